@@ -1,0 +1,1 @@
+int merHostAnchor = 0;

@@ -1,0 +1,1 @@
+int merPluginsAnchor = 0;

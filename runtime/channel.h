@@ -1,0 +1,71 @@
+#pragma once
+// Named method channels: the application talks to platform plug-ins through
+// them. A channel nobody handles answers with ChannelException("unavailable").
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace rt {
+
+class ChannelException : public std::runtime_error {
+public:
+    explicit ChannelException(QString code, QString message = {})
+        : std::runtime_error(code.toStdString()), code_(std::move(code)), message_(std::move(message)) {}
+    const QString& code() const { return code_; }
+    const QString& message() const { return message_; }
+
+private:
+    QString code_;
+    QString message_;
+};
+
+// Handles the calls of one channel: (method, arguments) -> result.
+using MethodHandler = std::function<Task<Json>(const QString& method, const Json& args)>;
+
+class ChannelRegistry {
+public:
+    static ChannelRegistry& instance();
+
+    void setHandler(const QString& channel, MethodHandler handler);  // empty handler removes
+    bool hasHandler(const QString& channel) const;
+    // Calls a method; raises ChannelException("unavailable") when nobody handles the channel.
+    Task<Json> invoke(const QString& channel, const QString& method, const Json& args = Json::object());
+
+private:
+    std::map<QString, MethodHandler> handlers_;
+};
+
+// A convenience handle on one channel.
+class MethodChannel {
+public:
+    explicit MethodChannel(QString name) : name_(std::move(name)) {}
+    const QString& name() const { return name_; }
+    Task<Json> invoke(const QString& method, const Json& args = Json::object()) const {
+        return ChannelRegistry::instance().invoke(name_, method, args);
+    }
+
+private:
+    QString name_;
+};
+
+// A platform plug-in registers its channels with the registry.
+class Plugin {
+public:
+    virtual ~Plugin() = default;
+    virtual void registerWith(ChannelRegistry& registry) = 0;
+};
+
+// Where the host registers its plug-ins, each under its own key, in order.
+class PluginRegistry {
+public:
+    virtual ~PluginRegistry() = default;
+    virtual void add(const QString& key, std::shared_ptr<Plugin> plugin) = 0;
+};
+
+}  // namespace rt

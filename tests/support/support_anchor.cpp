@@ -1,0 +1,1 @@
+int merSupportAnchor = 0;

@@ -1,0 +1,1 @@
+int merToolkitQtAnchor = 0;

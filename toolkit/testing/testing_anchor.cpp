@@ -1,0 +1,1 @@
+int merToolkitTestingAnchor = 0;

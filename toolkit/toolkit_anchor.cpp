@@ -1,0 +1,1 @@
+int merToolkitAnchor = 0;
