@@ -5,7 +5,7 @@
 
 #include <typeinfo>
 
-namespace {
+namespace lookup_test {
 
 using mer::AppLocalizations;
 using mer::L10nLocale;
@@ -134,4 +134,4 @@ TEST(L10nMessages, MessagesCanBeBoundToTheirTable) {
     EXPECT_EQ(cancel(), u"Cancelar");
 }
 
-}  // namespace
+}  // namespace lookup_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace plural_rules_test {
 
 using mer::l10n::chooseForm;
 using mer::l10n::formBit;
@@ -92,4 +92,4 @@ TEST(PluralRules, ChoosesTheFormOfEachLanguage) {
     }
 }
 
-}  // namespace
+}  // namespace plural_rules_test

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace {
+namespace table_test {
 
 using namespace mer::l10n;
 
@@ -159,4 +159,4 @@ TEST(L10nTextRules, ListsHaveTheSameNumberOfItemsInEveryLanguage) {
     EXPECT_TRUE(offenders.isEmpty()) << report(offenders).toStdString();
 }
 
-}  // namespace
+}  // namespace table_test
