@@ -11,6 +11,10 @@ list(SORT MER_L10N_TEXTS)
 set(MER_L10N_PENDING ${CMAKE_CURRENT_LIST_DIR}/pending.txt)
 set(MER_L10N_GENERATOR ${CMAKE_SOURCE_DIR}/tools/gen_l10n.py)
 set(MER_L10N_OUT ${CMAKE_CURRENT_BINARY_DIR}/generated/l10n)
+# The list of text files, rewritten only when it changes, so that removing or
+# renaming a text file also regenerates the table.
+string(REPLACE ";" "\n" MER_L10N_LIST "${MER_L10N_TEXTS}")
+file(CONFIGURE OUTPUT ${MER_L10N_OUT}/texts.list CONTENT "${MER_L10N_LIST}\n" @ONLY)
 set(MER_L10N_OUTPUTS
   ${MER_L10N_OUT}/app_localizations_members.inc
   ${MER_L10N_OUT}/app_localizations_data.cpp)
@@ -21,7 +25,7 @@ add_custom_command(
           --texts ${CMAKE_CURRENT_LIST_DIR}/texts
           --pending ${MER_L10N_PENDING}
           --out ${MER_L10N_OUT}
-  DEPENDS ${MER_L10N_TEXTS} ${MER_L10N_PENDING} ${MER_L10N_GENERATOR}
+  DEPENDS ${MER_L10N_TEXTS} ${MER_L10N_OUT}/texts.list ${MER_L10N_PENDING} ${MER_L10N_GENERATOR}
   COMMENT "Generating the text table from ${CMAKE_CURRENT_LIST_DIR}/texts"
   VERBATIM)
 
