@@ -8,7 +8,14 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 file(GLOB MER_L10N_TEXTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/texts/*.json)
 list(SORT MER_L10N_TEXTS)
+# Keys whose translations are pending, one a line; the file exists only while
+# some are (a test fails as long as any key lacks a language).
 set(MER_L10N_PENDING ${CMAKE_CURRENT_LIST_DIR}/pending.txt)
+set(MER_L10N_PENDING_DEP)
+if(EXISTS ${MER_L10N_PENDING})
+  set(MER_L10N_PENDING_DEP ${MER_L10N_PENDING})
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/texts)
 set(MER_L10N_GENERATOR ${CMAKE_SOURCE_DIR}/tools/gen_l10n.py)
 set(MER_L10N_OUT ${CMAKE_CURRENT_BINARY_DIR}/generated/l10n)
 # The list of text files, rewritten only when it changes, so that removing or
@@ -25,7 +32,7 @@ add_custom_command(
           --texts ${CMAKE_CURRENT_LIST_DIR}/texts
           --pending ${MER_L10N_PENDING}
           --out ${MER_L10N_OUT}
-  DEPENDS ${MER_L10N_TEXTS} ${MER_L10N_OUT}/texts.list ${MER_L10N_PENDING} ${MER_L10N_GENERATOR}
+  DEPENDS ${MER_L10N_TEXTS} ${MER_L10N_OUT}/texts.list ${MER_L10N_PENDING_DEP} ${MER_L10N_GENERATOR}
   COMMENT "Generating the text table from ${CMAKE_CURRENT_LIST_DIR}/texts"
   VERBATIM)
 
