@@ -30,17 +30,14 @@ int stateRank(const QString& state) {
 
 }  // namespace passport_impl
 
-using passport_impl::number;
-using passport_impl::rounded;
-
 // --- service records ------------------------------------------------------------
 
 RecordItem RecordItem::fromJson(const rt::Json& object) {
     RecordItem i;
     i.kind = rec::strOr(object, "kind", i.kind);
     i.name = rec::strOr(object, "name", {});
-    i.quantity = number(object, "quantity");
-    i.amount = number(object, "amount");
+    i.quantity = passport_impl::number(object, "quantity");
+    i.amount = passport_impl::number(object, "amount");
     return i;
 }
 
@@ -57,7 +54,7 @@ FieldSource FieldSource::fromJson(const rt::Json& object) {
     FieldSource s;
     s.origin = rec::strOr(object, "origin", s.origin);
     s.attachmentId = rec::str(object, "attachmentId");
-    s.page = rounded(object, "page");
+    s.page = passport_impl::rounded(object, "page");
     s.confirmedAt = rec::time(object, "confirmedAt");
     return s;
 }
@@ -97,12 +94,12 @@ ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
     r.id = rec::strOr(object, "id", {});
     r.vehicleId = rec::strOr(object, "vehicleId", {});
     r.performedOn = rec::strOr(object, "performedOn", {});
-    r.odometerKm = rounded(object, "odometerKm");
+    r.odometerKm = passport_impl::rounded(object, "odometerKm");
     r.category = rec::strOr(object, "category", r.category);
     r.title = rec::strOr(object, "title", {});
     r.notes = rec::str(object, "notes");
     r.workshopName = rec::str(object, "workshopName");
-    r.totalAmount = number(object, "totalAmount");
+    r.totalAmount = passport_impl::number(object, "totalAmount");
     r.currency = rec::str(object, "currency");
     r.items = passport_impl::listOf<RecordItem>(object, "items");
     r.attachmentId = rec::str(object, "attachmentId");
@@ -115,7 +112,7 @@ ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
                 r.fieldSources.emplace_back(rt::toQString(it.key()), FieldSource::fromJson(it.value()));
     r.corrections = passport_impl::listOf<Correction>(object, "corrections");
     r.simulated = rec::flag(object, "simulated");
-    r.rev = rounded(object, "rev");
+    r.rev = passport_impl::rounded(object, "rev");
     r.deletedAt = rec::time(object, "deletedAt");
     return r;
 }
@@ -189,10 +186,10 @@ ReminderBasis ReminderBasis::fromJson(const rt::Json& object) {
     const rt::Json& source = jField(object, "source");
     b.source = SourceRef::fromJson(source);
     if (source.is_object()) b.documentDate = rec::str(source, "documentDate");
-    b.intervalKm = rounded(object, "intervalKm");
-    b.intervalMonths = rounded(object, "intervalMonths");
+    b.intervalKm = passport_impl::rounded(object, "intervalKm");
+    b.intervalMonths = passport_impl::rounded(object, "intervalMonths");
     b.lastPerformedOn = rec::str(object, "lastPerformedOn");
-    b.lastOdometerKm = rounded(object, "lastOdometerKm");
+    b.lastOdometerKm = passport_impl::rounded(object, "lastOdometerKm");
     return b;
 }
 
@@ -202,10 +199,10 @@ Reminder Reminder::fromJson(const rt::Json& object) {
     r.key = rec::strOr(object, "key", {});
     r.title = rec::strOr(object, "title", {});
     r.state = rec::strOr(object, "state", {});
-    r.dueKm = rounded(object, "dueKm");
+    r.dueKm = passport_impl::rounded(object, "dueKm");
     r.dueOn = rec::str(object, "dueOn");
-    r.remainingKm = rounded(object, "remainingKm");
-    r.remainingDays = rounded(object, "remainingDays");
+    r.remainingKm = passport_impl::rounded(object, "remainingKm");
+    r.remainingDays = passport_impl::rounded(object, "remainingDays");
     r.basis = ReminderBasis::fromJson(jField(object, "basis"));
     return r;
 }
@@ -214,7 +211,7 @@ RemindersInfo RemindersInfo::fromJson(const rt::Json& object) {
     RemindersInfo i;
     i.reminders = passport_impl::listOf<Reminder>(object, "data");
     const rt::Json& odometer = jField(object, "odometer");
-    i.odometerKm = rounded(odometer, "km");
+    i.odometerKm = passport_impl::rounded(odometer, "km");
     i.odometerUpdatedAt = rec::time(odometer, "updatedAt");
     i.needsOdometer = rec::flag(odometer, "needsUpdate");
     i.hasPlan = jField(object, "plan").is_object();
@@ -248,10 +245,10 @@ std::vector<Reminder> RemindersInfo::sorted() const {
 BatteryReading BatteryReading::fromJson(const rt::Json& object) {
     BatteryReading r;
     r.measuredAt = rec::time(object, "measuredAt");
-    r.socPercent = number(object, "socPercent");
-    r.sohPercent = number(object, "sohPercent");
-    r.energyAddedKwh = number(object, "energyAddedKwh");
-    r.odometerKm = rounded(object, "odometerKm");
+    r.socPercent = passport_impl::number(object, "socPercent");
+    r.sohPercent = passport_impl::number(object, "sohPercent");
+    r.energyAddedKwh = passport_impl::number(object, "energyAddedKwh");
+    r.odometerKm = passport_impl::rounded(object, "odometerKm");
     r.origin = rec::strOr(object, "origin", r.origin);
     r.simulated = rec::flag(object, "simulated");
     return r;
@@ -263,30 +260,30 @@ BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
     if (!(applicable.is_boolean() && applicable.get<bool>())) return b;
     b.applicable = true;
     const rt::Json& soc = jField(object, "soc");
-    b.socPercent = number(soc, "percent");
-    b.rangeKm = number(soc, "rangeKm");
+    b.socPercent = passport_impl::number(soc, "percent");
+    b.rangeKm = passport_impl::number(soc, "rangeKm");
     b.socMeasuredAt = rec::time(soc, "measuredAt");
     b.socOrigin = rec::str(soc, "origin");
     b.socSimulated = rec::flag(soc, "simulated");
     const rt::Json& soh = jField(object, "soh");
-    b.sohPercent = number(soh, "percent");
+    b.sohPercent = passport_impl::number(soh, "percent");
     b.sohMeasuredAt = rec::time(soh, "measuredAt");
     b.sohMethod = rec::str(soh, "method");
     b.sohOrigin = rec::str(soh, "origin");
     b.sohSimulated = rec::flag(soh, "simulated");
     b.sohTrend = jList(jField(object, "sohTrend"), [](const rt::Json& e) -> std::optional<SohPoint> {
-        auto percent = number(e, "percent");
+        auto percent = passport_impl::number(e, "percent");
         if (!percent) return std::nullopt;
         return SohPoint{rec::time(e, "measuredAt"), *percent, rec::str(e, "method")};
     });
     const rt::Json& use = jField(object, "consumption");
     b.consumptionUnit = rec::str(use, "unit");
-    b.consumption = number(use, "value");
+    b.consumption = passport_impl::number(use, "value");
     b.consumptionReason = rec::str(use, "reason");
     b.consumptionFrom = rec::time(use, "from");
     b.consumptionTo = rec::time(use, "to");
-    b.consumptionDistanceKm = number(use, "distanceKm");
-    b.consumptionEnergyKwh = number(use, "energyKwh");
+    b.consumptionDistanceKm = passport_impl::number(use, "distanceKm");
+    b.consumptionEnergyKwh = passport_impl::number(use, "energyKwh");
     b.charges = passport_impl::listOf<BatteryReading>(object, "charges");
     b.readings = passport_impl::listOf<BatteryReading>(object, "readings");
     return b;
@@ -302,7 +299,7 @@ Evidence Evidence::fromJson(const rt::Json& object) {
     e.at = rec::str(object, "at");
     e.origin = rec::str(object, "origin");
     e.simulated = rec::flag(object, "simulated");
-    e.ageDays = rounded(object, "ageDays");
+    e.ageDays = passport_impl::rounded(object, "ageDays");
     return e;
 }
 
@@ -318,7 +315,7 @@ Indicator Indicator::fromJson(const rt::Json& object) {
     Indicator i;
     i.rule = rec::strOr(object, "rule", {});
     i.code = rec::str(object, "code");
-    i.occurrences = rounded(object, "occurrences");
+    i.occurrences = passport_impl::rounded(object, "occurrences");
     i.from = rec::str(object, "from");
     i.to = rec::str(object, "to");
     i.simulated = rec::flag(object, "simulated");
@@ -333,8 +330,8 @@ VehicleHealth VehicleHealth::fromJson(const rt::Json& object) {
         return c;
     });
     const rt::Json& coverage = jField(object, "coverage");
-    h.coverageKnown = rounded(coverage, "known");
-    h.coverageTotal = rounded(coverage, "total");
+    h.coverageKnown = passport_impl::rounded(coverage, "known");
+    h.coverageTotal = passport_impl::rounded(coverage, "total");
     h.indicators = passport_impl::listOf<Indicator>(object, "indicators");
     return h;
 }
@@ -358,8 +355,8 @@ ExtractedCode ExtractedCode::fromJson(const rt::Json& object) {
     c.raw = rec::str(object, "raw").value_or(rec::strOr(object, "code", {}));
     c.code = rec::strOr(object, "code", {});
     c.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
-    c.offset = rounded(object, "offset");
-    c.page = rounded(object, "page");
+    c.offset = passport_impl::rounded(object, "offset");
+    c.page = passport_impl::rounded(object, "page");
     return c;
 }
 
@@ -368,12 +365,12 @@ std::optional<Extracted> Extracted::fromJson(const rt::Json& value) {
     Extracted x;
     x.codes = passport_impl::listOf<ExtractedCode>(value, "codes");
     x.amounts = jList(jField(value, "amounts"), [](const rt::Json& e) -> std::optional<ExtractedAmount> {
-        auto amount = number(e, "amount");
+        auto amount = passport_impl::number(e, "amount");
         if (!amount) return std::nullopt;
         return ExtractedAmount{*amount, rec::str(e, "currency")};
     });
     x.dates = jStrList(jField(value, "dates"));
-    x.odometerKm = rounded(value, "odometerKm");
+    x.odometerKm = passport_impl::rounded(value, "odometerKm");
     return x;
 }
 
@@ -436,7 +433,7 @@ ShareLink ShareLink::fromJson(const rt::Json& object) {
     l.locale = rec::strOr(object, "locale", l.locale);
     l.expiresAt = rec::time(object, "expiresAt");
     l.revokedAt = rec::time(object, "revokedAt");
-    l.accessCount = rounded(object, "accessCount");
+    l.accessCount = passport_impl::rounded(object, "accessCount");
     l.active = rec::flag(object, "active");
     l.url = rec::str(object, "url");
     return l;
@@ -459,7 +456,7 @@ Citation Citation::fromJson(const rt::Json& object) {
     c.attachmentId = rec::str(object, "attachmentId");
     c.label = rec::strOr(object, "label", {});
     c.at = rec::str(object, "at");
-    c.amount = number(object, "amount");
+    c.amount = passport_impl::number(object, "amount");
     c.currency = rec::str(object, "currency");
     c.simulated = rec::flag(object, "simulated");
     return c;

@@ -145,8 +145,7 @@ TEST(CatalogManifest, ReadsTheBundleReferenceAndAssets) {
 }
 
 TEST(CatalogBundle, ReadsACatalogOfRealisticSize) {
-    const std::string text = rt::dumpJson(records_fixture::makeCatalogJson());
-    const CatalogBundle b = CatalogBundle::fromJson(rt::parseJson(text));
+    const CatalogBundle b = CatalogBundle::fromJson(rt::parseJson(records_fixture::makeCatalogText()));
     EXPECT_EQ(b.revision(), 42);
     EXPECT_EQ(b.makes().size(), 200u);
     EXPECT_EQ(b.models().size(), 5000u);
@@ -162,7 +161,7 @@ TEST(CatalogBundle, ReadsACatalogOfRealisticSize) {
 }
 
 TEST(CatalogBundle, LookupsFromSeveralThreadsBuildEachIndexOnce) {
-    const CatalogBundle b = CatalogBundle::fromJson(records_fixture::makeCatalogJson({20, 400, 3000, 10}));
+    const CatalogBundle b = CatalogBundle::fromJson(rt::parseJson(records_fixture::makeCatalogText({20, 400, 3000, 10})));
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t)
