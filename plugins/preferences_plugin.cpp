@@ -68,15 +68,18 @@ struct OnWorker {
     }
 };
 
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
 // A prepared statement, finalized with its owner.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
 }  // namespace preferences_plugin_impl
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // The database and its worker thread. Every member below the worker's
 // section is touched only on the worker thread.
@@ -101,9 +104,9 @@ public:
     }
 
     // --- worker thread ---
-    Entries loadAll() {
+    preferences_plugin_impl::Entries loadAll() {
         open();
-        Entries out;
+        preferences_plugin_impl::Entries out;
         preferences_plugin_impl::Statement s;
         check(sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &s.stmt, nullptr));
         int rc;
@@ -135,7 +138,7 @@ public:
         stepDone(delete_->stmt);
     }
 
-    void setAll(const Entries& entries) {
+    void setAll(const preferences_plugin_impl::Entries& entries) {
         open();
         exec("BEGIN IMMEDIATE");
         try {
