@@ -1,5 +1,7 @@
 #include "lib/core/num.h"
 
+#include <cmath>
+
 #include "lib/core/json_read.h"
 #include "runtime/numbers.h"
 
@@ -31,7 +33,13 @@ qint64 Num::toWhole() const {
     return rt::truncToInt(real_).value_or(0);
 }
 
-rt::Json Num::toJson() const { return isWhole_ ? rt::Json(whole_) : rt::Json(real_); }
+rt::Json Num::toJson() const {
+    if (isWhole_) return rt::Json(whole_);
+    // JSON has no form for NaN or the infinities (a text "NaN" reads as a
+    // number): write them as null so the rest of the record still saves.
+    if (!std::isfinite(real_)) return rt::Json();
+    return rt::Json(real_);
+}
 
 QString Num::toString() const { return isWhole_ ? rt::formatInt(whole_) : rt::formatReal(real_); }
 

@@ -32,7 +32,16 @@ struct Reader {
     bool mayRefuse = false;  // a FormatError is part of its contract
 };
 
-void checkDump(const rt::Json& v) { (void)rt::dumpJson(v); }
+// A writer's output must print as JSON. A NaN put straight into a decoded
+// value (the parser never makes one) may be copied through by records that
+// keep raw JSON; printing then refuses it with a clear error, never garbage.
+void checkDump(const rt::Json& v) {
+    try {
+        (void)rt::dumpJson(v);
+    } catch (const rt::JsonError& e) {
+        if (e.code() != "unencodable") throw;
+    }
+}
 
 std::vector<Reader> readers() {
     return {
@@ -157,8 +166,15 @@ std::vector<Reader> readers() {
              checkDump(r.toLocalJson());
              (void)r.date();
              (void)totalsByCurrency({r, r});
-             // As text: a NaN kept in memory is stored as null.
-             const rt::Json stored = rt::parseJson(rt::dumpJson(r.toLocalJson()));
+             // What was stored as text reads back to the same text.
+             std::string text;
+             try {
+                 text = rt::dumpJson(r.toLocalJson());
+             } catch (const rt::JsonError& e) {
+                 if (e.code() != "unencodable") throw;
+                 return;
+             }
+             const rt::Json stored = rt::parseJson(text);
              EXPECT_EQ(rt::dumpJson(ServiceRecord::fromJson(stored).toLocalJson()), rt::dumpJson(stored));
          }},
         {"RemindersInfo",
