@@ -93,4 +93,15 @@ T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(
     if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
 
+// Runs `task` to its end on the real event loop and passes on its failure
+// (unlike rt::waitFor, which never returns when the task throws).
+template <typename T>
+T runLive(rt::Task<T> task) {
+    auto out = std::make_shared<elm_sim_run_detail::Outcome<T>>();
+    rt::spawn(elm_sim_run_detail::capture<T>(std::move(task), out));
+    while (!out->done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (out->error) std::rethrow_exception(out->error);
+    if constexpr (!std::is_void_v<T>) return std::move(*out->value);
+}
+
 }  // namespace mer::sim
