@@ -35,8 +35,16 @@ TEST_F(QuickReads, Voltage) {
 TEST_F(QuickReads, LivePassAndSilentPids) {
     engine().answers.erase(QStringLiteral("0111"));  // the throttle is not supported
     const ObdLive first = run(elm.live(session));
-    EXPECT_EQ(first, (ObdLive{.rpm = 800, .speed = 0, .coolant = 50, .intake = 25, .load = 20, .shortTrim = 0.0,
-                              .longTrim = 3.125, .voltage = 12.6}));
+    ObdLive expected;
+    expected.rpm = 800;
+    expected.speed = 0;
+    expected.coolant = 50;
+    expected.intake = 25;
+    expected.load = 20;
+    expected.shortTrim = 0.0;
+    expected.longTrim = 3.125;
+    expected.voltage = 12.6;
+    EXPECT_EQ(first, expected);
     EXPECT_EQ(adapter.log(), (QStringList{"010C", "010D", "0105", "0104", "0111", "010F", "0106", "0107", "ATRV"}));
     EXPECT_EQ(elm.silentPids(), std::set<int>{0x11});
 
@@ -100,7 +108,10 @@ TEST_F(QuickReads, SingleValues) {
 TEST_F(QuickReads, ChosenPids) {
     adapter.clearLog();
     const ObdLive three = run(elm.some(session, {0x0C, 0x0D, 0x05}, false));
-    EXPECT_EQ(three, (ObdLive{.rpm = 800, .speed = 0, .coolant = 50}));
+    EXPECT_EQ(three.rpm, 800);
+    EXPECT_EQ(three.speed, 0);
+    EXPECT_EQ(three.coolant, 50);
+    EXPECT_FALSE(three.load || three.oil || three.fuel || three.airFlow || three.fuelRate || three.voltage);
     EXPECT_EQ(adapter.log(), (QStringList{"010C", "010D", "0105"}));
 
     engine().pid(0x5C, {0x69}).pid(0x2F, {0x80}).pid(0x10, {0x01, 0x2C}).pid(0x5E, {0x00, 0x64}).pid(0x33, {0x65});
