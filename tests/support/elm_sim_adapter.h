@@ -1,0 +1,112 @@
+#pragma once
+// A simulated ELM327 adapter: the command interpreter without any transport.
+// It keeps the adapter's settings (echo, spaces, headers, protocol, send
+// header, receive filter, flow control), answers AT commands and passes
+// requests to the scripted car, framing the answers the way the chip does.
+// Every command received is logged.
+#include "runtime/instant.h"
+#include "tests/support/elm_sim_car.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+namespace mer::sim {
+
+// What the adapter does with one command.
+struct SimExchange {
+    enum class What { answer, hang, drop };
+    What what = What::answer;
+    QByteArray bytes;       // the answer including the final ">"
+    rt::Micros delay{0};    // time before the answer leaves the adapter
+};
+
+// A scripted deviation for one command (compared without blanks, upper-case).
+struct SimScript {
+    enum class Kind { text, hang, drop };
+    Kind kind = Kind::text;
+    QString text;          // for text: the answer lines, "\n" between lines
+    rt::Micros delay{0};   // extra time for this exchange
+    int times = -1;        // how many exchanges it applies to; -1 for all
+};
+
+// The adapter's current settings, readable by tests.
+struct SimSettings {
+    bool echo = true;
+    bool linefeeds = false;
+    bool spaces = true;
+    bool headers = false;
+    int chosenProtocol = 0;  // ATSP: 0 automatic
+    int activeProtocol = 0;  // found by the search; 0 none yet
+    QString header;          // ATSH; empty: the broadcast header
+    int priority = 0x18;     // ATCP
+    QString receiveFilter;   // ATCRA; empty: everything
+    int flowMode = 0;        // ATFCSM
+    QString flowHeader;      // ATFCSH
+    QString flowData;        // ATFCSD
+    int answerTime = 0x32;   // ATST
+};
+
+class ElmSimAdapter {
+public:
+    explicit ElmSimAdapter(SimCar car = SimCar::can11());
+
+    // One command as received, without its carriage return.
+    SimExchange handle(const QString& raw);
+
+    SimCar& car() { return car_; }
+    const SimSettings& settings() const { return settings_; }
+
+    void setBanner(const QString& banner) { banner_ = banner; }
+    const QString& banner() const { return banner_; }
+    // Time every exchange takes.
+    void setDelay(rt::Micros delay) { delay_ = delay; }
+    // Extra time before "NO DATA" when nothing answered.
+    void setSilenceDelay(rt::Micros delay) { silenceDelay_ = delay; }
+    // Extra time of the protocol search.
+    void setSearchDelay(rt::Micros delay) { searchDelay_ = delay; }
+
+    void script(const QString& command, SimScript s);
+    void answerWith(const QString& command, const QString& text, int times = -1);
+    void hangOn(const QString& command, int times = -1);
+    void dropOn(const QString& command, int times = -1);
+    void refuse(const QString& command, int times = -1);  // answers "?"
+    void clearScripts() { scripts_.clear(); }
+
+    // Every command received, blanks removed and upper-cased, in order.
+    const QStringList& log() const { return log_; }
+    void clearLog() { log_.clear(); }
+    int exchanges() const { return static_cast<int>(log_.size()); }
+    int count(const QString& command) const;
+    // The logged requests that are not AT commands.
+    QStringList requests() const;
+    // Logged commands outside the read-only set (should stay empty).
+    QStringList notReadOnly() const;
+
+private:
+    QString body(const QString& command, rt::Micros& extra);
+    QString atCommand(const QString& command);
+    QString request(const QString& command, rt::Micros& extra);
+    QStringList frames(const SimUnit& unit, const Bytes& payload, bool physical) const;
+    QString formatBytes(const Bytes& bytes) const;
+    QString headerText(const SimUnit& unit) const;
+
+    SimCar car_;
+    SimSettings settings_;
+    QString banner_ = QStringLiteral("ELM327 v1.5");
+    rt::Micros delay_{0};
+    rt::Micros silenceDelay_{0};
+    rt::Micros searchDelay_{0};
+    std::map<QString, SimScript> scripts_;
+    QStringList log_;
+    QString last_;
+};
+
+// True for the commands that only read: the adapter settings used by the
+// OBD layers and the read requests of modes 01, 02, 03, 07, 0A, 09 and of
+// services 21 and 22.
+bool isReadOnlyCommand(const QString& command);
+
+}  // namespace mer::sim

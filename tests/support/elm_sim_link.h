@@ -1,0 +1,107 @@
+#pragma once
+// An in-process link to the simulated adapter: the same request discipline as
+// the real links, with the adapter's delays on the clock handed in, so tests
+// on a FakeClock can wait out 10-second limits in no time. Also the helper
+// that runs a task to its end while moving a FakeClock from timer to timer.
+#include "lib/core/obd/obd_link.h"
+#include "runtime/clock.h"
+#include "runtime/task.h"
+#include "tests/support/elm_sim_adapter.h"
+
+#include <QCoreApplication>
+#include <exception>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+
+namespace mer::sim {
+
+class ElmSimLink : public mer::obd::StreamObdLink {
+public:
+    ElmSimLink(rt::Clock& clock, ElmSimAdapter& adapter);
+    ~ElmSimLink() override;
+
+    rt::Task<void> open() override;
+    rt::Task<void> writeBytes(QByteArray bytes) override;
+    rt::Task<void> close() override;
+
+    // Answers arrive in pieces of this many bytes (0: whole).
+    void setChunkSize(int bytes) { chunk_ = bytes; }
+    // The adapter goes away now.
+    void dropNow();
+    // Bytes from the adapter that no command asked for.
+    void inject(const QByteArray& bytes) { receive(bytes); }
+    int opens() const { return opens_; }
+    int closes() const { return closes_; }
+    QByteArray written() const { return written_; }
+
+private:
+    void deliver(const QByteArray& bytes);
+    ElmSimAdapter& adapter_;
+    QByteArray input_;
+    QByteArray written_;
+    void later(rt::Micros delay, std::function<void()> fn);
+    std::map<std::uint64_t, rt::Timer> timers_;
+    std::uint64_t nextTimer_ = 1;
+    int chunk_ = 0;
+    int opens_ = 0;
+    int closes_ = 0;
+    bool up_ = false;
+};
+
+namespace elm_sim_run_detail {
+template <typename T>
+struct Outcome {
+    bool done = false;
+    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+rt::Task<void> capture(rt::Task<T> task, std::shared_ptr<Outcome<T>> out) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            out->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->done = true;
+}
+}  // namespace elm_sim_run_detail
+
+// Runs `task` to its end, jumping the fake clock to each next timer. Fails
+// when the task waits for something no timer will bring, or beyond `limit`.
+template <typename T>
+T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(1)) {
+    auto out = std::make_shared<elm_sim_run_detail::Outcome<T>>();
+    rt::spawn(elm_sim_run_detail::capture<T>(std::move(task), out));
+    const rt::Instant start = clock.now();
+    while (!out->done) {
+        QCoreApplication::processEvents();
+        if (out->done) break;
+        const auto due = clock.nextDue();
+        if (!due) throw std::runtime_error("the task waits for something that never comes");
+        if (*due - start > limit) throw std::runtime_error("the task ran past its time limit");
+        clock.advance(*due - clock.now());
+    }
+    if (out->error) std::rethrow_exception(out->error);
+    if constexpr (!std::is_void_v<T>) return std::move(*out->value);
+}
+
+// Runs `task` to its end on the real event loop and passes on its failure
+// (unlike rt::waitFor, which never returns when the task throws).
+template <typename T>
+T runLive(rt::Task<T> task) {
+    auto out = std::make_shared<elm_sim_run_detail::Outcome<T>>();
+    rt::spawn(elm_sim_run_detail::capture<T>(std::move(task), out));
+    while (!out->done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (out->error) std::rethrow_exception(out->error);
+    if constexpr (!std::is_void_v<T>) return std::move(*out->value);
+}
+
+}  // namespace mer::sim
