@@ -20,7 +20,6 @@ void RawButton::describe(SemanticsData& s) const {
     s.button = true;
     s.enabled = enabled();
     if (args.kind == ButtonKind::icon || args.kind == ButtonKind::iconFilled) s.selected = args.selected;
-    if (!args.tooltip.isEmpty()) s.tooltip = args.tooltip;
 }
 
 WidgetPtr ButtonBase::build(BuildContext& context) const {

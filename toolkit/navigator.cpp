@@ -156,11 +156,13 @@ public:
     void didChangeDependencies() override { stale_ = true; }
     WidgetPtr build(BuildContext& ctx) override {
         const auto& w = widget();
+        bool fresh = false;
         if (stale_ || !content_) {
             content_ = w.route->buildContent(ctx);
             stale_ = false;
+            fresh = true;
         }
-        if (!frame_ || w.route.get() != framedFor_) {
+        if (fresh || !frame_ || w.route.get() != framedFor_) {
             frame_ = w.route->buildFrame(ctx, content_);
             framedFor_ = w.route.get();
         }
@@ -289,7 +291,8 @@ rt::Task<std::any> NavigatorState::push(RoutePtr route) {
     auto completion = route->completion_;
     routes_.push_back(std::move(route));
     setState();
-    std::any v = co_await navigator_detail::ResultAwaiter{completion};
+    navigator_detail::ResultAwaiter awaiter{completion};
+    std::any v = co_await awaiter;
     co_return v;
 }
 
@@ -305,7 +308,8 @@ rt::Task<std::any> NavigatorState::pushReplacement(RoutePtr route, std::any resu
         setState();
         finish(old, std::move(result), false);
     }
-    std::any v = co_await navigator_detail::ResultAwaiter{completion};
+    navigator_detail::ResultAwaiter awaiter{completion};
+    std::any v = co_await awaiter;
     co_return v;
 }
 
@@ -320,7 +324,8 @@ rt::Task<std::any> NavigatorState::pushAndRemoveUntil(RoutePtr route, const std:
     routes_.push_back(std::move(route));
     setState();
     for (auto& r : removed) finish(r, {}, false);
-    std::any v = co_await navigator_detail::ResultAwaiter{completion};
+    navigator_detail::ResultAwaiter awaiter{completion};
+    std::any v = co_await awaiter;
     co_return v;
 }
 
@@ -389,6 +394,11 @@ QStringList NavigatorState::routeNames() const {
 
 Route* ModalRoute::of(BuildContext& context) {
     const auto* s = context.dependOn<navigator_impl::ModalScope>();
+    return s ? s->route : nullptr;
+}
+
+Route* ModalRoute::read(const Element& element) {
+    const auto* s = element.read<navigator_impl::ModalScope>();
     return s ? s->route : nullptr;
 }
 

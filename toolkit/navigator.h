@@ -3,8 +3,13 @@
 // replace, pop until the first page, back interception, and modal dialog and
 // bottom-sheet routes.
 //
-//   auto ok = co_await tk::Navigator::push<bool>(ctx, tk::pageRoute(AccountScreen{}));
+//   auto page = tk::Navigator::push<bool>(ctx, tk::pageRoute(AccountScreen{}));
+//   std::optional<bool> ok = co_await std::move(page);
 //   tk::Navigator::pop(ctx, true);
+//
+// Start the task in a statement of its own and co_await the named task: GCC 12
+// destroys temporaries made inside a co_await expression twice (a lambda turned
+// into a builder, a widget turned into a WidgetPtr), which corrupts memory.
 #include "toolkit/widgets.h"
 
 #include <any>
@@ -187,7 +192,8 @@ public:
     rt::Task<std::any> push(RoutePtr route);
     template <typename T>
     rt::Task<std::optional<T>> push(RoutePtr route) {
-        std::any v = co_await push(std::move(route));
+        auto pushed = push(std::move(route));
+        std::any v = co_await std::move(pushed);
         co_return navigator_detail::cast<T>(v);
     }
     // Puts `route` in place of the top route, which completes with `result`.
@@ -229,6 +235,8 @@ class ModalRoute {
 public:
     // Null outside a navigator. Depends on the route's place (current, first).
     static Route* of(BuildContext& context);
+    // The same without subscribing.
+    static Route* read(const Element& element);
 };
 
 struct PopScopeArgs {
