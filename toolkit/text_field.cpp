@@ -243,7 +243,8 @@ public:
         TextFieldArgs ea = a;
         ea.controller = a.controller ? a.controller : ownController_;
         ea.focusNode = a.focusNode ? a.focusNode : ownFocus_;
-        ea.key = {};
+        // One line or several are different views: a change of kind is a new element.
+        ea.key = a.maxLines == 1 ? Key("single-line") : Key("multi-line");
         ea.style = theme.textTheme.bodyLarge.merge(a.style);
         if (!a.enabled) ea.style.color = cs.onSurface.withOpacity(0.38);
 

@@ -102,7 +102,7 @@ struct TextFieldArgs {
     bool enabled = true;
     bool readOnly = false;
     bool autofocus = false;
-    int maxLines = 1;
+    int maxLines = 1;  // 0: as many as typed
     std::optional<int> maxLength;
     std::vector<FormatterPtr> inputFormatters;
     QStringList autofillHints;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,6 +96,7 @@ tk::WidgetPtr everything() {
                                          tk::OutlinedButton({.onPressed = [] {}, .icon = tk::Icon(tk::IconData{0xE3B8}), .child = tk::Text("Outlined")}),
                                          tk::TextButton({.child = tk::Text("Disabled")})}}),
                   tk::TextField({.decoration = {.labelText = "Field", .helperText = "help"}}),
+                  tk::TextField({.decoration = {.labelText = "Notes"}, .maxLines = 3}),
                   tk::Row({.children = {tk::Switch({.value = true, .onChanged = [](bool) {}}),
                                         tk::Checkbox({.value = true, .onChanged = [](std::optional<bool>) {}}),
                                         tk::Radio<int>({.value = 1, .groupValue = 1, .onChanged = [](const int&) {}}),
@@ -136,8 +138,13 @@ TEST(Renderer, EveryPrimitiveGetsAView) {
     auto kind = [&](auto pred) { return elements(host.binding().rootElement(), pred); };
     for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::Text*>(&x.widget()) != nullptr; }))
         EXPECT_TRUE(dynamic_cast<tk::qt::TextView*>(host.viewOf(e)));
-    for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::EditableText*>(&x.widget()) != nullptr; }))
-        EXPECT_TRUE(dynamic_cast<QLineEdit*>(host.viewOf(e)));
+    for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::EditableText*>(&x.widget()) != nullptr; })) {
+        if (static_cast<const tk::EditableText&>(e->widget()).args.maxLines == 1) {
+            EXPECT_TRUE(dynamic_cast<QLineEdit*>(host.viewOf(e)));
+        } else {
+            EXPECT_TRUE(dynamic_cast<QPlainTextEdit*>(host.viewOf(e)));
+        }
+    }
     for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::Checkbox*>(&x.widget()) != nullptr; }))
         EXPECT_TRUE(static_cast<QCheckBox*>(host.viewOf(e))->isChecked());
     for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::RawButton*>(&x.widget()) != nullptr; })) {
@@ -209,6 +216,7 @@ TEST(Renderer, RebuildPatchesInPlaceKeepingTextSelectionFocusAndScroll) {
     le->setSelection(1, 2);
     EXPECT_EQ(state.controller->selection(), (tk::TextSelection{1, 3}));
     const bool focused = le->hasFocus();
+    EXPECT_TRUE(focused) << "the offscreen window gives focus";
 
     // Scroll down, then rebuild twice.
     auto scrolls = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ScrollViewport*>(&e.widget()) != nullptr; });
@@ -216,6 +224,8 @@ TEST(Renderer, RebuildPatchesInPlaceKeepingTextSelectionFocusAndScroll) {
     ASSERT_TRUE(area);
     area->verticalScrollBar()->setValue(300);
     EXPECT_EQ(state.scroll->offset(), 300);
+    EXPECT_EQ(le->mapTo(area->viewport(), QPoint(0, 0)).y(), le->mapTo(area->widget(), QPoint(0, 0)).y() - 300)
+        << "the content moved";
     std::map<const tk::Element*, QWidget*> before;
     for (auto* e : elements(host.binding().rootElement(), [](const tk::Element& x) { return x.isRenderElement(); })) before[e] = host.viewOf(e);
 
@@ -231,6 +241,8 @@ TEST(Renderer, RebuildPatchesInPlaceKeepingTextSelectionFocusAndScroll) {
     EXPECT_EQ(le->selectedText(), "ai");
     EXPECT_EQ(le->hasFocus(), focused);
     EXPECT_EQ(area->verticalScrollBar()->value(), 300);
+    state.scroll->jumpTo(120);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 120) << "the controller drives the view";
     for (auto* e : elements(host.binding().rootElement(), [](const tk::Element& x) { return x.isRenderElement(); }))
         if (before.count(e)) {
             EXPECT_EQ(before[e], host.viewOf(e)) << e->widget().typeName().toStdString();
@@ -239,6 +251,25 @@ TEST(Renderer, RebuildPatchesInPlaceKeepingTextSelectionFocusAndScroll) {
     // A change made by code shows in the line edit.
     state.controller->setText("Omar");
     EXPECT_EQ(le->text(), "Omar");
+}
+
+TEST(Renderer, MultiLineFieldFollowsItsControllerBothWays) {
+    rt::FakeClock clock;
+    auto c = std::make_shared<tk::TextEditingController>("first\nsecond");
+    tk::qt::Host host(tk::App({.home = tk::TextField({.controller = c, .maxLines = 4, .inputFormatters = {tk::formatters::lengthLimit(20)}})}), clock);
+    host.resize(300, 300);
+    host.show();
+    settle(host);
+    auto eds = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::EditableText*>(&e.widget()) != nullptr; });
+    auto* pe = dynamic_cast<QPlainTextEdit*>(host.viewOf(eds.front()));
+    ASSERT_TRUE(pe);
+    EXPECT_EQ(pe->toPlainText(), "first\nsecond");
+    pe->moveCursor(QTextCursor::End);
+    pe->insertPlainText(" and a third part");
+    EXPECT_EQ(c->text(), "first\nsecond and a t") << "typed text passes the formatters (20 characters)";
+    EXPECT_EQ(pe->toPlainText(), c->text());
+    c->setText("new");
+    EXPECT_EQ(pe->toPlainText(), "new");
 }
 
 TEST(Renderer, RightToLeftRowIsMirrored) {

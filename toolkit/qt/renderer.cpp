@@ -11,6 +11,8 @@
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -449,6 +451,7 @@ class ButtonAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element& e) override {
         auto* b = new ButtonView();
+        b->setAttribute(Qt::WA_Hover);
         b->element = &e;
         QObject::connect(b, &QAbstractButton::clicked, b, [b] {
             if (!b->element) return;
@@ -623,9 +626,86 @@ protected:
     }
 };
 
+// The multi-line form of a text field (maxLines other than 1).
+class PlainEdit : public QPlainTextEdit {
+public:
+    Element* element = nullptr;
+    std::shared_ptr<TextEditingController> controller;
+    std::shared_ptr<FocusNode> focus;
+    ListenerId controllerId = 0, focusId = 0;
+    bool applying = false;
+    int minLines = 1, maxLines = 0;  // 0: no limit
+
+    ~PlainEdit() override { detach(); }
+    void detach() {
+        if (controller) controller->removeListener(controllerId);
+        if (focus) focus->removeListener(focusId);
+        controller.reset();
+        focus.reset();
+    }
+    void attach(const std::shared_ptr<TextEditingController>& c, const std::shared_ptr<FocusNode>& f) {
+        if (c == controller && f == focus) return;
+        detach();
+        controller = c;
+        focus = f;
+        if (controller) controllerId = controller->addListener([this] { pullFromController(); });
+        if (focus) focusId = focus->addListener([this] {
+            if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
+        });
+        pullFromController();
+    }
+    void pullFromController() {
+        if (!controller || applying) return;
+        applying = true;
+        const TextEditingValue& v = controller->value();
+        if (toPlainText() != v.text) setPlainText(v.text);
+        if (v.selection.isValid()) {
+            QTextCursor cur = textCursor();
+            cur.setPosition(std::min<int>(v.selection.baseOffset, int(v.text.size())));
+            cur.setPosition(std::min<int>(v.selection.extentOffset, int(v.text.size())), QTextCursor::KeepAnchor);
+            setTextCursor(cur);
+        }
+        applying = false;
+    }
+    TextEditingValue currentValue() const {
+        const QTextCursor cur = textCursor();
+        return {toPlainText(), {cur.anchor(), cur.position()}};
+    }
+    QSize sizeHint() const override {
+        const int line = fontMetrics().lineSpacing();
+        const int lines = maxLines > 0 ? maxLines : std::max(minLines, 3);
+        return QSize(QPlainTextEdit::sizeHint().width(), line * lines + 2 * int(document()->documentMargin()) + 4);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusInEvent(e);
+        if (focus && !focus->hasFocus()) focus->requestFocus();
+    }
+};
+
 class EditableAdapter : public Adapter {
 public:
+    static QWidget* createPlain(Element& e) {
+        auto* pe = new PlainEdit();
+        pe->element = &e;
+        pe->setFrameShape(QFrame::NoFrame);
+        pe->viewport()->setAutoFillBackground(false);
+        QObject::connect(pe, &QPlainTextEdit::textChanged, pe, [pe] {
+            if (!pe->element || pe->applying) return;
+            static_cast<const EditableText&>(pe->element->widget()).userEdited(pe->currentValue());
+            pe->pullFromController();
+        });
+        QObject::connect(pe, &QPlainTextEdit::cursorPositionChanged, pe, [pe] {
+            if (!pe->element || pe->applying || !pe->controller) return;
+            pe->applying = true;
+            pe->controller->setSelection(pe->currentValue().selection);
+            pe->applying = false;
+        });
+        return pe;
+    }
     QWidget* create(Renderer&, Element& e) override {
+        if (static_cast<const EditableText&>(e.widget()).args.maxLines != 1) return createPlain(e);
         auto* le = new LineEdit();
         le->element = &e;
         le->setFrame(false);
@@ -653,7 +733,24 @@ public:
         });
         return le;
     }
+    void updatePlain(Element& e, PlainEdit* pe) {
+        const auto& a = static_cast<const EditableText&>(e.widget()).args;
+        const TextDirection d = a.textDirection.value_or(dirOf(e));
+        pe->setLayoutDirection(qtDir(d));
+        pe->setFont(fontFor(a.style, MediaQuery::of(e).textScaleFactor));
+        QPalette pal = pe->palette();
+        pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pe->setPalette(pal);
+        pe->setReadOnly(a.readOnly);
+        pe->setEnabled(a.enabled);
+        pe->setPlaceholderText(a.decoration.hintText);
+        pe->maxLines = std::max(0, a.maxLines);
+        pe->updateGeometry();
+        pe->attach(a.controller, a.focusNode);
+    }
     void update(Renderer&, Element& e, Node& n, bool) override {
+        if (auto* pe = dynamic_cast<PlainEdit*>(n.view.data())) return updatePlain(e, pe);
         const auto& a = static_cast<const EditableText&>(e.widget()).args;
         auto* le = static_cast<LineEdit*>(n.view.data());
         const TextDirection d = a.textDirection.value_or(dirOf(e));
@@ -702,8 +799,10 @@ public:
     struct Extra {
         std::shared_ptr<ScrollController> controller;
         ListenerId id = 0;
+        QPointer<QObject> link;  // context of our connections; deleting it cuts them
         ~Extra() {
             if (controller) controller->removeListener(id);
+            delete link.data();
         }
     };
     QWidget* create(Renderer&, Element&) override {
@@ -732,26 +831,26 @@ public:
             l->addStretch(1);
         }
         auto extra = std::static_pointer_cast<Extra>(n.extra);
-        if (!extra || extra->controller != a.controller) {
-            extra = std::make_shared<Extra>();
-            extra->controller = a.controller;
-            QPointer<QScrollArea> guard(area);
-            auto* c = a.controller.get();
-            extra->id = c->addListener([guard, c] {
-                if (guard && guard->verticalScrollBar()->value() != int(c->offset()))
-                    guard->verticalScrollBar()->setValue(int(c->offset()));
-            });
-            n.extra = extra;
-            QObject::disconnect(area->verticalScrollBar(), nullptr, area, nullptr);
-            std::weak_ptr<ScrollController> wc = a.controller;
-            QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, [wc](int v) {
-                if (auto c = wc.lock()) c->jumpTo(v);
-            });
-            QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, [wc, area](int, int max) {
-                if (auto c = wc.lock()) c->setExtents(max, area->viewport()->height());
-            });
-            if (c->offset() > 0) area->verticalScrollBar()->setValue(int(c->offset()));
-        }
+        if (extra && extra->controller == a.controller) return;
+        n.extra.reset();  // drops the old listener and connections
+        extra = std::make_shared<Extra>();
+        extra->controller = a.controller;
+        extra->link = new QObject(area);
+        QPointer<QScrollArea> guard(area);
+        auto* c = a.controller.get();
+        extra->id = c->addListener([guard, c] {
+            if (guard && guard->verticalScrollBar()->value() != int(c->offset()))
+                guard->verticalScrollBar()->setValue(int(c->offset()));
+        });
+        std::weak_ptr<ScrollController> wc = a.controller;
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, extra->link, [wc](int v) {
+            if (auto c = wc.lock()) c->jumpTo(v);
+        });
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, extra->link, [wc, guard](int, int max) {
+            if (auto c = wc.lock(); c && guard) c->setExtents(max, guard->viewport()->height());
+        });
+        n.extra = extra;
+        if (c->offset() > 0) area->verticalScrollBar()->setValue(int(c->offset()));
     }
 };
 
@@ -896,6 +995,10 @@ void Renderer::dropped(Element* e) {
         if (auto* b = dynamic_cast<BarrierView*>(v.data())) b->element = nullptr;
         if (auto* b = dynamic_cast<ButtonView*>(v.data())) b->element = nullptr;
         if (auto* l = dynamic_cast<renderer_impl::LineEdit*>(v.data())) {
+            l->element = nullptr;
+            l->detach();
+        }
+        if (auto* l = dynamic_cast<renderer_impl::PlainEdit*>(v.data())) {
             l->element = nullptr;
             l->detach();
         }

@@ -655,10 +655,10 @@ void LazyListView::place(const std::vector<std::pair<int, QWidget*>>& rows, doub
                          int count, double offset) {
     syncing_ = true;
     for (auto& [i, w] : rows_)
-        if (std::none_of(rows.begin(), rows.end(), [w = w](const auto& r) { return r.second == w; }) &&
+        if (w && std::none_of(rows.begin(), rows.end(), [w = w.data()](const auto& r) { return r.second == w; }) &&
             w->parentWidget() == viewport())
             w->hide();
-    rows_ = rows;
+    rows_.assign(rows.begin(), rows.end());
     extent_ = extent;
     padding_ = padding;
     count_ = count;
@@ -675,6 +675,7 @@ void LazyListView::relayout() {
     const double offset = verticalScrollBar()->value();
     const int w = viewport()->width() - int(padding_.left + padding_.right);
     for (auto& [i, v] : rows_) {
+        if (!v) continue;
         if (v->parentWidget() != viewport()) v->setParent(viewport());
         v->setGeometry(int(padding_.left), int(padding_.top + i * extent_ - offset), std::max(0, w), int(extent_));
         revealView(v);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 namespace tk::qt {
@@ -238,7 +239,7 @@ protected:
 
 private:
     void relayout();
-    std::vector<std::pair<int, QWidget*>> rows_;
+    std::vector<std::pair<int, QPointer<QWidget>>> rows_;
     double extent_ = 56;
     Insets padding_;
     int count_ = 0;
