@@ -90,10 +90,6 @@ void Element::addDependency(InheritedElement* e) {
     e->addDependent(this);
 }
 
-void Element::forgetDependent(Element* e) {
-    (void)e;  // only inherited elements keep dependents
-}
-
 void Element::markNeedsBuild() {
     if (lifecycle_ != Lifecycle::active) return;
     if (dirty_) return;

@@ -293,7 +293,6 @@ public:
     virtual void didChangeDependencies() { markNeedsBuild(); }
     virtual void deactivate();
     virtual void unmount();
-    void forgetDependent(Element* e);
 
 protected:
     virtual void performRebuild() { dirty_ = false; }

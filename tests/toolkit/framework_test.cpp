@@ -370,4 +370,38 @@ TEST(Framework, LifecycleRunsInOrderAndPostFrameWorkAsksForAnotherFrame) {
     EXPECT_FALSE(token.alive());
 }
 
+// Asks for `left` more frames, one after another (an animation stand-in).
+class Frames : public tk::StatefulWidget {
+public:
+    explicit Frames(int left, tk::Key key = {}) : tk::StatefulWidget(std::move(key)), left(left) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    int left;
+};
+
+class FramesState : public tk::State<Frames> {
+public:
+    void initState() override { left = widget().left; }
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        if (left != 0)
+            addPostFrameCallback([this] { setState([this] { --left; }); });
+        return tk::Text(QString::number(left));
+    }
+    int left = 0;
+};
+
+std::unique_ptr<tk::StateBase> Frames::createState() const { return std::make_unique<FramesState>(); }
+
+TEST(Framework, PumpAndSettleRunsUntilNoFrameIsAskedFor) {
+    WidgetTester t;
+    t.pumpBare(Frames(5));
+    EXPECT_TRUE(t.exists(find::text("5")));
+    EXPECT_EQ(t.pumpAndSettle(), 5);
+    EXPECT_TRUE(t.exists(find::text("0")));
+    const auto before = t.clock().now();
+    t.pumpBare(Frames(-1, "endless"));  // never settles
+    EXPECT_THROW(t.pumpAndSettle(rt::milliseconds(100), 50), TesterError);
+    EXPECT_EQ(t.clock().now() - before, rt::milliseconds(100 * 50)) << "each pump after the first moves the clock";
+    t.pumpBare(tk::SizedBox({}));
+}
+
 }  // namespace framework_test
