@@ -26,7 +26,7 @@ public:
         }
         return MediaQuery(
             {.data = m,
-             .child = DefaultAssetBundle(
+             .child = TextScale(m.textScaleFactor, DefaultAssetBundle(
                  {.bundle = a.assets,
                   .child = Localizations(
                       {.locale = App::resolveLocale(a.locale, a.supportedLocales),
@@ -35,7 +35,7 @@ public:
                                        .child = DefaultTextStyle(
                                            {.style = theme.textTheme.bodyMedium,
                                             .child = IconTheme({.data = {.color = theme.colorScheme.onSurfaceVariant, .size = 24},
-                                                                .child = ScaffoldMessenger({.child = pages})})})})})})});
+                                                                .child = ScaffoldMessenger({.child = pages})})})})})}))});
     }
 
 private:

@@ -62,6 +62,12 @@ const MediaQueryData& MediaQuery::of(BuildContext& context) {
     return m ? m->data : fallback;
 }
 
+double TextScale::of(BuildContext& context) {
+    if (const auto* t = context.dependOn<TextScale>()) return t->factor;
+    if (const auto* m = context.read<MediaQuery>()) return m->data.textScaleFactor;
+    return 1.0;
+}
+
 WidgetPtr DefaultTextStyle::merge(BuildContext& context, Args a) {
     if (const auto* p = context.dependOn<DefaultTextStyle>()) {
         a.style = p->style.merge(a.style);

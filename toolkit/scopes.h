@@ -43,6 +43,19 @@ public:
     MediaQueryData data;
 };
 
+// The text scale alone, so that text does not rebuild on every change of the
+// window size (the app frame puts it below MediaQuery).
+class TextScale : public InheritedWidget {
+public:
+    TextScale(double factor, WidgetPtr child) : InheritedWidget({}, std::move(child)), factor(factor) {}
+    bool updateShouldNotify(const InheritedWidget& old) const override {
+        return static_cast<const TextScale&>(old).factor != factor;
+    }
+    // The nearest scale; else the one of the nearest MediaQuery (not listened to); else 1.
+    static double of(BuildContext& context);
+    double factor;
+};
+
 // The text style, alignment and line limits that Text starts from.
 class DefaultTextStyle : public InheritedWidget {
 public:

@@ -179,6 +179,7 @@ void FocusNode::unfocus() {
 void EditableText::addDependencies(Element& e) const {
     e.dependOn<Theme>();
     e.dependOn<DefaultTextStyle>();
+    e.dependOn<TextScale>();
 }
 
 bool EditableText::sameRender(const RenderWidget& old) const {

@@ -6,7 +6,7 @@ namespace tk {
 
 void Text::addDependencies(Element& e) const {
     e.dependOn<DefaultTextStyle>();
-    e.dependOn<MediaQuery>();
+    e.dependOn<TextScale>();
     e.dependOn<Theme>();
 }
 
@@ -32,7 +32,7 @@ Text::Resolved Text::resolve(Element& e) const {
     r.maxLines = args.maxLines ? args.maxLines : maxLines;
     r.overflow = args.overflow.value_or(overflow);
     r.softWrap = args.softWrap;
-    r.textScale = MediaQuery::of(e).textScaleFactor;
+    r.textScale = TextScale::of(e);
     return r;
 }
 

@@ -57,6 +57,8 @@ public:
     TextArgs args;
 };
 
+inline Text text(QString data, TextArgs a = {}) { return Text(std::move(data), std::move(a)); }
+
 struct IconArgs {
     std::optional<double> size;
     std::optional<Color> color;

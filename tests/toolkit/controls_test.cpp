@@ -159,6 +159,22 @@ TEST(Direction, LocaleSetsDirectionAndLabelsAndForcedIslandsStayLeftToRight) {
     }
 }
 
+TEST(Direction, TextFollowsTheTextScaleButNotTheWindowSize) {
+    WidgetTester t;
+    t.pumpWidget(tk::Column({.children = {tk::Text("a"), tk::Text("b")}}));
+    auto& media = static_cast<tk::InheritedElement&>(t.first(find::byType<tk::MediaQuery>()));
+    auto& scale = static_cast<tk::InheritedElement&>(t.first(find::byType<tk::TextScale>()));
+    EXPECT_EQ(media.dependentCount(), 0u) << "a window resize rebuilds no text";
+    EXPECT_EQ(scale.dependentCount(), 2u);
+
+    tk::MediaQueryData m = t.binding().window();
+    m.textScaleFactor = 1.5;
+    t.binding().setWindow(m);
+    t.pump();
+    tk::Element& a = t.first(find::text("a"));
+    EXPECT_EQ(static_cast<const tk::Text&>(a.widget()).resolve(a).textScale, 1.5);
+}
+
 // An app text table handed in through a delegate, found by its type.
 struct Texts {
     QString hello;

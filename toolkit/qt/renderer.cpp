@@ -737,7 +737,7 @@ public:
         const auto& a = static_cast<const EditableText&>(e.widget()).args;
         const TextDirection d = a.textDirection.value_or(dirOf(e));
         pe->setLayoutDirection(qtDir(d));
-        pe->setFont(fontFor(a.style, MediaQuery::of(e).textScaleFactor));
+        pe->setFont(fontFor(a.style, TextScale::of(e)));
         QPalette pal = pe->palette();
         pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
         pal.setColor(QPalette::Base, Qt::transparent);
@@ -755,7 +755,7 @@ public:
         auto* le = static_cast<LineEdit*>(n.view.data());
         const TextDirection d = a.textDirection.value_or(dirOf(e));
         le->setLayoutDirection(qtDir(d));
-        le->setFont(fontFor(a.style, MediaQuery::of(e).textScaleFactor));
+        le->setFont(fontFor(a.style, TextScale::of(e)));
         QPalette pal = le->palette();
         pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
         pal.setColor(QPalette::Base, Qt::transparent);
