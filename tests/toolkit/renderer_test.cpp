@@ -358,4 +358,57 @@ TEST(Renderer, ArabicScreenRendersToPng) {
     EXPECT_GT(colours.size(), 5);
 }
 
+TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
+    rt::FakeClock clock;
+    tk::NavigatorKey nav;
+    auto theme = tk::ThemeData::fromScheme(tk::ColorScheme::light(), "IBMPlexSansArabic");
+    tk::qt::Host host(tk::App({.home = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("السجل")}),
+                                                     .body = tk::Center(tk::Text("صفحة السجل", {.key = "page"}))}),
+                               .theme = theme,
+                               .locale = {"ckb"},
+                               .navigatorKey = &nav}),
+                      clock);
+    host.resize(360, 480);
+    host.show();
+    settle(host);
+    ASSERT_TRUE(nav.currentState());
+    auto dialog = nav.currentState()->push(std::make_shared<tk::DialogRoute>(
+        [](tk::BuildContext& c) {
+            return tk::AlertDialog({.title = tk::Text("سڕینەوە؟"),
+                                    .content = tk::Text("ئەم تۆمارە بە تەواوی دەسڕدرێتەوە.", {.key = "message"}),
+                                    .actions = {tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c, false); },
+                                                                .child = tk::Text(tk::ToolkitLabels::of(c).cancelButtonLabel)}),
+                                                tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, true); },
+                                                                  .child = tk::Text("سڕینەوە")})}});
+        },
+        tk::DialogOptions{}));
+    settle(host);
+    QWidget* page = host.viewOf(byKey(host, "page"));
+    QWidget* message = host.viewOf(byKey(host, "message"));
+    ASSERT_TRUE(page && message);
+    EXPECT_TRUE(page->isVisibleTo(&host)) << "a dialog leaves its page in view";
+    EXPECT_TRUE(message->isVisibleTo(&host));
+    auto barriers = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ModalBarrier*>(&e.widget()) != nullptr; });
+    ASSERT_EQ(barriers.size(), 1u);
+    QWidget* barrier = host.viewOf(barriers.front());
+    EXPECT_EQ(barrier->geometry().size(), host.size()) << "the barrier covers the whole page";
+    EXPECT_EQ(message->layoutDirection(), Qt::RightToLeft) << "Kurdish is laid out right to left";
+    const QString path = QDir::current().filePath("toolkit_dialog_screen.png");
+    ASSERT_TRUE(host.grab().save(path));
+
+    // Cancel through the real button, then cover the page with another page.
+    auto buttons = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::RawButton*>(&e.widget()) != nullptr; });
+    static_cast<QAbstractButton*>(host.viewOf(buttons[buttons.size() - 2]))->click();
+    settle(host);
+    EXPECT_TRUE(dialog.isReady());
+    EXPECT_TRUE(elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ModalBarrier*>(&e.widget()) != nullptr; }).empty());
+    auto next = nav.currentState()->push(tk::pageRoute(tk::Scaffold({.body = tk::Text("next")})));
+    settle(host);
+    EXPECT_FALSE(page->isVisibleTo(&host)) << "an opaque page hides the one below";
+    nav.currentState()->pop();
+    settle(host);
+    EXPECT_TRUE(page->isVisibleTo(&host));
+    EXPECT_EQ(host.viewOf(byKey(host, "page")), page) << "the page kept its views while covered";
+}
+
 }  // namespace renderer_test
