@@ -1,0 +1,291 @@
+// The page stack, dialogs, sheets, back interception and snack messages.
+#include "toolkit/testing/tester.h"
+
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace navigator_test {
+
+class Home : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) const override {
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Home")}),
+                             .body = tk::TextButton({.onPressed = [] {}, .child = tk::Text("home body")})});
+    }
+};
+
+// A page that answers with what its buttons say.
+class Answer : public tk::StatelessWidget {
+public:
+    explicit Answer(QString title) : title(std::move(title)) {}
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
+                             .body = tk::Column({.children = {
+                                                     tk::FilledButton({.onPressed = [&ctx] { tk::Navigator::pop(ctx, QString("yes")); },
+                                                                       .child = tk::Text("Yes")}),
+                                                     tk::TextButton({.onPressed = [&ctx] { tk::Navigator::pop(ctx); },
+                                                                     .child = tk::Text("No answer")}),
+                                                 }})});
+    }
+    QString title;
+};
+
+tk::BuildContext& homeContext(WidgetTester& t) { return t.first(find::byType<Home>()); }
+
+TEST(Navigator, PushAwaitsThePoppedResult) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    EXPECT_EQ(t.routes(), QStringList{"Home"});
+    EXPECT_FALSE(t.navigator().canPop());
+
+    auto answer = track(tk::Navigator::push<QString>(homeContext(t), tk::pageRoute(Answer("Question"))));
+    t.pump();
+    EXPECT_EQ(t.routes(), (QStringList{"Home", "Answer"}));
+    EXPECT_FALSE(t.exists(find::text("home body"))) << "a covered page is offstage";
+    EXPECT_TRUE(t.exists(find::text("home body").includingOffstage()));
+    EXPECT_TRUE(t.exists(find::byTooltip("Back"))) << "a page that can pop gets a back button";
+
+    t.tap(find::text("Yes"));
+    ASSERT_TRUE(answer.done());
+    EXPECT_EQ(answer.value(), std::optional<QString>("yes"));
+    t.pump();
+    EXPECT_EQ(t.routes(), QStringList{"Home"});
+
+    // Popped without a result, or with a result of another type: no value.
+    auto none = track(tk::Navigator::push<QString>(homeContext(t), tk::pageRoute(Answer("Q2"))));
+    t.pump();
+    t.tap(find::text("No answer"));
+    EXPECT_EQ(none.value(), std::nullopt);
+    t.pump();
+    auto wrongType = track(tk::Navigator::push<int>(homeContext(t), tk::pageRoute(Answer("Q3"))));
+    t.pump();
+    t.tap(find::text("Yes"));
+    EXPECT_EQ(wrongType.value(), std::nullopt);
+}
+
+TEST(Navigator, BackButtonReplaceAndPopUntilFirst) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    auto& ctx = homeContext(t);
+    auto first = track(tk::Navigator::push<QString>(ctx, tk::pageRoute(Answer("One"))));
+    auto second = track(tk::Navigator::push<QString>(ctx, tk::pageRoute(Answer("Two"))));
+    t.pump();
+    EXPECT_EQ(t.routes(), (QStringList{"Home", "Answer", "Answer"}));
+
+    t.tap(find::byTooltip("Back"));
+    t.pump();
+    EXPECT_TRUE(second.done());
+    EXPECT_TRUE(t.exists(find::text("One")));
+
+    auto third = track(t.navigator().pushReplacement(tk::pageRoute(Answer("Three")), QString("replaced")));
+    t.pump();
+    EXPECT_EQ(first.value(), std::optional<QString>("replaced"));
+    EXPECT_TRUE(t.exists(find::text("Three")));
+    auto fourth = track(tk::Navigator::push<QString>(ctx, tk::pageRoute(Answer("Four"))));
+    t.pump();
+
+    tk::Navigator::popUntilFirst(t.first(find::text("Four")));
+    t.pump();
+    EXPECT_EQ(t.routes(), QStringList{"Home"});
+    EXPECT_TRUE(third.done());
+    EXPECT_TRUE(fourth.done());
+    EXPECT_FALSE(t.back()) << "the first page is never popped";
+    EXPECT_EQ(t.routes(), QStringList{"Home"});
+}
+
+// A page that blocks the back action while it holds unsaved input.
+class Guarded : public tk::StatefulWidget {
+public:
+    explicit Guarded(int* blocked) : blocked(blocked) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    int* blocked;
+};
+
+class GuardedState : public tk::State<Guarded> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        return tk::PopScope({.canPop = !dirty,
+                             .onPopInvoked = [this](bool didPop) {
+                                 if (!didPop) ++*widget().blocked;
+                             },
+                             .child = tk::GestureDetector({.onTap = [this] { setState([this] { dirty = !dirty; }); },
+                                                           .child = tk::Text(dirty ? "dirty" : "clean")})});
+    }
+    bool dirty = true;
+};
+
+std::unique_ptr<tk::StateBase> Guarded::createState() const { return std::make_unique<GuardedState>(); }
+
+TEST(Navigator, PopScopeInterceptsTheBackAction) {
+    WidgetTester t;
+    int blocked = 0;
+    t.pumpWidget(Home{});
+    auto page = track(tk::Navigator::push(homeContext(t), tk::pageRoute(Guarded(&blocked))));
+    t.pump();
+    EXPECT_TRUE(t.back()) << "the back action was handled, by blocking it";
+    t.pump();
+    EXPECT_EQ(blocked, 1);
+    EXPECT_EQ(t.routes().size(), 2);
+    EXPECT_FALSE(page.done());
+
+    t.tap(find::text("dirty"));
+    t.pump();
+    EXPECT_TRUE(t.back());
+    t.pump();
+    EXPECT_EQ(t.routes(), QStringList{"Home"});
+    EXPECT_TRUE(page.done());
+}
+
+// What a screen's confirm helper does: a dialog whose every way out but the
+// confirming button counts as no.
+rt::Task<bool> confirm(tk::BuildContext& ctx, QString message, bool dismissible = true) {
+    auto dialog = tk::showDialog<bool>(
+        ctx,
+        [message](tk::BuildContext& c) {
+            return tk::AlertDialog(
+                {.content = tk::Text(message),
+                 .actions = {tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c, false); },
+                                             .child = tk::Text(tk::ToolkitLabels::of(c).cancelButtonLabel)}),
+                             tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, true); }, .child = tk::Text("Delete")})}});
+        },
+        {.barrierDismissible = dismissible});
+    const std::optional<bool> r = co_await std::move(dialog);
+    co_return r.value_or(false);
+}
+
+TEST(Navigator, DialogResultIsAwaitedAndEveryOtherWayOutIsNo) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+
+    auto yes = track(confirm(homeContext(t), "Delete it?"));
+    t.pump();
+    EXPECT_EQ(t.routes(), (QStringList{"Home", "AlertDialog"}));
+    EXPECT_TRUE(t.exists(find::text("home body"))) << "a dialog leaves the page below visible";
+    EXPECT_THROW(t.tap(find::text("home body")), TesterError) << "but out of reach";
+    t.tap(find::text("Delete"));
+    EXPECT_TRUE(yes.value());
+    t.pump();
+    EXPECT_FALSE(t.exists(find::byType<tk::AlertDialog>()));
+
+    struct Way {
+        const char* name;
+        std::function<void(WidgetTester&)> act;
+    };
+    const Way ways[] = {
+        {"cancel", [](WidgetTester& w) { w.tap(find::text("Cancel")); }},
+        {"barrier", [](WidgetTester& w) { w.tapBarrier(); }},
+        {"back", [](WidgetTester& w) { EXPECT_TRUE(w.back()); }},
+    };
+    for (const auto& way : ways) {
+        auto no = track(confirm(homeContext(t), "Delete it?"));
+        t.pump();
+        way.act(t);
+        t.pump();
+        EXPECT_FALSE(no.value()) << way.name;
+        EXPECT_EQ(t.routes(), QStringList{"Home"}) << way.name;
+    }
+
+    auto stuck = track(confirm(homeContext(t), "Sure?", false));
+    t.pump();
+    t.tapBarrier();
+    t.pump();
+    EXPECT_FALSE(stuck.done()) << "a barrier that may not dismiss keeps the dialog";
+    t.tap(find::text("Delete"));
+    EXPECT_TRUE(stuck.value());
+}
+
+TEST(Navigator, BottomSheetGivesItsAnswerOrNone) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    auto sheet = [&] {
+        return track(tk::showModalBottomSheet<QString>(
+            homeContext(t),
+            [](tk::BuildContext& c) {
+                return tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                   .children = {tk::Text("First time here?", {.key = "training-offer"}),
+                                                tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, "guide"); },
+                                                                  .child = tk::Text("Show me round"),
+                                                                  .key = "offer-guide"}),
+                                                tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c); },
+                                                                .child = tk::Text("Later"),
+                                                                .key = "offer-later"})}});
+            },
+            {.showDragHandle = true}));
+    };
+    auto guide = sheet();
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("training-offer")));
+    EXPECT_TRUE(t.exists(find::bySemanticsLabel("Drag handle")));
+    t.tap(find::byKey("offer-guide"));
+    EXPECT_EQ(guide.value(), std::optional<QString>("guide"));
+    t.pump();
+
+    auto later = sheet();
+    t.pump();
+    t.tap(find::byKey("offer-later"));
+    EXPECT_EQ(later.value(), std::nullopt);
+    t.pump();
+
+    auto dismissed = sheet();
+    t.pump();
+    t.tapBarrier();
+    EXPECT_EQ(dismissed.value(), std::nullopt);
+}
+
+// ----------------------------------------------------------------- snacks
+
+void showSnack(tk::BuildContext& ctx, const QString& message) {
+    auto& m = tk::ScaffoldMessenger::of(ctx);
+    m.hideCurrentSnackBar();
+    m.showSnackBar(tk::SnackBar({.content = tk::Text(message)}));
+}
+
+TEST(Snack, GoesAwayAfterItsTimeOnTheClock) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    showSnack(homeContext(t), "Saved");
+    t.pump();
+    EXPECT_EQ(t.snackText(), "Saved");
+    t.pump(rt::milliseconds(3999));
+    EXPECT_EQ(t.snackText(), "Saved");
+    t.pump(rt::milliseconds(1));
+    EXPECT_FALSE(t.snackShown());
+}
+
+TEST(Snack, ShowReplacesWhileQueuedMessagesWaitTheirTurn) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    showSnack(homeContext(t), "First");
+    t.pump(rt::milliseconds(3000));
+    showSnack(homeContext(t), "Second");
+    t.pump();
+    EXPECT_EQ(t.snackText(), "Second");
+    t.pump(rt::milliseconds(3000));
+    EXPECT_EQ(t.snackText(), "Second") << "the replacing message has a full time of its own";
+
+    // Shown without hiding the current one: it waits.
+    auto& m = tk::ScaffoldMessenger::of(homeContext(t));
+    m.showSnackBar(tk::SnackBar({.content = tk::Text("Could not open it")}));
+    t.pump();
+    EXPECT_EQ(t.snackText(), "Second");
+    t.pump(rt::milliseconds(1000));
+    EXPECT_EQ(t.snackText(), "Could not open it");
+    t.pump(rt::milliseconds(4000));
+    EXPECT_FALSE(t.snackShown());
+}
+
+TEST(Snack, ActionRunsAndHidesTheMessage) {
+    WidgetTester t;
+    int undone = 0;
+    t.pumpWidget(Home{});
+    tk::ScaffoldMessenger::of(homeContext(t))
+        .showSnackBar(tk::SnackBar({.content = tk::Text("Deleted"), .action = tk::SnackBarAction{"Undo", [&] { ++undone; }}}));
+    t.pump();
+    t.tap(find::text("Undo"));
+    t.pump();
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(t.snackShown());
+}
+
+}  // namespace navigator_test

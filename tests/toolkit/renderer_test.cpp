@@ -1,0 +1,414 @@
+// The Qt renderer, offscreen: every primitive gets a view, rebuilds patch
+// views in place, right-to-left layouts mirror, screens render to PNG.
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/tk.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace renderer_test {
+
+void settle(tk::qt::Host& h) {
+    for (int i = 0; i < 3; ++i) {
+        h.drawFrame();
+        if (h.layout()) h.layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Every element whose widget matches, in tree order.
+std::vector<tk::Element*> elements(tk::Element* root, const std::function<bool(const tk::Element&)>& pred) {
+    std::vector<tk::Element*> out;
+    std::function<void(tk::Element*)> go = [&](tk::Element* e) {
+        if (pred(*e)) out.push_back(e);
+        e->visitChildren(go);
+    };
+    if (root) go(root);
+    return out;
+}
+
+tk::Element* byKey(tk::qt::Host& h, const QString& key) {
+    auto found = elements(h.binding().rootElement(), [&](const tk::Element& e) { return e.widget().key().value() == key; });
+    return found.empty() ? nullptr : found.front();
+}
+
+// The view of the first primitive at or below the element.
+QWidget* viewAt(tk::qt::Host& h, tk::Element* e) {
+    auto prims = elements(e, [](const tk::Element& x) { return x.isRenderElement(); });
+    for (auto* p : prims)
+        if (QWidget* v = h.viewOf(p)) return v;
+    return nullptr;
+}
+
+QByteArray png() {
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+tk::WidgetPtr everything() {
+    return tk::Scaffold(
+        {.appBar = tk::AppBar({.title = tk::Text("All of it"), .actions = {tk::IconButton({.icon = tk::Icon(tk::IconData{0xE627}), .onPressed = [] {}, .tooltip = "Sync"})}}),
+         .body = tk::ListView(
+             {.padding = tk::EdgeInsets::all(8),
+              .children = {
+                  tk::Text("A long line of text that wraps and is cut after two lines with an ellipsis at its end, "
+                           "because it would not fit otherwise",
+                           {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis}),
+                  tk::Row({.spacing = 4,
+                           .children = {tk::Icon(tk::IconData{0xE88A}), tk::Expanded(tk::Text("expanded")),
+                                        tk::Flexible({.child = tk::Text("flexible")}),
+                                        tk::Image::memory(png(), {.width = 16, .height = 16})}}),
+                  tk::Wrap({.spacing = 4, .runSpacing = 4, .children = {tk::Text("one"), tk::Text("two"), tk::Text("three")}}),
+                  tk::SizedBox({.height = 40,
+                                .child = tk::Stack({.children = {tk::ColoredBox(0xFFEEEEEE),
+                                                                 tk::Positioned({.top = 4, .start = 4, .child = tk::Text("pos")})}})}),
+                  tk::ConstrainedBox({.maxWidth = 200, .child = tk::Center(tk::Text("centred"))}),
+                  tk::Align({.alignment = tk::Alignment::centerEnd(), .child = tk::Text("end")}),
+                  tk::DecoratedBox({.decoration = {.color = 0xFFFFE58A, .border = tk::BorderSide{0xFF3D2F00, 1},
+                                                   .borderRadius = tk::BorderRadius::circular(999)},
+                                    .child = tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 8, .top = 4, .end = 10, .bottom = 4},
+                                                          .child = tk::Text("chip")})}),
+                  tk::Opacity({.opacity = 0.5, .child = tk::Text("half")}),
+                  tk::Offstage({.offstage = true, .child = tk::Text("hidden")}),
+                  tk::IndexedStack({.index = 1, .children = {tk::Text("tab 0"), tk::Text("tab 1")}}),
+                  tk::GestureDetector({.onTap = [] {}, .child = tk::Text("tap me")}),
+                  tk::Semantics({.label = "labelled", .child = tk::Text("sem")}),
+                  tk::Tooltip({.message = "tip", .child = tk::Text("has tip")}),
+                  tk::Wrap({.spacing = 8,
+                            .children = {tk::FilledButton({.onPressed = [] {}, .child = tk::Text("Filled")}),
+                                         tk::FilledButton::tonal({.onPressed = [] {}, .child = tk::Text("Tonal")}),
+                                         tk::OutlinedButton({.onPressed = [] {}, .icon = tk::Icon(tk::IconData{0xE3B8}), .child = tk::Text("Outlined")}),
+                                         tk::TextButton({.child = tk::Text("Disabled")})}}),
+                  tk::TextField({.decoration = {.labelText = "Field", .helperText = "help"}}),
+                  tk::TextField({.decoration = {.labelText = "Notes"}, .maxLines = 3}),
+                  tk::Row({.children = {tk::Switch({.value = true, .onChanged = [](bool) {}}),
+                                        tk::Checkbox({.value = true, .onChanged = [](std::optional<bool>) {}}),
+                                        tk::Radio<int>({.value = 1, .groupValue = 1, .onChanged = [](const int&) {}}),
+                                        tk::CircularProgressIndicator()}}),
+                  tk::LinearProgressIndicator({.value = 0.4}),
+                  tk::Card({.child = tk::ListTile({.leading = tk::Icon(tk::IconData{0xE7FD}), .title = tk::Text("Tile"),
+                                                   .subtitle = tk::Text("sub"), .trailing = tk::Icon(tk::icons::chevronRight),
+                                                   .onTap = [] {}})}),
+                  tk::Divider(),
+                  tk::SizedBox({.height = 120,
+                                .child = tk::ListView::builder({.itemCount = 50,
+                                                                .itemBuilder = [](tk::BuildContext&, int i) {
+                                                                    return tk::Text(QStringLiteral("lazy %1").arg(i));
+                                                                },
+                                                                .itemExtent = 24})}),
+              }})});
+}
+
+TEST(Renderer, EveryPrimitiveGetsAView) {
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::App({.home = everything()}), clock);
+    host.resize(420, 1400);
+    host.show();
+    settle(host);
+
+    auto prims = elements(host.binding().rootElement(), [](const tk::Element& e) { return e.isRenderElement(); });
+    ASSERT_GT(prims.size(), 60u);
+    for (tk::Element* e : prims) {
+        const bool passThrough = dynamic_cast<const tk::Flexible*>(&e->widget()) || dynamic_cast<const tk::Positioned*>(&e->widget()) ||
+                                 dynamic_cast<const tk::Semantics*>(&e->widget()) || dynamic_cast<const tk::TooltipBox*>(&e->widget());
+        QWidget* v = host.viewOf(e);
+        EXPECT_TRUE(v != nullptr) << e->widget().typeName().toStdString();
+        if (passThrough && v) {
+            tk::Element* child = nullptr;
+            e->visitChildren([&](tk::Element* c) { child = c; });
+            EXPECT_EQ(v, viewAt(host, child)) << "a pass-through shows its child's view";
+        }
+    }
+    auto kind = [&](auto pred) { return elements(host.binding().rootElement(), pred); };
+    for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::Text*>(&x.widget()) != nullptr; }))
+        EXPECT_TRUE(dynamic_cast<tk::qt::TextView*>(host.viewOf(e)));
+    for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::EditableText*>(&x.widget()) != nullptr; })) {
+        if (static_cast<const tk::EditableText&>(e->widget()).args.maxLines == 1) {
+            EXPECT_TRUE(dynamic_cast<QLineEdit*>(host.viewOf(e)));
+        } else {
+            EXPECT_TRUE(dynamic_cast<QPlainTextEdit*>(host.viewOf(e)));
+        }
+    }
+    for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::Checkbox*>(&x.widget()) != nullptr; }))
+        EXPECT_TRUE(static_cast<QCheckBox*>(host.viewOf(e))->isChecked());
+    for (auto* e : kind([](const tk::Element& x) { return dynamic_cast<const tk::RawButton*>(&x.widget()) != nullptr; })) {
+        auto* b = dynamic_cast<QAbstractButton*>(host.viewOf(e));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->isEnabled(), static_cast<const tk::RawButton&>(e->widget()).enabled());
+    }
+    // Shown where expected: the offstage text is hidden, the second tab is shown.
+    for (auto* e : kind([](const tk::Element& x) {
+             auto* t = dynamic_cast<const tk::Text*>(&x.widget());
+             return t && (t->data == "hidden" || t->data == "tab 0" || t->data == "tab 1");
+         })) {
+        const QString d = static_cast<const tk::Text&>(e->widget()).data;
+        EXPECT_EQ(host.viewOf(e)->isVisibleTo(&host), d == "tab 1") << d.toStdString();
+    }
+    // The lazy list built only what its 120 px show.
+    EXPECT_LT(kind([](const tk::Element& x) {
+                  auto* t = dynamic_cast<const tk::Text*>(&x.widget());
+                  return t && t->data.startsWith("lazy");
+              }).size(),
+              20u);
+    const QImage img = host.grab().toImage();
+    EXPECT_FALSE(img.isNull());
+}
+
+// A page whose label changes on each rebuild, with a text field and a scroll view.
+class Editing : public tk::StatefulWidget {
+public:
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+class EditingState : public tk::State<Editing> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        std::vector<tk::WidgetPtr> rows{tk::Text(QStringLiteral("rebuilt %1").arg(n), {.key = "label"}),
+                                        tk::TextField({.controller = controller, .decoration = {.labelText = QStringLiteral("Name %1").arg(n)}, .key = "field"})};
+        for (int i = 0; i < 60; ++i) rows.push_back(tk::SizedBox({.height = 30, .child = tk::Text(QStringLiteral("line %1").arg(i))}));
+        return tk::SingleChildScrollView({.controller = scroll, .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .children = rows})});
+    }
+    void again() { setState([this] { ++n; }); }
+    int n = 0;
+    std::shared_ptr<tk::TextEditingController> controller = std::make_shared<tk::TextEditingController>();
+    std::shared_ptr<tk::ScrollController> scroll = std::make_shared<tk::ScrollController>();
+};
+
+std::unique_ptr<tk::StateBase> Editing::createState() const { return std::make_unique<EditingState>(); }
+
+TEST(Renderer, RebuildPatchesInPlaceKeepingTextSelectionFocusAndScroll) {
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::App({.home = Editing{}}), clock);
+    host.resize(360, 400);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    settle(host);
+
+    auto editable = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::EditableText*>(&e.widget()) != nullptr; });
+    ASSERT_EQ(editable.size(), 1u);
+    auto* le = dynamic_cast<QLineEdit*>(host.viewOf(editable.front()));
+    ASSERT_TRUE(le);
+    le->setFocus();
+    QCoreApplication::processEvents();
+    for (QChar c : QString("Zaid")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(le, &press);
+    }
+    auto* stateElement = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const Editing*>(&e.widget()) != nullptr; }).front();
+    auto& state = *static_cast<EditingState*>(static_cast<tk::StatefulElement*>(stateElement)->state());
+    EXPECT_EQ(state.controller->text(), "Zaid") << "typing reaches the controller";
+    le->setSelection(1, 2);
+    EXPECT_EQ(state.controller->selection(), (tk::TextSelection{1, 3}));
+    const bool focused = le->hasFocus();
+    EXPECT_TRUE(focused) << "the offscreen window gives focus";
+
+    // Scroll down, then rebuild twice.
+    auto scrolls = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ScrollViewport*>(&e.widget()) != nullptr; });
+    auto* area = dynamic_cast<QScrollArea*>(host.viewOf(scrolls.front()));
+    ASSERT_TRUE(area);
+    area->verticalScrollBar()->setValue(300);
+    EXPECT_EQ(state.scroll->offset(), 300);
+    EXPECT_EQ(le->mapTo(area->viewport(), QPoint(0, 0)).y(), le->mapTo(area->widget(), QPoint(0, 0)).y() - 300)
+        << "the content moved";
+    std::map<const tk::Element*, QWidget*> before;
+    for (auto* e : elements(host.binding().rootElement(), [](const tk::Element& x) { return x.isRenderElement(); })) before[e] = host.viewOf(e);
+
+    state.again();
+    settle(host);
+    state.again();
+    settle(host);
+
+    EXPECT_EQ(static_cast<const tk::Text&>(byKey(host, "label")->widget()).data, "rebuilt 2");
+    EXPECT_EQ(host.viewOf(editable.front()), le) << "the same line edit, patched";
+    EXPECT_EQ(le->text(), "Zaid");
+    EXPECT_EQ(le->selectionStart(), 1);
+    EXPECT_EQ(le->selectedText(), "ai");
+    EXPECT_EQ(le->hasFocus(), focused);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 300);
+    state.scroll->jumpTo(120);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 120) << "the controller drives the view";
+    for (auto* e : elements(host.binding().rootElement(), [](const tk::Element& x) { return x.isRenderElement(); }))
+        if (before.count(e)) {
+            EXPECT_EQ(before[e], host.viewOf(e)) << e->widget().typeName().toStdString();
+        }
+
+    // A change made by code shows in the line edit.
+    state.controller->setText("Omar");
+    EXPECT_EQ(le->text(), "Omar");
+}
+
+TEST(Renderer, MultiLineFieldFollowsItsControllerBothWays) {
+    rt::FakeClock clock;
+    auto c = std::make_shared<tk::TextEditingController>("first\nsecond");
+    tk::qt::Host host(tk::App({.home = tk::TextField({.controller = c, .maxLines = 4, .inputFormatters = {tk::formatters::lengthLimit(20)}})}), clock);
+    host.resize(300, 300);
+    host.show();
+    settle(host);
+    auto eds = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::EditableText*>(&e.widget()) != nullptr; });
+    auto* pe = dynamic_cast<QPlainTextEdit*>(host.viewOf(eds.front()));
+    ASSERT_TRUE(pe);
+    EXPECT_EQ(pe->toPlainText(), "first\nsecond");
+    pe->moveCursor(QTextCursor::End);
+    pe->insertPlainText(" and a third part");
+    EXPECT_EQ(c->text(), "first\nsecond and a t") << "typed text passes the formatters (20 characters)";
+    EXPECT_EQ(pe->toPlainText(), c->text());
+    c->setText("new");
+    EXPECT_EQ(pe->toPlainText(), "new");
+}
+
+TEST(Renderer, RightToLeftRowIsMirrored) {
+    auto row = [](tk::TextDirection d) {
+        auto box = [](const char* k) { return tk::SizedBox({.width = 50, .height = 20, .child = tk::ColoredBox(0xFF2B6CB0), .key = k}); };
+        return tk::Directionality({.textDirection = d, .child = tk::Row({.children = {box("a"), box("b"), box("c")}})});
+    };
+    for (auto d : {tk::TextDirection::ltr, tk::TextDirection::rtl}) {
+        rt::FakeClock clock;
+        tk::qt::Host host(row(d), clock);
+        host.resize(300, 40);
+        host.show();
+        settle(host);
+        const int a = host.viewOf(byKey(host, "a"))->mapTo(&host, QPoint(0, 0)).x();
+        const int c = host.viewOf(byKey(host, "c"))->mapTo(&host, QPoint(0, 0)).x();
+        if (d == tk::TextDirection::ltr) {
+            EXPECT_EQ(a, 0);
+            EXPECT_GT(c, a);
+        } else {
+            EXPECT_EQ(a, 250) << "the first child sits at the right edge";
+            EXPECT_LT(c, a);
+        }
+    }
+}
+
+TEST(Renderer, TapsAndLazyScrollingGoThroughTheViews) {
+    rt::FakeClock clock;
+    int taps = 0;
+    tk::qt::Host host(tk::App({.home = tk::Column({.children = {
+                                                      tk::FilledButton({.onPressed = [&] { ++taps; }, .child = tk::Text("Go"), .key = "go"}),
+                                                      tk::Expanded(tk::ListView::builder({.itemCount = 1000,
+                                                                                          .itemBuilder = [](tk::BuildContext&, int i) {
+                                                                                              return tk::Text(QStringLiteral("row %1").arg(i), {.key = tk::Key(QStringLiteral("row-%1").arg(i))});
+                                                                                          },
+                                                                                          .itemExtent = 40})),
+                                                  }})}),
+                      clock);
+    host.resize(300, 440);
+    host.show();
+    settle(host);
+    auto* button = dynamic_cast<QAbstractButton*>(viewAt(host, byKey(host, "go")));
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_EQ(taps, 1);
+
+    auto lists = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::LazyListViewport*>(&e.widget()) != nullptr; });
+    auto* view = dynamic_cast<tk::qt::LazyListView*>(host.viewOf(lists.front()));
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(byKey(host, "row-100"));
+    view->verticalScrollBar()->setValue(4000);
+    settle(host);
+    ASSERT_TRUE(byKey(host, "row-100"));
+    QWidget* row = host.viewOf(byKey(host, "row-100"));
+    EXPECT_EQ(row->mapTo(view->viewport(), QPoint(0, 0)).y(), 0);
+    EXPECT_FALSE(byKey(host, "row-0"));
+}
+
+TEST(Renderer, ArabicScreenRendersToPng) {
+    auto screen = tk::App(
+        {.home = tk::Scaffold(
+             {.appBar = tk::AppBar({.title = tk::Text("الإعدادات")}),
+              .body = tk::Padding(
+                  {.padding = tk::EdgeInsets::all(16),
+                   .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                        .spacing = 12,
+                                        .children = {
+                                            tk::Text("أهلاً بيك بمرفان", {.style = {.fontSize = 22, .fontWeight = 600}, .key = "welcome"}),
+                                            tk::Text("حسابك يخلّي سيارتك محفوظة حتى لو بدّلت تلفونك. رقم الحساب: 1042"),
+                                            tk::Text("کوردی: بەخێربێیت بۆ مێرڤان"),
+                                            tk::Row({.spacing = 8, .children = {tk::Icon(tk::IconData{0xE7FD}), tk::Expanded(tk::Text("مساعد ذكي: شغّال، 20 سؤال باليوم"))}}),
+                                            tk::TextField({.decoration = {.labelText = "البريد أو رقم التلفون", .helperText = "nour@example.com"}, .textDirection = tk::TextDirection::ltr}),
+                                            tk::SwitchListTile({.value = true, .onChanged = [](bool) {}, .title = tk::Text("مشاركة أعداد الاستخدام")}),
+                                            tk::FilledButton({.onPressed = [] {}, .child = tk::Text("تسجيل الدخول")}),
+                                            tk::OutlinedButton({.onPressed = [] {}, .icon = tk::Icon(tk::IconData{0xE3B8}), .child = tk::Text("اتصال")}),
+                                        }})})}),
+         .locale = {"ar"}});
+    const QString path = QDir::current().filePath("toolkit_arabic_screen.png");
+    QFile::remove(path);
+    ASSERT_TRUE(tk::qt::renderToPng(screen, QSize(390, 640), path));
+    QImage img(path);
+    ASSERT_EQ(img.size(), QSize(390, 640));
+    // Something was drawn: more than one colour on the page.
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 7) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 5);
+}
+
+TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
+    rt::FakeClock clock;
+    tk::NavigatorKey nav;
+    auto theme = tk::ThemeData::fromScheme(tk::ColorScheme::light(), "IBMPlexSansArabic");
+    tk::qt::Host host(tk::App({.home = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("السجل")}),
+                                                     .body = tk::Center(tk::Text("صفحة السجل", {.key = "page"}))}),
+                               .theme = theme,
+                               .locale = {"ckb"},
+                               .navigatorKey = &nav}),
+                      clock);
+    host.resize(360, 480);
+    host.show();
+    settle(host);
+    ASSERT_TRUE(nav.currentState());
+    auto dialog = nav.currentState()->push(std::make_shared<tk::DialogRoute>(
+        [](tk::BuildContext& c) {
+            return tk::AlertDialog({.title = tk::Text("سڕینەوە؟"),
+                                    .content = tk::Text("ئەم تۆمارە بە تەواوی دەسڕدرێتەوە.", {.key = "message"}),
+                                    .actions = {tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c, false); },
+                                                                .child = tk::Text(tk::ToolkitLabels::of(c).cancelButtonLabel)}),
+                                                tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, true); },
+                                                                  .child = tk::Text("سڕینەوە")})}});
+        },
+        tk::DialogOptions{}));
+    settle(host);
+    QWidget* page = host.viewOf(byKey(host, "page"));
+    QWidget* message = host.viewOf(byKey(host, "message"));
+    ASSERT_TRUE(page && message);
+    EXPECT_TRUE(page->isVisibleTo(&host)) << "a dialog leaves its page in view";
+    EXPECT_TRUE(message->isVisibleTo(&host));
+    auto barriers = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ModalBarrier*>(&e.widget()) != nullptr; });
+    ASSERT_EQ(barriers.size(), 1u);
+    QWidget* barrier = host.viewOf(barriers.front());
+    EXPECT_EQ(barrier->geometry().size(), host.size()) << "the barrier covers the whole page";
+    EXPECT_EQ(message->layoutDirection(), Qt::RightToLeft) << "Kurdish is laid out right to left";
+    const QString path = QDir::current().filePath("toolkit_dialog_screen.png");
+    ASSERT_TRUE(host.grab().save(path));
+
+    // Cancel through the real button, then cover the page with another page.
+    auto buttons = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::RawButton*>(&e.widget()) != nullptr; });
+    static_cast<QAbstractButton*>(host.viewOf(buttons[buttons.size() - 2]))->click();
+    settle(host);
+    EXPECT_TRUE(dialog.isReady());
+    EXPECT_TRUE(elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ModalBarrier*>(&e.widget()) != nullptr; }).empty());
+    auto next = nav.currentState()->push(tk::pageRoute(tk::Scaffold({.body = tk::Text("next")})));
+    settle(host);
+    EXPECT_FALSE(page->isVisibleTo(&host)) << "an opaque page hides the one below";
+    nav.currentState()->pop();
+    settle(host);
+    EXPECT_TRUE(page->isVisibleTo(&host));
+    EXPECT_EQ(host.viewOf(byKey(host, "page")), page) << "the page kept its views while covered";
+}
+
+}  // namespace renderer_test

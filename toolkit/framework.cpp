@@ -1,0 +1,613 @@
+#include "toolkit/framework.h"
+
+#include "toolkit/scopes.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cxxabi.h>
+#include <deque>
+#include <map>
+
+namespace tk {
+
+QString typeName(const std::type_info& t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    QString s = QString::fromUtf8(status == 0 && d ? d : t.name());
+    std::free(d);
+    // Drop template arguments and namespaces: "tk::Radio<int>" -> "Radio".
+    const int lt = s.indexOf(QLatin1Char('<'));
+    if (lt >= 0) s.truncate(lt);
+    const int colons = s.lastIndexOf(QLatin1String("::"));
+    if (colons >= 0) s = s.mid(colons + 2);
+    return s;
+}
+
+Widget::~Widget() = default;
+
+std::unique_ptr<Element> StatelessWidget::createElement(const WidgetPtr& self) const {
+    return std::make_unique<StatelessElement>(self);
+}
+
+std::unique_ptr<Element> StatefulWidget::createElement(const WidgetPtr& self) const {
+    return std::make_unique<StatefulElement>(self, createState());
+}
+
+std::unique_ptr<Element> InheritedWidget::createElement(const WidgetPtr& self) const {
+    return std::make_unique<InheritedElement>(self);
+}
+
+std::unique_ptr<Element> InheritedNotifierBase::createElement(const WidgetPtr& self) const {
+    return std::make_unique<InheritedNotifierElement>(self);
+}
+
+std::unique_ptr<Element> RenderWidget::createElement(const WidgetPtr& self) const {
+    return std::make_unique<RenderElement>(self);
+}
+
+// ------------------------------------------------------------------ state
+
+StateBase::~StateBase() = default;
+
+BuildContext& StateBase::context() const {
+    Q_ASSERT(element_);
+    return *element_;
+}
+
+void StateBase::setState(const std::function<void()>& fn) {
+    if (!element_) return;
+    if (fn) fn();
+    if (element_) element_->markNeedsBuild();
+}
+
+void StateBase::addPostFrameCallback(std::function<void()> fn) {
+    if (!element_) return;
+    auto token = live_.token();
+    element_->binding().addPostFrameCallback([token, fn = std::move(fn)] {
+        if (token) fn();
+    });
+}
+
+// ---------------------------------------------------------------- element
+
+Element::Element(WidgetPtr widget) : widget_(std::move(widget)) {}
+Element::~Element() = default;
+
+Binding& Element::binding() const { return owner_->binding(); }
+rt::Clock& Element::clock() const { return owner_->binding().clock(); }
+
+InheritedElement* Element::inheritedOf(std::type_index t) const {
+    if (!inherited_) return nullptr;
+    auto it = inherited_->find(t);
+    return it == inherited_->end() ? nullptr : it->second;
+}
+
+const Widget& Element::inheritedWidget(InheritedElement* e) { return e->widget(); }
+
+void Element::addDependency(InheritedElement* e) {
+    if (std::find(dependencies_.begin(), dependencies_.end(), e) != dependencies_.end()) return;
+    dependencies_.push_back(e);
+    e->addDependent(this);
+}
+
+void Element::markNeedsBuild() {
+    if (lifecycle_ != Lifecycle::active) return;
+    if (dirty_) return;
+    dirty_ = true;
+    owner_->scheduleBuildFor(this);
+}
+
+void Element::markNeedsRenderSync() {
+    needsRenderSync_ = true;
+    for (Element* p = this; p && !p->subtreeNeedsRenderSync_; p = p->parent_) p->subtreeNeedsRenderSync_ = true;
+    if (owner_ && !owner_->building()) owner_->binding().scheduleFrame();
+}
+
+void Element::mount(Element* parent) {
+    parent_ = parent;
+    if (parent) {
+        owner_ = parent->owner_;
+        depth_ = parent->depth_ + 1;
+        inherited_ = parent->inherited_;
+    }
+    lifecycle_ = Lifecycle::active;
+}
+
+void Element::update(const WidgetPtr& newWidget) { widget_ = newWidget; }
+
+void Element::forceRebuild() {
+    dirty_ = true;
+    rebuild();
+}
+
+void Element::rebuild() {
+    if (lifecycle_ != Lifecycle::active || !dirty_) return;
+    performRebuild();
+}
+
+void Element::childrenChanged() { markNeedsRenderSync(); }
+
+std::unique_ptr<Element> Element::inflate(const WidgetPtr& w) {
+    auto e = w->createElement(w);
+    e->owner_ = owner_;
+    e->mount(this);
+    return e;
+}
+
+std::unique_ptr<Element> Element::updateChild(std::unique_ptr<Element> child, const WidgetPtr& newWidget) {
+    if (!newWidget) {
+        if (child) {
+            deactivateChild(std::move(child));
+            childrenChanged();
+        }
+        return nullptr;
+    }
+    if (child) {
+        if (child->widget_ == newWidget) {
+            if (child->dirty_) child->rebuild();
+            return child;
+        }
+        if (Widget::canUpdate(*child->widget_, *newWidget)) {
+            child->update(newWidget);
+            return child;
+        }
+        deactivateChild(std::move(child));
+    }
+    auto e = inflate(newWidget);
+    childrenChanged();
+    return e;
+}
+
+std::vector<std::unique_ptr<Element>> Element::updateChildren(std::vector<std::unique_ptr<Element>> old,
+                                                              std::span<const WidgetPtr> widgets) {
+    // Non-null widgets only: screens may leave holes for absent parts.
+    std::vector<const WidgetPtr*> nw;
+    nw.reserve(widgets.size());
+    for (const auto& w : widgets)
+        if (w) nw.push_back(&w);
+
+    std::vector<std::unique_ptr<Element>> result(nw.size());
+    bool changed = old.size() != nw.size();
+    std::size_t newTop = 0, oldTop = 0;
+    std::size_t newBottom = nw.size(), oldBottom = old.size();
+
+    // Matching prefix.
+    while (newTop < newBottom && oldTop < oldBottom && Widget::canUpdate(old[oldTop]->widget(), **nw[newTop])) {
+        result[newTop] = updateChild(std::move(old[oldTop]), *nw[newTop]);
+        ++newTop;
+        ++oldTop;
+    }
+    // Matching suffix (updated after the middle, as in the original order).
+    while (newTop < newBottom && oldTop < oldBottom &&
+           Widget::canUpdate(old[oldBottom - 1]->widget(), **nw[newBottom - 1])) {
+        --newBottom;
+        --oldBottom;
+    }
+    if (oldTop != oldBottom || newTop != newBottom) changed = true;
+
+    // The middle: keyed old children can move; unkeyed ones are replaced.
+    // Duplicate keys are matched in order of appearance.
+    std::map<QString, std::deque<std::size_t>> keyed;
+    for (std::size_t i = oldTop; i < oldBottom; ++i) {
+        const Key& k = old[i]->widget().key();
+        if (k.isNull()) {
+            deactivateChild(std::move(old[i]));
+        } else {
+            keyed[k.value()].push_back(i);
+        }
+    }
+    for (std::size_t n = newTop; n < newBottom; ++n) {
+        const WidgetPtr& w = *nw[n];
+        std::unique_ptr<Element> reuse;
+        if (!w->key().isNull()) {
+            auto it = keyed.find(w->key().value());
+            if (it != keyed.end()) {
+                auto& q = it->second;
+                for (auto qi = q.begin(); qi != q.end(); ++qi) {
+                    if (Widget::canUpdate(old[*qi]->widget(), *w)) {
+                        reuse = std::move(old[*qi]);
+                        q.erase(qi);
+                        break;
+                    }
+                }
+            }
+        }
+        if (reuse) {
+            result[n] = updateChild(std::move(reuse), w);
+        } else {
+            result[n] = inflate(w);
+        }
+    }
+    for (auto& [k, q] : keyed)
+        for (std::size_t i : q) deactivateChild(std::move(old[i]));
+
+    // The suffix.
+    for (std::size_t n = newBottom, o = oldBottom; n < nw.size(); ++n, ++o)
+        result[n] = updateChild(std::move(old[o]), *nw[n]);
+
+    if (changed) childrenChanged();
+    return result;
+}
+
+void Element::deactivateChild(std::unique_ptr<Element> child) {
+    if (!child) return;
+    child->deactivateRecursively();
+    owner_->addInactive(std::move(child));
+}
+
+void Element::deactivateRecursively() {
+    deactivate();
+    visitChildren([](Element* c) { c->deactivateRecursively(); });
+}
+
+void Element::deactivate() {
+    for (InheritedElement* d : dependencies_) d->removeDependent(this);
+    dependencies_.clear();
+    lifecycle_ = Lifecycle::inactive;
+}
+
+void Element::unmountRecursively() {
+    visitChildren([](Element* c) { c->unmountRecursively(); });
+    unmount();
+}
+
+void Element::unmount() {
+    if (lifecycle_ == Lifecycle::active) deactivate();
+    if (owner_ && owner_->onUnmount) owner_->onUnmount(this);
+    lifecycle_ = Lifecycle::defunct;
+}
+
+// ------------------------------------------------------------ components
+
+void ComponentElement::mount(Element* parent) {
+    Element::mount(parent);
+    rebuild();
+}
+
+void ComponentElement::performRebuild() {
+    WidgetPtr built = build();
+    Element::performRebuild();  // clears dirty: a setState inside build schedules again
+    owner().countRebuild();
+    child_ = updateChild(std::move(child_), built);
+}
+
+void ComponentElement::childrenChanged() {
+    // A component has no view of its own: its parent primitive must re-collect.
+    markNeedsRenderSync();
+}
+
+void StatelessElement::update(const WidgetPtr& newWidget) {
+    Element::update(newWidget);
+    forceRebuild();
+}
+
+WidgetPtr StatelessElement::build() {
+    return static_cast<const StatelessWidget&>(widget()).build(*this);
+}
+
+StatefulElement::StatefulElement(WidgetPtr widget, std::unique_ptr<StateBase> state)
+    : ComponentElement(std::move(widget)), state_(std::move(state)) {
+    state_->element_ = this;
+    state_->widget_ = widgetPtr();
+}
+
+StatefulElement::~StatefulElement() = default;
+
+void StatefulElement::mount(Element* parent) {
+    Element::mount(parent);
+    state_->initState();
+    state_->didChangeDependencies();
+    rebuild();
+}
+
+void StatefulElement::update(const WidgetPtr& newWidget) {
+    WidgetPtr old = widgetPtr();
+    Element::update(newWidget);
+    state_->widget_ = newWidget;
+    state_->didUpdateWidgetBase(*old);
+    forceRebuild();
+}
+
+void StatefulElement::didChangeDependencies() {
+    depsChanged_ = true;
+    markNeedsBuild();
+}
+
+void StatefulElement::performRebuild() {
+    if (depsChanged_) {
+        depsChanged_ = false;
+        state_->didChangeDependencies();
+    }
+    ComponentElement::performRebuild();
+}
+
+WidgetPtr StatefulElement::build() { return state_->build(*this); }
+
+void StatefulElement::unmount() {
+    state_->dispose();
+    state_->live_.kill();
+    state_->element_ = nullptr;
+    Element::unmount();
+}
+
+void ProxyElement::update(const WidgetPtr& newWidget) {
+    WidgetPtr old = widgetPtr();
+    Element::update(newWidget);
+    updated(static_cast<const ProxyWidget&>(*old));
+    forceRebuild();
+}
+
+void InheritedElement::mount(Element* parent) {
+    Element::mount(parent);
+    auto m = inherited_ ? std::make_shared<InheritedMap>(*inherited_) : std::make_shared<InheritedMap>();
+    (*m)[std::type_index(typeid(widget()))] = this;
+    inherited_ = std::move(m);
+    rebuild();
+}
+
+void InheritedElement::deactivate() {
+    dependents_.clear();
+    ProxyElement::deactivate();
+}
+
+void InheritedElement::updated(const ProxyWidget& oldWidget) {
+    if (static_cast<const InheritedWidget&>(widget()).updateShouldNotify(static_cast<const InheritedWidget&>(oldWidget)))
+        notifyDependents();
+}
+
+void InheritedElement::notifyDependents() {
+    // Copy: a dependent may drop its dependencies while being told.
+    std::vector<Element*> ds(dependents_.begin(), dependents_.end());
+    for (Element* d : ds)
+        if (d->mounted()) d->didChangeDependencies();
+}
+
+void InheritedNotifierElement::mount(Element* parent) {
+    InheritedElement::mount(parent);
+    listen();
+}
+
+void InheritedNotifierElement::update(const WidgetPtr& newWidget) {
+    InheritedElement::update(newWidget);
+    auto* l = static_cast<const InheritedNotifierBase&>(widget()).listenable();
+    if (l != listening_) {
+        stopListening();
+        listen();
+    }
+}
+
+void InheritedNotifierElement::listen() {
+    listening_ = static_cast<const InheritedNotifierBase&>(widget()).listenable();
+    if (listening_) id_ = listening_->addListener([this] { notifyDependents(); });
+}
+
+void InheritedNotifierElement::stopListening() {
+    if (listening_) listening_->removeListener(id_);
+    listening_ = nullptr;
+}
+
+void InheritedNotifierElement::deactivate() {
+    stopListening();
+    InheritedElement::deactivate();
+}
+
+void InheritedNotifierElement::unmount() {
+    stopListening();
+    InheritedElement::unmount();
+}
+
+// ------------------------------------------------------------- primitives
+
+void RenderElement::readScopes() {
+    if (auto* d = dependOn<Directionality>()) direction_ = d->textDirection;
+    static_cast<const RenderWidget&>(widget()).addDependencies(*this);
+}
+
+void RenderElement::mount(Element* parent) {
+    Element::mount(parent);
+    readScopes();
+    children_ = updateChildren({}, static_cast<const RenderWidget&>(widget()).children());
+    Element::performRebuild();
+    markNeedsRenderSync();
+}
+
+void RenderElement::update(const WidgetPtr& newWidget) {
+    WidgetPtr old = widgetPtr();
+    Element::update(newWidget);
+    const auto& w = static_cast<const RenderWidget&>(widget());
+    w.addDependencies(*this);
+    if (!w.sameRender(static_cast<const RenderWidget&>(*old))) markNeedsRenderSync();
+    children_ = updateChildren(std::move(children_), w.children());
+}
+
+void RenderElement::performRebuild() {
+    // A scope it depends on changed: read it again and redraw.
+    readScopes();
+    Element::performRebuild();
+    markNeedsRenderSync();
+}
+
+// ------------------------------------------------------------ build owner
+
+void BuildOwner::scheduleBuildFor(Element* e) {
+    if (e->inDirtyList_) return;
+    e->inDirtyList_ = true;
+    dirty_.push_back(e);
+    if (building_) {
+        resort_ = true;
+    } else {
+        binding_.scheduleFrame();
+    }
+}
+
+void BuildOwner::buildScope() {
+    if (dirty_.empty()) return;
+    building_ = true;
+    auto byDepth = [](Element* a, Element* b) { return a->depth() < b->depth(); };
+    std::stable_sort(dirty_.begin(), dirty_.end(), byDepth);
+    resort_ = false;
+    for (std::size_t i = 0; i < dirty_.size(); ++i) {
+        if (resort_) {
+            resort_ = false;
+            std::stable_sort(dirty_.begin() + i, dirty_.end(), byDepth);
+        }
+        Element* e = dirty_[i];
+        if (e->lifecycle() == Element::Lifecycle::active && e->dirty()) e->rebuild();
+    }
+    for (Element* e : dirty_) e->inDirtyList_ = false;
+    dirty_.clear();
+    building_ = false;
+}
+
+void BuildOwner::finalizeTree() {
+    while (!inactive_.empty()) {
+        auto list = std::move(inactive_);
+        inactive_.clear();
+        for (auto& e : list) e->unmountRecursively();
+    }
+}
+
+// ---------------------------------------------------------------- binding
+
+namespace framework_impl {
+// The element at the top of the tree: holds the app's root widget.
+class RootWidget : public Widget {
+public:
+    explicit RootWidget(WidgetPtr child) : child_(std::move(child)) {}
+    std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
+    WidgetPtr child_;
+};
+
+class RootElement : public Element {
+public:
+    using Element::Element;
+    void attach(BuildOwner* owner);
+    void visitChildren(const std::function<void(Element*)>& fn) const override {
+        if (child_) fn(child_.get());
+    }
+    void setChild(const WidgetPtr& w) {
+        child_ = updateChild(std::move(child_), w);
+    }
+    void mount(Element* parent) override { Element::mount(parent); }
+
+protected:
+    void childrenChanged() override { markNeedsRenderSync(); }
+
+private:
+    std::unique_ptr<Element> child_;
+};
+
+std::unique_ptr<Element> RootWidget::createElement(const WidgetPtr& self) const {
+    return std::make_unique<RootElement>(self);
+}
+}  // namespace framework_impl
+
+Binding::Binding(rt::Clock& clock) : clock_(clock), owner_(*this) {}
+
+Binding::~Binding() { teardown(); }
+
+void Binding::teardown() {
+    if (!root_) return;
+    auto root = std::move(root_);
+    root->deactivateRecursively();
+    owner_.addInactive(std::move(root));
+    owner_.finalizeTree();
+}
+
+void Binding::setRoot(WidgetPtr root) {
+    WidgetPtr holder = framework_impl::RootWidget(std::move(root));
+    if (!root_) {
+        root_ = holder->createElement(holder);
+        root_->owner_ = &owner_;
+        root_->mount(nullptr);
+    } else {
+        root_->update(holder);
+    }
+    static_cast<framework_impl::RootElement*>(root_.get())
+        ->setChild(static_cast<const framework_impl::RootWidget&>(*holder).child_);
+    scheduleFrame();
+}
+
+Element* Binding::rootElement() const {
+    if (!root_) return nullptr;
+    Element* child = nullptr;
+    root_->visitChildren([&](Element* c) { child = c; });
+    return child;
+}
+
+void Binding::scheduleFrame() {
+    if (frameScheduled_ || inFrame_) {
+        frameScheduled_ = true;
+        return;
+    }
+    frameScheduled_ = true;
+    if (onFrameRequested) onFrameRequested();
+}
+
+void Binding::drawFrame() {
+    inFrame_ = true;
+    frameScheduled_ = false;
+    owner_.buildScope();
+    owner_.finalizeTree();
+    ++frames_;
+    auto listeners = frameListeners_;
+    for (auto& [id, fn] : listeners) fn();
+    auto callbacks = std::move(postFrame_);
+    postFrame_.clear();
+    for (auto& fn : callbacks) fn();
+    inFrame_ = false;
+    // Work queued during the frame (post-frame setState) asks for the next one.
+    if (frameScheduled_ || owner_.hasDirty()) {
+        frameScheduled_ = false;
+        scheduleFrame();
+    }
+}
+
+void Binding::addPostFrameCallback(std::function<void()> fn) {
+    postFrame_.push_back(std::move(fn));
+    scheduleFrame();
+}
+
+ListenerId Binding::addFrameListener(std::function<void()> fn) {
+    const ListenerId id = nextListener_++;
+    frameListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Binding::removeFrameListener(ListenerId id) {
+    frameListeners_.erase(std::remove_if(frameListeners_.begin(), frameListeners_.end(),
+                                         [id](const auto& p) { return p.first == id; }),
+                          frameListeners_.end());
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace framework_impl {
+class ListenableBuilderState : public State<ListenableBuilder> {
+public:
+    void initState() override { listen(); }
+    void didUpdateWidget(const ListenableBuilder& old) override {
+        if (old.args.listenable != widget().args.listenable) {
+            stop(old.args.listenable.get());
+            listen();
+        }
+    }
+    void dispose() override { stop(widget().args.listenable.get()); }
+    WidgetPtr build(BuildContext& ctx) override { return widget().args.builder(ctx, widget().args.child); }
+
+private:
+    void listen() {
+        if (auto* l = widget().args.listenable.get()) id_ = l->addListener([this] { setState(); });
+    }
+    void stop(Listenable* l) {
+        if (l) l->removeListener(id_);
+    }
+    ListenerId id_ = 0;
+};
+}  // namespace framework_impl
+
+std::unique_ptr<StateBase> ListenableBuilder::createState() const {
+    return std::make_unique<framework_impl::ListenableBuilderState>();
+}
+
+}  // namespace tk

@@ -1,0 +1,563 @@
+#pragma once
+// The core of the toolkit: immutable widgets, the element tree that keeps
+// state across rebuilds, states, inherited scopes and the build owner.
+//
+// A screen is a widget whose build() returns more widgets. Widgets are cheap
+// values; elements are the long-lived nodes that keep state. After setState()
+// only the dirty elements are rebuilt, once per frame, parents first.
+#include "runtime/clock.h"
+#include "runtime/task.h"
+#include "toolkit/foundation.h"
+#include "toolkit/notifier.h"
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tk {
+
+class Widget;
+class Element;
+class BuildOwner;
+class Binding;
+class InheritedElement;
+class StatefulElement;
+using BuildContext = Element;
+
+// A shared handle to an immutable widget. Any widget value converts to it, so
+// children lists can hold widgets of any type: {tk::Text("a"), tk::Icon(...)}.
+class WidgetPtr {
+public:
+    WidgetPtr() = default;
+    WidgetPtr(std::nullptr_t) {}
+    template <typename T>
+        requires std::derived_from<T, Widget>
+    WidgetPtr(std::shared_ptr<T> p) : p_(std::move(p)) {}
+    template <typename T>
+        requires std::derived_from<std::decay_t<T>, Widget>
+    WidgetPtr(T&& w) : p_(std::make_shared<const std::decay_t<T>>(std::forward<T>(w))) {}
+
+    const Widget* get() const { return p_.get(); }
+    const Widget* operator->() const { return p_.get(); }
+    const Widget& operator*() const { return *p_; }
+    explicit operator bool() const { return bool(p_); }
+    bool operator==(const WidgetPtr& o) const { return p_ == o.p_; }
+    const std::shared_ptr<const Widget>& shared() const { return p_; }
+
+private:
+    std::shared_ptr<const Widget> p_;
+};
+
+using WidgetBuilder = std::function<WidgetPtr(BuildContext&)>;
+using VoidCallback = std::function<void()>;
+
+// What the tester reads of a widget (and the renderer's accessibility names).
+struct SemanticsData {
+    std::optional<QString> label;
+    std::optional<QString> value;  // the text a field holds
+    std::optional<bool> enabled;
+    std::optional<bool> selected;  // checked, toggled or selected
+    std::optional<double> numeric;  // progress, slider
+    std::optional<QString> errorText;
+    std::optional<QString> tooltip;
+    bool button = false;
+    bool hidden = false;
+};
+
+// How a widget answers a tap or a long press (the tester's hit rules).
+struct TapTarget {
+    bool isTarget = false;  // a control that takes taps (enabled or not)
+    VoidCallback onTap;  // empty when disabled
+    VoidCallback onLongPress;
+};
+
+class Widget {
+public:
+    explicit Widget(Key key = {}) : key_(std::move(key)) {}
+    virtual ~Widget();
+    const Key& key() const { return key_; }
+    virtual std::unique_ptr<Element> createElement(const WidgetPtr& self) const = 0;
+    virtual void describe(SemanticsData&) const {}
+    virtual TapTarget tapTarget() const { return {}; }
+    QString typeName() const { return tk::typeName(typeid(*this)); }
+
+    // Same runtime type and key: the element can be updated in place.
+    static bool canUpdate(const Widget& a, const Widget& b) {
+        return typeid(a) == typeid(b) && a.key_ == b.key_;
+    }
+
+private:
+    Key key_;
+};
+
+class StatelessWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual WidgetPtr build(BuildContext& context) const = 0;
+    std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
+};
+
+class StateBase;
+
+class StatefulWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual std::unique_ptr<StateBase> createState() const = 0;
+    std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
+};
+
+// The mutable part of a stateful widget, kept by its element across rebuilds.
+class StateBase {
+public:
+    virtual ~StateBase();
+    bool mounted() const { return element_ != nullptr; }
+    BuildContext& context() const;
+    // Flips to dead when the state is disposed; coroutines check it after each co_await.
+    rt::LiveToken token() const { return live_.token(); }
+
+    // Runs `fn` and marks the state for a rebuild in the next frame. Several
+    // calls before the frame give one rebuild. Ignored once disposed.
+    void setState(const std::function<void()>& fn = {});
+    // Runs `fn` after the next frame, if the state is still mounted then.
+    void addPostFrameCallback(std::function<void()> fn);
+
+    virtual void initState() {}
+    virtual void didChangeDependencies() {}
+    virtual void dispose() {}
+    virtual WidgetPtr build(BuildContext& context) = 0;
+
+protected:
+    const WidgetPtr& widgetPtr() const { return widget_; }
+    virtual void didUpdateWidgetBase(const Widget& oldWidget) { (void)oldWidget; }
+
+private:
+    friend class StatefulElement;
+    StatefulElement* element_ = nullptr;
+    WidgetPtr widget_;
+    rt::Liveness live_;
+};
+
+template <typename W>
+class State : public StateBase {
+public:
+    const W& widget() const { return static_cast<const W&>(*widgetPtr()); }
+    virtual void didUpdateWidget(const W& oldWidget) { (void)oldWidget; }
+
+protected:
+    void didUpdateWidgetBase(const Widget& oldWidget) final { didUpdateWidget(static_cast<const W&>(oldWidget)); }
+};
+
+// A widget with one child that passes it through.
+class ProxyWidget : public Widget {
+public:
+    ProxyWidget(Key key, WidgetPtr child) : Widget(std::move(key)), child_(std::move(child)) {}
+    const WidgetPtr& child() const { return child_; }
+
+private:
+    WidgetPtr child_;
+};
+
+// A scope that descendants look up by its type. Those who look it up with
+// dependOn<T>() are rebuilt when it changes (updateShouldNotify); read<T>()
+// does not subscribe.
+class InheritedWidget : public ProxyWidget {
+public:
+    using ProxyWidget::ProxyWidget;
+    virtual bool updateShouldNotify(const InheritedWidget& oldWidget) const = 0;
+    std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
+};
+
+// An inherited scope over a listenable: its dependents are rebuilt whenever
+// the listenable notifies (and when the listenable is replaced).
+class InheritedNotifierBase : public InheritedWidget {
+public:
+    InheritedNotifierBase(Key key, std::shared_ptr<Listenable> l, WidgetPtr child)
+        : InheritedWidget(std::move(key), std::move(child)), listenable_(std::move(l)) {}
+    Listenable* listenable() const { return listenable_.get(); }
+    bool updateShouldNotify(const InheritedWidget& old) const override {
+        return static_cast<const InheritedNotifierBase&>(old).listenable_ != listenable_;
+    }
+    std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
+
+protected:
+    std::shared_ptr<Listenable> listenable_;
+};
+
+template <typename T>
+class InheritedNotifier : public InheritedNotifierBase {
+public:
+    InheritedNotifier(Key key, std::shared_ptr<T> n, WidgetPtr child)
+        : InheritedNotifierBase(std::move(key), n, std::move(child)), typed_(std::move(n)) {}
+    const std::shared_ptr<T>& notifier() const { return typed_; }
+
+private:
+    std::shared_ptr<T> typed_;
+};
+
+// A primitive: the renderer draws it; the core only reconciles its children.
+class RenderWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual std::span<const WidgetPtr> children() const { return {}; }
+    // True when nothing the renderer shows differs from `old` (callbacks and
+    // children aside: handlers are looked up when events arrive).
+    virtual bool sameRender(const RenderWidget& old) const { (void)old; return false; }
+    // Looks up the scopes whose change must redraw it (direction, theme, ...).
+    virtual void addDependencies(Element& element) const { (void)element; }
+    std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
+};
+
+class SingleChildRenderWidget : public RenderWidget {
+public:
+    SingleChildRenderWidget(Key key, WidgetPtr child) : RenderWidget(std::move(key)), child_(std::move(child)) {}
+    std::span<const WidgetPtr> children() const override {
+        return child_ ? std::span<const WidgetPtr>(&child_, 1) : std::span<const WidgetPtr>();
+    }
+    const WidgetPtr& child() const { return child_; }
+
+private:
+    WidgetPtr child_;
+};
+
+// ---------------------------------------------------------------- elements
+
+using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
+
+class Element {
+public:
+    enum class Lifecycle { initial, active, inactive, defunct };
+
+    explicit Element(WidgetPtr widget);
+    virtual ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const Widget& widget() const { return *widget_; }
+    const WidgetPtr& widgetPtr() const { return widget_; }
+    bool mounted() const { return lifecycle_ == Lifecycle::active; }
+    Lifecycle lifecycle() const { return lifecycle_; }
+    Element* parent() const { return parent_; }
+    int depth() const { return depth_; }
+    BuildOwner& owner() const { return *owner_; }
+    Binding& binding() const;
+    rt::Clock& clock() const;
+
+    // The nearest scope of type T above, subscribing to its changes.
+    template <typename T>
+    const T* dependOn() {
+        InheritedElement* e = inheritedOf(typeid(T));
+        if (!e) return nullptr;
+        addDependency(e);
+        return static_cast<const T*>(&inheritedWidget(e));
+    }
+    // The nearest scope of type T above, without subscribing.
+    template <typename T>
+    const T* read() const {
+        InheritedElement* e = inheritedOf(typeid(T));
+        return e ? static_cast<const T*>(&inheritedWidget(e)) : nullptr;
+    }
+    template <typename S>
+    S* findAncestorState() const;
+    template <typename W>
+    const W* findAncestorWidget() const {
+        for (Element* p = parent_; p; p = p->parent_)
+            if (auto* w = dynamic_cast<const W*>(p->widget_.get())) return w;
+        return nullptr;
+    }
+    InheritedElement* inheritedOf(std::type_index t) const;
+
+    virtual void visitChildren(const std::function<void(Element*)>& fn) const { (void)fn; }
+    void markNeedsBuild();
+    bool dirty() const { return dirty_; }
+
+    // Render bookkeeping: set when what the renderer shows for this element
+    // (its own look or its list of children) changed since the last sync.
+    bool needsRenderSync() const { return needsRenderSync_; }
+    bool subtreeNeedsRenderSync() const { return subtreeNeedsRenderSync_; }
+    void markNeedsRenderSync();
+    void clearRenderSync() { needsRenderSync_ = subtreeNeedsRenderSync_ = false; }
+    virtual bool isRenderElement() const { return false; }
+
+    // --- driven by the framework
+    virtual void mount(Element* parent);
+    virtual void update(const WidgetPtr& newWidget);
+    void rebuild();
+    // Marks dirty and rebuilds now (a parent handed in a new widget).
+    void forceRebuild();
+    virtual void didChangeDependencies() { markNeedsBuild(); }
+    virtual void deactivate();
+    virtual void unmount();
+
+protected:
+    virtual void performRebuild() { dirty_ = false; }
+    std::unique_ptr<Element> updateChild(std::unique_ptr<Element> child, const WidgetPtr& newWidget);
+    // Keyed reconciliation of a list of children; null widgets are skipped.
+    std::vector<std::unique_ptr<Element>> updateChildren(std::vector<std::unique_ptr<Element>> old,
+                                                         std::span<const WidgetPtr> widgets);
+    void deactivateChild(std::unique_ptr<Element> child);
+    std::unique_ptr<Element> inflate(const WidgetPtr& w);
+    // Called when a child element was replaced, added or removed.
+    virtual void childrenChanged();
+    static const Widget& inheritedWidget(InheritedElement* e);
+
+    WidgetPtr widget_;
+    std::shared_ptr<const InheritedMap> inherited_;
+
+private:
+    friend class BuildOwner;
+    friend class Binding;
+    void addDependency(InheritedElement* e);
+    void deactivateRecursively();
+    void unmountRecursively();
+
+    Element* parent_ = nullptr;
+    BuildOwner* owner_ = nullptr;
+    int depth_ = 0;
+    Lifecycle lifecycle_ = Lifecycle::initial;
+    bool dirty_ = true;
+    bool inDirtyList_ = false;
+    bool needsRenderSync_ = false;
+    bool subtreeNeedsRenderSync_ = false;
+    std::vector<InheritedElement*> dependencies_;
+};
+
+class ComponentElement : public Element {
+public:
+    using Element::Element;
+    void mount(Element* parent) override;
+    void visitChildren(const std::function<void(Element*)>& fn) const override {
+        if (child_) fn(child_.get());
+    }
+    Element* child() const { return child_.get(); }
+
+protected:
+    virtual WidgetPtr build() = 0;
+    void performRebuild() override;
+    void childrenChanged() override;
+
+private:
+    std::unique_ptr<Element> child_;
+};
+
+class StatelessElement : public ComponentElement {
+public:
+    using ComponentElement::ComponentElement;
+    void update(const WidgetPtr& newWidget) override;
+
+protected:
+    WidgetPtr build() override;
+};
+
+class StatefulElement : public ComponentElement {
+public:
+    StatefulElement(WidgetPtr widget, std::unique_ptr<StateBase> state);
+    ~StatefulElement() override;
+    StateBase* state() const { return state_.get(); }
+    void mount(Element* parent) override;
+    void update(const WidgetPtr& newWidget) override;
+    void didChangeDependencies() override;
+    void unmount() override;
+
+protected:
+    WidgetPtr build() override;
+    void performRebuild() override;
+
+private:
+    std::unique_ptr<StateBase> state_;
+    bool depsChanged_ = false;
+};
+
+class ProxyElement : public ComponentElement {
+public:
+    using ComponentElement::ComponentElement;
+    void update(const WidgetPtr& newWidget) override;
+
+protected:
+    WidgetPtr build() override { return static_cast<const ProxyWidget&>(widget()).child(); }
+    virtual void updated(const ProxyWidget& oldWidget) { (void)oldWidget; }
+};
+
+class InheritedElement : public ProxyElement {
+public:
+    using ProxyElement::ProxyElement;
+    void mount(Element* parent) override;
+    void deactivate() override;
+    void addDependent(Element* e) { dependents_.insert(e); }
+    void removeDependent(Element* e) { dependents_.erase(e); }
+    std::size_t dependentCount() const { return dependents_.size(); }
+    // Marks every dependent for a rebuild.
+    void notifyDependents();
+
+protected:
+    void updated(const ProxyWidget& oldWidget) override;
+
+private:
+    std::unordered_set<Element*> dependents_;
+};
+
+class InheritedNotifierElement : public InheritedElement {
+public:
+    using InheritedElement::InheritedElement;
+    void mount(Element* parent) override;
+    void update(const WidgetPtr& newWidget) override;
+    void unmount() override;
+    void deactivate() override;
+
+private:
+    void listen();
+    void stopListening();
+    Listenable* listening_ = nullptr;
+    ListenerId id_ = 0;
+};
+
+// The element of a primitive: keeps its children in order, by type and key.
+class RenderElement : public Element {
+public:
+    using Element::Element;
+    bool isRenderElement() const override { return true; }
+    void mount(Element* parent) override;
+    void update(const WidgetPtr& newWidget) override;
+    void visitChildren(const std::function<void(Element*)>& fn) const override {
+        for (auto& c : children_) fn(c.get());
+    }
+    const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
+    TextDirection textDirection() const { return direction_; }
+
+protected:
+    void performRebuild() override;
+
+private:
+    void readScopes();
+    std::vector<std::unique_ptr<Element>> children_;
+    TextDirection direction_ = TextDirection::ltr;
+};
+
+template <typename S>
+S* Element::findAncestorState() const {
+    for (Element* p = parent_; p; p = p->parent_)
+        if (auto* se = dynamic_cast<StatefulElement*>(p))
+            if (auto* s = dynamic_cast<S*>(se->state())) return s;
+    return nullptr;
+}
+
+// ------------------------------------------------------------ build owner
+
+class BuildOwner {
+public:
+    explicit BuildOwner(Binding& binding) : binding_(binding) {}
+    Binding& binding() const { return binding_; }
+    void scheduleBuildFor(Element* e);
+    // Rebuilds every dirty element, parents before children.
+    void buildScope();
+    // Unmounts what the last build removed.
+    void finalizeTree();
+    void addInactive(std::unique_ptr<Element> e) { inactive_.push_back(std::move(e)); }
+    bool hasDirty() const { return !dirty_.empty(); }
+    bool building() const { return building_; }
+    // Element rebuilds (builds of stateless and stateful widgets) so far.
+    std::uint64_t rebuildCount() const { return rebuilds_; }
+    void countRebuild() { ++rebuilds_; }
+    // Told of every element being unmounted (the renderer drops its view).
+    std::function<void(Element*)> onUnmount;
+
+private:
+    Binding& binding_;
+    std::vector<Element*> dirty_;
+    std::vector<std::unique_ptr<Element>> inactive_;
+    bool building_ = false;
+    bool resort_ = false;
+    std::uint64_t rebuilds_ = 0;
+};
+
+// Screen metrics handed in by the host (window size and preferences).
+struct MediaQueryData {
+    double width = 800;
+    double height = 600;
+    double devicePixelRatio = 1.0;
+    double textScaleFactor = 1.0;
+    bool disableAnimations = false;  // the platform asks for reduced motion
+    bool highContrast = false;
+    Brightness platformBrightness = Brightness::light;
+    Insets padding;  // safe-area insets
+    bool operator==(const MediaQueryData&) const = default;
+};
+
+// Owns the element tree and runs frames: build the dirty elements, unmount
+// what was removed, tell the frame listeners (the renderer), then run the
+// post-frame callbacks.
+class Binding {
+public:
+    explicit Binding(rt::Clock& clock);
+    ~Binding();
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+    // Mounts the root on first use, else updates it; draws at the next frame.
+    void setRoot(WidgetPtr root);
+    Element* rootElement() const;
+    void scheduleFrame();
+    bool frameScheduled() const { return frameScheduled_; }
+    void drawFrame();
+    void addPostFrameCallback(std::function<void()> fn);
+    ListenerId addFrameListener(std::function<void()> fn);
+    void removeFrameListener(ListenerId id);
+    // Asked for when a frame is needed; the host draws it soon (the tester on pump).
+    std::function<void()> onFrameRequested;
+
+    rt::Clock& clock() const { return clock_; }
+    BuildOwner& owner() { return owner_; }
+    std::uint64_t framesDrawn() const { return frames_; }
+
+    const MediaQueryData& window() const { return window_.value(); }
+    void setWindow(const MediaQueryData& w) { window_.setValue(w); }
+    ValueNotifier<MediaQueryData>& windowNotifier() { return window_; }
+
+    // Unmounts the whole tree (states are disposed).
+    void teardown();
+
+private:
+    rt::Clock& clock_;
+    BuildOwner owner_;
+    std::unique_ptr<Element> root_;
+    bool frameScheduled_ = false;
+    bool inFrame_ = false;
+    std::uint64_t frames_ = 0;
+    std::vector<std::function<void()>> postFrame_;
+    std::vector<std::pair<ListenerId, std::function<void()>>> frameListeners_;
+    ListenerId nextListener_ = 1;
+    ValueNotifier<MediaQueryData> window_;
+};
+
+// ---------------------------------------------------------------- helpers
+
+// Builds its child with a context of its own.
+class Builder : public StatelessWidget {
+public:
+    explicit Builder(WidgetBuilder builder, Key key = {}) : StatelessWidget(std::move(key)), builder_(std::move(builder)) {}
+    WidgetPtr build(BuildContext& context) const override { return builder_(context); }
+
+private:
+    WidgetBuilder builder_;
+};
+
+// Rebuilds its builder whenever the listenable notifies.
+class ListenableBuilder : public StatefulWidget {
+public:
+    struct Args {
+        std::shared_ptr<Listenable> listenable;
+        std::function<WidgetPtr(BuildContext&, const WidgetPtr& child)> builder;
+        WidgetPtr child;  // handed to the builder unchanged
+        Key key;
+    };
+    explicit ListenableBuilder(Args a) : StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<StateBase> createState() const override;
+    Args args;
+};
+
+}  // namespace tk

@@ -1,0 +1,90 @@
+#include "toolkit/image.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tk {
+
+AssetBundle::~AssetBundle() = default;
+
+std::optional<QByteArray> FileAssetBundle::load(const QString& name) const {
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.split(u'/').contains(QStringLiteral("..")))
+        return std::nullopt;
+    QFile f(QDir(root_).filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+
+std::shared_ptr<FileAssetBundle> FileAssetBundle::standard() {
+    static std::shared_ptr<FileAssetBundle> bundle = [] {
+        QString root = qEnvironmentVariable("MERVANE_ASSETS_ROOT");
+        if (root.isEmpty()) {
+            QDir d(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath());
+            for (int i = 0; i < 6; ++i) {
+                if (QFileInfo(d.filePath(QStringLiteral("assets"))).isDir()) {
+                    root = d.path();
+                    break;
+                }
+                if (!d.cdUp()) break;
+            }
+            if (root.isEmpty()) root = QDir::currentPath();
+        }
+        return std::make_shared<FileAssetBundle>(root);
+    }();
+    return bundle;
+}
+
+std::optional<QByteArray> MemoryAssetBundle::load(const QString& name) const {
+    auto it = files_.find(name);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+const AssetBundle& DefaultAssetBundle::of(BuildContext& context) {
+    if (const auto* b = context.dependOn<DefaultAssetBundle>(); b && b->bundle) return *b->bundle;
+    return *FileAssetBundle::standard();
+}
+
+namespace image_impl {
+
+class ImageState : public State<Image> {
+public:
+    void didChangeDependencies() override { decode(); }
+    void didUpdateWidget(const Image& old) override {
+        if (old.bytes != widget().bytes || old.assetName != widget().assetName) decode();
+    }
+    WidgetPtr build(BuildContext& ctx) override {
+        const auto& a = widget().args;
+        if (image_) {
+            ImageArgs ra = a;
+            ra.key = {};
+            ra.errorBuilder = nullptr;
+            return RawImage(image_, std::move(ra));
+        }
+        if (a.errorBuilder) return a.errorBuilder(ctx);
+        return SizedBox({.width = a.width, .height = a.height,
+                         .child = Center(Icon(icons::brokenImage, {.semanticLabel = a.semanticLabel}))});
+    }
+
+private:
+    void decode() {
+        QByteArray bytes = widget().bytes;
+        if (!widget().assetName.isEmpty()) {
+            auto loaded = DefaultAssetBundle::of(context()).load(widget().assetName);
+            bytes = loaded.value_or(QByteArray());
+        }
+        image_.reset();
+        if (bytes.isEmpty()) return;
+        auto img = std::make_shared<QImage>();
+        if (img->loadFromData(bytes) && !img->isNull()) image_ = std::move(img);
+    }
+    std::shared_ptr<const QImage> image_;
+};
+
+}  // namespace image_impl
+
+std::unique_ptr<StateBase> Image::createState() const { return std::make_unique<image_impl::ImageState>(); }
+
+}  // namespace tk

@@ -1,0 +1,97 @@
+#pragma once
+// Pictures from bytes or from the app's assets, with a fallback when they
+// cannot be decoded or found.
+#include "toolkit/widgets.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <map>
+
+namespace tk {
+
+// Reads asset files by their name ("assets/brand/mark.png").
+class AssetBundle {
+public:
+    virtual ~AssetBundle();
+    virtual std::optional<QByteArray> load(const QString& name) const = 0;
+};
+
+// Assets below one folder (the folder that holds "assets/"). Names with ".."
+// or an absolute path are refused.
+class FileAssetBundle : public AssetBundle {
+public:
+    explicit FileAssetBundle(QString root) : root_(std::move(root)) {}
+    std::optional<QByteArray> load(const QString& name) const override;
+    // The project folder: MERVANE_ASSETS_ROOT when set, else the nearest
+    // folder holding "assets/" from the program's folder upwards.
+    static std::shared_ptr<FileAssetBundle> standard();
+
+private:
+    QString root_;
+};
+
+class MemoryAssetBundle : public AssetBundle {
+public:
+    void add(const QString& name, QByteArray bytes) { files_[name] = std::move(bytes); }
+    std::optional<QByteArray> load(const QString& name) const override;
+
+private:
+    std::map<QString, QByteArray> files_;
+};
+
+class DefaultAssetBundle : public InheritedWidget {
+public:
+    struct Args {
+        std::shared_ptr<const AssetBundle> bundle;
+        WidgetPtr child;
+        Key key;
+    };
+    explicit DefaultAssetBundle(Args a) : InheritedWidget(a.key, std::move(a.child)), bundle(std::move(a.bundle)) {}
+    bool updateShouldNotify(const InheritedWidget& old) const override {
+        return static_cast<const DefaultAssetBundle&>(old).bundle != bundle;
+    }
+    // The nearest bundle, or the standard file bundle.
+    static const AssetBundle& of(BuildContext& context);
+    std::shared_ptr<const AssetBundle> bundle;
+};
+
+struct ImageArgs {
+    std::optional<double> width, height;
+    BoxFit fit = BoxFit::contain;
+    WidgetBuilder errorBuilder;  // shown when the picture cannot be had
+    QString semanticLabel;
+    Key key;
+};
+
+// The decoded picture the renderer draws.
+class RawImage : public RenderWidget {
+public:
+    RawImage(std::shared_ptr<const QImage> image, ImageArgs a) : RenderWidget(a.key), image(std::move(image)), args(std::move(a)) {}
+    bool sameRender(const RenderWidget& old) const override {
+        const auto& o = static_cast<const RawImage&>(old);
+        return o.image == image && o.args.width == args.width && o.args.height == args.height && o.args.fit == args.fit;
+    }
+    void describe(SemanticsData& s) const override {
+        if (!args.semanticLabel.isEmpty()) s.label = args.semanticLabel;
+    }
+    std::shared_ptr<const QImage> image;
+    ImageArgs args;
+};
+
+class Image : public StatefulWidget {
+public:
+    static Image memory(QByteArray bytes) { return memory(std::move(bytes), ImageArgs{}); }
+    static Image memory(QByteArray bytes, ImageArgs a) { return Image(std::move(bytes), {}, std::move(a)); }
+    static Image asset(QString name) { return asset(std::move(name), ImageArgs{}); }
+    static Image asset(QString name, ImageArgs a) { return Image({}, std::move(name), std::move(a)); }
+    std::unique_ptr<StateBase> createState() const override;
+
+    QByteArray bytes;
+    QString assetName;
+    ImageArgs args;
+
+private:
+    Image(QByteArray b, QString n, ImageArgs a) : StatefulWidget(a.key), bytes(std::move(b)), assetName(std::move(n)), args(std::move(a)) {}
+};
+
+}  // namespace tk

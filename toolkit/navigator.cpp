@@ -1,0 +1,424 @@
+#include "toolkit/navigator.h"
+
+#include "toolkit/localizations.h"
+#include "toolkit/theme.h"
+
+#include <stdexcept>
+
+namespace tk {
+
+void navigator_detail::Completion::complete(std::any v) {
+    if (done) return;
+    done = true;
+    value = std::move(v);
+    auto ws = std::move(waiters);
+    waiters.clear();
+    for (auto h : ws) h.resume();
+}
+
+Route::~Route() = default;
+
+WidgetPtr Route::buildFrame(BuildContext&, const WidgetPtr& content) { return content; }
+
+bool Route::isCurrent() const { return navigator_ && navigator_->top() == this; }
+
+bool Route::isFirst() const { return navigator_ && !navigator_->routes().empty() && navigator_->routes().front().get() == this; }
+
+bool Route::popBlocked() const {
+    for (auto* s : scopes_)
+        if (!s->widget().args.canPop) return true;
+    return false;
+}
+
+void Route::notifyPopInvoked(bool didPop) {
+    auto scopes = scopes_;
+    for (auto* s : scopes)
+        if (s->widget().args.onPopInvoked) s->widget().args.onPopInvoked(didPop);
+}
+
+void Route::markNeedsRebuild() {
+    ++version_;
+    if (navigator_) navigator_->setState();
+}
+
+WidgetPtr PageRoute::buildContent(BuildContext& context) {
+    WidgetPtr w = builder_(context);
+    if (name_.isEmpty() && w) name_ = w->typeName();
+    return w;
+}
+
+RoutePtr pageRoute(WidgetPtr page, QString name) {
+    if (name.isEmpty() && page) name = page->typeName();
+    return std::make_shared<PageRoute>([page](BuildContext&) { return page; }, std::move(name));
+}
+
+RoutePtr pageRoute(WidgetBuilder builder, QString name) {
+    return std::make_shared<PageRoute>(std::move(builder), std::move(name));
+}
+
+DialogRoute::DialogRoute(WidgetBuilder builder, DialogOptions o) : builder_(std::move(builder)), options_(std::move(o)) {
+    name_ = options_.name;
+}
+
+WidgetPtr DialogRoute::buildContent(BuildContext& context) {
+    WidgetPtr w = builder_(context);
+    if (name_.isEmpty() && w) name_ = w->typeName();
+    return w;
+}
+
+WidgetPtr DialogRoute::buildFrame(BuildContext& context, const WidgetPtr& content) {
+    std::weak_ptr<Route> self = weak_from_this();
+    return Stack({.fit = StackFit::expand,
+                  .children = {ModalBarrier({.color = options_.barrierColor,
+                                             .dismissible = options_.barrierDismissible,
+                                             .onDismiss =
+                                                 [self] {
+                                                     if (auto r = self.lock())
+                                                         if (r->navigator()) r->navigator()->removeRoute(r);
+                                                 },
+                                             .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
+                               Center(content)}});
+}
+
+BottomSheetRoute::BottomSheetRoute(WidgetBuilder builder, SheetOptions o)
+    : builder_(std::move(builder)), options_(std::move(o)) {
+    name_ = options_.name;
+}
+
+WidgetPtr BottomSheetRoute::buildContent(BuildContext& context) {
+    WidgetPtr w = builder_(context);
+    if (name_.isEmpty() && w) name_ = w->typeName();
+    return w;
+}
+
+WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& content) {
+    std::weak_ptr<Route> self = weak_from_this();
+    const ThemeData& theme = Theme::of(context);
+    const auto& m = MediaQuery::of(context);
+    std::vector<WidgetPtr> parts;
+    if (options_.showDragHandle)
+        parts.push_back(Padding({.padding = EdgeInsets::symmetric(0, 10),
+                                 .child = Center(Semantics({.label = ToolkitLabels::of(context).dragHandleLabel,
+                                                            .child = Container({.decoration = BoxDecoration{
+                                                                                    .color = theme.colorScheme.onSurfaceVariant.withOpacity(0.4),
+                                                                                    .borderRadius = BorderRadius::circular(2)},
+                                                                                .width = 32,
+                                                                                .height = 4})}))}));
+    parts.push_back(content);
+    WidgetPtr sheet = DecoratedBox(
+        {.decoration = {.color = options_.backgroundColor.value_or(theme.colorScheme.surfaceContainerLow),
+                        .borderRadius = BorderRadius::top(28)},
+         .child = Column({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                          .mainAxisSize = MainAxisSize::min,
+                          .children = std::move(parts)})});
+    const double maxH = options_.isScrollControlled ? m.height : m.height * 9.0 / 16.0;
+    return Stack({.fit = StackFit::expand,
+                  .children = {ModalBarrier({.dismissible = options_.isDismissible,
+                                             .onDismiss =
+                                                 [self] {
+                                                     if (auto r = self.lock())
+                                                         if (r->navigator()) r->navigator()->removeRoute(r);
+                                                 },
+                                             .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
+                               Align({.alignment = Alignment::bottomCenter(),
+                                      .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})})}});
+}
+
+namespace navigator_impl {
+
+// Where a route sits in its stack, for the widgets of that route.
+class ModalScope : public InheritedWidget {
+public:
+    ModalScope(Route* r, bool current, bool first, WidgetPtr child)
+        : InheritedWidget({}, std::move(child)), route(r), current(current), first(first) {}
+    bool updateShouldNotify(const InheritedWidget& old) const override {
+        const auto& o = static_cast<const ModalScope&>(old);
+        return o.route != route || o.current != current || o.first != first;
+    }
+    Route* route;
+    bool current, first;
+};
+
+// Hosts one route; builds its content once and keeps it while the route lives.
+class RouteHost : public StatefulWidget {
+public:
+    RouteHost(RoutePtr r, bool offstage, bool current, bool first)
+        : StatefulWidget(Key(QStringLiteral("route-%1").arg(r->id()))),
+          route(std::move(r)), version(route->version()), offstage(offstage), current(current), first(first) {}
+    std::unique_ptr<StateBase> createState() const override;
+    RoutePtr route;
+    std::uint64_t version;
+    bool offstage, current, first;
+};
+
+class RouteHostState : public State<RouteHost> {
+public:
+    void didChangeDependencies() override { stale_ = true; }
+    WidgetPtr build(BuildContext& ctx) override {
+        const auto& w = widget();
+        bool fresh = false;
+        if (stale_ || !content_) {
+            content_ = w.route->buildContent(ctx);
+            stale_ = false;
+            fresh = true;
+        }
+        if (fresh || !frame_ || w.route.get() != framedFor_) {
+            frame_ = w.route->buildFrame(ctx, content_);
+            framedFor_ = w.route.get();
+        }
+        return ModalScope(w.route.get(), w.current, w.first, Offstage({.offstage = w.offstage, .child = frame_}));
+    }
+    void didUpdateWidget(const RouteHost& old) override {
+        if (old.route != widget().route || old.version != widget().version) stale_ = true;
+    }
+
+private:
+    WidgetPtr content_, frame_;
+    const Route* framedFor_ = nullptr;
+    bool stale_ = true;
+};
+
+std::unique_ptr<StateBase> RouteHost::createState() const { return std::make_unique<RouteHostState>(); }
+
+// The first page of a navigator given a home widget: shows whatever home the
+// navigator has now, so a new home keeps the page's state when its type stays.
+class HomeRoute : public Route {
+public:
+    explicit HomeRoute(NavigatorState* nav) : nav_(nav) {}
+    WidgetPtr buildContent(BuildContext&) override {
+        const auto& a = nav_->widget().args;
+        name_ = a.homeName.isEmpty() && a.home ? a.home->typeName() : a.homeName;
+        return a.home;
+    }
+
+private:
+    NavigatorState* nav_;
+};
+
+}  // namespace navigator_impl
+
+// ------------------------------------------------------------- navigator
+
+std::unique_ptr<StateBase> Navigator::createState() const { return std::make_unique<NavigatorState>(); }
+
+NavigatorState* Navigator::maybeOf(BuildContext& context, bool root) {
+    NavigatorState* found = nullptr;
+    // The element itself may be a navigator's (a context of its state).
+    for (Element* e = &context; e; e = e->parent()) {
+        if (auto* se = dynamic_cast<StatefulElement*>(e))
+            if (auto* n = dynamic_cast<NavigatorState*>(se->state())) {
+                found = n;
+                if (!root) break;
+            }
+    }
+    return found;
+}
+
+NavigatorState& Navigator::of(BuildContext& context, bool root) {
+    auto* n = maybeOf(context, root);
+    if (!n) throw std::logic_error("no Navigator above this context");
+    return *n;
+}
+
+rt::Task<std::any> Navigator::push(BuildContext& context, RoutePtr route) { return of(context).push(std::move(route)); }
+
+void Navigator::pop(BuildContext& context, std::any result) { of(context).pop(std::move(result)); }
+
+bool Navigator::canPop(BuildContext& context) {
+    auto* n = maybeOf(context);
+    return n && n->canPop();
+}
+
+bool Navigator::maybePop(BuildContext& context, std::any result) {
+    auto* n = maybeOf(context);
+    return n && n->maybePop(std::move(result));
+}
+
+void Navigator::popUntilFirst(BuildContext& context) { of(context).popUntilFirst(); }
+
+NavigatorState::~NavigatorState() = default;
+
+void NavigatorState::initState() {
+    if (widget().args.navigatorKey) widget().args.navigatorKey->state_ = this;
+    if (widget().args.home) {
+        homeRoute_ = std::make_shared<navigator_impl::HomeRoute>(this);
+        install(homeRoute_);
+        homeRoute_->setName(widget().args.homeName.isEmpty() ? widget().args.home->typeName() : widget().args.homeName);
+        routes_.push_back(homeRoute_);
+    }
+}
+
+void NavigatorState::didUpdateWidget(const Navigator& old) {
+    if (old.args.navigatorKey != widget().args.navigatorKey) {
+        if (old.args.navigatorKey && old.args.navigatorKey->state_ == this) old.args.navigatorKey->state_ = nullptr;
+        if (widget().args.navigatorKey) widget().args.navigatorKey->state_ = this;
+    }
+    // A new home widget is shown by the home page where it still is.
+    if (!(old.args.home == widget().args.home) && homeRoute_ && homeRoute_->navigator()) {
+        ++homeRoute_->version_;
+    }
+}
+
+void NavigatorState::dispose() {
+    if (widget().args.navigatorKey && widget().args.navigatorKey->state_ == this)
+        widget().args.navigatorKey->state_ = nullptr;
+    for (auto& r : routes_) r->navigator_ = nullptr;
+    // Pending pushes are left waiting: their screens are gone with the tree.
+}
+
+void NavigatorState::install(const RoutePtr& r) {
+    r->navigator_ = this;
+    r->id_ = nextId_++;
+}
+
+WidgetPtr NavigatorState::build(BuildContext&) {
+    std::size_t firstShown = 0;
+    for (std::size_t i = routes_.size(); i-- > 0;) {
+        if (routes_[i]->opaque()) {
+            firstShown = i;
+            break;
+        }
+    }
+    std::vector<WidgetPtr> hosts;
+    hosts.reserve(routes_.size());
+    for (std::size_t i = 0; i < routes_.size(); ++i)
+        hosts.push_back(navigator_impl::RouteHost(routes_[i], i < firstShown, i + 1 == routes_.size(), i == 0));
+    return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
+}
+
+rt::Task<std::any> NavigatorState::push(RoutePtr route) {
+    install(route);
+    auto completion = route->completion_;
+    routes_.push_back(std::move(route));
+    setState();
+    navigator_detail::ResultAwaiter awaiter{completion};
+    std::any v = co_await awaiter;
+    co_return v;
+}
+
+rt::Task<std::any> NavigatorState::pushReplacement(RoutePtr route, std::any result) {
+    install(route);
+    auto completion = route->completion_;
+    if (routes_.empty()) {
+        routes_.push_back(std::move(route));
+        setState();
+    } else {
+        RoutePtr old = routes_.back();
+        routes_.back() = std::move(route);
+        setState();
+        finish(old, std::move(result), false);
+    }
+    navigator_detail::ResultAwaiter awaiter{completion};
+    std::any v = co_await awaiter;
+    co_return v;
+}
+
+rt::Task<std::any> NavigatorState::pushAndRemoveUntil(RoutePtr route, const std::function<bool(const Route&)>& keep) {
+    std::vector<RoutePtr> removed;
+    while (!routes_.empty() && !keep(*routes_.back())) {
+        removed.push_back(routes_.back());
+        routes_.pop_back();
+    }
+    install(route);
+    auto completion = route->completion_;
+    routes_.push_back(std::move(route));
+    setState();
+    for (auto& r : removed) finish(r, {}, false);
+    navigator_detail::ResultAwaiter awaiter{completion};
+    std::any v = co_await awaiter;
+    co_return v;
+}
+
+void NavigatorState::replace(const RoutePtr& oldRoute, RoutePtr newRoute) {
+    for (auto& r : routes_) {
+        if (r != oldRoute) continue;
+        install(newRoute);
+        r = std::move(newRoute);
+        setState();
+        finish(oldRoute, {}, false);
+        return;
+    }
+}
+
+void NavigatorState::finish(const RoutePtr& r, std::any result, bool popped) {
+    r->navigator_ = nullptr;
+    if (popped) r->notifyPopInvoked(true);
+    r->completion_->complete(std::move(result));
+}
+
+void NavigatorState::pop(std::any result) {
+    if (routes_.size() <= 1) return;
+    RoutePtr r = routes_.back();
+    routes_.pop_back();
+    setState();
+    finish(r, std::move(result), true);
+}
+
+bool NavigatorState::maybePop(std::any result) {
+    if (routes_.empty()) return false;
+    Route& top = *routes_.back();
+    if (top.popBlocked()) {
+        top.notifyPopInvoked(false);
+        return true;
+    }
+    if (routes_.size() <= 1) return false;
+    pop(std::move(result));
+    return true;
+}
+
+void NavigatorState::popUntil(const std::function<bool(const Route&)>& stop) {
+    while (routes_.size() > 1 && !stop(*routes_.back())) pop();
+}
+
+void NavigatorState::popUntilFirst() {
+    popUntil([this](const Route& r) { return &r == routes_.front().get(); });
+}
+
+void NavigatorState::removeRoute(const RoutePtr& route, std::any result) {
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+        if (routes_[i] != route) continue;
+        if (routes_.size() == 1) return;  // the first page stays
+        RoutePtr r = routes_[i];
+        routes_.erase(routes_.begin() + std::ptrdiff_t(i));
+        setState();
+        finish(r, std::move(result), true);
+        return;
+    }
+}
+
+QStringList NavigatorState::routeNames() const {
+    QStringList names;
+    for (const auto& r : routes_) names << r->name();
+    return names;
+}
+
+Route* ModalRoute::of(BuildContext& context) {
+    const auto* s = context.dependOn<navigator_impl::ModalScope>();
+    return s ? s->route : nullptr;
+}
+
+Route* ModalRoute::read(const Element& element) {
+    const auto* s = element.read<navigator_impl::ModalScope>();
+    return s ? s->route : nullptr;
+}
+
+std::unique_ptr<StateBase> PopScope::createState() const { return std::make_unique<PopScopeState>(); }
+
+void PopScopeState::didChangeDependencies() {
+    Route* r = ModalRoute::of(context());
+    if (r == route_) return;
+    detach();
+    route_ = r;
+    if (route_) route_->scopes_.push_back(this);
+}
+
+void PopScopeState::detach() {
+    if (!route_) return;
+    auto& v = route_->scopes_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    route_ = nullptr;
+}
+
+void PopScopeState::dispose() { detach(); }
+
+}  // namespace tk

@@ -1,0 +1,281 @@
+#pragma once
+// The page stack: push a page and await its result, pop with a result,
+// replace, pop until the first page, back interception, and modal dialog and
+// bottom-sheet routes.
+//
+//   auto page = tk::Navigator::push<bool>(ctx, tk::pageRoute(AccountScreen{}));
+//   std::optional<bool> ok = co_await std::move(page);
+//   tk::Navigator::pop(ctx, true);
+//
+// Start the task in a statement of its own and co_await the named task: GCC 12
+// destroys temporaries made inside a co_await expression twice (a lambda turned
+// into a builder, a widget turned into a WidgetPtr), which corrupts memory.
+#include "toolkit/widgets.h"
+
+#include <any>
+#include <coroutine>
+
+namespace tk {
+
+class NavigatorState;
+class PopScopeState;
+
+namespace navigator_detail {
+// The result of one route, awaited by whoever pushed it.
+struct Completion {
+    bool done = false;
+    std::any value;
+    std::vector<std::coroutine_handle<>> waiters;
+    void complete(std::any v);
+};
+struct ResultAwaiter {
+    std::shared_ptr<Completion> c;
+    bool await_ready() const noexcept { return c->done; }
+    void await_suspend(std::coroutine_handle<> h) { c->waiters.push_back(h); }
+    std::any await_resume() const { return c->value; }
+};
+template <typename T>
+std::optional<T> cast(const std::any& v) {
+    if (const T* p = std::any_cast<T>(&v)) return *p;
+    return std::nullopt;
+}
+}  // namespace navigator_detail
+
+// One entry of the page stack.
+class Route : public std::enable_shared_from_this<Route> {
+public:
+    virtual ~Route();
+    // The route's name in the stack (the page's type name unless given).
+    const QString& name() const { return name_; }
+    void setName(QString n) { name_ = std::move(n); }
+    // An opaque route hides (and takes offstage) the routes below it.
+    virtual bool opaque() const { return true; }
+    virtual bool modal() const { return true; }
+    // The content (the page, the dialog, the sheet).
+    virtual WidgetPtr buildContent(BuildContext& context) = 0;
+    // The content in its frame (barrier, placement); the content as it is by default.
+    virtual WidgetPtr buildFrame(BuildContext& context, const WidgetPtr& content);
+
+    NavigatorState* navigator() const { return navigator_; }
+    bool isActive() const { return navigator_ != nullptr; }
+    bool isCurrent() const;
+    bool isFirst() const;
+    std::uint64_t id() const { return id_; }
+
+    // Back interception: PopScopes of this route.
+    bool popBlocked() const;
+    void notifyPopInvoked(bool didPop);
+    // Builds the content again at the next frame.
+    void markNeedsRebuild();
+    std::uint64_t version() const { return version_; }
+
+protected:
+    QString name_;
+
+private:
+    friend class NavigatorState;
+    friend class PopScopeState;
+    NavigatorState* navigator_ = nullptr;
+    std::shared_ptr<navigator_detail::Completion> completion_ = std::make_shared<navigator_detail::Completion>();
+    std::uint64_t id_ = 0;
+    std::uint64_t version_ = 0;
+    std::vector<PopScopeState*> scopes_;
+};
+using RoutePtr = std::shared_ptr<Route>;
+
+// A full page.
+class PageRoute : public Route {
+public:
+    PageRoute(WidgetBuilder builder, QString name) : builder_(std::move(builder)) { name_ = std::move(name); }
+    WidgetPtr buildContent(BuildContext& context) override;
+
+private:
+    WidgetBuilder builder_;
+};
+
+// A page route for a page widget; its name is the widget's type name.
+RoutePtr pageRoute(WidgetPtr page, QString name = {});
+RoutePtr pageRoute(WidgetBuilder builder, QString name = {});
+
+struct DialogOptions {
+    bool barrierDismissible = true;
+    Color barrierColor = 0x8A000000;
+    bool useRootNavigator = true;
+    QString name;
+};
+
+// A modal dialog over the current page; tapping outside dismisses it when allowed.
+class DialogRoute : public Route {
+public:
+    DialogRoute(WidgetBuilder builder, DialogOptions o);
+    bool opaque() const override { return false; }
+    WidgetPtr buildContent(BuildContext& context) override;
+    WidgetPtr buildFrame(BuildContext& context, const WidgetPtr& content) override;
+    bool barrierDismissible() const { return options_.barrierDismissible; }
+
+private:
+    WidgetBuilder builder_;
+    DialogOptions options_;
+};
+
+struct SheetOptions {
+    bool isDismissible = true;
+    bool showDragHandle = false;
+    bool isScrollControlled = false;  // may take the full height
+    bool useRootNavigator = false;
+    std::optional<Color> backgroundColor;
+    QString name;
+};
+
+// A modal sheet that rises from the bottom edge.
+class BottomSheetRoute : public Route {
+public:
+    BottomSheetRoute(WidgetBuilder builder, SheetOptions o);
+    bool opaque() const override { return false; }
+    WidgetPtr buildContent(BuildContext& context) override;
+    WidgetPtr buildFrame(BuildContext& context, const WidgetPtr& content) override;
+    bool isDismissible() const { return options_.isDismissible; }
+
+private:
+    WidgetBuilder builder_;
+    SheetOptions options_;
+};
+
+// Lets its owner steer a navigator from outside the tree (the app's navigator key).
+class NavigatorKey {
+public:
+    NavigatorState* currentState() const { return state_; }
+
+private:
+    friend class NavigatorState;
+    NavigatorState* state_ = nullptr;
+};
+
+struct NavigatorArgs {
+    WidgetPtr home;  // the first page
+    QString homeName;
+    NavigatorKey* navigatorKey = nullptr;
+    Key key;
+};
+
+class Navigator : public StatefulWidget {
+public:
+    explicit Navigator(NavigatorArgs a) : StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<StateBase> createState() const override;
+
+    // The nearest navigator (or the outermost with `root`); throws when none.
+    static NavigatorState& of(BuildContext& context, bool root = false);
+    static NavigatorState* maybeOf(BuildContext& context, bool root = false);
+
+    static rt::Task<std::any> push(BuildContext& context, RoutePtr route);
+    template <typename T>
+    static rt::Task<std::optional<T>> push(BuildContext& context, RoutePtr route);
+    static void pop(BuildContext& context, std::any result = {});
+    static void pop(BuildContext& context, const char* result) { pop(context, std::any(QString::fromUtf8(result))); }
+    static bool canPop(BuildContext& context);
+    // Pops unless the top route intercepts the back action; false when nothing could be popped.
+    static bool maybePop(BuildContext& context, std::any result = {});
+    static void popUntilFirst(BuildContext& context);
+
+    NavigatorArgs args;
+};
+
+class NavigatorState : public State<Navigator> {
+public:
+    ~NavigatorState() override;
+    void initState() override;
+    void didUpdateWidget(const Navigator& old) override;
+    void dispose() override;
+    WidgetPtr build(BuildContext& context) override;
+
+    // Shows the route on top; completes with what it is popped with.
+    rt::Task<std::any> push(RoutePtr route);
+    template <typename T>
+    rt::Task<std::optional<T>> push(RoutePtr route) {
+        auto pushed = push(std::move(route));
+        std::any v = co_await std::move(pushed);
+        co_return navigator_detail::cast<T>(v);
+    }
+    // Puts `route` in place of the top route, which completes with `result`.
+    rt::Task<std::any> pushReplacement(RoutePtr route, std::any result = {});
+    // Pushes `route` after popping every route for which `keep` is false (from the top).
+    rt::Task<std::any> pushAndRemoveUntil(RoutePtr route, const std::function<bool(const Route&)>& keep);
+    // Replaces one route of the stack by another.
+    void replace(const RoutePtr& oldRoute, RoutePtr newRoute);
+
+    // Pops the top route (never the first one) with a result.
+    void pop(std::any result = {});
+    bool canPop() const { return routes_.size() > 1; }
+    bool maybePop(std::any result = {});
+    void popUntil(const std::function<bool(const Route&)>& stop);
+    void popUntilFirst();
+    // Removes a route wherever it is (a dismissed dialog), completing it with `result`.
+    void removeRoute(const RoutePtr& route, std::any result = {});
+
+    const std::vector<RoutePtr>& routes() const { return routes_; }
+    const Route* top() const { return routes_.empty() ? nullptr : routes_.back().get(); }
+    QStringList routeNames() const;
+
+private:
+    friend class Route;
+    void install(const RoutePtr& r);
+    RoutePtr homeRoute_;
+    void finish(const RoutePtr& r, std::any result, bool popped);
+    std::vector<RoutePtr> routes_;
+    std::uint64_t nextId_ = 1;
+};
+
+template <typename T>
+rt::Task<std::optional<T>> Navigator::push(BuildContext& context, RoutePtr route) {
+    return of(context).push<T>(std::move(route));
+}
+
+// The route a widget sits in.
+class ModalRoute {
+public:
+    // Null outside a navigator. Depends on the route's place (current, first).
+    static Route* of(BuildContext& context);
+    // The same without subscribing.
+    static Route* read(const Element& element);
+};
+
+struct PopScopeArgs {
+    bool canPop = true;
+    // Called when a back action reached the route: didPop false when it was blocked.
+    std::function<void(bool didPop)> onPopInvoked;
+    WidgetPtr child;
+    Key key;
+};
+
+// Intercepts the back action of its route.
+class PopScope : public StatefulWidget {
+public:
+    explicit PopScope(PopScopeArgs a) : StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<StateBase> createState() const override;
+    PopScopeArgs args;
+};
+
+class PopScopeState : public State<PopScope> {
+public:
+    void didChangeDependencies() override;
+    void dispose() override;
+    WidgetPtr build(BuildContext&) override { return widget().args.child; }
+
+private:
+    void detach();
+    Route* route_ = nullptr;
+};
+
+template <typename T>
+rt::Task<std::optional<T>> showDialog(BuildContext& context, WidgetBuilder builder, DialogOptions o = {}) {
+    auto& nav = Navigator::of(context, o.useRootNavigator);
+    return nav.push<T>(std::make_shared<DialogRoute>(std::move(builder), std::move(o)));
+}
+
+template <typename T>
+rt::Task<std::optional<T>> showModalBottomSheet(BuildContext& context, WidgetBuilder builder, SheetOptions o = {}) {
+    auto& nav = Navigator::of(context, o.useRootNavigator);
+    return nav.push<T>(std::make_shared<BottomSheetRoute>(std::move(builder), std::move(o)));
+}
+
+}  // namespace tk

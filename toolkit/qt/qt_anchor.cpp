@@ -1,1 +1,0 @@
-int merToolkitQtAnchor = 0;

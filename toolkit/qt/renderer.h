@@ -1,0 +1,52 @@
+#pragma once
+// Shows a toolkit element tree as real Qt Widgets and keeps it patched in
+// place as the tree is rebuilt: a text field keeps its text, cursor,
+// selection and focus, a scroll view keeps its position.
+//
+//   tk::qt::show(tk::App({.home = HomeShell{}}), mainWindow);
+#include "toolkit/framework.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tk::qt {
+
+class Renderer;
+
+// The widget that hosts one element tree. It owns the tree's binding; frames
+// are drawn on the clock soon after something asks for one.
+class Host : public QWidget {
+public:
+    explicit Host(WidgetPtr root, rt::Clock& clock = rt::Clock::system(), QWidget* parent = nullptr);
+    ~Host() override;
+
+    Binding& binding() { return *binding_; }
+    void setRoot(WidgetPtr root);
+    // Builds what is dirty and patches the widgets now.
+    void drawFrame();
+    // The Qt widget that shows an element (null for elements without one).
+    QWidget* viewOf(const Element* element) const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void updateWindow();
+    std::unique_ptr<Binding> binding_;
+    std::unique_ptr<Renderer> renderer_;
+    rt::Clock& clock_;
+    rt::Timer frameTimer_;
+};
+
+// The simple entry for the host program: shows `root` filling `parent`.
+Host* show(WidgetPtr root, QWidget* parent);
+
+// Draws `root` offscreen at `size` (logical pixels).
+QImage renderToImage(WidgetPtr root, QSize size, double devicePixelRatio = 1.0);
+bool renderToPng(WidgetPtr root, QSize size, const QString& path, double devicePixelRatio = 1.0);
+
+// Registers the app's fonts (assets/brand/fonts) and maps the family names
+// the screens use to what the system has where a font is missing. Called by Host.
+void installFonts();
+
+}  // namespace tk::qt

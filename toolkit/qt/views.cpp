@@ -1,0 +1,698 @@
+#include "toolkit/qt/views.h"
+
+#include "toolkit/scroll.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <cmath>
+
+namespace tk::qt {
+
+QColor toQColor(Color c) { return QColor::fromRgba(c.argb); }
+
+void revealView(QWidget* v) {
+    if (v) v->setVisible(!v->property("tkOffstage").toBool());
+}
+
+QFont fontFor(const TextStyle& s, double scale) {
+    QFont f;
+    if (s.fontFamily && !s.fontFamily->isEmpty()) f.setFamilies({*s.fontFamily});
+    f.setPixelSize(std::max(1, int(std::lround(s.fontSize.value_or(14) * scale))));
+    f.setWeight(QFont::Weight(std::clamp(s.fontWeight.value_or(400), 100, 900)));
+    f.setItalic(s.italic.value_or(false));
+    f.setUnderline(s.underline.value_or(false));
+    if (s.letterSpacing && *s.letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, *s.letterSpacing);
+    return f;
+}
+
+// ------------------------------------------------------------------- text
+
+TextView::TextView(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void TextView::setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
+                          Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight) {
+    text_ = text;
+    font_ = font;
+    color_ = color;
+    align_ = align;
+    dir_ = dir;
+    maxLines_ = maxLines;
+    ellipsis_ = ellipsis;
+    softWrap_ = softWrap;
+    lineHeight_ = lineHeight;
+    setLayoutDirection(dir);
+    QSizePolicy p(softWrap ? QSizePolicy::Preferred : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    p.setHeightForWidth(softWrap);
+    setSizePolicy(p);
+    updateGeometry();
+    update();
+}
+
+int TextView::layoutLines(int width, QPainter* p) const {
+    const QFontMetricsF fm(font_);
+    const double lineStep = std::max(fm.height(), lineHeight_);
+    if (text_.isEmpty()) return int(std::ceil(lineStep));
+    QTextOption opt;
+    opt.setTextDirection(dir_);
+    opt.setAlignment(align_ | Qt::AlignAbsolute);
+    opt.setWrapMode(softWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    QTextLayout layout(text_, font_);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    double y = 0;
+    int lines = 0;
+    const double w = std::max(1, width);
+    struct Cut {
+        int start;
+        double y;
+    };
+    std::optional<Cut> cut;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(w);
+        ++lines;
+        if (maxLines_ > 0 && lines == maxLines_) {
+            // The last allowed line: whatever follows is cut here.
+            const int end = line.textStart() + line.textLength();
+            if (end < text_.size() || (!softWrap_ && line.naturalTextWidth() > w)) cut = Cut{line.textStart(), y};
+            line.setPosition(QPointF(0, y + (lineStep - line.height()) / 2));
+            y += lineStep;
+            break;
+        }
+        line.setPosition(QPointF(0, y + (lineStep - line.height()) / 2));
+        y += lineStep;
+    }
+    layout.endLayout();
+    if (p) {
+        p->setPen(color_);
+        if (!cut) {
+            layout.draw(p, QPointF(0, 0));
+        } else {
+            // Draw the lines before the cut, then the cut line elided.
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                QTextLine l = layout.lineAt(i);
+                if (l.textStart() >= cut->start) break;
+                l.draw(p, QPointF(0, 0));
+            }
+            QString rest = text_.mid(cut->start);
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QString shown = ellipsis_ ? QFontMetrics(font_).elidedText(rest, Qt::ElideRight, int(w)) : rest;
+            p->setFont(font_);
+            p->setLayoutDirection(dir_);
+            p->drawText(QRectF(0, cut->y, w, lineStep), int(align_ | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+        }
+    }
+    return int(std::ceil(y));
+}
+
+QSize TextView::sizeHint() const {
+    const QFontMetricsF fm(font_);
+    double natural = 0;
+    for (const auto& line : text_.split(QLatin1Char('\n'))) natural = std::max(natural, fm.horizontalAdvance(line));
+    const int w = int(std::ceil(std::min(natural + 1, 640.0)));
+    return QSize(w, layoutLines(w, nullptr));
+}
+
+QSize TextView::minimumSizeHint() const {
+    if (!softWrap_ && !ellipsis_) return sizeHint();
+    const QFontMetricsF fm(font_);
+    return QSize(int(std::ceil(fm.averageCharWidth() * 3)), int(std::ceil(std::max(fm.height(), lineHeight_))));
+}
+
+int TextView::heightForWidth(int w) const { return layoutLines(w, nullptr); }
+
+void TextView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setClipRect(rect());
+    layoutLines(width(), &p);
+}
+
+// ------------------------------------------------------------------- icon
+
+IconView::IconView(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+
+void IconView::setGlyph(char32_t cp, const QString& family, double size, const QColor& color, bool mirrored) {
+    cp_ = cp;
+    family_ = family;
+    size_ = size;
+    color_ = color;
+    mirrored_ = mirrored;
+    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    update();
+}
+
+void IconView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f;
+    f.setFamilies({family_});
+    f.setPixelSize(std::max(1, int(std::lround(size_))));
+    p.setFont(f);
+    p.setPen(color_);
+    if (mirrored_) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
+    const char32_t cp = cp_;
+    p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&cp, 1));
+}
+
+// ------------------------------------------------------------------ image
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+void ImageView::setImage(std::shared_ptr<const QImage> img, std::optional<double> w, std::optional<double> h, BoxFit fit) {
+    img_ = std::move(img);
+    w_ = w;
+    h_ = h;
+    fit_ = fit;
+    if (w) setFixedWidth(int(*w));
+    if (h) setFixedHeight(int(*h));
+    updateGeometry();
+    update();
+}
+
+QSize ImageView::sizeHint() const {
+    if (!img_) return QSize(int(w_.value_or(0)), int(h_.value_or(0)));
+    QSizeF s = img_->size();
+    if (w_ && !h_ && s.width() > 0) s = QSizeF(*w_, *w_ * s.height() / s.width());
+    if (h_ && !w_ && s.height() > 0) s = QSizeF(*h_ * s.width() / s.height(), *h_);
+    if (w_ && h_) s = QSizeF(*w_, *h_);
+    return s.toSize();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    if (!img_ || img_->isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF box = size();
+    const QSizeF src = img_->size();
+    QSizeF out = src;
+    switch (fit_) {
+    case BoxFit::fill:
+        out = box;
+        break;
+    case BoxFit::cover:
+        out = src.scaled(box, Qt::KeepAspectRatioByExpanding);
+        break;
+    case BoxFit::contain:
+        out = src.scaled(box, Qt::KeepAspectRatio);
+        break;
+    case BoxFit::fitWidth:
+        out = QSizeF(box.width(), src.height() * box.width() / std::max(1.0, src.width()));
+        break;
+    case BoxFit::fitHeight:
+        out = QSizeF(src.width() * box.height() / std::max(1.0, src.height()), box.height());
+        break;
+    case BoxFit::scaleDown:
+        if (src.width() > box.width() || src.height() > box.height()) out = src.scaled(box, Qt::KeepAspectRatio);
+        break;
+    case BoxFit::none:
+        break;
+    }
+    const QRectF target((box.width() - out.width()) / 2, (box.height() - out.height()) / 2, out.width(), out.height());
+    p.setClipRect(rect());
+    p.drawImage(target, *img_);
+}
+
+// -------------------------------------------------------------------- box
+
+BoxView::BoxView(QWidget* parent) : QWidget(parent) {}
+
+void BoxView::setDecoration(const BoxDecoration& d) {
+    d_ = d;
+    update();
+}
+
+void BoxView::paintEvent(QPaintEvent*) {
+    if (!d_.color && !d_.border) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double bw = d_.border ? d_.border->width : 0;
+    QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    QPainterPath path;
+    if (d_.shape == BoxShape::circle) {
+        path.addEllipse(r);
+    } else {
+        const auto& br = d_.borderRadius;
+        const double maxR = std::min(r.width(), r.height()) / 2;
+        const double tl = std::min(br.topLeft, maxR), tr = std::min(br.topRight, maxR);
+        const double brr = std::min(br.bottomRight, maxR), bl = std::min(br.bottomLeft, maxR);
+        path.moveTo(r.left() + tl, r.top());
+        path.lineTo(r.right() - tr, r.top());
+        if (tr > 0) path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+        path.lineTo(r.right(), r.bottom() - brr);
+        if (brr > 0) path.arcTo(QRectF(r.right() - 2 * brr, r.bottom() - 2 * brr, 2 * brr, 2 * brr), 0, -90);
+        path.lineTo(r.left() + bl, r.bottom());
+        if (bl > 0) path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.lineTo(r.left(), r.top() + tl);
+        if (tl > 0) path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+        path.closeSubpath();
+    }
+    if (d_.color) p.fillPath(path, toQColor(*d_.color));
+    if (d_.border && d_.border->width > 0) {
+        p.setPen(QPen(toQColor(d_.border->color), d_.border->width));
+        p.drawPath(path);
+    }
+}
+
+// ----------------------------------------------------------------- gestures
+
+TapView::TapView(rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {}
+
+void TapView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !element) return QWidget::mousePressEvent(e);
+    pressed_ = true;
+    longFired_ = false;
+    longTimer_ = rt::Timer(clock_, rt::milliseconds(500), [this] {
+        if (!pressed_ || !element) return;
+        const TapTarget t = element->widget().tapTarget();
+        if (t.onLongPress) {
+            longFired_ = true;
+            t.onLongPress();
+        }
+    });
+    e->accept();
+}
+
+void TapView::mouseReleaseEvent(QMouseEvent* e) {
+    if (!pressed_) return QWidget::mouseReleaseEvent(e);
+    pressed_ = false;
+    longTimer_.cancel();
+    if (!longFired_ && element && rect().contains(e->position().toPoint())) {
+        const TapTarget t = element->widget().tapTarget();
+        if (t.onTap) t.onTap();
+    }
+    e->accept();
+}
+
+BarrierView::BarrierView(QWidget* parent) : QWidget(parent) {}
+
+void BarrierView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), color);
+}
+
+void BarrierView::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void BarrierView::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (!element) return;
+    const TapTarget t = element->widget().tapTarget();
+    if (t.onTap) t.onTap();
+}
+
+// ---------------------------------------------------------------- buttons
+
+ButtonView::ButtonView(QWidget* parent) : QAbstractButton(parent) {
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ButtonView::setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius,
+                         QSize minSize, const QMargins& padding) {
+    bg_ = bg;
+    fg_ = fg;
+    side_ = side;
+    radius_ = radius;
+    min_ = minSize;
+    layout()->setContentsMargins(padding);
+    setMinimumSize(minSize);
+    updateGeometry();
+    update();
+}
+
+void ButtonView::setChildView(QWidget* child) {
+    if (child == child_) return;
+    auto* l = static_cast<QHBoxLayout*>(layout());
+    if (child_ && child_->parentWidget() == this) l->removeWidget(child_);
+    child_ = child;
+    if (child_) {
+        child_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->addWidget(child_, 0, Qt::AlignCenter);
+        revealView(child_);
+    }
+}
+
+QSize ButtonView::sizeHint() const {
+    QSize s = layout()->sizeHint();
+    return s.expandedTo(min_);
+}
+
+void ButtonView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double bw = side_ ? side_->width : 0;
+    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const double rad = std::min(radius_, std::min(r.width(), r.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(r, rad, rad);
+    if (bg_.alpha() > 0) p.fillPath(path, bg_);
+    if (isEnabled() && (underMouse() || isDown())) {
+        QColor o = fg_;
+        o.setAlphaF(isDown() ? 0.12 : 0.08);
+        p.fillPath(path, o);
+    }
+    if (side_ && side_->width > 0) {
+        p.setPen(QPen(toQColor(side_->color), side_->width));
+        p.drawPath(path);
+    }
+    if (hasFocus()) {
+        QColor o = fg_;
+        o.setAlphaF(0.5);
+        p.setPen(QPen(o, 2));
+        p.drawPath(path);
+    }
+}
+
+SwitchView::SwitchView(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SwitchView::setColors(const QColor& on, const QColor& offTrack, const QColor& thumbOff, const QColor& outline) {
+    on_ = on;
+    offTrack_ = offTrack;
+    thumbOff_ = thumbOff;
+    outline_ = outline;
+    update();
+}
+
+void SwitchView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.38);
+    const QRectF track = QRectF(0, 0, 52, 32).adjusted(1, 1, -1, -1);
+    const bool on = isChecked();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.setPen(on ? Qt::NoPen : QPen(outline_, 2));
+    p.setBrush(on ? on_ : offTrack_);
+    p.drawRoundedRect(track, 15, 15);
+    const double d = on ? 24 : 16;
+    const bool atEnd = on != rtl;
+    const double cx = atEnd ? track.right() - 15 : track.left() + 15;
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? QColor(Qt::white) : thumbOff_);
+    p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
+}
+
+ProgressView::ProgressView(bool circular, QWidget* parent) : QWidget(parent), circular_(circular) {
+    setSizePolicy(circular ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressView::setProgress(std::optional<double> value, const QColor& color, const QColor& track, double stroke,
+                               double size) {
+    value_ = value;
+    color_ = color;
+    track_ = track;
+    stroke_ = stroke;
+    size_ = size;
+    if (circular_) setFixedSize(int(size), int(size));
+    else setFixedHeight(int(std::ceil(stroke)));
+    update();
+}
+
+QSize ProgressView::sizeHint() const {
+    return circular_ ? QSize(int(size_), int(size_)) : QSize(120, int(std::ceil(stroke_)));
+}
+
+void ProgressView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (circular_) {
+        const QRectF r = QRectF(rect()).adjusted(stroke_ / 2, stroke_ / 2, -stroke_ / 2, -stroke_ / 2);
+        if (value_) {
+            p.setPen(QPen(track_, stroke_));
+            p.drawEllipse(r);
+        }
+        p.setPen(QPen(color_, stroke_, Qt::SolidLine, Qt::RoundCap));
+        const double frac = value_ ? std::clamp(*value_, 0.0, 1.0) : 0.25;
+        p.drawArc(r, 90 * 16, -int(frac * 360 * 16));
+    } else {
+        p.fillRect(rect(), track_);
+        const double frac = value_ ? std::clamp(*value_, 0.0, 1.0) : 0.3;
+        QRectF bar(0, 0, width() * frac, height());
+        if (layoutDirection() == Qt::RightToLeft) bar.moveRight(width());
+        p.fillRect(bar, color_);
+    }
+}
+
+// ---------------------------------------------------------------- layouts
+
+StackLayout::~StackLayout() {
+    for (auto& e : entries_) delete e.item;
+}
+
+void StackLayout::setEntries(const std::vector<std::pair<QWidget*, std::optional<PositionedArgs>>>& entries,
+                             Alignment alignment, StackFit fit) {
+    for (auto& e : entries_) delete e.item;
+    entries_.clear();
+    alignment_ = alignment;
+    fit_ = fit;
+    for (const auto& [w, pos] : entries) {
+        addChildWidget(w);
+        entries_.push_back({new QWidgetItem(w), pos});
+        revealView(w);
+    }
+    // Later children lie on top.
+    for (const auto& [w, pos] : entries) w->raise();
+    invalidate();
+}
+
+QLayoutItem* StackLayout::itemAt(int i) const {
+    return i >= 0 && i < int(entries_.size()) ? entries_[std::size_t(i)].item : nullptr;
+}
+
+QLayoutItem* StackLayout::takeAt(int i) {
+    if (i < 0 || i >= int(entries_.size())) return nullptr;
+    QLayoutItem* it = entries_[std::size_t(i)].item;
+    entries_.erase(entries_.begin() + i);
+    return it;
+}
+
+QSize StackLayout::sizeHint() const {
+    QSize s(0, 0);
+    for (const auto& e : entries_)
+        if (!e.pos) s = s.expandedTo(e.item->sizeHint());
+    return s;
+}
+
+QSize StackLayout::minimumSize() const {
+    QSize s(0, 0);
+    for (const auto& e : entries_)
+        if (!e.pos) s = s.expandedTo(e.item->minimumSize());
+    return s;
+}
+
+void StackLayout::setGeometry(const QRect& r) {
+    QLayout::setGeometry(r);
+    for (const auto& e : entries_) {
+        const QSize hint = e.item->sizeHint();
+        if (!e.pos) {
+            if (fit_ == StackFit::expand) {
+                e.item->setGeometry(r);
+            } else {
+                QSize s = hint.boundedTo(r.size());
+                if (e.item->hasHeightForWidth()) s.setHeight(std::min(r.height(), e.item->heightForWidth(s.width())));
+                const int x = r.x() + int((r.width() - s.width()) * (alignment_.x + 1) / 2);
+                const int y = r.y() + int((r.height() - s.height()) * (alignment_.y + 1) / 2);
+                e.item->setGeometry(QRect(QPoint(x, y), s));
+            }
+            continue;
+        }
+        const auto& p = *e.pos;
+        double x = r.x(), w = hint.width(), y = r.y(), h = hint.height();
+        if (p.left && p.right) {
+            x = r.x() + *p.left;
+            w = r.width() - *p.left - *p.right;
+        } else if (p.left) {
+            x = r.x() + *p.left;
+            if (p.width) w = *p.width;
+        } else if (p.right) {
+            if (p.width) w = *p.width;
+            x = r.right() + 1 - *p.right - w;
+        } else if (p.width) {
+            w = *p.width;
+        }
+        if (e.item->hasHeightForWidth() && !p.height && !(p.top && p.bottom)) h = e.item->heightForWidth(int(w));
+        if (p.top && p.bottom) {
+            y = r.y() + *p.top;
+            h = r.height() - *p.top - *p.bottom;
+        } else if (p.top) {
+            y = r.y() + *p.top;
+            if (p.height) h = *p.height;
+        } else if (p.bottom) {
+            if (p.height) h = *p.height;
+            y = r.bottom() + 1 - *p.bottom - h;
+        } else if (p.height) {
+            h = *p.height;
+        }
+        e.item->setGeometry(QRect(int(x), int(y), std::max(0, int(w)), std::max(0, int(h))));
+    }
+}
+
+FlowLayout::~FlowLayout() {
+    for (auto* i : items_) delete i;
+}
+
+void FlowLayout::setChildren(const std::vector<QWidget*>& views, double spacing, double runSpacing, MainAxisAlignment align) {
+    for (auto* i : items_) delete i;
+    items_.clear();
+    spacing_ = spacing;
+    runSpacing_ = runSpacing;
+    align_ = align;
+    for (QWidget* w : views) {
+        addChildWidget(w);
+        items_.push_back(new QWidgetItem(w));
+        revealView(w);
+    }
+    invalidate();
+}
+
+QLayoutItem* FlowLayout::takeAt(int i) {
+    if (i < 0 || i >= int(items_.size())) return nullptr;
+    QLayoutItem* it = items_[std::size_t(i)];
+    items_.erase(items_.begin() + i);
+    return it;
+}
+
+QSize FlowLayout::sizeHint() const {
+    int w = 0, h = 0;
+    for (auto* i : items_) {
+        const QSize s = i->sizeHint();
+        w += s.width() + int(spacing_);
+        h = std::max(h, s.height());
+    }
+    return QSize(std::max(0, w - int(spacing_)), h);
+}
+
+QSize FlowLayout::minimumSize() const {
+    QSize s(0, 0);
+    for (auto* i : items_) s = s.expandedTo(i->minimumSize());
+    return s;
+}
+
+void FlowLayout::setGeometry(const QRect& r) {
+    QLayout::setGeometry(r);
+    place(r, true);
+}
+
+int FlowLayout::place(const QRect& r, bool apply) const {
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    const int width = std::max(1, r.width());
+    int y = r.y();
+    std::size_t i = 0;
+    while (i < items_.size()) {
+        // One run: as many items as fit.
+        std::size_t j = i;
+        int used = 0, runH = 0;
+        while (j < items_.size()) {
+            const QSize s = items_[j]->sizeHint().boundedTo(QSize(width, QWIDGETSIZE_MAX));
+            const int need = used + (j > i ? int(spacing_) : 0) + s.width();
+            if (j > i && need > width) break;
+            used = need;
+            runH = std::max(runH, s.height());
+            ++j;
+        }
+        if (apply) {
+            const int free = width - used;
+            const int n = int(j - i);
+            double x = 0, gap = spacing_;
+            switch (align_) {
+            case MainAxisAlignment::start:
+                break;
+            case MainAxisAlignment::end:
+                x = free;
+                break;
+            case MainAxisAlignment::center:
+                x = free / 2.0;
+                break;
+            case MainAxisAlignment::spaceBetween:
+                if (n > 1) gap += double(free) / (n - 1);
+                break;
+            case MainAxisAlignment::spaceAround:
+                gap += double(free) / n;
+                x = double(free) / n / 2;
+                break;
+            case MainAxisAlignment::spaceEvenly:
+                gap += double(free) / (n + 1);
+                x = double(free) / (n + 1);
+                break;
+            }
+            for (std::size_t k = i; k < j; ++k) {
+                const QSize s = items_[k]->sizeHint().boundedTo(QSize(width, QWIDGETSIZE_MAX));
+                const int left = rtl ? r.x() + width - int(x) - s.width() : r.x() + int(x);
+                items_[k]->setGeometry(QRect(left, y, s.width(), s.height()));
+                x += s.width() + gap;
+            }
+        }
+        y += runH + int(runSpacing_);
+        i = j;
+    }
+    return std::max(0, y - r.y() - int(runSpacing_));
+}
+
+// -------------------------------------------------------------- lazy list
+
+LazyListView::LazyListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+}
+
+void LazyListView::place(const std::vector<std::pair<int, QWidget*>>& rows, double extent, const Insets& padding,
+                         int count, double offset) {
+    syncing_ = true;
+    for (auto& [i, w] : rows_)
+        if (w && std::none_of(rows.begin(), rows.end(), [w = w.data()](const auto& r) { return r.second == w; }) &&
+            w->parentWidget() == viewport())
+            w->hide();
+    rows_.assign(rows.begin(), rows.end());
+    extent_ = extent;
+    padding_ = padding;
+    count_ = count;
+    const int content = int(std::ceil(count * extent + padding.vertical()));
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(int(extent));
+    if (verticalScrollBar()->value() != int(offset)) verticalScrollBar()->setValue(int(offset));
+    syncing_ = false;
+    relayout();
+}
+
+void LazyListView::relayout() {
+    const double offset = verticalScrollBar()->value();
+    const int w = viewport()->width() - int(padding_.left + padding_.right);
+    for (auto& [i, v] : rows_) {
+        if (!v) continue;
+        if (v->parentWidget() != viewport()) v->setParent(viewport());
+        v->setGeometry(int(padding_.left), int(padding_.top + i * extent_ - offset), std::max(0, w), int(extent_));
+        revealView(v);
+    }
+}
+
+void LazyListView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    if (auto* l = dynamic_cast<LazyListElement*>(element)) l->setViewportExtent(viewport()->height());
+    relayout();
+}
+
+void LazyListView::scrollContentsBy(int, int) {
+    relayout();
+    if (syncing_) return;
+    if (auto* l = dynamic_cast<LazyListElement*>(element))
+        if (auto& c = l->list().args.controller) c->jumpTo(verticalScrollBar()->value());
+}
+
+}  // namespace tk::qt

@@ -1,0 +1,249 @@
+#pragma once
+// The Qt widgets and layouts the renderer builds the screen from.
+#include "toolkit/framework.h"
+#include "toolkit/widgets.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+namespace tk::qt {
+
+QColor toQColor(Color c);
+// Shows a child view after it was put in a layout, unless it is offstage.
+void revealView(QWidget* v);
+QFont fontFor(const TextStyle& style, double scale);
+
+// Plain text laid out with wrapping, a line limit, an ellipsis and alignment.
+class TextView : public QWidget {
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    void setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
+                    Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight);
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return softWrap_; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int layoutLines(int width, QPainter* p) const;
+    QString text_;
+    QFont font_;
+    QColor color_;
+    Qt::Alignment align_ = Qt::AlignLeft;
+    Qt::LayoutDirection dir_ = Qt::LeftToRight;
+    int maxLines_ = 0;
+    bool ellipsis_ = false;
+    bool softWrap_ = true;
+    double lineHeight_ = 0;
+};
+
+// One glyph of an icon font.
+class IconView : public QWidget {
+public:
+    explicit IconView(QWidget* parent = nullptr);
+    void setGlyph(char32_t codePoint, const QString& family, double size, const QColor& color, bool mirrored);
+    char32_t codePoint() const { return cp_; }
+    QSize sizeHint() const override { return QSize(int(size_), int(size_)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    char32_t cp_ = 0;
+    QString family_;
+    double size_ = 24;
+    QColor color_;
+    bool mirrored_ = false;
+};
+
+class ImageView : public QWidget {
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+    void setImage(std::shared_ptr<const QImage> img, std::optional<double> w, std::optional<double> h, BoxFit fit);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::shared_ptr<const QImage> img_;
+    std::optional<double> w_, h_;
+    BoxFit fit_ = BoxFit::contain;
+};
+
+// A container that paints a fill, a border and rounded corners.
+class BoxView : public QWidget {
+public:
+    explicit BoxView(QWidget* parent = nullptr);
+    void setDecoration(const BoxDecoration& d);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    BoxDecoration d_;
+};
+
+// A container that reports taps and long presses to its element.
+class TapView : public QWidget {
+public:
+    TapView(rt::Clock& clock, QWidget* parent = nullptr);
+    Element* element = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    rt::Clock& clock_;
+    rt::Timer longTimer_;
+    bool pressed_ = false;
+    bool longFired_ = false;
+};
+
+// The dimmed cover under a modal route.
+class BarrierView : public QWidget {
+public:
+    explicit BarrierView(QWidget* parent = nullptr);
+    Element* element = nullptr;
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A push button that hosts its child (label, icon, spinner) in a layout.
+class ButtonView : public QAbstractButton {
+public:
+    explicit ButtonView(QWidget* parent = nullptr);
+    Element* element = nullptr;
+    void setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius, QSize minSize,
+                 const QMargins& padding);
+    void setChildView(QWidget* child);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor bg_, fg_;
+    std::optional<BorderSide> side_;
+    double radius_ = 20;
+    QSize min_;
+    QWidget* child_ = nullptr;
+};
+
+class SwitchView : public QAbstractButton {
+public:
+    explicit SwitchView(QWidget* parent = nullptr);
+    void setColors(const QColor& on, const QColor& offTrack, const QColor& thumbOff, const QColor& outline);
+    QSize sizeHint() const override { return QSize(52, 32); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor on_, offTrack_, thumbOff_, outline_;
+};
+
+// Circular (spinner) and linear progress.
+class ProgressView : public QWidget {
+public:
+    ProgressView(bool circular, QWidget* parent = nullptr);
+    void setProgress(std::optional<double> value, const QColor& color, const QColor& track, double stroke, double size);
+    std::optional<double> value() const { return value_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool circular_;
+    std::optional<double> value_;
+    QColor color_, track_;
+    double stroke_ = 4, size_ = 36;
+};
+
+// Stacks children; positioned ones are placed by their edges.
+class StackLayout : public QLayout {
+public:
+    struct Entry {
+        QLayoutItem* item;
+        std::optional<PositionedArgs> pos;  // resolved to left/right
+    };
+    explicit StackLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~StackLayout() override;
+    void setEntries(const std::vector<std::pair<QWidget*, std::optional<PositionedArgs>>>& entries, Alignment alignment,
+                    StackFit fit);
+    void addItem(QLayoutItem* item) override { entries_.push_back({item, std::nullopt}); }
+    QLayoutItem* itemAt(int i) const override;
+    QLayoutItem* takeAt(int i) override;
+    int count() const override { return int(entries_.size()); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& r) override;
+
+private:
+    std::vector<Entry> entries_;
+    Alignment alignment_;
+    StackFit fit_ = StackFit::loose;
+};
+
+// Lays children out in runs that wrap.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~FlowLayout() override;
+    void setChildren(const std::vector<QWidget*>& views, double spacing, double runSpacing, MainAxisAlignment align);
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < int(items_.size()) ? items_[std::size_t(i)] : nullptr; }
+    QLayoutItem* takeAt(int i) override;
+    int count() const override { return int(items_.size()); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return place(QRect(0, 0, w, 0), false); }
+    void setGeometry(const QRect& r) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+
+private:
+    int place(const QRect& r, bool apply) const;
+    std::vector<QLayoutItem*> items_;
+    double spacing_ = 0, runSpacing_ = 0;
+    MainAxisAlignment align_ = MainAxisAlignment::start;
+};
+
+// The lazy list: rows are child widgets placed by index and scroll offset.
+class LazyListView : public QAbstractScrollArea {
+public:
+    explicit LazyListView(QWidget* parent = nullptr);
+    Element* element = nullptr;
+    void place(const std::vector<std::pair<int, QWidget*>>& rows, double extent, const Insets& padding, int count,
+               double offset);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void relayout();
+    std::vector<std::pair<int, QPointer<QWidget>>> rows_;
+    double extent_ = 56;
+    Insets padding_;
+    int count_ = 0;
+    bool syncing_ = false;
+};
+
+}  // namespace tk::qt

@@ -1,0 +1,103 @@
+#pragma once
+// The page frame (scaffold with app bar) and the snack messages.
+#include "toolkit/controls.h"
+
+#include <deque>
+
+namespace tk {
+
+struct AppBarArgs {
+    WidgetPtr leading;
+    bool automaticallyImplyLeading = true;  // a back button when the route can pop
+    WidgetPtr title;
+    std::vector<WidgetPtr> actions;
+    std::optional<bool> centerTitle;
+    std::optional<Color> backgroundColor, foregroundColor;
+    double toolbarHeight = 56;
+    Key key;
+};
+
+class AppBar : public StatelessWidget {
+public:
+    explicit AppBar(AppBarArgs a) : StatelessWidget(a.key), args(std::move(a)) {}
+    WidgetPtr build(BuildContext& context) const override;
+    AppBarArgs args;
+};
+
+struct ScaffoldArgs {
+    WidgetPtr appBar;
+    WidgetPtr body;
+    WidgetPtr floatingActionButton;
+    WidgetPtr bottomNavigationBar;
+    std::optional<Color> backgroundColor;
+    Key key;
+};
+
+class Scaffold : public StatelessWidget {
+public:
+    explicit Scaffold(ScaffoldArgs a) : StatelessWidget(a.key), args(std::move(a)) {}
+    WidgetPtr build(BuildContext& context) const override;
+    ScaffoldArgs args;
+};
+
+struct SnackBarAction {
+    QString label;
+    VoidCallback onPressed;
+};
+
+struct SnackBarArgs {
+    WidgetPtr content;
+    rt::Micros duration = rt::milliseconds(4000);
+    std::optional<SnackBarAction> action;
+    std::optional<Color> backgroundColor;
+    Key key;
+};
+
+// A brief message at the bottom of the screen.
+class SnackBar : public StatelessWidget {
+public:
+    explicit SnackBar(SnackBarArgs a) : StatelessWidget(a.key), args(std::move(a)) {}
+    WidgetPtr build(BuildContext& context) const override;
+    SnackBarArgs args;
+};
+
+// Shows snack messages one at a time above every page: a message shown while
+// another is up waits for it to go; each goes away after its duration on the clock.
+class ScaffoldMessenger : public StatefulWidget {
+public:
+    struct Args {
+        WidgetPtr child;
+        Key key;
+    };
+    explicit ScaffoldMessenger(Args a) : StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<StateBase> createState() const override;
+
+    static class ScaffoldMessengerState* maybeOf(BuildContext& context);
+    static class ScaffoldMessengerState& of(BuildContext& context);
+    Args args;
+};
+
+class ScaffoldMessengerState : public State<ScaffoldMessenger> {
+public:
+    WidgetPtr build(BuildContext& context) override;
+    void dispose() override;
+
+    // Queues the message; it shows at once when nothing else is shown.
+    void showSnackBar(SnackBar snack);
+    // Hides the message shown now (the next queued one, if any, follows).
+    void hideCurrentSnackBar();
+    void removeCurrentSnackBar() { hideCurrentSnackBar(); }
+    // Hides the current message and drops the queued ones.
+    void clearSnackBars();
+
+    const SnackBar* current() const { return queue_.empty() ? nullptr : &queue_.front(); }
+    std::size_t queued() const { return queue_.size(); }
+
+private:
+    void startTimer();
+    std::deque<SnackBar> queue_;
+    rt::Timer timer_;
+    std::uint64_t shownSerial_ = 0;
+};
+
+}  // namespace tk

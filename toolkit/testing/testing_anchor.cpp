@@ -1,1 +1,0 @@
-int merToolkitTestingAnchor = 0;

@@ -1,1 +1,0 @@
-int merToolkitAnchor = 0;
