@@ -192,17 +192,18 @@ rt::Task<rt::HttpResponse> ApiClient::sendRequest(rt::HttpRequest request) {
     throw NetworkException(*failure);
 }
 
-rt::Task<rt::HttpResponse> ApiClient::send(QByteArray method, QUrl url, SendArgs args) {
+rt::Task<rt::HttpResponse> ApiClient::send(QByteArray method, QUrl url, bool auth, std::optional<rt::Json> body,
+                                           ApiHeaders extra, std::optional<std::chrono::milliseconds> timeout) {
     rt::HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
-    const auto limit = args.timeout.value_or(config_.timeout);
+    const auto limit = timeout.value_or(config_.timeout);
     request.headerTimeout = limit;
     request.bodyTimeout = limit;
-    request.headers = api_client_impl::toWire(headers(args.auth, args.body.has_value(), args.extra, request.url));
-    if (args.body) {
+    request.headers = api_client_impl::toWire(headers(auth, body.has_value(), extra, request.url));
+    if (body) {
         try {
-            const std::string text = rt::dumpJson(*args.body);
+            const std::string text = rt::dumpJson(*body);
             request.body = QByteArray(text.data(), qsizetype(text.size()));
         } catch (const std::exception&) {
             throw NetworkException(QStringLiteral("encode_error"));
@@ -253,80 +254,84 @@ rt::Json ApiClient::readJson(const rt::HttpResponse& response) {
     return std::move(*parsed);
 }
 
-rt::Task<rt::Json> ApiClient::direct(QByteArray method, QString path, DirectArgs args) {
-    QUrl url = apiUrl(path, args.query);
-    const rt::HttpResponse response = co_await send(
-        std::move(method), std::move(url),
-        SendArgs{.auth = true, .body = std::move(args.body), .extra = std::move(args.headers), .timeout = args.timeout});
+rt::Task<rt::Json> ApiClient::direct(QByteArray method, QString path, std::optional<rt::Json> body,
+                                     std::optional<ApiQuery> query, ApiHeaders headers,
+                                     std::optional<std::chrono::milliseconds> timeout) {
+    QUrl url = apiUrl(path, query);
+    const rt::HttpResponse response =
+        co_await send(std::move(method), std::move(url), true, std::move(body), std::move(headers), timeout);
     co_return readJson(response);
 }
 
-rt::Task<rt::Json> ApiClient::call(QByteArray method, QString path, CallArgs args) {
+rt::Task<rt::Json> ApiClient::call(QByteArray method, QString path, std::optional<rt::Json> body,
+                                   std::optional<ApiQuery> query) {
     if (desk_ && desk_->takes(path))
-        co_return co_await desk_->call(std::move(method), std::move(path), std::move(args.body), std::move(args.query));
-    co_return co_await direct(std::move(method), std::move(path),
-                              DirectArgs{.body = std::move(args.body), .query = std::move(args.query)});
+        co_return co_await desk_->call(std::move(method), std::move(path), std::move(body), std::move(query));
+    co_return co_await direct(std::move(method), std::move(path), std::move(body), std::move(query));
 }
 
 rt::Task<std::optional<ApiClient::PublicText>> ApiClient::publicGet(QString path, std::optional<QString> etag) {
     ApiHeaders extra;
-    if (etag && !etag->isEmpty()) extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
-    const rt::HttpResponse response =
-        co_await send("GET", apiUrl(path), SendArgs{.auth = false, .extra = std::move(extra)});
+    if (etag && !etag->isEmpty()) extra.emplace_back(u"If-None-Match"_s, *etag);
+    QUrl url = apiUrl(path);
+    const rt::HttpResponse response = co_await send("GET", std::move(url), false, std::nullopt, std::move(extra));
     if (response.status == 304) co_return std::nullopt;
     if (response.status != 200) fail(response);
     std::optional<QString> text = api_client_impl::strictUtf8(response.body);
     if (!text) throw FormatError("the answer is not UTF-8 text");
-    PublicText out{std::move(*text), std::nullopt};
+    PublicText out;
+    out.body = std::move(*text);
     const QByteArray tag = response.header("etag");
     if (!tag.isNull()) out.etag = QString::fromUtf8(tag);
     co_return out;
 }
 
 rt::Task<void> ApiClient::publicPost(QString path) {
-    const rt::HttpResponse response = co_await send("POST", apiUrl(path), SendArgs{.auth = false});
+    QUrl url = apiUrl(path);
+    const rt::HttpResponse response = co_await send("POST", std::move(url), false);
     if (response.status < 200 || response.status > 299) fail(response);
 }
 
 rt::Task<QByteArray> ApiClient::bytes(QString path, std::optional<ApiQuery> query,
                                       std::optional<std::chrono::milliseconds> timeout) {
-    SendArgs args;
-    args.extra.emplace_back(u"Accept"_s, u"*/*"_s);
-    args.timeout = timeout;
-    const rt::HttpResponse response = co_await send("GET", apiUrl(path, query), std::move(args));
+    ApiHeaders extra;
+    extra.emplace_back(u"Accept"_s, u"*/*"_s);
+    QUrl url = apiUrl(path, query);
+    const rt::HttpResponse response = co_await send("GET", std::move(url), true, std::nullopt, std::move(extra), timeout);
     if (response.status != 200) fail(response);
     co_return response.body;
 }
 
 rt::Task<QByteArray> ApiClient::postForBytes(QString path, rt::Json body) {
-    SendArgs args;
-    args.body = std::move(body);
-    args.extra.emplace_back(u"Accept"_s, u"application/pdf"_s);
-    args.timeout = std::chrono::seconds(45);
-    const rt::HttpResponse response = co_await send("POST", apiUrl(path), std::move(args));
+    ApiHeaders extra;
+    extra.emplace_back(u"Accept"_s, u"application/pdf"_s);
+    QUrl url = apiUrl(path);
+    const std::chrono::milliseconds limit = std::chrono::seconds(45);
+    const rt::HttpResponse response = co_await send("POST", std::move(url), true, std::move(body), std::move(extra), limit);
     if (response.status != 200) fail(response);
     co_return response.body;
 }
 
 rt::Task<QByteArray> ApiClient::download(QString url) {
-    SendArgs args;
-    args.auth = false;
-    args.extra.emplace_back(u"Accept"_s, u"*/*"_s);
-    const rt::HttpResponse response = co_await send("GET", resolve(url), std::move(args));
+    ApiHeaders extra;
+    extra.emplace_back(u"Accept"_s, u"*/*"_s);
+    QUrl target = resolve(url);
+    const rt::HttpResponse response = co_await send("GET", std::move(target), false, std::nullopt, std::move(extra));
     if (response.status != 200) fail(response);
     co_return response.body;
 }
 
-rt::Task<rt::Json> ApiClient::upload(QString path, QByteArray data, QString filename, UploadArgs args) {
+rt::Task<rt::Json> ApiClient::upload(QString path, QByteArray data, QString filename, QString field, ApiQuery fields,
+                                     std::optional<std::chrono::milliseconds> timeout) {
     rt::HttpRequest request;
     request.method = "POST";
     request.url = apiUrl(path);
-    const auto limit = args.timeout.value_or(std::chrono::seconds(90));
+    const auto limit = timeout.value_or(std::chrono::seconds(90));
     request.headerTimeout = limit;
     request.bodyTimeout = limit;
     QList<rt::MultipartPart> parts;
-    for (const auto& [name, value] : args.fields) parts.append({name.toUtf8(), {}, {}, value.toUtf8()});
-    parts.append({args.field.toUtf8(), filename.toUtf8(), "application/octet-stream", std::move(data)});
+    for (const auto& [name, value] : fields) parts.append({name.toUtf8(), {}, {}, value.toUtf8()});
+    parts.append({field.toUtf8(), filename.toUtf8(), "application/octet-stream", std::move(data)});
     std::pair<QByteArray, QByteArray> form;
     try {
         form = rt::buildMultipart(parts);

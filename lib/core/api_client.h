@@ -55,37 +55,16 @@ QString pathSegment(qint64 id);
 // - . _ ~ stay, a space becomes "+", every other UTF-8 byte "%XX".
 QByteArray encodeQuery(const ApiQuery& query);
 
-// Options of the ApiClient entries.
-struct ApiCallArgs {
-    std::optional<rt::Json> body{};
-    std::optional<ApiQuery> query{};
-};
-
-struct ApiDirectArgs {
-    std::optional<rt::Json> body{};
-    std::optional<ApiQuery> query{};
-    ApiHeaders headers{};  // added to the request headers, replacing same names
-    std::optional<std::chrono::milliseconds> timeout{};
-};
-
+// The result of ApiClient::publicGet.
 struct ApiPublicText {
     QString body;
-    std::optional<QString> etag{};
+    std::optional<QString> etag;
 };
 
-struct ApiUploadArgs {
-    QString field = QStringLiteral("file");
-    ApiQuery fields{};  // text fields, sent before the file
-    std::optional<std::chrono::milliseconds> timeout{};  // default 90 seconds
-};
-
-struct ApiSendArgs {
-    bool auth = true;
-    std::optional<rt::Json> body{};
-    ApiHeaders extra{};
-    std::optional<std::chrono::milliseconds> timeout{};
-};
-
+// Every entry takes plain parameters rather than option structs: GCC 12
+// destroys an aggregate temporary built inside a co_await expression twice,
+// so callers must never need one. Build query and header lists in a local
+// before the co_await as well (GCC 12 rejects an initializer list there).
 class ApiClient {
 public:
     struct Config {
@@ -110,15 +89,19 @@ public:
     DeskHandoff* desk() const { return desk_; }
     const QString& platform() const { return config_.platform; }
 
-    using CallArgs = ApiCallArgs;
     // The entry of all typed calls: method "GET", "POST", "PUT" or "DELETE",
-    // a path beginning with "/" (without "/api/v1"). A path the desk layer
-    // takes goes to it; any other is sent with direct().
-    rt::Task<rt::Json> call(QByteArray method, QString path, CallArgs args = {});
+    // a path beginning with "/" (without "/api/v1"), a JSON body or none, a
+    // query or none. A path the desk layer takes goes to it; any other is
+    // sent with direct().
+    rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
+                            std::optional<ApiQuery> query = std::nullopt);
 
-    using DirectArgs = ApiDirectArgs;
-    // As call(), but never handed to the desk layer.
-    rt::Task<rt::Json> direct(QByteArray method, QString path, DirectArgs args = {});
+    // As call(), but never handed to the desk layer. `headers` are added to
+    // the request headers (replacing those of the same name); `timeout`
+    // replaces the default limit.
+    rt::Task<rt::Json> direct(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
+                              std::optional<ApiQuery> query = std::nullopt, ApiHeaders headers = {},
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     using PublicText = ApiPublicText;
     // Unsigned GET. 200 gives the body as text with the reply's "etag"; 304
@@ -135,9 +118,10 @@ public:
     // 45 seconds); only 200 succeeds.
     rt::Task<QByteArray> postForBytes(QString path, rt::Json body);
 
-    using UploadArgs = ApiUploadArgs;
-    // Signed multipart POST of one file (application/octet-stream).
-    rt::Task<rt::Json> upload(QString path, QByteArray data, QString filename, UploadArgs args = {});
+    // Signed multipart POST: the text `fields` in order, then one file part
+    // named `field` (application/octet-stream). 90 seconds unless `timeout`.
+    rt::Task<rt::Json> upload(QString path, QByteArray data, QString filename, QString field = QStringLiteral("file"),
+                              ApiQuery fields = {}, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // Unsigned GET of an absolute address, or of a path on the server address
     // (without "/api/v1"); "Accept: */*", 12 seconds; only 200 succeeds.
@@ -153,10 +137,14 @@ public:
     // and the query (replacing any query of the path) when given.
     QUrl apiUrl(const QString& path, const std::optional<ApiQuery>& query = std::nullopt) const;
 
-    using SendArgs = ApiSendArgs;
-    // Sends one request and gives the reply whatever its status. Raises
-    // NetworkException when it does not complete.
-    rt::Task<rt::HttpResponse> send(QByteArray method, QUrl url, SendArgs args = {});
+    // Sends one request and gives the reply whatever its status: signed when
+    // `auth` (and only to the server address), with the JSON `body` when
+    // given, the `extra` headers, and `timeout` (else 12 seconds) for the
+    // headers and again for the body. Raises NetworkException when it does
+    // not complete.
+    rt::Task<rt::HttpResponse> send(QByteArray method, QUrl url, bool auth = true,
+                                    std::optional<rt::Json> body = std::nullopt, ApiHeaders extra = {},
+                                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // The JSON object of a 2xx reply: an empty body gives {}, a value that is
     // not an object gives {}; a body that is not UTF-8 JSON raises

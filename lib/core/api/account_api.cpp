@@ -40,7 +40,7 @@ rt::Task<AuthResult> AccountApi::registerDevice(QString locale, QString deviceId
     body["locale"] = rt::fromQString(locale);
     const auto response =
         co_await api.send("POST", api.apiUrl(u"/devices/register"_s),
-                          ApiClient::SendArgs{.auth = false, .body = std::move(body)});
+                          false, std::move(body));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -50,7 +50,7 @@ rt::Task<AuthResult> AccountApi::authLogin(QString email, QString password) cons
     body["email"] = rt::fromQString(email);
     body["password"] = rt::fromQString(password);
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), ApiClient::SendArgs{.body = std::move(body)});
+        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), true, std::move(body));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -63,14 +63,14 @@ rt::Task<AuthResult> AccountApi::authRegister(std::optional<QString> email, QStr
     body["password"] = rt::fromQString(password);
     body["name"] = rt::fromQString(name);
     const auto response = co_await api.send("POST", api.apiUrl(u"/auth/register"_s),
-                                            ApiClient::SendArgs{.body = std::move(body)});
+                                            true, std::move(body));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
 rt::Task<void> AccountApi::authLogout() const {
     ApiClient& api = *api_;
     const auto response = co_await api.send("POST", api.apiUrl(u"/auth/logout"_s),
-                                            ApiClient::SendArgs{.body = rt::Json::object()});
+                                            true, rt::Json::object());
     if (response.status >= 300) ApiClient::fail(response);
 }
 
@@ -79,7 +79,7 @@ rt::Task<qint64> AccountApi::authForgot(QString email) const {
     rt::Json body = rt::Json::object();
     body["email"] = rt::fromQString(email);
     const auto response = co_await api.send("POST", api.apiUrl(u"/auth/forgot"_s),
-                                            ApiClient::SendArgs{.body = std::move(body)});
+                                            true, std::move(body));
     const rt::Json reply = ApiClient::readJson(response);
     const rt::Json& minutes = reply::field(reply, "minutes");
     if (minutes.is_null()) co_return 15;
@@ -102,13 +102,13 @@ rt::Task<AuthResult> AccountApi::authReset(QString email, QString code, QString 
     body["password"] = rt::fromQString(password);
     body["signOutOthers"] = signOutOthers;
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), ApiClient::SendArgs{.body = std::move(body)});
+        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), true, std::move(body));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
 rt::Task<UserInfo> AccountApi::me() const {
     ApiClient& api = *api_;
-    const auto response = co_await api.send("GET", api.apiUrl(u"/me"_s), ApiClient::SendArgs{});
+    const auto response = co_await api.send("GET", api.apiUrl(u"/me"_s));
     const rt::Json reply = ApiClient::readJson(response);
     const rt::Json& user = reply::field(reply, "user");
     if (user.is_null()) co_return UserInfo::fromJson(rt::Json::object());
@@ -119,10 +119,12 @@ rt::Task<UserInfo> AccountApi::me() const {
 rt::Task<HealthInfo> AccountApi::health() const {
     ApiClient& api = *api_;
     const auto response =
-        co_await api.send("GET", api.apiUrl(u"/health"_s), ApiClient::SendArgs{.auth = false});
+        co_await api.send("GET", api.apiUrl(u"/health"_s), false);
     const rt::Json reply = ApiClient::readJson(response);
     const rt::Json& sim = reply::field(reply, "simEnabled");
-    co_return HealthInfo{sim.is_boolean() && sim.get<bool>()};
+    HealthInfo info;
+    info.simEnabled = sim.is_boolean() && sim.get<bool>();
+    co_return info;
 }
 
 rt::Task<std::vector<CarEvent>> AccountApi::simTrigger(QString vehicleId, QString scenario) const {
@@ -131,7 +133,7 @@ rt::Task<std::vector<CarEvent>> AccountApi::simTrigger(QString vehicleId, QStrin
     rt::Json body = rt::Json::object();
     body["scenario"] = rt::fromQString(scenario);
     body["seed"] = nullptr;
-    const auto response = co_await api.send("POST", api.apiUrl(path), ApiClient::SendArgs{.body = std::move(body)});
+    const auto response = co_await api.send("POST", api.apiUrl(path), true, std::move(body));
     std::vector<CarEvent> events;
     for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "events"))
         events.push_back(CarEvent::fromJson(e));

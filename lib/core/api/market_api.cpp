@@ -40,26 +40,27 @@ rt::Task<std::vector<rt::Json>> MarketApi::serviceRequests() const {
     co_return reply::objectList(reply, "data");
 }
 
-rt::Task<rt::Json> MarketApi::createServiceRequest(ServiceRequestDraft draft) const {
+rt::Task<rt::Json> MarketApi::createServiceRequest(QString vehicleId, QString title, QString description, bool variant,
+                                                   bool odometer, QStringList eventIds, QStringList recordIds) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
-    body["vehicleId"] = rt::fromQString(draft.vehicleId);
-    body["title"] = rt::fromQString(draft.title);
-    if (!draft.description.isEmpty()) body["description"] = rt::fromQString(draft.description);
+    body["vehicleId"] = rt::fromQString(vehicleId);
+    body["title"] = rt::fromQString(title);
+    if (!description.isEmpty()) body["description"] = rt::fromQString(description);
     rt::Json share = rt::Json::object();
-    share["variant"] = draft.shareVariant;
-    share["odometer"] = draft.shareOdometer;
-    share["eventIds"] = market_api_impl::textList(draft.eventIds);
-    share["recordIds"] = market_api_impl::textList(draft.recordIds);
+    share["variant"] = variant;
+    share["odometer"] = odometer;
+    share["eventIds"] = market_api_impl::textList(eventIds);
+    share["recordIds"] = market_api_impl::textList(recordIds);
     body["share"] = std::move(share);
     const QString path = QStringLiteral("/service-requests");
-    co_return co_await api.call("POST", path, ApiClient::CallArgs{.body = std::move(body)});
+    co_return co_await api.call("POST", path, std::move(body));
 }
 
 rt::Task<rt::Json> MarketApi::revokeRequest(qint64 id) const {
     ApiClient& api = *api_;
     co_return co_await api.call("POST", market_api_impl::requestPath(id, "revoke"),
-                                ApiClient::CallArgs{.body = rt::Json::object()});
+                                rt::Json::object());
 }
 
 rt::Task<rt::Json> MarketApi::rateRequest(qint64 id, qint64 rating) const {
@@ -67,13 +68,13 @@ rt::Task<rt::Json> MarketApi::rateRequest(qint64 id, qint64 rating) const {
     rt::Json body = rt::Json::object();
     body["rating"] = rating;
     co_return co_await api.call("POST", market_api_impl::requestPath(id, "rate"),
-                                ApiClient::CallArgs{.body = std::move(body)});
+                                std::move(body));
 }
 
 rt::Task<rt::Json> MarketApi::approveInvoice(qint64 id) const {
     ApiClient& api = *api_;
     co_return co_await api.call("POST", market_api_impl::requestPath(id, "approve"),
-                                ApiClient::CallArgs{.body = rt::Json::object()});
+                                rt::Json::object());
 }
 
 rt::Task<rt::Json> MarketApi::acceptQuote(qint64 id, qint64 quoteId) const {
@@ -81,7 +82,7 @@ rt::Task<rt::Json> MarketApi::acceptQuote(qint64 id, qint64 quoteId) const {
     rt::Json body = rt::Json::object();
     body["quoteId"] = quoteId;
     co_return co_await api.call("POST", market_api_impl::requestPath(id, "accept"),
-                                ApiClient::CallArgs{.body = std::move(body)});
+                                std::move(body));
 }
 
 rt::Task<rt::Json> MarketApi::linkStart(QString vehicleId, QString vin) const {
@@ -90,13 +91,13 @@ rt::Task<rt::Json> MarketApi::linkStart(QString vehicleId, QString vin) const {
     rt::Json body = rt::Json::object();
     body["provider"] = "tesla_fleet";
     body["vin"] = rt::fromQString(vin);
-    co_return co_await api.call("POST", path, ApiClient::CallArgs{.body = std::move(body)});
+    co_return co_await api.call("POST", path, std::move(body));
 }
 
 rt::Task<rt::Json> MarketApi::linkSync(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = market_api_impl::linkPath(vehicleId) + QStringLiteral("/sync");
-    co_return co_await api.call("POST", path, ApiClient::CallArgs{.body = rt::Json::object()});
+    co_return co_await api.call("POST", path, rt::Json::object());
 }
 
 rt::Task<rt::Json> MarketApi::linkRevoke(QString vehicleId) const {

@@ -11,16 +11,6 @@
 
 namespace mer {
 
-struct ServiceRequestDraft {
-    QString vehicleId;
-    QString title;        // already trimmed
-    QString description;  // already trimmed; left out when empty
-    bool shareVariant = false;
-    bool shareOdometer = false;
-    QStringList eventIds;
-    QStringList recordIds;
-};
-
 // All signed, through ApiClient::call (12 seconds). Cheap to copy; the
 // ApiClient must outlive the tasks.
 class MarketApi {
@@ -28,7 +18,11 @@ public:
     explicit MarketApi(ApiClient& api) : api_(&api) {}
 
     rt::Task<std::vector<rt::Json>> serviceRequests() const;
-    rt::Task<rt::Json> createServiceRequest(ServiceRequestDraft draft) const;
+    // `title` and `description` come trimmed; an empty description is left
+    // out. `variant` and `odometer` say whether the car's catalog variant and
+    // odometer reading are shared, with the events and records listed.
+    rt::Task<rt::Json> createServiceRequest(QString vehicleId, QString title, QString description, bool variant,
+                                            bool odometer, QStringList eventIds, QStringList recordIds) const;
     rt::Task<rt::Json> revokeRequest(qint64 id) const;
     rt::Task<rt::Json> rateRequest(qint64 id, qint64 rating) const;
     // The owner approves the workshop's invoice.

@@ -22,9 +22,8 @@ QString carPath(const QString& vehicleId, const QString& rest = {}) {
 rt::Task<RecordsPage> PassportApi::records(QString vehicleId, qint64 after) const {
     ApiClient& api = *api_;
     const QString path = passport_api_impl::carPath(vehicleId, QStringLiteral("/records"));
-    ApiClient::CallArgs args;
-    args.query = ApiQuery{{QStringLiteral("after"), QString::number(after)}};
-    const rt::Json reply = co_await api.call("GET", path, std::move(args));
+    ApiQuery query{{QStringLiteral("after"), QString::number(after)}};
+    const rt::Json reply = co_await api.call("GET", path, std::nullopt, std::move(query));
     RecordsPage page;
     for (const rt::Json& e : reply::objectList(reply, "data")) page.records.push_back(ServiceRecord::fromJson(e));
     page.cursor = reply::integer(reply, "cursor").value_or(after);
@@ -36,7 +35,7 @@ rt::Task<ServiceRecord> PassportApi::putRecord(ServiceRecord record, bool allowD
     ApiClient& api = *api_;
     const QString path =
         passport_api_impl::carPath(record.vehicleId, QStringLiteral("/records/") + pathSegment(record.id));
-    const rt::Json reply = co_await api.call("PUT", path, ApiClient::CallArgs{.body = record.toPutBody(allowDuplicate)});
+    const rt::Json reply = co_await api.call("PUT", path, record.toPutBody(allowDuplicate));
     co_return ServiceRecord::fromJson(reply);
 }
 
@@ -59,7 +58,7 @@ rt::Task<rt::Json> PassportApi::remindersRaw(QString vehicleId) const {
 rt::Task<void> PassportApi::putReminder(QString vehicleId, QString id, rt::Json body) const {
     ApiClient& api = *api_;
     const QString path = passport_api_impl::carPath(vehicleId, QStringLiteral("/reminders/") + pathSegment(id));
-    co_await api.call("PUT", path, ApiClient::CallArgs{.body = std::move(body)});
+    co_await api.call("PUT", path, std::move(body));
 }
 
 rt::Task<rt::Json> PassportApi::batteryRaw(QString vehicleId) const {
@@ -71,7 +70,7 @@ rt::Task<rt::Json> PassportApi::batteryRaw(QString vehicleId) const {
 rt::Task<void> PassportApi::putBatteryReading(QString vehicleId, QString id, rt::Json body) const {
     ApiClient& api = *api_;
     const QString path = passport_api_impl::carPath(vehicleId, QStringLiteral("/battery/") + pathSegment(id));
-    co_await api.call("PUT", path, ApiClient::CallArgs{.body = std::move(body)});
+    co_await api.call("PUT", path, std::move(body));
 }
 
 rt::Task<rt::Json> PassportApi::healthRaw(QString vehicleId) const {
@@ -94,11 +93,12 @@ rt::Task<QString> PassportApi::attachmentLink(QString vehicleId, QString attachm
 rt::Task<Attachment> PassportApi::uploadAttachment(QString vehicleId, QByteArray data, QString filename, QString kind,
                                                    bool ai) const {
     ApiClient& api = *api_;
-    ApiClient::UploadArgs args;
-    args.fields.emplace_back(QStringLiteral("kind"), kind);
-    if (ai) args.fields.emplace_back(QStringLiteral("ai"), QStringLiteral("1"));
+    ApiQuery fields;
+    fields.emplace_back(QStringLiteral("kind"), kind);
+    if (ai) fields.emplace_back(QStringLiteral("ai"), QStringLiteral("1"));
+    const QString field = QStringLiteral("file");
     const QString path = passport_api_impl::carPath(vehicleId, QStringLiteral("/attachments"));
-    const rt::Json reply = co_await api.upload(path, std::move(data), std::move(filename), std::move(args));
+    const rt::Json reply = co_await api.upload(path, std::move(data), std::move(filename), field, std::move(fields));
     co_return Attachment::fromJson(reply);
 }
 
@@ -109,7 +109,7 @@ rt::Task<std::vector<CarEvent>> PassportApi::confirmCodes(QString vehicleId, QSt
         vehicleId, QStringLiteral("/attachments/") + pathSegment(attachmentId) + QStringLiteral("/confirm-codes"));
     rt::Json body = rt::Json::object();
     body["codes"] = std::move(codes);
-    const rt::Json reply = co_await api.call("POST", path, ApiClient::CallArgs{.body = std::move(body)});
+    const rt::Json reply = co_await api.call("POST", path, std::move(body));
     std::vector<CarEvent> events;
     for (const rt::Json& e : reply::objectList(reply, "events")) events.push_back(CarEvent::fromJson(e));
     co_return events;
@@ -138,7 +138,7 @@ rt::Task<ShareLink> PassportApi::createShare(QString vehicleId, qint64 days, Sha
     body["includeReceipts"] = args.includeReceipts;
     body["showPersonal"] = args.showPersonal;
     if (args.sale) body["sale"] = std::move(*args.sale);
-    const rt::Json reply = co_await api.call("POST", path, ApiClient::CallArgs{.body = std::move(body)});
+    const rt::Json reply = co_await api.call("POST", path, std::move(body));
     co_return ShareLink::fromJson(reply);
 }
 
@@ -162,7 +162,7 @@ rt::Task<QByteArray> PassportApi::passportPdf(QString vehicleId, QString locale,
 rt::Task<WebHandoff> PassportApi::webHandoff() const {
     ApiClient& api = *api_;
     const QString path = QStringLiteral("/me/web-handoff");
-    const rt::Json reply = co_await api.call("POST", path, ApiClient::CallArgs{.body = rt::Json::object()});
+    const rt::Json reply = co_await api.call("POST", path, rt::Json::object());
     co_return WebHandoff::fromJson(reply);
 }
 
@@ -171,7 +171,7 @@ rt::Task<AssistantAnswer> PassportApi::askAssistant(QString vehicleId, QString q
     rt::Json body = rt::Json::object();
     body["question"] = rt::fromQString(question);
     const QString path = passport_api_impl::carPath(vehicleId, QStringLiteral("/assistant"));
-    const rt::Json reply = co_await api.call("POST", path, ApiClient::CallArgs{.body = std::move(body)});
+    const rt::Json reply = co_await api.call("POST", path, std::move(body));
     co_return AssistantAnswer::fromJson(reply);
 }
 

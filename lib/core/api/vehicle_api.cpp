@@ -28,7 +28,7 @@ void checkDeleted(const rt::HttpResponse& response) {
 
 rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
     ApiClient& api = *api_;
-    const auto response = co_await api.send("GET", api.apiUrl(u"/vehicles"_s), {});
+    const auto response = co_await api.send("GET", api.apiUrl(u"/vehicles"_s));
     std::vector<Vehicle> out;
     for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "data"))
         out.push_back(Vehicle::fromJson(e, false));
@@ -38,21 +38,21 @@ rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
 rt::Task<Vehicle> VehicleApi::putVehicle(Vehicle vehicle) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicle.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), ApiClient::SendArgs{.body = vehicle.toPutBody()});
+    const auto response = co_await api.send("PUT", api.apiUrl(path), true, vehicle.toPutBody());
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
 rt::Task<void> VehicleApi::deleteVehicle(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId);
-    vehicle_api_impl::checkDeleted(co_await api.send("DELETE", api.apiUrl(path), {}));
+    vehicle_api_impl::checkDeleted(co_await api.send("DELETE", api.apiUrl(path)));
 }
 
 rt::Task<EventsPage> VehicleApi::events(QString vehicleId, qint64 after) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/events");
     const ApiQuery query{{QStringLiteral("after"), QString::number(after)}, {QStringLiteral("limit"), QStringLiteral("50")}};
-    const auto response = co_await api.send("GET", api.apiUrl(path, query), {});
+    const auto response = co_await api.send("GET", api.apiUrl(path, query));
     const rt::Json reply = ApiClient::readJson(response);
     EventsPage page;
     for (const rt::Json& e : reply::objectList(reply, "data")) page.events.push_back(CarEvent::fromJson(e));
@@ -70,7 +70,7 @@ rt::Task<LogPage> VehicleApi::log(QString vehicleId, qint64 after) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/log");
     const ApiQuery query{{u"after"_s, QString::number(after)}};
-    const auto response = co_await api.send("GET", api.apiUrl(path, query), {});
+    const auto response = co_await api.send("GET", api.apiUrl(path, query));
     const rt::Json reply = ApiClient::readJson(response);
     LogPage page;
     for (const rt::Json& e : reply::objectList(reply, "data")) page.entries.push_back(LogEntry::fromJson(e));
@@ -83,14 +83,14 @@ rt::Task<LogEntry> VehicleApi::putLog(LogEntry entry) const {
     ApiClient& api = *api_;
     const QString path =
         vehicle_api_impl::vehiclePath(entry.vehicleId) + QStringLiteral("/log/") + pathSegment(entry.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), ApiClient::SendArgs{.body = entry.toPutBody()});
+    const auto response = co_await api.send("PUT", api.apiUrl(path), true, entry.toPutBody());
     co_return LogEntry::fromJson(ApiClient::readJson(response));
 }
 
 rt::Task<void> VehicleApi::deleteLog(QString vehicleId, QString id) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/log/") + pathSegment(id);
-    vehicle_api_impl::checkDeleted(co_await api.send("DELETE", api.apiUrl(path), {}));
+    vehicle_api_impl::checkDeleted(co_await api.send("DELETE", api.apiUrl(path)));
 }
 
 rt::Task<ExplainResult> VehicleApi::explain(QString code, ExplainArgs args) const {
@@ -104,19 +104,20 @@ rt::Task<ExplainResult> VehicleApi::explain(QString code, ExplainArgs args) cons
     if (args.simulated) body["simulated"] = true;
     body["aiNotes"] = true;
     const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s),
-                                            ApiClient::SendArgs{.body = std::move(body)});
+                                            true, std::move(body));
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
-rt::Task<ExplainResult> VehicleApi::codeNote(QString code, CodeNoteArgs args) const {
+rt::Task<ExplainResult> VehicleApi::codeNote(QString code, std::optional<QString> variantId,
+                                             std::optional<QString> vehicleId) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
-    body["vehicleId"] = vehicle_api_impl::textOrNull(args.vehicleId);
-    body["variantId"] = vehicle_api_impl::textOrNull(args.variantId);
+    body["vehicleId"] = vehicle_api_impl::textOrNull(vehicleId);
+    body["variantId"] = vehicle_api_impl::textOrNull(variantId);
     const auto response =
         co_await api.send("POST", api.apiUrl(u"/codes/note"_s),
-                          ApiClient::SendArgs{.body = std::move(body), .timeout = std::chrono::seconds(45)});
+                          true, std::move(body), ApiHeaders(), std::chrono::seconds(45));
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -125,7 +126,7 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
     const auto response = co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s),
-                                            ApiClient::SendArgs{.auth = false, .extra = std::move(extra)});
+                                            false, std::nullopt, std::move(extra));
     ManifestResponse out;
     if (response.status == 304) {
         out.notModified = true;
@@ -140,10 +141,12 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
 rt::Task<VehicleInvite> VehicleApi::createVehicleInvite(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/invites");
-    const auto response = co_await api.send("POST", api.apiUrl(path), ApiClient::SendArgs{.body = rt::Json::object()});
+    const auto response = co_await api.send("POST", api.apiUrl(path), true, rt::Json::object());
     const rt::Json reply = ApiClient::readJson(response);
-    co_return VehicleInvite{jStr(reply::field(reply, "code")).value_or(QString()),
-                            jLocalTime(reply::field(reply, "expiresAt"))};
+    VehicleInvite invite;
+    invite.code = jStr(reply::field(reply, "code")).value_or(QString());
+    invite.expiresAt = jLocalTime(reply::field(reply, "expiresAt"));
+    co_return invite;
 }
 
 rt::Task<Vehicle> VehicleApi::redeemVehicleInvite(QString code) const {
@@ -151,14 +154,14 @@ rt::Task<Vehicle> VehicleApi::redeemVehicleInvite(QString code) const {
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
     const auto response = co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s),
-                                            ApiClient::SendArgs{.body = std::move(body)});
+                                            true, std::move(body));
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
 rt::Task<VehicleMembers> VehicleApi::vehicleMembers(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/members");
-    const auto response = co_await api.send("GET", api.apiUrl(path), {});
+    const auto response = co_await api.send("GET", api.apiUrl(path));
     co_return VehicleMembers::fromJson(ApiClient::readJson(response));
 }
 
@@ -166,13 +169,13 @@ rt::Task<void> VehicleApi::removeVehicleMember(QString vehicleId, qint64 userId)
     ApiClient& api = *api_;
     const QString path =
         vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/members/") + pathSegment(userId);
-    const auto response = co_await api.send("DELETE", api.apiUrl(path), {});
+    const auto response = co_await api.send("DELETE", api.apiUrl(path));
     if (response.status >= 300) ApiClient::fail(response);
 }
 
 rt::Task<std::vector<CenterRating>> VehicleApi::myCenterRatings() const {
     ApiClient& api = *api_;
-    const auto response = co_await api.send("GET", api.apiUrl(u"/me/center-ratings"_s), {});
+    const auto response = co_await api.send("GET", api.apiUrl(u"/me/center-ratings"_s));
     std::vector<CenterRating> out;
     for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "ratings")) {
         const auto center = reply::integer(e, "centerId");
@@ -189,7 +192,7 @@ rt::Task<RatingSummary> VehicleApi::rateCenter(qint64 centerId, qint64 stars, QS
     body["stars"] = stars;
     const QString trimmed = comment.trimmed();
     if (!trimmed.isEmpty()) body["comment"] = rt::fromQString(trimmed);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), ApiClient::SendArgs{.body = std::move(body)});
+    const auto response = co_await api.send("PUT", api.apiUrl(path), true, std::move(body));
     const rt::Json reply = ApiClient::readJson(response);
     RatingSummary out;
     const rt::Json& rating = reply::field(reply, "rating");

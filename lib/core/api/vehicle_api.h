@@ -47,15 +47,14 @@ struct RatingSummary {
     qint64 count = 0;
 };
 
+// The optional parts of an explain request. Not an aggregate on purpose: an
+// aggregate temporary inside a co_await is destroyed twice by GCC 12, so
+// fill a named value and pass it.
 struct ExplainArgs {
+    ExplainArgs() {}
     std::optional<QString> ecu;
     std::optional<QString> kind;
     bool simulated = false;
-    std::optional<QString> variantId;
-    std::optional<QString> vehicleId;
-};
-
-struct CodeNoteArgs {
     std::optional<QString> variantId;
     std::optional<QString> vehicleId;
 };
@@ -78,7 +77,8 @@ public:
     rt::Task<void> deleteLog(QString vehicleId, QString id) const;
     rt::Task<ExplainResult> explain(QString code, ExplainArgs args = {}) const;
     // 45 seconds.
-    rt::Task<ExplainResult> codeNote(QString code, CodeNoteArgs args = {}) const;
+    rt::Task<ExplainResult> codeNote(QString code, std::optional<QString> variantId = std::nullopt,
+                                     std::optional<QString> vehicleId = std::nullopt) const;
     // Unsigned; 304 gives notModified.
     rt::Task<ManifestResponse> manifest(std::optional<QString> etag) const;
     rt::Task<VehicleInvite> createVehicleInvite(QString vehicleId) const;
