@@ -189,6 +189,8 @@ QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Bodies of a known size up to this go straight into one buffer.
+    req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, 512 * 1024 * 1024);
 
     const bool withBody = request.hasBody || !request.body.isEmpty();
     if (withBody && !hasContentType) req.setRawHeader("Content-Type", "application/octet-stream");

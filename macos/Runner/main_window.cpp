@@ -4,6 +4,7 @@
 #include "runtime/app_paths.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -50,11 +51,9 @@ void MainWindow::setContent(QWidget* content) {
 }
 
 QRect MainWindow::centredRect(QSize content, const QRect& available) {
-    QRect r(QPoint(0, 0), content);
-    r.moveCenter(available.center());
-    if (r.left() < available.left()) r.moveLeft(available.left());
-    if (r.top() < available.top()) r.moveTop(available.top());
-    return r;
+    const int x = available.left() + std::max(0, (available.width() - content.width()) / 2);
+    const int y = available.top() + std::max(0, (available.height() - content.height()) / 2);
+    return QRect(QPoint(x, y), content);
 }
 
 QString MainWindow::frameStorePath() {

@@ -81,6 +81,8 @@ public:
     void setFallback(ScriptedReply reply);
 
     const QList<RecordedRequest>& requests() const { return requests_; }
+    // Off: requests are answered but not kept (long benchmark runs).
+    void setRecording(bool on) { recording_ = on; }
     int connectionsAccepted() const { return accepted_; }
     // Runs the event loop until `count` requests have arrived or the time ran out.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -90,7 +92,9 @@ public:
 private:
     friend class Connection;
     ScriptedReply replyFor(const RecordedRequest& request);
-    void recordRequest(const RecordedRequest& request) { requests_.append(request); }
+    void recordRequest(const RecordedRequest& request) {
+        if (recording_) requests_.append(request);
+    }
     void connectionEnded(Connection* c);
 
     QTcpServer* server_ = nullptr;
@@ -101,6 +105,7 @@ private:
     QList<RecordedRequest> requests_;
     std::vector<std::unique_ptr<Connection>> connections_;
     int accepted_ = 0;
+    bool recording_ = true;
 };
 
 }  // namespace mtest

@@ -1,6 +1,8 @@
 #pragma once
 // Readable GoogleTest output for Qt text types.
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <ostream>
 
@@ -20,4 +22,10 @@ inline void PrintTo(const QByteArray& b, std::ostream* os) {
             *os << c;
     }
     *os << '"';
+}
+
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << '(' << r.x() << ", " << r.y() << ' ' << r.width() << 'x' << r.height() << ')';
 }
