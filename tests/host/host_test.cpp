@@ -141,13 +141,13 @@ TEST_F(HostTest, ChannelsGiveTheirDesktopAnswers) {
     const auto call = [&](const char* channel, const char* method) {
         return rt::waitFor(channels.invoke(QString::fromLatin1(channel), QString::fromLatin1(method)));
     };
-    const auto codeOf = [&](const char* channel, const char* method) -> QString {
+    const auto codeOf = [&](const char* channel, const char* method) -> std::string {
         try {
             call(channel, method);
         } catch (const rt::ChannelException& e) {
-            return e.code();
+            return e.code().toStdString();
         }
-        return QStringLiteral("answered");
+        return "answered";
     };
 
     for (const char* channel : {"mervane/audio_player", "mervane/file_picker", "mervane/file_selector",

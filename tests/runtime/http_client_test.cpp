@@ -16,13 +16,13 @@ protected:
     rt::HttpResponse send(rt::HttpRequest r) { return rt::waitFor(client->send(std::move(r))); }
 
     // The failure reason of a request that must fail ("" when it succeeded).
-    QString failureOf(rt::HttpRequest r) {
+    std::string failureOf(rt::HttpRequest r) {
         try {
             send(std::move(r));
         } catch (const rt::HttpFailure& f) {
-            return f.reason();
+            return f.reason().toStdString();
         }
-        return QString();
+        return {};
     }
 
     rt::HttpRequest request(const QString& path, QByteArray method = "GET") {
@@ -339,7 +339,59 @@ TEST_F(QtHttpClientTest, DestroyingTheClientEndsOpenRequests) {
     EXPECT_FALSE(done);
     client.reset();
     EXPECT_TRUE(done);
-    EXPECT_EQ(reason, "cancelled");
+    EXPECT_EQ(reason.toStdString(), "cancelled");
+}
+
+}  // namespace
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+namespace {
+
+QByteArray readTestFile(const char* name) {
+    QFile f(QStringLiteral(MER_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A TLS server with a self-signed certificate (made for these tests only) that
+// would answer 200 to anyone who completed the handshake.
+TEST(QtHttpClientTls, UntrustedCertificateIsNeverAccepted) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(readTestFile("loopback-test.crt")));
+    config.setPrivateKey(QSslKey(readTestFile("loopback-test.key"), QSsl::Rsa));
+    ASSERT_FALSE(config.localCertificate().isNull());
+    ASSERT_FALSE(config.privateKey().isNull());
+    QSslServer tls;
+    tls.setSslConfiguration(config);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+    int answered = 0;
+    QObject::connect(&tls, &QSslServer::pendingConnectionAvailable, &tls, [&] {
+        while (QTcpSocket* s = tls.nextPendingConnection())
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &answered] {
+                s->readAll();
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+                ++answered;
+            });
+    });
+
+    auto client = rt::makeQtHttpClient();
+    rt::HttpRequest r;
+    r.url = QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(tls.serverPort()));
+    r.headerTimeout = 10s;
+    QString reason;
+    try {
+        rt::waitFor(client->send(r));
+    } catch (const rt::HttpFailure& f) {
+        reason = f.reason();
+    }
+    EXPECT_EQ(reason.toStdString(), "tls_error");
+    EXPECT_EQ(answered, 0);
 }
 
 }  // namespace
