@@ -6,9 +6,12 @@
 #include "runtime/json.h"
 #include "runtime/task.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -111,6 +114,47 @@ std::optional<E> failureOf(rt::Task<T>&& task) {
         return e;
     }
     return std::nullopt;
+}
+
+}  // namespace apitest
+
+namespace apitest {
+
+// One typed call: what it must send, and (inside `run`) what it must give
+// back for the scripted answer.
+struct CallRow {
+    const char* name;
+    Answer answer;
+    std::function<void()> run;
+    QByteArray method;
+    QString target;            // path and query as on the wire
+    const char* body;          // the exact JSON text sent, or nullptr for no body
+    bool signedCall = true;
+    std::chrono::milliseconds limit = std::chrono::seconds(12);
+};
+
+// Runs every row against `http` and checks the request line, body and signature.
+inline void runRows(RecordingHttp& http, const std::vector<CallRow>& rows) {
+    for (const CallRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t before = http.sent.size();
+        http.answer(r.answer);
+        r.run();
+        ASSERT_EQ(http.sent.size(), before + 1) << "one request per call";
+        const rt::HttpRequest& q = http.last();
+        EXPECT_EQ(q.method, r.method);
+        EXPECT_EQ(target(q), r.target);
+        if (r.body) {
+            EXPECT_EQ(QString::fromUtf8(q.body), QString::fromUtf8(r.body));
+            EXPECT_EQ(headerOf(q, "Content-Type"), QStringLiteral("application/json; charset=utf-8"));
+        } else {
+            EXPECT_TRUE(q.body.isEmpty()) << q.body.toStdString();
+            EXPECT_FALSE(q.hasBody);
+        }
+        EXPECT_EQ(headerOf(q, "Authorization").has_value(), r.signedCall);
+        EXPECT_EQ(q.headerTimeout, r.limit);
+        EXPECT_EQ(q.bodyTimeout, r.limit);
+    }
 }
 
 }  // namespace apitest
