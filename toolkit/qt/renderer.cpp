@@ -1123,7 +1123,7 @@ void installFonts() {
         if (!d.cdUp()) break;
     }
     for (const QString& dir : dirs)
-        for (const QString& f : QDir(dir).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+        for (const QString& f : QDir(dir).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")}, QDir::Files))
             QFontDatabase::addApplicationFont(QDir(dir).filePath(f));
     // Families the screens name, mapped to what this system has when missing.
     const QStringList families = QFontDatabase::families();
