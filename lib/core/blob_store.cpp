@@ -205,7 +205,8 @@ rt::Task<std::optional<QByteArray>> MemoryBlobStore::read(const QString& key) {
     // Same key rules as the files, so tests see what the program would.
     const auto it = blobs_.find(FileBlobStore::checkedFileNameOf(key));
     if (it == blobs_.end()) co_return std::nullopt;
-    co_return it->second;
+    // A copy: returning the stored bytes as they are would move them out.
+    co_return std::optional<QByteArray>(it->second);
 }
 
 rt::Task<void> MemoryBlobStore::write(const QString& key, QByteArray bytes) {

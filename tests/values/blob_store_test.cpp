@@ -138,3 +138,10 @@ TEST(FileBlobStore, OpensUnderTheApplicationSupportFolder) {
 }
 
 }  // namespace
+
+TEST(MemoryBlobStore, ReadingKeepsTheBlob) {
+    mer::MemoryBlobStore mem;
+    run(mem.write("a", "bytes"));
+    EXPECT_EQ(values_test::wait(mem.read("a")), std::optional<QByteArray>("bytes"));
+    EXPECT_EQ(values_test::wait(mem.read("a")), std::optional<QByteArray>("bytes"));
+}
