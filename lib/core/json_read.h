@@ -1,0 +1,146 @@
+#pragma once
+// Tolerant field readers for records built from decoded JSON (service
+// answers, stored values, catalog files). A field that is missing, null or of
+// a type a reader cannot use reads as absent; no reader ever raises, and none
+// changes its input. The record then puts its own default in place.
+#include "runtime/instant.h"
+#include "runtime/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <concepts>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace mer {
+
+// The value under `key`, or a static null when `obj` is not an object or has
+// no such key. The reference stays valid as long as `obj` is unchanged.
+const rt::Json& jField(const rt::Json& obj, std::string_view key);
+
+// Text. A text as it is (the empty text included); an integer as its digits,
+// a real in its shortest round-trip form with ".0" on whole values, true and
+// false as "true" and "false"; a list or an object as its compact JSON text.
+// Null or missing: absent.
+std::optional<QString> jStr(const rt::Json& v);
+// A text that is not empty after trimming, returned untrimmed; anything else
+// (numbers included) is absent.
+std::optional<QString> jNonBlank(const rt::Json& v);
+// A text of at least one character (no trimming); anything else is absent.
+std::optional<QString> jNonEmpty(const rt::Json& v);
+
+// Number. An integer or a real as itself; a text that spells a number
+// (integer, decimal or exponent form, also "NaN" and "Infinity", see
+// rt::parseReal) as that number; anything else is absent.
+std::optional<double> jNum(const rt::Json& v);
+// As jNum, but keeps the JSON number itself, so an integer stays an integer
+// and 7.0 stays a real when a record writes it back. A text that spells an
+// integer gives an integer, other number texts a real.
+std::optional<rt::Json> jNumber(const rt::Json& v);
+// Whole number. An integer as itself; a real truncated toward zero (12.9 ->
+// 12, -12.9 -> -12), saturating at the 64-bit range ends, NaN absent; a text
+// of an optional sign and decimal digits within range as that integer ("12.5"
+// is absent); anything else is absent.
+std::optional<qint64> jInt(const rt::Json& v);
+// As jInt for integers and reals; texts and anything else are absent.
+std::optional<qint64> jWholeNoText(const rt::Json& v);
+// Rounded whole number. An integer as itself; a real, or a text that spells a
+// finite number, rounded to the nearest integer with halves away from zero
+// (2.5 -> 3, -2.5 -> -3), saturating at the range ends; anything else
+// (texts spelling NaN or Infinity included) is absent.
+std::optional<qint64> jRounded(const rt::Json& v);
+
+// A copy of an object; anything else gives an empty object (never absent).
+rt::Json jMap(const rt::Json& v);
+
+// Time. A text in ISO-8601 form (see rt::parseIso: a date alone, or a date
+// and a time after "T" or a space, optional seconds and fraction, optional
+// "Z" or "+03:00"/"+0300"; no zone means local wall-clock time) gives the
+// instant it names. Anything else, or a text that does not parse: absent.
+std::optional<rt::Instant> jTime(const rt::Json& v);
+// The same instant as jTime. An rt::Instant carries no zone, so "expressed in
+// local time" is a matter of presentation: use rt::localParts / rt::localDay
+// on the result for the local calendar fields.
+std::optional<rt::Instant> jLocalTime(const rt::Json& v);
+
+// True only for the JSON literal true (the text "true" and the number 1 are false).
+bool jFlag(const rt::Json& v);
+// True unless the value is the JSON literal false.
+bool jFlagDefaultTrue(const rt::Json& v);
+
+// The elements of a list that are texts, in order; others are dropped. A
+// value that is not a list gives an empty list.
+QStringList jStrList(const rt::Json& v);
+// As jStrList, but a value that is not a list is absent.
+std::optional<QStringList> jStrListOrAbsent(const rt::Json& v);
+
+namespace json_read_detail {
+template <typename X>
+struct IsOptional : std::false_type {};
+template <typename X>
+struct IsOptional<std::optional<X>> : std::true_type {};
+template <typename R>
+struct UnwrapOptional {
+    using type = R;
+};
+template <typename X>
+struct UnwrapOptional<std::optional<X>> {
+    using type = X;
+};
+}  // namespace json_read_detail
+
+// A list of nested objects: the elements of `v` that are JSON objects, in
+// order, each handed to `reader` (called as reader(const rt::Json&)). When the
+// reader returns std::optional, absent results are dropped. A value that is
+// not a list gives an empty list. T may be left out: it is then the reader's
+// result type (without the optional).
+template <typename T = void, typename Reader>
+auto jList(const rt::Json& v, Reader&& reader) {
+    using R = std::invoke_result_t<Reader&, const rt::Json&>;
+    using Elem = std::conditional_t<std::is_void_v<T>,
+                                    typename json_read_detail::UnwrapOptional<std::remove_cvref_t<R>>::type, T>;
+    std::vector<Elem> out;
+    if (!v.is_array()) return out;
+    out.reserve(v.size());
+    for (const rt::Json& e : v) {
+        if (!e.is_object()) continue;
+        if constexpr (json_read_detail::IsOptional<std::remove_cvref_t<R>>::value) {
+            auto r = reader(e);
+            if (r) out.push_back(std::move(*r));
+        } else {
+            out.push_back(reader(e));
+        }
+    }
+    return out;
+}
+
+// The first element of a list, in list order, for which `test` holds; absent
+// when none does.
+template <typename Range, typename Pred>
+    requires(!std::same_as<std::remove_cvref_t<Range>, rt::Json>)
+auto jFirst(const Range& list, Pred&& test) -> std::optional<std::remove_cvref_t<decltype(*std::begin(list))>> {
+    for (const auto& e : list)
+        if (test(e)) return e;
+    return std::nullopt;
+}
+// For a JSON value: its elements when it is a list; absent otherwise.
+template <typename Pred>
+std::optional<rt::Json> jFirst(const rt::Json& list, Pred&& test) {
+    if (!list.is_array()) return std::nullopt;
+    for (const rt::Json& e : list)
+        if (test(e)) return e;
+    return std::nullopt;
+}
+
+// The time in UTC as "2025-03-01T07:00:00Z"; any fraction of a second is cut
+// off, not rounded.
+QString isoUtc(rt::Instant t);
+// isoUtc as a JSON text, or null when the time is absent (how records write
+// their times).
+rt::Json isoUtcOrNull(const std::optional<rt::Instant>& t);
+
+}  // namespace mer

@@ -1,0 +1,219 @@
+#include "runtime/json.h"
+
+#include "runtime/numbers.h"
+
+#include <cmath>
+
+namespace rt {
+
+namespace json_impl {
+
+// Builds the document through nlohmann's own DOM builder while counting the
+// nesting depth, so that a hostile document is stopped before it is built.
+class BoundedSax {
+public:
+    BoundedSax(Json& root, int maxDepth) : inner_(root, false), maxDepth_(maxDepth) {}
+
+    bool null() { return inner_.null(); }
+    bool boolean(bool v) { return inner_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return inner_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return inner_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return inner_.number_float(v, s); }
+    bool string(Json::string_t& v) { return inner_.string(v); }
+    bool binary(Json::binary_t& v) { return inner_.binary(v); }
+    bool key(Json::string_t& v) { return inner_.key(v); }
+    bool start_object(std::size_t n) { return enter() && inner_.start_object(n); }
+    bool end_object() {
+        --depth_;
+        return inner_.end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && inner_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return inner_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+        errorPosition = position;
+        errorText = ex.what();
+        return false;
+    }
+
+    bool tooDeep = false;
+    std::size_t errorPosition = 0;
+    std::string errorText;
+
+private:
+    bool enter() {
+        if (++depth_ > maxDepth_) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> inner_;
+    int depth_ = 0;
+    int maxDepth_;
+};
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when malformed
+// (overlong forms, surrogates and code points above U+10FFFF included).
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    const std::size_t left = s.size() - i;
+    const auto cont = [&](std::size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !cont(i + 1) || !cont(i + 2)) return 0;
+        if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
+        if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+        if (c == 0xF0 && b(i + 1) < 0x90) return 0;  // overlong
+        if (c == 0xF4 && b(i + 1) >= 0x90) return 0;  // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+void writeString(std::string& out, std::string_view s) {
+    static const char* const kHex = "0123456789abcdef";
+    out += '"';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const std::size_t n = utf8SequenceLength(s, i);
+            if (n == 0) throw JsonError("unencodable", i, "text value holds malformed UTF-8");
+            out.append(s.data() + i, n);
+            i += n;
+            continue;
+        }
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += char(c);
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void newline(std::string& out, int indent, int level) {
+    out += '\n';
+    out.append(std::size_t(indent) * std::size_t(level), ' ');
+}
+
+void write(std::string& out, const Json& v, int indent, int level) {
+    switch (v.type()) {
+    case Json::value_t::null: out += "null"; return;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    case Json::value_t::number_integer: out += std::to_string(v.get<Json::number_integer_t>()); return;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<Json::number_unsigned_t>()); return;
+    case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (std::isfinite(d))
+            appendReal(out, d);
+        else
+            out += "null";
+        return;
+    }
+    case Json::value_t::string: writeString(out, v.get_ref<const std::string&>()); return;
+    case Json::value_t::array: {
+        if (v.empty()) {
+            out += "[]";
+            return;
+        }
+        out += '[';
+        bool first = true;
+        for (const auto& e : v) {
+            if (!first) out += ',';
+            first = false;
+            if (indent >= 0) newline(out, indent, level + 1);
+            write(out, e, indent, level + 1);
+        }
+        if (indent >= 0) newline(out, indent, level);
+        out += ']';
+        return;
+    }
+    case Json::value_t::object: {
+        if (v.empty()) {
+            out += "{}";
+            return;
+        }
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (indent >= 0) newline(out, indent, level + 1);
+            writeString(out, it.key());
+            out += indent >= 0 ? ": " : ":";
+            write(out, it.value(), indent, level + 1);
+        }
+        if (indent >= 0) newline(out, indent, level);
+        out += '}';
+        return;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        out += v.dump();
+        return;
+    }
+}
+
+}  // namespace json_impl
+
+Json parseJson(std::string_view utf8, const JsonLimits& limits) {
+    if (utf8.size() > limits.maxBytes)
+        throw JsonError("too_large", limits.maxBytes,
+                        "JSON document of " + std::to_string(utf8.size()) + " bytes exceeds the limit of " +
+                            std::to_string(limits.maxBytes));
+    Json root;
+    json_impl::BoundedSax sax(root, limits.maxDepth);
+    const bool ok = Json::sax_parse(utf8.begin(), utf8.end(), &sax, Json::input_format_t::json, true, false);
+    if (sax.tooDeep)
+        throw JsonError("too_deep", 0,
+                        "JSON document nests deeper than " + std::to_string(limits.maxDepth) + " levels");
+    if (!ok) throw JsonError("malformed", sax.errorPosition, sax.errorText);
+    return root;
+}
+
+std::optional<Json> tryParseJson(std::string_view utf8, const JsonLimits& limits) noexcept {
+    try {
+        return parseJson(utf8, limits);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string dumpJson(const Json& value, int indent) {
+    std::string out;
+    json_impl::write(out, value, indent, 0);
+    return out;
+}
+
+QString dumpJsonText(const Json& value, int indent) { return toQString(dumpJson(value, indent)); }
+
+QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+Json fromQString(const QString& text) { return Json(toUtf8(text)); }
+
+std::string toUtf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace rt
