@@ -68,7 +68,10 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
         if (auto p = weak.lock())
             p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command)));
     });
-    co_return co_await obd_link_impl::OneShotAwaiter<QString>{pending};
+    // A named awaiter: GCC 12 may destroy a temporary one twice inside co_return co_await.
+    obd_link_impl::OneShotAwaiter<QString> answer{std::move(pending)};
+    QString text = co_await answer;
+    co_return text;
 }
 
 void StreamObdLink::attach(std::function<void()> cancel) {
@@ -142,7 +145,8 @@ rt::Task<void> TcpObdLink::open() {
     });
     rt::Timer limit(clock(), kConnectLimit, [shot] { shot->succeed(QStringLiteral("no connection within 6 seconds")); });
     sock->connectToHost(host_, static_cast<quint16>(port_));
-    const QString failure = co_await obd_link_impl::OneShotAwaiter<QString>{shot};
+    obd_link_impl::OneShotAwaiter<QString> outcome{shot};
+    const QString failure = co_await outcome;
     limit.cancel();
     QObject::disconnect(onConnected);
     QObject::disconnect(onError);
