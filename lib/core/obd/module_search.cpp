@@ -316,7 +316,9 @@ rt::Task<std::optional<ModuleResult>> VadUze::module(ModuleAddr addr, std::optio
     if (!addr.wide()) {
         headerSet = co_await adapterSet(QStringLiteral("ATSH") + addr.tx);
     } else {
-        headerSet = co_await adapterSet(QStringLiteral("ATCP18")) && co_await adapterSet(QStringLiteral("ATSH") + addr.tx.mid(2));
+        // (each co_await in a statement of its own: GCC 12 mishandles them inside &&)
+        headerSet = co_await adapterSet(QStringLiteral("ATCP18"));
+        if (headerSet) headerSet = co_await adapterSet(QStringLiteral("ATSH") + addr.tx.mid(2));
     }
     if (address_ != false) address_ = headerSet;
     if (!headerSet) co_return std::nullopt;
@@ -327,8 +329,10 @@ rt::Task<std::optional<ModuleResult>> VadUze::module(ModuleAddr addr, std::optio
         if (!*filter_) co_await adapterCommand(QStringLiteral("ATAR"));
     }
     if (flow_ != false) {
-        flow_ = co_await adapterSet(QStringLiteral("ATFCSH") + addr.tx) &&
-                co_await adapterSet(QStringLiteral("ATFCSD300000")) && co_await adapterSet(QStringLiteral("ATFCSM1"));
+        bool all = co_await adapterSet(QStringLiteral("ATFCSH") + addr.tx);
+        if (all) all = co_await adapterSet(QStringLiteral("ATFCSD300000"));
+        if (all) all = co_await adapterSet(QStringLiteral("ATFCSM1"));
+        flow_ = all;
     }
 
     ModuleResult r;
