@@ -16,6 +16,9 @@
 
 #include <map>
 
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace pro_test {
 
 inline bool sentByTheProgram(const QString& command) {

@@ -147,11 +147,13 @@ rt::Task<ModulesScan> VadUze::modules(std::optional<QString> make, ModuleProgres
         co_return scan;
     }
     // Control modules are never addressed while the car moves.
-    if (const auto speed = co_await value(0x0D); speed && !speed->empty() && (*speed)[0] > 0)
+    const auto speed = co_await value(0x0D);
+    if (speed && !speed->empty() && (*speed)[0] > 0)
         throw ObdException(QStringLiteral("moving"));
 
     if (!vin) {
-        if (const auto answer = co_await carRequest(QStringLiteral("0902"))) {
+        const auto identity = co_await carRequest(QStringLiteral("0902"));
+        if (const auto& answer = identity) {
             const auto split = proAnswers(*answer, true);
             for (const auto& [sender, a] : split.entries()) {
                 if (a.bytes.size() < 20 || !a.startsWith({0x49, 0x02})) continue;
@@ -235,11 +237,13 @@ rt::Task<VadUze::SearchOutcome> VadUze::search(ModuleProgress onProgress, std::s
     const QStringList filters = bits29_ ? QStringList{QStringLiteral("ATCP18"), QStringLiteral("ATCF18DAF100"),
                                                       QStringLiteral("ATCM1FFFFF00")}
                                         : QStringList{QStringLiteral("ATCF700"), QStringLiteral("ATCM700")};
-    for (const QString& f : filters)
-        if (!co_await adapterSet(f)) {
+    for (const QString& f : filters) {
+        const bool accepted = co_await adapterSet(f);
+        if (!accepted) {
             out.cannot = true;
             co_return out;
         }
+    }
     co_await adapterCommand(QStringLiteral("ATFCSM0"));
     co_await adapterCommand(QStringLiteral("ATST19"));
 
@@ -263,7 +267,9 @@ rt::Task<VadUze::SearchOutcome> VadUze::search(ModuleProgress onProgress, std::s
             co_return out;
         }
         if (i % 16 == 0 && onProgress) onProgress(QStringLiteral("search"), i, total);
-        if (!co_await adapterSet(QStringLiteral("ATSH") + (bits29_ ? candidate.mid(2) : candidate))) {
+        const QString setHeader = QStringLiteral("ATSH") + (bits29_ ? candidate.mid(2) : candidate);
+        const bool headerSet = co_await adapterSet(setHeader);
+        if (!headerSet) {
             address_ = false;
             out.cannot = true;
             co_return out;
@@ -316,7 +322,8 @@ rt::Task<std::optional<ModuleResult>> VadUze::module(ModuleAddr addr, std::optio
     if (!addr.wide()) {
         headerSet = co_await adapterSet(QStringLiteral("ATSH") + addr.tx);
     } else {
-        // (each co_await in a statement of its own: GCC 12 mishandles them inside &&)
+        // Each co_await stands in a statement of its own: GCC 12 mishandles
+        // co_await inside &&, ! and conditions.
         headerSet = co_await adapterSet(QStringLiteral("ATCP18"));
         if (headerSet) headerSet = co_await adapterSet(QStringLiteral("ATSH") + addr.tx.mid(2));
     }
@@ -345,7 +352,8 @@ rt::Task<std::optional<ModuleResult>> VadUze::module(ModuleAddr addr, std::optio
         co_await adapterCommand(QStringLiteral("ATST64"));
     }
     if (a && a->reason() == 0x31) {  // the mask is out of range: confirmed codes only
-        if (auto b = co_await m.ask(QStringLiteral("190208"))) a = b;
+        auto b = co_await m.ask(QStringLiteral("190208"));
+        if (b) a = b;
     }
     if (a && a->reason()) {
         const int why = *a->reason();

@@ -140,7 +140,8 @@ rt::Task<ProReadiness> VadUze::readiness() {
     ProReadiness out;
     std::optional<ObdBytes> source;  // A B C D of the unit reporting the most monitors
     std::size_t most = 0;
-    if (const auto answer = co_await carRequest(QStringLiteral("0101"))) {
+    const auto status = co_await carRequest(QStringLiteral("0101"));
+    if (const auto& answer = status) {
         const auto split = obdPayloads(*answer, can_);
         for (const auto& [unit, p] : split.entries()) {
             if (p.size() < 3 || p[0] != 0x41 || p[1] != 0x01) continue;
