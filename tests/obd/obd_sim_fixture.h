@@ -8,6 +8,10 @@
 #include "tests/support/elm_sim_link.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace obd_test {
 

@@ -281,6 +281,10 @@ QString ElmSimAdapter::request(const QString& command, rt::Micros& extra) {
         }
         auto payload = u.respond(command, can, physical);
         if (!payload || payload->empty()) continue;
+        if (auto wait = u.pendingFirst.find(command); wait != u.pendingFirst.end()) {
+            const Bytes pending{0x7F, static_cast<std::uint8_t>(command.left(2).toInt(nullptr, 16)), 0x78};
+            for (int i = 0; i < wait->second; ++i) lines << frames(u, pending, physical);
+        }
         lines << frames(u, *payload, physical);
     }
     if (lines.isEmpty()) {

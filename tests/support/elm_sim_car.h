@@ -24,6 +24,7 @@ struct SimUnit {
     bool mute = false;       // never answers anything (a dead unit)
     std::map<QString, Bytes> answers;              // request text (upper-case hex) -> response payload
     std::map<int, std::vector<int>> troubleCodes;  // request mode (3, 7, 0x0A) -> two-byte codes
+    std::map<QString, int> pendingFirst;           // request -> "response pending" (7F xx 78) frames before the answer
     // Consulted before `answers`: a payload, or none to fall through.
     std::function<std::optional<Bytes>(const QString& request)> responder;
 
