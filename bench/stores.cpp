@@ -1,0 +1,188 @@
+// The key-value and blob stores beside plain SQLite and plain file writes of
+// the same bytes, with the same durability (WAL with full sync; fsync).
+#include "lib/core/blob_store.h"
+#include "lib/core/kv_store.h"
+#include "plugins/preferences_plugin.h"
+#include "runtime/channel.h"
+#include "runtime/task.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString textOf(std::int64_t bytes) { return QString(qsizetype(bytes), QChar(u'x')); }
+
+// --- the program's stores ---------------------------------------------------------
+
+struct Prefs {
+    std::shared_ptr<plug::PreferencesPlugin> plugin;
+    std::unique_ptr<mer::PrefsKvStore> store;
+    explicit Prefs(const QString& name) {
+        QFile::remove(workDir().filePath(name));
+        plugin = std::make_shared<plug::PreferencesPlugin>(workDir().filePath(name));
+        plugin->registerWith(rt::ChannelRegistry::instance());
+        store = rt::waitFor(mer::PrefsKvStore::open());
+    }
+    ~Prefs() {
+        store.reset();
+        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plug::PreferencesPlugin::kChannel), {});
+    }
+};
+
+void BM_PrefsSet(benchmark::State& state) {
+    Prefs prefs("set.sqlite");
+    const QString value = textOf(state.range(0));
+    for (auto _ : state) rt::waitFor(prefs.store->setString("cache.value", value));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PrefsSet)->Arg(1 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PrefsGet(benchmark::State& state) {
+    Prefs prefs("get.sqlite");
+    rt::waitFor(prefs.store->setString("cache.value", textOf(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(prefs.store->getString("cache.value"));
+}
+BENCHMARK(BM_PrefsGet)->Arg(1 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_PrefsSetAll1000(benchmark::State& state) {
+    Prefs prefs("setall.sqlite");
+    mer::KvEntries entries;
+    for (int i = 0; i < 1000; ++i) entries.emplace_back(QString("desk.p1.item%1").arg(i), textOf(100));
+    for (auto _ : state) rt::waitFor(prefs.store->setAll(entries));
+}
+BENCHMARK(BM_PrefsSetAll1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlobWrite(benchmark::State& state) {
+    mer::FileBlobStore blobs(workDir().path());
+    const QByteArray bytes(qsizetype(state.range(0)), 'b');
+    for (auto _ : state) rt::waitFor(blobs.write("bundle", bytes));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BlobWrite)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlobRead(benchmark::State& state) {
+    mer::FileBlobStore blobs(workDir().path());
+    rt::waitFor(blobs.write("bundle-read", QByteArray(qsizetype(state.range(0)), 'b')));
+    for (auto _ : state) benchmark::DoNotOptimize(rt::waitFor(blobs.read("bundle-read")));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BlobRead)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- plain SQLite and plain files ----------------------------------------------------
+
+struct RawDb {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* put = nullptr;
+    explicit RawDb(const QString& name) {
+        QFile::remove(workDir().filePath(name));
+        sqlite3_open(workDir().filePath(name).toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr, nullptr,
+                     nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                           -1, &put, nullptr);
+    }
+    ~RawDb() {
+        sqlite3_finalize(put);
+        sqlite3_close(db);
+    }
+    void set(const std::string& key, const std::string& value) {
+        sqlite3_bind_text64(put, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(put, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_step(put);
+        sqlite3_reset(put);
+    }
+};
+
+void BM_RawSqliteSet(benchmark::State& state) {
+    RawDb raw("raw-set.sqlite");
+    const std::string value(std::size_t(state.range(0)), 'x');
+    for (auto _ : state) raw.set("cache.value", value);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawSqliteSet)->Arg(1 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RawSqliteGet(benchmark::State& state) {
+    RawDb raw("raw-get.sqlite");
+    raw.set("cache.value", std::string(std::size_t(state.range(0)), 'x'));
+    sqlite3_stmt* get = nullptr;
+    sqlite3_prepare_v2(raw.db, "SELECT value FROM prefs WHERE key = ?1", -1, &get, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_text(get, 1, "cache.value", -1, SQLITE_STATIC);
+        sqlite3_step(get);
+        benchmark::DoNotOptimize(sqlite3_column_text(get, 0));
+        sqlite3_reset(get);
+    }
+    sqlite3_finalize(get);
+}
+BENCHMARK(BM_RawSqliteGet)->Arg(1 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_RawSqliteSetAll1000(benchmark::State& state) {
+    RawDb raw("raw-setall.sqlite");
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 1000; ++i) entries.emplace_back("desk.p1.item" + std::to_string(i), std::string(100, 'x'));
+    for (auto _ : state) {
+        sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const auto& [k, v] : entries) raw.set(k, v);
+        sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+BENCHMARK(BM_RawSqliteSetAll1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawFileWrite(benchmark::State& state) {
+    const std::string bytes(std::size_t(state.range(0)), 'b');
+    const QByteArray path = workDir().filePath("raw-bundle").toUtf8();
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        ::fsync(fd);
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawFileWrite)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawFileRead(benchmark::State& state) {
+    const QByteArray path = workDir().filePath("raw-bundle-read").toUtf8();
+    {
+        const std::string bytes(std::size_t(state.range(0)), 'b');
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        ::close(fd);
+    }
+    std::string buf(std::size_t(state.range(0)), '\0');
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        benchmark::DoNotOptimize(::read(fd, buf.data(), buf.size()));
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawFileRead)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
