@@ -6,7 +6,8 @@
 #include "lib/core/obd/obd_exception.h"
 #include "lib/core/obd/pro_engine.h"
 #include "lib/core/obd/pro_rules.h"
-#include "lib/core/obd/pro_stores.h"
+#include "lib/core/blob_store.h"
+#include "lib/core/kv_store.h"
 #include "runtime/clock.h"
 #include "tests/support/elm_sim_adapter.h"
 #include "tests/support/elm_sim_link.h"
@@ -74,41 +75,15 @@ protected:
     bool mayClear = false;
 };
 
-// Stores in memory. `failWrites` makes every later write fail.
-class MemoryProKv : public mer::obd::ProKvStore {
+// Blobs in memory whose writes can be made to fail.
+class FlakyBlobStore : public mer::BlobStore {
 public:
-    std::optional<rt::Json> getJson(const QString& key) const override {
-        auto it = values.find(key);
-        if (it == values.end() || it->second.is_null()) return std::nullopt;
-        return it->second;
-    }
-    rt::Task<void> setJson(const QString& key, const rt::Json& value) override {
-        if (failWrites) throw std::runtime_error("store refused");
-        values[key] = rt::parseJson(rt::dumpJson(value));  // as text and back, like the real store
-        co_return;
-    }
-    rt::Task<void> remove(const QString& key) override {
-        if (failWrites) throw std::runtime_error("store refused");
-        values.erase(key);
-        co_return;
-    }
-    std::map<QString, rt::Json> values;
-    bool failWrites = false;
-};
-
-class MemoryProBlobs : public mer::obd::ProBlobStore {
-public:
-    rt::Task<std::optional<QByteArray>> read(const QString& key) override {
-        auto it = blobs.find(key);
-        if (it == blobs.end()) co_return std::nullopt;
-        co_return it->second;
-    }
+    rt::Task<std::optional<QByteArray>> read(const QString& key) override { co_return co_await inner.read(key); }
     rt::Task<void> write(const QString& key, QByteArray bytes) override {
-        if (failWrites) throw std::runtime_error("blob store refused");
-        blobs[key] = std::move(bytes);
-        co_return;
+        if (failWrites) throw mer::StoreException(QStringLiteral("io_error"), QStringLiteral("disk full"));
+        co_await inner.write(key, std::move(bytes));
     }
-    std::map<QString, QByteArray> blobs;
+    mer::MemoryBlobStore inner;
     bool failWrites = false;
 };
 

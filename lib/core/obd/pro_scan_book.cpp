@@ -7,7 +7,7 @@ namespace mer::obd {
 namespace pro_scan_book_impl {
 
 template <typename T, typename Reader>
-std::vector<T> bookList(const ProKvStore& store, const QString& key, Reader read) {
+std::vector<T> bookList(const KvStore& store, const QString& key, Reader read) {
     std::vector<T> out;
     const auto json = store.getJson(key);
     if (!json || !json->is_array()) return out;

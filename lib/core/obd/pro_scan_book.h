@@ -3,7 +3,7 @@
 // each recent workshop job, and the log of code clearings, kept as JSON in
 // the key-value store. Nothing is cached; every operation reads afresh.
 #include "lib/core/obd/full_scan.h"
-#include "lib/core/obd/pro_stores.h"
+#include "lib/core/kv_store.h"
 #include "runtime/task.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ public:
     static constexpr int kJobs = 30;
     static constexpr int kClearedLines = 300;
 
-    explicit ProScanBook(ProKvStore& store) : store_(&store) {}
+    explicit ProScanBook(KvStore& store) : store_(&store) {}
 
     static QString carKey(const QString& car) { return QStringLiteral("proscan.") + car; }
     static QString jobKey(qint64 job) { return QStringLiteral("proscan.job.") + QString::number(job); }
@@ -41,7 +41,7 @@ public:
 
 private:
     std::vector<qint64> jobIndex() const;
-    ProKvStore* store_;
+    KvStore* store_;
 };
 
 }  // namespace mer::obd

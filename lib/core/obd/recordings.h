@@ -2,7 +2,8 @@
 // Live-data recordings: a table of polled values in memory (DriveRec),
 // saved as CSV into one of eight blob slots and listed in a small index in
 // the key-value store (RecBook).
-#include "lib/core/obd/pro_stores.h"
+#include "lib/core/blob_store.h"
+#include "lib/core/kv_store.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -77,7 +78,7 @@ public:
     static QString indexKey() { return QStringLiteral("vaduze.recs"); }
     static QString blobName(int slot) { return QStringLiteral("obdrec-") + QString::number(slot); }
 
-    RecBook(ProKvStore& store, ProBlobStore& blobs) : store_(&store), blobs_(&blobs) {}
+    RecBook(KvStore& store, BlobStore& blobs) : store_(&store), blobs_(&blobs) {}
 
     // Newest first; entries that do not read are dropped.
     std::vector<RecInfo> list() const;
@@ -91,8 +92,8 @@ public:
 
 private:
     rt::Task<void> writeIndex(const std::vector<RecInfo>& entries);
-    ProKvStore* store_;
-    ProBlobStore* blobs_;
+    KvStore* store_;
+    BlobStore* blobs_;
 };
 
 }  // namespace mer::obd
