@@ -250,6 +250,14 @@ TEST_F(ModulesTest, TheNegativeResponseLadder) {
     EXPECT_EQ(silent.raw[0].second, QStringLiteral("NO DATA"));
     EXPECT_EQ(silent.part, std::nullopt);
 
+    // Busy frames followed by the answer within one exchange need no second request.
+    SimUnit& patient = car().add(simModule(QStringLiteral("h"), QStringLiteral("760"), QStringLiteral("768")));
+    udsCodes(patient, {{0x0301, 0x00, 0x09}});
+    patient.pendingFirst[QStringLiteral("1902AF")] = 2;
+    const ModuleResult h = read("760", "768");
+    EXPECT_EQ(h.state, QStringLiteral("answered"));
+    EXPECT_EQ(adapter.count(QStringLiteral("ATSTFF")), 0);
+
     // A multi-frame answer whose continuation never comes is "cut".
     adapter.answerWith(QStringLiteral("1902AF"), QStringLiteral("758 10 0B 59 02 FF 01 33 00"));
     const ModuleResult cut = read("750", "758");

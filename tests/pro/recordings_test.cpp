@@ -63,6 +63,13 @@ TEST(DriveRecTest, LengthAndFileName) {
     EXPECT_EQ(rec.fileName(), QStringLiteral("Mervane-drive-20240131-0905.csv"));
     rec.add(rt::Micros{59'999'900}, {});
     EXPECT_EQ(rec.length(), rt::milliseconds(59999));
+    rt::FakeClock clock;
+    mer::MemoryKvStore store;
+    mer::MemoryBlobStore blobs;
+    RecBook book(store, blobs);
+    const auto info = mer::sim::runFaked(clock, book.save(rec, QStringLiteral("T")));
+    EXPECT_EQ(info->s, 59);
+    EXPECT_TRUE(info->simulated);
 }
 
 TEST_F(RecBookTest, SavesIntoFreeSlotsThenOverTheOldest) {

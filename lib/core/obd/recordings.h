@@ -83,7 +83,7 @@ public:
     // Newest first; entries that do not read are dropped.
     std::vector<RecInfo> list() const;
     // Writes the CSV into a free slot (or the oldest one) and lists it first;
-    // none for a recording without rows.
+    // none for a recording without rows. `rec` is read before the first wait.
     rt::Task<std::optional<RecInfo>> save(const DriveRec& rec, QString timeTitle);
     // Empties the slot's file and drops the slot from the index.
     rt::Task<void> remove(RecInfo info);
