@@ -52,6 +52,7 @@ TEST(ObdPayloads, ParsingTable) {
          {{"18DAF110", {0x62, 0xF1, 0x90, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38}}}},
         {"length beyond the frame, zero length, flow control", "7E8 07 41 0C 1A\r7E8 00 41 0C\r7E8 30 00 00", true, {}},
         {"adapter messages and bad tokens", "NO DATA\r?\rBUS INIT: ...ERROR\r7E8 03 41 0G 00\r7E8 03 41", true, {}},
+        {"a data token of three digits is no byte", "7E8 03 41 10D 00\r7E9 03 41 0D 07", true, {{"7E9", {0x41, 0x0D, 0x07}}}},
         {"a later single frame replaces the unit's payload", "7E8 03 41 0D 10\r7E8 03 41 0D 20", true,
          {{"7E8", {0x41, 0x0D, 0x20}}}},
         {"K-line frames of one unit joined after the repeated response byte",

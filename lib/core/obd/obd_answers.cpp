@@ -69,15 +69,20 @@ ObdPayloads obdPayloads(const QString& answer, bool can) {
         if (tokens.size() < 3 || !allHexTokens(tokens)) continue;
         if (can) {
             QString key;
-            ObdBytes frame;
+            qsizetype first = 1;
             if (tokens[0].size() == 3) {
                 key = tokens[0].toUpper();
-                frame = readBytes(tokens, 1);
             } else {
                 if (tokens.size() < 6) continue;
                 key = (tokens[0] + tokens[1] + tokens[2] + tokens[3]).toUpper();
-                frame = readBytes(tokens, 4);
+                first = 4;
             }
+            // Frame bytes are two hex digits at most; a longer token is not a byte.
+            bool bytesOnly = true;
+            for (qsizetype i = first; i < tokens.size(); ++i)
+                if (tokens[i].size() > 2) bytesOnly = false;
+            if (!bytesOnly) continue;
+            const ObdBytes frame = readBytes(tokens, first);
             if (frame.empty()) continue;
             const int pci = frame[0];
             switch (pci >> 4) {

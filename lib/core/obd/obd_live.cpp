@@ -139,7 +139,8 @@ rt::Task<std::optional<bool>> Elm327::catalystTested(const ObdSession& session) 
 }
 
 rt::Task<std::optional<int>> Elm327::rpm(const ObdSession& session) {
-    co_return obd_live_impl::rpmOf(co_await now(0x0C, session.can));
+    const auto bytes = co_await now(0x0C, session.can);
+    co_return obd_live_impl::rpmOf(bytes);
 }
 
 rt::Task<CarDistances> Elm327::distances(bool can) {
