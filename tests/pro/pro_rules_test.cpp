@@ -70,8 +70,9 @@ TEST(ProAnswersTest, TellsNegativeResponsesApart) {
 TEST(ProAnswersTest, DropsWhatDoesNotBelong) {
     // A consecutive frame without its first frame, a flow-control frame,
     // adapter status lines and a single frame claiming more than it holds.
-    const ProAnswers a = proAnswers(QStringLiteral("SEARCHING...\n7E9 21 01 02 03\n7E8 30 00 00\nNO DATA\n7EA 05 41 00"),
-                                    true);
+    // A line whose data pieces are not bytes is no frame either.
+    const ProAnswers a = proAnswers(
+        QStringLiteral("SEARCHING...\n7E9 21 01 02 03\n7E8 30 00 00\nNO DATA\n7EA 05 41 00\n7EB 03 41 0D 7E8"), true);
     EXPECT_TRUE(a.empty());
 }
 

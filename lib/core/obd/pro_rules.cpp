@@ -75,6 +75,11 @@ ProAnswers proAnswers(const QString& text, bool can) {
             sender = (pieces[0] + pieces[1] + pieces[2] + pieces[3]).toUpper();
             from = 4;
         }
+        // A data piece is one byte: a longer piece means the line is not a frame.
+        bool bytesOnly = true;
+        for (qsizetype i = from; i < pieces.size(); ++i)
+            if (pieces[i].size() > 2) bytesOnly = false;
+        if (!bytesOnly) continue;
         ObdBytes data;
         for (qsizetype i = from; i < pieces.size(); ++i) data.push_back(static_cast<std::uint8_t>(pieces[i].toInt(nullptr, 16)));
         if (data.empty()) continue;
