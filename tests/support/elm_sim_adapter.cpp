@@ -186,6 +186,8 @@ QString ElmSimAdapter::atCommand(const QString& command) {
         return ok;
     }
     if (c.startsWith(QLatin1String("CRA"))) {
+        settings_.canFilter.clear();
+        settings_.canMask.clear();
         if (c.size() == 3) {
             settings_.receiveFilter.clear();
             return ok;
@@ -196,6 +198,18 @@ QString ElmSimAdapter::atCommand(const QString& command) {
         return ok;
     }
     if (c == QLatin1String("AR")) {
+        settings_.receiveFilter.clear();
+        settings_.canFilter.clear();
+        settings_.canMask.clear();
+        return ok;
+    }
+    if (auto a = hexArg("CF", {3, 8})) {
+        settings_.canFilter = *a;
+        settings_.receiveFilter.clear();
+        return ok;
+    }
+    if (auto a = hexArg("CM", {3, 8})) {
+        settings_.canMask = *a;
         settings_.receiveFilter.clear();
         return ok;
     }
@@ -261,6 +275,10 @@ QString ElmSimAdapter::request(const QString& command, rt::Micros& extra) {
         if (u.mute) continue;
         if (physical ? u.tx != target : !u.functional) continue;
         if (can && !settings_.receiveFilter.isEmpty() && u.rx != settings_.receiveFilter) continue;
+        if (can && !settings_.canMask.isEmpty()) {
+            const uint mask = settings_.canMask.toUInt(nullptr, 16);
+            if ((u.rx.toUInt(nullptr, 16) & mask) != (settings_.canFilter.toUInt(nullptr, 16) & mask)) continue;
+        }
         auto payload = u.respond(command, can, physical);
         if (!payload || payload->empty()) continue;
         if (auto wait = u.pendingFirst.find(command); wait != u.pendingFirst.end()) {
@@ -375,7 +393,7 @@ QStringList ElmSimAdapter::frames(const SimUnit& unit, const Bytes& payload, boo
 bool isReadOnlyCommand(const QString& command) {
     static const QRegularExpression at(QStringLiteral(
         "^AT(Z|WS|D|I|@1|RV|DPN?|[ELSH][01]|(SP|TP)A?[0-9A-C]|SH([0-9A-F]{3}|[0-9A-F]{6}|[0-9A-F]{8})|CP[0-9A-F]{2}|"
-        "CRA([0-9A-F]{3}|[0-9A-F]{8})?|AR|FCSH([0-9A-F]{3}|[0-9A-F]{6}|[0-9A-F]{8})|FCSD([0-9A-F]{2}){1,5}|"
+        "CRA([0-9A-F]{3}|[0-9A-F]{8})?|AR|C[FM]([0-9A-F]{3}|[0-9A-F]{8})|FCSH([0-9A-F]{3}|[0-9A-F]{6}|[0-9A-F]{8})|FCSD([0-9A-F]{2}){1,5}|"
         "FCSM[0-2]|ST[0-9A-F]{2}|AT[0-2]|CAF[01]|CFC[01]|PC|M0|AL|NL)$"));
     static const QRegularExpression read(QStringLiteral(
         "^(01[0-9A-F]{2}|02[0-9A-F]{2}00|03|07|0A|09[0-9A-F]{2}|21[0-9A-F]{2}|22[0-9A-F]{4})$"));

@@ -43,6 +43,8 @@ struct SimSettings {
     QString header;          // ATSH; empty: the broadcast header
     int priority = 0x18;     // ATCP
     QString receiveFilter;   // ATCRA; empty: everything
+    QString canFilter;       // ATCF, with canMask: receive where (id & mask) == (filter & mask)
+    QString canMask;         // ATCM
     int flowMode = 0;        // ATFCSM
     QString flowHeader;      // ATFCSH
     QString flowData;        // ATFCSD
