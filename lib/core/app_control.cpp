@@ -60,8 +60,9 @@ AppControl AppControl::fromJson(const rt::Json& value) {
     using namespace app_control_impl;
     AppControl c;
     if (!value.is_object()) return c;
-    const QStringList off = textItems(value, "off");
-    c.off = QSet<QString>(off.begin(), off.end());
+    // Kept as feature keys, so that an alias switched off ("diagnosis")
+    // switches off every key of its feature ("main-live").
+    for (const QString& key : textItems(value, "off")) c.off.insert(featureKey(key));
     c.order = textItems(value, "order");
     auto version = [](std::optional<QString> s) { return s && isVersion(*s) ? s : std::nullopt; };
     auto store = [](std::optional<QString> s) { return isHttps(s) ? s : std::nullopt; };

@@ -23,7 +23,7 @@ bool isVersion(const QString& text);
 
 class AppControl {
 public:
-    QSet<QString> off;    // feature keys switched off
+    QSet<QString> off;    // feature keys switched off (aliases mapped when read)
     QStringList order;    // feature keys in the wanted tile order (repeats allowed)
     std::optional<QString> minAndroid;
     std::optional<QString> minIos;

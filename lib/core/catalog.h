@@ -216,9 +216,6 @@ public:
     const Make* make(const QString& id) const;
     const CarModel* model(const QString& id) const;
     const Variant* variant(const QString& id) const;
-    const Make* make(const std::optional<QString>& id) const { return id ? make(*id) : nullptr; }
-    const CarModel* model(const std::optional<QString>& id) const { return id ? model(*id) : nullptr; }
-    const Variant* variant(const std::optional<QString>& id) const { return id ? variant(*id) : nullptr; }
 
     // Every model of a make / variant of a model, in catalog order; empty
     // when there is none.

@@ -133,14 +133,15 @@ rt::Json Vehicle::toLocalJson() const {
     return o;
 }
 
-Vehicle Vehicle::copyWith(const Changes& changes) const {
+Vehicle Vehicle::copyWith(std::optional<qint64> odometerKm, std::optional<QString> photoSha,
+                          std::optional<VariantSnapshot> variantSnapshot, bool clearPhoto) const {
     Vehicle v = *this;
-    if (changes.odometerKm) v.odometerKm = changes.odometerKm;
-    if (changes.variantSnapshot) v.variantSnapshot = changes.variantSnapshot;
-    if (changes.clearPhoto)
+    if (odometerKm) v.odometerKm = odometerKm;
+    if (variantSnapshot) v.variantSnapshot = std::move(variantSnapshot);
+    if (clearPhoto)
         v.photoSha.reset();
-    else if (changes.photoSha)
-        v.photoSha = changes.photoSha;
+    else if (photoSha)
+        v.photoSha = std::move(photoSha);
     return v;
 }
 

@@ -96,16 +96,11 @@ struct Vehicle {
     // to the second).
     rt::Json toLocalJson() const;
 
-    struct Changes {
-        std::optional<qint64> odometerKm;
-        std::optional<QString> photoSha;
-        std::optional<VariantSnapshot> variantSnapshot;
-        bool clearPhoto = false;
-    };
     // A copy with the given values replaced (an omitted one is kept; none can
     // be cleared but the photo, by clearPhoto, which wins over photoSha).
     // `dirty` and `odometerUpdatedAt` are copied unchanged.
-    Vehicle copyWith(const Changes& changes) const;
+    Vehicle copyWith(std::optional<qint64> odometerKm = std::nullopt, std::optional<QString> photoSha = std::nullopt,
+                     std::optional<VariantSnapshot> variantSnapshot = std::nullopt, bool clearPhoto = false) const;
 
     bool operator==(const Vehicle&) const = default;
 };
