@@ -127,10 +127,8 @@ void write(std::string& out, const Json& v, int indent, int level) {
     case Json::value_t::number_unsigned: out += std::to_string(v.get<Json::number_unsigned_t>()); return;
     case Json::value_t::number_float: {
         const double d = v.get<double>();
-        if (std::isfinite(d))
-            appendReal(out, d);
-        else
-            out += "null";
+        if (!std::isfinite(d)) throw JsonError("unencodable", out.size(), "JSON has no form for NaN or Infinity");
+        appendReal(out, d);
         return;
     }
     case Json::value_t::string: writeString(out, v.get_ref<const std::string&>()); return;

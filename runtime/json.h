@@ -77,9 +77,9 @@ std::optional<Json> tryParseJson(const T& text, const JsonLimits& limits = {}) n
 // Writes a value as JSON text: compact when indent < 0, else pretty with that
 // many spaces per level. Non-ASCII text is written as UTF-8, not escaped.
 // Integers print as digits; reals in their shortest round-trip form with
-// ".0" on whole values (2.0 -> "2.0", 0.1 -> "0.1", 1e21 -> "1e+21"); a real
-// that is not finite prints as null. A text holding malformed UTF-8 raises
-// JsonError("unencodable").
+// ".0" on whole values (2.0 -> "2.0", 0.1 -> "0.1", 1e21 -> "1e+21"). A value
+// JSON cannot carry raises JsonError("unencodable") rather than being changed
+// on the way: NaN or an infinity, or a text holding malformed UTF-8.
 std::string dumpJson(const Json& value, int indent = -1);
 // dumpJson as a QString.
 QString dumpJsonText(const Json& value, int indent = -1);

@@ -53,8 +53,15 @@ TEST(Json, PrintsRealsInShortestRoundTripForm) {
         {57.644472361809044, "57.64447236180904"},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::dumpJson(Json(c.value)), c.text) << c.text;
-    EXPECT_EQ(rt::dumpJson(Json(std::numeric_limits<double>::quiet_NaN())), "null");
-    EXPECT_EQ(rt::dumpJson(Json(std::numeric_limits<double>::infinity())), "null");
+    // JSON has no NaN: refuse rather than write null in its place.
+    for (double d : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+        try {
+            rt::dumpJson(Json::array({1, d}));
+            ADD_FAILURE() << "wrote " << d;
+        } catch (const rt::JsonError& e) {
+            EXPECT_EQ(e.code(), "unencodable");
+        }
+    }
 }
 
 TEST(Json, RealsReadBackExactly) {

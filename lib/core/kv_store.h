@@ -1,0 +1,97 @@
+#pragma once
+// The key-value store: text values under dotted text keys ("prefs.*",
+// "state.*", "garage.*", ...), structured values kept as JSON text.
+#include "runtime/channel.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mer {
+
+// Entries for setAll, written in this order.
+using KvEntries = std::vector<std::pair<QString, QString>>;
+
+class KvStore {
+public:
+    virtual ~KvStore() = default;
+
+    // The text under `key`, or nullopt. Answered from memory.
+    virtual std::optional<QString> getString(const QString& key) const = 0;
+    // Completes when the value is stored; a read after that sees it.
+    virtual rt::Task<void> setString(const QString& key, const QString& value) = 0;
+    // Completes when the key is gone.
+    virtual rt::Task<void> remove(const QString& key) = 0;
+    // Every key stored now, each once, sorted.
+    virtual QStringList keys() const = 0;
+    // Stores the entries in order. This base form writes them one after the
+    // other with setString, each awaited before the next; when one fails the
+    // earlier ones stay and the rest are not attempted. A store may do better
+    // (PrefsKvStore writes all or nothing).
+    virtual rt::Task<void> setAll(KvEntries entries);
+
+    // The decoded JSON under `key`; nullopt when the key is absent, its text
+    // is not valid JSON, or it holds JSON null. Never fails.
+    std::optional<rt::Json> getJson(const QString& key) const;
+    // Encodes the value as JSON text and stores it with setString. Raises
+    // rt::JsonError("unencodable") for a value JSON cannot carry (NaN, an
+    // infinity, malformed UTF-8) before anything is written.
+    rt::Task<void> setJson(const QString& key, const rt::Json& value);
+};
+
+// The store of the program: the preferences plug-in (SQLite in the
+// application-support folder) behind its method channel. The whole store is
+// read into memory once when opened; reads are answered from that copy,
+// which a write updates when the plug-in reports it stored.
+class PrefsKvStore final : public KvStore {
+public:
+    static constexpr const char* kChannel = "mervane/preferences";
+
+    // Completes with a store once the plug-in has loaded every entry. A
+    // failure of the plug-in (rt::ChannelException) is passed on.
+    static rt::Task<std::unique_ptr<PrefsKvStore>> open(QString channel = QString::fromLatin1(kChannel));
+
+    std::optional<QString> getString(const QString& key) const override;
+    rt::Task<void> setString(const QString& key, const QString& value) override;
+    rt::Task<void> remove(const QString& key) override;
+    QStringList keys() const override;
+    // One transaction in the plug-in: after a failure or a crash either every
+    // entry is stored or none is.
+    rt::Task<void> setAll(KvEntries entries) override;
+
+private:
+    explicit PrefsKvStore(QString channel) : channel_(std::move(channel)) {}
+    rt::MethodChannel channel_;
+    QHash<QString, QString> memory_;
+    rt::Liveness live_;
+};
+
+// A store in memory, for tests. onWrite, when set, is called before every
+// write with the operation ("set" or "remove") and the key; throwing from it
+// makes that write fail without changing anything.
+class MemoryKvStore final : public KvStore {
+public:
+    MemoryKvStore() = default;
+    explicit MemoryKvStore(const KvEntries& initial);
+
+    std::optional<QString> getString(const QString& key) const override;
+    rt::Task<void> setString(const QString& key, const QString& value) override;
+    rt::Task<void> remove(const QString& key) override;
+    QStringList keys() const override;
+
+    std::function<void(const QString& op, const QString& key)> onWrite;
+    const std::map<QString, QString>& values() const { return values_; }
+
+private:
+    std::map<QString, QString> values_;
+};
+
+}  // namespace mer

@@ -1,0 +1,306 @@
+#include "plugins/preferences_plugin.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plug {
+
+namespace preferences_plugin_impl {
+
+[[noreturn]] void fail(const QString& code, const QString& message) { throw rt::ChannelException(code, message); }
+
+const std::string& textArg(const rt::Json& args, const char* name) {
+    if (!args.is_object()) fail(QStringLiteral("bad_args"), QStringLiteral("arguments must be an object"));
+    const auto it = args.find(name);
+    if (it == args.end() || !it->is_string())
+        fail(QStringLiteral("bad_args"), QStringLiteral("argument \"%1\" must be a text").arg(QLatin1String(name)));
+    return it->get_ref<const std::string&>();
+}
+
+// Awaiting it runs fn on `pool`; the awaiting coroutine resumes on its own
+// thread's event loop with fn's result or exception.
+template <typename T>
+struct OnWorker {
+    QThreadPool* pool;
+    std::function<T()> fn;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        auto* home = new QObject();  // lives in the awaiting thread
+        pool->start([this, h, home] {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    fn();
+                    value.emplace(true);
+                } else {
+                    value.emplace(fn());
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                home,
+                [h, home] {
+                    home->deleteLater();
+                    h.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    T await_resume() {
+        if (error) std::rethrow_exception(error);
+        if constexpr (!std::is_void_v<T>) return std::move(*value);
+    }
+};
+
+// A prepared statement, finalized with its owner.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+}  // namespace preferences_plugin_impl
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The database and its worker thread. Every member below the worker's
+// section is touched only on the worker thread.
+class PreferencesPlugin::Database {
+public:
+    explicit Database(QString path) : path_(std::move(path)) {
+        pool_.setMaxThreadCount(1);  // one thread: jobs run in the order given
+        pool_.setExpiryTimeout(-1);
+    }
+    ~Database() {
+        pool_.waitForDone();
+        put_.reset();
+        delete_.reset();
+        if (db_) sqlite3_close(db_);
+    }
+    const QString& path() const { return path_; }
+
+    // Awaiting it runs fn on the worker thread, after the jobs given before.
+    template <typename T>
+    preferences_plugin_impl::OnWorker<T> run(std::function<T()> fn) {
+        return preferences_plugin_impl::OnWorker<T>{&pool_, std::move(fn), {}, {}};
+    }
+
+    // --- worker thread ---
+    Entries loadAll() {
+        open();
+        Entries out;
+        preferences_plugin_impl::Statement s;
+        check(sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &s.stmt, nullptr));
+        int rc;
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) out.emplace_back(column(s.stmt, 0), column(s.stmt, 1));
+        if (rc != SQLITE_DONE) check(rc);
+        return out;
+    }
+
+    std::optional<std::string> get(const std::string& key) {
+        open();
+        preferences_plugin_impl::Statement s;
+        check(sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &s.stmt, nullptr));
+        bindText(s.stmt, 1, key);
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_ROW) return column(s.stmt, 0);
+        if (rc != SQLITE_DONE) check(rc);
+        return std::nullopt;
+    }
+
+    void set(const std::string& key, const std::string& value) {
+        open();
+        put(key, value);
+    }
+
+    void remove(const std::string& key) {
+        open();
+        sqlite3_reset(delete_->stmt);
+        bindText(delete_->stmt, 1, key);
+        stepDone(delete_->stmt);
+    }
+
+    void setAll(const Entries& entries) {
+        open();
+        exec("BEGIN IMMEDIATE");
+        try {
+            for (const auto& [key, value] : entries) put(key, value);
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+private:
+    void open() {
+        if (db_) return;
+        const QString dir = QFileInfo(path_).absolutePath();
+        if (!QDir().mkpath(dir)) preferences_plugin_impl::fail(QStringLiteral("io_error"), "cannot create " + dir);
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(db);
+            preferences_plugin_impl::fail(QStringLiteral("io_error"), msg + ": " + path_);
+        }
+        db_ = db;
+        try {
+            sqlite3_busy_timeout(db_, 5000);
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=FULL");
+            exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
+            put_.emplace();
+            check(sqlite3_prepare_v2(db_,
+                                     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                     -1, &put_->stmt, nullptr));
+            delete_.emplace();
+            check(sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_->stmt, nullptr));
+        } catch (...) {
+            put_.reset();
+            delete_.reset();
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
+
+    void put(const std::string& key, const std::string& value) {
+        sqlite3_reset(put_->stmt);
+        bindText(put_->stmt, 1, key);
+        bindText(put_->stmt, 2, value);
+        stepDone(put_->stmt);
+        // Drop the statement's hold on the caller's bytes.
+        sqlite3_clear_bindings(put_->stmt);
+    }
+
+    void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+        check(sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+    }
+
+    void stepDone(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) check(rc);
+    }
+
+    static std::string column(sqlite3_stmt* stmt, int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return std::string(p ? p : "", std::size_t(sqlite3_column_bytes(stmt, i)));
+    }
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+            sqlite3_free(err);
+            preferences_plugin_impl::fail(QStringLiteral("io_error"), msg);
+        }
+    }
+
+    void check(int rc) {
+        if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+        preferences_plugin_impl::fail(QStringLiteral("io_error"), QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    }
+
+    QString path_;
+    QThreadPool pool_;
+    // --- worker thread only ---
+    sqlite3* db_ = nullptr;
+    std::optional<preferences_plugin_impl::Statement> put_;
+    std::optional<preferences_plugin_impl::Statement> delete_;
+};
+
+namespace preferences_plugin_impl {
+
+// One call on the channel. The database is held by value so that it lives
+// until the call has completed.
+rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, QString method, const rt::Json& args) {
+    // Everything needed from `args` is copied before the first suspension.
+    // Awaiters are named locals: GCC 12 destroys a braced or lambda temporary
+    // inside a co_await expression twice.
+    if (method == u"getAll") {
+        auto call = db->run<Entries>([d = db.get()] { return d->loadAll(); });
+        Entries all = co_await call;
+        rt::Json out = rt::Json::object();
+        for (auto& [key, value] : all) out[std::move(key)] = std::move(value);
+        co_return out;
+    }
+    if (method == u"get") {
+        auto key = std::make_shared<const std::string>(textArg(args, "key"));
+        auto call = db->run<std::optional<std::string>>([d = db.get(), key] { return d->get(*key); });
+        auto value = co_await call;
+        co_return value ? rt::Json(std::move(*value)) : rt::Json();
+    }
+    if (method == u"set") {
+        auto key = std::make_shared<const std::string>(textArg(args, "key"));
+        auto value = std::make_shared<const std::string>(textArg(args, "value"));
+        auto call = db->run<void>([d = db.get(), key, value] { d->set(*key, *value); });
+        co_await call;
+        co_return rt::Json();
+    }
+    if (method == u"remove") {
+        auto key = std::make_shared<const std::string>(textArg(args, "key"));
+        auto call = db->run<void>([d = db.get(), key] { d->remove(*key); });
+        co_await call;
+        co_return rt::Json();
+    }
+    if (method == u"setAll") {
+        const auto it = args.is_object() ? args.find("entries") : args.end();
+        if (it == args.end() || !it->is_array())
+            fail(QStringLiteral("bad_args"), QStringLiteral("argument \"entries\" must be a list"));
+        auto entries = std::make_shared<Entries>();
+        entries->reserve(it->size());
+        for (const rt::Json& e : *it) {
+            if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string())
+                fail(QStringLiteral("bad_args"), QStringLiteral("each entry must be [key, value] texts"));
+            entries->emplace_back(e[0].get<std::string>(), e[1].get<std::string>());
+        }
+        auto call = db->run<void>([d = db.get(), entries] { d->setAll(*entries); });
+        co_await call;
+        co_return rt::Json();
+    }
+    fail(QStringLiteral("not_implemented"), method);
+}
+
+}  // namespace preferences_plugin_impl
+
+PreferencesPlugin::PreferencesPlugin(QString databasePath)
+    : db_(std::make_shared<Database>(databasePath.isEmpty() ? defaultDatabasePath() : std::move(databasePath))) {}
+
+PreferencesPlugin::~PreferencesPlugin() = default;
+
+void PreferencesPlugin::registerWith(rt::ChannelRegistry& registry) {
+    registry.setHandler(QString::fromLatin1(kChannel), [db = db_](const QString& method, const rt::Json& args) {
+        return preferences_plugin_impl::handleCall(db, method, args);
+    });
+}
+
+QString PreferencesPlugin::databasePath() const { return db_->path(); }
+
+QString PreferencesPlugin::defaultDatabasePath() { return QDir(appSupportDir()).filePath(QStringLiteral("preferences.sqlite")); }
+
+QString PreferencesPlugin::appSupportDir() {
+    const QString home = qEnvironmentVariable("MERVANE_HOME");
+    if (!home.isEmpty()) return home;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace plug

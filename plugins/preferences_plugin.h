@@ -1,0 +1,49 @@
+#pragma once
+// The preferences store of the desktop build: text values under text keys in
+// an SQLite database in the application-support folder, one row per key,
+// served on the method channel "mervane/preferences".
+//
+// Methods (arguments and answers are JSON):
+//   "getAll"  {}                              -> {key: value, ...} sorted by key
+//   "get"     {"key": k}                      -> value or null
+//   "set"     {"key": k, "value": v}          -> null once stored
+//   "remove"  {"key": k}                      -> null once removed
+//   "setAll"  {"entries": [[k, v], ...]}      -> null once all are stored; one
+//                                                transaction, so all or nothing
+// Failures answer rt::ChannelException: "bad_args", "not_implemented", or
+// "io_error" with SQLite's message.
+//
+// The database runs in WAL mode with full sync: an answered write survives a
+// crash of the program or of the machine. Work is done on one worker thread,
+// in the order the calls arrive, so the UI thread never waits for the disk.
+#include "runtime/channel.h"
+
+#include <QString>
+#include <memory>
+
+namespace plug {
+
+class PreferencesPlugin : public rt::Plugin {
+public:
+    static constexpr const char* kChannel = "mervane/preferences";
+
+    // Keeps the database at `databasePath`; empty means the default place.
+    // The file is opened at the first call.
+    explicit PreferencesPlugin(QString databasePath = {});
+    ~PreferencesPlugin() override;
+
+    void registerWith(rt::ChannelRegistry& registry) override;
+    QString databasePath() const;
+
+    // "preferences.sqlite" in the application-support folder.
+    static QString defaultDatabasePath();
+    // $MERVANE_HOME when set, else the platform's application-data location.
+    static QString appSupportDir();
+
+    class Database;
+
+private:
+    std::shared_ptr<Database> db_;
+};
+
+}  // namespace plug
