@@ -1,15 +1,51 @@
-# Shared settings for every target of ours: warnings, the precompiled header.
+# Shared settings for every target of ours: warnings and the precompiled header.
+#
+# One precompiled header is built once (target mer_pch) and reused by every
+# library and program; the test programs reuse a second one (mer_test_pch) that
+# adds GoogleTest. Building one header per target cost ~15 s of compiler time
+# per target; reuse needs the same compiler flags everywhere, which is why every
+# target is compiled position independent (-fPIC) and with the same warnings.
 set(MER_PCH_HEADERS
-  <vector> <string> <memory> <functional> <optional> <map> <unordered_map> <algorithm>
-  <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject>
+  <algorithm> <chrono> <coroutine> <functional> <map> <memory> <optional> <stdexcept>
+  <string> <unordered_map> <utility> <vector>
+  <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QString> <QtCore/QUrl>
+  <QtCore/QVariant>
   <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+set(MER_TEST_PCH_HEADERS ${MER_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+set(MER_WARNINGS -Wall -Wextra)
+
+# The targets that own the shared headers. They compile one empty file; their
+# usage requirements give the include paths the headers need.
+# mer_pch_target(<name> HEADERS <header...> LIBS <lib...>)
+function(mer_pch_target name)
+  cmake_parse_arguments(A "" "" "HEADERS;LIBS" ${ARGN})
+  set(stub ${CMAKE_BINARY_DIR}/${name}_stub.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Carries the shared precompiled header.\n")
+  endif()
+  add_library(${name} OBJECT ${stub})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE ${MER_WARNINGS})
+  target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${A_LIBS})
+  target_precompile_headers(${name} PRIVATE ${A_HEADERS})
+endfunction()
 
 function(mer_setup target)
-  cmake_parse_arguments(A "NO_PCH" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  cmake_parse_arguments(A "NO_PCH;TEST_PCH" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${MER_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  # Executables would get -fPIE, which a -fPIC header cannot serve.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
   if(NOT MER_NO_PCH AND NOT A_NO_PCH)
-    target_precompile_headers(${target} PRIVATE ${MER_PCH_HEADERS})
+    if(A_TEST_PCH)
+      target_precompile_headers(${target} REUSE_FROM mer_test_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM mer_pch)
+    endif()
   endif()
 endfunction()
 

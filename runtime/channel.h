@@ -25,7 +25,9 @@ private:
     QString message_;
 };
 
-// Handles the calls of one channel: (method, arguments) -> result.
+// Handles the calls of one channel: (method, arguments) -> result. The two
+// references stay valid until the returned task ends, so a coroutine handler
+// may keep them across its awaits.
 using MethodHandler = std::function<Task<Json>(const QString& method, const Json& args)>;
 
 class ChannelRegistry {
@@ -35,7 +37,8 @@ public:
     void setHandler(const QString& channel, MethodHandler handler);  // empty handler removes
     bool hasHandler(const QString& channel) const;
     // Calls a method; raises ChannelException("unavailable") when nobody handles the channel.
-    Task<Json> invoke(const QString& channel, const QString& method, const Json& args = Json::object());
+    // The arguments are taken by value: the call owns them while it runs.
+    Task<Json> invoke(QString channel, QString method, Json args = Json::object());
 
 private:
     std::map<QString, MethodHandler> handlers_;
@@ -66,6 +69,22 @@ class PluginRegistry {
 public:
     virtual ~PluginRegistry() = default;
     virtual void add(const QString& key, std::shared_ptr<Plugin> plugin) = 0;
+};
+
+// The registry the host uses: keeps every plug-in alive and lets it register
+// its channels with a channel registry. A key may be used once only.
+class ChannelPluginRegistry : public PluginRegistry {
+public:
+    explicit ChannelPluginRegistry(ChannelRegistry& channels = ChannelRegistry::instance())
+        : channels_(channels) {}
+    void add(const QString& key, std::shared_ptr<Plugin> plugin) override;  // throws std::logic_error on a repeated key
+    const std::vector<QString>& keys() const { return keys_; }
+    std::shared_ptr<Plugin> plugin(const QString& key) const;
+
+private:
+    ChannelRegistry& channels_;
+    std::vector<QString> keys_;
+    std::map<QString, std::shared_ptr<Plugin>> plugins_;
 };
 
 }  // namespace rt

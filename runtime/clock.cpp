@@ -6,7 +6,7 @@
 
 namespace rt {
 
-namespace {
+namespace clock_impl {
 struct DelayAwaiter {
     Clock* clock;
     Micros d;
@@ -16,10 +16,10 @@ struct DelayAwaiter {
     }
     void await_resume() const noexcept {}
 };
-}  // namespace
+}  // namespace clock_impl
 
 Task<void> Clock::delay(Micros d) {
-    co_await DelayAwaiter{this, d};
+    co_await clock_impl::DelayAwaiter{this, d};
 }
 
 Clock& Clock::system() {
@@ -77,7 +77,7 @@ FakeClock::FakeClock(Instant start) : now_(start) {}
 Clock::TimerId FakeClock::startTimer(Micros delay, std::function<void()> fn, bool repeat) {
     const TimerId id = nextId_++;
     if (delay.count() < 0) delay = Micros{0};
-    timers_.emplace(id, Entry{now_ + delay, delay, repeat, std::move(fn)});
+    timers_.emplace(id, Entry{now_ + delay, delay, repeat, seq_++, std::move(fn)});
     return id;
 }
 
@@ -93,21 +93,25 @@ std::optional<Instant> FakeClock::nextDue() const {
 void FakeClock::advance(Micros d) {
     const Instant target = now_ + d;
     for (;;) {
-        // Earliest due timer; ties go to the one started first (lowest id).
+        // Earliest due timer; ties go to the one (re)scheduled first.
         auto best = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->second.due <= target && (best == timers_.end() || it->second.due < best->second.due))
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            const Entry& e = it->second;
+            if (e.due > target) continue;
+            if (best == timers_.end() || e.due < best->second.due ||
+                (e.due == best->second.due && e.seq < best->second.seq))
                 best = it;
+        }
         if (best == timers_.end()) break;
-        const TimerId id = best->first;
         now_ = best->second.due;
+        // Copy the callback: it may cancel its own timer or start others.
         std::function<void()> fn = best->second.fn;
         if (best->second.repeat && best->second.period.count() > 0) {
             best->second.due = now_ + best->second.period;
+            best->second.seq = seq_++;
         } else {
             timers_.erase(best);
         }
-        (void)id;
         fn();
     }
     now_ = target;

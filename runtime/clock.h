@@ -96,6 +96,7 @@ private:
         Instant due;
         Micros period;
         bool repeat;
+        std::uint64_t seq;  // scheduling order, for ties
         std::function<void()> fn;
     };
     Instant now_;

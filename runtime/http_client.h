@@ -1,5 +1,6 @@
 #pragma once
 // The HTTP client interface, its Qt implementation and the failure it raises.
+#include "runtime/clock.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -40,8 +41,11 @@ struct HttpResponse {
 };
 
 // A request that did not complete. `reason` is "timeout" when a limit ran out,
-// else a short stable name of the failure ("connection_refused",
-// "connection_closed", "host_not_found", "tls_error", "protocol_error", "network_error").
+// else a short stable name of the failure: "connection_refused",
+// "connection_closed" (dropped before the answer was complete), "host_not_found",
+// "tls_error", "redirect_error" (too many or to a less safe scheme),
+// "protocol_error", "invalid_request" (not http/https, or a header with line
+// breaks), "cancelled" (the client went away first) or "network_error".
 class HttpFailure : public std::runtime_error {
 public:
     explicit HttpFailure(QString reason)
@@ -68,11 +72,20 @@ struct MultipartPart {
 };
 
 // Builds a multipart/form-data body; gives (content type with boundary, body).
+// Without a boundary a random one is chosen that occurs in no part. Quotes and
+// line breaks in names and file names are percent-encoded. Throws
+// std::invalid_argument for a given boundary that is malformed or occurs in a part.
 std::pair<QByteArray, QByteArray> buildMultipart(const QList<MultipartPart>& parts,
                                                  const QByteArray& boundary = {});
 
-// The real client on QNetworkAccessManager. TLS errors are never ignored;
-// redirects are followed as the platform does for safe redirects.
-std::unique_ptr<HttpClient> makeQtHttpClient();
+// The real client on QNetworkAccessManager, living on the calling (UI) thread;
+// `clock` runs the time limits, which start afresh for every redirect hop. TLS
+// errors are never ignored. Redirects are followed (at most 20) as browsers do:
+// 303, and 301/302 after a POST, continue as a GET without body; 307/308 repeat
+// method and body; never from https to http; Authorization and Cookie headers
+// are dropped when the redirect leaves the origin. Cookies are neither stored
+// nor added; a body without a Content-Type header goes as application/octet-stream.
+// Destroying the client ends its open requests with HttpFailure("cancelled").
+std::unique_ptr<HttpClient> makeQtHttpClient(Clock& clock = Clock::system());
 
 }  // namespace rt

@@ -4,11 +4,13 @@
 
 namespace rt {
 
-namespace {
+namespace task_impl {
+void printEscaped(const QString& what) {
+    std::fprintf(stderr, "spawned work failed: %s\n", qPrintable(what));
+}
+
 std::function<void(const QString&)>& escapeHandler() {
-    static std::function<void(const QString&)> h = [](const QString& what) {
-        std::fprintf(stderr, "spawned work failed: %s\n", qPrintable(what));
-    };
+    static std::function<void(const QString&)> h = printEscaped;
     return h;
 }
 
@@ -21,17 +23,20 @@ Task<void> guard(Task<void> task) {
         escapeHandler()(QStringLiteral("unknown exception"));
     }
 }
-}  // namespace
+}  // namespace task_impl
 
 void spawn(Task<void> task) {
     // QCoro keeps a coroutine frame alive after its Task is dropped, so the
     // guarded wrapper runs to its end on its own.
-    auto wrapped = guard(std::move(task));
+    auto wrapped = task_impl::guard(std::move(task));
     (void)wrapped;
 }
 
 void setEscapeHandler(std::function<void(const QString&)> handler) {
-    escapeHandler() = std::move(handler);
+    // An empty handler puts the default back, so nothing escaping is ever lost
+    // to a call through an empty std::function.
+    task_impl::escapeHandler() =
+        handler ? std::move(handler) : std::function<void(const QString&)>(task_impl::printEscaped);
 }
 
 void detail::SharedStateBase::finish() {

@@ -3,6 +3,7 @@
 // and shared futures that several callers can await.
 #include <qcoro/qcorotask.h>
 
+#include <QEventLoop>
 #include <QString>
 #include <coroutine>
 #include <exception>
@@ -22,7 +23,8 @@ using Task = QCoro::Task<T>;
 void spawn(Task<void> task);
 
 // Called with a short description of every exception that escaped spawned work.
-// The default prints to stderr; tests install their own.
+// The default prints to stderr; tests install their own. An empty handler
+// restores the default.
 void setEscapeHandler(std::function<void(const QString&)> handler);
 
 // Owned by an object whose coroutines may outlive it. The object keeps a
@@ -134,10 +136,50 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Runs the event loop until the task ends and gives its result (tests, start-up).
+namespace detail {
+template <typename T>
+Task<void> runToEnd(Task<T> task, std::optional<T>* value, std::exception_ptr* error, bool* done, QEventLoop* loop) {
+    try {
+        value->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+inline Task<void> runToEnd(Task<void> task, std::exception_ptr* error, bool* done, QEventLoop* loop) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+}  // namespace detail
+
+// Runs the event loop until the task ends and gives its result, or raises what
+// the task raised (tests, start-up).
 template <typename T>
 T waitFor(Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<T> value;
+    auto runner = detail::runToEnd(std::move(task), &value, &error, &done, &loop);
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+inline void waitFor(Task<void>&& task) {
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    auto runner = detail::runToEnd(std::move(task), &error, &done, &loop);
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
 }
 
 }  // namespace rt

@@ -1,8 +1,15 @@
+// The program entry: one application, one main window, the plug-ins.
+#include "macos/Runner/host_app.h"
+#include "macos/Runner/main_window.h"
+
 #include <QApplication>
-#include <QLabel>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel l("Mervane");
-    l.show();
+    configureHostApplication(app);
+    rt::ChannelPluginRegistry plugins;
+    MainWindow window(plugins);
+    window.show();
+    scheduleQuitFromEnvironment(app);
     return app.exec();
 }

@@ -72,3 +72,19 @@ TEST(FakeClock, FiresInOrderOnlyWhenAdvanced) {
     clock.advance(seconds(5));
     EXPECT_EQ(v, 7);
 }
+
+TEST(WaitFor, GivesTheResultOrRaisesWhatTheTaskRaised) {
+    EXPECT_EQ(rt::waitFor([]() -> Task<int> { co_return 5; }()), 5);
+    // Ends on the real event loop, after a real (short) wait.
+    EXPECT_EQ(rt::waitFor(afterDelay(Clock::system(), milliseconds(5), 6)), 6);
+    EXPECT_THROW(rt::waitFor([]() -> Task<int> {
+                     throw std::runtime_error("at once");
+                     co_return 0;
+                 }()),
+                 std::runtime_error);
+    EXPECT_THROW(rt::waitFor([]() -> Task<void> {
+                     co_await Clock::system().delay(milliseconds(5));
+                     throw std::runtime_error("later");
+                 }()),
+                 std::runtime_error);
+}

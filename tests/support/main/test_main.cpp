@@ -1,12 +1,18 @@
 // The main() of every test program: a GUI application on the offscreen
 // platform, with the time zone pinned unless the test sets its own.
+#ifdef MER_TEST_WIDGETS
+#include <QApplication>
+using MerTestApplication = QApplication;
+#else
 #include <QGuiApplication>
+using MerTestApplication = QGuiApplication;
+#endif
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "UTC");
-    QGuiApplication app(argc, argv);
+    MerTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,1 +1,0 @@
-int merHostAnchor = 0;

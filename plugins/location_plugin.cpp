@@ -1,0 +1,7 @@
+#include "plugins/location_plugin.h"
+
+namespace plugins {
+
+LocationPlugin::LocationPlugin() : ChannelPlugin(QString::fromLatin1(kChannel)) {}
+
+}  // namespace plugins

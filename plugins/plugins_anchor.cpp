@@ -1,1 +1,0 @@
-int merPluginsAnchor = 0;

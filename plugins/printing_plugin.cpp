@@ -1,0 +1,7 @@
+#include "plugins/printing_plugin.h"
+
+namespace plugins {
+
+PrintingPlugin::PrintingPlugin() : ChannelPlugin(QString::fromLatin1(kChannel)) {}
+
+}  // namespace plugins

@@ -1,0 +1,324 @@
+#include "runtime/http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <stdexcept>
+
+namespace rt {
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    for (const auto& [k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+namespace http_client_impl {
+
+// Resumes the awaiting coroutine when the reply has finished.
+struct ReplyFinished {
+    QNetworkReply* reply;
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> h) {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [h] { h.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+struct DeleteLater {
+    void operator()(QObject* o) const { o->deleteLater(); }
+};
+
+// Errors that Qt derives from an HTTP status: the reply is still an answer.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    const int c = static_cast<int>(e);
+    return (c >= 201 && c <= 299 && e != QNetworkReply::ContentReSendError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError /* 400 */ || (c >= 401 && c <= 499);
+}
+
+QString failureReason(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("connection_refused");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("connection_closed");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("host_not_found");
+    case QNetworkReply::TimeoutError: return QStringLiteral("timeout");
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("cancelled");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("tls_error");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError: return QStringLiteral("redirect_error");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure: return QStringLiteral("protocol_error");
+    default: return QStringLiteral("network_error");
+    }
+}
+
+bool hasLineBreak(const QByteArray& s) { return s.contains('\r') || s.contains('\n') || s.contains('\0'); }
+
+bool validHeaderName(const QByteArray& name) {
+    if (name.isEmpty()) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 32 || u >= 127 || c == ':') return false;
+    }
+    return true;
+}
+
+// The time limit of one request: aborts the reply when it runs out.
+struct RequestLimit {
+    RequestLimit(Clock& c, QNetworkReply* r) : clock(c), reply(r) {}
+    Clock& clock;
+    QNetworkReply* reply;
+    bool timedOut = false;
+    Timer timer;
+
+    void arm(std::chrono::milliseconds ms) {
+        if (ms.count() <= 0) {
+            timer = Timer();
+            return;
+        }
+        timer = Timer(clock, std::chrono::duration_cast<Micros>(ms), [this] {
+            timedOut = true;
+            reply->abort();
+        });
+    }
+};
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+bool isHttpUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+void removeHeaders(HttpHeaders& headers, std::initializer_list<const char*> names) {
+    headers.removeIf([&](const std::pair<QByteArray, QByteArray>& h) {
+        for (const char* n : names)
+            if (h.first.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    });
+}
+
+// At most this many redirects are followed for one request.
+constexpr int kMaxRedirects = 20;
+
+class QtHttpClient final : public HttpClient {
+public:
+    explicit QtHttpClient(Clock& clock) : clock_(clock) {
+        manager_.setAutoDeleteReplies(false);
+    }
+
+    ~QtHttpClient() override {
+        // Every caller still waiting gets its answer ("cancelled") now, while
+        // the manager and its replies still exist.
+        const auto open = inFlight_;
+        inFlight_.clear();
+        for (const QPointer<QNetworkReply>& r : open)
+            if (r) r->abort();
+    }
+
+    Task<HttpResponse> send(HttpRequest request) override;
+
+private:
+    // One request and its answer, without following redirects.
+    Task<HttpResponse> exchange(const HttpRequest& request);
+    QNetworkReply* start(const HttpRequest& request);
+
+    Clock& clock_;
+    QNetworkAccessManager manager_;
+    QList<QPointer<QNetworkReply>> inFlight_;
+    Liveness liveness_;
+};
+
+// Redirects are followed here rather than inside Qt, the way browsers do:
+// 303 (and 301/302 after a POST) turn into a GET without a body, 307/308 repeat
+// the method and body, https never leads to http, and credentials are not
+// carried to another origin.
+Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
+    if (!isHttpUrl(request.url) || !validHeaderName(request.method))
+        throw HttpFailure(QStringLiteral("invalid_request"));
+    for (const auto& [name, value] : request.headers)
+        if (!validHeaderName(name) || hasLineBreak(value)) throw HttpFailure(QStringLiteral("invalid_request"));
+
+    const LiveToken alive = liveness_.token();
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response = co_await exchange(request);
+        const QByteArray location = response.header("location");
+        if (!isRedirectStatus(response.status) || location.isEmpty()) co_return response;
+        if (!alive) throw HttpFailure(QStringLiteral("cancelled"));
+        if (redirects >= kMaxRedirects) throw HttpFailure(QStringLiteral("redirect_error"));
+
+        const QUrl next = request.url.resolved(QUrl::fromEncoded(location.trimmed()));
+        if (!isHttpUrl(next) || (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+                                 next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0))
+            throw HttpFailure(QStringLiteral("redirect_error"));
+        const bool toGet = response.status == 303 ? request.method != "HEAD"
+                                                  : (response.status == 301 || response.status == 302) &&
+                                                        request.method == "POST";
+        if (toGet) {
+            request.method = "GET";
+            request.body.clear();
+            request.hasBody = false;
+            removeHeaders(request.headers, {"content-type", "content-length"});
+        }
+        if (!sameOrigin(request.url, next))
+            removeHeaders(request.headers, {"authorization", "cookie", "proxy-authorization"});
+        request.url = next;
+    }
+}
+
+QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
+    QNetworkRequest req(request.url);
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headers) {
+        req.setRawHeader(name, value);
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0) hasContentType = true;
+    }
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Bodies of a known size up to this go straight into one buffer.
+    req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, 512 * 1024 * 1024);
+
+    const bool withBody = request.hasBody || !request.body.isEmpty();
+    if (withBody && !hasContentType) req.setRawHeader("Content-Type", "application/octet-stream");
+
+    const QByteArray& m = request.method;
+    if (m == "GET" && !withBody) return manager_.get(req);
+    if (m == "HEAD" && !withBody) return manager_.head(req);
+    if (m == "DELETE" && !withBody) return manager_.deleteResource(req);
+    if (m == "POST") return manager_.post(req, request.body);
+    if (m == "PUT") return manager_.put(req, request.body);
+    if (withBody) return manager_.sendCustomRequest(req, m, request.body);
+    return manager_.sendCustomRequest(req, m);
+}
+
+Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
+    QNetworkReply* raw = start(request);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    inFlight_.append(QPointer<QNetworkReply>(raw));
+    const LiveToken alive = liveness_.token();
+
+    // Every connection below uses `scope` as context, so none outlives this call.
+    QObject scope;
+    bool headersSeen = false;
+    RequestLimit limit(clock_, raw);
+    limit.arm(request.headerTimeout);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [&] {
+        if (headersSeen) return;
+        headersSeen = true;
+        limit.arm(request.bodyTimeout);
+    });
+    if (request.onProgress)
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &scope,
+                         [&](qint64 received, qint64 total) { request.onProgress(received, total); });
+
+    co_await ReplyFinished{raw};
+
+    limit.timer.cancel();
+    if (alive) inFlight_.removeAll(QPointer<QNetworkReply>(raw));
+    if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
+
+    const QNetworkReply::NetworkError err = raw->error();
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (err != QNetworkReply::NoError && !(status.isValid() && isStatusError(err)))
+        throw HttpFailure(failureReason(err));
+    if (!status.isValid()) throw HttpFailure(QStringLiteral("protocol_error"));
+
+    HttpResponse response;
+    response.status = status.toInt();
+    for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.append({name.toLower(), value});
+    response.body = raw->readAll();
+    co_return response;
+}
+
+// A character allowed in a multipart boundary.
+bool boundaryChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("'()+_,-./:=?").contains(c);
+}
+
+bool boundaryOccurs(const QList<MultipartPart>& parts, const QByteArray& boundary) {
+    const QByteArray marker = "--" + boundary;
+    for (const MultipartPart& p : parts)
+        if (p.data.contains(marker)) return true;
+    return false;
+}
+
+// Quotes and line breaks would end the quoted value or the header line.
+QByteArray escapeFormValue(const QByteArray& v) {
+    QByteArray out;
+    out.reserve(v.size());
+    for (char c : v) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray withoutLineBreaks(QByteArray v) {
+    v.replace('\r', ' ').replace('\n', ' ');
+    return v.trimmed();
+}
+
+}  // namespace http_client_impl
+
+std::pair<QByteArray, QByteArray> buildMultipart(const QList<MultipartPart>& parts, const QByteArray& boundaryIn) {
+    namespace impl = http_client_impl;
+    QByteArray boundary = boundaryIn;
+    if (boundary.isEmpty()) {
+        do {
+            boundary = "mervane-boundary-";
+            for (int i = 0; i < 4; ++i)
+                boundary += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        } while (impl::boundaryOccurs(parts, boundary));
+    } else {
+        if (boundary.size() > 70 || boundary.endsWith(' ') ||
+            !std::all_of(boundary.begin(), boundary.end(), impl::boundaryChar))
+            throw std::invalid_argument("malformed multipart boundary");
+        if (impl::boundaryOccurs(parts, boundary)) throw std::invalid_argument("multipart boundary occurs in a part");
+    }
+
+    QByteArray body;
+    qsizetype size = 0;
+    for (const MultipartPart& p : parts) size += p.data.size() + p.name.size() + p.filename.size() + 160;
+    body.reserve(size);
+    for (const MultipartPart& p : parts) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=\"" + impl::escapeFormValue(p.name) + '"';
+        if (!p.filename.isEmpty()) body += "; filename=\"" + impl::escapeFormValue(p.filename) + '"';
+        body += "\r\n";
+        QByteArray type = impl::withoutLineBreaks(p.contentType);
+        if (type.isEmpty() && !p.filename.isEmpty()) type = "application/octet-stream";
+        if (!type.isEmpty()) body += "Content-Type: " + type + "\r\n";
+        body += "\r\n";
+        body += p.data;
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return {"multipart/form-data; boundary=" + boundary, body};
+}
+
+std::unique_ptr<HttpClient> makeQtHttpClient(Clock& clock) {
+    return std::make_unique<http_client_impl::QtHttpClient>(clock);
+}
+
+}  // namespace rt

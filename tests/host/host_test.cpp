@@ -1,0 +1,204 @@
+// The host program: its window, its plug-ins and the program itself.
+#include "macos/Runner/generated_plugin_registrant.h"
+#include "macos/Runner/host_app.h"
+#include "macos/Runner/main_window.h"
+#include "runtime/channel.h"
+#include "runtime/clock.h"
+#include "tests/support/qt_printers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what is registered, in order, without registering anything.
+class RecordingRegistry : public rt::PluginRegistry {
+public:
+    void add(const QString& key, std::shared_ptr<rt::Plugin> plugin) override {
+        keys.push_back(key);
+        plugins.push_back(std::move(plugin));
+    }
+    std::vector<QString> keys;
+    std::vector<std::shared_ptr<rt::Plugin>> plugins;
+};
+
+const std::vector<QString> kPluginOrder = {
+    "AudioPlayerPlugin",  "FilePickerPlugin",  "FileSelectorPlugin", "PushCorePlugin",
+    "PushMessagingPlugin", "LocalNotificationsPlugin", "LocationPlugin", "GoogleSignInPlugin",
+    "PackageInfoPlugin",  "PrintingPlugin",    "SharePlugin",        "PreferencesPlugin",
+    "SpeechToTextPlugin", "UrlLauncherPlugin", "BackgroundWorkPlugin",
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("MERVANE_HOME", home.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("MERVANE_HOME"); }
+
+    // Runs the event loop briefly so window events are delivered.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(HostTest, FirstStartHasItsSizesAndTheFrameComesBackNextTime) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect left;
+    {
+        RecordingRegistry plugins;
+        MainWindow w(plugins);
+        EXPECT_EQ(w.windowTitle(), "Mervane");
+        EXPECT_EQ(w.geometry(), MainWindow::centredRect(QSize(1280, 820), screen));
+        w.show();
+        settle();
+        const QSize decoration = w.frameGeometry().size() - w.geometry().size();
+        EXPECT_EQ(w.minimumSize() + decoration, QSize(900, 600));
+        EXPECT_EQ(w.size(), QSize(1280, 820));
+
+        // Cannot be made smaller than the minimum frame.
+        w.resize(500, 300);
+        settle();
+        EXPECT_EQ(w.frameGeometry().size(), QSize(900, 600));
+
+        w.setGeometry(40, 30, 1000, 700);
+        settle();
+        left = w.geometry();
+        w.close();
+    }
+    EXPECT_EQ(left, QRect(40, 30, 1000, 700));
+
+    RecordingRegistry plugins;
+    MainWindow again(plugins);
+    EXPECT_EQ(again.geometry(), left);
+    again.show();
+    settle();
+    EXPECT_EQ(again.geometry(), left);
+}
+
+TEST_F(HostTest, SavedFrameOffEveryScreenFallsBackToTheCentre) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        RecordingRegistry plugins;
+        MainWindow w(plugins);
+        w.show();
+        settle();
+        w.setGeometry(screen.right() + 5000, 40, 1000, 700);  // a screen that has since gone
+        settle();
+        w.close();
+    }
+    RecordingRegistry plugins;
+    MainWindow again(plugins);
+    EXPECT_EQ(again.geometry(), MainWindow::centredRect(QSize(1280, 820), screen));
+}
+
+TEST(MainWindowLayout, FirstFrameIsCentredAndKeepsItsTopLeftOnScreen) {
+    struct Case {
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1920, 1080), QRect(320, 130, 1280, 820)},
+        {QRect(0, 25, 1440, 875), QRect(80, 52, 1280, 820)},      // menu bar at the top
+        {QRect(1920, 0, 2560, 1440), QRect(2560, 310, 1280, 820)}, // second screen
+        {QRect(0, 0, 800, 600), QRect(0, 0, 1280, 820)},          // smaller than the window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available.width());
+        EXPECT_EQ(MainWindow::centredRect(QSize(1280, 820), c.available), c.expected);
+    }
+}
+
+TEST_F(HostTest, PluginsAreRegisteredOnceEachInOrderDuringWindowSetUp) {
+    RecordingRegistry direct;
+    RegisterGeneratedPlugins(direct);
+    EXPECT_EQ(direct.keys, kPluginOrder);
+
+    RecordingRegistry viaWindow;
+    MainWindow w(viaWindow);
+    EXPECT_EQ(viaWindow.keys, kPluginOrder);
+
+    for (const auto& p : direct.plugins) EXPECT_NE(p, nullptr);
+
+    rt::ChannelRegistry channels;
+    rt::ChannelPluginRegistry real(channels);
+    RegisterGeneratedPlugins(real);
+    EXPECT_EQ(real.keys(), kPluginOrder);
+    EXPECT_THROW(real.add("SharePlugin", direct.plugins.front()), std::logic_error);
+}
+
+TEST_F(HostTest, ChannelsGiveTheirDesktopAnswers) {
+    rt::ChannelRegistry channels;
+    auto registry = std::make_unique<rt::ChannelPluginRegistry>(channels);
+    RegisterGeneratedPlugins(*registry);
+    const auto call = [&](const char* channel, const char* method) {
+        return rt::waitFor(channels.invoke(QString::fromLatin1(channel), QString::fromLatin1(method)));
+    };
+    const auto codeOf = [&](const char* channel, const char* method) -> QString {
+        try {
+            call(channel, method);
+        } catch (const rt::ChannelException& e) {
+            return e.code();
+        }
+        return QStringLiteral("answered");
+    };
+
+    for (const char* channel : {"mervane/audio_player", "mervane/file_picker", "mervane/file_selector",
+                                "mervane/push_core", "mervane/push_messaging", "mervane/local_notifications",
+                                "mervane/location", "mervane/google_sign_in", "mervane/package_info",
+                                "mervane/printing", "mervane/share", "mervane/preferences",
+                                "mervane/speech_to_text", "mervane/url_launcher", "mervane/background_work"})
+        EXPECT_TRUE(channels.hasHandler(QString::fromLatin1(channel))) << channel;
+
+    EXPECT_EQ(codeOf("mervane/location", "getCurrentPosition"), "unavailable");
+    EXPECT_EQ(codeOf("mervane/speech_to_text", "listen"), "unavailable");
+    EXPECT_EQ(call("mervane/push_messaging", "getToken"), rt::Json());
+    EXPECT_EQ(call("mervane/push_core", "initialize"), rt::Json());
+    const rt::Json info = call("mervane/package_info", "getAll");
+    EXPECT_EQ(info["appName"], "Mervane");
+    EXPECT_EQ(info["version"], "1.0.4");
+    EXPECT_EQ(info["buildNumber"], "1");
+    EXPECT_EQ(codeOf("mervane/package_info", "uninstall"), "unimplemented");
+
+    // Once the plug-ins are gone, their channels answer "unavailable".
+    registry.reset();
+    EXPECT_EQ(codeOf("mervane/package_info", "getAll"), "unavailable");
+}
+
+TEST_F(HostTest, ClosingTheWindowQuitsTheProgram) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    configureHostApplication(*app);
+    RecordingRegistry plugins;
+    MainWindow w(plugins);
+    w.show();
+    rt::Timer close(rt::Clock::system(), std::chrono::milliseconds(0), [&] { w.close(); });
+    rt::Timer giveUp(rt::Clock::system(), std::chrono::seconds(10), [&] { app->exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+}
+
+TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MERVANE_HOME", home.path());
+    env.insert("MERVANE_QUIT_AFTER_MS", "700");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MER_HOST_EXE), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Still running before the requested quit, then a clean exit.
+    EXPECT_FALSE(p.waitForFinished(300));
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("window-frames.ini")));
+}
+
+}  // namespace

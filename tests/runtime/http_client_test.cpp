@@ -1,0 +1,345 @@
+// The Qt HTTP client against a real socket: the loopback test server.
+#include "runtime/http_client.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using mtest::LoopbackHttpServer;
+using mtest::ScriptedReply;
+using namespace std::chrono_literals;
+
+namespace {
+
+class QtHttpClientTest : public ::testing::Test {
+protected:
+    rt::HttpResponse send(rt::HttpRequest r) { return rt::waitFor(client->send(std::move(r))); }
+
+    // The failure reason of a request that must fail ("" when it succeeded).
+    QString failureOf(rt::HttpRequest r) {
+        try {
+            send(std::move(r));
+        } catch (const rt::HttpFailure& f) {
+            return f.reason();
+        }
+        return QString();
+    }
+
+    rt::HttpRequest request(const QString& path, QByteArray method = "GET") {
+        rt::HttpRequest r;
+        r.method = std::move(method);
+        r.url = server.url(path);
+        r.headerTimeout = 5s;
+        r.bodyTimeout = 5s;
+        return r;
+    }
+
+    LoopbackHttpServer server;
+    std::unique_ptr<rt::HttpClient> client = rt::makeQtHttpClient();
+};
+
+TEST_F(QtHttpClientTest, SendsHeadersAndBodyAsGivenAndReadsTheAnswer) {
+    ScriptedReply reply = ScriptedReply::ok("done", "text/plain; charset=utf-8");
+    reply.status = 201;
+    reply.headers.emplaceBack("X-Answer-Id", "A7");
+    server.on("/items", reply);
+
+    rt::HttpRequest r = request("/items?sort=new&q=a%20b", "POST");
+    r.headers = {{"X-First", "1"}, {"Content-Type", "application/json"}, {"X-Second", "two words"}};
+    r.body = R"({"name":"Ünïcode","n":7})";
+    const rt::HttpResponse resp = send(r);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const mtest::RecordedRequest& got = server.requests().first();
+    EXPECT_EQ(got.requestLine, "POST /items?sort=new&q=a%20b HTTP/1.1");
+    EXPECT_EQ(got.body, r.body);
+    EXPECT_EQ(got.header("content-type"), "application/json");
+    EXPECT_EQ(got.header("content-length"), QByteArray::number(r.body.size()));
+    EXPECT_EQ(got.header("x-second"), "two words");
+    EXPECT_LT(got.raw.indexOf("X-First: 1\r\n"), got.raw.indexOf("X-Second: two words\r\n"));
+    EXPECT_TRUE(got.raw.endsWith("\r\n\r\n" + r.body));
+
+    EXPECT_EQ(resp.status, 201);
+    EXPECT_EQ(resp.body, "done");
+    EXPECT_EQ(resp.header("X-ANSWER-ID"), "A7");
+    for (const auto& [name, value] : resp.headers) EXPECT_EQ(name, name.toLower());
+    EXPECT_TRUE(resp.header("x-missing").isNull());
+}
+
+TEST_F(QtHttpClientTest, EveryMethodSendsItsBodyUnchanged) {
+    server.setFallback(ScriptedReply::ok("ok"));
+    const QByteArray binary("\x00\x01\xff\r\n--x", 8);
+    struct Case {
+        QByteArray method;
+        QByteArray body;
+        bool hasBody;
+    };
+    const Case cases[] = {
+        {"GET", {}, false},  {"DELETE", {}, false}, {"DELETE", R"({"why":"old"})", true},
+        {"PUT", binary, true}, {"PATCH", "a=1", true}, {"POST", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.method + " " + c.body).toStdString());
+        const qsizetype before = server.requests().size();
+        rt::HttpRequest r = request("/m", c.method);
+        r.body = c.body;
+        r.hasBody = c.hasBody;
+        EXPECT_EQ(send(r).status, 200);
+        ASSERT_EQ(server.requests().size(), before + 1);
+        const mtest::RecordedRequest& got = server.requests().last();
+        EXPECT_EQ(got.method, c.method);
+        EXPECT_EQ(got.body, c.body);
+        if (c.hasBody) {
+            EXPECT_EQ(got.header("content-length"), QByteArray::number(c.body.size()));
+            EXPECT_EQ(got.header("content-type"), "application/octet-stream");
+        } else {
+            EXPECT_TRUE(got.header("content-length").isNull() || got.header("content-length") == "0");
+        }
+    }
+}
+
+TEST_F(QtHttpClientTest, ErrorStatusesAreAnswersNotFailures) {
+    for (int status : {400, 401, 403, 404, 409, 429, 500, 503}) {
+        SCOPED_TRACE(status);
+        server.on("/e", ScriptedReply::withStatus(status, R"({"error":"x"})"));
+        const rt::HttpResponse resp = send(request("/e"));
+        EXPECT_EQ(resp.status, status);
+        EXPECT_EQ(resp.body, R"({"error":"x"})");
+    }
+}
+
+TEST_F(QtHttpClientTest, HeaderWaitRunsOutAsTimeout) {
+    ScriptedReply slow = ScriptedReply::ok("late");
+    slow.headerDelay = 1500ms;
+    server.on("/slow", slow);
+    rt::HttpRequest r = request("/slow");
+    r.headerTimeout = 100ms;
+    EXPECT_EQ(failureOf(r), "timeout");
+}
+
+TEST_F(QtHttpClientTest, BodyWaitRunsOutAsTimeoutAndHasItsOwnLimit) {
+    ScriptedReply stalls = ScriptedReply::ok(QByteArray(1000, 'b'));
+    stalls.pauseAt = 10;
+    stalls.pause = 1500ms;
+    server.on("/stall", stalls);
+    rt::HttpRequest r = request("/stall");
+    r.bodyTimeout = 150ms;
+    EXPECT_EQ(failureOf(r), "timeout");
+
+    // Headers that take longer than the body limit are fine: each wait has its own.
+    ScriptedReply lateHeaders = ScriptedReply::ok("fine");
+    lateHeaders.headerDelay = 300ms;
+    server.on("/late-headers", lateHeaders);
+    rt::HttpRequest r2 = request("/late-headers");
+    r2.headerTimeout = 3s;
+    r2.bodyTimeout = 100ms;
+    EXPECT_EQ(send(r2).body, "fine");
+}
+
+TEST_F(QtHttpClientTest, BodyWithAPauseInsideArrivesWhole) {
+    QByteArray body;
+    for (int i = 0; i < 5000; ++i) body += char('a' + i % 26);
+    ScriptedReply paused = ScriptedReply::ok(body);
+    paused.pauseAt = 1234;
+    paused.pause = 150ms;
+    server.on("/paused", paused);
+    EXPECT_EQ(send(request("/paused")).body, body);
+}
+
+TEST_F(QtHttpClientTest, DroppedConnectionIsAFailure) {
+    ScriptedReply midBody = ScriptedReply::ok(QByteArray(4000, 'x'));
+    midBody.drop = ScriptedReply::Drop::MidBody;
+    midBody.dropAt = 100;
+    ScriptedReply midChunked = midBody;
+    midChunked.chunked = true;
+    midChunked.chunkSize = 64;
+    struct Case {
+        const char* path;
+        ScriptedReply reply;
+    };
+    const Case cases[] = {
+        {"/after-request", ScriptedReply::dropAfterRequest()},
+        {"/mid-body", midBody},
+        {"/mid-chunked", midChunked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.on(c.path, c.reply);
+        EXPECT_EQ(failureOf(request(QString::fromLatin1(c.path))), "connection_closed");
+    }
+}
+
+TEST_F(QtHttpClientTest, ClosedPortIsRefused) {
+    quint16 port = 0;
+    {
+        LoopbackHttpServer gone;
+        port = gone.port();
+    }
+    rt::HttpRequest r = request("/");
+    r.url.setPort(port);
+    EXPECT_EQ(failureOf(r), "connection_refused");
+}
+
+TEST_F(QtHttpClientTest, RedirectsAreFollowedTheWayBrowsersDo) {
+    LoopbackHttpServer elsewhere;  // another port: another origin
+    elsewhere.setFallback(ScriptedReply::ok("over there"));
+    server.on("/new", ScriptedReply::ok("moved here"));
+    server.on("/away", ScriptedReply::redirect(302, elsewhere.url("/there").toEncoded()));
+    struct Case {
+        int status;
+        QByteArray method;
+        QByteArray expectMethod;
+        bool keepsBody;
+    };
+    const Case cases[] = {
+        {301, "GET", "GET", false},  {302, "GET", "GET", false},    {302, "POST", "GET", false},
+        {303, "PUT", "GET", false},  {307, "POST", "POST", true},   {308, "PUT", "PUT", true},
+        {301, "PUT", "PUT", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method.toStdString() + " after " + std::to_string(c.status));
+        server.on("/old", ScriptedReply::redirect(c.status, "/new"));
+        rt::HttpRequest r = request("/old", c.method);
+        if (c.method != "GET") {
+            r.body = "payload";
+            r.headers = {{"Content-Type", "text/plain"}};
+        }
+        const rt::HttpResponse resp = send(r);
+        EXPECT_EQ(resp.status, 200);
+        EXPECT_EQ(resp.body, "moved here");
+        const mtest::RecordedRequest& got = server.requests().last();
+        EXPECT_EQ(got.target, "/new");
+        EXPECT_EQ(got.method, c.expectMethod);
+        EXPECT_EQ(got.body, c.keepsBody ? QByteArray("payload") : QByteArray());
+    }
+
+    // Credentials stay with their origin; other headers go along.
+    rt::HttpRequest r = request("/away");
+    r.headers = {{"Authorization", "Bearer secret"}, {"Cookie", "s=1"}, {"X-Trace", "7"}};
+    EXPECT_EQ(send(r).body, "over there");
+    ASSERT_EQ(elsewhere.requests().size(), 1);
+    EXPECT_TRUE(elsewhere.requests()[0].header("authorization").isNull());
+    EXPECT_TRUE(elsewhere.requests()[0].header("cookie").isNull());
+    EXPECT_EQ(elsewhere.requests()[0].header("x-trace"), "7");
+    EXPECT_EQ(server.requests().last().header("authorization"), "Bearer secret");
+
+    // A redirect loop ends.
+    server.on("/loop", ScriptedReply::redirect(302, "/loop"));
+    EXPECT_EQ(failureOf(request("/loop")), "redirect_error");
+}
+
+TEST_F(QtHttpClientTest, ChunkedBodyIsJoinedAndProgressReported) {
+    QByteArray body;
+    for (int i = 0; i < 300000; ++i) body += char('0' + i % 10);
+    ScriptedReply chunked = ScriptedReply::ok(body);
+    chunked.chunked = true;
+    chunked.chunkSize = 4093;
+    server.on("/chunked", chunked);
+    server.on("/sized", ScriptedReply::ok(body));
+
+    for (const char* path : {"/chunked", "/sized"}) {
+        SCOPED_TRACE(path);
+        std::vector<std::pair<qint64, qint64>> progress;
+        rt::HttpRequest r = request(QString::fromLatin1(path));
+        r.onProgress = [&](qint64 received, qint64 total) { progress.emplace_back(received, total); };
+        EXPECT_EQ(send(r).body, body);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back().first, body.size());
+        for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].first, progress[i - 1].first);
+    }
+    EXPECT_EQ(server.requests().first().header("transfer-encoding"), QByteArray());
+}
+
+TEST_F(QtHttpClientTest, MultipartUploadHasTheExpectedLayout) {
+    const QByteArray photo("\x89PNG\r\n\x1a\n\0\0", 10);
+    const auto [type, body] = rt::buildMultipart(
+        {{"note", {}, {}, "warning lamp"}, {"photo", "lamp.png", "image/png", photo}}, "XyZ-b0undary");
+    EXPECT_EQ(type, "multipart/form-data; boundary=XyZ-b0undary");
+
+    server.on("/upload", ScriptedReply::withStatus(201));
+    rt::HttpRequest r = request("/upload", "POST");
+    r.headers = {{"Content-Type", type}};
+    r.body = body;
+    EXPECT_EQ(send(r).status, 201);
+    const QByteArray expected = "--XyZ-b0undary\r\n"
+                                "Content-Disposition: form-data; name=\"note\"\r\n"
+                                "\r\n"
+                                "warning lamp\r\n"
+                                "--XyZ-b0undary\r\n"
+                                "Content-Disposition: form-data; name=\"photo\"; filename=\"lamp.png\"\r\n"
+                                "Content-Type: image/png\r\n"
+                                "\r\n" +
+                                photo +
+                                "\r\n"
+                                "--XyZ-b0undary--\r\n";
+    EXPECT_EQ(server.requests().first().body, expected);
+    EXPECT_EQ(server.requests().first().header("content-type"), type);
+}
+
+TEST(Multipart, NamesCannotBreakTheLayoutAndBoundariesNeverCollide) {
+    const auto [type, body] =
+        rt::buildMultipart({{"a\"b", "x\r\nContent-Type: text/evil\".png", "image/png\r\nX-Injected: 1", "d"}}, "B");
+    EXPECT_TRUE(body.contains("name=\"a%22b\"; filename=\"x%0D%0AContent-Type: text/evil%22.png\"\r\n"));
+    EXPECT_FALSE(body.contains("\r\nX-Injected"));
+    EXPECT_FALSE(body.contains("\r\nContent-Type: text/evil"));
+
+    // A random boundary never occurs in the data.
+    const QByteArray data = "--mervane-boundary- and more";
+    const auto [type2, body2] = rt::buildMultipart({{"f", "f.bin", {}, data}});
+    const QByteArray boundary = type2.mid(type2.indexOf("boundary=") + 9);
+    EXPECT_GE(boundary.size(), 20);
+    EXPECT_FALSE(data.contains(boundary));
+    EXPECT_TRUE(body2.contains("Content-Type: application/octet-stream\r\n"));
+    EXPECT_TRUE(body2.endsWith("--" + boundary + "--\r\n"));
+
+    // A given boundary that occurs in a part or is malformed is refused.
+    EXPECT_THROW(rt::buildMultipart({{"f", {}, {}, "x--B"}}, "B"), std::invalid_argument);
+    EXPECT_THROW(rt::buildMultipart({{"f", {}, {}, "x"}}, "bad\r\nboundary"), std::invalid_argument);
+    EXPECT_THROW(rt::buildMultipart({{"f", {}, {}, "x"}}, QByteArray(71, 'a')), std::invalid_argument);
+}
+
+TEST_F(QtHttpClientTest, RequestsThatCouldDoHarmAreRefused) {
+    struct Case {
+        const char* what;
+        QUrl url;
+        rt::HttpHeaders headers;
+    };
+    const Case cases[] = {
+        {"local file", QUrl("file:///etc/hostname"), {}},
+        {"resource", QUrl("qrc:/x"), {}},
+        {"no host", QUrl("http:///path"), {}},
+        {"line break in a value", server.url("/"), {{"X-A", "1\r\nX-Injected: 2"}}},
+        {"bad header name", server.url("/"), {{"X A", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::HttpRequest r = request("/");
+        r.url = c.url;
+        r.headers = c.headers;
+        EXPECT_EQ(failureOf(r), "invalid_request");
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(QtHttpClientTest, DestroyingTheClientEndsOpenRequests) {
+    ScriptedReply never = ScriptedReply::ok("x");
+    never.headerDelay = 10s;
+    server.on("/never", never);
+    QString reason;
+    bool done = false;
+    rt::spawn([](rt::HttpClient* c, rt::HttpRequest r, QString* reason, bool* done) -> rt::Task<void> {
+        try {
+            co_await c->send(std::move(r));
+        } catch (const rt::HttpFailure& f) {
+            *reason = f.reason();
+        }
+        *done = true;
+    }(client.get(), request("/never"), &reason, &done));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(done);
+    client.reset();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(reason, "cancelled");
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-int merSupportAnchor = 0;
