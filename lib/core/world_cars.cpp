@@ -20,7 +20,7 @@ namespace mer {
 // --- gzip ----------------------------------------------------------------------
 
 std::optional<QByteArray> gunzip(const QByteArray& bytes, std::size_t maxBytes) {
-    if (bytes.isEmpty()) return std::nullopt;
+    if (bytes.isEmpty() || std::uint64_t(bytes.size()) > std::numeric_limits<uInt>::max()) return std::nullopt;
     z_stream zs{};
     // 15 bits of window, +16: gzip framing only (no raw or zlib streams).
     if (inflateInit2(&zs, 15 + 16) != Z_OK) return std::nullopt;
@@ -29,21 +29,25 @@ std::optional<QByteArray> gunzip(const QByteArray& bytes, std::size_t maxBytes) 
         ~Ender() { inflateEnd(z); }
     } ender{&zs};
 
+    // Room for one byte more than allowed tells a list that is too large
+    // from one that fills the limit exactly.
+    const std::size_t room = maxBytes + 1;
     QByteArray out;
     std::size_t used = 0;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
     zs.avail_in = uInt(bytes.size());
-    out.resize(qsizetype(std::min<std::size_t>(maxBytes, std::max<std::size_t>(std::size_t(bytes.size()) * 4, 4096))));
+    out.resize(qsizetype(std::min<std::size_t>(room, std::max<std::size_t>(std::size_t(bytes.size()) * 4, 4096))));
     for (;;) {
         if (used == std::size_t(out.size())) {
-            if (used >= maxBytes) return std::nullopt;
-            out.resize(qsizetype(std::min<std::size_t>(maxBytes, used * 2)));
+            if (used >= room) return std::nullopt;
+            out.resize(qsizetype(std::min<std::size_t>(room, used * 2)));
         }
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-        zs.avail_out = uInt(std::size_t(out.size()) - used);
+        zs.avail_out = uInt(std::min<std::size_t>(std::size_t(out.size()) - used, std::numeric_limits<uInt>::max()));
         const uInt before = zs.avail_out;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         used += before - zs.avail_out;
+        if (used > maxBytes) return std::nullopt;
         if (rc == Z_STREAM_END) {
             if (zs.avail_in == 0) break;
             // Another member follows.
