@@ -43,6 +43,26 @@ bool sameAssets(const std::vector<AssetRef>& before, const std::vector<AssetRef>
     return true;
 }
 
+// The anonymous, conditional manifest request. The arguments are built as a
+// named object before the call: an aggregate written as a temporary inside
+// the co_await expression is destroyed twice by this compiler (GCC 12).
+rt::Task<ManifestResponse> fetchManifest(ApiClient& api, std::optional<QString> etag) {
+    ApiClient::SendArgs args;
+    args.auth = false;
+    if (etag && !etag->isEmpty()) args.extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
+    const QUrl url = api.apiUrl(QStringLiteral("/catalog/manifest"));
+    const rt::HttpResponse response = co_await api.send("GET", url, std::move(args));
+    ManifestResponse out;
+    if (response.status == 304) {
+        out.notModified = true;
+        co_return out;
+    }
+    out.manifest = CatalogManifest::fromJson(ApiClient::readJson(response));
+    const QByteArray tag = response.header("etag");
+    if (!tag.isNull()) out.etag = QString::fromUtf8(tag);
+    co_return out;
+}
+
 const AssetRef* worldAsset(const CatalogManifest& manifest) {
     for (const AssetRef& a : manifest.assets)
         if (a.kind == QStringLiteral("cars")) return &a;
@@ -177,7 +197,7 @@ rt::Task<SyncOutcome> CatalogSync::runSteps() {
     ApiClient& api = d->api;
 
     const std::optional<QString> sentTag = bundle_->revision() >= 1 ? etag_ : std::nullopt;
-    ManifestResponse reply = co_await VehicleApi(api).manifest(sentTag);
+    ManifestResponse reply = co_await fetchManifest(api, sentTag);
     if (!live) co_return SyncOutcome::offline;
     if (reply.notModified) co_return SyncOutcome::notModified;
     if (!reply.manifest) co_return SyncOutcome::serverError;

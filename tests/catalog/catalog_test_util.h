@@ -49,10 +49,11 @@ public:
     rt::Task<std::optional<QByteArray>> read(const QString& key) override {
         const QString k = key;
         ++reads[k];
-        if (k == heldKey) co_await Hold{this};
+        if (k == heldKey && skipHeld-- <= 0) co_await Hold{this};
         const auto it = blobs.find(k);
         if (it == blobs.end()) co_return std::nullopt;
-        co_return it->second;
+        // A copy: the task would move from a plain lvalue of another type.
+        co_return std::optional<QByteArray>(it->second);
     }
     rt::Task<void> write(const QString& key, QByteArray bytes) override {
         if (failWrites) throw mer::StoreException(QStringLiteral("io_error"), QStringLiteral("disk full"));
@@ -61,8 +62,11 @@ public:
         co_return;
     }
 
-    // Reads of `key` wait until release().
-    void hold(const QString& key) { heldKey = key; }
+    // Reads of `key`, after the first `skip` of them, wait until release().
+    void hold(const QString& key, int skip = 0) {
+        heldKey = key;
+        skipHeld = skip;
+    }
     void release() {
         heldKey.clear();
         auto waiting = std::move(held);
@@ -84,6 +88,7 @@ private:
         void await_resume() const noexcept {}
     };
     QString heldKey;
+    int skipHeld = 0;
     std::vector<std::coroutine_handle<>> held;
 };
 
