@@ -14,7 +14,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-namespace {
+namespace catalog_sync_test {
 
 using mer::CatalogSync;
 using mer::SyncOutcome;
@@ -567,4 +567,4 @@ TEST(SyncOutcomeNames, RoundTripAndPrint) {
     EXPECT_FALSE(mer::syncOutcomeFromName(u""));
 }
 
-}  // namespace
+}  // namespace catalog_sync_test

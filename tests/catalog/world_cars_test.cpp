@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace world_cars_test {
 
 using mer::CatalogBundle;
 using rt::Json;
@@ -241,4 +241,4 @@ TEST(WorldCars, GunzipReadsMembersInARowAndRefusesWhatIsNotGzip) {
     EXPECT_FALSE(mer::gunzip(packed, (std::size_t(1) << 20) - 1));
 }
 
-}  // namespace
+}  // namespace world_cars_test
