@@ -10,12 +10,12 @@
 #include "runtime/json.h"
 
 #include <QCryptographicHash>
-#include <QFuture>
-#include <QPromise>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSet>
 #include <QThreadPool>
-#include <qcoro/qcorofuture.h>
 
+#include <coroutine>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,29 +69,56 @@ const AssetRef* worldAsset(const CatalogManifest& manifest) {
     return nullptr;
 }
 
-// The merge as it runs on a pool thread. The merged bundle's lookup indexes
-// are built there too, so the first lookup on the UI thread does not pay for
-// them. The inputs are shared read-only; the caller awaits the future on its
-// own (the UI) thread.
-QFuture<std::shared_ptr<const CatalogBundle>> startWorldMerge(std::shared_ptr<const CatalogBundle> base,
-                                                              QByteArray bytes) {
-    auto promise = std::make_shared<QPromise<std::shared_ptr<const CatalogBundle>>>();
-    QFuture<std::shared_ptr<const CatalogBundle>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, base = std::move(base), bytes = std::move(bytes)] {
-        std::shared_ptr<const CatalogBundle> out;
-        if (std::optional<CatalogBundle> merged = addWorldCars(*base, bytes)) {
-            out = std::make_shared<const CatalogBundle>(std::move(*merged));
-            out->make(QString());
-            out->model(QString());
-            out->variant(QString());
-            out->modelsOf(QString());
-            out->variantsOf(QString());
+// The world merge on a pool thread. The inputs are shared read-only; the
+// merged bundle's lookup indexes are built there too, so the first lookup on
+// the UI thread does not pay for them. The result is handed back through the
+// application's event loop, and nothing but the awaiting coroutine keeps a
+// reference to it.
+struct WorldMergeAwaiter {
+    std::shared_ptr<const CatalogBundle> base;
+    QByteArray bytes;
+    std::shared_ptr<const CatalogBundle> result;
+
+    static std::shared_ptr<const CatalogBundle> merge(const CatalogBundle& base, const QByteArray& bytes) {
+        std::optional<CatalogBundle> merged = addWorldCars(base, bytes);
+        if (!merged) return nullptr;
+        auto out = std::make_shared<const CatalogBundle>(std::move(*merged));
+        out->make(QString());
+        out->model(QString());
+        out->variant(QString());
+        out->modelsOf(QString());
+        out->variantsOf(QString());
+        return out;
+    }
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> h) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) {  // no event loop to come back through: merge here
+            result = merge(*base, bytes);
+            return false;
         }
-        promise->addResult(std::move(out));
-        promise->finish();
-    });
-    return future;
+        QThreadPool::globalInstance()->start([this, h, app, base = std::move(base), bytes = std::move(bytes)]() mutable {
+            std::shared_ptr<const CatalogBundle> merged = merge(*base, bytes);
+            base.reset();  // a bundle replaced meanwhile is freed here, not on the UI thread
+            QMetaObject::invokeMethod(
+                app,
+                [this, h, merged = std::move(merged)]() mutable {
+                    result = std::move(merged);
+                    h.resume();
+                },
+                Qt::QueuedConnection);
+        });
+        return true;
+    }
+    std::shared_ptr<const CatalogBundle> await_resume() { return std::move(result); }
+};
+
+// Lets go of a bundle; when it was the last reference, the (possibly large)
+// bundle is freed on a pool thread so the UI thread does not wait for it.
+void releaseBundle(std::shared_ptr<const CatalogBundle> bundle) {
+    if (!bundle || bundle.use_count() > 1 || !QCoreApplication::instance()) return;
+    QThreadPool::globalInstance()->start([bundle = std::move(bundle)]() mutable { bundle.reset(); });
 }
 
 }  // namespace catalog_sync_impl
@@ -140,7 +167,7 @@ CatalogSync::CatalogSync(ApiClient& api, KvStore& kv, BlobStore& blobs, rt::Cloc
     : d(new Impl{api, kv, blobs, clock, {}, nullptr, nullptr, {}}),
       bundle_(std::make_shared<const CatalogBundle>()) {}
 
-CatalogSync::~CatalogSync() = default;
+CatalogSync::~CatalogSync() { catalog_sync_impl::releaseBundle(std::move(bundle_)); }
 
 // --- start ---------------------------------------------------------------------
 
@@ -266,7 +293,7 @@ rt::Task<SyncOutcome> CatalogSync::runSteps() {
     co_await d->kv.setJson(QString::fromLatin1(kActiveKey), active);
     if (!live) co_return SyncOutcome::offline;
 
-    bundle_ = std::move(bundle);
+    catalog_sync_impl::releaseBundle(std::exchange(bundle_, std::move(bundle)));
     manifest_ = std::move(next);
     etag_ = reply.etag;
     co_return SyncOutcome::updated;
@@ -332,10 +359,17 @@ rt::Task<void> CatalogSync::mergeWorld() {
     }
     if (!live || !bytes || manifest_ != manifest) co_return;
 
-    const std::shared_ptr<const CatalogBundle> base = bundle_;
-    const std::shared_ptr<const CatalogBundle> merged = co_await startWorldMerge(base, std::move(*bytes));
-    if (!live || !merged || bundle_ != base) co_return;
-    bundle_ = merged;
+    std::shared_ptr<const CatalogBundle> base = bundle_;
+    WorldMergeAwaiter work{base, std::move(*bytes), nullptr};
+    std::shared_ptr<const CatalogBundle> merged = co_await work;
+    // Dropped when the bundle was replaced meanwhile (a newer catalog).
+    const bool current = live && merged && bundle_ == base;
+    releaseBundle(std::move(base));
+    if (!current) {
+        releaseBundle(std::move(merged));
+        co_return;
+    }
+    releaseBundle(std::exchange(bundle_, std::move(merged)));
     worldRevision_ = QString::number(manifest->revision);
 }
 
