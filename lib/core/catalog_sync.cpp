@@ -43,24 +43,11 @@ bool sameAssets(const std::vector<AssetRef>& before, const std::vector<AssetRef>
     return true;
 }
 
-// The anonymous, conditional manifest request. The arguments are built as a
-// named object before the call: an aggregate written as a temporary inside
-// the co_await expression is destroyed twice by this compiler (GCC 12).
+// The anonymous, conditional manifest request.
 rt::Task<ManifestResponse> fetchManifest(ApiClient& api, std::optional<QString> etag) {
-    ApiClient::SendArgs args;
-    args.auth = false;
-    if (etag && !etag->isEmpty()) args.extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
-    const QUrl url = api.apiUrl(QStringLiteral("/catalog/manifest"));
-    const rt::HttpResponse response = co_await api.send("GET", url, std::move(args));
-    ManifestResponse out;
-    if (response.status == 304) {
-        out.notModified = true;
-        co_return out;
-    }
-    out.manifest = CatalogManifest::fromJson(ApiClient::readJson(response));
-    const QByteArray tag = response.header("etag");
-    if (!tag.isNull()) out.etag = QString::fromUtf8(tag);
-    co_return out;
+    const VehicleApi calls(api);
+    auto request = calls.manifest(std::move(etag));
+    co_return co_await std::move(request);
 }
 
 const AssetRef* worldAsset(const CatalogManifest& manifest) {
