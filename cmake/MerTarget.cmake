@@ -46,6 +46,10 @@ function(mer_setup target)
     else()
       target_precompile_headers(${target} REUSE_FROM mer_pch)
     endif()
+    # The file that gathers the moc output is mostly empty; loading the header
+    # would cost it seconds for nothing.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 
