@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -20,6 +21,14 @@ QString findAbove(const std::function<bool(const QDir&)>& matches) {
 QString sourceDir() {
     const QString fromEnv = qEnvironmentVariable("MER_SOURCE_DIR");
     if (!fromEnv.isEmpty()) return QDir::cleanPath(fromEnv);
+    QFile cache(buildDir() + QStringLiteral("/CMakeCache.txt"));
+    if (cache.open(QIODevice::ReadOnly)) {
+        while (!cache.atEnd()) {
+            const QByteArray line = cache.readLine().trimmed();
+            if (line.startsWith("CMAKE_HOME_DIRECTORY:INTERNAL="))
+                return QDir::cleanPath(QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+        }
+    }
     return test_paths_impl::findAbove([](const QDir& d) {
         return QFileInfo::exists(d.filePath(QStringLiteral("CMakeLists.txt"))) &&
                QFileInfo(d.filePath(QStringLiteral("runtime"))).isDir();

@@ -6,8 +6,9 @@
 
 namespace mtest {
 
-// The top of the source tree: $MER_SOURCE_DIR (set by CTest), else the nearest
-// folder above the test program that holds "CMakeLists.txt" and "runtime/".
+// The top of the source tree: $MER_SOURCE_DIR when set; else the one the build
+// tree was configured from (its CMakeCache.txt says); else the nearest folder
+// above the test program that holds "CMakeLists.txt" and "runtime/".
 QString sourceDir();
 // sourceDir() + "/" + relative.
 QString sourcePath(const QString& relative);
