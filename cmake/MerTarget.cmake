@@ -24,7 +24,7 @@ function(mer_pch_target name)
     file(WRITE ${stub} "// Carries the shared precompiled header.\n")
   endif()
   add_library(${name} OBJECT ${stub})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
   target_compile_options(${name} PRIVATE ${MER_WARNINGS})
   target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${A_LIBS})
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
@@ -46,6 +46,10 @@ function(mer_setup target)
     else()
       target_precompile_headers(${target} REUSE_FROM mer_pch)
     endif()
+    # The file that gathers the moc output is mostly empty; loading the header
+    # would cost it seconds for nothing.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 

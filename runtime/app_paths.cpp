@@ -1,6 +1,8 @@
 #include "runtime/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace rt {
@@ -11,6 +13,23 @@ QString appSupportDir() {
     dir = QDir::cleanPath(QDir(dir).absolutePath());
     QDir().mkpath(dir);
     return dir;
+}
+
+QString assetsDir() {
+    const QString fromEnv = qEnvironmentVariable("MERVANE_ASSETS");
+    if (!fromEnv.isEmpty()) return QDir::cleanPath(QDir(fromEnv).absolutePath());
+
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("assets"), QStringLiteral("../Resources/assets")}) {
+        const QFileInfo info(programDir.filePath(candidate));
+        if (info.isDir()) return QDir::cleanPath(info.absoluteFilePath());
+    }
+    QDir dir = programDir;
+    for (int up = 0; up < 8 && dir.cdUp(); ++up)
+        if (QFileInfo(dir.filePath(QStringLiteral("assets"))).isDir() &&
+            QFileInfo::exists(dir.filePath(QStringLiteral("CMakeLists.txt"))))
+            return QDir::cleanPath(dir.filePath(QStringLiteral("assets")));
+    return QString();
 }
 
 }  // namespace rt

@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/build.sh
-exec ./build/macos/Runner/mervane "$@"
+exec "${BUILD_DIR:-build}/macos/Runner/mervane" "$@"

@@ -5,6 +5,7 @@
 #include "runtime/channel.h"
 #include "runtime/clock.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_paths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -191,7 +192,7 @@ TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
     env.insert("MERVANE_HOME", home.path());
     env.insert("MERVANE_QUIT_AFTER_MS", "700");
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MER_HOST_EXE), {});
+    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
     ASSERT_TRUE(p.waitForStarted(10000));
     // Still running before the requested quit, then a clean exit.
     EXPECT_FALSE(p.waitForFinished(300));

@@ -2,6 +2,7 @@
 #include "runtime/http_client.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -354,7 +355,7 @@ TEST_F(QtHttpClientTest, DestroyingTheClientEndsOpenRequests) {
 namespace {
 
 QByteArray readTestFile(const char* name) {
-    QFile f(QStringLiteral(MER_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+    QFile f(mtest::sourcePath(QStringLiteral("tests/runtime/data/") + QString::fromLatin1(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

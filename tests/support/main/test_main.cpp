@@ -1,7 +1,7 @@
 // The main() of every test program: a GUI application on the offscreen
 // platform, with the time zone pinned unless the test sets its own. Programs
-// that test Qt Widgets compile it with MER_TEST_WIDGETS.
-#ifdef MER_TEST_WIDGETS
+// that test Qt Widgets compile it with MER_TEST_QAPPLICATION.
+#ifdef MER_TEST_QAPPLICATION
 #include <QApplication>
 using MerTestApplication = QApplication;
 #else
