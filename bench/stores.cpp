@@ -29,17 +29,17 @@ QString textOf(std::int64_t bytes) { return QString(qsizetype(bytes), QChar(u'x'
 // --- the program's stores ---------------------------------------------------------
 
 struct Prefs {
-    std::shared_ptr<plug::PreferencesPlugin> plugin;
+    std::shared_ptr<plugins::PreferencesPlugin> plugin;
     std::unique_ptr<mer::PrefsKvStore> store;
     explicit Prefs(const QString& name) {
         QFile::remove(workDir().filePath(name));
-        plugin = std::make_shared<plug::PreferencesPlugin>(workDir().filePath(name));
+        plugin = std::make_shared<plugins::PreferencesPlugin>(workDir().filePath(name));
         plugin->registerWith(rt::ChannelRegistry::instance());
         store = rt::waitFor(mer::PrefsKvStore::open());
     }
     ~Prefs() {
         store.reset();
-        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plug::PreferencesPlugin::kChannel), {});
+        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
     }
 };
 

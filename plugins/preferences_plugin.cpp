@@ -1,5 +1,7 @@
 #include "plugins/preferences_plugin.h"
 
+#include "runtime/app_paths.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -16,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace plug {
+namespace plugins {
 
 namespace preferences_plugin_impl {
 
@@ -298,12 +300,8 @@ void PreferencesPlugin::registerWith(rt::ChannelRegistry& registry) {
 
 QString PreferencesPlugin::databasePath() const { return db_->path(); }
 
-QString PreferencesPlugin::defaultDatabasePath() { return QDir(appSupportDir()).filePath(QStringLiteral("preferences.sqlite")); }
-
-QString PreferencesPlugin::appSupportDir() {
-    const QString home = qEnvironmentVariable("MERVANE_HOME");
-    if (!home.isEmpty()) return home;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+QString PreferencesPlugin::defaultDatabasePath() {
+    return QDir(rt::appSupportDir()).filePath(QStringLiteral("preferences.sqlite"));
 }
 
-}  // namespace plug
+}  // namespace plugins

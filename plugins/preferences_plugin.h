@@ -21,7 +21,7 @@
 #include <QString>
 #include <memory>
 
-namespace plug {
+namespace plugins {
 
 class PreferencesPlugin : public rt::Plugin {
 public:
@@ -37,8 +37,6 @@ public:
 
     // "preferences.sqlite" in the application-support folder.
     static QString defaultDatabasePath();
-    // $MERVANE_HOME when set, else the platform's application-data location.
-    static QString appSupportDir();
 
     class Database;
 
@@ -46,4 +44,4 @@ private:
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace plug
+}  // namespace plugins

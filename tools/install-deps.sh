@@ -9,7 +9,7 @@ PKGS=(
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev
-  fonts-noto-core fonts-material-design-icons-iconfont
+  tzdata fonts-noto-core fonts-material-design-icons-iconfont
 )
 installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${PKGS[@]}" 2>/dev/null || true) "
 missing=()

@@ -1,5 +1,7 @@
 #include "lib/core/blob_store.h"
 
+#include "runtime/app_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -184,14 +186,8 @@ rt::Task<void> FileBlobStore::write(const QString& key, QByteArray bytes) {
     co_await call;
 }
 
-QString appSupportDir() {
-    const QString home = qEnvironmentVariable("MERVANE_HOME");
-    if (!home.isEmpty()) return home;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
 rt::Task<std::unique_ptr<FileBlobStore>> openBlobStore(QString appSupport) {
-    const QString base = appSupport.isEmpty() ? appSupportDir() : appSupport;
+    const QString base = appSupport.isEmpty() ? rt::appSupportDir() : appSupport;
     if (base.isEmpty())
         throw StoreException(QStringLiteral("io_error"), QStringLiteral("the platform gives no application-support folder"));
     const QString folder = QDir(base).filePath(QStringLiteral("catalog-assets"));

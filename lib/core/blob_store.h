@@ -65,9 +65,6 @@ private:
     QString folder_;
 };
 
-// $MERVANE_HOME when set, else the platform's application-data location.
-QString appSupportDir();
-
 // The blob store of the program: the folder "catalog-assets" in the
 // application-support folder (or in `appSupport` when given), created with
 // any missing parents. Raises StoreException("io_error") when it cannot be.

@@ -9,6 +9,7 @@
 #include "plugins/local_notifications_plugin.h"
 #include "plugins/location_plugin.h"
 #include "plugins/package_info_plugin.h"
+#include "plugins/preferences_plugin.h"
 #include "plugins/printing_plugin.h"
 #include "plugins/push_core_plugin.h"
 #include "plugins/push_messaging_plugin.h"
@@ -29,9 +30,7 @@ void RegisterGeneratedPlugins(rt::PluginRegistry& registry) {
     registry.add(QStringLiteral("PackageInfoPlugin"), std::make_shared<PackageInfoPlugin>());
     registry.add(QStringLiteral("PrintingPlugin"), std::make_shared<PrintingPlugin>());
     registry.add(QStringLiteral("SharePlugin"), std::make_shared<SharePlugin>());
-    // Stands in for the preferences store (answers "unavailable") until the
-    // store's plug-in takes its place here, under the same key.
-    registry.add(QStringLiteral("PreferencesPlugin"), std::make_shared<ChannelPlugin>(QStringLiteral("mervane/preferences")));
+    registry.add(QStringLiteral("PreferencesPlugin"), std::make_shared<PreferencesPlugin>());
     registry.add(QStringLiteral("SpeechToTextPlugin"), std::make_shared<SpeechToTextPlugin>());
     registry.add(QStringLiteral("UrlLauncherPlugin"), std::make_shared<UrlLauncherPlugin>());
     registry.add(QStringLiteral("BackgroundWorkPlugin"), std::make_shared<BackgroundWorkPlugin>());

@@ -1,12 +1,14 @@
 #include "macos/Runner/main_window.h"
 
+#include "toolkit/qt/renderer.h"
+#include "toolkit/tk.h"
+
 #include "macos/Runner/generated_plugin_registrant.h"
 #include "runtime/app_paths.h"
 
 #include <QCloseEvent>
 #include <algorithm>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 
@@ -43,9 +45,9 @@ MainWindow::~MainWindow() {
 
 void MainWindow::setContent(QWidget* content) {
     if (!content) {
-        auto* placeholder = new QLabel(QStringLiteral("Mervane"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        content = placeholder;
+        // Until the root screen exists: the product name, drawn by the toolkit.
+        tk::qt::installFonts();
+        content = new tk::qt::Host(tk::App({.home = tk::Center(tk::Text("Mervane"))}));
     }
     setCentralWidget(content);  // deletes the previous content
 }

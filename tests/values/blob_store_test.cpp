@@ -1,3 +1,4 @@
+#include "runtime/app_paths.h"
 #include "lib/core/blob_store.h"
 #include "tests/values/store_fixture.h"
 
@@ -122,7 +123,7 @@ TEST(FileBlobStore, OpensUnderTheApplicationSupportFolder) {
     QTemporaryDir dir;
     const QByteArray old = qgetenv("MERVANE_HOME");
     qputenv("MERVANE_HOME", dir.filePath("deep/home").toUtf8());
-    EXPECT_EQ(mer::appSupportDir(), dir.filePath("deep/home"));
+    EXPECT_EQ(rt::appSupportDir(), dir.filePath("deep/home"));
     auto s = values_test::wait(mer::openBlobStore());
     EXPECT_EQ(s->folder(), dir.filePath("deep/home/catalog-assets"));
     EXPECT_TRUE(QDir(s->folder()).exists());

@@ -144,7 +144,7 @@ TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
 
 TEST(PrefsKvStore, PassesPluginFailuresOn) {
     // Nobody serves the channel.
-    rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plug::PreferencesPlugin::kChannel), {});
+    rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
     try {
         values_test::wait(mer::PrefsKvStore::open());
         FAIL();
@@ -169,7 +169,7 @@ TEST(PrefsKvStore, PassesPluginFailuresOn) {
 
     // Calls the plug-in does not understand.
     PrefsOnDisk prefs(dir.filePath("ok.sqlite"));
-    rt::MethodChannel ch(QString::fromLatin1(plug::PreferencesPlugin::kChannel));
+    rt::MethodChannel ch(QString::fromLatin1(plugins::PreferencesPlugin::kChannel));
     const struct {
         const char* method;
         Json args;

@@ -59,14 +59,14 @@ public:
 
 private:
     void start(const QString& path) {
-        plugin_ = std::make_shared<plug::PreferencesPlugin>(path);
+        plugin_ = std::make_shared<plugins::PreferencesPlugin>(path);
         plugin_->registerWith(rt::ChannelRegistry::instance());
     }
     void stop() {
-        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plug::PreferencesPlugin::kChannel), {});
+        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
         plugin_.reset();
     }
-    std::shared_ptr<plug::PreferencesPlugin> plugin_;
+    std::shared_ptr<plugins::PreferencesPlugin> plugin_;
 };
 
 // Runs a task that returns nothing to completion.

@@ -1,11 +1,13 @@
 #include "lib/core/obd/obd_assets.h"
 
+#include "runtime/app_paths.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace mer::obd {
 
-FolderAssetReader::FolderAssetReader() : folder_(QStringLiteral(MER_ASSETS_DIR)) {}
+FolderAssetReader::FolderAssetReader() : folder_(rt::assetsDir()) {}
 
 FolderAssetReader::FolderAssetReader(QString folder) : folder_(std::move(folder)) {}
 
