@@ -1,6 +1,7 @@
 #include "plugins/preferences_plugin.h"
 
 #include "runtime/app_paths.h"
+#include "runtime/worker.h"
 
 #include <sqlite3.h>
 
@@ -31,44 +32,6 @@ const std::string& textArg(const rt::Json& args, const char* name) {
         fail(QStringLiteral("bad_args"), QStringLiteral("argument \"%1\" must be a text").arg(QLatin1String(name)));
     return it->get_ref<const std::string&>();
 }
-
-// Awaiting it runs fn on `pool`; the awaiting coroutine resumes on its own
-// thread's event loop with fn's result or exception.
-template <typename T>
-struct OnWorker {
-    QThreadPool* pool;
-    std::function<T()> fn;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) {
-        auto* home = new QObject();  // lives in the awaiting thread
-        pool->start([this, h, home] {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    fn();
-                    value.emplace(true);
-                } else {
-                    value.emplace(fn());
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                home,
-                [h, home] {
-                    home->deleteLater();
-                    h.resume();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    T await_resume() {
-        if (error) std::rethrow_exception(error);
-        if constexpr (!std::is_void_v<T>) return std::move(*value);
-    }
-};
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -101,8 +64,8 @@ public:
 
     // Awaiting it runs fn on the worker thread, after the jobs given before.
     template <typename T>
-    preferences_plugin_impl::OnWorker<T> run(std::function<T()> fn) {
-        return preferences_plugin_impl::OnWorker<T>{&pool_, std::move(fn), {}, {}};
+    rt::OnWorker<T> run(std::function<T()> fn) {
+        return rt::OnWorker<T>{&pool_, std::move(fn), {}, {}};
     }
 
     // --- worker thread ---

@@ -1,6 +1,7 @@
 #include "lib/core/blob_store.h"
 
 #include "runtime/app_paths.h"
+#include "runtime/worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,38 +23,6 @@
 namespace mer {
 
 namespace blob_store_impl {
-
-// Awaiting it runs fn on the shared worker pool; the awaiting coroutine
-// resumes on its own thread's event loop with fn's result or exception.
-template <typename T>
-struct OnWorker {
-    std::function<T()> fn;
-    std::optional<T> value;
-    std::exception_ptr error;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) {
-        auto* home = new QObject();  // lives in the awaiting thread
-        QThreadPool::globalInstance()->start([this, h, home] {
-            try {
-                value.emplace(fn());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                home,
-                [h, home] {
-                    home->deleteLater();
-                    h.resume();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    T await_resume() {
-        if (error) std::rethrow_exception(error);
-        return std::move(*value);
-    }
-};
 
 // Writes of one file take turns: a write waits until the writes of that file
 // started before it have completed. All of this runs on the UI thread.
@@ -164,7 +133,7 @@ QString FileBlobStore::pathOf(const QString& key) const { return folder_ + QLati
 rt::Task<std::optional<QByteArray>> FileBlobStore::read(const QString& key) {
     const QString path = pathOf(key);
     // A named awaiter (see write()).
-    blob_store_impl::OnWorker<std::optional<QByteArray>> call;
+    rt::OnWorker<std::optional<QByteArray>> call;
     call.fn = [path] { return blob_store_impl::readFile(path); };
     std::optional<QByteArray> bytes = co_await call;
     co_return bytes;
@@ -181,7 +150,7 @@ rt::Task<void> FileBlobStore::write(const QString& key, QByteArray bytes) {
     TurnAwaiter myTurn{turns};
     co_await myTurn;
     TurnGuard guard(path, turns);
-    OnWorker<bool> call;
+    rt::OnWorker<bool> call;
     call.fn = [path, bytes = std::move(bytes)] { return writeFile(path, bytes); };
     co_await call;
 }

@@ -86,6 +86,16 @@ std::optional<qint64> jWholeNoText(const rt::Json& v) {
     }
 }
 
+std::optional<qint64> jExactInt(const rt::Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
 std::optional<qint64> jInt(const rt::Json& v) {
     if (v.is_string()) return rt::parseInt(json_read_impl::textOf(v));
     return jWholeNoText(v);

@@ -48,6 +48,9 @@ std::optional<rt::Json> jNumber(const rt::Json& v);
 std::optional<qint64> jInt(const rt::Json& v);
 // As jInt for integers and reals; texts and anything else are absent.
 std::optional<qint64> jWholeNoText(const rt::Json& v);
+// A JSON integer that fits a signed 64-bit number, as itself; reals, texts,
+// integers beyond that range and anything else are absent.
+std::optional<qint64> jExactInt(const rt::Json& v);
 // Rounded whole number. An integer as itself; a real, or a text that spells a
 // finite number, rounded to the nearest integer with halves away from zero
 // (2.5 -> 3, -2.5 -> -3), saturating at the range ends; anything else

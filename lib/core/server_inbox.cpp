@@ -16,16 +16,6 @@ namespace mer {
 
 namespace server_inbox_impl {
 
-std::optional<qint64> integerOf(const rt::Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(u);
-    }
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    return std::nullopt;
-}
-
 QString textOr(const rt::Json& v) { return jStr(v).value_or(QString()); }
 
 // A request raced against a time limit on the clock: whichever ends first
@@ -75,7 +65,7 @@ std::vector<InboxMessage> InboxMessage::parse(const rt::Json& reply) {
     if (!data.is_array()) return out;
     for (const rt::Json& item : data) {
         if (!item.is_object()) continue;
-        const std::optional<qint64> id = integerOf(jField(item, "id"));
+        const std::optional<qint64> id = jExactInt(jField(item, "id"));
         const rt::Json& title = jField(item, "title");
         if (!id || !title.is_string()) continue;
         InboxMessage m;

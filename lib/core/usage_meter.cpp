@@ -1,6 +1,7 @@
 #include "lib/core/usage_meter.h"
 
 #include "lib/core/api_errors.h"
+#include "lib/core/json_read.h"
 #include "lib/core/kv_store.h"
 #include "runtime/time.h"
 
@@ -16,21 +17,11 @@ namespace usage_meter_impl {
 
 QString key(const char* k) { return QString::fromLatin1(k); }
 
-std::optional<qint64> countOf(const rt::Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(u);
-    }
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    return std::nullopt;
-}
-
 // Section name -> count, keeping only text keys with integer counts.
 std::map<QString, qint64> readCounts(const rt::Json& object) {
     std::map<QString, qint64> out;
     for (auto it = object.begin(); it != object.end(); ++it)
-        if (auto n = countOf(it.value())) out[rt::toQString(it.key())] = *n;
+        if (auto n = jExactInt(it.value())) out[rt::toQString(it.key())] = *n;
     return out;
 }
 
@@ -52,7 +43,7 @@ bool sentEquals(const std::optional<rt::Json>& sent, const std::map<QString, qin
     for (const auto& [section, count] : counts) {
         auto it = sent->find(rt::toUtf8(section));
         if (it == sent->end()) return false;
-        const auto n = countOf(*it);
+        const auto n = jExactInt(*it);
         if (!n || *n != count) return false;
     }
     return true;

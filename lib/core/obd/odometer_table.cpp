@@ -70,6 +70,12 @@ std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) {
     return it->get<std::int64_t>();
 }
 
+// True when `key` holds the JSON literal `literal` (true or false).
+bool literalAt(const rt::Json& j, const char* key, bool literal) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_boolean() && it->get<bool>() == literal;
+}
+
 double numberAt(const rt::Json& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_number()) return 1;
@@ -128,10 +134,8 @@ std::optional<MerReading> MerReading::tryParse(const rt::Json& j) {
     r.module = *module;
     r.km = *km;
     r.orKm = integerAt(j, "or");
-    auto e = j.find("e");
-    r.event = e != j.end() && e->is_boolean() && e->get<bool>();
-    auto u = j.find("u");
-    r.sure = !(u != j.end() && u->is_boolean() && u->get<bool>());
+    r.event = literalAt(j, "e", true);
+    r.sure = !literalAt(j, "u", true);
     return r;
 }
 
@@ -158,8 +162,7 @@ std::optional<MerAsk> MerAsk::tryParse(const rt::Json& j) {
     a.scale = numberAt(j, "mul") / numberAt(j, "div");
     a.unit = textAt(j, "unit").value_or(QStringLiteral("km"));
     a.event = textAt(j, "kind") == QStringLiteral("event");
-    auto sure = j.find("sure");
-    a.sure = !(sure != j.end() && sure->is_boolean() && !sure->get<bool>());
+    a.sure = !literalAt(j, "sure", false);
     return a;
 }
 
