@@ -1,6 +1,7 @@
 // The Qt HTTP client against the loopback server: requests per second for
 // small answers, and throughput for one large answer.
 #include "runtime/http_client.h"
+#include "tests/support/bench_main.h"
 #include "tests/support/loopback_http_server.h"
 
 #include <QCoreApplication>
@@ -47,11 +48,4 @@ BENCHMARK(largeAnswer)->Name("http_client/50MB_answer")->UseRealTime()->Unit(ben
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mer::bench::runWithQt(argc, argv); }

@@ -5,6 +5,7 @@
 #include "plugins/preferences_plugin.h"
 #include "runtime/channel.h"
 #include "runtime/task.h"
+#include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -179,10 +180,4 @@ BENCHMARK(BM_RawFileRead)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mer::bench::runWithQt(argc, argv); }

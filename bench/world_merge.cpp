@@ -7,6 +7,7 @@
 #include "lib/core/kv_store.h"
 #include "lib/core/world_cars.h"
 #include "runtime/clock.h"
+#include "tests/support/bench_main.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -203,11 +204,4 @@ BENCHMARK(addWorldOnTheUiThread)
 
 }  // namespace world_merge_bench
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mer::bench::runWithQt(argc, argv); }

@@ -13,10 +13,7 @@ using namespace apitest;
 using mer::AccountApi;
 using mer::ApiException;
 
-struct AccountFixture : ::testing::Test {
-    RecordingHttp http;
-    Settings settings;
-    mer::ApiClient api{configFor(http, settings)};
+struct AccountFixture : RecordedApiTest {
     AccountApi account{api};
 };
 

@@ -19,11 +19,7 @@ using mer::ApiException;
 using mer::NetworkException;
 using Headers = std::vector<std::pair<QString, QString>>;
 
-struct ClientFixture : ::testing::Test {
-    RecordingHttp http;
-    Settings settings;
-    ApiClient api{configFor(http, settings)};
-
+struct ClientFixture : RecordedApiTest {
     Headers sentHeaders() const {
         Headers out;
         for (const auto& [n, v] : http.last().headers) out.emplace_back(QString::fromLatin1(n), QString::fromUtf8(v));

@@ -77,6 +77,13 @@ inline mer::ApiClient::Config configFor(rt::HttpClient& http, Settings& s) {
     return c;
 }
 
+// A service client wired to a recording HTTP client, with settings a test can change.
+struct RecordedApiTest : ::testing::Test {
+    RecordingHttp http;
+    Settings settings;
+    mer::ApiClient api{configFor(http, settings)};
+};
+
 // The header of that name (case-insensitive) as text, or none.
 inline std::optional<QString> headerOf(const rt::HttpRequest& r, const QByteArray& name) {
     for (const auto& [n, v] : r.headers)

@@ -11,10 +11,7 @@ namespace {
 using namespace apitest;
 using mer::MarketApi;
 
-struct MarketFixture : ::testing::Test {
-    RecordingHttp http;
-    Settings settings;
-    mer::ApiClient api{configFor(http, settings)};
+struct MarketFixture : RecordedApiTest {
     MarketApi market{api};
 };
 

@@ -15,10 +15,7 @@ using namespace apitest;
 using mer::ApiException;
 using mer::PassportApi;
 
-struct PassportFixture : ::testing::Test {
-    RecordingHttp http;
-    Settings settings;
-    mer::ApiClient api{configFor(http, settings)};
+struct PassportFixture : RecordedApiTest {
     PassportApi passport{api};
 };
 

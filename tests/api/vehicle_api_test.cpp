@@ -14,10 +14,7 @@ using namespace apitest;
 using mer::ApiException;
 using mer::VehicleApi;
 
-struct VehicleFixture : ::testing::Test {
-    RecordingHttp http;
-    Settings settings;
-    mer::ApiClient api{configFor(http, settings)};
+struct VehicleFixture : RecordedApiTest {
     VehicleApi cars{api};
 };
 

@@ -77,17 +77,27 @@ ObdException failureOf(rt::Task<T> task) {
     return ObdException(QStringLiteral("none"));
 }
 
+// A hand-fed link, opened, on a fake clock.
+class StreamLink : public ::testing::Test {
+protected:
+    void SetUp() override { runFaked(clock, link.open()); }
+
+    // Sends `command` without waiting; `out` records how it ends.
+    void sendInto(Outcome& out, const QString& command, rt::Micros timeout) {
+        rt::spawn(keep(link.send(command, timeout), &out));
+    }
+
+    rt::FakeClock clock;
+    HandLink link{clock};
+};
+
 }  // namespace obd_link_test
 
 using namespace obd_link_test;
 
-TEST(StreamLink, AnswerEndsAtThePrompt) {
-    rt::FakeClock clock;
-    HandLink link(clock);
-    runFaked(clock, link.open());
-
+TEST_F(StreamLink, AnswerEndsAtThePrompt) {
     Outcome first;
-    rt::spawn(keep(link.send(QStringLiteral("010C"), rt::seconds(4)), &first));
+    sendInto(first, QStringLiteral("010C"), rt::seconds(4));
     EXPECT_EQ(link.written, QByteArray("010C\r"));
     link.bytes("41 0C");
     EXPECT_FALSE(first.done);  // no prompt yet
@@ -98,26 +108,22 @@ TEST(StreamLink, AnswerEndsAtThePrompt) {
     // What followed the prompt is nobody's; late bytes with no request wait for the next send to clear them.
     link.bytes("stale\r>");
     Outcome second;
-    rt::spawn(keep(link.send(QStringLiteral("ATRV"), rt::seconds(4)), &second));
+    sendInto(second, QStringLiteral("ATRV"), rt::seconds(4));
     link.bytes(QByteArray("12.6V\xB0\r>"));
     ASSERT_TRUE(second.done);
     EXPECT_EQ(second.answer, QStringLiteral(u"12.6V\u00B0\r"));  // every byte one Latin-1 character
 
     // Latin-1 on the way out too.
     Outcome third;
-    rt::spawn(keep(link.send(QStringLiteral(u"AT\u00E9"), rt::seconds(4)), &third));
+    sendInto(third, QStringLiteral(u"AT\u00E9"), rt::seconds(4));
     EXPECT_TRUE(link.written.endsWith(QByteArray("AT\xE9\r")));
     link.bytes("?>");
     EXPECT_EQ(third.answer, QStringLiteral("?"));
 }
 
-TEST(StreamLink, TimeoutsAndReplacedRequests) {
-    rt::FakeClock clock;
-    HandLink link(clock);
-    runFaked(clock, link.open());
-
+TEST_F(StreamLink, TimeoutsAndReplacedRequests) {
     Outcome slow;
-    rt::spawn(keep(link.send(QStringLiteral("0100"), rt::seconds(4)), &slow));
+    sendInto(slow, QStringLiteral("0100"), rt::seconds(4));
     clock.advance(rt::milliseconds(3999));
     EXPECT_FALSE(slow.done);
     clock.advance(rt::milliseconds(1));
@@ -129,8 +135,8 @@ TEST(StreamLink, TimeoutsAndReplacedRequests) {
 
     // A second send replaces the pending one: the answer goes to the second, the first times out.
     Outcome a, b;
-    rt::spawn(keep(link.send(QStringLiteral("A"), rt::seconds(2)), &a));
-    rt::spawn(keep(link.send(QStringLiteral("B"), rt::seconds(10)), &b));
+    sendInto(a, QStringLiteral("A"), rt::seconds(2));
+    sendInto(b, QStringLiteral("B"), rt::seconds(10));
     link.bytes("for B>");
     EXPECT_TRUE(b.done);
     EXPECT_EQ(b.answer, QStringLiteral("for B"));
@@ -140,13 +146,9 @@ TEST(StreamLink, TimeoutsAndReplacedRequests) {
     EXPECT_EQ(a.error->code(), QStringLiteral("timeout"));
 }
 
-TEST(StreamLink, LostStreamFailsAtOnceAndForever) {
-    rt::FakeClock clock;
-    HandLink link(clock);
-    runFaked(clock, link.open());
-
+TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {
     Outcome pending;
-    rt::spawn(keep(link.send(QStringLiteral("0100"), rt::seconds(15)), &pending));
+    sendInto(pending, QStringLiteral("0100"), rt::seconds(15));
     link.streamEnds();
     ASSERT_TRUE(pending.done);  // without waiting for the 15 seconds
     EXPECT_EQ(pending.error->code(), QStringLiteral("link_lost"));
@@ -155,7 +157,7 @@ TEST(StreamLink, LostStreamFailsAtOnceAndForever) {
 
     link.written.clear();
     Outcome after;
-    rt::spawn(keep(link.send(QStringLiteral("ATI"), rt::seconds(1)), &after));
+    sendInto(after, QStringLiteral("ATI"), rt::seconds(1));
     ASSERT_TRUE(after.done);
     EXPECT_EQ(after.error->code(), QStringLiteral("link_lost"));
     EXPECT_TRUE(link.written.isEmpty());  // nothing was written
@@ -163,13 +165,13 @@ TEST(StreamLink, LostStreamFailsAtOnceAndForever) {
     // Open again: usable again.
     runFaked(clock, link.open());
     Outcome again;
-    rt::spawn(keep(link.send(QStringLiteral("ATI"), rt::seconds(1)), &again));
+    sendInto(again, QStringLiteral("ATI"), rt::seconds(1));
     link.bytes("ELM327 v1.5\r\r>");
     EXPECT_EQ(again.answer, QStringLiteral("ELM327 v1.5\r\r"));
 
     // Closing fails a pending request.
     Outcome cut;
-    rt::spawn(keep(link.send(QStringLiteral("0100"), rt::seconds(15)), &cut));
+    sendInto(cut, QStringLiteral("0100"), rt::seconds(15));
     runFaked(clock, link.close());
     EXPECT_EQ(cut.error->code(), QStringLiteral("link_lost"));
 }

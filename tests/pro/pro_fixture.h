@@ -8,17 +8,13 @@
 #include "lib/core/obd/pro_rules.h"
 #include "lib/core/blob_store.h"
 #include "lib/core/kv_store.h"
-#include "runtime/clock.h"
-#include "tests/support/elm_sim_adapter.h"
-#include "tests/support/elm_sim_link.h"
 #include "tests/support/elm_sim_pro.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_adapter_test.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace pro_test {
 
@@ -27,11 +23,10 @@ inline bool sentByTheProgram(const QString& command) {
            mer::obd::proAdapterCommandAllowed(command);
 }
 
-class ProSimTest : public ::testing::Test {
+class ProSimTest : public mer::sim::SimAdapterTest {
 protected:
-    explicit ProSimTest(mer::sim::SimCar car = mer::sim::proCar()) : adapter(std::move(car)) {}
+    explicit ProSimTest(mer::sim::SimCar car = mer::sim::proCar()) : SimAdapterTest(std::move(car)) {}
 
-    void SetUp() override { mer::sim::runFaked(clock, link.open()); }
     void TearDown() override {
         for (const QString& c : adapter.log()) {
             if (c == QLatin1String("04") && mayClear) continue;
@@ -42,36 +37,16 @@ protected:
         }
     }
 
-    template <typename T>
-    T run(rt::Task<T> task) {
-        return mer::sim::runFaked(clock, std::move(task));
-    }
-
-    template <typename T>
-    mer::obd::ObdException failure(rt::Task<T> task) {
-        try {
-            run(std::move(task));
-        } catch (const mer::obd::ObdException& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no ObdException";
-        return mer::obd::ObdException(QStringLiteral("none"));
-    }
-
     // Wakes the adapter, finds the car and lets the engine learn the bus.
     void start(mer::obd::VadUze& engine) {
         run(engine.elm().start(true));
         run(engine.attach());
     }
 
-    mer::sim::SimCar& car() { return adapter.car(); }
     mer::sim::SimUnit& engineUnit() { return adapter.car().unit(QStringLiteral("engine")); }
     // The commands logged since `from`.
     QStringList logFrom(int from) const { return adapter.log().mid(from); }
 
-    rt::FakeClock clock;
-    mer::sim::ElmSimAdapter adapter;
-    mer::sim::ElmSimLink link{clock, adapter};
     bool mayClear = false;
 };
 
