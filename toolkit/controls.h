@@ -279,27 +279,33 @@ struct RadioArgs {
     Key key;
 };
 
-// Selected when value equals groupValue; choosing it calls onChanged(value).
-template <typename T>
-class Radio : public StatelessWidget {
+// What a radio and a radio tile share: selected when value equals groupValue;
+// choosing it calls onChanged(value).
+template <typename T, typename Args>
+class RadioBase : public StatelessWidget {
 public:
-    explicit Radio(RadioArgs<T> a) : StatelessWidget(a.key), args(std::move(a)) {}
+    explicit RadioBase(Args a) : StatelessWidget(a.key), args(std::move(a)) {}
     bool selected() const { return args.groupValue && *args.groupValue == args.value; }
-    WidgetPtr build(BuildContext&) const override {
-        VoidCallback select;
-        if (args.onChanged) select = [cb = args.onChanged, v = args.value] { cb(v); };
-        return RawRadio({.selected = selected(), .onSelect = std::move(select), .activeColor = args.activeColor});
+    // Empty when the radio is disabled.
+    VoidCallback selectCallback() const {
+        if (!args.onChanged) return {};
+        return [cb = args.onChanged, v = args.value] { cb(v); };
     }
-    TapTarget tapTarget() const override {
-        VoidCallback select;
-        if (args.onChanged) select = [cb = args.onChanged, v = args.value] { cb(v); };
-        return {true, std::move(select), {}};
-    }
+    TapTarget tapTarget() const override { return {true, selectCallback(), {}}; }
     void describe(SemanticsData& s) const override {
         s.selected = selected();
         s.enabled = bool(args.onChanged);
     }
-    RadioArgs<T> args;
+    Args args;
+};
+
+template <typename T>
+class Radio : public RadioBase<T, RadioArgs<T>> {
+public:
+    explicit Radio(RadioArgs<T> a) : RadioBase<T, RadioArgs<T>>(std::move(a)) {}
+    WidgetPtr build(BuildContext&) const override {
+        return RawRadio({.selected = this->selected(), .onSelect = this->selectCallback(), .activeColor = this->args.activeColor});
+    }
 };
 
 // The tiles that put a switch, a checkbox or a radio beside a title.
@@ -356,28 +362,18 @@ struct RadioListTileArgs {
 };
 
 template <typename T>
-class RadioListTile : public StatelessWidget {
+class RadioListTile : public RadioBase<T, RadioListTileArgs<T>> {
 public:
-    explicit RadioListTile(RadioListTileArgs<T> a) : StatelessWidget(a.key), args(std::move(a)) {}
-    bool selected() const { return args.groupValue && *args.groupValue == args.value; }
+    explicit RadioListTile(RadioListTileArgs<T> a) : RadioBase<T, RadioListTileArgs<T>>(std::move(a)) {}
     WidgetPtr build(BuildContext&) const override {
+        const auto& args = this->args;
         return ListTile({.leading = Radio<T>({.value = args.value, .groupValue = args.groupValue, .onChanged = args.onChanged}),
                          .title = args.title,
                          .subtitle = args.subtitle,
-                         .onTap = tapTarget().onTap,
+                         .onTap = this->selectCallback(),
                          .enabled = bool(args.onChanged),
-                         .selected = selected()});
+                         .selected = this->selected()});
     }
-    TapTarget tapTarget() const override {
-        VoidCallback select;
-        if (args.onChanged) select = [cb = args.onChanged, v = args.value] { cb(v); };
-        return {true, std::move(select), {}};
-    }
-    void describe(SemanticsData& s) const override {
-        s.selected = selected();
-        s.enabled = bool(args.onChanged);
-    }
-    RadioListTileArgs<T> args;
 };
 
 // ----------------------------------------------------------------- progress

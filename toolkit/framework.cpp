@@ -370,29 +370,20 @@ void InheritedNotifierElement::mount(Element* parent) {
 void InheritedNotifierElement::update(const WidgetPtr& newWidget) {
     InheritedElement::update(newWidget);
     auto* l = static_cast<const InheritedNotifierBase&>(widget()).listenable();
-    if (l != listening_) {
-        stopListening();
-        listen();
-    }
+    if (l != slot_.target()) listen();
 }
 
 void InheritedNotifierElement::listen() {
-    listening_ = static_cast<const InheritedNotifierBase&>(widget()).listenable();
-    if (listening_) id_ = listening_->addListener([this] { notifyDependents(); });
-}
-
-void InheritedNotifierElement::stopListening() {
-    if (listening_) listening_->removeListener(id_);
-    listening_ = nullptr;
+    slot_.listen(static_cast<const InheritedNotifierBase&>(widget()).listenable(), [this] { notifyDependents(); });
 }
 
 void InheritedNotifierElement::deactivate() {
-    stopListening();
+    slot_.cancel();
     InheritedElement::deactivate();
 }
 
 void InheritedNotifierElement::unmount() {
-    stopListening();
+    slot_.cancel();
     InheritedElement::unmount();
 }
 
@@ -587,22 +578,16 @@ class ListenableBuilderState : public State<ListenableBuilder> {
 public:
     void initState() override { listen(); }
     void didUpdateWidget(const ListenableBuilder& old) override {
-        if (old.args.listenable != widget().args.listenable) {
-            stop(old.args.listenable.get());
-            listen();
-        }
+        if (old.args.listenable != widget().args.listenable) listen();
     }
-    void dispose() override { stop(widget().args.listenable.get()); }
+    void dispose() override { slot_.cancel(); }
     WidgetPtr build(BuildContext& ctx) override { return widget().args.builder(ctx, widget().args.child); }
 
 private:
     void listen() {
-        if (auto* l = widget().args.listenable.get()) id_ = l->addListener([this] { setState(); });
+        slot_.listen(widget().args.listenable.get(), [this] { setState(); });
     }
-    void stop(Listenable* l) {
-        if (l) l->removeListener(id_);
-    }
-    ListenerId id_ = 0;
+    ListenerSlot slot_;
 };
 }  // namespace framework_impl
 

@@ -411,9 +411,7 @@ public:
 
 private:
     void listen();
-    void stopListening();
-    Listenable* listening_ = nullptr;
-    ListenerId id_ = 0;
+    ListenerSlot slot_;
 };
 
 // The element of a primitive: keeps its children in order, by type and key.

@@ -41,10 +41,18 @@ void Route::markNeedsRebuild() {
     if (navigator_) navigator_->setState();
 }
 
-WidgetPtr PageRoute::buildContent(BuildContext& context) {
+WidgetPtr BuilderRoute::buildContent(BuildContext& context) {
     WidgetPtr w = builder_(context);
     if (name_.isEmpty() && w) name_ = w->typeName();
     return w;
+}
+
+VoidCallback BuilderRoute::removeSelf() {
+    std::weak_ptr<Route> self = weak_from_this();
+    return [self] {
+        if (auto r = self.lock())
+            if (r->navigator()) r->navigator()->removeRoute(r);
+    };
 }
 
 RoutePtr pageRoute(WidgetPtr page, QString name) {
@@ -56,43 +64,22 @@ RoutePtr pageRoute(WidgetBuilder builder, QString name) {
     return std::make_shared<PageRoute>(std::move(builder), std::move(name));
 }
 
-DialogRoute::DialogRoute(WidgetBuilder builder, DialogOptions o) : builder_(std::move(builder)), options_(std::move(o)) {
-    name_ = options_.name;
-}
-
-WidgetPtr DialogRoute::buildContent(BuildContext& context) {
-    WidgetPtr w = builder_(context);
-    if (name_.isEmpty() && w) name_ = w->typeName();
-    return w;
-}
+DialogRoute::DialogRoute(WidgetBuilder builder, DialogOptions o)
+    : BuilderRoute(std::move(builder), o.name), options_(std::move(o)) {}
 
 WidgetPtr DialogRoute::buildFrame(BuildContext& context, const WidgetPtr& content) {
-    std::weak_ptr<Route> self = weak_from_this();
     return Stack({.fit = StackFit::expand,
                   .children = {ModalBarrier({.color = options_.barrierColor,
                                              .dismissible = options_.barrierDismissible,
-                                             .onDismiss =
-                                                 [self] {
-                                                     if (auto r = self.lock())
-                                                         if (r->navigator()) r->navigator()->removeRoute(r);
-                                                 },
+                                             .onDismiss = removeSelf(),
                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
                                Center(content)}});
 }
 
 BottomSheetRoute::BottomSheetRoute(WidgetBuilder builder, SheetOptions o)
-    : builder_(std::move(builder)), options_(std::move(o)) {
-    name_ = options_.name;
-}
-
-WidgetPtr BottomSheetRoute::buildContent(BuildContext& context) {
-    WidgetPtr w = builder_(context);
-    if (name_.isEmpty() && w) name_ = w->typeName();
-    return w;
-}
+    : BuilderRoute(std::move(builder), o.name), options_(std::move(o)) {}
 
 WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& content) {
-    std::weak_ptr<Route> self = weak_from_this();
     const ThemeData& theme = Theme::of(context);
     const auto& m = MediaQuery::of(context);
     std::vector<WidgetPtr> parts;
@@ -114,11 +101,7 @@ WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& c
     const double maxH = options_.isScrollControlled ? m.height : m.height * 9.0 / 16.0;
     return Stack({.fit = StackFit::expand,
                   .children = {ModalBarrier({.dismissible = options_.isDismissible,
-                                             .onDismiss =
-                                                 [self] {
-                                                     if (auto r = self.lock())
-                                                         if (r->navigator()) r->navigator()->removeRoute(r);
-                                                 },
+                                             .onDismiss = removeSelf(),
                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
                                Align({.alignment = Alignment::bottomCenter(),
                                       .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})})}});

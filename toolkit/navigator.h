@@ -83,14 +83,25 @@ private:
 };
 using RoutePtr = std::shared_ptr<Route>;
 
-// A full page.
-class PageRoute : public Route {
+// A route whose content comes from a builder; unnamed, it takes the name of
+// the widget built.
+class BuilderRoute : public Route {
 public:
-    PageRoute(WidgetBuilder builder, QString name) : builder_(std::move(builder)) { name_ = std::move(name); }
+    BuilderRoute(WidgetBuilder builder, QString name) : builder_(std::move(builder)) { name_ = std::move(name); }
     WidgetPtr buildContent(BuildContext& context) override;
+
+protected:
+    // A callback that takes this route out of its navigator (a barrier's dismiss).
+    VoidCallback removeSelf();
 
 private:
     WidgetBuilder builder_;
+};
+
+// A full page.
+class PageRoute : public BuilderRoute {
+public:
+    using BuilderRoute::BuilderRoute;
 };
 
 // A page route for a page widget; its name is the widget's type name.
@@ -105,16 +116,14 @@ struct DialogOptions {
 };
 
 // A modal dialog over the current page; tapping outside dismisses it when allowed.
-class DialogRoute : public Route {
+class DialogRoute : public BuilderRoute {
 public:
     DialogRoute(WidgetBuilder builder, DialogOptions o);
     bool opaque() const override { return false; }
-    WidgetPtr buildContent(BuildContext& context) override;
     WidgetPtr buildFrame(BuildContext& context, const WidgetPtr& content) override;
     bool barrierDismissible() const { return options_.barrierDismissible; }
 
 private:
-    WidgetBuilder builder_;
     DialogOptions options_;
 };
 
@@ -128,16 +137,14 @@ struct SheetOptions {
 };
 
 // A modal sheet that rises from the bottom edge.
-class BottomSheetRoute : public Route {
+class BottomSheetRoute : public BuilderRoute {
 public:
     BottomSheetRoute(WidgetBuilder builder, SheetOptions o);
     bool opaque() const override { return false; }
-    WidgetPtr buildContent(BuildContext& context) override;
     WidgetPtr buildFrame(BuildContext& context, const WidgetPtr& content) override;
     bool isDismissible() const { return options_.isDismissible; }
 
 private:
-    WidgetBuilder builder_;
     SheetOptions options_;
 };
 

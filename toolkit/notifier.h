@@ -16,6 +16,27 @@ public:
     virtual void removeListener(ListenerId id) = 0;
 };
 
+// One listener on at most one listenable: listen() moves it to another
+// listenable, cancel() removes it. The owner cancels before the listenable or
+// the listener's target goes away.
+class ListenerSlot {
+public:
+    Listenable* target() const { return target_; }
+    void listen(Listenable* l, std::function<void()> fn) {
+        cancel();
+        target_ = l;
+        if (target_) id_ = target_->addListener(std::move(fn));
+    }
+    void cancel() {
+        if (target_) target_->removeListener(id_);
+        target_ = nullptr;
+    }
+
+private:
+    Listenable* target_ = nullptr;
+    ListenerId id_ = 0;
+};
+
 // Calls its listeners in the order they were added. A listener may add or
 // remove listeners (itself included) while being called; one removed during a
 // notification is not called afterwards, one added is called from the next.

@@ -5,6 +5,23 @@
 
 namespace tk {
 
+// An inherited scope that carries one comparable value: its dependents are
+// rebuilt when the value changes.
+template <typename Data>
+class InheritedData : public InheritedWidget {
+public:
+    struct Args {
+        Data data;
+        WidgetPtr child;
+        Key key;
+    };
+    explicit InheritedData(Args a) : InheritedWidget(a.key, std::move(a.child)), data(std::move(a.data)) {}
+    bool updateShouldNotify(const InheritedWidget& old) const override {
+        return !(static_cast<const InheritedData&>(old).data == data);
+    }
+    Data data;
+};
+
 // The reading direction below it. A right-to-left screen can hold forced
 // left-to-right islands (codes, numbers) by nesting another Directionality.
 class Directionality : public InheritedWidget {
@@ -26,21 +43,11 @@ public:
 };
 
 // Screen size, pixel ratio, text scale and the reduced-motion wish.
-class MediaQuery : public InheritedWidget {
+class MediaQuery : public InheritedData<MediaQueryData> {
 public:
-    struct Args {
-        MediaQueryData data;
-        WidgetPtr child;
-        Key key;
-    };
-    explicit MediaQuery(Args a) : InheritedWidget(a.key, std::move(a.child)), data(a.data) {}
-    bool updateShouldNotify(const InheritedWidget& old) const override {
-        return !(static_cast<const MediaQuery&>(old).data == data);
-    }
+    using InheritedData::InheritedData;
     // The default metrics when no scope is above.
     static const MediaQueryData& of(BuildContext& context);
-
-    MediaQueryData data;
 };
 
 // The text scale alone, so that text does not rebuild on every change of the
@@ -89,20 +96,10 @@ struct IconThemeData {
     bool operator==(const IconThemeData&) const = default;
 };
 
-class IconTheme : public InheritedWidget {
+class IconTheme : public InheritedData<IconThemeData> {
 public:
-    struct Args {
-        IconThemeData data;
-        WidgetPtr child;
-        Key key;
-    };
-    explicit IconTheme(Args a) : InheritedWidget(a.key, std::move(a.child)), data(a.data) {}
-    bool updateShouldNotify(const InheritedWidget& old) const override {
-        return !(static_cast<const IconTheme&>(old).data == data);
-    }
+    using InheritedData::InheritedData;
     static IconThemeData of(BuildContext& context);
-
-    IconThemeData data;
 };
 
 }  // namespace tk

@@ -29,43 +29,30 @@ void ScrollController::setExtents(double maxScrollExtent, double viewport) {
 
 namespace scroll_impl {
 
-class ScrollViewState : public State<SingleChildScrollView> {
+// The state of a scrolling widget that keeps its own controller when none is
+// given, and hands the viewport its args with the controller always set.
+template <typename W, typename Viewport>
+class OwnControllerState : public State<W> {
 public:
     void initState() override {
-        if (!widget().args.controller) own_ = std::make_shared<ScrollController>();
+        if (!this->widget().args.controller) own_ = std::make_shared<ScrollController>();
     }
-    void didUpdateWidget(const SingleChildScrollView&) override {
-        if (!widget().args.controller && !own_) own_ = std::make_shared<ScrollController>();
+    void didUpdateWidget(const W&) override {
+        if (!this->widget().args.controller && !own_) own_ = std::make_shared<ScrollController>();
     }
     WidgetPtr build(BuildContext&) override {
-        ScrollViewArgs a = widget().args;
+        auto a = this->widget().args;
         if (!a.controller) a.controller = own_;
         a.key = {};
-        return ScrollViewport(std::move(a));
+        return Viewport(std::move(a));
     }
 
 private:
     std::shared_ptr<ScrollController> own_;
 };
 
-class LazyListState : public State<LazyList> {
-public:
-    void initState() override {
-        if (!widget().args.controller) own_ = std::make_shared<ScrollController>();
-    }
-    void didUpdateWidget(const LazyList&) override {
-        if (!widget().args.controller && !own_) own_ = std::make_shared<ScrollController>();
-    }
-    WidgetPtr build(BuildContext&) override {
-        ListViewBuilderArgs a = widget().args;
-        if (!a.controller) a.controller = own_;
-        a.key = {};
-        return LazyListViewport(std::move(a));
-    }
-
-private:
-    std::shared_ptr<ScrollController> own_;
-};
+using ScrollViewState = OwnControllerState<SingleChildScrollView, ScrollViewport>;
+using LazyListState = OwnControllerState<LazyList, LazyListViewport>;
 
 }  // namespace scroll_impl
 
@@ -103,32 +90,23 @@ void LazyListElement::mount(Element* parent) {
 void LazyListElement::update(const WidgetPtr& newWidget) {
     auto* before = list().args.controller.get();
     Element::update(newWidget);
-    if (list().args.controller.get() != before) {
-        stopListening();
-        listen();
-    }
+    if (list().args.controller.get() != before) listen();
     rebuildAll_ = true;
     forceRebuild();
     markNeedsRenderSync();
 }
 
 void LazyListElement::listen() {
-    listening_ = list().args.controller.get();
-    if (listening_) id_ = listening_->addListener([this] { markNeedsBuild(); });
-}
-
-void LazyListElement::stopListening() {
-    if (listening_) listening_->removeListener(id_);
-    listening_ = nullptr;
+    slot_.listen(list().args.controller.get(), [this] { markNeedsBuild(); });
 }
 
 void LazyListElement::deactivate() {
-    stopListening();
+    slot_.cancel();
     Element::deactivate();
 }
 
 void LazyListElement::unmount() {
-    stopListening();
+    slot_.cancel();
     Element::unmount();
 }
 

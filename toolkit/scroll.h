@@ -124,10 +124,8 @@ protected:
 
 private:
     void listen();
-    void stopListening();
     std::map<int, std::unique_ptr<Element>> items_;
-    ScrollController* listening_ = nullptr;
-    ListenerId id_ = 0;
+    ListenerSlot slot_;
     std::optional<double> reportedViewport_;
     bool rebuildAll_ = true;
 };

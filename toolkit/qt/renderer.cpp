@@ -561,9 +561,11 @@ private:
     bool circular_;
 };
 
-// The line edit of a text field: follows the controller and the focus node
-// both ways and sends the user's edits through the formatters.
-class LineEdit : public QLineEdit {
+// What both editors of a text field share: the element, the controller and
+// the focus node they follow, and taking focus into the focus node.
+// Editor supplies pullFromController() and pullFocus().
+template <typename Editor, typename QtEdit>
+class BoundEdit : public QtEdit {
 public:
     Element* element = nullptr;
     std::shared_ptr<TextEditingController> controller;
@@ -571,7 +573,7 @@ public:
     ListenerId controllerId = 0, focusId = 0;
     bool applying = false;
 
-    ~LineEdit() override { detach(); }
+    ~BoundEdit() override { detach(); }
     void detach() {
         if (controller) controller->removeListener(controllerId);
         if (focus) focus->removeListener(focusId);
@@ -583,10 +585,23 @@ public:
         detach();
         controller = c;
         focus = f;
-        if (controller) controllerId = controller->addListener([this] { pullFromController(); });
-        if (focus) focusId = focus->addListener([this] { pullFocus(); });
-        pullFromController();
+        auto* self = static_cast<Editor*>(this);
+        if (controller) controllerId = controller->addListener([self] { self->pullFromController(); });
+        if (focus) focusId = focus->addListener([self] { self->pullFocus(); });
+        self->pullFromController();
     }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QtEdit::focusInEvent(e);
+        if (focus && !focus->hasFocus()) focus->requestFocus();
+    }
+};
+
+// The line edit of a text field: follows the controller and the focus node
+// both ways and sends the user's edits through the formatters.
+class LineEdit : public BoundEdit<LineEdit, QLineEdit> {
+public:
     void pullFromController() {
         if (!controller || applying) return;
         applying = true;
@@ -615,10 +630,6 @@ public:
     }
 
 protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
-        if (focus && !focus->hasFocus()) focus->requestFocus();
-    }
     void focusOutEvent(QFocusEvent* e) override {
         QLineEdit::focusOutEvent(e);
         if (focus && focus->hasFocus() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
@@ -627,33 +638,10 @@ protected:
 };
 
 // The multi-line form of a text field (maxLines other than 1).
-class PlainEdit : public QPlainTextEdit {
+class PlainEdit : public BoundEdit<PlainEdit, QPlainTextEdit> {
 public:
-    Element* element = nullptr;
-    std::shared_ptr<TextEditingController> controller;
-    std::shared_ptr<FocusNode> focus;
-    ListenerId controllerId = 0, focusId = 0;
-    bool applying = false;
     int minLines = 1, maxLines = 0;  // 0: no limit
 
-    ~PlainEdit() override { detach(); }
-    void detach() {
-        if (controller) controller->removeListener(controllerId);
-        if (focus) focus->removeListener(focusId);
-        controller.reset();
-        focus.reset();
-    }
-    void attach(const std::shared_ptr<TextEditingController>& c, const std::shared_ptr<FocusNode>& f) {
-        if (c == controller && f == focus) return;
-        detach();
-        controller = c;
-        focus = f;
-        if (controller) controllerId = controller->addListener([this] { pullFromController(); });
-        if (focus) focusId = focus->addListener([this] {
-            if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
-        });
-        pullFromController();
-    }
     void pullFromController() {
         if (!controller || applying) return;
         applying = true;
@@ -677,10 +665,8 @@ public:
         return QSize(QPlainTextEdit::sizeHint().width(), line * lines + 2 * int(document()->documentMargin()) + 4);
     }
 
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QPlainTextEdit::focusInEvent(e);
-        if (focus && !focus->hasFocus()) focus->requestFocus();
+    void pullFocus() {
+        if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
     }
 };
 

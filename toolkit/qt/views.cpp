@@ -495,6 +495,23 @@ QSize StackLayout::minimumSize() const {
     return s;
 }
 
+namespace views_impl {
+// Places a positioned stack child along one axis of [start, start + extent):
+// pinned to both edges it stretches between them; pinned to one it keeps its
+// given size (else the natural one in len).
+void placeOnStackAxis(double start, double extent, const std::optional<double>& lead, const std::optional<double>& trail,
+                      const std::optional<double>& size, double& pos, double& len) {
+    if (lead && trail) {
+        pos = start + *lead;
+        len = extent - *lead - *trail;
+        return;
+    }
+    if (size) len = *size;
+    if (lead) pos = start + *lead;
+    else if (trail) pos = start + extent - *trail - len;
+}
+}  // namespace views_impl
+
 void StackLayout::setGeometry(const QRect& r) {
     QLayout::setGeometry(r);
     for (const auto& e : entries_) {
@@ -513,31 +530,9 @@ void StackLayout::setGeometry(const QRect& r) {
         }
         const auto& p = *e.pos;
         double x = r.x(), w = hint.width(), y = r.y(), h = hint.height();
-        if (p.left && p.right) {
-            x = r.x() + *p.left;
-            w = r.width() - *p.left - *p.right;
-        } else if (p.left) {
-            x = r.x() + *p.left;
-            if (p.width) w = *p.width;
-        } else if (p.right) {
-            if (p.width) w = *p.width;
-            x = r.right() + 1 - *p.right - w;
-        } else if (p.width) {
-            w = *p.width;
-        }
+        views_impl::placeOnStackAxis(r.x(), r.width(), p.left, p.right, p.width, x, w);
         if (e.item->hasHeightForWidth() && !p.height && !(p.top && p.bottom)) h = e.item->heightForWidth(int(w));
-        if (p.top && p.bottom) {
-            y = r.y() + *p.top;
-            h = r.height() - *p.top - *p.bottom;
-        } else if (p.top) {
-            y = r.y() + *p.top;
-            if (p.height) h = *p.height;
-        } else if (p.bottom) {
-            if (p.height) h = *p.height;
-            y = r.bottom() + 1 - *p.bottom - h;
-        } else if (p.height) {
-            h = *p.height;
-        }
+        views_impl::placeOnStackAxis(r.y(), r.height(), p.top, p.bottom, p.height, y, h);
         e.item->setGeometry(QRect(int(x), int(y), std::max(0, int(w)), std::max(0, int(h))));
     }
 }
