@@ -1,7 +1,7 @@
 // The service client against the loopback server, beside the bare HTTP client
 // in the same run: 1,000 sequential small calls, and one 50 MB download. At
 // the end the overhead of the service client over the bare client is printed.
-#include "lib/core/api_client.h"
+#include "lib/core/service/api_client.h"
 #include "runtime/http_client.h"
 #include "tests/support/loopback_http_server.h"
 

@@ -1,8 +1,8 @@
 // Reading a catalog of realistic size (200 makes, 5,000 models, 30,000
 // variants, 10,000 code definitions) and the cost of its lookups: the first
 // call of each lookup builds its index, later calls answer from it.
-#include "lib/core/catalog.h"
-#include "tests/records/catalog_fixture.h"
+#include "lib/core/catalog/catalog.h"
+#include "tests/core/records/catalog_fixture.h"
 
 #include <benchmark/benchmark.h>
 

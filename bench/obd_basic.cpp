@@ -1,7 +1,7 @@
 // A basic scan and live-value passes over a loopback TCP link to the
 // simulated adapter, which takes 30 ms per exchange. Reports the exchanges
 // and the floor they set (exchanges x 30 ms) beside the measured time.
-#include "lib/core/obd/elm327.h"
+#include "lib/core/obd/protocol/elm327.h"
 #include "tests/support/bench_main.h"
 #include "tests/support/sim_tcp_rig.h"
 

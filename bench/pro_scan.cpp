@@ -2,7 +2,7 @@
 // loopback TCP link; the simulated adapter takes 30 ms per exchange. Reports
 // the exchanges and the floor they set (exchanges x 30 ms) beside the
 // measured time, for the make's module table alone and with the address search.
-#include "lib/core/obd/run_full_scan.h"
+#include "lib/core/obd/pro/run_full_scan.h"
 #include "runtime/clock.h"
 #include "tests/support/bench_main.h"
 #include "tests/support/elm_sim_pro.h"

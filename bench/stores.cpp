@@ -1,7 +1,7 @@
 // The key-value and blob stores beside plain SQLite and plain file writes of
 // the same bytes, with the same durability (WAL with full sync; fsync).
-#include "lib/core/blob_store.h"
-#include "lib/core/kv_store.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
 #include "plugins/preferences_plugin.h"
 #include "runtime/channel.h"
 #include "runtime/task.h"

@@ -1,11 +1,11 @@
 // Merging the world car list (50,000 variant rows) into a catalog of
 // realistic size: the merge itself, and the catalog sync's addWorld with how
 // long the UI thread's event loop is kept from running meanwhile.
-#include "lib/core/api_client.h"
-#include "lib/core/blob_store.h"
-#include "lib/core/catalog_sync.h"
-#include "lib/core/kv_store.h"
-#include "lib/core/world_cars.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/core/catalog/world_cars.h"
 #include "runtime/clock.h"
 #include "tests/support/bench_main.h"
 

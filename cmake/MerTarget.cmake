@@ -13,6 +13,9 @@ set(MER_PCH_HEADERS
   <nlohmann/json.hpp> <qcoro/qcorotask.h>)
 set(MER_TEST_PCH_HEADERS ${MER_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 set(MER_WARNINGS -Wall -Wextra)
+if(MER_WERROR)
+  list(APPEND MER_WARNINGS -Werror)
+endif()
 
 # The targets that own the shared headers. They compile one empty file; their
 # usage requirements give the include paths the headers need.

@@ -340,7 +340,8 @@ void ProxyElement::update(const WidgetPtr& newWidget) {
 void InheritedElement::mount(Element* parent) {
     Element::mount(parent);
     auto m = inherited_ ? std::make_shared<InheritedMap>(*inherited_) : std::make_shared<InheritedMap>();
-    (*m)[std::type_index(typeid(widget()))] = this;
+    const Widget& w = widget();
+    (*m)[std::type_index(typeid(w))] = this;
     inherited_ = std::move(m);
     rebuild();
 }

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Configures (first time only) and builds everything into ./build: Ninja, unity
-# build, shared precompiled headers, ccache when present.
-#   BUILD_DIR  build folder (default build; keep it inside the clone for ccache)
+# Configures (first time only) and builds everything into ./build: Clang 16,
+# Ninja, unity build, shared precompiled headers, ccache when present.
+#   BUILD_DIR  build folder (default build, or build-san with SANITIZE=1; keep
+#              it inside the clone for ccache)
 #   JOBS       parallel jobs (default: all cores)
 #   BUILD_TYPE Release (default: -O2, no debug information), RelWithDebInfo, Debug
 #   UNITY      ON (default) or OFF
+#   SANITIZE   1: AddressSanitizer and UndefinedBehaviorSanitizer,
+#              RelWithDebInfo, no unity build, its own folder
+#   WERROR     1: warnings are errors (CI)
+#   FUZZ       1: also build the fuzz targets (needs Clang)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${SANITIZE:-0}" = 1 ]; then
+  BUILD_DIR=${BUILD_DIR:-build-san}
+  BUILD_TYPE=RelWithDebInfo
+  UNITY=OFF
+  FUZZ=${FUZZ:-1}
+fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
-    -DCMAKE_UNITY_BUILD="${UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+    -DCMAKE_UNITY_BUILD="${UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+    -DMER_SANITIZE="$([ "${SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
+    -DMER_WERROR="$([ "${WERROR:-0}" = 1 ] && echo ON || echo OFF)" \
+    -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)"
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"

@@ -32,7 +32,8 @@ TEST(L10nLookup, PicksTheTableByLanguageCodeOnly) {
         const auto table = lookupAppLocalizations(QStringView(c.locale));
         ASSERT_TRUE(table) << QStringView(c.locale).toString().toStdString();
         EXPECT_EQ(table->localeTag().toStdString(), c.tag);
-        EXPECT_EQ(typeid(*table), c.type) << QStringView(c.locale).toString().toStdString();
+        const auto& t = *table;
+        EXPECT_EQ(typeid(t), c.type) << QStringView(c.locale).toString().toStdString();
     }
     // Every lookup makes a new table.
     EXPECT_NE(lookupAppLocalizations(u"en"), lookupAppLocalizations(u"en"));

@@ -1,6 +1,6 @@
 #include "tests/support/elm_sim_link.h"
 
-#include "lib/core/obd/obd_exception.h"
+#include "lib/core/obd/link/obd_exception.h"
 
 namespace mer::sim {
 

@@ -3,7 +3,7 @@
 // the real links, with the adapter's delays on the clock handed in, so tests
 // on a FakeClock can wait out 10-second limits in no time. Also the helper
 // that runs a task to its end while moving a FakeClock from timer to timer.
-#include "lib/core/obd/obd_link.h"
+#include "lib/core/obd/link/obd_link.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
 #include "tests/support/elm_sim_adapter.h"

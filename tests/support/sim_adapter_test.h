@@ -1,7 +1,7 @@
 #pragma once
 // A simulated adapter on an in-process link and a fake clock, opened before
 // each test: the common base of the adapter and pro engine fixtures.
-#include "lib/core/obd/obd_exception.h"
+#include "lib/core/obd/link/obd_exception.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
 #include "tests/support/elm_sim_adapter.h"

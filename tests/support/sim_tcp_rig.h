@@ -1,7 +1,7 @@
 #pragma once
 // Benchmark helpers: a simulated adapter on a loopback TCP port with a link
 // opened to it, and a loop that times the exchanges over it.
-#include "lib/core/obd/obd_link.h"
+#include "lib/core/obd/link/obd_link.h"
 #include "runtime/clock.h"
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/elm_simulator.h"

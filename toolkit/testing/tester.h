@@ -72,7 +72,10 @@ Finder byWidget(std::function<bool(const Widget&)> pred, const QString& descript
 template <typename W>
 Finder byType() {
     return Finder(QStringLiteral("type ") + typeName(typeid(W)),
-                  [](const Element& e) { return typeid(e.widget()) == typeid(W); });
+                  [](const Element& e) {
+                      const Widget& w = e.widget();
+                      return typeid(w) == typeid(W);
+                  });
 }
 inline Finder descendant(const Finder& of, const Finder& matching) { return descendantOf(of, matching); }
 inline Finder ancestor(const Finder& of, const Finder& matching) { return ancestorOf(of, matching); }

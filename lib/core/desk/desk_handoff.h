@@ -2,8 +2,8 @@
 // What the service client hands to the workshop desk's offline layer: the
 // requests of the chosen workshop's desk (paths under "/shop"), which the desk
 // answers from the network or its cache and whose writes it queues.
-#include "lib/core/api_client.h"
-#include "lib/core/api_errors.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 

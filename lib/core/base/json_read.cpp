@@ -1,0 +1,144 @@
+#include "lib/core/base/json_read.h"
+
+#include "runtime/numbers.h"
+#include "runtime/time.h"
+
+#include <cmath>
+#include <limits>
+
+namespace mer {
+
+namespace json_read_impl {
+
+const rt::Json& nullJson() {
+    static const rt::Json kNull;
+    return kNull;
+}
+
+std::string_view textOf(const rt::Json& v) { return v.get_ref<const std::string&>(); }
+
+}  // namespace json_read_impl
+
+const rt::Json& jField(const rt::Json& obj, std::string_view key) {
+    if (!obj.is_object()) return json_read_impl::nullJson();
+    const auto it = obj.find(key);
+    return it == obj.end() ? json_read_impl::nullJson() : *it;
+}
+
+std::optional<QString> jStr(const rt::Json& v) {
+    switch (v.type()) {
+    case rt::Json::value_t::string: return rt::toQString(json_read_impl::textOf(v));
+    case rt::Json::value_t::number_integer: return QString::number(v.get<qint64>());
+    case rt::Json::value_t::number_unsigned: return QString::number(v.get<quint64>());
+    case rt::Json::value_t::number_float: return rt::formatReal(v.get<double>());
+    case rt::Json::value_t::boolean: return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case rt::Json::value_t::array:
+    case rt::Json::value_t::object:
+        try {
+            return rt::dumpJsonText(v);
+        } catch (...) {
+            // A text inside holds malformed UTF-8 (only possible for values
+            // built in code): print it with replacement characters.
+            return rt::toQString(v.dump(-1, ' ', false, rt::Json::error_handler_t::replace));
+        }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> jNonBlank(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    QString s = rt::toQString(json_read_impl::textOf(v));
+    if (s.trimmed().isEmpty()) return std::nullopt;
+    return s;
+}
+
+std::optional<QString> jNonEmpty(const rt::Json& v) {
+    if (!v.is_string() || json_read_impl::textOf(v).empty()) return std::nullopt;
+    return rt::toQString(json_read_impl::textOf(v));
+}
+
+std::optional<double> jNum(const rt::Json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return rt::parseReal(json_read_impl::textOf(v));
+    return std::nullopt;
+}
+
+std::optional<rt::Json> jNumber(const rt::Json& v) {
+    if (v.is_number()) return v;
+    if (!v.is_string()) return std::nullopt;
+    const std::string_view s = json_read_impl::textOf(v);
+    if (rt::looksLikeInt(s)) {
+        if (auto i = rt::parseInt(s)) return rt::Json(*i);
+    }
+    if (auto d = rt::parseReal(s)) return rt::Json(*d);
+    return std::nullopt;
+}
+
+std::optional<qint64> jWholeNoText(const rt::Json& v) {
+    switch (v.type()) {
+    case rt::Json::value_t::number_integer: return v.get<qint64>();
+    case rt::Json::value_t::number_unsigned: {
+        const quint64 u = v.get<quint64>();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    case rt::Json::value_t::number_float: return rt::truncToInt(v.get<double>());
+    default: return std::nullopt;
+    }
+}
+
+std::optional<qint64> jExactInt(const rt::Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<qint64> jInt(const rt::Json& v) {
+    if (v.is_string()) return rt::parseInt(json_read_impl::textOf(v));
+    return jWholeNoText(v);
+}
+
+std::optional<qint64> jRounded(const rt::Json& v) {
+    if (v.is_number_integer()) return jWholeNoText(v);
+    std::optional<double> d;
+    if (v.is_number_float())
+        d = v.get<double>();
+    else if (v.is_string())
+        d = rt::parseReal(json_read_impl::textOf(v));
+    if (!d || !std::isfinite(*d)) return std::nullopt;
+    return rt::roundToInt(*d);
+}
+
+rt::Json jMap(const rt::Json& v) { return v.is_object() ? v : rt::Json::object(); }
+
+std::optional<rt::Instant> jTime(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return rt::parseIso(json_read_impl::textOf(v));
+}
+
+std::optional<rt::Instant> jLocalTime(const rt::Json& v) { return jTime(v); }
+
+bool jFlag(const rt::Json& v) { return v.is_boolean() && v.get<bool>(); }
+
+bool jFlagDefaultTrue(const rt::Json& v) { return !(v.is_boolean() && !v.get<bool>()); }
+
+std::optional<QStringList> jStrListOrAbsent(const rt::Json& v) {
+    if (!v.is_array()) return std::nullopt;
+    QStringList out;
+    for (const rt::Json& e : v)
+        if (e.is_string()) out.append(rt::toQString(json_read_impl::textOf(e)));
+    return out;
+}
+
+QStringList jStrList(const rt::Json& v) { return jStrListOrAbsent(v).value_or(QStringList{}); }
+
+QString isoUtc(rt::Instant t) { return rt::isoUtc(t); }
+
+rt::Json isoUtcOrNull(const std::optional<rt::Instant>& t) {
+    return t ? rt::fromQString(rt::isoUtc(*t)) : rt::Json();
+}
+
+}  // namespace mer

@@ -1,0 +1,163 @@
+#pragma once
+// Byte links to an OBD adapter: one command at a time, answered by every
+// character before the adapter's ">" prompt. Wi-Fi adapters over TCP,
+// classic Bluetooth and BLE adapters through the native Bluetooth channels.
+#include "lib/core/obd/link/obd_byte_events.h"
+#include "runtime/channel.h"
+#include "runtime/clock.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+
+namespace mer::obd {
+
+struct BleSerial;
+
+// Where a Wi-Fi adapter listens unless the user set another address.
+inline constexpr const char* kObdWifiDefaultHost = "192.168.0.10";
+inline constexpr int kObdWifiDefaultPort = 35000;
+
+// The native Bluetooth service: method calls and received byte events.
+inline constexpr const char* kObdBtChannel = "mervane/obd_bt";
+inline constexpr const char* kObdBtBytesChannel = "mervane/obd_bt/bytes";
+
+class ObdLink {
+public:
+    virtual ~ObdLink() = default;
+    // Connects the transport and starts receiving. Fails with ObdException.
+    virtual rt::Task<void> open() = 0;
+    // Writes `command` + CR and answers every character received before the
+    // first ">" (carriage returns included).
+    virtual rt::Task<QString> send(QString command, rt::Micros timeout) = 0;
+    virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
+    // Stops receiving, fails a pending request, releases the transport.
+    virtual rt::Task<void> close() = 0;
+};
+
+// The request discipline shared by every transport.
+class StreamObdLink : public ObdLink {
+public:
+    explicit StreamObdLink(rt::Clock& clock);
+    ~StreamObdLink() override;
+
+    rt::Task<QString> send(QString command, rt::Micros timeout) override;
+
+    // True once the stream ended or failed, or after close.
+    bool isClosed() const { return closed_; }
+
+protected:
+    // Starts taking bytes and clears the closed flag; `cancel` stops the
+    // subscription to the transport's bytes and is called by detach.
+    void attach(std::function<void()> cancel = {});
+    // Marks the link closed (failing a pending request) and stops listening.
+    void detach();
+    // One chunk of received bytes.
+    void receive(const QByteArray& chunk);
+    // The byte stream ended or reported an error.
+    void fail();
+    rt::Clock& clock() const { return *clock_; }
+
+private:
+    struct Pending;
+    rt::Clock* clock_;
+    std::function<void()> cancel_;
+    QString buffer_;
+    std::shared_ptr<Pending> pending_;
+    bool closed_ = false;
+    bool attached_ = false;
+};
+
+// A Wi-Fi adapter.
+class TcpObdLink : public StreamObdLink {
+public:
+    TcpObdLink(QString host, int port, rt::Clock& clock);
+    ~TcpObdLink() override;
+    const QString& host() const { return host_; }
+    int port() const { return port_; }
+
+    rt::Task<void> open() override;
+    rt::Task<void> writeBytes(QByteArray bytes) override;
+    rt::Task<void> close() override;
+
+    static constexpr rt::Micros kConnectLimit = rt::seconds(6);
+
+private:
+    void dropSocket();
+    QString host_;
+    int port_;
+    QTcpSocket* socket_ = nullptr;
+};
+
+// A classic Bluetooth adapter through the native serial connection.
+class ChannelObdLink : public StreamObdLink {
+public:
+    ChannelObdLink(rt::Json connectArgs, rt::Clock& clock);
+    const rt::Json& connectArgs() const { return connectArgs_; }
+
+    rt::Task<void> open() override;
+    rt::Task<void> writeBytes(QByteArray bytes) override;
+    rt::Task<void> close() override;
+
+protected:
+    // Subscribes to the byte events and attaches them.
+    void listenBytes();
+    rt::MethodChannel channel_;
+
+private:
+    rt::Json connectArgs_;
+    ObdByteEvents::Subscription subscription_;
+};
+
+// A remembered Bluetooth adapter.
+struct ObdDevice {
+    QString name;     // "" when the adapter gave none
+    QString address;  // platform address, passed on unchanged
+    bool ble = false;
+
+    static std::optional<ObdDevice> of(const rt::Json& json);
+    rt::Json toJson() const;
+    bool operator==(const ObdDevice&) const = default;
+};
+
+// A Bluetooth Low Energy adapter: finds its serial characteristic pair.
+class BleObdLink : public ChannelObdLink {
+public:
+    BleObdLink(ObdDevice device, rt::Clock& clock);
+    const ObdDevice& device() const { return device_; }
+    rt::Task<void> open() override;
+
+    static constexpr rt::Micros kProbeLimit = rt::seconds(2);
+
+private:
+    ObdDevice device_;
+};
+
+// Factories; the links are not opened yet.
+std::unique_ptr<StreamObdLink> tcpObdLink(QString host, int port, rt::Clock& clock = rt::Clock::system());
+std::unique_ptr<StreamObdLink> bluetoothObdLink(const ObdDevice& device, rt::Clock& clock = rt::Clock::system());
+
+// What the drive monitor's settings say about its adapter.
+struct MonitorLinkConfig {
+    std::optional<QString> via;  // "wifi", "bt" or "ble"
+    std::optional<QString> host;
+    int port = kObdWifiDefaultPort;
+    std::optional<QString> name;
+    std::optional<QString> address;
+
+    bool hasAdapter() const;
+};
+
+using ObdLinkFactory = std::function<std::unique_ptr<StreamObdLink>()>;
+
+// The drive monitor's link maker; empty when there is none. This desktop
+// edition monitors Wi-Fi adapters only.
+ObdLinkFactory monitorLink(const MonitorLinkConfig& config, rt::Clock& clock = rt::Clock::system());
+
+}  // namespace mer::obd

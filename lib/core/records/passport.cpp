@@ -1,0 +1,485 @@
+#include "lib/core/records/passport.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/base/record_json.h"
+#include "runtime/time.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace mer {
+
+namespace passport_impl {
+
+// The rounded whole-number reader the passport answers use.
+std::optional<qint64> rounded(const rt::Json& obj, std::string_view key) { return jRounded(jField(obj, key)); }
+std::optional<Num> number(const rt::Json& obj, std::string_view key) { return Num::read(jField(obj, key)); }
+
+template <typename T>
+std::vector<T> listOf(const rt::Json& obj, std::string_view key) {
+    return jList<T>(jField(obj, key), [](const rt::Json& e) { return T::fromJson(e); });
+}
+
+int stateRank(const QString& state) {
+    if (state == u"overdue") return 0;
+    if (state == u"due_soon") return 1;
+    if (state == u"upcoming") return 2;
+    if (state == u"no_baseline") return 3;
+    return 4;
+}
+
+}  // namespace passport_impl
+
+// --- service records ------------------------------------------------------------
+
+RecordItem RecordItem::fromJson(const rt::Json& object) {
+    RecordItem i;
+    i.kind = rec::strOr(object, "kind", i.kind);
+    i.name = rec::strOr(object, "name", {});
+    i.quantity = passport_impl::number(object, "quantity");
+    i.amount = passport_impl::number(object, "amount");
+    return i;
+}
+
+rt::Json RecordItem::toJson() const {
+    rt::Json o = rt::Json::object();
+    o["kind"] = rec::jsonOf(kind);
+    o["name"] = rec::jsonOf(name);
+    o["quantity"] = numOrNull(quantity);
+    o["amount"] = numOrNull(amount);
+    return o;
+}
+
+FieldSource FieldSource::fromJson(const rt::Json& object) {
+    FieldSource s;
+    s.origin = rec::strOr(object, "origin", s.origin);
+    s.attachmentId = rec::str(object, "attachmentId");
+    s.page = passport_impl::rounded(object, "page");
+    s.confirmedAt = rec::time(object, "confirmedAt");
+    return s;
+}
+
+rt::Json FieldSource::toJson() const {
+    rt::Json o = rt::Json::object();
+    o["origin"] = rec::jsonOf(origin);
+    if (attachmentId) o["attachmentId"] = rec::jsonOf(*attachmentId);
+    if (page) o["page"] = *page;
+    if (confirmedAt) o["confirmedAt"] = rec::jsonOf(mer::isoUtc(*confirmedAt));
+    return o;
+}
+
+Correction Correction::fromJson(const rt::Json& object) {
+    Correction c;
+    c.at = rec::time(object, "at");
+    c.by = rec::str(object, "by");
+    const rt::Json& changes = jField(object, "changes");
+    if (changes.is_object())
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            if (it.value().is_array()) c.changes.emplace_back(rt::toQString(it.key()), it.value());
+    return c;
+}
+
+rt::Json Correction::toJson() const {
+    rt::Json o = rt::Json::object();
+    o["at"] = rec::jsonOf(at);
+    o["by"] = rec::jsonOf(by);
+    rt::Json ch = rt::Json::object();
+    for (const auto& [field, list] : changes) ch[rt::toUtf8(field)] = list;
+    o["changes"] = std::move(ch);
+    return o;
+}
+
+ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
+    ServiceRecord r;
+    r.id = rec::strOr(object, "id", {});
+    r.vehicleId = rec::strOr(object, "vehicleId", {});
+    r.performedOn = rec::strOr(object, "performedOn", {});
+    r.odometerKm = passport_impl::rounded(object, "odometerKm");
+    r.category = rec::strOr(object, "category", r.category);
+    r.title = rec::strOr(object, "title", {});
+    r.notes = rec::str(object, "notes");
+    r.workshopName = rec::str(object, "workshopName");
+    r.totalAmount = passport_impl::number(object, "totalAmount");
+    r.currency = rec::str(object, "currency");
+    r.items = passport_impl::listOf<RecordItem>(object, "items");
+    r.attachmentId = rec::str(object, "attachmentId");
+    r.confirmedBy = rec::strOr(object, "confirmedBy", r.confirmedBy);
+    r.workshopConfirmedAt = rec::time(object, "workshopConfirmedAt");
+    const rt::Json& sources = jField(object, "fieldSources");
+    if (sources.is_object())
+        for (auto it = sources.begin(); it != sources.end(); ++it)
+            if (it.value().is_object())
+                r.fieldSources.emplace_back(rt::toQString(it.key()), FieldSource::fromJson(it.value()));
+    r.corrections = passport_impl::listOf<Correction>(object, "corrections");
+    r.simulated = rec::flag(object, "simulated");
+    r.rev = passport_impl::rounded(object, "rev");
+    r.deletedAt = rec::time(object, "deletedAt");
+    return r;
+}
+
+namespace passport_impl {
+
+// The body keys up to "fieldSources"; `fullSources` picks the local form of
+// each field source over the one the service takes.
+rt::Json recordBody(const ServiceRecord& r, bool fullSources) {
+    rt::Json o = rt::Json::object();
+    o["performedOn"] = rec::jsonOf(r.performedOn);
+    o["odometerKm"] = rec::jsonOf(r.odometerKm);
+    o["category"] = rec::jsonOf(r.category);
+    o["title"] = rec::jsonOf(r.title);
+    o["notes"] = rec::jsonOf(r.notes);
+    o["workshopName"] = rec::jsonOf(r.workshopName);
+    o["totalAmount"] = numOrNull(r.totalAmount);
+    o["currency"] = rec::jsonOf(r.currency);
+    rt::Json items = rt::Json::array();
+    for (const RecordItem& i : r.items) items.push_back(i.toJson());
+    o["items"] = std::move(items);
+    o["attachmentId"] = rec::jsonOf(r.attachmentId);
+    rt::Json sources = rt::Json::object();
+    for (const auto& [field, source] : r.fieldSources) {
+        rt::Json s;
+        if (fullSources) {
+            s = source.toJson();
+        } else {
+            s = rt::Json::object();
+            s["origin"] = rec::jsonOf(source.origin);
+            if (source.page) s["page"] = *source.page;
+        }
+        sources[rt::toUtf8(field)] = std::move(s);
+    }
+    o["fieldSources"] = std::move(sources);
+    return o;
+}
+
+}  // namespace passport_impl
+
+rt::Json ServiceRecord::toPutBody(bool allowDuplicate) const {
+    rt::Json o = passport_impl::recordBody(*this, false);
+    if (allowDuplicate) o["allowDuplicate"] = true;
+    return o;
+}
+
+rt::Json ServiceRecord::toLocalJson() const {
+    rt::Json o = rt::Json::object();
+    o["id"] = rec::jsonOf(id);
+    o["vehicleId"] = rec::jsonOf(vehicleId);
+    const rt::Json body = passport_impl::recordBody(*this, true);
+    for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
+    o["confirmedBy"] = rec::jsonOf(confirmedBy);
+    o["workshopConfirmedAt"] = rec::jsonOf(workshopConfirmedAt);
+    rt::Json list = rt::Json::array();
+    for (const Correction& c : corrections) list.push_back(c.toJson());
+    o["corrections"] = std::move(list);
+    o["simulated"] = simulated;
+    o["rev"] = rec::jsonOf(rev);
+    o["deletedAt"] = rec::jsonOf(deletedAt);
+    return o;
+}
+
+std::optional<rt::Instant> ServiceRecord::date() const { return rt::parseIso(QStringView(performedOn)); }
+
+// --- reminders ------------------------------------------------------------------
+
+ReminderBasis ReminderBasis::fromJson(const rt::Json& object) {
+    ReminderBasis b;
+    b.type = rec::strOr(object, "type", b.type);
+    const rt::Json& source = jField(object, "source");
+    b.source = SourceRef::fromJson(source);
+    if (source.is_object()) b.documentDate = rec::str(source, "documentDate");
+    b.intervalKm = passport_impl::rounded(object, "intervalKm");
+    b.intervalMonths = passport_impl::rounded(object, "intervalMonths");
+    b.lastPerformedOn = rec::str(object, "lastPerformedOn");
+    b.lastOdometerKm = passport_impl::rounded(object, "lastOdometerKm");
+    return b;
+}
+
+Reminder Reminder::fromJson(const rt::Json& object) {
+    Reminder r;
+    r.id = rec::strOr(object, "id", {});
+    r.key = rec::strOr(object, "key", {});
+    r.title = rec::strOr(object, "title", {});
+    r.state = rec::strOr(object, "state", {});
+    r.dueKm = passport_impl::rounded(object, "dueKm");
+    r.dueOn = rec::str(object, "dueOn");
+    r.remainingKm = passport_impl::rounded(object, "remainingKm");
+    r.remainingDays = passport_impl::rounded(object, "remainingDays");
+    r.basis = ReminderBasis::fromJson(jField(object, "basis"));
+    return r;
+}
+
+RemindersInfo RemindersInfo::fromJson(const rt::Json& object) {
+    RemindersInfo i;
+    i.reminders = passport_impl::listOf<Reminder>(object, "data");
+    const rt::Json& odometer = jField(object, "odometer");
+    i.odometerKm = passport_impl::rounded(odometer, "km");
+    i.odometerUpdatedAt = rec::time(odometer, "updatedAt");
+    i.needsOdometer = rec::flag(odometer, "needsUpdate");
+    i.hasPlan = jField(object, "plan").is_object();
+    return i;
+}
+
+std::optional<Reminder> RemindersInfo::next() const {
+    constexpr qint64 kNoDays = qint64(1) << 30;
+    const Reminder* best = nullptr;
+    auto key = [&](const Reminder& r) {
+        return std::pair(passport_impl::stateRank(r.state), r.remainingDays.value_or(kNoDays));
+    };
+    for (const Reminder& r : reminders) {
+        if (r.state == u"no_baseline") continue;
+        if (!best || key(r) < key(*best)) best = &r;  // the first of equals stays
+    }
+    if (!best) return std::nullopt;
+    return *best;
+}
+
+std::vector<Reminder> RemindersInfo::sorted() const {
+    std::vector<Reminder> out = reminders;
+    std::stable_sort(out.begin(), out.end(), [](const Reminder& a, const Reminder& b) {
+        return passport_impl::stateRank(a.state) < passport_impl::stateRank(b.state);
+    });
+    return out;
+}
+
+// --- battery --------------------------------------------------------------------
+
+BatteryReading BatteryReading::fromJson(const rt::Json& object) {
+    BatteryReading r;
+    r.measuredAt = rec::time(object, "measuredAt");
+    r.socPercent = passport_impl::number(object, "socPercent");
+    r.sohPercent = passport_impl::number(object, "sohPercent");
+    r.energyAddedKwh = passport_impl::number(object, "energyAddedKwh");
+    r.odometerKm = passport_impl::rounded(object, "odometerKm");
+    r.origin = rec::strOr(object, "origin", r.origin);
+    r.simulated = rec::flag(object, "simulated");
+    return r;
+}
+
+BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
+    BatteryInfo b;
+    const rt::Json& applicable = jField(object, "applicable");
+    if (!(applicable.is_boolean() && applicable.get<bool>())) return b;
+    b.applicable = true;
+    const rt::Json& soc = jField(object, "soc");
+    b.socPercent = passport_impl::number(soc, "percent");
+    b.rangeKm = passport_impl::number(soc, "rangeKm");
+    b.socMeasuredAt = rec::time(soc, "measuredAt");
+    b.socOrigin = rec::str(soc, "origin");
+    b.socSimulated = rec::flag(soc, "simulated");
+    const rt::Json& soh = jField(object, "soh");
+    b.sohPercent = passport_impl::number(soh, "percent");
+    b.sohMeasuredAt = rec::time(soh, "measuredAt");
+    b.sohMethod = rec::str(soh, "method");
+    b.sohOrigin = rec::str(soh, "origin");
+    b.sohSimulated = rec::flag(soh, "simulated");
+    b.sohTrend = jList(jField(object, "sohTrend"), [](const rt::Json& e) -> std::optional<SohPoint> {
+        auto percent = passport_impl::number(e, "percent");
+        if (!percent) return std::nullopt;
+        return SohPoint{rec::time(e, "measuredAt"), *percent, rec::str(e, "method")};
+    });
+    const rt::Json& use = jField(object, "consumption");
+    b.consumptionUnit = rec::str(use, "unit");
+    b.consumption = passport_impl::number(use, "value");
+    b.consumptionReason = rec::str(use, "reason");
+    b.consumptionFrom = rec::time(use, "from");
+    b.consumptionTo = rec::time(use, "to");
+    b.consumptionDistanceKm = passport_impl::number(use, "distanceKm");
+    b.consumptionEnergyKwh = passport_impl::number(use, "energyKwh");
+    b.charges = passport_impl::listOf<BatteryReading>(object, "charges");
+    b.readings = passport_impl::listOf<BatteryReading>(object, "readings");
+    return b;
+}
+
+// --- health ---------------------------------------------------------------------
+
+Evidence Evidence::fromJson(const rt::Json& object) {
+    Evidence e;
+    e.type = rec::strOr(object, "type", {});
+    e.id = rec::str(object, "id");
+    e.title = rec::strOr(object, "title", {});
+    e.at = rec::str(object, "at");
+    e.origin = rec::str(object, "origin");
+    e.simulated = rec::flag(object, "simulated");
+    e.ageDays = passport_impl::rounded(object, "ageDays");
+    return e;
+}
+
+ComponentState ComponentState::fromJson(const rt::Json& object) {
+    ComponentState c;
+    c.key = rec::strOr(object, "key", {});
+    c.status = rec::strOr(object, "status", c.status);
+    c.evidence = passport_impl::listOf<Evidence>(object, "evidence");
+    return c;
+}
+
+Indicator Indicator::fromJson(const rt::Json& object) {
+    Indicator i;
+    i.rule = rec::strOr(object, "rule", {});
+    i.code = rec::str(object, "code");
+    i.occurrences = passport_impl::rounded(object, "occurrences");
+    i.from = rec::str(object, "from");
+    i.to = rec::str(object, "to");
+    i.simulated = rec::flag(object, "simulated");
+    return i;
+}
+
+VehicleHealth VehicleHealth::fromJson(const rt::Json& object) {
+    VehicleHealth h;
+    h.components = jList(jField(object, "components"), [](const rt::Json& e) -> std::optional<ComponentState> {
+        ComponentState c = ComponentState::fromJson(e);
+        if (c.key.isEmpty()) return std::nullopt;
+        return c;
+    });
+    const rt::Json& coverage = jField(object, "coverage");
+    h.coverageKnown = passport_impl::rounded(coverage, "known");
+    h.coverageTotal = passport_impl::rounded(coverage, "total");
+    h.indicators = passport_impl::listOf<Indicator>(object, "indicators");
+    return h;
+}
+
+std::vector<ComponentState> VehicleHealth::drawable() const {
+    static const QStringList kDrawable = {
+        QStringLiteral("traction_battery"), QStringLiteral("engine"),     QStringLiteral("transmission"),
+        QStringLiteral("battery_12v"),      QStringLiteral("brakes"),     QStringLiteral("tires"),
+        QStringLiteral("cabin"),            QStringLiteral("charging"),
+    };
+    std::vector<ComponentState> out;
+    for (const ComponentState& c : components)
+        if (kDrawable.contains(c.key)) out.push_back(c);
+    return out;
+}
+
+// --- attachments ----------------------------------------------------------------
+
+ExtractedCode ExtractedCode::fromJson(const rt::Json& object) {
+    ExtractedCode c;
+    c.raw = rec::str(object, "raw").value_or(rec::strOr(object, "code", {}));
+    c.code = rec::strOr(object, "code", {});
+    c.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
+    c.offset = passport_impl::rounded(object, "offset");
+    c.page = passport_impl::rounded(object, "page");
+    return c;
+}
+
+std::optional<Extracted> Extracted::fromJson(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    Extracted x;
+    x.codes = passport_impl::listOf<ExtractedCode>(value, "codes");
+    x.amounts = jList(jField(value, "amounts"), [](const rt::Json& e) -> std::optional<ExtractedAmount> {
+        auto amount = passport_impl::number(e, "amount");
+        if (!amount) return std::nullopt;
+        return ExtractedAmount{*amount, rec::str(e, "currency")};
+    });
+    x.dates = jStrList(jField(value, "dates"));
+    x.odometerKm = passport_impl::rounded(value, "odometerKm");
+    return x;
+}
+
+QString toString(OcrOutcome o) {
+    switch (o) {
+    case OcrOutcome::analyzed: return QStringLiteral("OcrOutcome.analyzed");
+    case OcrOutcome::unreadable: return QStringLiteral("OcrOutcome.unreadable");
+    case OcrOutcome::notRun: return QStringLiteral("OcrOutcome.notRun");
+    case OcrOutcome::sample: return QStringLiteral("OcrOutcome.sample");
+    case OcrOutcome::unknown: break;
+    }
+    return QStringLiteral("OcrOutcome.unknown");
+}
+
+Attachment Attachment::fromJson(const rt::Json& object) {
+    Attachment a;
+    a.id = rec::strOr(object, "id", {});
+    a.kind = rec::strOr(object, "kind", a.kind);
+    a.originalName = rec::str(object, "originalName");
+    a.ocrStatus = rec::strOr(object, "ocrStatus", {});
+    a.ocrEngine = rec::str(object, "ocrEngine");
+    a.fileAnalyzed = rec::flag(object, "fileAnalyzed");
+    a.extracted = Extracted::fromJson(jField(object, "extracted"));
+    a.simulated = rec::flag(object, "simulated");
+    a.duplicate = rec::flag(object, "duplicate");
+    a.ai = rec::str(object, "ai");
+    return a;
+}
+
+OcrOutcome Attachment::outcome() const {
+    if (ocrStatus == u"analyzed") return fileAnalyzed ? OcrOutcome::analyzed : OcrOutcome::unknown;
+    if (ocrStatus == u"unreadable") return OcrOutcome::unreadable;
+    if (ocrStatus == u"not_run") return OcrOutcome::notRun;
+    if (ocrStatus == u"sample") return OcrOutcome::sample;
+    return OcrOutcome::unknown;
+}
+
+rt::Json confirmCodesPayload(const std::vector<CodeChoice>& choices) {
+    rt::Json out = rt::Json::array();
+    for (const CodeChoice& c : choices) {
+        if (!c.chosen) continue;
+        const QString text =
+            (c.useSuggestion && c.code.suggestion ? c.code.suggestion->correctedCode : c.code.code).trimmed();
+        if (text.isEmpty()) continue;
+        rt::Json o = rt::Json::object();
+        o["code"] = rec::jsonOf(text.toUpper());
+        o["raw"] = rec::jsonOf(c.code.raw);
+        o["page"] = rec::jsonOf(c.code.page);
+        o["offset"] = rec::jsonOf(c.code.offset);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+// --- links and answers ----------------------------------------------------------
+
+ShareLink ShareLink::fromJson(const rt::Json& object) {
+    ShareLink l;
+    l.id = rec::strOr(object, "id", {});
+    l.locale = rec::strOr(object, "locale", l.locale);
+    l.expiresAt = rec::time(object, "expiresAt");
+    l.revokedAt = rec::time(object, "revokedAt");
+    l.accessCount = passport_impl::rounded(object, "accessCount");
+    l.active = rec::flag(object, "active");
+    l.url = rec::str(object, "url");
+    return l;
+}
+
+QString ShareLink::stateAt(rt::Instant now) const {
+    if (revokedAt) return QStringLiteral("revoked");
+    if (expiresAt && !(*expiresAt > now)) return QStringLiteral("expired");
+    return active ? QStringLiteral("active") : QStringLiteral("expired");
+}
+
+WebHandoff WebHandoff::fromJson(const rt::Json& object) {
+    return WebHandoff{rec::strOr(object, "url", {}), rec::time(object, "expiresAt")};
+}
+
+Citation Citation::fromJson(const rt::Json& object) {
+    Citation c;
+    c.type = rec::strOr(object, "type", {});
+    c.id = rec::str(object, "id");
+    c.attachmentId = rec::str(object, "attachmentId");
+    c.label = rec::strOr(object, "label", {});
+    c.at = rec::str(object, "at");
+    c.amount = passport_impl::number(object, "amount");
+    c.currency = rec::str(object, "currency");
+    c.simulated = rec::flag(object, "simulated");
+    return c;
+}
+
+AssistantAnswer AssistantAnswer::fromJson(const rt::Json& object) {
+    AssistantAnswer a;
+    a.locale = rec::strOr(object, "locale", a.locale);
+    a.engine = rec::str(object, "engine");
+    a.answer = rec::strOr(object, "answer", {});
+    a.citations = passport_impl::listOf<Citation>(object, "citations");
+    return a;
+}
+
+std::vector<std::pair<QString, Num>> totalsByCurrency(const std::vector<ServiceRecord>& records) {
+    std::vector<std::pair<QString, Num>> totals;
+    for (const ServiceRecord& r : records) {
+        if (r.deletedAt || !r.totalAmount || !r.currency || r.currency->isEmpty()) continue;
+        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == *r.currency; });
+        if (it == totals.end()) it = totals.insert(totals.end(), {*r.currency, Num(0)});
+        it->second += *r.totalAmount;
+    }
+    return totals;
+}
+
+}  // namespace mer

@@ -1,0 +1,130 @@
+#include "lib/core/records/themes.h"
+
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/base/json_read.h"
+
+namespace mer {
+
+namespace themes_impl {
+
+std::optional<quint32> colourOf(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const QString s = rt::toQString(v.get_ref<const std::string&>()).trimmed();
+    if (s.size() != 7 || s[0] != u'#') return std::nullopt;
+    quint32 rgb = 0;
+    for (qsizetype i = 1; i < 7; ++i) {
+        const char16_t c = s[i].unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return std::nullopt;
+        rgb = (rgb << 4) | quint32(d);
+    }
+    return 0xFF000000u | rgb;
+}
+
+template <std::size_t N>
+QString choiceOf(const rt::Json& v, const std::array<const char16_t*, N>& allowed) {
+    if (v.is_string()) {
+        const QString s = rt::toQString(v.get_ref<const std::string&>());
+        for (const char16_t* a : allowed)
+            if (s == QStringView(a)) return s;
+    }
+    return QString::fromUtf16(allowed[0]);
+}
+
+bool containsText(const QStringList& list, const QString& s) { return list.contains(s); }
+
+}  // namespace themes_impl
+
+std::optional<ThemePalette> ThemePalette::tryParse(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    ThemePalette p;
+    struct Slot {
+        const char* key;
+        quint32 ThemePalette::*field;
+    };
+    static constexpr Slot kSlots[] = {
+        {"background", &ThemePalette::background},       {"text", &ThemePalette::text},
+        {"action", &ThemePalette::action},               {"onAction", &ThemePalette::onAction},
+        {"accentSurface", &ThemePalette::accentSurface}, {"onAccentSurface", &ThemePalette::onAccentSurface},
+        {"divider", &ThemePalette::divider},
+    };
+    for (const Slot& s : kSlots) {
+        auto c = themes_impl::colourOf(jField(value, s.key));
+        if (!c) return std::nullopt;
+        p.*(s.field) = *c;
+    }
+    return p;
+}
+
+QStringList ThemeDef::defaultCardOrder() {
+    return {QStringLiteral("reading"), QStringLiteral("alerts"), QStringLiteral("maintenance"),
+            QStringLiteral("reminder")};
+}
+
+QStringList ThemeDef::allSurfaces() {
+    return {QStringLiteral("phone"), QStringLiteral("car_app"), QStringLiteral("simulator")};
+}
+
+std::optional<ThemeDef> ThemeDef::tryParse(const rt::Json& object) {
+    auto light = ThemePalette::tryParse(jField(object, "light"));
+    auto dark = ThemePalette::tryParse(jField(object, "dark"));
+    auto id = jStr(jField(object, "id"));
+    if (!light || !dark || !id) return std::nullopt;
+    ThemeDef t;
+    t.id = *id;
+    t.isDefault = jFlag(jField(object, "isDefault"));
+    t.names = LocalizedText::fromJson(jField(object, "names"));
+    t.light = *light;
+    t.dark = *dark;
+    t.highContrast = jFlag(jField(object, "highContrast"));
+    t.backgroundAssetId = jStr(jField(object, "backgroundAssetId"));
+    const rt::Json& sounds = jField(object, "sounds");
+    if (sounds.is_object()) t.tapSound = jStr(jField(sounds, "tap"));
+    const QStringList cards = jStrList(jField(object, "cardOrder"));
+    t.cardOrder = cards.isEmpty() ? defaultCardOrder() : cards;
+    if (auto applies = jStrListOrAbsent(jField(object, "appliesTo"))) t.appliesTo = *applies;
+    t.shape = themes_impl::choiceOf(jField(object, "shape"), kShapes);
+    t.pattern = themes_impl::choiceOf(jField(object, "pattern"), kPatterns);
+    t.motion = themes_impl::choiceOf(jField(object, "motion"), kMotions);
+    return t;
+}
+
+const ThemeDef& ThemeDef::builtIn() {
+    static const ThemeDef kSignet = [] {
+        ThemeDef t;
+        t.id = QStringLiteral("th_signet");
+        t.isDefault = true;
+        t.names = LocalizedText({{QStringLiteral("ar"), QString::fromUtf8("سيغنت")},
+                                 {QStringLiteral("en"), QStringLiteral("Signet")}});
+        t.light = ThemePalette{0xFFF3F0EB, 0xFF23273B, 0xFF23273B, 0xFFF3F0EB, 0xFFC7C2FF, 0xFF23273B, 0xFF87849D};
+        t.dark = ThemePalette{0xFF23273B, 0xFFF3F0EB, 0xFFC7C2FF, 0xFF23273B, 0xFFC7C2FF, 0xFF23273B, 0xFF87849D};
+        return t;
+    }();
+    return kSignet;
+}
+
+const ThemeDef& CatalogBundle::defaultTheme() const {
+    for (const ThemeDef& t : themes_)
+        if (t.isDefault) return t;
+    return ThemeDef::builtIn();
+}
+
+std::vector<ThemeDef> CatalogBundle::themesFor(const Variant* variant, const QString& surface) const {
+    const ThemeDef& def = defaultTheme();
+    std::vector<ThemeDef> out{def};
+    for (const ThemeDef& t : themes_) {
+        if (t.id == def.id) continue;
+        if (!themes_impl::containsText(t.appliesTo, surface)) continue;
+        if (t.isDefault || !variant || !variant->themeIds || variant->themeIds->contains(t.id)) out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace mer

@@ -1,0 +1,167 @@
+#pragma once
+// The one client of the service API. Every request the program makes to its
+// service goes through it: it builds the address, adds the fixed headers,
+// encodes the JSON body, applies the time limits, decodes the JSON reply and
+// turns every failure into ApiException or NetworkException. Paths under
+// "/shop" go to the workshop desk's offline layer when one is attached.
+//
+// The server address, the sign-in token, the language and the region are read
+// anew for every request, so a change applies from the next request on.
+#include "lib/core/service/api_errors.h"
+#include "runtime/http_client.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mer {
+
+class DeskHandoff;
+
+// Query pairs and header pairs, sent in this order.
+using ApiQuery = std::vector<std::pair<QString, QString>>;
+using ApiHeaders = std::vector<std::pair<QString, QString>>;
+
+// The address the program talks to when nothing else is set.
+inline constexpr char kDefaultServerUrl[] = "https://api.mervane.app";
+// The environment variable that overrides every other address (tests, local runs).
+inline constexpr char kServerUrlEnv[] = "MERVANE_SERVER_URL";
+// The app version and build number sent in "X-Mervane-Client" and on registration.
+inline constexpr char kAppVersion[] = "1.0.4";
+inline constexpr int kBuildNumber = 1;
+// The platform tag of this build.
+inline constexpr char kPlatformTag[] = "desktop_macos";
+
+// The server address to use: MERVANE_SERVER_URL when set and not blank, else
+// the setting (prefs.serverUrl) when given and not blank, else the built-in
+// default.
+QString effectiveServerUrl(const std::optional<QString>& setting);
+
+// Encodes a text as one path segment: letters, digits and - _ . ! ~ * ' ( )
+// stay, every other UTF-8 byte (a space and "/" included) becomes "%" and two
+// upper-case hex digits. Raises std::invalid_argument for "", "." and "..",
+// which would address another resource once a server normalises the path.
+QString pathSegment(const QString& id);
+// A whole number as a path segment.
+QString pathSegment(qint64 id);
+// The query text of the pairs: key=value joined by "&"; letters, digits and
+// - . _ ~ stay, a space becomes "+", every other UTF-8 byte "%XX".
+QByteArray encodeQuery(const ApiQuery& query);
+
+// The result of ApiClient::publicGet.
+struct ApiPublicText {
+    QString body;
+    std::optional<QString> etag;
+};
+
+// Every entry takes plain parameters rather than option structs: GCC 12
+// destroys an aggregate temporary built inside a co_await expression twice,
+// so callers must never need one. Build query and header lists in a local
+// before the co_await as well (GCC 12 rejects an initializer list there).
+class ApiClient {
+public:
+    struct Config {
+        // Every request goes through it; it must outlive the ApiClient.
+        rt::HttpClient* client = nullptr;
+        std::function<QString()> serverUrl;
+        // The sign-in token; none or empty when nobody is signed in.
+        std::function<std::optional<QString>()> token;
+        // The app language code ("ar", "ckb", "en", "es", "fr").
+        std::function<QString()> locale;
+        // Two upper-case letters, or none.
+        std::function<std::optional<QString>()> region;
+        QString platform = QString::fromLatin1(kPlatformTag);
+        std::chrono::milliseconds timeout{12000};
+    };
+    explicit ApiClient(Config config);
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    // Attaches the workshop desk's offline layer (once, before any request).
+    void attachDesk(DeskHandoff* desk) { desk_ = desk; }
+    DeskHandoff* desk() const { return desk_; }
+    const QString& platform() const { return config_.platform; }
+
+    // The entry of all typed calls: method "GET", "POST", "PUT" or "DELETE",
+    // a path beginning with "/" (without "/api/v1"), a JSON body or none, a
+    // query or none. A path the desk layer takes goes to it; any other is
+    // sent with direct().
+    rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
+                            std::optional<ApiQuery> query = std::nullopt);
+
+    // As call(), but never handed to the desk layer. `headers` are added to
+    // the request headers (replacing those of the same name); `timeout`
+    // replaces the default limit.
+    rt::Task<rt::Json> direct(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
+                              std::optional<ApiQuery> query = std::nullopt, ApiHeaders headers = {},
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+    using PublicText = ApiPublicText;
+    // Unsigned GET. 200 gives the body as text with the reply's "etag"; 304
+    // (unchanged since `etag`) gives none; any other status raises. A body
+    // that is not UTF-8 raises FormatError.
+    rt::Task<std::optional<PublicText>> publicGet(QString path, std::optional<QString> etag = std::nullopt);
+    // Unsigned POST without body; any 2xx succeeds; the reply is not read.
+    rt::Task<void> publicPost(QString path);
+
+    // Signed GET of raw bytes ("Accept: */*"); only 200 succeeds.
+    rt::Task<QByteArray> bytes(QString path, std::optional<ApiQuery> query = std::nullopt,
+                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // Signed POST of a JSON body for raw bytes ("Accept: application/pdf",
+    // 45 seconds); only 200 succeeds.
+    rt::Task<QByteArray> postForBytes(QString path, rt::Json body);
+
+    // Signed multipart POST: the text `fields` in order, then one file part
+    // named `field` (application/octet-stream). 90 seconds unless `timeout`.
+    rt::Task<rt::Json> upload(QString path, QByteArray data, QString filename, QString field = QStringLiteral("file"),
+                              ApiQuery fields = {}, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+    // Unsigned GET of an absolute address, or of a path on the server address
+    // (without "/api/v1"); "Accept: */*", 12 seconds; only 200 succeeds.
+    rt::Task<QByteArray> download(QString url);
+
+    // An absolute "http://" or "https://" address as it is; anything else is
+    // taken as a path on the server address.
+    QUrl resolve(const QString& url) const;
+
+    // ---- low-level steps, for calls whose reply rules differ ----
+
+    // The address of a service path: the server address, "/api/v1", the path,
+    // and the query (replacing any query of the path) when given.
+    QUrl apiUrl(const QString& path, const std::optional<ApiQuery>& query = std::nullopt) const;
+
+    // Sends one request and gives the reply whatever its status: signed when
+    // `auth` (and only to the server address), with the JSON `body` when
+    // given, the `extra` headers, and `timeout` (else 12 seconds) for the
+    // headers and again for the body. Raises NetworkException when it does
+    // not complete.
+    rt::Task<rt::HttpResponse> send(QByteArray method, QUrl url, bool auth = true,
+                                    std::optional<rt::Json> body = std::nullopt, ApiHeaders extra = {},
+                                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+    // The JSON object of a 2xx reply: an empty body gives {}, a value that is
+    // not an object gives {}; a body that is not UTF-8 JSON raises
+    // ApiException(status, "server_error", "invalid json"). Any other status
+    // raises as fail().
+    static rt::Json readJson(const rt::HttpResponse& response);
+    // Raises the ApiException of a failure answer.
+    [[noreturn]] static void fail(const rt::HttpResponse& response);
+    // The code of a failure status when the body names none.
+    static QString codeForStatus(int status);
+
+private:
+    ApiHeaders headers(bool auth, bool json, const ApiHeaders& extra, const QUrl& target) const;
+    rt::Task<rt::HttpResponse> sendRequest(rt::HttpRequest request);
+
+    Config config_;
+    DeskHandoff* desk_ = nullptr;
+};
+
+}  // namespace mer

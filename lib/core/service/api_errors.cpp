@@ -1,0 +1,28 @@
+#include "lib/core/service/api_errors.h"
+
+#include <utility>
+
+namespace mer {
+
+namespace api_errors_impl {
+QString printedApi(int status, const QString& code) {
+    return QStringLiteral("ApiException(%1, %2)").arg(status).arg(code);
+}
+QString printedNetwork(const QString& reason) { return QStringLiteral("NetworkException(%1)").arg(reason); }
+}  // namespace api_errors_impl
+
+ApiException::ApiException(int status, QString code, QString message, std::optional<rt::Json> body)
+    : std::runtime_error(api_errors_impl::printedApi(status, code).toStdString()),
+      status_(status),
+      code_(std::move(code)),
+      message_(std::move(message)),
+      body_(std::move(body)) {}
+
+QString ApiException::toString() const { return api_errors_impl::printedApi(status_, code_); }
+
+NetworkException::NetworkException(QString reason)
+    : std::runtime_error(api_errors_impl::printedNetwork(reason).toStdString()), reason_(std::move(reason)) {}
+
+QString NetworkException::toString() const { return api_errors_impl::printedNetwork(reason_); }
+
+}  // namespace mer

@@ -1,0 +1,143 @@
+#include "lib/core/service/calls/account_api.h"
+
+#include "lib/core/service/calls/reply_reading.h"
+#include "lib/core/base/format_error.h"
+
+#include <cmath>
+#include <limits>
+
+// Every call takes the client pointer before its first co_await (tasks start
+// at once), so an AccountApi may be a temporary.
+
+namespace mer {
+
+using namespace Qt::Literals::StringLiterals;
+
+AuthResult AuthResult::fromJson(const rt::Json& object) {
+    AuthResult r;
+    const rt::Json& token = reply::field(object, "token");
+    if (token.is_string())
+        r.token = rt::toQString(token.get_ref<const std::string&>());
+    else if (!token.is_null())
+        throw FormatError("\"token\" is not a text");
+    const rt::Json& user = reply::field(object, "user");
+    if (user.is_object())
+        r.user = UserInfo::fromJson(user);
+    else if (user.is_null())
+        r.user = UserInfo::fromJson(rt::Json::object());
+    else
+        throw FormatError("\"user\" is not an object");
+    return r;
+}
+
+rt::Task<AuthResult> AccountApi::registerDevice(QString locale, QString deviceId, QString deviceSecret) const {
+    ApiClient& api = *api_;
+    rt::Json body = rt::Json::object();
+    body["deviceId"] = rt::fromQString(deviceId);
+    body["deviceSecret"] = rt::fromQString(deviceSecret);
+    body["platform"] = rt::fromQString(api.platform());
+    body["appVersion"] = kAppVersion;
+    body["locale"] = rt::fromQString(locale);
+    const auto response =
+        co_await api.send("POST", api.apiUrl(u"/devices/register"_s),
+                          false, std::move(body));
+    co_return AuthResult::fromJson(ApiClient::readJson(response));
+}
+
+rt::Task<AuthResult> AccountApi::authLogin(QString email, QString password) const {
+    ApiClient& api = *api_;
+    rt::Json body = rt::Json::object();
+    body["email"] = rt::fromQString(email);
+    body["password"] = rt::fromQString(password);
+    const auto response =
+        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), true, std::move(body));
+    co_return AuthResult::fromJson(ApiClient::readJson(response));
+}
+
+rt::Task<AuthResult> AccountApi::authRegister(std::optional<QString> email, QString password, QString name,
+                                              std::optional<QString> phone) const {
+    ApiClient& api = *api_;
+    rt::Json body = rt::Json::object();
+    if (email) body["email"] = rt::fromQString(*email);
+    if (phone) body["phone"] = rt::fromQString(*phone);
+    body["password"] = rt::fromQString(password);
+    body["name"] = rt::fromQString(name);
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/register"_s),
+                                            true, std::move(body));
+    co_return AuthResult::fromJson(ApiClient::readJson(response));
+}
+
+rt::Task<void> AccountApi::authLogout() const {
+    ApiClient& api = *api_;
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/logout"_s),
+                                            true, rt::Json::object());
+    if (response.status >= 300) ApiClient::fail(response);
+}
+
+rt::Task<qint64> AccountApi::authForgot(QString email) const {
+    ApiClient& api = *api_;
+    rt::Json body = rt::Json::object();
+    body["email"] = rt::fromQString(email);
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/forgot"_s),
+                                            true, std::move(body));
+    const rt::Json reply = ApiClient::readJson(response);
+    const rt::Json& minutes = reply::field(reply, "minutes");
+    if (minutes.is_null()) co_return 15;
+    if (minutes.is_number_integer()) co_return minutes.get<qint64>();
+    if (minutes.is_number()) {
+        const double m = std::trunc(minutes.get<double>());
+        if (!std::isfinite(m)) throw FormatError("\"minutes\" is not a finite number");
+        if (m >= 9.2e18) co_return std::numeric_limits<qint64>::max();
+        if (m <= -9.2e18) co_return std::numeric_limits<qint64>::min();
+        co_return qint64(m);
+    }
+    throw FormatError("\"minutes\" is not a number");
+}
+
+rt::Task<AuthResult> AccountApi::authReset(QString email, QString code, QString password, bool signOutOthers) const {
+    ApiClient& api = *api_;
+    rt::Json body = rt::Json::object();
+    body["email"] = rt::fromQString(email);
+    body["code"] = rt::fromQString(code);
+    body["password"] = rt::fromQString(password);
+    body["signOutOthers"] = signOutOthers;
+    const auto response =
+        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), true, std::move(body));
+    co_return AuthResult::fromJson(ApiClient::readJson(response));
+}
+
+rt::Task<UserInfo> AccountApi::me() const {
+    ApiClient& api = *api_;
+    const auto response = co_await api.send("GET", api.apiUrl(u"/me"_s));
+    const rt::Json reply = ApiClient::readJson(response);
+    const rt::Json& user = reply::field(reply, "user");
+    if (user.is_null()) co_return UserInfo::fromJson(rt::Json::object());
+    if (!user.is_object()) throw FormatError("\"user\" is not an object");
+    co_return UserInfo::fromJson(user);
+}
+
+rt::Task<HealthInfo> AccountApi::health() const {
+    ApiClient& api = *api_;
+    const auto response =
+        co_await api.send("GET", api.apiUrl(u"/health"_s), false);
+    const rt::Json reply = ApiClient::readJson(response);
+    const rt::Json& sim = reply::field(reply, "simEnabled");
+    HealthInfo info;
+    info.simEnabled = sim.is_boolean() && sim.get<bool>();
+    co_return info;
+}
+
+rt::Task<std::vector<CarEvent>> AccountApi::simTrigger(QString vehicleId, QString scenario) const {
+    ApiClient& api = *api_;
+    const QString path = QStringLiteral("/sim/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/trigger");
+    rt::Json body = rt::Json::object();
+    body["scenario"] = rt::fromQString(scenario);
+    body["seed"] = nullptr;
+    const auto response = co_await api.send("POST", api.apiUrl(path), true, std::move(body));
+    std::vector<CarEvent> events;
+    for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "events"))
+        events.push_back(CarEvent::fromJson(e));
+    co_return events;
+}
+
+}  // namespace mer

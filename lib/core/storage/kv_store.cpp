@@ -1,0 +1,118 @@
+#include "lib/core/storage/kv_store.h"
+
+#include <algorithm>
+
+namespace mer {
+
+// --- KvStore ------------------------------------------------------------------
+
+rt::Task<void> KvStore::setAll(KvEntries entries) {
+    for (const auto& [key, value] : entries) co_await setString(key, value);
+}
+
+std::optional<rt::Json> KvStore::getJson(const QString& key) const {
+    const auto text = getString(key);
+    if (!text) return std::nullopt;
+    auto value = rt::tryParseJson(*text);
+    if (!value || value->is_null()) return std::nullopt;
+    return value;
+}
+
+rt::Task<void> KvStore::setJson(const QString& key, const rt::Json& value) {
+    // Encode before the first suspension: `value` belongs to the caller.
+    const QString text = rt::dumpJsonText(value);
+    co_await setString(key, text);
+}
+
+// --- PrefsKvStore ---------------------------------------------------------------
+
+rt::Task<std::unique_ptr<PrefsKvStore>> PrefsKvStore::open(QString channel) {
+    std::unique_ptr<PrefsKvStore> store(new PrefsKvStore(std::move(channel)));
+    const rt::Json all = co_await store->channel_.invoke(QStringLiteral("getAll"));
+    if (!all.is_object())
+        throw rt::ChannelException(QStringLiteral("bad_answer"), QStringLiteral("getAll answered no object"));
+    store->memory_.reserve(qsizetype(all.size()));
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it.value().is_string())
+            store->memory_.insert(rt::toQString(it.key()), rt::toQString(it.value().get_ref<const std::string&>()));
+    co_return store;
+}
+
+std::optional<QString> PrefsKvStore::getString(const QString& key) const {
+    const auto it = memory_.constFind(key);
+    if (it == memory_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+rt::Task<void> PrefsKvStore::setString(const QString& key, const QString& value) {
+    const rt::LiveToken live = live_.token();
+    // Copy what is needed before suspending; the caller's references may go.
+    const QString k = key;
+    const QString v = value;
+    rt::Json args = rt::Json::object();
+    args["key"] = rt::toUtf8(k);
+    args["value"] = rt::toUtf8(v);
+    co_await channel_.invoke(QStringLiteral("set"), args);
+    if (!live) co_return;
+    memory_.insert(k, v);
+}
+
+rt::Task<void> PrefsKvStore::remove(const QString& key) {
+    const rt::LiveToken live = live_.token();
+    const QString k = key;
+    rt::Json args = rt::Json::object();
+    args["key"] = rt::toUtf8(k);
+    co_await channel_.invoke(QStringLiteral("remove"), args);
+    if (!live) co_return;
+    memory_.remove(k);
+}
+
+QStringList PrefsKvStore::keys() const {
+    QStringList out = memory_.keys();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
+    const rt::LiveToken live = live_.token();
+    rt::Json list = rt::Json::array();
+    for (const auto& [key, value] : entries) list.push_back(rt::Json::array({rt::toUtf8(key), rt::toUtf8(value)}));
+    rt::Json args = rt::Json::object();
+    args["entries"] = std::move(list);
+    co_await channel_.invoke(QStringLiteral("setAll"), args);
+    if (!live) co_return;
+    for (auto& [key, value] : entries) memory_.insert(key, std::move(value));
+}
+
+// --- MemoryKvStore --------------------------------------------------------------
+
+MemoryKvStore::MemoryKvStore(const KvEntries& initial) {
+    for (const auto& [key, value] : initial) values_[key] = value;
+}
+
+std::optional<QString> MemoryKvStore::getString(const QString& key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+rt::Task<void> MemoryKvStore::setString(const QString& key, const QString& value) {
+    if (onWrite) onWrite(QStringLiteral("set"), key);
+    values_[key] = value;
+    co_return;
+}
+
+rt::Task<void> MemoryKvStore::remove(const QString& key) {
+    if (onWrite) onWrite(QStringLiteral("remove"), key);
+    values_.erase(key);
+    co_return;
+}
+
+QStringList MemoryKvStore::keys() const {
+    QStringList out;
+    out.reserve(qsizetype(values_.size()));
+    for (const auto& entry : values_) out.append(entry.first);
+    return out;
+}
+
+}  // namespace mer

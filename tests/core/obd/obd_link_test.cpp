@@ -1,0 +1,476 @@
+#include "lib/core/obd/link/obd_exception.h"
+#include "lib/core/obd/link/obd_link.h"
+#include "runtime/channel.h"
+#include "runtime/clock.h"
+#include "tests/support/elm_sim_link.h"
+#include "tests/support/elm_simulator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace mer::obd;
+using mer::sim::ElmSimulator;
+using mer::sim::runFaked;
+using mer::sim::runLive;
+
+namespace obd_link_test {
+
+// A link whose incoming bytes the test hands in directly.
+class HandLink : public StreamObdLink {
+public:
+    using StreamObdLink::StreamObdLink;
+    rt::Task<void> open() override {
+        attach();
+        co_return;
+    }
+    rt::Task<void> writeBytes(QByteArray bytes) override {
+        written += bytes;
+        co_return;
+    }
+    rt::Task<void> close() override {
+        detach();
+        co_return;
+    }
+    void bytes(const QByteArray& b) { receive(b); }
+    void streamEnds() { fail(); }
+    QByteArray written;
+};
+
+struct Outcome {
+    bool done = false;
+    QString answer;
+    std::optional<ObdException> error;
+};
+
+rt::Task<void> keep(rt::Task<QString> task, Outcome* out) {
+    try {
+        out->answer = co_await std::move(task);
+    } catch (const ObdException& e) {
+        out->error = e;
+    }
+    out->done = true;
+}
+
+// Runs the event loop until `done` or about `ms` of real time passed.
+template <typename F>
+void spinUntil(F done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+template <typename T>
+ObdException failureOf(rt::Task<T> task) {
+    try {
+        runLive(std::move(task));
+    } catch (const ObdException& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no ObdException";
+    return ObdException(QStringLiteral("none"));
+}
+
+// A hand-fed link, opened, on a fake clock.
+class StreamLink : public ::testing::Test {
+protected:
+    void SetUp() override { runFaked(clock, link.open()); }
+
+    // Sends `command` without waiting; `out` records how it ends.
+    void sendInto(Outcome& out, const QString& command, rt::Micros timeout) {
+        rt::spawn(keep(link.send(command, timeout), &out));
+    }
+
+    rt::FakeClock clock;
+    HandLink link{clock};
+};
+
+}  // namespace obd_link_test
+
+using namespace obd_link_test;
+
+TEST_F(StreamLink, AnswerEndsAtThePrompt) {
+    Outcome first;
+    sendInto(first, QStringLiteral("010C"), rt::seconds(4));
+    EXPECT_EQ(link.written, QByteArray("010C\r"));
+    link.bytes("41 0C");
+    EXPECT_FALSE(first.done);  // no prompt yet
+    link.bytes(" 1A F8\r\r>after");
+    ASSERT_TRUE(first.done);
+    EXPECT_EQ(first.answer, QStringLiteral("41 0C 1A F8\r\r"));
+
+    // What followed the prompt is nobody's; late bytes with no request wait for the next send to clear them.
+    link.bytes("stale\r>");
+    Outcome second;
+    sendInto(second, QStringLiteral("ATRV"), rt::seconds(4));
+    link.bytes(QByteArray("12.6V\xB0\r>"));
+    ASSERT_TRUE(second.done);
+    EXPECT_EQ(second.answer, QStringLiteral(u"12.6V\u00B0\r"));  // every byte one Latin-1 character
+
+    // Latin-1 on the way out too.
+    Outcome third;
+    sendInto(third, QStringLiteral(u"AT\u00E9"), rt::seconds(4));
+    EXPECT_TRUE(link.written.endsWith(QByteArray("AT\xE9\r")));
+    link.bytes("?>");
+    EXPECT_EQ(third.answer, QStringLiteral("?"));
+}
+
+TEST_F(StreamLink, TimeoutsAndReplacedRequests) {
+    Outcome slow;
+    sendInto(slow, QStringLiteral("0100"), rt::seconds(4));
+    clock.advance(rt::milliseconds(3999));
+    EXPECT_FALSE(slow.done);
+    clock.advance(rt::milliseconds(1));
+    ASSERT_TRUE(slow.done);
+    ASSERT_TRUE(slow.error);
+    EXPECT_EQ(slow.error->code(), QStringLiteral("timeout"));
+    EXPECT_EQ(slow.error->detail(), QStringLiteral("0100"));
+    EXPECT_EQ(slow.error->toString(), QStringLiteral("ObdException(timeout: 0100)"));
+
+    // A second send replaces the pending one: the answer goes to the second, the first times out.
+    Outcome a, b;
+    sendInto(a, QStringLiteral("A"), rt::seconds(2));
+    sendInto(b, QStringLiteral("B"), rt::seconds(10));
+    link.bytes("for B>");
+    EXPECT_TRUE(b.done);
+    EXPECT_EQ(b.answer, QStringLiteral("for B"));
+    EXPECT_FALSE(a.done);
+    clock.advance(rt::seconds(2));
+    ASSERT_TRUE(a.error);
+    EXPECT_EQ(a.error->code(), QStringLiteral("timeout"));
+}
+
+TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {
+    Outcome pending;
+    sendInto(pending, QStringLiteral("0100"), rt::seconds(15));
+    link.streamEnds();
+    ASSERT_TRUE(pending.done);  // without waiting for the 15 seconds
+    EXPECT_EQ(pending.error->code(), QStringLiteral("link_lost"));
+    EXPECT_FALSE(pending.error->detail());
+    EXPECT_EQ(pending.error->toString(), QStringLiteral("ObdException(link_lost)"));
+
+    link.written.clear();
+    Outcome after;
+    sendInto(after, QStringLiteral("ATI"), rt::seconds(1));
+    ASSERT_TRUE(after.done);
+    EXPECT_EQ(after.error->code(), QStringLiteral("link_lost"));
+    EXPECT_TRUE(link.written.isEmpty());  // nothing was written
+
+    // Open again: usable again.
+    runFaked(clock, link.open());
+    Outcome again;
+    sendInto(again, QStringLiteral("ATI"), rt::seconds(1));
+    link.bytes("ELM327 v1.5\r\r>");
+    EXPECT_EQ(again.answer, QStringLiteral("ELM327 v1.5\r\r"));
+
+    // Closing fails a pending request.
+    Outcome cut;
+    sendInto(cut, QStringLiteral("0100"), rt::seconds(15));
+    runFaked(clock, link.close());
+    EXPECT_EQ(cut.error->code(), QStringLiteral("link_lost"));
+}
+
+TEST(TcpLink, TalksToTheSimulatorAndNoticesDrops) {
+    ElmSimulator sim(rt::Clock::system());
+    ASSERT_TRUE(sim.listen());
+    sim.adapter().setDelay(rt::milliseconds(5));
+    auto link = tcpObdLink(ElmSimulator::host(), sim.port());
+    runLive(link->open());
+
+    EXPECT_EQ(runLive(link->send(QStringLiteral("ATI"), rt::seconds(2))), QStringLiteral("ATI\rELM327 v1.5\r\r"));
+    EXPECT_EQ(runLive(link->send(QStringLiteral("ATE0"), rt::seconds(2))), QStringLiteral("ATE0\rOK\r\r"));
+    EXPECT_EQ(runLive(link->send(QStringLiteral("ATRV"), rt::seconds(2))), QStringLiteral("12.6V\r\r"));
+
+    // The adapter drops the connection on this command: link_lost, not a 10-second timeout.
+    sim.adapter().dropOn(QStringLiteral("0100"));
+    EXPECT_EQ(failureOf(link->send(QStringLiteral("0100"), rt::seconds(10))).code(), QStringLiteral("link_lost"));
+    const int logged = sim.adapter().exchanges();
+    EXPECT_EQ(failureOf(link->send(QStringLiteral("ATI"), rt::seconds(2))).code(), QStringLiteral("link_lost"));
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(sim.adapter().exchanges(), logged);  // nothing reached the adapter
+
+    // A new open connects again; a drop from the adapter's side fails the pending request.
+    runLive(link->open());
+    EXPECT_EQ(sim.accepted(), 2);
+    Outcome pending;
+    sim.adapter().hangOn(QStringLiteral("0902"));
+    rt::spawn(keep(link->send(QStringLiteral("0902"), rt::seconds(10)), &pending));
+    spinUntil([&] { return sim.adapter().count(QStringLiteral("0902")) == 1; });
+    sim.dropClients();
+    spinUntil([&] { return pending.done; });
+    ASSERT_TRUE(pending.error);
+    EXPECT_EQ(pending.error->code(), QStringLiteral("link_lost"));
+    runLive(link->close());
+    EXPECT_TRUE(sim.adapter().notReadOnly().isEmpty());
+}
+
+TEST(TcpLink, ConnectFailuresAreUnavailable) {
+    quint16 closedPort = 0;
+    {
+        ElmSimulator gone(rt::Clock::system());
+        ASSERT_TRUE(gone.listen());
+        closedPort = gone.port();
+    }
+    const auto refused = failureOf(tcpObdLink(ElmSimulator::host(), closedPort)->open());
+    EXPECT_EQ(refused.code(), QStringLiteral("unavailable"));
+    ASSERT_TRUE(refused.detail());
+    EXPECT_TRUE(refused.detail()->startsWith(QStringLiteral("connect: "))) << refused.detail()->toStdString();
+}
+
+TEST(TcpLink, ConnectionNotAcceptedWithinSixSeconds) {
+    // A loopback listener whose accept queue is full: further handshakes go unanswered.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::fcntl(c, F_SETFL, O_NONBLOCK);
+        ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(c);
+    }
+
+    rt::FakeClock clock;
+    auto link = tcpObdLink(ElmSimulator::host(), ntohs(addr.sin_port), clock);
+    Outcome opened;
+    rt::spawn([](StreamObdLink* l, Outcome* out) -> rt::Task<void> {
+        try {
+            co_await l->open();
+        } catch (const ObdException& e) {
+            out->error = e;
+        }
+        out->done = true;
+    }(link.get(), &opened));
+    spinUntil([&] { return opened.done; }, 300);
+    clock.advance(rt::milliseconds(5999));
+    EXPECT_FALSE(opened.done);
+    clock.advance(rt::milliseconds(1));
+    ASSERT_TRUE(opened.done);
+    ASSERT_TRUE(opened.error);
+    EXPECT_EQ(opened.error->code(), QStringLiteral("unavailable"));
+    EXPECT_TRUE(opened.error->detail()->startsWith(QStringLiteral("connect: ")));
+
+    for (int c : fillers) ::close(c);
+    ::close(server);
+}
+
+// ---- Bluetooth links over the native channels ----
+
+namespace obd_link_test {
+
+// Stands in for the native Bluetooth service.
+struct FakeBluetooth {
+    std::vector<std::pair<QString, rt::Json>> calls;
+    std::function<rt::Json(const QString&, const rt::Json&)> answer;
+
+    FakeBluetooth() {
+        rt::ChannelRegistry::instance().setHandler(
+            QString::fromLatin1(kObdBtChannel), [this](const QString& method, const rt::Json& args) -> rt::Task<rt::Json> {
+                calls.emplace_back(method, args);
+                co_return answer ? answer(method, args) : rt::Json();
+            });
+    }
+    ~FakeBluetooth() { rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(kObdBtChannel), {}); }
+
+    QStringList methods() const {
+        QStringList out;
+        for (const auto& c : calls) out << c.first;
+        return out;
+    }
+    static void adapterSays(const QByteArray& bytes) {
+        ObdByteEvents::instance().emitBytes(QString::fromLatin1(kObdBtBytesChannel), bytes);
+    }
+};
+
+rt::Json bleChar(int s, int c, const char* service, const char* id, bool write, bool notify) {
+    return rt::Json{{"s", s}, {"c", c}, {"service", service}, {"id", id}, {"write", write}, {"notify", notify}};
+}
+
+}  // namespace obd_link_test
+
+TEST(BluetoothLink, WithoutTheNativeServiceItIsUnavailable) {
+    ASSERT_FALSE(rt::ChannelRegistry::instance().hasHandler(QString::fromLatin1(kObdBtChannel)));
+    for (bool ble : {false, true}) {
+        const auto e = failureOf(bluetoothObdLink(ObdDevice{QStringLiteral("OBDII"), QStringLiteral("AA:BB"), ble})->open());
+        EXPECT_EQ(e.code(), QStringLiteral("unavailable"));
+        EXPECT_EQ(e.detail(), QStringLiteral("unavailable"));
+    }
+}
+
+TEST(BluetoothLink, ClassicSerialConnection) {
+    FakeBluetooth bt;
+    int listenersAtConnect = -1;
+    bt.answer = [&](const QString& method, const rt::Json& args) -> rt::Json {
+        if (method == QLatin1String("permission")) return true;
+        if (method == QLatin1String("connect"))
+            listenersAtConnect = ObdByteEvents::instance().listeners(QString::fromLatin1(kObdBtBytesChannel));
+        if (method == QLatin1String("write")) {
+            const auto& b = args["bytes"].get_binary();
+            if (QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())) == "ATI\r")
+                FakeBluetooth::adapterSays("ELM327 v2.1\r\r>");
+            else
+                throw rt::ChannelException(QStringLiteral("io"));
+        }
+        if (method == QLatin1String("close")) throw rt::ChannelException(QStringLiteral("gone"));
+        return nullptr;
+    };
+    auto link = bluetoothObdLink(ObdDevice{QString(), QStringLiteral("00:11:22"), false});
+    runLive(link->open());
+    EXPECT_EQ(bt.calls.at(1).second, rt::Json({{"address", "00:11:22"}}));
+    EXPECT_EQ(listenersAtConnect, 1);  // listening before connecting
+    EXPECT_EQ(runLive(link->send(QStringLiteral("ATI"), rt::seconds(2))), QStringLiteral("ELM327 v2.1\r\r"));
+    // A failed native write is a lost link.
+    EXPECT_EQ(failureOf(link->send(QStringLiteral("0100"), rt::seconds(2))).code(), QStringLiteral("link_lost"));
+    runLive(link->close());  // the native error on close is ignored
+    EXPECT_EQ(bt.methods(), (QStringList{"permission", "connect", "write", "write", "close"}));
+    EXPECT_EQ(ObdByteEvents::instance().listeners(QString::fromLatin1(kObdBtBytesChannel)), 0);
+
+    // Refused permission; a native error while connecting carries its code.
+    bt.calls.clear();
+    bt.answer = [](const QString& method, const rt::Json&) -> rt::Json { return method == QLatin1String("permission") ? rt::Json("yes") : rt::Json(); };
+    auto refused = failureOf(link->open());
+    EXPECT_EQ(refused.toString(), QStringLiteral("ObdException(unavailable: permission)"));
+    bt.answer = [](const QString& method, const rt::Json&) -> rt::Json {
+        if (method == QLatin1String("connect")) throw rt::ChannelException(QStringLiteral("off"));
+        return true;
+    };
+    EXPECT_EQ(failureOf(link->open()).toString(), QStringLiteral("ObdException(unavailable: off)"));
+}
+
+TEST(BluetoothLink, ByteStreamErrorLosesTheLink) {
+    FakeBluetooth bt;
+    bt.answer = [](const QString&, const rt::Json&) -> rt::Json { return true; };
+    rt::FakeClock clock;
+    auto link = bluetoothObdLink(ObdDevice{QString(), QStringLiteral("x"), false}, clock);
+    runFaked(clock, link->open());
+    Outcome pending;
+    rt::spawn(keep(link->send(QStringLiteral("0100"), rt::seconds(15)), &pending));
+    ObdByteEvents::instance().emitError(QString::fromLatin1(kObdBtBytesChannel), QStringLiteral("disconnected"));
+    ASSERT_TRUE(pending.done);
+    EXPECT_EQ(pending.error->code(), QStringLiteral("link_lost"));
+}
+
+TEST(BluetoothLink, BleTriesPairsUntilOneAnswers) {
+    FakeBluetooth bt;
+    int usedAnswer = -1;
+    bt.answer = [&](const QString& method, const rt::Json& args) -> rt::Json {
+        if (method == QLatin1String("blePermission")) return true;
+        if (method == QLatin1String("bleConnect"))
+            return rt::Json::array({bleChar(1, 10, "fff0", "fff1", false, true), bleChar(1, 11, "fff0", "fff2", true, false),
+                                    bleChar(2, 20, "ffe0", "ffe1", true, true), rt::Json{{"s", "x"}}});
+        if (method == QLatin1String("bleUse")) usedAnswer = args["answer"].get<int>();
+        if (method == QLatin1String("write") && usedAnswer == 20) FakeBluetooth::adapterSays("ELM327 v1.5\r\r>");
+        return nullptr;
+    };
+    rt::FakeClock clock;
+    auto link = bluetoothObdLink(ObdDevice{QStringLiteral("V-LINK"), QStringLiteral("A1"), true}, clock);
+    const rt::Instant before = clock.now();
+    runFaked(clock, link->open());
+    EXPECT_EQ(clock.now() - before, rt::seconds(2));  // the first pair's probe ran out
+    EXPECT_EQ(bt.methods(), (QStringList{"blePermission", "bleConnect", "bleUse", "write", "bleUse", "write"}));
+    EXPECT_EQ(bt.calls[2].second,
+              rt::Json({{"answerService", 1}, {"answer", 10}, {"takeService", 1}, {"take", 11}, {"receipt", true}}));
+    EXPECT_EQ(bt.calls[4].second["answer"], 20);
+
+    // One usable pair: no probe at all.
+    bt.calls.clear();
+    bt.answer = [](const QString& method, const rt::Json&) -> rt::Json {
+        if (method == QLatin1String("bleConnect"))
+            return rt::Json::array({rt::Json{{"s", 3}, {"c", 30}, {"service", "ffe0"}, {"id", "ffe1"}, {"quick", true}, {"notify", true}}});
+        return true;
+    };
+    runFaked(clock, link->open());
+    EXPECT_EQ(bt.methods(), (QStringList{"blePermission", "bleConnect", "bleUse"}));
+    EXPECT_EQ(bt.calls[2].second["receipt"], false);  // writes without response
+}
+
+TEST(BluetoothLink, BleFailures) {
+    FakeBluetooth bt;
+    rt::FakeClock clock;
+    auto link = bluetoothObdLink(ObdDevice{QString(), QStringLiteral("A1"), true}, clock);
+    auto twoPairs = rt::Json::array({bleChar(1, 10, "fff0", "fff1", false, true), bleChar(1, 11, "fff0", "fff2", true, false),
+                                     bleChar(2, 20, "ffe0", "ffe1", true, true)});
+    auto failure = [&]() -> ObdException {
+        try {
+            runFaked(clock, link->open());
+        } catch (const ObdException& e) {
+            return e;
+        }
+        return ObdException(QStringLiteral("none"));
+    };
+
+    // A native error on a pair moves on, but on the last pair it is the answer.
+    bt.answer = [&](const QString& method, const rt::Json& args) -> rt::Json {
+        if (method == QLatin1String("bleConnect")) return twoPairs;
+        if (method == QLatin1String("bleUse"))
+            throw rt::ChannelException(args["answer"] == 10 ? QStringLiteral("busy") : QStringLiteral("gatt"));
+        return true;
+    };
+    EXPECT_EQ(failure().toString(), QStringLiteral("ObdException(unavailable: gatt)"));
+
+    // No pair answers its probe.
+    bt.answer = [&](const QString& method, const rt::Json&) -> rt::Json {
+        return method == QLatin1String("bleConnect") ? twoPairs : rt::Json(true);
+    };
+    EXPECT_EQ(failure().toString(), QStringLiteral("ObdException(not_adapter)"));
+
+    // Nothing usable, or no list at all.
+    bt.answer = [&](const QString& method, const rt::Json&) -> rt::Json {
+        return method == QLatin1String("bleConnect") ? rt::Json() : rt::Json(true);
+    };
+    EXPECT_EQ(failure().toString(), QStringLiteral("ObdException(not_adapter)"));
+
+    bt.answer = [&](const QString& method, const rt::Json&) -> rt::Json {
+        return method == QLatin1String("blePermission") ? rt::Json(false) : rt::Json(true);
+    };
+    EXPECT_EQ(failure().toString(), QStringLiteral("ObdException(unavailable: permission)"));
+}
+
+TEST(ObdDevice, JsonFormAndLinks) {
+    const auto d = ObdDevice::of(rt::Json::parse(R"({"name":7,"address":"AA:BB","ble":true})"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("7"));
+    EXPECT_TRUE(d->ble);
+    EXPECT_EQ(d->toJson().dump(), R"({"name":"7","address":"AA:BB","ble":true})");
+    const auto plain = ObdDevice::of(rt::Json::parse(R"({"address":"X","ble":"yes"})"));
+    EXPECT_EQ(plain, (ObdDevice{QString(), QStringLiteral("X"), false}));
+    for (const char* bad : {R"({"name":"n"})", R"({"address":5})", R"("X")", "null"})
+        EXPECT_FALSE(ObdDevice::of(rt::Json::parse(bad))) << bad;
+
+    EXPECT_TRUE(dynamic_cast<BleObdLink*>(bluetoothObdLink(*d).get()));
+    auto classic = bluetoothObdLink(*plain);
+    ASSERT_TRUE(dynamic_cast<ChannelObdLink*>(classic.get()));
+    EXPECT_FALSE(dynamic_cast<BleObdLink*>(classic.get()));
+    EXPECT_EQ(static_cast<ChannelObdLink*>(classic.get())->connectArgs(), rt::Json({{"address", "X"}}));
+}
+
+TEST(ObdDevice, MonitorLinkFactory) {
+    MonitorLinkConfig none;
+    EXPECT_FALSE(monitorLink(none));
+    MonitorLinkConfig wifi{QStringLiteral("wifi"), QStringLiteral("127.0.0.1"), 35001, {}, {}};
+    auto make = monitorLink(wifi);
+    ASSERT_TRUE(make);
+    auto link = make();
+    auto* tcp = dynamic_cast<TcpObdLink*>(link.get());
+    ASSERT_TRUE(tcp);
+    EXPECT_EQ(tcp->host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tcp->port(), 35001);
+    EXPECT_NE(make().get(), link.get());  // a new link per call
+    EXPECT_FALSE(monitorLink(MonitorLinkConfig{QStringLiteral("wifi"), {}, 35000, {}, {}}));
+    // Bluetooth monitoring needs the native service this edition lacks.
+    EXPECT_TRUE((MonitorLinkConfig{QStringLiteral("ble"), {}, 35000, {}, QStringLiteral("A1")}.hasAdapter()));
+    EXPECT_FALSE(monitorLink(MonitorLinkConfig{QStringLiteral("ble"), {}, 35000, {}, QStringLiteral("A1")}));
+    EXPECT_FALSE((MonitorLinkConfig{QStringLiteral("usb"), QStringLiteral("h"), 1, {}, QStringLiteral("a")}.hasAdapter()));
+}

@@ -1,0 +1,212 @@
+#include "lib/core/base/json_read.h"
+#include "lib/core/base/localized_text.h"
+#include "runtime/time.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using rt::Json;
+using mer::LocalizedText;
+
+Json j(const char* text) { return rt::parseJson(std::string_view(text)); }
+
+// One row per input; each column is what a reader gives for it.
+struct Row {
+    const char* json;
+    std::optional<QString> str, nonBlank, nonEmpty;
+    std::optional<double> num;
+    std::optional<qint64> whole, wholeNoText, rounded;
+};
+
+TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
+    const auto none = std::nullopt;
+    const qint64 kMax = std::numeric_limits<qint64>::max();
+    const Row rows[] = {
+        {"12", "12", none, none, 12, 12, 12, 12},
+        {"-7", "-7", none, none, -7, -7, -7, -7},
+        {"12.9", "12.9", none, none, 12.9, 12, 12, 13},
+        {"-12.9", "-12.9", none, none, -12.9, -12, -12, -13},
+        {"2.0", "2.0", none, none, 2.0, 2, 2, 2},
+        {"2.5", "2.5", none, none, 2.5, 2, 2, 3},
+        {"-2.5", "-2.5", none, none, -2.5, -2, -2, -3},
+        {"1e300", "1e+300", none, none, 1e300, kMax, kMax, kMax},
+        {"18446744073709551615", "18446744073709551615", none, none, 18446744073709551615.0, kMax, kMax, kMax},
+        {"true", "true", none, none, none, none, none, none},
+        {"false", "false", none, none, none, none, none, none},
+        {"null", none, none, none, none, none, none, none},
+        {"\"\"", "", none, none, none, none, none, none},
+        {"\"   \"", "   ", none, "   ", none, none, none, none},
+        {"\" a \"", " a ", " a ", " a ", none, none, none, none},
+        {"\"12\"", "12", "12", "12", 12, 12, none, 12},
+        {"\"-7\"", "-7", "-7", "-7", -7, -7, none, -7},
+        {"\"12.5\"", "12.5", "12.5", "12.5", 12.5, none, none, 13},
+        {"\"1e3\"", "1e3", "1e3", "1e3", 1000, none, none, 1000},
+        {"\"Infinity\"", "Infinity", "Infinity", "Infinity", std::numeric_limits<double>::infinity(), none, none, none},
+        {"\"tomorrow\"", "tomorrow", "tomorrow", "tomorrow", none, none, none, none},
+        {"[1,\"a\"]", "[1,\"a\"]", none, none, none, none, none, none},
+        {"{\"b\":2.0,\"a\":1}", "{\"b\":2.0,\"a\":1}", none, none, none, none, none, none},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.json);
+        const Json v = j(r.json);
+        const Json before = v;
+        EXPECT_EQ(mer::jStr(v), r.str);
+        EXPECT_EQ(mer::jNonBlank(v), r.nonBlank);
+        EXPECT_EQ(mer::jNonEmpty(v), r.nonEmpty);
+        EXPECT_EQ(mer::jNum(v), r.num);
+        EXPECT_EQ(mer::jInt(v), r.whole);
+        EXPECT_EQ(mer::jWholeNoText(v), r.wholeNoText);
+        EXPECT_EQ(mer::jRounded(v), r.rounded);
+        EXPECT_FALSE(mer::jFlag(v) && r.json != std::string("true"));
+        EXPECT_EQ(v, before);  // readers never change their input
+    }
+    const auto nan = mer::jNum(j("\"NaN\""));
+    ASSERT_TRUE(nan.has_value());
+    EXPECT_TRUE(std::isnan(*nan));
+    EXPECT_EQ(mer::jRounded(j("\"NaN\"")), std::nullopt);
+    // A missing field reads as absent through every reader.
+    EXPECT_EQ(mer::jStr(mer::jField(j("{}"), "x")), std::nullopt);
+    EXPECT_EQ(mer::jInt(mer::jField(j("[1]"), "x")), std::nullopt);
+}
+
+TEST(JsonRead, NumberKeepsIntegerOrReal) {
+    struct Case {
+        const char* in;
+        const char* out;  // the number written back, or "" when absent
+    };
+    const Case cases[] = {
+        {"7", "7"}, {"7.0", "7.0"}, {"-0.5", "-0.5"}, {"\"7\"", "7"}, {"\"7.0\"", "7.0"},
+        {"\"99999999999999999999\"", "100000000000000000000.0"}, {"\"x\"", ""}, {"true", ""}, {"null", ""},
+    };
+    for (const auto& c : cases) {
+        const auto n = mer::jNumber(j(c.in));
+        EXPECT_EQ(n ? rt::dumpJson(*n) : std::string(), c.out) << c.in;
+    }
+}
+
+TEST(JsonRead, FlagsAreTrueOnlyForTheLiteral) {
+    struct Case {
+        const char* in;
+        bool flag, flagDefaultTrue;
+    };
+    const Case cases[] = {
+        {"true", true, true}, {"false", false, false}, {"\"true\"", false, true}, {"1", false, true},
+        {"0", false, true},   {"null", false, true},   {"\"false\"", false, true}, {"{}", false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mer::jFlag(j(c.in)), c.flag) << c.in;
+        EXPECT_EQ(mer::jFlagDefaultTrue(j(c.in)), c.flagDefaultTrue) << c.in;
+    }
+    EXPECT_TRUE(mer::jFlagDefaultTrue(mer::jField(j("{}"), "missing")));
+}
+
+TEST(JsonRead, MapsAndFieldsAreCopiesOrEmpty) {
+    for (const char* in : {"\"text\"", "null", "[1]", "5"}) EXPECT_EQ(mer::jMap(j(in)), Json::object()) << in;
+    const Json src = j(R"({"z":1,"a":{"k":[1]}})");
+    Json copy = mer::jMap(src);
+    copy["a"]["k"].push_back(2);
+    EXPECT_EQ(src["a"]["k"].size(), 1u);
+    EXPECT_EQ(rt::dumpJson(copy), R"({"z":1,"a":{"k":[1,2]}})");
+    EXPECT_EQ(mer::jField(src, "z"), Json(1));
+    EXPECT_TRUE(mer::jField(src, "missing").is_null());
+    EXPECT_TRUE(mer::jField(Json("z"), "z").is_null());
+}
+
+TEST(JsonRead, ListsKeepOnlyUsableElements) {
+    EXPECT_EQ(mer::jStrList(j(R"(["a", 1, null, "", {"x":1}, "b"])")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(mer::jStrList(j("\"a\"")), QStringList{});
+    EXPECT_EQ(mer::jStrListOrAbsent(j("\"a\"")), std::nullopt);
+    EXPECT_EQ(mer::jStrListOrAbsent(j("[]")), QStringList{});
+
+    struct Item {
+        QString name;
+        qint64 n;
+    };
+    const auto readItem = [](const Json& o) -> std::optional<Item> {
+        auto name = mer::jNonBlank(mer::jField(o, "name"));
+        if (!name) return std::nullopt;
+        return Item{*name, mer::jInt(mer::jField(o, "n")).value_or(0)};
+    };
+    const Json list = j(R"([{"name":"a","n":1}, "skip", {"n":2}, [1], {"name":"b"}, null])");
+    const auto items = mer::jList(list, readItem);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].name, "a");
+    EXPECT_EQ(items[0].n, 1);
+    EXPECT_EQ(items[1].name, "b");
+    EXPECT_EQ(items[1].n, 0);
+    // A reader that never gives absent keeps every object.
+    const auto all = mer::jList<qint64>(list, [](const Json& o) { return mer::jInt(mer::jField(o, "n")).value_or(-1); });
+    EXPECT_EQ(all, (std::vector<qint64>{1, 2, -1}));
+    EXPECT_TRUE(mer::jList(j("{}"), readItem).empty());
+
+    EXPECT_EQ(mer::jFirst(std::vector<int>{1, 4, 6}, [](int x) { return x % 2 == 0; }), 4);
+    EXPECT_EQ(mer::jFirst(std::vector<int>{1, 3}, [](int x) { return x % 2 == 0; }), std::nullopt);
+    EXPECT_EQ(mer::jFirst(list, [](const Json& e) { return e.is_array(); }), Json::array({1}));
+    EXPECT_EQ(mer::jFirst(j("{\"a\":[1]}"), [](const Json&) { return true; }), std::nullopt);
+}
+
+TEST(JsonRead, TimesAreReadAndWrittenInUtc) {
+    EXPECT_EQ(mer::jTime(j("\"2025-03-01T10:00:00+03:00\"")), rt::utcTime(2025, 3, 1, 7));
+    EXPECT_EQ(mer::jLocalTime(j("\"2025-03-01T10:00:00+03:00\"")), rt::utcTime(2025, 3, 1, 7));
+    for (const char* in : {"\"tomorrow\"", "5", "\"\"", "null", "{}"}) EXPECT_EQ(mer::jTime(j(in)), std::nullopt) << in;
+    EXPECT_EQ(mer::isoUtc(rt::utcTime(2025, 3, 1, 10, 0, 0, 999999)), "2025-03-01T10:00:00Z");
+    EXPECT_EQ(mer::isoUtcOrNull(rt::utcTime(2025, 3, 1, 7)), Json("2025-03-01T07:00:00Z"));
+    EXPECT_EQ(mer::isoUtcOrNull(std::nullopt), Json());
+}
+
+TEST(LocalizedText, KeepsOnlyNonBlankTextsInOrder) {
+    const LocalizedText t = LocalizedText::fromJson(j(R"({"en":"  ","ar":"كلمة","fr":5,"es":null,"ckb":{"x":"y"}})"));
+    ASSERT_EQ(t.entries().size(), 1u);
+    const auto fr = t.resolve(u"fr");
+    ASSERT_TRUE(fr.has_value());
+    EXPECT_EQ(fr->first, "ar");
+    EXPECT_EQ(fr->second, QString::fromUtf8("كلمة"));
+    EXPECT_EQ(t.resolve(u"ar"), fr);
+
+    const LocalizedText kept = LocalizedText::fromJson(j(R"({"fr":" bonjour ","ar":"x"})"));
+    EXPECT_EQ(kept.of(u"fr"), " bonjour ");  // untrimmed
+    EXPECT_EQ(kept.toJson(), j(R"({"fr":" bonjour ","ar":"x"})"));
+    EXPECT_EQ(kept.all(), (QStringList{" bonjour ", "x"}));
+}
+
+TEST(LocalizedText, FallsBackToEnglishThenToTheFirstEntry) {
+    const LocalizedText t = LocalizedText::fromJson(j(R"({"fr":"bonjour","en":"hello","ar":"مرحبا"})"));
+    struct Case {
+        const char16_t* asked;
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {u"fr", "fr", "bonjour"}, {u"ar", "ar", "مرحبا"}, {u"es", "en", "hello"},
+        {u"FR", "en", "hello"},   {u"", "en", "hello"},
+    };
+    for (const auto& c : cases) {
+        const auto r = t.resolve(c.asked);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->first, c.code);
+        EXPECT_EQ(r->second, QString::fromUtf8(c.text));
+    }
+    const LocalizedText noEnglish = LocalizedText::fromJson(j(R"({"es":"hola","fr":"salut"})"));
+    EXPECT_EQ(noEnglish.resolve(u"ckb")->first, "es");
+}
+
+TEST(LocalizedText, EmptyForAnythingButAnObject) {
+    for (const char* in : {"null", "\"hello\"", "[\"a\"]", "{}", R"({"en":""})"}) {
+        const LocalizedText t = LocalizedText::fromJson(j(in));
+        EXPECT_TRUE(t.isEmpty()) << in;
+        EXPECT_EQ(t.resolve(u"en"), std::nullopt);
+        EXPECT_EQ(t.of(u"en"), QString());
+        EXPECT_EQ(t.toJson(), Json::object());
+        EXPECT_TRUE(t.all().isEmpty());
+    }
+    // toJson hands out a copy.
+    const LocalizedText t = LocalizedText::fromJson(j(R"({"en":"a"})"));
+    Json out = t.toJson();
+    out["en"] = "changed";
+    EXPECT_EQ(t.of(u"en"), "a");
+}
+
+}  // namespace

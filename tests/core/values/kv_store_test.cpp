@@ -1,0 +1,196 @@
+#include "lib/core/storage/kv_store.h"
+#include "tests/core/values/store_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using rt::Json;
+using values_test::PrefsOnDisk;
+using values_test::run;
+
+// The contract every KvStore keeps, run on the store in memory and on the
+// SQLite-backed store of the program.
+class KvContract : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (std::string(GetParam()) == "prefs") {
+            ASSERT_TRUE(dir_.isValid());
+            prefs_ = std::make_unique<PrefsOnDisk>(dir_.filePath("preferences.sqlite"));
+            store_ = prefs_->open();
+        } else {
+            store_ = std::make_unique<mer::MemoryKvStore>();
+        }
+    }
+    void TearDown() override {
+        store_.reset();
+        prefs_.reset();
+    }
+    QTemporaryDir dir_;
+    std::unique_ptr<PrefsOnDisk> prefs_;
+    std::unique_ptr<mer::KvStore> store_;
+};
+
+TEST_P(KvContract, StringsRoundTripAndKeysAreListed) {
+    mer::KvStore& s = *store_;
+    EXPECT_EQ(s.getString("prefs.missing"), std::nullopt);
+    run(s.setString("prefs.b", "1"));
+    run(s.setString("prefs.a", ""));
+    run(s.setString("records.v1", QString::fromUtf8("سلام 🚗")));
+    EXPECT_EQ(s.getString("prefs.b"), "1");
+    EXPECT_EQ(s.getString("prefs.a"), "");  // an empty text is a value, not an absence
+    EXPECT_EQ(s.getString("records.v1"), QString::fromUtf8("سلام 🚗"));
+    EXPECT_EQ(s.keys(), (QStringList{"prefs.a", "prefs.b", "records.v1"}));
+    run(s.setString("prefs.b", "0"));
+    run(s.remove("prefs.a"));
+    run(s.remove("prefs.never"));
+    EXPECT_EQ(s.getString("prefs.b"), "0");
+    EXPECT_EQ(s.getString("prefs.a"), std::nullopt);
+    EXPECT_EQ(s.keys(), (QStringList{"prefs.b", "records.v1"}));
+}
+
+TEST_P(KvContract, JsonValuesDecodeOrReadAsNone) {
+    mer::KvStore& s = *store_;
+    struct Case {
+        std::string stored;
+        std::optional<Json> expected;
+    };
+    const Case cases[] = {
+        {"not json", std::nullopt},
+        {"{\"a\":", std::nullopt},
+        {"null", std::nullopt},
+        {"[]", Json::array()},
+        {"\"text\"", Json("text")},
+        {"7", Json(7)},
+        {std::string(600, '[') + std::string(600, ']'), std::nullopt},  // beyond the depth bound
+    };
+    for (const auto& c : cases) {
+        run(s.setString("state.x", QString::fromStdString(c.stored)));
+        EXPECT_EQ(s.getJson("state.x"), c.expected) << c.stored;
+    }
+    EXPECT_EQ(s.getJson("state.absent"), std::nullopt);
+
+    const Json map = rt::parseJson(std::string_view(R"({"z":7,"a":7.0,"list":[1,"x",null,{"k":false}],"t":"é"})"));
+    run(s.setJson("garage.items", map));
+    const auto back = s.getJson("garage.items");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, map);
+    EXPECT_EQ(rt::dumpJson(*back), rt::dumpJson(map));  // key order and 7 versus 7.0 survive
+    EXPECT_EQ(s.getString("garage.items"), rt::dumpJsonText(map));
+
+    // A value JSON cannot carry fails before anything is written.
+    EXPECT_THROW(run(s.setJson("garage.items", Json::array({std::nan("")}))), rt::JsonError);
+    EXPECT_EQ(s.getJson("garage.items"), map);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KvContract, ::testing::Values("memory", "prefs"));
+
+TEST(KvStore, SetAllWritesOneAfterTheOtherInOrder) {
+    mer::MemoryKvStore s;
+    QStringList log;
+    s.onWrite = [&](const QString& op, const QString& key) {
+        log << op + " " + key;
+        if (key == "fail") throw std::runtime_error("disk full");
+    };
+    run(s.setAll({{"c", "3"}, {"a", "1"}, {"b", "2"}}));
+    EXPECT_EQ(log, (QStringList{"set c", "set a", "set b"}));
+    log.clear();
+    EXPECT_THROW(run(s.setAll({{"x", "1"}, {"fail", "2"}, {"y", "3"}})), std::runtime_error);
+    EXPECT_EQ(log, (QStringList{"set x", "set fail"}));
+    EXPECT_EQ(s.getString("x"), "1");
+    EXPECT_EQ(s.getString("y"), std::nullopt);
+}
+
+TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
+    QTemporaryDir dir;
+    PrefsOnDisk prefs(dir.filePath("sub/preferences.sqlite"));  // missing folders are made
+    QString big;
+    big.reserve(5 << 20);
+    for (int i = 0; big.size() < (5 << 20); ++i) big += QString::number(i) + QString::fromUtf8(" ك,");
+    const QString hostile = "'); DROP TABLE prefs; --";
+    {
+        auto s = prefs.open();
+        run(s->setString("cache.big", big));
+        run(s->setString(hostile, hostile));
+        run(s->setAll({{"desk.p1.a", "1"}, {"desk.p1.b", "2"}, {"desk.p1.a", "3"}}));
+        run(s->setString("gone", "x"));
+        run(s->remove("gone"));
+    }
+    prefs.restart();
+    auto s = prefs.open();
+    EXPECT_EQ(s->getString("cache.big"), big);
+    EXPECT_EQ(s->getString(hostile), hostile);
+    EXPECT_EQ(s->getString("desk.p1.a"), "3");  // the later entry of one key wins
+    EXPECT_EQ(s->getString("desk.p1.b"), "2");
+    EXPECT_EQ(s->keys(), (QStringList{hostile, "cache.big", "desk.p1.a", "desk.p1.b"}));
+
+    // One row per key, in a WAL-mode database.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("sub/preferences.sqlite").toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 4);
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST(PrefsKvStore, PassesPluginFailuresOn) {
+    // Nobody serves the channel.
+    rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
+    try {
+        values_test::wait(mer::PrefsKvStore::open());
+        FAIL();
+    } catch (const rt::ChannelException& e) {
+        EXPECT_EQ(e.code(), "unavailable");
+    }
+
+    // The database cannot be made: its folder is a file.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        PrefsOnDisk prefs(dir.filePath("file/preferences.sqlite"));
+        try {
+            prefs.open();
+            FAIL();
+        } catch (const rt::ChannelException& e) {
+            EXPECT_EQ(e.code(), "io_error");
+        }
+    }
+
+    // Calls the plug-in does not understand.
+    PrefsOnDisk prefs(dir.filePath("ok.sqlite"));
+    rt::MethodChannel ch(QString::fromLatin1(plugins::PreferencesPlugin::kChannel));
+    const struct {
+        const char* method;
+        Json args;
+        const char* code;
+    } cases[] = {
+        {"set", Json{{"key", "k"}}, "bad_args"},
+        {"set", Json{{"key", 1}, {"value", "v"}}, "bad_args"},
+        {"setAll", Json{{"entries", Json::array({Json::array({"k"})})}}, "bad_args"},
+        {"erase", Json::object(), "not_implemented"},
+    };
+    for (const auto& c : cases) {
+        try {
+            values_test::wait(ch.invoke(c.method, c.args));
+            ADD_FAILURE() << c.method;
+        } catch (const rt::ChannelException& e) {
+            EXPECT_EQ(e.code(), c.code) << c.method;
+        }
+    }
+    EXPECT_EQ(values_test::wait(ch.invoke("get", Json{{"key", "k"}})), Json());
+    values_test::wait(ch.invoke("set", Json{{"key", "k"}, {"value", "v"}}));
+    EXPECT_EQ(values_test::wait(ch.invoke("get", Json{{"key", "k"}})), Json("v"));
+}
+
+}  // namespace
