@@ -224,12 +224,23 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     if (request.onProgress)
         QObject::connect(raw, &QNetworkReply::downloadProgress, &scope,
                          [&](qint64 received, qint64 total) { request.onProgress(received, total); });
+    // A body beyond the limit is not read to its end: the reply is aborted as
+    // soon as its announced or received size passes the limit.
+    bool tooLarge = false;
+    if (request.maxBodyBytes > 0)
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
+            if (tooLarge || (received <= request.maxBodyBytes && total <= request.maxBodyBytes)) return;
+            tooLarge = true;
+            raw->abort();
+        });
 
     co_await ReplyFinished{raw};
 
     limit.timer.cancel();
     if (alive) inFlight_.removeAll(QPointer<QNetworkReply>(raw));
     if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
+    if (tooLarge || (request.maxBodyBytes > 0 && raw->bytesAvailable() > request.maxBodyBytes))
+        throw HttpFailure(QStringLiteral("too_large"));
 
     const QNetworkReply::NetworkError err = raw->error();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

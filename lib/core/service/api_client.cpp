@@ -4,6 +4,7 @@
 #include "lib/core/base/format_error.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <QtGlobal>
 #include <stdexcept>
 
@@ -312,12 +313,20 @@ rt::Task<QByteArray> ApiClient::postForBytes(QString path, rt::Json body) {
     co_return response.body;
 }
 
-rt::Task<QByteArray> ApiClient::download(QString url) {
+rt::Task<QByteArray> ApiClient::download(QString url, qint64 maxBytes) {
     ApiHeaders extra;
     extra.emplace_back(u"Accept"_s, u"*/*"_s);
-    QUrl target = resolve(url);
-    const rt::HttpResponse response = co_await send("GET", std::move(target), false, std::nullopt, std::move(extra));
+    rt::HttpRequest request;
+    request.method = "GET";
+    request.url = resolve(url);
+    request.headerTimeout = config_.timeout;
+    request.bodyTimeout = config_.timeout;
+    request.maxBodyBytes = std::max<qint64>(maxBytes, 0);
+    // Unsigned: the address may lead anywhere, so the sign-in never goes with it.
+    request.headers = api_client_impl::toWire(headers(false, false, extra, request.url));
+    const rt::HttpResponse response = co_await sendRequest(std::move(request));
     if (response.status != 200) fail(response);
+    if (maxBytes > 0 && response.body.size() > maxBytes) throw NetworkException(u"too_large"_s);
     co_return response.body;
 }
 

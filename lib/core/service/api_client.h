@@ -124,8 +124,9 @@ public:
                               ApiQuery fields = {}, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // Unsigned GET of an absolute address, or of a path on the server address
-    // (without "/api/v1"); "Accept: */*", 12 seconds; only 200 succeeds.
-    rt::Task<QByteArray> download(QString url);
+    // (without "/api/v1"); "Accept: */*", 12 seconds; only 200 succeeds. With
+    // `maxBytes` above 0 a longer body raises NetworkException("too_large").
+    rt::Task<QByteArray> download(QString url, qint64 maxBytes = 0);
 
     // An absolute "http://" or "https://" address as it is; anything else is
     // taken as a path on the server address.

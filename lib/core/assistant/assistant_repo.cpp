@@ -1,0 +1,264 @@
+#include "lib/core/assistant/assistant_repo.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/clock.h"
+#include "runtime/time.h"
+
+#include <QSet>
+#include <utility>
+
+namespace mer {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace assistant_repo_impl {
+
+QString aiKey(const char* k) { return QString::fromLatin1(k); }
+
+QString aiVehiclePath(const QString& vehicleId, const char* tail) {
+    return u"/vehicles/"_s + pathSegment(vehicleId) + QLatin1String(tail);
+}
+
+// "used" and "limit" of a counted reply, when both are JSON integers.
+std::optional<std::pair<qint64, qint64>> aiQuotaOf(const rt::Json& reply) {
+    const auto used = jExactInt(jField(reply, "used"));
+    const auto limit = jExactInt(jField(reply, "limit"));
+    if (!used || !limit) return std::nullopt;
+    return std::make_pair(*used, *limit);
+}
+
+}  // namespace assistant_repo_impl
+
+using namespace assistant_repo_impl;
+
+AssistantRepo::AssistantRepo(ApiClient& api, KvStore& kv, rt::Clock& clock) : api_(&api), kv_(&kv), clock_(&clock) {}
+
+AiAccess AssistantRepo::load() {
+    access_ = AiAccess::fromJson(kv_->getJson(aiKey(kAccess)).value_or(rt::Json()));
+    return access_;
+}
+
+rt::Task<void> AssistantRepo::storeAccess() {
+    auto write = kv_->setJson(aiKey(kAccess), access_.toJson());
+    co_await std::move(write);
+}
+
+rt::Task<void> AssistantRepo::loadPack(BlobStore& blobs) {
+    const rt::LiveToken alive = live_.token();
+    const std::optional<rt::Json> stored = kv_->getJson(aiKey(kPack));
+    if (!stored || !stored->is_object()) co_return;
+    auto read = blobs.read(aiKey(kPackBlob));
+    const std::optional<QByteArray> bytes = co_await std::move(read);
+    if (!alive || !bytes) co_return;
+    pack_ = AnswerPack::parse(QString::fromUtf8(*bytes));  // malformed sequences become U+FFFD
+}
+
+rt::Task<AiAccess> AssistantRepo::refreshAccess() {
+    const rt::LiveToken alive = live_.token();
+    auto get = api_->call("GET", u"/me/ai"_s);
+    const rt::Json reply = co_await std::move(get);
+    const AiAccess access = AiAccess::fromJson(reply);
+    if (!alive) co_return access;
+    access_ = access;
+    auto write = storeAccess();
+    co_await std::move(write);
+    co_return access;
+}
+
+rt::Task<void> AssistantRepo::refreshPack(BlobStore& blobs, QString locale) {
+    const rt::LiveToken alive = live_.token();
+    const std::optional<rt::Json> stored = kv_->getJson(aiKey(kPack));
+    if (stored && stored->is_object()) {
+        const auto at = jTime(jField(*stored, "at"));
+        const auto storedLocale = jField(*stored, "locale");
+        const bool sameLocale = storedLocale.is_string() && rt::toQString(storedLocale.get_ref<const std::string&>()) == locale;
+        // A time in the future counts as fresh.
+        if (sameLocale && at && clock_->now() - *at < kPackFresh) co_return;
+    }
+    auto get = api_->call("GET", u"/ai/pack"_s);
+    const rt::Json reply = co_await std::move(get);
+    if (!alive) co_return;
+    const QString text = rt::dumpJsonText(reply);
+    auto write = blobs.write(aiKey(kPackBlob), text.toUtf8());
+    co_await std::move(write);
+    if (!alive) co_return;
+    rt::Json record = rt::Json::object();
+    record["at"] = rt::fromQString(rt::isoUtc(clock_->now()));
+    record["locale"] = rt::fromQString(locale);
+    auto mark = kv_->setJson(aiKey(kPack), record);
+    co_await std::move(mark);
+    if (!alive) co_return;
+    pack_ = AnswerPack::parse(text);
+}
+
+rt::Task<void> AssistantRepo::dropPack(BlobStore& blobs) {
+    const rt::LiveToken alive = live_.token();
+    pack_ = AnswerPack();
+    if (!kv_->getString(aiKey(kPack))) co_return;
+    auto remove = kv_->remove(aiKey(kPack));
+    co_await std::move(remove);
+    if (!alive) co_return;
+    auto clearBlob = blobs.write(aiKey(kPackBlob), QByteArray());
+    co_await std::move(clearBlob);
+}
+
+rt::Task<std::optional<AiReview>> AssistantRepo::requestReview(QString vehicleId, rt::Json summary, bool force,
+                                                               bool deep) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json body = summary.is_object() ? std::move(summary) : rt::Json::object();
+    if (force) body["force"] = true;
+    if (deep) body["deep"] = true;
+    auto post = api_->call("POST", aiVehiclePath(vehicleId, "/ai/review"), std::move(body));
+    const rt::Json reply = co_await std::move(post);
+    std::optional<AiReview> review = AiReview::tryParse(reply);
+    if (!alive) co_return review;
+    if (review) {
+        auto keep = kv_->setString(reviewKey(vehicleId), rt::dumpJsonText(reply));
+        co_await std::move(keep);
+        if (!alive) co_return review;
+    }
+    if (const auto quota = aiQuotaOf(reply)) {
+        access_ = access_.withUsed(quota->first, quota->second);
+        auto write = storeAccess();
+        co_await std::move(write);
+    }
+    co_return review;
+}
+
+std::optional<AiReview> AssistantRepo::review(const QString& vehicleId) const {
+    const std::optional<rt::Json> stored = kv_->getJson(reviewKey(vehicleId));
+    if (!stored) return std::nullopt;
+    return AiReview::tryParse(*stored);
+}
+
+rt::Task<std::vector<AiFinding>> AssistantRepo::takeNewUrgent(QString vehicleId, AiReview review) {
+    const QString k = notifiedKey(vehicleId);
+    QStringList seen;
+    if (const std::optional<rt::Json> stored = kv_->getJson(k); stored && stored->is_array())
+        seen = jStrList(*stored);
+    const QSet<QString> known(seen.begin(), seen.end());
+    std::vector<AiFinding> fresh;
+    for (const AiFinding& f : review.urgent()) {
+        const QString id = f.identity();
+        if (known.contains(id)) continue;
+        fresh.push_back(f);
+        seen.append(id);
+    }
+    if (fresh.empty()) co_return fresh;
+    if (seen.size() > kMaxKept) seen = seen.mid(seen.size() - kMaxKept);
+    rt::Json list = rt::Json::array();
+    for (const QString& s : seen) list.push_back(rt::fromQString(s));
+    auto write = kv_->setJson(k, list);
+    co_await std::move(write);
+    co_return fresh;
+}
+
+std::optional<AiAsked> AssistantRepo::asked(const QString& vehicleId) const {
+    const std::optional<rt::Json> stored = kv_->getJson(askedKey(vehicleId));
+    if (!stored || !stored->is_object()) return std::nullopt;
+    const rt::Json& of = jField(*stored, "of");
+    const auto at = jTime(jField(*stored, "at"));
+    if (!of.is_string() || !at) return std::nullopt;
+    return AiAsked{rt::toQString(of.get_ref<const std::string&>()), *at};
+}
+
+rt::Task<void> AssistantRepo::keepAsked(QString vehicleId, QString stamp, rt::Instant time) {
+    rt::Json record = rt::Json::object();
+    record["of"] = rt::fromQString(stamp);
+    record["at"] = rt::fromQString(rt::isoUtc(time));
+    auto write = kv_->setJson(askedKey(vehicleId), record);
+    co_await std::move(write);
+}
+
+rt::Task<LampReading> AssistantRepo::lamps(QString vehicleId, QByteArray photo) {
+    const rt::LiveToken alive = live_.token();
+    auto post = api_->upload(aiVehiclePath(vehicleId, "/ai/lamps"), std::move(photo), u"cluster.jpg"_s, u"photo"_s);
+    const rt::Json reply = co_await std::move(post);
+    LampReading out;
+    out.lights = jStrList(jField(reply, "lights"));
+    const rt::Json& sure = jField(reply, "sure");
+    out.sure = sure.is_boolean() && sure.get<bool>();
+    if (alive) took(reply);
+    co_return out;
+}
+
+rt::Task<GuideAnswer> AssistantRepo::guide(QString vehicleId, QString symptom, QString engine) {
+    const rt::LiveToken alive = live_.token();
+    if (const KeptAnswer* kept = pack_.walk(symptom, engine))
+        co_return GuideAnswer{kept->approved, std::nullopt, *kept->guide};
+    rt::Json body = rt::Json::object();
+    body["symptom"] = rt::fromQString(symptom);
+    auto post = api_->call("POST", aiVehiclePath(vehicleId, "/ai/guide"), std::move(body));
+    const rt::Json reply = co_await std::move(post);
+    if (alive) took(reply);
+    std::optional<GuideWalk> walk = GuideWalk::tryParse(jField(reply, "guide"));
+    if (!walk) throw ApiException(502, u"ai_failed"_s, u"unreadable guide"_s);
+    const rt::Json& approved = jField(reply, "approved");
+    co_return GuideAnswer{approved.is_boolean() && approved.get<bool>(), jExactInt(jField(reply, "caseId")),
+                          std::move(*walk)};
+}
+
+void AssistantRepo::took(const rt::Json& reply) {
+    if (!reply.is_object()) return;
+    if (const auto quota = aiQuotaOf(reply)) access_ = access_.withUsed(quota->first, quota->second);
+}
+
+rt::Task<void> AssistantRepo::vote(qint64 caseId, bool helpful) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json body = rt::Json::object();
+    body["helpful"] = helpful;
+    auto post = api_->call("POST", u"/ai/cases/"_s + pathSegment(caseId) + u"/vote"_s, std::move(body));
+    co_await std::move(post);
+    if (!alive) co_return;
+    rt::Json votes = kv_->getJson(aiKey(kVotes)).value_or(rt::Json::object());
+    if (!votes.is_object()) votes = rt::Json::object();
+    votes[QString::number(caseId).toStdString()] = helpful;  // a case voted before keeps its place
+    if (votes.size() > std::size_t(kMaxKept)) {
+        rt::Json kept = rt::Json::object();
+        std::size_t skip = votes.size() - std::size_t(kMaxKept);
+        for (auto it = votes.begin(); it != votes.end(); ++it) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            kept[it.key()] = it.value();
+        }
+        votes = std::move(kept);
+    }
+    auto write = kv_->setJson(aiKey(kVotes), votes);
+    co_await std::move(write);
+}
+
+std::optional<bool> AssistantRepo::voted(qint64 caseId) const {
+    const std::optional<rt::Json> votes = kv_->getJson(aiKey(kVotes));
+    if (!votes || !votes->is_object()) return std::nullopt;
+    const rt::Json& v = jField(*votes, QString::number(caseId).toStdString());
+    if (!v.is_boolean()) return std::nullopt;
+    return v.get<bool>();
+}
+
+rt::Task<void> AssistantRepo::drop(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    KvStore* kv = kv_;
+    for (const QString& k : {reviewKey(vehicleId), notifiedKey(vehicleId), askedKey(vehicleId)}) {
+        auto remove = kv->remove(k);
+        co_await std::move(remove);
+        if (!alive) co_return;
+    }
+}
+
+rt::Task<void> AssistantRepo::clear() {
+    const rt::LiveToken alive = live_.token();
+    access_ = AiAccess();
+    auto a = kv_->remove(aiKey(kAccess));
+    co_await std::move(a);
+    if (!alive) co_return;
+    auto v = kv_->remove(aiKey(kVotes));
+    co_await std::move(v);
+}
+
+}  // namespace mer

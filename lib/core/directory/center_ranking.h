@@ -1,0 +1,56 @@
+#pragma once
+// How every place that proposes a service centre ranks the directory: by how
+// well a centre matches the wanted services, then by distance from the
+// owner's position or chosen city, then by the owner's make, verification,
+// rating and id. Pure computation; nothing is cached.
+#include "lib/core/directory/directory_records.h"
+#include "lib/core/directory/geo_point.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+class CatalogBundle;
+struct Variant;
+
+// Where distances are measured from: the device position (approximate
+// false) or the chosen directory city (approximate true).
+struct Origin {
+    GeoPoint point;
+    bool approximate = false;
+};
+
+struct RankedCenter {
+    ServiceCenter center;
+    std::optional<double> km;  // none without an origin or a point
+    // Measured from the chosen city, or to the centre's city rather than the centre.
+    bool approximate = false;
+    // 0: offers the first wanted service (or nothing was wanted); 1: another
+    // wanted service; 2: only "diagnostics".
+    int tier = 0;
+};
+
+// Distances this close or closer do not decide the order.
+inline constexpr double kRankTieKm = 0.05;
+
+// The centres of the directory (of `cityKey` only, when given) that offer a
+// wanted service or "diagnostics", ranked. The order is a stable merge of
+// pairwise comparisons: the distance band is not transitive, so the sort
+// never relies on a strict weak order, and equal entries keep directory order.
+std::vector<RankedCenter> rankCenters(const Directory& directory, const std::optional<Origin>& origin,
+                                      const QStringList& wanted, const std::optional<QString>& cityKey = std::nullopt,
+                                      const std::optional<QString>& makeId = std::nullopt);
+
+// The centres (any city) that offer one of the services, tier 0 and 1 only,
+// ranked; empty when no service is given or the directory has no centres.
+std::vector<RankedCenter> centersOffering(const Directory& directory, const std::optional<Origin>& origin,
+                                          const QStringList& services, const std::optional<QString>& makeId);
+
+// The catalogue make id of a car's variant: the make of the variant's model;
+// none without a variant or when the model is not in the catalogue.
+std::optional<QString> makeIdOf(const CatalogBundle& catalog, const Variant* variant);
+
+}  // namespace mer

@@ -1,0 +1,244 @@
+#include "lib/core/store/shop_records.h"
+
+#include "lib/core/base/json_read.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mer {
+
+namespace shop_records_impl {
+
+// A JSON number, a fraction cut toward zero; anything else (texts included) is absent.
+std::optional<qint64> srWhole(const rt::Json& obj, std::string_view key) { return jWholeNoText(jField(obj, key)); }
+// A srText that is not blank, kept untrimmed.
+std::optional<QString> srText(const rt::Json& obj, std::string_view key) { return jNonBlank(jField(obj, key)); }
+LocalizedText srLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
+
+int srHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+}  // namespace shop_records_impl
+
+using namespace shop_records_impl;
+
+std::optional<ShopCategory> ShopCategory::of(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto id = srWhole(value, "id");
+    if (!id) return std::nullopt;
+    ShopCategory c;
+    c.id = *id;
+    c.names = srLocalized(value, "names");
+    if (auto icon = srText(value, "icon")) c.icon = *icon;
+    return c;
+}
+
+std::optional<ShopProduct> ShopProduct::of(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto id = srWhole(value, "id");
+    const auto price = srWhole(value, "price");
+    LocalizedText names = srLocalized(value, "names");
+    if (!id || !price || names.isEmpty()) return std::nullopt;
+    ShopProduct p;
+    p.id = *id;
+    p.price = *price;
+    p.available = srWhole(value, "available").value_or(0);
+    p.categoryId = srWhole(value, "categoryId");
+    p.wasPrice = srWhole(value, "wasPrice");
+    p.left = srWhole(value, "left");
+    p.warrantyDays = srWhole(value, "warrantyDays");
+    p.yearFrom = srWhole(value, "yearFrom");
+    p.yearTo = srWhole(value, "yearTo");
+    p.names = std::move(names);
+    p.descriptions = srLocalized(value, "descriptions");
+    p.fitNotes = srLocalized(value, "fitNotes");
+    p.sku = srText(value, "sku");
+    p.brand = srText(value, "brand");
+    p.origin = srText(value, "origin");
+    p.makeIds = jStrList(jField(value, "makeIds"));
+    p.photos = jStrList(jField(value, "photos"));
+    p.featured = jFlag(jField(value, "featured"));
+    return p;
+}
+
+std::optional<qint64> ShopProduct::percentOff() const {
+    if (!wasPrice || *wasPrice <= price) return std::nullopt;
+    const double off = double(*wasPrice - price) * 100.0 / double(*wasPrice);
+    return qint64(std::llround(off));  // halves away from zero
+}
+
+bool ShopProduct::forAnyCar() const { return makeIds.isEmpty() && !yearFrom && !yearTo; }
+
+bool ShopProduct::fits(const std::optional<QString>& makeId, std::optional<qint64> year) const {
+    if (forAnyCar()) return true;
+    if (!makeIds.isEmpty() && (!makeId || !makeIds.contains(*makeId))) return false;
+    if (!year) return true;
+    if (yearFrom && *year < *yearFrom) return false;
+    if (yearTo && *year > *yearTo) return false;
+    return true;
+}
+
+std::uint32_t OrderStatus::colorOf(const rt::Json& value) {
+    const std::optional<QString> t = jStr(value);
+    if (!t) return kShopDefaultColor;
+    QString digits = QStringLiteral("FF") + QString(*t).remove(u'#');
+    if (digits.size() > 16) return kShopDefaultColor;  // beyond 64 bits: unreadable
+    std::uint64_t n = 0;
+    for (QChar c : digits) {
+        const int d = srHexDigit(c);
+        if (d < 0) return kShopDefaultColor;
+        n = (n << 4) | std::uint64_t(d);
+    }
+    return std::uint32_t(n & 0xFFFFFFFFu);
+}
+
+OrderStatus OrderStatus::of(const rt::Json& value) {
+    OrderStatus s;
+    if (!value.is_object()) return s;
+    s.id = srWhole(value, "id").value_or(0);
+    s.names = srLocalized(value, "names");
+    if (auto kind = srText(value, "kind")) s.kind = *kind;
+    s.color = colorOf(jField(value, "color"));
+    s.sort = srWhole(value, "sort").value_or(0);
+    return s;
+}
+
+OrderLine OrderLine::of(const rt::Json& value) {
+    OrderLine l;
+    l.names = srLocalized(value, "names");
+    l.price = srWhole(value, "price").value_or(0);
+    l.qty = srWhole(value, "qty").value_or(1);
+    l.requestId = srWhole(value, "requestId");
+    l.photo = srText(value, "photo");
+    return l;
+}
+
+OrderEvent OrderEvent::of(const rt::Json& value) {
+    OrderEvent e;
+    e.names = srLocalized(value, "names");
+    e.color = OrderStatus::colorOf(jField(value, "color"));
+    e.note = srText(value, "note");
+    e.at = jTime(jField(value, "at"));
+    return e;
+}
+
+std::optional<ShopOrder> ShopOrder::of(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto number = srText(value, "number");
+    if (!number) return std::nullopt;
+    ShopOrder o;
+    o.number = std::move(*number);
+    o.status = OrderStatus::of(jField(value, "status"));
+    o.mayCancel = jFlag(jField(value, "mayCancel"));
+    o.itemsTotal = srWhole(value, "itemsTotal").value_or(0);
+    o.delivery = srWhole(value, "delivery").value_or(0);
+    o.discount = srWhole(value, "discount").value_or(0);
+    o.total = srWhole(value, "total").value_or(0);
+    o.vehicleName = srText(value, "vehicleName");
+    o.name = srText(value, "name");
+    o.phone = srText(value, "phone");
+    o.city = srText(value, "city");
+    o.area = srText(value, "area");
+    o.address = srText(value, "address");
+    o.placedAt = jTime(jField(value, "placedAt"));
+    o.items = jList(jField(value, "items"), &OrderLine::of);
+    o.events = jList(jField(value, "events"), &OrderEvent::of);
+    return o;
+}
+
+std::optional<PartRequest> PartRequest::of(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto id = srWhole(value, "id");
+    auto what = srText(value, "what");
+    if (!id || !what) return std::nullopt;
+    PartRequest r;
+    r.id = *id;
+    r.what = std::move(*what);
+    r.qty = srWhole(value, "qty").value_or(1);
+    if (auto status = srText(value, "status")) r.status = *status;
+    r.vehicleName = srText(value, "vehicleName");
+    r.origin = srText(value, "origin");
+    r.answer = srText(value, "answer");
+    r.orderNumber = srText(value, "orderNumber");
+    r.price = srWhole(value, "price");
+    r.days = srWhole(value, "days");
+    r.askedAt = jTime(jField(value, "askedAt"));
+    return r;
+}
+
+bool PartRequest::buyable() const { return status == u"priced" && price.has_value(); }
+
+std::optional<CartLine> CartLine::of(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto q = srWhole(value, "q");
+    const auto p = srWhole(value, "p");
+    const auto r = srWhole(value, "r");
+    if (!q || (!p && !r)) return std::nullopt;
+    CartLine line;
+    line.productId = p;
+    line.requestId = r;
+    line.qty = *q;
+    return line;
+}
+
+rt::Json CartLine::toJson() const {
+    rt::Json o = rt::Json::object();
+    if (productId) o["p"] = *productId;
+    if (requestId) o["r"] = *requestId;
+    o["q"] = qty;
+    return o;
+}
+
+qint64 CartItem::unitPrice() const {
+    if (product) return product->price;
+    if (request) return request->price.value_or(0);
+    return 0;
+}
+
+Shop Shop::of(const rt::Json& value) {
+    Shop s;
+    if (!value.is_object()) return s;
+    s.open = jFlag(jField(value, "open"));
+    s.requests = jFlag(jField(value, "requests"));
+    s.defaultDelivery = srWhole(value, "defaultDelivery").value_or(0);
+    s.freeOver = srWhole(value, "freeOver").value_or(0);
+    s.minOrder = srWhole(value, "minOrder").value_or(0);
+    const rt::Json& delivery = jField(value, "delivery");
+    if (delivery.is_object())
+        for (auto it = delivery.begin(); it != delivery.end(); ++it)
+            s.delivery[rt::toQString(it.key())] = jWholeNoText(it.value());
+    s.phone = srText(value, "phone");
+    s.whatsapp = srText(value, "whatsapp");
+    s.notice = srLocalized(value, "notice");
+    s.cities = jList(jField(value, "cities"), [](const rt::Json& c) -> std::optional<ShopCity> {
+        auto key = jNonBlank(jField(c, "key"));
+        if (!key) return std::nullopt;
+        return ShopCity{std::move(*key), LocalizedText::fromJson(jField(c, "names"))};
+    });
+    s.categories = jList(jField(value, "categories"), &ShopCategory::of);
+    s.statuses = jList(jField(value, "statuses"), &OrderStatus::of);
+    s.products = jList(jField(value, "products"), &ShopProduct::of);
+    return s;
+}
+
+std::optional<ShopProduct> Shop::product(qint64 id) const {
+    for (const ShopProduct& p : products)
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
+std::optional<qint64> Shop::deliveryTo(const std::optional<QString>& city, qint64 goods) const {
+    if (!city) return std::nullopt;
+    const auto it = delivery.find(*city);
+    const std::optional<qint64> fee = it != delivery.end() ? it->second : std::optional<qint64>(defaultDelivery);
+    if (!fee) return std::nullopt;
+    if (freeOver >= 1 && goods >= freeOver) return qint64(0);
+    return fee;
+}
+
+}  // namespace mer
