@@ -396,3 +396,25 @@ TEST(QtHttpClientTls, UntrustedCertificateIsNeverAccepted) {
 }
 
 }  // namespace
+
+TEST_F(QtHttpClientTest, ABodyBeyondTheLimitIsNotTaken) {
+    const QByteArray big(256 * 1024, 'z');
+    server.on("/sized", ScriptedReply::ok(big));
+    ScriptedReply unsized = ScriptedReply::ok(big);
+    unsized.contentLength = false;  // the size shows only while reading
+    unsized.pauseAt = 8 * 1024;
+    unsized.pause = 50ms;
+    server.on("/unsized", unsized);
+    ScriptedReply chunked = ScriptedReply::ok(big);
+    chunked.chunked = true;
+    chunked.chunkSize = 4096;
+    server.on("/chunked", chunked);
+    for (const char* path : {"/sized", "/unsized", "/chunked"}) {
+        SCOPED_TRACE(path);
+        rt::HttpRequest r = request(QString::fromLatin1(path));
+        r.maxBodyBytes = 16 * 1024;
+        EXPECT_EQ(failureOf(r), "too_large");
+        r.maxBodyBytes = big.size();  // exactly the limit is taken
+        EXPECT_EQ(send(r).body.size(), big.size());
+    }
+}
