@@ -1,10 +1,10 @@
 #include "lib/core/directory/directory_images.h"
 
 #include "lib/core/service/api_client.h"
-#include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 
 #include <QCryptographicHash>
+#include <exception>
 #include <utility>
 
 namespace mer {
@@ -64,13 +64,9 @@ rt::Task<std::optional<QByteArray>> DirectoryImages::load(QString url) {
             if (!alive) co_return fetched;
             bytes = std::move(fetched);
         }
-    } catch (const ApiException&) {
-        co_return std::nullopt;
-    } catch (const NetworkException&) {
-        co_return std::nullopt;
-    } catch (const StoreException&) {
-        co_return std::nullopt;
-    } catch (const std::invalid_argument&) {
+    } catch (const std::exception&) {
+        // Any failure of reading, downloading or writing: no picture, the
+        // placeholder stays, and nothing is retried for this view.
         co_return std::nullopt;
     }
     remember(url, *bytes);

@@ -67,9 +67,11 @@ void ShopRepo::announce() {
 rt::Task<rt::Json> ShopRepo::authed(Call call) {
     if (authed_) {
         Authed wrapper = authed_;
-        co_return co_await wrapper(std::move(call));
+        auto wrapped = wrapper(std::move(call));
+        co_return co_await std::move(wrapped);
     }
-    co_return co_await call();
+    auto direct = call();
+    co_return co_await std::move(direct);
 }
 
 // ---- reading ----
