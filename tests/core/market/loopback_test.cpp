@@ -164,3 +164,47 @@ TEST_F(Loopback, DirectoryPicturesAreUnsignedAndCapped) {
     ASSERT_FALSE(server.requests().isEmpty());
     for (const auto& r : server.requests()) EXPECT_TRUE(r.header("Authorization").isNull()) << r.target.toStdString();
 }
+
+namespace {
+
+// Each repository dropped while a request is out: when the answer comes it
+// must touch nothing of the repository (the sanitizer runs would see it).
+struct GoneWhileWaiting : ::testing::Test {
+    rt::FakeClock clock;
+    mtest::FakeHttpClient http{&clock};
+    mer::ApiClient api{configFor(http)};
+    mer::MemoryKvStore kv;
+    std::vector<QString> escaped;
+    GoneWhileWaiting() {
+        rt::setEscapeHandler([this](const QString& what) { escaped.push_back(what); });
+        http.setFallback(mtest::FakeAnswer::json(200, j(R"({"data": [], "number": "N1", "available": true})")).after(std::chrono::seconds(1)));
+    }
+    ~GoneWhileWaiting() override { rt::setEscapeHandler({}); }
+};
+
+}  // namespace
+
+TEST_F(GoneWhileWaiting, NothingIsTouchedAfterTheRepositoryIsGone) {
+    {
+        auto shop = std::make_unique<mer::ShopRepo>(api, kv, mer::ShopRepo::Authed(), [] { FAIL() << "notified after the end"; });
+        rt::spawn(shop->refreshMine());
+        rt::spawn([](mer::ShopRepo* r) -> rt::Task<void> {
+            auto t = r->place(0, {}, std::nullopt);
+            co_await std::move(t);
+        }(shop.get()));
+        auto ai = std::make_unique<mer::AssistantRepo>(api, kv, clock);
+        rt::spawn([](mer::AssistantRepo* a) -> rt::Task<void> {
+            auto t = a->refreshAccess();
+            co_await std::move(t);
+        }(ai.get()));
+        auto dir = std::make_unique<mer::DirectoryRepo>(api, kv, clock);
+        rt::spawn([](mer::DirectoryRepo* d) -> rt::Task<void> {
+            auto t = d->refresh();
+            co_await std::move(t);
+        }(dir.get()));
+    }
+    const auto before = kv.values();
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_GE(http.requests().size(), 4);
+    EXPECT_EQ(kv.values(), before);
+}
