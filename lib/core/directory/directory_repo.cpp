@@ -10,6 +10,7 @@
 #include "runtime/time.h"
 
 #include <QSet>
+#include <algorithm>
 #include <utility>
 
 namespace mer {
@@ -31,6 +32,20 @@ auto dirDecode(const std::optional<QString>& text, Reader reader) -> std::option
 
 QString dirBannerPath(qint64 id, const char* tail) {
     return u"/banners/"_s + pathSegment(id) + QLatin1String(tail);
+}
+
+// The ratings with each given one set: an id already there keeps its place,
+// a new one goes to the end, a later one for the same centre wins.
+std::vector<std::pair<qint64, qint64>> dirSetRatings(std::vector<std::pair<qint64, qint64>> ratings,
+                                                      const std::vector<CenterRating>& set) {
+    for (const CenterRating& r : set) {
+        auto it = std::find_if(ratings.begin(), ratings.end(), [&](const auto& e) { return e.first == r.centerId; });
+        if (it != ratings.end())
+            it->second = r.stars;
+        else
+            ratings.emplace_back(r.centerId, r.stars);
+    }
+    return ratings;
 }
 
 }  // namespace directory_repo_impl
@@ -126,26 +141,30 @@ rt::Task<void> DirectoryRepo::refreshMyRatings() {
         co_return;  // a malformed answer keeps the stored ratings
     }
     if (!alive) co_return;
-    std::map<qint64, qint64> ratings;
-    for (const CenterRating& r : list) ratings[r.centerId] = r.stars;  // a later item wins
-    auto save = saveMyRatings(std::move(ratings));
+    auto save = saveMyRatings(dirSetRatings({}, list));
     co_await std::move(save);
 }
 
-std::map<qint64, qint64> DirectoryRepo::myRatings() const {
-    std::map<qint64, qint64> out;
+std::vector<std::pair<qint64, qint64>> DirectoryRepo::ratingList() const {
+    std::vector<std::pair<qint64, qint64>> out;
     const std::optional<rt::Json> stored = kv_->getJson(dirKey(kMyRatings));
     if (!stored || !stored->is_object()) return out;
     for (auto it = stored->begin(); it != stored->end(); ++it) {
         bool ok = false;
         const qint64 id = rt::toQString(it.key()).toLongLong(&ok);
         const auto stars = jExactInt(it.value());
-        if (ok && stars) out[id] = *stars;
+        if (ok && stars) out.emplace_back(id, *stars);
     }
     return out;
 }
 
-rt::Task<void> DirectoryRepo::saveMyRatings(std::map<qint64, qint64> ratings) {
+std::map<qint64, qint64> DirectoryRepo::myRatings() const {
+    std::map<qint64, qint64> out;
+    for (const auto& [id, stars] : ratingList()) out[id] = stars;
+    return out;
+}
+
+rt::Task<void> DirectoryRepo::saveMyRatings(std::vector<std::pair<qint64, qint64>> ratings) {
     rt::Json o = rt::Json::object();
     for (const auto& [id, stars] : ratings) o[QString::number(id).toStdString()] = stars;
     auto write = kv_->setJson(dirKey(kMyRatings), o);
@@ -158,29 +177,29 @@ rt::Task<void> DirectoryRepo::rate(ServiceCenter center, qint64 stars, QString c
     const RatingSummary summary = co_await std::move(put);
     if (!alive) co_return;
     directory_ = directory_.withCenter(center.withRating(summary.average, summary.count));
-    std::map<qint64, qint64> mine = myRatings();
-    mine[center.id] = stars;
-    auto save = saveMyRatings(std::move(mine));
+    CenterRating mine{center.id, stars};
+    auto save = saveMyRatings(dirSetRatings(ratingList(), {mine}));
     co_await std::move(save);
 }
 
-std::map<QString, QString> DirectoryRepo::dayLedger(const char* k) const {
-    std::map<QString, QString> out;
+std::vector<std::pair<QString, QString>> DirectoryRepo::dayLedger(const char* k) const {
+    std::vector<std::pair<QString, QString>> out;
     const std::optional<rt::Json> stored = kv_->getJson(dirKey(k));
     if (!stored || !stored->is_object()) return out;
     for (auto it = stored->begin(); it != stored->end(); ++it)
-        if (auto day = jStr(it.value())) out[rt::toQString(it.key())] = *day;
+        if (auto day = jStr(it.value())) out.emplace_back(rt::toQString(it.key()), *day);
     return out;
 }
 
 std::vector<BannerAd> DirectoryRepo::bannersFor(const QString& slot) const {
-    const std::map<QString, QString> dismissed = dayLedger(kDismissed);
     const QString day = today();
+    QSet<QString> dismissedToday;
+    for (const auto& [id, d] : dayLedger(kDismissed))
+        if (d == day) dismissedToday.insert(id);
     std::vector<BannerAd> out;
     for (const BannerAd& b : banners_) {
         if (!b.placements.contains(slot)) continue;
-        const auto it = dismissed.find(QString::number(b.id));
-        if (it != dismissed.end() && it->second == day) continue;
+        if (dismissedToday.contains(QString::number(b.id))) continue;
         if (b.action == u"center" && (!b.centerId || !directory_.center(*b.centerId))) continue;
         out.push_back(b);
     }
@@ -190,19 +209,17 @@ std::vector<BannerAd> DirectoryRepo::bannersFor(const QString& slot) const {
 rt::Task<void> DirectoryRepo::viewed(std::vector<BannerAd> shown) {
     const rt::LiveToken alive = live_.token();
     const QString day = today();
-    std::map<QString, QString> ledger;
-    for (auto& [id, d] : dayLedger(kViewed))
-        if (d == day) ledger[id] = d;
+    rt::Json o = rt::Json::object();  // today's entries, in stored order
+    for (const auto& [id, d] : dayLedger(kViewed))
+        if (d == day) o[id.toStdString()] = rt::fromQString(d);
     std::vector<qint64> fresh;
     for (const BannerAd& b : shown) {
-        const QString id = QString::number(b.id);
-        if (ledger.count(id)) continue;
-        ledger[id] = day;  // also keeps a banner shown twice from counting twice
+        const std::string id = QString::number(b.id).toStdString();
+        if (o.contains(id)) continue;
+        o[id] = rt::fromQString(day);  // also keeps a banner shown twice from counting twice
         fresh.push_back(b.id);
     }
     if (fresh.empty()) co_return;
-    rt::Json o = rt::Json::object();
-    for (const auto& [id, d] : ledger) o[id.toStdString()] = rt::fromQString(d);
     // The ledger is written before the first post, so a second call finds them counted.
     auto write = kv_->setJson(dirKey(kViewed), o);
     co_await std::move(write);

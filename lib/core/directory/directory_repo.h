@@ -10,6 +10,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -69,8 +70,11 @@ public:
     QString today() const;
 
 private:
-    std::map<QString, QString> dayLedger(const char* key) const;
-    rt::Task<void> saveMyRatings(std::map<qint64, qint64> ratings);
+    // A stored map of banner id -> day, in stored order, keys and values as text.
+    std::vector<std::pair<QString, QString>> dayLedger(const char* key) const;
+    // The stored own ratings that read well, in stored order.
+    std::vector<std::pair<qint64, qint64>> ratingList() const;
+    rt::Task<void> saveMyRatings(std::vector<std::pair<qint64, qint64>> ratings);
 
     ApiClient* api_;
     KvStore* kv_;
