@@ -17,6 +17,12 @@ QString normalizedText(const QString& text) {
     return out;
 }
 
+bool needsNormalizing(const QString& code) {
+    for (const QChar c : code)
+        if (c.isSpace() || c == QLatin1Char('-') || c.isLower()) return true;
+    return false;
+}
+
 int levelOf(const CodeScope& scope) {
     if (scope.variantId) return 3;
     if (scope.modelId) return 2;
@@ -98,7 +104,8 @@ ExplainResult lookupCode(const CatalogBundle& bundle, const QString& code, const
     std::vector<Candidate> list;
     const bool byKind = kind && !kind->isEmpty();
     for (const CodeDefinition& d : bundle.codeDefinitions()) {
-        const QString dc = normalizedText(d.code);
+        // Catalog codes are upper case already; most need no other change.
+        const QString dc = needsNormalizing(d.code) ? normalizedText(d.code) : d.code;
         if (dc != n.full && !(n.base && dc == *n.base)) continue;
         if (byKind && d.kind != *kind) continue;
         list.push_back({&d, dc});
