@@ -338,9 +338,10 @@ QString ScanVisit::carName(const QString& language) const {
         const rt::Json& names = jField(*car, key);
         if (!names.is_object() || names.empty()) return {};
         const std::string lang = rt::toUtf8(language);
+        // A null entry counts as missing.
         auto it = names.find(lang);
-        if (it == names.end()) it = names.find("en");
-        if (it == names.end()) it = names.begin();
+        if (it == names.end() || it->is_null()) it = names.find("en");
+        if (it == names.end() || it->is_null()) it = names.begin();
         return jStr(*it).value_or(QString());
     };
     QStringList nameParts;

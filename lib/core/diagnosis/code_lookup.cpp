@@ -60,6 +60,11 @@ NormalizedCode normalizeCode(const QString& text) {
     return n;
 }
 
+QString codeLookupKey(const QString& code) {
+    NormalizedCode n = normalizeCode(code);
+    return n.base ? *n.base : n.full;
+}
+
 std::optional<ExplainSuggestion> oZeroSuggestion(const QString& text) {
     if (isValidCode(text) || text.size() < 2 || !text.mid(1).contains(QLatin1Char('O'))) return std::nullopt;
     QString candidate = text.left(1) + QString(text.mid(1)).replace(QLatin1Char('O'), QLatin1Char('0'));

@@ -34,6 +34,9 @@ struct VehicleContext {
 // P, C, B or U, four hexadecimal digits and an optional two-digit suffix.
 bool isValidCode(const QString& normalized);
 NormalizedCode normalizeCode(const QString& text);
+// How a code is named while its AI note is being asked for: its base code,
+// or the whole normalised text when it has none.
+QString codeLookupKey(const QString& code);
 // The code with every "O" after the first character read as a zero, when
 // that makes a valid code of a text that is not one.
 std::optional<ExplainSuggestion> oZeroSuggestion(const QString& text);

@@ -301,6 +301,7 @@ TEST(ScanVisitCarName, LanguagesAndYears) {
     EXPECT_EQ(name(R"({"text": "A blue car"})", "en"), QStringLiteral("A blue car"));
     EXPECT_EQ(name(R"({"make": "Plain", "model": {"en": "Model"}, "yearTo": 2021, "yearFrom": 2019.5})", "en"),
               QStringLiteral("Model · 2021"));
+    EXPECT_EQ(name(R"({"make": {"fr": null, "en": "Make"}, "model": {"ar": 7}})", "fr"), QStringLiteral("Make 7"));
     EXPECT_EQ(name(nullptr, "en"), QString());
     EXPECT_EQ(name("{}", "en"), QString());
 }

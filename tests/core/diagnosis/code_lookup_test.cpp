@@ -33,6 +33,11 @@ TEST(NormalizeCode, FullBaseAndSuffix) {
     }
 }
 
+TEST(CodeLookupKey, BaseCodeElseTheWholeText) {
+    EXPECT_EQ(mer::codeLookupKey(QStringLiteral("p0420-1b")), QStringLiteral("P0420"));
+    EXPECT_EQ(mer::codeLookupKey(QStringLiteral(" 1a2b ")), QStringLiteral("1A2B"));
+}
+
 TEST(OZeroSuggestion, OnlyAfterTheFirstCharacter) {
     EXPECT_EQ(mer::oZeroSuggestion(QStringLiteral("PO42O"))->correctedCode, QStringLiteral("P0420"));
     EXPECT_FALSE(mer::oZeroSuggestion(QStringLiteral("O0420")));
