@@ -175,6 +175,28 @@ std::optional<ScanInsight> consumptionInsight(const std::vector<FuelFill>& fills
     return std::nullopt;
 }
 
+std::vector<ScanInsight> carInsights(const std::vector<SavedScan>& scans, const std::vector<RepairMark>& repairs,
+                                     const std::vector<FuelFill>& fills, const std::optional<BatteryReading>& battery,
+                                     rt::Instant now, const std::optional<QString>& powertrain,
+                                     const std::vector<DriveRecord>& drives, bool realOnly) {
+    std::vector<ScanInsight> out;
+    if (realOnly) {
+        std::vector<SavedScan> real;
+        for (const SavedScan& s : scans)
+            if (!s.simulated) real.push_back(s);
+        out = scanInsights(real, repairs);
+    } else {
+        out = scanInsights(scans, repairs);
+    }
+    if (auto fuel = consumptionInsight(fills)) out.push_back(std::move(*fuel));
+    const bool electric = powertrain && (*powertrain == QLatin1String("hev") || *powertrain == QLatin1String("phev") ||
+                                         *powertrain == QLatin1String("bev"));
+    if (!electric)
+        for (ScanInsight& i : batteryInsights(battery, now)) out.push_back(std::move(i));
+    if (auto heat = heatInsight(drives)) out.push_back(std::move(*heat));
+    return out;
+}
+
 bool isMixtureCode(const QString& code) {
     const QString c = code.toUpper();
     static const QStringList exact = {QStringLiteral("P0171"), QStringLiteral("P0172"), QStringLiteral("P0174"),

@@ -55,6 +55,13 @@ std::optional<ScanInsight> heatInsight(const std::vector<DriveRecord>& drives);
 std::optional<ScanInsight> consumptionInsight(const std::vector<FuelFill>& fills);
 // The stretches between full-tank fills, in odometer order.
 std::vector<FuelStretch> fuelStretches(const std::vector<FuelFill>& fills);
+// A car's insights in the order the diagnosis screens show them: the code
+// findings, the fuel use, the battery test (not for "hev", "phev" and "bev"
+// cars) and the hot drives. `realOnly` first leaves the simulated scans out.
+std::vector<ScanInsight> carInsights(const std::vector<SavedScan>& scans, const std::vector<RepairMark>& repairs,
+                                     const std::vector<FuelFill>& fills, const std::optional<BatteryReading>& battery,
+                                     rt::Instant now, const std::optional<QString>& powertrain,
+                                     const std::vector<DriveRecord>& drives, bool realOnly = false);
 // Codes that concern the fuel mixture.
 bool isMixtureCode(const QString& code);
 

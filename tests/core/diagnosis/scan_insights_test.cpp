@@ -224,6 +224,22 @@ TEST(ConsumptionInsight, RecentStretchesAgainstEarlierOnes) {
                                           fill(11500, 45, true), fill(12000, 45, true)}));
 }
 
+TEST(CarInsights, OrderAndWhatEachCarGets) {
+    const rt::Instant now = at("2025-03-10T12:00:00Z");
+    const std::vector<SavedScan> scans{scan("2025-03-01T10:00:00Z", {"P0171"}), scan("2025-03-02T10:00:00Z", {}),
+                                       scan("2025-03-03T10:00:00Z", {"P0300"}, {}, true)};
+    const std::vector<FuelFill> fills{fill(10000, 40, true), fill(10500, 40, true), fill(11000, 40, true),
+                                      fill(11500, 50, true), fill(12000, 50, true)};
+    const mer::BatteryReading battery{12.4, std::nullopt, 13.0, now};
+    mer::DriveRecord hot;
+    hot.alerts.push_back({mer::AlertKind::coolant});
+    const std::vector<mer::DriveRecord> drives{hot, hot};
+    EXPECT_EQ(texts(mer::carInsights(scans, {}, fills, battery, now, QStringLiteral("ice"), drives)),
+              (QStringList{QStringLiteral("consumption_up"), QStringLiteral("charge_low"), QStringLiteral("ran_hot")}));
+    EXPECT_EQ(texts(mer::carInsights(scans, {}, fills, battery, now, QStringLiteral("phev"), drives, true)),
+              (QStringList{QStringLiteral("gone:P0171"), QStringLiteral("consumption_up"), QStringLiteral("ran_hot")}));
+}
+
 TEST(MixtureCode, ListedCodesAndPrefixes) {
     EXPECT_TRUE(mer::isMixtureCode(QStringLiteral("p0420")));
     EXPECT_TRUE(mer::isMixtureCode(QStringLiteral("P0135")));
