@@ -130,7 +130,8 @@ rt::Task<void> CarScansRepo::removeEntry(rt::Json entry) {
     // Read again: a scan may have been queued while the report was on its way.
     auto entries = outboxEntries();
     const auto it = std::find(entries.begin(), entries.end(), entry);
-    if (it != entries.end()) entries.erase(it);
+    if (it == entries.end()) co_return;  // pushed out by newer scans, or the outbox was cleared
+    entries.erase(it);
     co_await writeOutbox(std::move(entries));
 }
 
