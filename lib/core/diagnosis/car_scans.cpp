@@ -1,0 +1,369 @@
+#include "lib/core/diagnosis/car_scans.h"
+
+#include "lib/core/base/format_error.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/diagnosis/diag_json.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace mer {
+
+namespace {
+
+bool isReportedCode(const QString& code) {
+    static const QRegularExpression re(QStringLiteral("^[PCBU][0-3][0-9A-F]{3}$"));
+    return re.match(code).hasMatch();
+}
+
+// A text, or absent for null and a missing key; anything else is not a visit.
+std::optional<QString> visitTextOrNull(const rt::Json& obj, const char* key) {
+    const rt::Json& v = jField(obj, key);
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_string()) throw FormatError(std::string("visit \"") + key + "\" is not a text");
+    return diag::textOf(v);
+}
+
+const rt::Json& visitListOrNull(const rt::Json& obj, const char* key) {
+    static const rt::Json empty = rt::Json::array();
+    const rt::Json& v = jField(obj, key);
+    if (v.is_null()) return empty;
+    if (!v.is_array()) throw FormatError(std::string("visit \"") + key + "\" is not a list");
+    return v;
+}
+
+}  // namespace
+
+rt::Json scanBody(const obd::ObdScan& scan, rt::Instant time, const QString& id) {
+    rt::Json body = rt::Json::object();
+    body["id"] = rt::fromQString(id);
+    body["scannedAt"] = rt::fromQString(rt::isoUtcFull(time));
+    body["answered"] = scan.answered;
+    rt::Json codes = rt::Json::array();
+    std::vector<std::pair<QString, obd::ObdCodeStatus>> seen;
+    for (const obd::ObdCode& c : scan.codes) {
+        if (!isReportedCode(c.code)) continue;
+        const std::pair<QString, obd::ObdCodeStatus> key{c.code, c.status};
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        rt::Json e = rt::Json::object();
+        e["code"] = rt::fromQString(c.code);
+        e["status"] = rt::fromQString(obd::name(c.status));
+        codes.push_back(std::move(e));
+    }
+    body["codes"] = std::move(codes);
+    body["lampOn"] = scan.lampOn ? rt::Json(*scan.lampOn) : rt::Json();
+    body["lampCodes"] = scan.lampCodes ? rt::Json(*scan.lampCodes) : rt::Json();
+    body["voltage"] = scan.voltage ? rt::Json(*scan.voltage) : rt::Json();
+    if (scan.simulated) body["simulated"] = true;
+    return body;
+}
+
+QString name(ReportState state) {
+    switch (state) {
+        case ReportState::waiting: return QStringLiteral("waiting");
+        case ReportState::sent: return QStringLiteral("sent");
+        case ReportState::refused: return QStringLiteral("refused");
+    }
+    return {};
+}
+
+std::optional<RefusedReport> RefusedReport::tryParse(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    RefusedReport r;
+    r.vehicle = jStr(jField(value, "vehicle")).value_or(QString());
+    r.id = jStr(jField(value, "id")).value_or(QString());
+    r.status = int(jExactInt(jField(value, "status")).value_or(0));
+    return r;
+}
+
+rt::Json RefusedReport::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["vehicle"] = rt::fromQString(vehicle);
+    j["id"] = rt::fromQString(id);
+    j["status"] = status;
+    return j;
+}
+
+// ---- the outbox ----
+
+std::vector<rt::Json> CarScansRepo::outboxEntries() const {
+    std::vector<rt::Json> out;
+    const auto value = store_->getJson(QString::fromLatin1(kOutboxKey));
+    if (!value || !value->is_array()) return out;
+    for (const rt::Json& e : *value)
+        if (e.is_object()) out.push_back(e);
+    return out;
+}
+
+rt::Task<void> CarScansRepo::writeOutbox(std::vector<rt::Json> entries) {
+    rt::Json value = rt::Json::array();
+    for (rt::Json& e : entries) value.push_back(std::move(e));
+    co_await store_->setJson(QString::fromLatin1(kOutboxKey), value);
+}
+
+rt::Task<void> CarScansRepo::queue(QString vehicleId, rt::Json body) {
+    const rt::LiveToken alive = live_.token();
+    auto turn = co_await writes_.take();
+    if (!alive) co_return;
+    // Elements that are not objects stay as they were until a flush drops them.
+    auto value = store_->getJson(QString::fromLatin1(kOutboxKey));
+    rt::Json list = value && value->is_array() ? std::move(*value) : rt::Json::array();
+    rt::Json entry = rt::Json::object();
+    entry["vehicle"] = rt::fromQString(vehicleId);
+    entry["body"] = std::move(body);
+    list.push_back(std::move(entry));
+    if (list.size() > std::size_t(kMaxQueued)) list.erase(list.begin(), list.end() - kMaxQueued);
+    co_await store_->setJson(QString::fromLatin1(kOutboxKey), list);
+}
+
+rt::Task<void> CarScansRepo::removeEntry(rt::Json entry) {
+    const rt::LiveToken alive = live_.token();
+    auto turn = co_await writes_.take();
+    if (!alive) co_return;
+    // Read again: a scan may have been queued while the report was on its way.
+    auto entries = outboxEntries();
+    const auto it = std::find(entries.begin(), entries.end(), entry);
+    if (it == entries.end()) co_return;  // pushed out by newer scans, or the outbox was cleared
+    entries.erase(it);
+    co_await writeOutbox(std::move(entries));
+}
+
+rt::Task<void> CarScansRepo::markRefused(RefusedReport report) {
+    const rt::LiveToken alive = live_.token();
+    auto turn = co_await writes_.take();
+    if (!alive) co_return;
+    auto list = refused();
+    list.push_back(std::move(report));
+    if (list.size() > std::size_t(kMaxRefused)) list.erase(list.begin(), list.end() - kMaxRefused);
+    rt::Json value = rt::Json::array();
+    for (const RefusedReport& r : list) value.push_back(r.toJson());
+    co_await store_->setJson(QString::fromLatin1(kRefusedKey), value);
+}
+
+rt::Task<bool> CarScansRepo::flush(RequestRunner runner) {
+    const rt::LiveToken alive = live_.token();
+    auto turn = co_await flushes_.take();
+    if (!alive) co_return false;
+    auto run = flushTurn(std::move(runner));
+    const bool sent = co_await std::move(run);
+    co_return sent;
+}
+
+rt::Task<bool> CarScansRepo::flushTurn(RequestRunner runner) {
+    const rt::LiveToken alive = live_.token();
+    bool sent = false;
+    for (;;) {
+        std::optional<rt::Json> entry;
+        {
+            auto turn = co_await writes_.take();
+            if (!alive) co_return sent;
+            const auto entries = outboxEntries();
+            if (!entries.empty()) entry = entries.front();
+        }
+        if (!entry) co_return sent;
+
+        const rt::Json& vehicle = jField(*entry, "vehicle");
+        const rt::Json& body = jField(*entry, "body");
+        RefusedReport refusal;
+        refusal.vehicle = vehicle.is_string() ? diag::textOf(vehicle) : QString();
+        refusal.id = jStr(jField(body, "id")).value_or(QString());
+
+        QString path;
+        try {
+            if (!vehicle.is_string()) throw std::invalid_argument("vehicle id is not a text");
+            path = QStringLiteral("/vehicles/") + pathSegment(diag::textOf(vehicle)) + QStringLiteral("/scans");
+        } catch (const std::invalid_argument&) {
+            path.clear();
+        }
+
+        bool refused = path.isEmpty();  // an entry that names no usable vehicle can never be sent
+        if (!refused) {
+            try {
+                auto request = runCall(runner, api_, "POST", path, body);
+                co_await std::move(request);
+            } catch (const ApiException& e) {
+                const int status = e.status();
+                if (status == 401 || status == 429 || status >= 500) co_return sent;
+                refused = true;
+                refusal.status = status;
+            }
+            if (!alive) co_return sent;
+        }
+        if (!refused) sent = true;
+        auto remove = removeEntry(*entry);
+        co_await std::move(remove);
+        if (!alive) co_return sent;
+        if (refused) {
+            auto mark = markRefused(refusal);
+            co_await std::move(mark);
+            if (!alive) co_return sent;
+        }
+    }
+}
+
+bool CarScansRepo::waiting() const {
+    const auto value = store_->getJson(QString::fromLatin1(kOutboxKey));
+    return value && value->is_array() && !value->empty();
+}
+
+std::vector<RefusedReport> CarScansRepo::refused() const {
+    std::vector<RefusedReport> out;
+    const auto value = store_->getJson(QString::fromLatin1(kRefusedKey));
+    if (!value || !value->is_array()) return out;
+    for (const rt::Json& e : *value)
+        if (auto r = RefusedReport::tryParse(e)) out.push_back(std::move(*r));
+    return out;
+}
+
+ReportState CarScansRepo::reportState(const QString& reportId) const {
+    for (const rt::Json& e : outboxEntries())
+        if (jStr(jField(jField(e, "body"), "id")) == reportId) return ReportState::waiting;
+    for (const RefusedReport& r : refused())
+        if (r.id == reportId) return ReportState::refused;
+    return ReportState::sent;
+}
+
+// ---- scan visits ----
+
+rt::Task<void> CarScansRepo::refreshCenter() {
+    const rt::LiveToken alive = live_.token();
+    auto call = api_->call("GET", QStringLiteral("/workshop/scan"));
+    const rt::Json answer = co_await std::move(call);
+    if (!alive) co_return;
+    if (jFlag(jField(answer, "allowed"))) {
+        const QString centre = jStr(jField(answer, "center")).value_or(QString());
+        co_await store_->setString(QString::fromLatin1(kCenterKey), centre);
+    } else {
+        co_await store_->remove(QString::fromLatin1(kCenterKey));
+    }
+}
+
+std::optional<QString> CarScansRepo::center() const { return store_->getString(QString::fromLatin1(kCenterKey)); }
+
+rt::Task<ScanVisit> CarScansRepo::openVisit(QString vehicleId) {
+    const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/scan-visits");
+    auto call = api_->call("POST", path, rt::Json::object());
+    const rt::Json answer = co_await std::move(call);
+    co_return ScanVisit::parse(answer);
+}
+
+rt::Task<ScanVisit> CarScansRepo::visit(QString id) {
+    const QString path = QStringLiteral("/scan-visits/") + pathSegment(id);
+    auto call = api_->call("GET", path);
+    const rt::Json answer = co_await std::move(call);
+    co_return ScanVisit::parse(answer);
+}
+
+rt::Task<void> CarScansRepo::closeVisit(QString id) {
+    const QString path = QStringLiteral("/scan-visits/") + pathSegment(id);
+    auto call = api_->call("DELETE", path);
+    co_await std::move(call);
+}
+
+rt::Task<ScanVisit> CarScansRepo::claim(QString code) {
+    rt::Json body = rt::Json::object();
+    body["code"] = rt::fromQString(code);
+    auto call = api_->call("POST", QStringLiteral("/workshop/visits"), body);
+    const rt::Json answer = co_await std::move(call);
+    co_return ScanVisit::parse(answer);
+}
+
+rt::Task<ScanVisit> CarScansRepo::visitScan(QString id, rt::Json body) {
+    const QString path = QStringLiteral("/workshop/visits/") + pathSegment(id) + QStringLiteral("/scans");
+    auto call = api_->call("POST", path, std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return ScanVisit::parse(answer);
+}
+
+// ---- visit records ----
+
+std::optional<CarScanInfo> CarScanInfo::tryParse(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const rt::Json& id = jField(value, "id");
+    if (!id.is_string()) return std::nullopt;
+    CarScanInfo s;
+    s.id = diag::textOf(id);
+    const rt::Json& center = jField(value, "centerName");
+    if (center.is_string()) s.centerName = diag::textOf(center);
+    const rt::Json& codes = jField(value, "codes");
+    if (codes.is_array()) {
+        for (const rt::Json& c : codes) {
+            if (!c.is_object()) continue;
+            const rt::Json& code = jField(c, "code");
+            if (!code.is_string()) continue;
+            const rt::Json& status = jField(c, "status");
+            s.codes.emplace_back(diag::textOf(code), status.is_string() ? diag::textOf(status) : QStringLiteral("stored"));
+        }
+    }
+    s.answered = jFlagDefaultTrue(jField(value, "answered"));
+    s.simulated = jFlag(jField(value, "simulated"));
+    const rt::Json& voltage = jField(value, "voltage");
+    if (voltage.is_number()) s.voltage = voltage.get<double>();
+    s.at = jTime(jField(value, "scannedAt"));
+    return s;
+}
+
+ScanVisit ScanVisit::parse(const rt::Json& answer) {
+    if (!answer.is_object()) throw FormatError("visit answer is not an object");
+    const rt::Json& id = jField(answer, "id");
+    if (!id.is_string()) throw FormatError("visit answer has no text id");
+    ScanVisit v;
+    v.id = diag::textOf(id);
+    v.state = visitTextOrNull(answer, "state").value_or(QStringLiteral("waiting"));
+    v.code = visitTextOrNull(answer, "code");
+    v.url = visitTextOrNull(answer, "url");
+    v.center = visitTextOrNull(answer, "center");
+    const rt::Json& car = jField(answer, "car");
+    if (car.is_object()) {
+        v.car = car;
+        const rt::Json& variant = jField(car, "variantId");
+        if (variant.is_string()) v.variantId = diag::textOf(variant);
+    }
+    for (const rt::Json& e : visitListOrNull(answer, "scans"))
+        if (auto s = CarScanInfo::tryParse(e)) v.scans.push_back(std::move(*s));
+    for (const rt::Json& e : visitListOrNull(answer, "cleared"))
+        if (e.is_string()) v.cleared.append(diag::textOf(e));
+    return v;
+}
+
+QString ScanVisit::carName(const QString& language) const {
+    if (!car) return {};
+    const auto partName = [&](const char* key) -> QString {
+        const rt::Json& names = jField(*car, key);
+        if (!names.is_object() || names.empty()) return {};
+        const std::string lang = rt::toUtf8(language);
+        // A null entry counts as missing.
+        auto it = names.find(lang);
+        if (it == names.end() || it->is_null()) it = names.find("en");
+        if (it == names.end() || it->is_null()) it = names.begin();
+        return jStr(*it).value_or(QString());
+    };
+    QStringList nameParts;
+    for (const QString& p : {partName("make"), partName("model")})
+        if (!p.isEmpty()) nameParts.append(p);
+    QString name = nameParts.join(QLatin1Char(' '));
+
+    QStringList years;
+    for (const char* key : {"yearFrom", "yearTo"}) {
+        const rt::Json& y = jField(*car, key);
+        if (!y.is_number_integer()) continue;
+        const QString t = y.is_number_unsigned() ? QString::number(y.get<std::uint64_t>()) : QString::number(y.get<qint64>());
+        if (!years.contains(t)) years.append(t);
+    }
+    if (name.isEmpty()) name = jStr(jField(*car, "text")).value_or(QString());
+
+    QStringList parts;
+    if (!name.isEmpty()) parts.append(name);
+    const QString yearText = years.join(QChar(0x2013));
+    if (!yearText.isEmpty()) parts.append(yearText);
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+}  // namespace mer

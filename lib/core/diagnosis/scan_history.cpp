@@ -1,0 +1,193 @@
+#include "lib/core/diagnosis/scan_history.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/diagnosis/diag_json.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+void addCodeOnce(QStringList& list, const QString& code) {
+    if (!list.contains(code)) list.append(code);
+}
+
+rt::Json historyTime(rt::Instant t) { return rt::fromQString(rt::isoUtcFull(t)); }
+
+template <typename T>
+std::vector<T> readRecordList(const KvStore& store, const QString& key) {
+    std::vector<T> out;
+    const auto value = store.getJson(key);
+    if (!value || !value->is_array()) return out;
+    for (const rt::Json& e : *value)
+        if (auto r = T::tryParse(e)) out.push_back(std::move(*r));
+    return out;
+}
+
+template <typename T>
+rt::Json writeRecordList(const std::vector<T>& list) {
+    rt::Json a = rt::Json::array();
+    for (const T& e : list) a.push_back(e.toJson());
+    return a;
+}
+
+}  // namespace
+
+QStringList SavedScan::confirmed() const {
+    QStringList out;
+    for (const QString& c : stored) addCodeOnce(out, c);
+    for (const QString& c : permanent) addCodeOnce(out, c);
+    return out;
+}
+
+QStringList SavedScan::all() const {
+    QStringList out;
+    for (const QString& c : stored) addCodeOnce(out, c);
+    for (const QString& c : pending) addCodeOnce(out, c);
+    for (const QString& c : permanent) addCodeOnce(out, c);
+    return out;
+}
+
+SavedScan SavedScan::of(const obd::ObdScan& scan, rt::Instant at) {
+    SavedScan s;
+    s.at = at;
+    for (const obd::ObdCode& c : scan.codes) {
+        switch (c.status) {
+            case obd::ObdCodeStatus::stored: addCodeOnce(s.stored, c.code); break;
+            case obd::ObdCodeStatus::pending: addCodeOnce(s.pending, c.code); break;
+            case obd::ObdCodeStatus::permanent: addCodeOnce(s.permanent, c.code); break;
+        }
+    }
+    s.voltage = scan.voltage;
+    s.lampOn = scan.lampOn;
+    s.simulated = scan.simulated;
+    return s;
+}
+
+std::optional<SavedScan> SavedScan::tryParse(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto at = jTime(jField(value, "at"));
+    if (!at) return std::nullopt;
+    SavedScan s;
+    s.at = *at;
+    s.stored = diag::stringItems(jField(value, "stored"));
+    s.pending = diag::stringItems(jField(value, "pending"));
+    s.permanent = diag::stringItems(jField(value, "permanent"));
+    s.voltage = diag::numberOnly(jField(value, "voltage"));
+    const rt::Json& lamp = jField(value, "lampOn");
+    if (lamp.is_boolean()) s.lampOn = lamp.get<bool>();
+    s.simulated = jFlag(jField(value, "simulated"));
+    return s;
+}
+
+rt::Json SavedScan::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["at"] = historyTime(at);
+    j["stored"] = diag::textArray(stored);
+    j["pending"] = diag::textArray(pending);
+    j["permanent"] = diag::textArray(permanent);
+    if (voltage) j["voltage"] = *voltage;
+    if (lampOn) j["lampOn"] = *lampOn;
+    if (simulated) j["simulated"] = true;
+    return j;
+}
+
+std::optional<RepairMark> RepairMark::tryParse(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const rt::Json& code = jField(value, "code");
+    if (!code.is_string()) return std::nullopt;
+    const auto at = jTime(jField(value, "at"));
+    if (!at) return std::nullopt;
+    RepairMark m;
+    m.code = rt::toQString(code.get_ref<const std::string&>());
+    m.at = *at;
+    m.cause = jExactInt(jField(value, "cause")).value_or(-1);
+    return m;
+}
+
+rt::Json RepairMark::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["code"] = rt::fromQString(code);
+    j["at"] = historyTime(at);
+    j["cause"] = cause;
+    return j;
+}
+
+std::optional<BatteryReading> BatteryReading::tryParse(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto resting = diag::numberOnly(jField(value, "resting"));
+    const auto charging = diag::numberOnly(jField(value, "charging"));
+    const auto at = jTime(jField(value, "at"));
+    if (!resting || !charging || !at) return std::nullopt;
+    BatteryReading r;
+    r.resting = *resting;
+    r.charging = *charging;
+    r.lowest = diag::numberOnly(jField(value, "lowest"));
+    r.at = *at;
+    return r;
+}
+
+rt::Json BatteryReading::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["resting"] = resting;
+    if (lowest) j["lowest"] = *lowest;
+    j["charging"] = charging;
+    j["at"] = historyTime(at);
+    return j;
+}
+
+std::vector<SavedScan> ScanHistory::scans(const QString& car) const { return readRecordList<SavedScan>(*store_, scansKey(car)); }
+
+rt::Task<void> ScanHistory::add(QString car, SavedScan scan) {
+    auto list = scans(car);
+    list.push_back(std::move(scan));
+    if (list.size() > std::size_t(kMaxScans)) list.erase(list.begin(), list.end() - kMaxScans);
+    const rt::Json value = writeRecordList(list);
+    co_await store_->setJson(scansKey(car), value);
+}
+
+std::vector<RepairMark> ScanHistory::repairs(const QString& car) const {
+    return readRecordList<RepairMark>(*store_, repairsKey(car));
+}
+
+rt::Task<void> ScanHistory::markRepaired(QString car, RepairMark mark) {
+    auto list = repairs(car);
+    std::erase_if(list, [&](const RepairMark& m) { return m.code == mark.code; });
+    list.push_back(std::move(mark));
+    const rt::Json value = writeRecordList(list);
+    co_await store_->setJson(repairsKey(car), value);
+}
+
+std::optional<BatteryReading> ScanHistory::battery(const QString& car) const {
+    const auto value = store_->getJson(batteryKey(car));
+    if (!value) return std::nullopt;
+    return BatteryReading::tryParse(*value);
+}
+
+rt::Task<void> ScanHistory::keepBattery(QString car, BatteryReading reading) {
+    const rt::Json value = reading.toJson();
+    co_await store_->setJson(batteryKey(car), value);
+}
+
+std::vector<RepairMark> ScanHistory::awaitingRescan(const QString& car) const {
+    const auto all = scans(car);
+    std::vector<RepairMark> out;
+    for (const RepairMark& m : repairs(car)) {
+        const bool rescanned =
+            std::any_of(all.begin(), all.end(), [&](const SavedScan& s) { return !s.simulated && s.at > m.at; });
+        if (!rescanned) out.push_back(m);
+    }
+    return out;
+}
+
+rt::Task<void> ScanHistory::drop(QString car) {
+    co_await store_->remove(scansKey(car));
+    co_await store_->remove(repairsKey(car));
+    co_await store_->remove(batteryKey(car));
+}
+
+}  // namespace mer

@@ -1,0 +1,100 @@
+#pragma once
+// The owner's scans as the device keeps them, per car: the newest 30 scans
+// with their codes by status, the codes marked repaired, and the last 12 V
+// battery test. Every read goes to the key-value store and every write
+// replaces a whole key.
+#include "lib/core/obd/basic/obd_scan.h"
+#include "runtime/instant.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+class KvStore;
+
+// One scan as the history keeps it.
+struct SavedScan {
+    rt::Instant at;
+    QStringList stored;
+    QStringList pending;
+    QStringList permanent;
+    std::optional<double> voltage;
+    std::optional<bool> lampOn;
+    bool simulated = false;
+
+    // The stored and permanent codes, in that order, each once.
+    QStringList confirmed() const;
+    // The stored, pending and permanent codes, in that order, each once.
+    QStringList all() const;
+
+    // From an OBD scan record and the time to record: each status's codes in
+    // the order read, each code once per status.
+    static SavedScan of(const obd::ObdScan& scan, rt::Instant at);
+    // Absent unless an object whose "at" reads as a time; never fails.
+    static std::optional<SavedScan> tryParse(const rt::Json& value);
+    // {"at", "stored", "pending", "permanent", "voltage"?, "lampOn"?, "simulated"?}
+    rt::Json toJson() const;
+
+    bool operator==(const SavedScan&) const = default;
+};
+
+// A code the owner marked repaired.
+struct RepairMark {
+    QString code;
+    rt::Instant at;
+    qint64 cause = -1;  // the index of the cause named as repaired; -1 for none
+
+    static std::optional<RepairMark> tryParse(const rt::Json& value);
+    rt::Json toJson() const;  // {"code", "at", "cause"}
+
+    bool operator==(const RepairMark&) const = default;
+};
+
+// One 12 V battery test.
+struct BatteryReading {
+    double resting = 0;
+    std::optional<double> lowest;  // while cranking
+    double charging = 0;
+    rt::Instant at;
+
+    static std::optional<BatteryReading> tryParse(const rt::Json& value);
+    rt::Json toJson() const;  // {"resting", "lowest"?, "charging", "at"}
+
+    bool operator==(const BatteryReading&) const = default;
+};
+
+class ScanHistory {
+public:
+    static constexpr int kMaxScans = 30;
+
+    // The store must outlive the history.
+    explicit ScanHistory(KvStore& store) : store_(&store) {}
+
+    // Oldest first; unreadable elements are skipped.
+    std::vector<SavedScan> scans(const QString& car) const;
+    // Appends and keeps the newest 30.
+    rt::Task<void> add(QString car, SavedScan scan);
+    std::vector<RepairMark> repairs(const QString& car) const;
+    // One mark per code: the new one replaces an earlier mark of its code and goes last.
+    rt::Task<void> markRepaired(QString car, RepairMark mark);
+    std::optional<BatteryReading> battery(const QString& car) const;
+    rt::Task<void> keepBattery(QString car, BatteryReading reading);
+    // The marks after which no real scan was made (a scan at the same instant does not count).
+    std::vector<RepairMark> awaitingRescan(const QString& car) const;
+    // Removes the car's scans, repair marks and battery test, in that order.
+    rt::Task<void> drop(QString car);
+
+    static QString scansKey(const QString& car) { return QStringLiteral("scans.") + car; }
+    static QString repairsKey(const QString& car) { return QStringLiteral("repairs.") + car; }
+    static QString batteryKey(const QString& car) { return QStringLiteral("battery.") + car; }
+
+private:
+    KvStore* store_;
+};
+
+}  // namespace mer
