@@ -17,10 +17,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace car_book_impl {
 
 template <typename T, typename Key>
-std::vector<T> typed(const std::vector<CarEntry>& entries, Key key) {
+std::vector<T> typed(const OrderedMap<CarEntry>& entries, Key key) {
     std::vector<T> out;
-    for (const CarEntry& e : entries)
+    entries.forEach([&](const QString&, const CarEntry& e) {
         if (auto r = T::of(e)) out.push_back(std::move(*r));
+    });
     std::stable_sort(out.begin(), out.end(), [&](const T& a, const T& b) { return key(a) > key(b); });
     return out;
 }
@@ -113,6 +114,7 @@ rt::Task<void> CarBook::drop(QString vehicleId) {
 rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, u"entries"_s);  // refuses a bad vehicle id before anything
     auto s = load(vehicleId);
+    const quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
     std::exception_ptr failure;
     try {
@@ -121,7 +123,7 @@ rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive && states_.holds(vehicleId, s)) {
+    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
         auto p = persist(vehicleId, s);
         co_await std::move(p);
     }
@@ -132,6 +134,7 @@ rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::sha
                                   rt::LiveToken alive) {
     for (const QString& id : s->deletes.items()) {
         if (!s->deletes.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         if (!pathIdOk(id)) {
             s->deletes.remove(id);
             continue;
@@ -148,6 +151,7 @@ rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::sha
     }
     for (const QString& id : s->puts.items()) {
         if (!s->puts.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         const CarEntry* local = s->entries.find(id);
         if (!local) {
             s->puts.remove(id);
@@ -193,35 +197,37 @@ rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::sha
         if (!keep.contains(id)) keep.push_back(id);
     for (const QString& id : keep)
         if (const CarEntry* local = s->entries.find(id)) fresh.put(id, *local);
-    s->entries = std::move(fresh);
+    if (!(fresh == s->entries)) {
+        s->entries = std::move(fresh);
+        ++s->changes;
+    }
 }
 
 // --- typed lists --------------------------------------------------------------------
 
 std::vector<CarPart> CarBook::parts(const QString& vehicleId) {
-    return typed<CarPart>(entries(vehicleId), [](const CarPart& p) { return p.fittedOn; });
+    return typed<CarPart>(load(vehicleId)->entries, [](const CarPart& p) { return p.fittedOn; });
 }
 
 std::vector<Fine> CarBook::fines(const QString& vehicleId) {
-    return typed<Fine>(entries(vehicleId), [](const Fine& f) { return f.from; });
+    return typed<Fine>(load(vehicleId)->entries, [](const Fine& f) { return f.from; });
 }
 
 std::optional<TyreSet> CarBook::tyres(const QString& vehicleId) {
     std::optional<TyreSet> best;
-    for (const CarEntry& e : entries(vehicleId)) {
+    load(vehicleId)->entries.forEach([&](const QString&, const CarEntry& e) {
         auto t = TyreSet::of(e);
-        if (!t) continue;
-        if (!best || t->fittedOn.value_or(QString()) > best->fittedOn.value_or(QString())) best = std::move(t);
-    }
+        if (t && (!best || t->fittedOn.value_or(QString()) > best->fittedOn.value_or(QString()))) best = std::move(t);
+    });
     return best;
 }
 
 std::vector<Trip> CarBook::trips(const QString& vehicleId) {
-    return typed<Trip>(entries(vehicleId), [](const Trip& t) { return t.startAt; });
+    return typed<Trip>(load(vehicleId)->entries, [](const Trip& t) { return t.startAt; });
 }
 
 std::vector<Loan> CarBook::loans(const QString& vehicleId) {
-    return typed<Loan>(entries(vehicleId), [](const Loan& l) { return l.outAt; });
+    return typed<Loan>(load(vehicleId)->entries, [](const Loan& l) { return l.outAt; });
 }
 
 std::optional<Loan> CarBook::openLoan(const QString& vehicleId) {
@@ -231,7 +237,7 @@ std::optional<Loan> CarBook::openLoan(const QString& vehicleId) {
 }
 
 std::vector<WorkDay> CarBook::workDays(const QString& vehicleId) {
-    return typed<WorkDay>(entries(vehicleId), [](const WorkDay& w) { return w.day; });
+    return typed<WorkDay>(load(vehicleId)->entries, [](const WorkDay& w) { return w.day; });
 }
 
 CarProfile CarBook::profile(const QString& vehicleId) { return CarProfile::of(byId(vehicleId, vehicleId)); }

@@ -60,6 +60,7 @@ public:
         IdQueue deletes;
         IdQueue refused;
         EditCounter edits;
+        quint64 changes = 0;  // moves with every change a sync makes
     };
 
 private:

@@ -298,6 +298,7 @@ rt::Task<void> DocumentRepo::drop(QString vehicleId) {
 rt::Task<void> DocumentRepo::sync(ApiClient& client, QString vehicleId) {
     const QString base = carlogPath(vehicleId, u"documents"_s);
     auto s = load(vehicleId);
+    quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
     std::exception_ptr failure;
     try {
@@ -310,7 +311,8 @@ rt::Task<void> DocumentRepo::sync(ApiClient& client, QString vehicleId) {
         if (failure) std::rethrow_exception(failure);
         co_return;
     }
-    {
+    if (s->changes != mark) {
+        mark = s->changes;
         auto p = persist(vehicleId, s);
         co_await std::move(p);
     }
@@ -331,14 +333,19 @@ rt::Task<void> DocumentRepo::sync(ApiClient& client, QString vehicleId) {
         if (!keep.contains(id)) keep.push_back(id);
     for (const QString& id : keep)
         if (const CarDocument* local = s->entries.find(id)) fresh.put(id, *local);
-    s->entries = std::move(fresh);
+    if (!(fresh == s->entries)) {
+        s->entries = std::move(fresh);
+        ++s->changes;
+    }
     for (const QString& id : s->pendingPhoto.items())
-        if (!s->entries.contains(id)) s->pendingPhoto.remove(id);
+        if (!s->entries.contains(id) && s->pendingPhoto.remove(id)) ++s->changes;
     QStringList gone;
     s->refusedPhoto.forEach([&](const QString& id, const QString&) {
         if (!s->entries.contains(id)) gone.push_back(id);
     });
     for (const QString& id : gone) s->refusedPhoto.remove(id);
+    if (!gone.isEmpty()) ++s->changes;
+    if (s->changes == mark) co_return;  // in step already: nothing to write
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -347,6 +354,7 @@ rt::Task<void> DocumentRepo::syncPasses(ApiClient& client, QString vehicleId, st
                                         rt::LiveToken alive) {
     for (const QString& id : s->pendingDelete.items()) {
         if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         if (!pathIdOk(id)) {
             s->pendingDelete.remove(id);
             continue;
@@ -363,6 +371,7 @@ rt::Task<void> DocumentRepo::syncPasses(ApiClient& client, QString vehicleId, st
     }
     for (const QString& id : s->pendingPut.items()) {
         if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         const CarDocument* local = s->entries.find(id);
         if (!local) {
             s->pendingPut.remove(id);

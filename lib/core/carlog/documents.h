@@ -112,6 +112,7 @@ public:
         IdQueue refused;
         OrderedMap<QString> refusedPhoto;
         EditCounter edits;
+        quint64 changes = 0;  // moves with every change a sync makes
     };
 
 private:

@@ -289,6 +289,7 @@ rt::Task<void> ExpenseRepo::drop(QString vehicleId) {
 rt::Task<void> ExpenseRepo::sync(ApiClient& client, QString vehicleId) {
     const QString base = carlogPath(vehicleId, u"expenses"_s);  // refuses a bad vehicle id first
     auto s = load(vehicleId);
+    quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
     std::exception_ptr failure;
     try {
@@ -301,7 +302,8 @@ rt::Task<void> ExpenseRepo::sync(ApiClient& client, QString vehicleId) {
         if (failure) std::rethrow_exception(failure);
         co_return;
     }
-    {
+    if (s->changes != mark) {
+        mark = s->changes;
         auto p = persist(vehicleId, s);
         co_await std::move(p);
     }
@@ -323,7 +325,11 @@ rt::Task<void> ExpenseRepo::sync(ApiClient& client, QString vehicleId) {
         if (!keep.contains(id)) keep.push_back(id);
     for (const QString& id : keep)
         if (const Expense* local = s->entries.find(id)) fresh.put(id, *local);
-    s->entries = std::move(fresh);
+    if (!(fresh == s->entries)) {
+        s->entries = std::move(fresh);
+        ++s->changes;
+    }
+    if (s->changes == mark) co_return;  // in step already: nothing to write
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -332,6 +338,7 @@ rt::Task<void> ExpenseRepo::syncPasses(ApiClient& client, QString vehicleId, std
                                        rt::LiveToken alive) {
     for (const QString& id : s->pendingDelete.items()) {
         if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         if (!pathIdOk(id)) {  // never sendable, so never on the service
             s->pendingDelete.remove(id);
             continue;
@@ -348,6 +355,7 @@ rt::Task<void> ExpenseRepo::syncPasses(ApiClient& client, QString vehicleId, std
     }
     for (const QString& id : s->pendingPut.items()) {
         if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         const Expense* local = s->entries.find(id);
         if (!local) {
             s->pendingPut.remove(id);

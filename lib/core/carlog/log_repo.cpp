@@ -128,6 +128,7 @@ rt::Task<void> LogRepo::drop(QString vehicleId) {
 rt::Task<void> LogRepo::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, u"log"_s);  // refuses a bad vehicle id before anything
     auto s = load(vehicleId);
+    const quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
     std::exception_ptr failure;
     try {
@@ -136,7 +137,7 @@ rt::Task<void> LogRepo::sync(ApiClient& client, QString vehicleId) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive && states_.holds(vehicleId, s)) {
+    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
         auto p = persist(vehicleId, s);
         co_await std::move(p);
     }
@@ -148,6 +149,7 @@ rt::Task<void> LogRepo::syncPasses(ApiClient& client, QString vehicleId, std::sh
     const VehicleApi api(client);
     for (const QString& id : s->pendingPut.items()) {
         if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         const LogEntry* local = s->entries.find(id);
         if (!local) {
             s->pendingPut.remove(id);
@@ -186,6 +188,7 @@ rt::Task<void> LogRepo::syncPasses(ApiClient& client, QString vehicleId, std::sh
     }
     for (const QString& id : s->pendingDelete.items()) {
         if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         if (!pathIdOk(id)) {
             s->pendingDelete.remove(id);
             s->entries.remove(id);
@@ -213,6 +216,7 @@ rt::Task<void> LogRepo::syncPasses(ApiClient& client, QString vehicleId, std::sh
             }
         }
         const bool grew = got.cursor > s->cursor;
+        if (grew || !got.entries.empty()) ++s->changes;
         if (grew) s->cursor = got.cursor;
         if (got.entries.empty() || !grew) break;
     }

@@ -55,6 +55,7 @@ public:
         IdQueue pendingDelete;
         IdQueue refused;
         EditCounter edits;
+        quint64 changes = 0;  // moves with every change a sync makes
     };
 
 private:

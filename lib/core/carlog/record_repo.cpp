@@ -206,6 +206,7 @@ rt::Task<void> RecordRepo::drop(QString vehicleId) {
 rt::Task<void> RecordRepo::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, u"records"_s);  // refuses a bad vehicle id before anything
     auto s = load(vehicleId);
+    const quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
     std::exception_ptr failure;
     try {
@@ -214,7 +215,7 @@ rt::Task<void> RecordRepo::sync(ApiClient& client, QString vehicleId) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive && states_.holds(vehicleId, s)) {
+    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
         auto p = persist(vehicleId, s);
         co_await std::move(p);
     }
@@ -226,6 +227,7 @@ rt::Task<void> RecordRepo::syncPasses(ApiClient& client, QString vehicleId, std:
     const PassportApi api(client);
     for (const QString& id : s->pendingPut.items()) {
         if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         const ServiceRecord* local = s->entries.find(id);
         if (!local) {
             s->pendingPut.remove(id);
@@ -277,6 +279,7 @@ rt::Task<void> RecordRepo::syncPasses(ApiClient& client, QString vehicleId, std:
     }
     for (const QString& id : s->pendingDelete.items()) {
         if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
         if (!pathIdOk(id)) {
             s->pendingDelete.remove(id);
             s->entries.remove(id);
@@ -304,6 +307,7 @@ rt::Task<void> RecordRepo::syncPasses(ApiClient& client, QString vehicleId, std:
             }
         }
         const bool grew = got.cursor > s->cursor;
+        if (grew || !got.records.empty()) ++s->changes;
         if (grew) s->cursor = got.cursor;
         if (got.records.empty() || !grew) break;
     }

@@ -73,6 +73,7 @@ public:
         OrderedMap<QStringList> duplicateOf;
         IdQueue refused;
         EditCounter edits;
+        quint64 changes = 0;  // moves with every change a sync makes
     };
 
 private:

@@ -123,6 +123,15 @@ public:
     }
     qsizetype size() const { return pos_.size(); }
     bool empty() const { return pos_.isEmpty(); }
+    // The same ids in the same order with equal values.
+    bool operator==(const OrderedMap& o) const {
+        if (size() != o.size()) return false;
+        auto a = items_.begin();
+        auto b = o.items_.begin();
+        for (; a != items_.end(); ++a, ++b)
+            if (a->second.first != b->second.first || !(a->second.second == b->second.second)) return false;
+        return true;
+    }
     // Calls f(id, value) in order.
     template <typename F>
     void forEach(F&& f) const {
