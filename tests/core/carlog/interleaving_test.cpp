@@ -8,7 +8,11 @@
 #include "lib/core/storage/kv_store.h"
 #include "tests/core/carlog/carlog_test_support.h"
 
+#include "lib/core/carlog/log_repo.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -156,6 +160,91 @@ TEST_F(Interleave, DropDuringSyncWritesNothingBack) {
     rt::waitFor(std::move(sync));
     EXPECT_FALSE(kv.getString(u"expenses.v1"_s));
     EXPECT_TRUE(repo.entries(u"v1"_s).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// For each store: save version 1, hold its upload, save version 2 while the
+// upload is out, let it go. Version 2 must stay on the device and queued, and
+// the next sync must bring it to the service.
+struct EditCase {
+    const char* store;
+    QString collection;
+    QString id;
+    std::function<void(int version)> save;
+    std::function<int()> localVersion;  // -1 when gone
+    std::function<bool()> pending;
+    std::function<rt::Task<void>()> sync;
+};
+
+TEST_F(Interleave, EditDuringItsOwnUploadSurvivesInEveryStore) {
+    mer::RecordRepo records(kv);
+    mer::LogRepo log(kv);
+    mer::DocumentRepo docs(kv);
+    mer::CarBook book(kv);
+    const QString v = u"v1"_s;
+    std::vector<EditCase> cases;
+    cases.push_back({"records", u"records"_s, u"r1"_s,
+                     [&](int n) {
+                         mer::ServiceRecord r;
+                         r.id = u"r1"_s;
+                         r.vehicleId = v;
+                         r.performedOn = u"2025-01-01"_s;
+                         r.odometerKm = n;
+                         rt::waitFor(records.save(r));
+                     },
+                     [&] { auto r = records.byId(v, u"r1"_s); return r ? int(r->odometerKm.value_or(-2)) : -1; },
+                     [&] { return records.isPending(v, u"r1"_s); }, [&] { return records.sync(api, v); }});
+    cases.push_back({"log", u"log"_s, u"l1"_s,
+                     [&](int n) {
+                         mer::LogEntry e;
+                         e.id = u"l1"_s;
+                         e.vehicleId = v;
+                         e.title = QString::number(n);
+                         rt::waitFor(log.save(e));
+                     },
+                     [&] { auto e = log.byId(v, u"l1"_s); return e ? e->title.toInt() : -1; },
+                     [&] { return log.isPending(v, u"l1"_s); }, [&] { return log.sync(api, v); }});
+    cases.push_back({"documents", u"documents"_s, u"d1"_s,
+                     [&](int n) {
+                         mer::CarDocument d;
+                         d.id = u"d1"_s;
+                         d.vehicleId = v;
+                         d.number = QString::number(n);
+                         rt::waitFor(docs.save(d));
+                     },
+                     [&] { auto d = docs.byId(v, u"d1"_s); return d ? d->number.value_or(u"-2"_s).toInt() : -1; },
+                     [&] { return docs.isPending(v, u"d1"_s); }, [&] { return docs.sync(api, v); }});
+    cases.push_back({"book", u"entries"_s, u"b1"_s,
+                     [&](int n) {
+                         mer::CarEntry e;
+                         e.id = u"b1"_s;
+                         e.vehicleId = v;
+                         e.kind = u"trip"_s;
+                         e.data = rt::Json{{"n", n}};
+                         rt::waitFor(book.put(e));
+                     },
+                     [&] { auto e = book.byId(v, u"b1"_s); return e ? e->data.value("n", -2) : -1; },
+                     [&] { return book.isPending(v, u"b1"_s); }, [&] { return book.sync(api, v); }});
+    for (EditCase& c : cases) {
+        SCOPED_TRACE(c.store);
+        const QString put = u"PUT /vehicles/v1/"_s + c.collection + u'/' + c.id;
+        c.save(1);
+        auto gate = svc.hold(put);
+        auto first = c.sync();  // waits in the upload
+        c.save(2);
+        gate->release();
+        rt::waitFor(std::move(first));
+        EXPECT_EQ(c.localVersion(), 2);
+        EXPECT_TRUE(c.pending());
+        svc.log.clear();
+        rt::waitFor(c.sync());
+        EXPECT_EQ(svc.log.count(put), 1);
+        EXPECT_FALSE(c.pending());
+        EXPECT_EQ(c.localVersion(), 2);
+    }
 }
 
 }  // namespace
