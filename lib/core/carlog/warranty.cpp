@@ -67,12 +67,10 @@ QStringList tyreWarnings(const TyreSet& set, rt::Instant at) {
     axle(u"rl"_s, u"rr"_s, u"axle_rear"_s);
     if (set.fittedOn)
         if (const auto fitted = rt::parseDay(QStringView(*set.fittedOn).left(10))) {
-            const rt::Instant on = rt::localStartOfDay(*fitted);
             for (const QString& w : {u"fl"_s, u"fr"_s, u"rl"_s, u"rr"_s}) {
                 const auto d = set.dot(w);
-                if (!d) continue;
-                const auto days = warranty_impl::daysSinceMade(*d, on);
-                if (days && *days > 1095) {
+                const auto made = d ? tyreMade(*d) : std::nullopt;
+                if (made && rt::daysBetween(*made, *fitted) > 1095) {
                     out.push_back(u"sold_old"_s);
                     break;
                 }

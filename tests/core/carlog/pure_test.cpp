@@ -99,6 +99,16 @@ TEST(CarlogPure, TyreMadeAndAges) {
     apart.dots = {{u"fl"_s, u"1016"_s}, {u"fr"_s, u"1019"_s}, {u"spare"_s, u"0115"_s}};
     apart.fittedOn = u"2021-06-01"_s;
     EXPECT_EQ(mer::tyreWarnings(apart, rt::localTime(2021, 7, 1)), QStringList({u"axle_front"_s, u"sold_old"_s}));
+    mer::TyreSet oldSpare;
+    oldSpare.dots = {{u"fl"_s, u"0121"_s}, {u"spare"_s, u"0115"_s}};
+    oldSpare.fittedOn = u"2021-06-01"_s;
+    EXPECT_TRUE(mer::tyreWarnings(oldSpare, rt::localTime(2021, 7, 1)).isEmpty()) << "the spare is not sold old";
+    mer::TyreSet edge;  // made Monday 2018-01-01: 1095 days old on 2020-12-31, 1096 a day later
+    edge.dots = {{u"rr"_s, u"0118"_s}};
+    edge.fittedOn = u"2020-12-31"_s;
+    EXPECT_TRUE(mer::tyreWarnings(edge, rt::localTime(2021, 2, 1)).isEmpty());
+    edge.fittedOn = u"2021-01-01"_s;
+    EXPECT_EQ(mer::tyreWarnings(edge, rt::localTime(2021, 2, 1)), QStringList({u"sold_old"_s}));
     mer::TyreSet future;
     future.dots = {{u"spare"_s, u"0130"_s}};
     future.fittedOn = u"2024-01-01"_s;
