@@ -1,0 +1,245 @@
+#include "lib/core/carlog/car_book.h"
+
+#include "lib/core/base/format_error.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/storage/kv_store.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace mer {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace car_book_impl {
+
+template <typename T, typename Key>
+std::vector<T> typed(const OrderedMap<CarEntry>& entries, Key key) {
+    std::vector<T> out;
+    entries.forEach([&](const QString&, const CarEntry& e) {
+        if (auto r = T::of(e)) out.push_back(std::move(*r));
+    });
+    std::stable_sort(out.begin(), out.end(), [&](const T& a, const T& b) { return key(a) > key(b); });
+    return out;
+}
+
+}  // namespace car_book_impl
+
+using namespace car_book_impl;
+
+std::shared_ptr<CarBook::State> CarBook::load(const QString& vehicleId) {
+    if (auto s = states_.find(vehicleId)) return s;
+    auto s = std::make_shared<State>();
+    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
+    if (v && v->is_object()) {
+        const rt::Json& list = jField(*v, "entries");
+        if (list.is_array())
+            for (const rt::Json& item : list)
+                if (auto e = CarEntry::tryParse(item)) {
+                    const QString id = e->id;
+                    s->entries.put(id, std::move(*e));
+                }
+        s->puts = IdQueue::fromJson(jField(*v, "puts"));
+        s->deletes = IdQueue::fromJson(jField(*v, "deletes"));
+        s->refused = IdQueue::fromJson(jField(*v, "refused"));
+    }
+    states_.put(vehicleId, s);
+    return s;
+}
+
+rt::Task<void> CarBook::persist(QString vehicleId, std::shared_ptr<State> s) {
+    rt::Json list = rt::Json::array();
+    s->entries.forEach([&](const QString&, const CarEntry& e) { list.push_back(e.toJson()); });
+    rt::Json o = rt::Json::object();
+    o["entries"] = std::move(list);
+    o["puts"] = s->puts.toJson();
+    o["deletes"] = s->deletes.toJson();
+    o["refused"] = s->refused.toJson();
+    auto write = kv_.setJson(keyOf(vehicleId), o);
+    co_await std::move(write);
+}
+
+std::vector<CarEntry> CarBook::entries(const QString& vehicleId) { return load(vehicleId)->entries.values(); }
+
+std::optional<CarEntry> CarBook::byId(const QString& vehicleId, const QString& id) {
+    const CarEntry* e = load(vehicleId)->entries.find(id);
+    return e ? std::optional<CarEntry>(*e) : std::nullopt;
+}
+
+rt::Task<void> CarBook::put(CarEntry entry) {
+    if (!pathIdOk(entry.id)) throw std::invalid_argument("book entry id cannot be sent");
+    const QString vehicleId = entry.vehicleId;
+    const QString id = entry.id;
+    auto s = load(vehicleId);
+    s->entries.put(id, std::move(entry));
+    s->puts.add(id);
+    s->deletes.remove(id);
+    s->refused.remove(id);
+    s->edits.bump(id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+rt::Task<void> CarBook::remove(QString vehicleId, QString id) {
+    auto s = load(vehicleId);
+    s->entries.remove(id);
+    s->puts.remove(id);
+    s->refused.remove(id);
+    s->deletes.add(id);
+    s->edits.bump(id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+qsizetype CarBook::pendingCount(const QString& vehicleId) {
+    const auto s = load(vehicleId);
+    return s->puts.size() + s->deletes.size();
+}
+
+bool CarBook::isPending(const QString& vehicleId, const QString& id) { return load(vehicleId)->puts.contains(id); }
+
+bool CarBook::isRefused(const QString& vehicleId, const QString& id) { return load(vehicleId)->refused.contains(id); }
+
+QStringList CarBook::refused(const QString& vehicleId) { return load(vehicleId)->refused.items(); }
+
+rt::Task<void> CarBook::drop(QString vehicleId) {
+    states_.forget(vehicleId);
+    auto r = kv_.remove(keyOf(vehicleId));
+    co_await std::move(r);
+}
+
+rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
+    (void)carlogPath(vehicleId, u"entries"_s);  // refuses a bad vehicle id before anything
+    auto s = load(vehicleId);
+    const quint64 mark = s->changes;
+    const rt::LiveToken alive = live_.token();
+    std::exception_ptr failure;
+    try {
+        auto steps = syncSteps(client, vehicleId, s, alive);
+        co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
+        auto p = persist(vehicleId, s);
+        co_await std::move(p);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
+                                  rt::LiveToken alive) {
+    for (const QString& id : s->deletes.items()) {
+        if (!s->deletes.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
+        if (!pathIdOk(id)) {
+            s->deletes.remove(id);
+            continue;
+        }
+        EditCounter::Sending out(s->edits, id);
+        try {
+            auto del = client.call("DELETE", carlogPath(vehicleId, u"entries"_s, id));
+            co_await std::move(del);
+        } catch (const ApiException& e) {
+            if (e.status() != 404) throw;  // an entry the service never had is deleted
+        }
+        if (!alive) co_return;
+        s->deletes.remove(id);
+    }
+    for (const QString& id : s->puts.items()) {
+        if (!s->puts.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
+        const CarEntry* local = s->entries.find(id);
+        if (!local) {
+            s->puts.remove(id);
+            continue;
+        }
+        if (!pathIdOk(id)) {
+            s->puts.remove(id);
+            s->refused.add(id);
+            continue;
+        }
+        EditCounter::Sending out(s->edits, id);
+        rt::Json body = rt::Json::object();
+        body["kind"] = rt::toUtf8(local->kind);
+        body["data"] = local->data;
+        bool refused = false;
+        try {
+            auto up = client.call("PUT", carlogPath(vehicleId, u"entries"_s, id), body);
+            co_await std::move(up);
+        } catch (const ApiException& e) {
+            if (e.status() != 403 && e.status() != 404 && e.status() != 422) throw;
+            refused = true;
+        }
+        if (!alive) co_return;
+        if (out.changed()) continue;  // the newer change stays queued
+        s->puts.remove(id);
+        if (refused) s->refused.add(id);
+    }
+    auto fetch = client.call("GET", carlogPath(vehicleId, u"entries"_s));
+    const rt::Json reply = co_await std::move(fetch);
+    if (!alive) co_return;
+    const rt::Json& data = jField(reply, "data");
+    if (!data.is_null() && !data.is_array()) throw FormatError("\"data\" is not a list");
+    OrderedMap<CarEntry> fresh;
+    if (data.is_array())
+        for (const rt::Json& item : data)
+            if (auto e = CarEntry::tryParse(item)) {
+                const QString id = e->id;
+                fresh.put(id, std::move(*e));
+            }
+    for (const QString& id : s->deletes.items()) fresh.remove(id);
+    QStringList keep = s->puts.items();
+    for (const QString& id : s->refused.items())
+        if (!keep.contains(id)) keep.push_back(id);
+    for (const QString& id : keep)
+        if (const CarEntry* local = s->entries.find(id)) fresh.put(id, *local);
+    if (!(fresh == s->entries)) {
+        s->entries = std::move(fresh);
+        ++s->changes;
+    }
+}
+
+// --- typed lists --------------------------------------------------------------------
+
+std::vector<CarPart> CarBook::parts(const QString& vehicleId) {
+    return typed<CarPart>(load(vehicleId)->entries, [](const CarPart& p) { return p.fittedOn; });
+}
+
+std::vector<Fine> CarBook::fines(const QString& vehicleId) {
+    return typed<Fine>(load(vehicleId)->entries, [](const Fine& f) { return f.from; });
+}
+
+std::optional<TyreSet> CarBook::tyres(const QString& vehicleId) {
+    std::optional<TyreSet> best;
+    load(vehicleId)->entries.forEach([&](const QString&, const CarEntry& e) {
+        auto t = TyreSet::of(e);
+        if (t && (!best || t->fittedOn.value_or(QString()) > best->fittedOn.value_or(QString()))) best = std::move(t);
+    });
+    return best;
+}
+
+std::vector<Trip> CarBook::trips(const QString& vehicleId) {
+    return typed<Trip>(load(vehicleId)->entries, [](const Trip& t) { return t.startAt; });
+}
+
+std::vector<Loan> CarBook::loans(const QString& vehicleId) {
+    return typed<Loan>(load(vehicleId)->entries, [](const Loan& l) { return l.outAt; });
+}
+
+std::optional<Loan> CarBook::openLoan(const QString& vehicleId) {
+    for (Loan& l : loans(vehicleId))
+        if (!l.backAt) return std::move(l);
+    return std::nullopt;
+}
+
+std::vector<WorkDay> CarBook::workDays(const QString& vehicleId) {
+    return typed<WorkDay>(load(vehicleId)->entries, [](const WorkDay& w) { return w.day; });
+}
+
+CarProfile CarBook::profile(const QString& vehicleId) { return CarProfile::of(byId(vehicleId, vehicleId)); }
+
+}  // namespace mer

@@ -1,0 +1,62 @@
+#include "lib/core/carlog/car_entry.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/carlog/sync_queue.h"
+#include "runtime/time.h"
+
+namespace mer {
+
+std::optional<CarEntry> CarEntry::tryParse(const rt::Json& v) {
+    if (!v.is_object()) return std::nullopt;
+    const auto id = textOnly(jField(v, "id"));
+    const auto kind = textOnly(jField(v, "kind"));
+    const rt::Json& data = jField(v, "data");
+    if (!id || !kind || !data.is_object()) return std::nullopt;
+    CarEntry e;
+    e.id = *id;
+    e.kind = *kind;
+    e.data = data;
+    e.vehicleId = textForm(jField(v, "vehicleId"));
+    return e;
+}
+
+rt::Json CarEntry::toJson() const {
+    rt::Json o = rt::Json::object();
+    o["id"] = rt::toUtf8(id);
+    o["vehicleId"] = rt::toUtf8(vehicleId);
+    o["kind"] = rt::toUtf8(kind);
+    o["data"] = data.is_object() ? data : rt::Json::object();
+    return o;
+}
+
+std::optional<QString> bookStr(const rt::Json& v) { return jNonBlank(v); }
+
+std::optional<qint64> bookInt(const rt::Json& v) { return jWholeNoText(v); }
+
+std::optional<rt::Instant> bookTime(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return jTime(v);
+}
+
+QString bookIso(rt::Instant t) { return rt::isoUtcFull(t); }
+
+rt::Json bookClean(const rt::Json& map) {
+    rt::Json out = rt::Json::object();
+    if (!map.is_object()) return out;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (!it.value().is_null()) out[it.key()] = it.value();
+    return out;
+}
+
+rt::Json ledgerClean(const rt::Json& map) {
+    rt::Json out = rt::Json::object();
+    if (!map.is_object()) return out;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const rt::Json& v = it.value();
+        if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) continue;
+        out[it.key()] = v;
+    }
+    return out;
+}
+
+}  // namespace mer

@@ -1,0 +1,112 @@
+#pragma once
+// The public car history at the service: the owner's sharing settings and
+// accidents with their photos, and the look-up of a VIN with what each owner
+// shares and the auction records of an outside provider. Stores nothing.
+#include "lib/core/carlog/sync_queue.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mer {
+
+class ApiClient;
+
+struct OwnAccident {
+    QString id;
+    QString happenedOn;
+    std::optional<QString> damage;  // "light", "medium", "heavy"
+    std::optional<QString> note;
+    std::optional<bool> repaired;
+    qint64 photos = 0;
+    static OwnAccident fromJson(const rt::Json& v);
+};
+
+struct HistoryShare {
+    bool on = false;
+    bool withRecords = false;
+    bool may = false;
+    std::optional<QString> blocker;  // "guest", "unverified", or another reason
+    std::optional<QString> since;
+    std::vector<OwnAccident> accidents;
+    static HistoryShare fromJson(const rt::Json& v);
+};
+
+struct AuctionRow {
+    std::vector<std::pair<QString, QString>> fields;  // known keys with non-empty texts, in key order
+    QStringList photos;                               // "https://" links only
+    std::optional<QString> field(const QString& key) const;
+    static AuctionRow fromJson(const rt::Json& v);
+};
+
+struct SharedRecord {
+    QString on;
+    QString categoryName;
+    QString title;
+    std::optional<qint64> km;
+    bool workshop = false;
+    static SharedRecord fromJson(const rt::Json& v);
+};
+
+struct SharedAccident {
+    QString happenedOn;
+    std::optional<QString> damage;
+    std::optional<QString> note;
+    std::optional<bool> repaired;
+    QStringList photos;
+    static SharedAccident fromJson(const rt::Json& v);
+};
+
+struct OwnerHistory {
+    std::optional<QString> name;
+    std::optional<QString> years;
+    QString since;
+    std::vector<SharedAccident> accidents;
+    std::optional<std::vector<SharedRecord>> records;  // none: records not shared
+    static OwnerHistory fromJson(const rt::Json& v);
+};
+
+struct HistoryLookup {
+    bool ok = false;
+    std::optional<QString> problem;  // "letters", "chars", "length"
+    qint64 length = 0;
+    std::vector<OwnerHistory> owners;
+    bool ownersDisputed = false;
+    QString state = QStringLiteral("off");  // "found", "none", "down", "busy"
+    std::optional<QString> at;
+    std::vector<AuctionRow> rows;
+    std::optional<QString> providerName;
+    std::optional<QString> providerSite;
+    static HistoryLookup fromJson(const rt::Json& v);
+};
+
+// Every request runs through `authed` (the controller's sign-in wrapper;
+// none runs it as it is). Ids go into the paths as single segments.
+class CarHistoryApi {
+public:
+    explicit CarHistoryApi(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}
+
+    rt::Task<HistoryShare> share(QString vehicleId) const;
+    rt::Task<HistoryShare> setShare(QString vehicleId, bool on, bool withRecords) const;
+    rt::Task<HistoryLookup> lookup(QString vin) const;
+    rt::Task<OwnAccident> saveAccident(QString vehicleId, QString accidentId, std::optional<QString> damage,
+                                       QString happenedOn, std::optional<QString> note,
+                                       std::optional<bool> repaired) const;
+    rt::Task<OwnAccident> addPhoto(QString vehicleId, QString accidentId, QByteArray bytes) const;
+    rt::Task<OwnAccident> deletePhoto(QString vehicleId, QString accidentId, qint64 photo) const;
+    rt::Task<void> deleteAccident(QString vehicleId, QString accidentId) const;
+    rt::Task<QByteArray> photo(QString vehicleId, QString accidentId, qint64 photo) const;
+
+private:
+    rt::Task<void> run(std::function<rt::Task<void>()> request) const;
+
+    ApiClient* api_;
+    AuthedRun authed_;
+};
+
+}  // namespace mer

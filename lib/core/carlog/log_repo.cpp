@@ -1,0 +1,225 @@
+#include "lib/core/carlog/log_repo.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/service/calls/vehicle_api.h"
+#include "lib/core/storage/kv_store.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace mer {
+
+using namespace Qt::Literals::StringLiterals;
+
+std::shared_ptr<LogRepo::State> LogRepo::load(const QString& vehicleId) {
+    if (auto s = states_.find(vehicleId)) return s;
+    auto s = std::make_shared<State>();
+    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
+    if (v && v->is_object()) {
+        const rt::Json& list = jField(*v, "entries");
+        if (list.is_array())
+            for (const rt::Json& e : list)
+                if (e.is_object()) {
+                    LogEntry x = LogEntry::fromJson(e);
+                    const QString id = x.id;
+                    s->entries.put(id, std::move(x));
+                }
+        if (auto n = jExactInt(jField(*v, "cursor"))) s->cursor = *n;
+        s->pendingPut = IdQueue::fromJson(jField(*v, "pendingPut"));
+        s->pendingDelete = IdQueue::fromJson(jField(*v, "pendingDelete"));
+        s->refused = IdQueue::fromJson(jField(*v, "refused"));
+    }
+    states_.put(vehicleId, s);
+    return s;
+}
+
+rt::Task<void> LogRepo::persist(QString vehicleId, std::shared_ptr<State> s) {
+    rt::Json list = rt::Json::array();
+    s->entries.forEach([&](const QString&, const LogEntry& e) { list.push_back(e.toLocalJson()); });
+    rt::Json o = rt::Json::object();
+    o["entries"] = std::move(list);
+    o["cursor"] = s->cursor;
+    o["pendingPut"] = s->pendingPut.toJson();
+    o["pendingDelete"] = s->pendingDelete.toJson();
+    o["refused"] = s->refused.toJson();
+    auto write = kv_.setJson(keyOf(vehicleId), o);
+    co_await std::move(write);
+}
+
+std::vector<LogEntry> LogRepo::entries(const QString& vehicleId) {
+    std::vector<LogEntry> out;
+    load(vehicleId)->entries.forEach([&](const QString&, const LogEntry& e) {
+        if (!e.deletedAt) out.push_back(e);
+    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LogEntry& a, const LogEntry& b) { return a.occurredAt > b.occurredAt; });
+    return out;
+}
+
+std::optional<LogEntry> LogRepo::byId(const QString& vehicleId, const QString& id) {
+    const LogEntry* e = load(vehicleId)->entries.find(id);
+    if (!e || e->deletedAt) return std::nullopt;
+    return *e;
+}
+
+rt::Task<LogEntry> LogRepo::save(LogEntry entry) {
+    if (!pathIdOk(entry.id)) throw std::invalid_argument("log entry id cannot be sent");
+    const QString vehicleId = entry.vehicleId;
+    const QString id = entry.id;
+    auto s = load(vehicleId);
+    if (const LogEntry* live = s->entries.find(id); live && !live->deletedAt && entry.eventId) co_return *live;
+    s->entries.put(id, entry);
+    s->pendingDelete.remove(id);
+    s->refused.remove(id);
+    s->pendingPut.add(id);
+    s->edits.bump(id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+    co_return entry;
+}
+
+rt::Task<void> LogRepo::remove(QString vehicleId, QString id, rt::Instant at) {
+    auto s = load(vehicleId);
+    const LogEntry* e = s->entries.find(id);
+    if (!e) co_return;
+    const bool wasQueued = s->pendingPut.remove(id);
+    const bool wasRefused = s->refused.remove(id);
+    // An entry whose upload is out right now may reach the service.
+    if ((wasQueued || wasRefused) && !e->rev && !s->edits.sending(id)) {
+        s->entries.remove(id);
+    } else {
+        s->entries.put(id, e->markDeleted(at));
+        s->pendingDelete.add(id);
+    }
+    s->edits.bump(id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+qsizetype LogRepo::pendingCount(const QString& vehicleId) {
+    const auto s = load(vehicleId);
+    return s->pendingPut.size() + s->pendingDelete.size();
+}
+
+bool LogRepo::isPending(const QString& vehicleId, const QString& id) { return load(vehicleId)->pendingPut.contains(id); }
+
+bool LogRepo::isRefused(const QString& vehicleId, const QString& id) { return load(vehicleId)->refused.contains(id); }
+
+qsizetype LogRepo::refusedCount(const QString& vehicleId) { return load(vehicleId)->refused.size(); }
+
+qint64 LogRepo::cursor(const QString& vehicleId) { return load(vehicleId)->cursor; }
+
+rt::Task<void> LogRepo::resetCursor(QString vehicleId) {
+    auto s = load(vehicleId);
+    s->cursor = 0;
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+rt::Task<void> LogRepo::drop(QString vehicleId) {
+    states_.forget(vehicleId);
+    auto r = kv_.remove(keyOf(vehicleId));
+    co_await std::move(r);
+}
+
+rt::Task<void> LogRepo::sync(ApiClient& client, QString vehicleId) {
+    (void)carlogPath(vehicleId, u"log"_s);  // refuses a bad vehicle id before anything
+    auto s = load(vehicleId);
+    const quint64 mark = s->changes;
+    const rt::LiveToken alive = live_.token();
+    std::exception_ptr failure;
+    try {
+        auto passes = syncPasses(client, vehicleId, s, alive);
+        co_await std::move(passes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
+        auto p = persist(vehicleId, s);
+        co_await std::move(p);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+rt::Task<void> LogRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
+                                   rt::LiveToken alive) {
+    const VehicleApi api(client);
+    for (const QString& id : s->pendingPut.items()) {
+        if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
+        const LogEntry* local = s->entries.find(id);
+        if (!local) {
+            s->pendingPut.remove(id);
+            continue;
+        }
+        if (!pathIdOk(id)) {
+            s->pendingPut.remove(id);
+            s->refused.add(id);
+            continue;
+        }
+        EditCounter::Sending out(s->edits, id);
+        LogEntry sent = *local;
+        sent.vehicleId = vehicleId;  // the path names the book the entry is kept in
+        std::optional<LogEntry> answer;
+        bool refused = false;
+        try {
+            auto put = api.putLog(sent);
+            answer = co_await std::move(put);
+        } catch (const ApiException& e) {
+            if (e.code() != u"validation_failed") throw;
+            refused = true;
+        }
+        if (!alive) co_return;
+        if (out.changed()) {
+            if (answer && answer->id == id && answer->rev)
+                if (LogEntry* now = s->entries.find(id); now && now->rev.value_or(0) < *answer->rev)
+                    now->rev = answer->rev;
+            continue;
+        }
+        s->pendingPut.remove(id);
+        if (refused) {
+            s->refused.add(id);
+        } else if (answer->id == id) {
+            s->entries.put(id, std::move(*answer));
+        }
+    }
+    for (const QString& id : s->pendingDelete.items()) {
+        if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
+        ++s->changes;  // this id is settled, refused or sent now
+        if (!pathIdOk(id)) {
+            s->pendingDelete.remove(id);
+            s->entries.remove(id);
+            continue;
+        }
+        EditCounter::Sending out(s->edits, id);
+        auto del = api.deleteLog(vehicleId, id);
+        co_await std::move(del);
+        if (!alive) co_return;
+        if (out.changed()) continue;
+        s->pendingDelete.remove(id);
+        s->entries.remove(id);
+    }
+    for (int page = 0; page < kMaxPages; ++page) {
+        auto ask = api.log(vehicleId, s->cursor);
+        LogPage got = co_await std::move(ask);
+        if (!alive) co_return;
+        for (LogEntry& e : got.entries) {
+            if (s->pendingPut.contains(e.id) || s->pendingDelete.contains(e.id) || s->refused.contains(e.id)) continue;
+            if (e.deletedAt) {
+                s->entries.remove(e.id);
+            } else {
+                const QString id = e.id;
+                s->entries.put(id, std::move(e));
+            }
+        }
+        const bool grew = got.cursor > s->cursor;
+        if (grew || !got.entries.empty()) ++s->changes;
+        if (grew) s->cursor = got.cursor;
+        if (got.entries.empty() || !grew) break;
+    }
+}
+
+}  // namespace mer

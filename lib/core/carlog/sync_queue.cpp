@@ -1,0 +1,62 @@
+#include "lib/core/carlog/sync_queue.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/service/api_client.h"
+
+namespace mer {
+
+bool IdQueue::add(const QString& id) {
+    if (pos_.contains(id)) return false;
+    const quint64 at = next_++;
+    pos_.insert(id, at);
+    order_.emplace(at, id);
+    return true;
+}
+
+bool IdQueue::remove(const QString& id) {
+    const auto it = pos_.find(id);
+    if (it == pos_.end()) return false;
+    order_.erase(it.value());
+    pos_.erase(it);
+    return true;
+}
+
+QStringList IdQueue::items() const {
+    QStringList out;
+    out.reserve(qsizetype(order_.size()));
+    for (const auto& [at, id] : order_) out.push_back(id);
+    return out;
+}
+
+rt::Json IdQueue::toJson() const {
+    rt::Json list = rt::Json::array();
+    for (const auto& [at, id] : order_) list.push_back(rt::toUtf8(id));
+    return list;
+}
+
+IdQueue IdQueue::fromJson(const rt::Json& list) {
+    IdQueue q;
+    if (!list.is_array()) return q;
+    for (const rt::Json& e : list)
+        if (e.is_string()) q.add(rt::toQString(e.get_ref<const std::string&>()));
+    return q;
+}
+
+std::optional<QString> textOnly(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return rt::toQString(v.get_ref<const std::string&>());
+}
+
+QString textForm(const rt::Json& v) { return jStr(v).value_or(QString()); }
+
+rt::Json textOrNull(const std::optional<QString>& t) { return t ? rt::Json(rt::toUtf8(*t)) : rt::Json(nullptr); }
+
+bool pathIdOk(const QString& id) { return !(id.isEmpty() || id == u"." || id == u".."); }
+
+QString carlogPath(const QString& vehicleId, const QString& collection, const std::optional<QString>& id) {
+    QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QLatin1Char('/') + collection;
+    if (id) path += QLatin1Char('/') + pathSegment(*id);
+    return path;
+}
+
+}  // namespace mer

@@ -1,0 +1,177 @@
+#pragma once
+// What the owner's offline stores share: the ordered set of queued ids, the
+// edit counter that tells whether an entry changed while its own request was
+// out, the paths of a vehicle's collections and the keeping of one state per
+// vehicle.
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+// Runs one request under the user's sign-in (the controller's wrapper); the
+// request may be run a second time, so it must be safe to call again.
+using AuthedRun = std::function<rt::Task<void>(std::function<rt::Task<void>()>)>;
+
+// An ordered set of ids: an id is held once, a new id goes last, an id added
+// again keeps its place.
+class IdQueue {
+public:
+    bool contains(const QString& id) const { return pos_.contains(id); }
+    // True when the id was not held before.
+    bool add(const QString& id);
+    // True when the id was held.
+    bool remove(const QString& id);
+    // The ids in order (a copy: a pass walks it while the queue changes).
+    QStringList items() const;
+    qsizetype size() const { return pos_.size(); }
+    bool empty() const { return pos_.isEmpty(); }
+
+    // The ids as a JSON list of texts.
+    rt::Json toJson() const;
+    // The text items of a list, in order; other items and non-lists are skipped.
+    static IdQueue fromJson(const rt::Json& list);
+
+private:
+    QHash<QString, quint64> pos_;
+    std::map<quint64, QString> order_;
+    quint64 next_ = 0;
+};
+
+// Counts the local changes of each id and the requests out for it, so that a
+// sync can tell whether an entry changed while its upload was on the way and
+// so that two overlapping syncs never send the same id at the same time.
+class EditCounter {
+public:
+    // A local change of the id (save, delete).
+    void bump(const QString& id) { ++counts_[id]; }
+    quint64 of(const QString& id) const { return counts_.value(id, 0); }
+    bool changedSince(const QString& id, quint64 mark) const { return of(id) != mark; }
+
+    // A request for the id is out while a Sending lives.
+    bool sending(const QString& id) const { return out_.value(id, 0) > 0; }
+
+    class Sending {
+    public:
+        Sending(EditCounter& c, QString id) : c_(&c), id_(std::move(id)), mark_(c.of(id_)) { ++c_->out_[id_]; }
+        ~Sending() {
+            if (--c_->out_[id_] <= 0) c_->out_.remove(id_);
+        }
+        Sending(const Sending&) = delete;
+        Sending& operator=(const Sending&) = delete;
+        // The change count when the send began.
+        quint64 mark() const { return mark_; }
+        // The entry changed locally since the send began.
+        bool changed() const { return c_->changedSince(id_, mark_); }
+
+    private:
+        EditCounter* c_;
+        QString id_;
+        quint64 mark_;
+    };
+
+private:
+    QHash<QString, quint64> counts_;
+    QHash<QString, int> out_;
+};
+
+// "/vehicles/{vehicleId}/{collection}", then "/{id}" when an id is given;
+// each id is one percent-encoded path segment. Raises std::invalid_argument
+// for an id "", "." or "..".
+QString carlogPath(const QString& vehicleId, const QString& collection, const std::optional<QString>& id = std::nullopt);
+// True when the id can be put into a path ("", "." and ".." cannot).
+bool pathIdOk(const QString& id);
+
+// A map from id to value that keeps the order in which ids came: replacing a
+// value keeps its place, a new id goes last.
+template <typename T>
+class OrderedMap {
+public:
+    bool contains(const QString& id) const { return pos_.contains(id); }
+    const T* find(const QString& id) const {
+        const auto it = pos_.constFind(id);
+        return it == pos_.constEnd() ? nullptr : &items_.at(it.value()).second;
+    }
+    T* find(const QString& id) {
+        const auto it = pos_.constFind(id);
+        return it == pos_.constEnd() ? nullptr : &items_.at(it.value()).second;
+    }
+    void put(const QString& id, T value) {
+        const auto it = pos_.constFind(id);
+        if (it != pos_.constEnd()) {
+            items_.at(it.value()).second = std::move(value);
+            return;
+        }
+        const quint64 at = next_++;
+        pos_.insert(id, at);
+        items_.emplace(at, std::pair<QString, T>(id, std::move(value)));
+    }
+    bool remove(const QString& id) {
+        const auto it = pos_.find(id);
+        if (it == pos_.end()) return false;
+        items_.erase(it.value());
+        pos_.erase(it);
+        return true;
+    }
+    qsizetype size() const { return pos_.size(); }
+    bool empty() const { return pos_.isEmpty(); }
+    // The same ids in the same order with equal values.
+    bool operator==(const OrderedMap& o) const {
+        if (size() != o.size()) return false;
+        auto a = items_.begin();
+        auto b = o.items_.begin();
+        for (; a != items_.end(); ++a, ++b)
+            if (a->second.first != b->second.first || !(a->second.second == b->second.second)) return false;
+        return true;
+    }
+    // Calls f(id, value) in order.
+    template <typename F>
+    void forEach(F&& f) const {
+        for (const auto& [at, item] : items_) f(item.first, item.second);
+    }
+    std::vector<T> values() const {
+        std::vector<T> out;
+        out.reserve(items_.size());
+        for (const auto& [at, item] : items_) out.push_back(item.second);
+        return out;
+    }
+
+private:
+    QHash<QString, quint64> pos_;
+    std::map<quint64, std::pair<QString, T>> items_;
+    quint64 next_ = 0;
+};
+
+// A JSON text as it is (the empty text included); anything else is absent.
+std::optional<QString> textOnly(const rt::Json& v);
+// The text form of a value (see jStr); absent or null gives the empty text.
+QString textForm(const rt::Json& v);
+// A text as JSON, or null when absent.
+rt::Json textOrNull(const std::optional<QString>& t);
+
+// One state object per vehicle, made on first use. A sync holds the state it
+// started with; `holds` tells whether that state is still the vehicle's
+// (drop forgets it, and a sync of a dropped vehicle must not write it back).
+template <typename State>
+class VehicleStates {
+public:
+    std::shared_ptr<State> find(const QString& vehicleId) const { return map_.value(vehicleId); }
+    void put(const QString& vehicleId, std::shared_ptr<State> s) { map_.insert(vehicleId, std::move(s)); }
+    void forget(const QString& vehicleId) { map_.remove(vehicleId); }
+    bool holds(const QString& vehicleId, const std::shared_ptr<State>& s) const {
+        return map_.value(vehicleId) == s;
+    }
+
+private:
+    QHash<QString, std::shared_ptr<State>> map_;
+};
+
+}  // namespace mer

@@ -1,0 +1,324 @@
+// The pure functions of the car log: document expiry, tyre dates and ages,
+// month steps, warranties and claims, fines, units, price verdicts, fuel use
+// and the readers and writers of car-book entries.
+#include "lib/core/carlog/book_kinds.h"
+#include "lib/core/carlog/documents.h"
+#include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/shared_figures.h"
+#include "lib/core/carlog/units.h"
+#include "lib/core/carlog/warranty.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Runs the test body in another time zone.
+struct InZone {
+    QByteArray old;
+    explicit InZone(const char* tz) : old(qgetenv("TZ")) {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~InZone() {
+        qputenv("TZ", old);
+        tzset();
+    }
+};
+
+mer::CarDocument expiring(const char* day) {
+    mer::CarDocument d;
+    d.id = u"d"_s;
+    d.expiresOn = QString::fromLatin1(day);
+    return d;
+}
+
+TEST(CarlogPure, DocumentDaysLeftAndState) {
+    struct Case {
+        const char* expires;
+        rt::LocalDate today;
+        std::optional<qint64> days;
+        mer::DocState state;
+    };
+    const Case cases[] = {
+        {"2025-03-10", {2025, 3, 10}, 0, mer::DocState::dueSoon},
+        {"2025-03-10", {2025, 3, 11}, -1, mer::DocState::expired},
+        {"2025-03-10", {2025, 2, 7}, 31, mer::DocState::valid},
+        {"2025-03-10", {2025, 2, 8}, 30, mer::DocState::dueSoon},
+        {"2025-03-10T23:00:00Z", {2025, 3, 10}, 0, mer::DocState::dueSoon},
+        {"soon", {2025, 3, 10}, std::nullopt, mer::DocState::noExpiry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expires);
+        EXPECT_EQ(expiring(c.expires).daysLeft(c.today), c.days);
+        EXPECT_EQ(expiring(c.expires).state(c.today), c.state);
+    }
+    EXPECT_EQ(mer::toString(mer::DocState::dueSoon), u"DocState.dueSoon"_s);
+}
+
+TEST(CarlogPure, DaysLeftAcrossAClockChangeCountsCalendarDays) {
+    InZone berlin("Europe/Berlin");  // clocks go forward on 2025-03-30 at 02:00
+    const mer::CarDocument d = expiring("2025-03-31");
+    for (int hour : {0, 1, 3, 12, 23}) {
+        SCOPED_TRACE(hour);
+        EXPECT_EQ(d.daysLeft(rt::localTime(2025, 3, 30, hour, 30)), 1);
+        EXPECT_EQ(d.daysLeft(rt::localTime(2025, 3, 31, hour, 30)), 0);
+        EXPECT_EQ(d.state(rt::localTime(2025, 4, 1, hour, 30)), mer::DocState::expired);
+        EXPECT_EQ(d.daysLeft(rt::localTime(2025, 3, 1, hour, 30)), 30);
+    }
+}
+
+TEST(CarlogPure, MostUrgentDocument) {
+    const rt::LocalDate today{2025, 3, 10};
+    EXPECT_EQ(mer::mostUrgentDocument({expiring("2025-03-20"), expiring("2025-03-07")}, today)->expiresOn,
+              u"2025-03-07"_s);
+    mer::CarDocument none;
+    EXPECT_FALSE(mer::mostUrgentDocument({expiring("2025-04-10"), none}, today));
+}
+
+TEST(CarlogPure, TyreMadeAndAges) {
+    EXPECT_EQ(mer::tyreMade(u"0124"_s), (rt::LocalDate{2024, 1, 1}));
+    EXPECT_EQ(mer::tyreMade(u"1020"_s), (rt::LocalDate{2020, 3, 2}));
+    EXPECT_EQ(mer::tyreMade(u"5324"_s), (rt::LocalDate{2024, 12, 30}));
+    for (const char* bad : {"0023", "5423", "123", "12a4", "٠١٢٤"}) EXPECT_FALSE(mer::tyreMade(QString::fromUtf8(bad))) << bad;
+    EXPECT_EQ(mer::tyreState(u"0115"_s, rt::localTime(2025, 1, 1)), u"old"_s);
+    EXPECT_EQ(mer::tyreState(u"0115"_s, rt::localTime(2021, 1, 1)), u"ageing"_s);
+    EXPECT_EQ(mer::tyreState(u"0124"_s, rt::localTime(2024, 6, 1)), u"fresh"_s);
+    EXPECT_EQ(mer::tyreState(u"0130"_s, rt::localTime(2025, 1, 1)), u"future"_s);
+
+    mer::TyreSet near;
+    near.dots = {{u"fl"_s, u"0118"_s}, {u"fr"_s, u"5218"_s}};
+    EXPECT_TRUE(mer::tyreWarnings(near, rt::localTime(2020, 1, 1)).isEmpty());
+    mer::TyreSet apart;
+    apart.dots = {{u"fl"_s, u"1016"_s}, {u"fr"_s, u"1019"_s}, {u"spare"_s, u"0115"_s}};
+    apart.fittedOn = u"2021-06-01"_s;
+    EXPECT_EQ(mer::tyreWarnings(apart, rt::localTime(2021, 7, 1)), QStringList({u"axle_front"_s, u"sold_old"_s}));
+    mer::TyreSet oldSpare;
+    oldSpare.dots = {{u"fl"_s, u"0121"_s}, {u"spare"_s, u"0115"_s}};
+    oldSpare.fittedOn = u"2021-06-01"_s;
+    EXPECT_TRUE(mer::tyreWarnings(oldSpare, rt::localTime(2021, 7, 1)).isEmpty()) << "the spare is not sold old";
+    mer::TyreSet edge;  // made Monday 2018-01-01: 1095 days old on 2020-12-31, 1096 a day later
+    edge.dots = {{u"rr"_s, u"0118"_s}};
+    edge.fittedOn = u"2020-12-31"_s;
+    EXPECT_TRUE(mer::tyreWarnings(edge, rt::localTime(2021, 2, 1)).isEmpty());
+    edge.fittedOn = u"2021-01-01"_s;
+    EXPECT_EQ(mer::tyreWarnings(edge, rt::localTime(2021, 2, 1)), QStringList({u"sold_old"_s}));
+    mer::TyreSet future;
+    future.dots = {{u"spare"_s, u"0130"_s}};
+    future.fittedOn = u"2024-01-01"_s;
+    EXPECT_EQ(mer::tyreWarnings(future, rt::localTime(2025, 1, 1)), QStringList({u"future"_s}));
+}
+
+TEST(CarlogPure, AddMonthsClampsAndIsoDay) {
+    EXPECT_EQ(mer::addMonths(rt::LocalDate{2024, 1, 31}, 1), (rt::LocalDate{2024, 2, 29}));
+    EXPECT_EQ(mer::addMonths(rt::LocalDate{2023, 1, 31}, 1), (rt::LocalDate{2023, 2, 28}));
+    EXPECT_EQ(mer::addMonths(rt::LocalDate{2024, 11, 30}, 3), (rt::LocalDate{2025, 2, 28}));
+    EXPECT_EQ(mer::isoDay(rt::LocalDate{2024, 3, 5}), u"2024-03-05"_s);
+    EXPECT_EQ(mer::isoDay(rt::LocalDate{987, 12, 1}), u"0987-12-01"_s);
+}
+
+mer::CarPart part(std::optional<qint64> months, std::optional<qint64> km, std::optional<qint64> fittedKm,
+                  const char* fittedOn = "2024-01-31") {
+    mer::CarPart p;
+    p.id = u"p"_s;
+    p.fittedOn = QString::fromLatin1(fittedOn);
+    p.warrantyMonths = months;
+    p.warrantyKm = km;
+    p.fittedKm = fittedKm;
+    return p;
+}
+
+TEST(CarlogPure, WarrantyLimits) {
+    const auto w = mer::warrantyOf(part(12, std::nullopt, std::nullopt), rt::localTime(2025, 1, 31, 23, 59));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->valid);
+    EXPECT_EQ(w->endsOn, (rt::LocalDate{2025, 1, 31}));
+    EXPECT_FALSE(mer::warrantyOf(part(12, std::nullopt, std::nullopt), rt::localTime(2025, 2, 1))->valid);
+
+    const auto km = part(0, 20000, 50000);
+    const rt::Instant at = rt::localTime(2024, 6, 1);
+    EXPECT_EQ(mer::warrantyOf(km, at, 69999)->kmLeft, 1);
+    EXPECT_TRUE(mer::warrantyOf(km, at, 70000)->valid);
+    EXPECT_EQ(mer::warrantyOf(km, at, 70000)->kmLeft, 0);
+    EXPECT_FALSE(mer::warrantyOf(km, at, 70001)->valid);
+    EXPECT_TRUE(mer::warrantyOf(km, at)->valid);
+    EXPECT_FALSE(mer::warrantyOf(km, at)->kmLeft);
+    EXPECT_FALSE(mer::warrantyOf(part(12, 20000, 50000), at, 70001)->valid);
+    EXPECT_FALSE(mer::warrantyOf(part(12, 20000, 50000), rt::localTime(2025, 3, 1), 50001)->valid);
+    EXPECT_FALSE(mer::warrantyOf(part(std::nullopt, std::nullopt, 5), at));
+}
+
+struct FakeScan {
+    rt::Instant at;
+    bool simulated = false;
+    QStringList stored, pending, permanent;
+};
+
+TEST(CarlogPure, WarrantyClaims) {
+    mer::CarPart p = part(24, std::nullopt, std::nullopt, "2024-05-01");
+    p.codes = {u"P0420"_s, u"P0300"_s};
+    const FakeScan real{rt::localTime(2024, 6, 1), false, {}, {u"P0420"_s}, {}};
+    const FakeScan sim{rt::localTime(2024, 7, 1), true, {u"P0300"_s}, {}, {}};
+    const auto claims = mer::warrantyClaims(std::vector<mer::CarPart>{p}, std::vector<FakeScan>{real, sim}, 1000);
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0].code, u"P0420"_s);
+    EXPECT_EQ(claims[0].scan.at, real.at);
+    EXPECT_TRUE(mer::warrantyClaims(std::vector<mer::CarPart>{p}, std::vector<FakeScan>{sim}, 1000).empty());
+    const FakeScan sameDay{rt::localTime(2024, 5, 1, 18), false, {u"P0420"_s}, {}, {}};
+    EXPECT_TRUE(mer::warrantyClaims(std::vector<mer::CarPart>{p}, std::vector<FakeScan>{sameDay}, 1).empty());
+    p.removedKm = 900;
+    EXPECT_TRUE(mer::warrantyClaims(std::vector<mer::CarPart>{p}, std::vector<FakeScan>{real}, 1000).empty());
+}
+
+struct Rules {
+    bool enabled = true;
+    qint64 discountHours = 72;
+    qint64 discountPercent = 50;
+    qint64 doubleAfterDays = 30;
+};
+
+TEST(CarlogPure, FineStateAtItsBoundaries) {
+    mer::Fine f;
+    f.amount = mer::Num(qint64(100));
+    f.currency = u"IQD"_s;
+    f.from = rt::utcTime(2025, 1, 1, 10);
+    const Rules rules;
+    auto s = mer::fineState(f, rules, rt::utcTime(2025, 1, 4, 9, 59));
+    EXPECT_EQ(s.state, u"discount"_s);
+    EXPECT_EQ(s.due, 50.0);
+    EXPECT_EQ(s.until, rt::utcTime(2025, 1, 4, 10));
+    s = mer::fineState(f, rules, rt::utcTime(2025, 1, 4, 10));
+    EXPECT_EQ(s.state, u"full"_s);
+    EXPECT_EQ(s.due, 100.0);
+    EXPECT_EQ(s.until, rt::utcTime(2025, 1, 31, 10));
+    s = mer::fineState(f, rules, rt::utcTime(2025, 1, 31, 10));
+    EXPECT_EQ(s.state, u"doubled"_s);
+    EXPECT_EQ(s.due, 200.0);
+    EXPECT_FALSE(s.until);
+
+    Rules off = rules;
+    off.enabled = false;
+    s = mer::fineState(f, off, rt::utcTime(2025, 1, 2));
+    EXPECT_EQ(s.state, u"full"_s);
+    EXPECT_FALSE(s.until || s.discountEnds || s.doublesAt);
+    Rules noDiscount = rules;
+    noDiscount.discountPercent = 0;
+    EXPECT_EQ(mer::fineState(f, noDiscount, rt::utcTime(2025, 1, 1, 11)).state, u"full"_s);
+    f.paidOn = u"2025-01-02"_s;
+    s = mer::fineState(f, rules, rt::utcTime(2025, 3, 1));
+    EXPECT_EQ(s.state, u"paid"_s);
+    EXPECT_EQ(s.due, 100.0);
+}
+
+TEST(CarlogPure, UnitConversionsAndAdoption) {
+    const std::pair<qint64, qint64> toMiles[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {100000, 62137}};
+    for (auto [km, mi] : toMiles) EXPECT_EQ(mer::MerUnits::kmToMiles(km), mi) << km;
+    const std::pair<qint64, qint64> toKm[] = {{1, 2}, {2, 3}, {62137, 100000}};
+    for (auto [mi, km] : toKm) EXPECT_EQ(mer::MerUnits::milesToKm(mi), km) << mi;
+
+    mer::MemoryKvStore kv;
+    mer::MerUnits units(kv);
+    int told = 0;
+    units.addListener([&] { ++told; });
+    rt::waitFor(units.set(std::nullopt, true));
+    EXPECT_TRUE(units.miles(u"v1"_s));
+    rt::waitFor(units.adopt(u"v1"_s));
+    EXPECT_EQ(kv.getString(u"mer.unit"_s), u"km"_s);
+    EXPECT_TRUE(units.miles(u"v1"_s));
+    EXPECT_EQ(told, 2);
+    rt::waitFor(units.adopt(u"v1"_s));
+    EXPECT_EQ(told, 2);
+    rt::waitFor(kv.setString(u"mer.unit.v2"_s, u"MI"_s));
+    EXPECT_FALSE(units.miles(u"v2"_s));
+}
+
+TEST(CarlogPure, PriceVerdict) {
+    const auto f = mer::PriceFigure::tryParse(rt::parseJson(R"({"category":"brakes","currency":"IQD","low":100,"mid":150,"high":200})"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->judge(271), 2);
+    EXPECT_EQ(f->judge(270), 1);
+    EXPECT_EQ(f->judge(200), 0);
+    EXPECT_EQ(f->judge(99), -1);
+    EXPECT_FALSE(mer::PriceFigure::tryParse(rt::parseJson(R"({"category":"b","currency":"IQD","low":1,"high":2})")));
+    const auto m = mer::MarketPrices::fromJson(rt::parseJson(
+        R"({"items":[{"category":"brakes","currency":"USD","low":1,"mid":2,"high":3}],"fuel":[{"currency":"IQD","perLitre":850}]})"));
+    EXPECT_FALSE(m.of(u"brakes"_s, u"IQD"_s));
+    EXPECT_EQ(m.fuel.size(), 1u);
+}
+
+TEST(CarlogPure, FuelStatsAndDistance) {
+    auto fill = [](qint64 km, double litres, bool full, const char* type = "petrol") {
+        mer::Expense e;
+        e.category = u"fuel"_s;
+        e.odometerKm = km;
+        e.liters = mer::Num(litres);
+        e.fullTank = full;
+        e.fuelType = QString::fromLatin1(type);
+        return e;
+    };
+    const auto s = mer::fuelStats({fill(1500, 25, true), fill(1000, 40, true), fill(1300, 10, false)});
+    ASSERT_TRUE(s);
+    EXPECT_DOUBLE_EQ(s->per100, 7.0);
+    EXPECT_EQ(s->km, 500);
+    EXPECT_FALSE(mer::fuelStats({fill(1000, 40, true), fill(1200, 10, false, "lpg"), fill(1500, 25, true)}));
+    EXPECT_FALSE(mer::fuelStats({fill(1000, 40, true), fill(1000, 25, true)}));
+    EXPECT_FALSE(mer::distanceCovered({1000, std::nullopt}));
+    EXPECT_FALSE(mer::distanceCovered({1000, 1000}));
+    EXPECT_EQ(mer::distanceCovered({1200, std::nullopt, 1000, 1500}), 500);
+    EXPECT_EQ(mer::expenseCategoriesFor(u"phev"_s).size(), 11);
+    EXPECT_FALSE(mer::expenseCategoriesFor(u"bev"_s).contains(u"fuel"_s));
+    mer::Expense moved = fill(1000, 40, true);
+    moved.category = u"repair"_s;
+    const rt::Json body = moved.toBody();
+    EXPECT_TRUE(body["liters"].is_null() && body["fullTank"].is_null() && body["fuelType"].is_null());
+}
+
+mer::CarEntry entryOf(const char* kind, const char* data) {
+    mer::CarEntry e;
+    e.id = u"x"_s;
+    e.vehicleId = u"v"_s;
+    e.kind = QString::fromLatin1(kind);
+    e.data = rt::parseJson(data);
+    return e;
+}
+
+TEST(CarlogPure, BookEntryReadersAndWriters) {
+    EXPECT_FALSE(mer::bookStr(rt::Json("   ")));
+    EXPECT_EQ(mer::bookStr(rt::Json(" a ")), u" a "_s);
+    EXPECT_EQ(mer::bookInt(rt::Json(12.9)), 12);
+    EXPECT_FALSE(mer::bookInt(rt::Json("12")));
+    EXPECT_EQ(rt::dumpJson(mer::bookClean(rt::parseJson(R"({"a":null,"b":"","c":0})"))), R"({"b":"","c":0})");
+    EXPECT_EQ(rt::dumpJson(mer::ledgerClean(rt::parseJson(R"({"note":"","brand":null,"c":0,"d":false})"))),
+              R"({"c":0,"d":false})");
+    EXPECT_FALSE(mer::CarPart::of(entryOf("part", R"({"fittedOn":"last week"})")));
+    EXPECT_EQ(mer::CarPart::of(entryOf("part", R"({"fittedOn":"2024-01-01","category":"wheels"})"))->category, u"other"_s);
+    const auto tyres = mer::TyreSet::of(entryOf("tyres", R"({"fl":"2419","fr":"5523","rl":"24 19","rr":"0019"})"));
+    ASSERT_EQ(tyres->dots.size(), 1u);
+    EXPECT_EQ(tyres->dots[0].first, u"fl"_s);
+    mer::Trip t;
+    t.km = 12.345;
+    EXPECT_EQ(t.toData()["km"].get<double>(), 12.3);
+    t.km = 0.05;
+    EXPECT_EQ(t.toData()["km"].get<double>(), 0.1);
+    EXPECT_EQ(mer::Loan::of(entryOf("loan", R"({"who":"Ali","outAt":"2025-01-01T10:00:00Z","outKm":1500.7})"))->outKm, 1500);
+    EXPECT_FALSE(mer::Loan::of(entryOf("loan", R"({"who":" ","outAt":"2025-01-01","outKm":1})")));
+    const auto day = mer::WorkDay::of(entryOf("workday", R"({"day":"2025-01-01","income":5,"currency":"IQD","startKm":1000,"endKm":1000})"));
+    EXPECT_FALSE(day->km());
+    mer::WorkDay w = *day;
+    w.note = QString();
+    EXPECT_TRUE(w.toData().contains("note"));
+    mer::CarPart p;
+    p.fittedOn = u"2024-01-01"_s;
+    p.name = QString();
+    const rt::Json pd = p.toData();
+    EXPECT_FALSE(pd.contains("work") || pd.contains("codes") || pd.contains("name"));
+    EXPECT_EQ(mer::Fine::of(entryOf("fine", R"({"amount":5,"currency":"IQD","from":"2025-01-01"})"))->what, u"other"_s);
+}
+
+}  // namespace
