@@ -1345,7 +1345,6 @@ rt::Task<std::optional<rt::Json>> DeskSync::answerOf(std::shared_ptr<State> s, D
             std::optional<rt::Json> base;
             if (c) base = std::move(c->answer);
             if (auto o = overlayIn(*s, *path, {}, std::move(base))) co_return o;
-            co_return std::nullopt;
         }
         co_return deskMadeAnswer(*this, write);
     }
