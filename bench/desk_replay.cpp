@@ -203,12 +203,19 @@ void BM_DirectRequests(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectRequests)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the stores on disk (the program's own); 1: stores in memory,
+// which shows what the disk costs.
 void BM_DeskReplay(benchmark::State& state) {
+    const bool onDisk = state.range(0) == 0;
     Rig rig;
     QTemporaryDir dir;
     auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
     plugin->registerWith(rt::ChannelRegistry::instance());
-    auto kv = rt::waitFor(mer::PrefsKvStore::open());
+    std::unique_ptr<mer::KvStore> kv;
+    if (onDisk)
+        kv = rt::waitFor(mer::PrefsKvStore::open());
+    else
+        kv = std::make_unique<mer::MemoryKvStore>();
     QDir().mkpath(dir.filePath(QStringLiteral("blobs")));
     mer::FileBlobStore blobs(dir.filePath(QStringLiteral("blobs")));
     rt::FakeClock clock(rt::Instant::fromMicros(1767261600000000LL));
@@ -241,15 +248,17 @@ void BM_DeskReplay(benchmark::State& state) {
         rt::waitFor([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(&desk));
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
-        replaySeconds += s;
-        replayWrites += kRateWrites;
+        if (onDisk) {
+            replaySeconds += s;
+            replayWrites += kRateWrites;
+        }
         if (desk.waiting() != 0) state.SkipWithError("writes were left queued");
     }
     state.SetItemsProcessed(state.iterations() * kRateWrites);
     kv.reset();
     rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
 }
-BENCHMARK(BM_DeskReplay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskReplay)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

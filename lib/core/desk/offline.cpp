@@ -107,6 +107,14 @@ struct DeskSync::State {
         rt::Instant next;
     };
     std::map<QString, Backoff> backoff;
+    // Waiting to be written by the next save: cache entries, large answers,
+    // and entries the cache index let go (key, blob).
+    std::optional<rt::Json> cidx;
+    KvEntries pendingEntries;
+    std::vector<std::pair<QString, QByteArray>> pendingBlobs;
+    std::vector<std::pair<QString, QString>> pendingRemoves;
+    rt::SharedFuture<void> saveRun;
+    bool saveAgain = false;
 
     DeskOut* find(const QString& id) {
         for (auto& w : outbox)
@@ -257,11 +265,11 @@ bool DeskSync::current(const std::shared_ptr<State>& s) const {
     return scope && *scope == s->scope;
 }
 
-rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
+KvEntries DeskSync::stateEntries(State& s) const {
     // Prune the sent list: unseen notes stay, of the rest the newest 30.
     std::vector<DeskSent> kept;
     std::size_t plain = 0;
-    for (auto& r : s->sent) {
+    for (auto& r : s.sent) {
         if (r.hasNotes() && !r.seen) {
             kept.push_back(r);
         } else if (plain < desk_sync_impl::kSentKeep) {
@@ -269,22 +277,73 @@ rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
             ++plain;
         }
     }
-    s->sent = std::move(kept);
+    s.sent = std::move(kept);
     rt::Json out = rt::Json::array();
-    for (const auto& w : s->outbox) out.push_back(w.toJson());
+    for (const auto& w : s.outbox) out.push_back(w.toJson());
     rt::Json ids = rt::Json::object();
-    for (const auto& [temp, id] : s->idMap) ids[std::to_string(temp)] = id;
+    for (const auto& [temp, id] : s.idMap) ids[std::to_string(temp)] = id;
     rt::Json sent = rt::Json::array();
-    for (std::size_t i = 0; i < s->sent.size() && i < desk_sync_impl::kSentStored; ++i) sent.push_back(s->sent[i].toJson());
+    for (std::size_t i = 0; i < s.sent.size() && i < desk_sync_impl::kSentStored; ++i) sent.push_back(s.sent[i].toJson());
     // The counter goes first: a crash between the entries never lets a stored
     // temporary id be given again. The preferences store writes all or none.
     KvEntries entries;
-    entries.emplace_back(k(s->scope, QStringLiteral("temp")), QString::number(s->tempCounter));
-    entries.emplace_back(k(s->scope, QStringLiteral("ids")), rt::dumpJsonText(ids));
-    entries.emplace_back(k(s->scope, QStringLiteral("out")), rt::dumpJsonText(out));
-    entries.emplace_back(k(s->scope, QStringLiteral("sent")), rt::dumpJsonText(sent));
-    auto t = kv_.setAll(std::move(entries));
-    co_await std::move(t);
+    entries.emplace_back(k(s.scope, QStringLiteral("temp")), QString::number(s.tempCounter));
+    entries.emplace_back(k(s.scope, QStringLiteral("ids")), rt::dumpJsonText(ids));
+    entries.emplace_back(k(s.scope, QStringLiteral("out")), rt::dumpJsonText(out));
+    entries.emplace_back(k(s.scope, QStringLiteral("sent")), rt::dumpJsonText(sent));
+    return entries;
+}
+
+rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
+    // One save runs at a time per desk state. A change made while it runs is
+    // taken by one more round of the same run (group commit), so the returned
+    // run always ends with a save that holds the caller's change.
+    if (s->saveRun.valid() && !s->saveRun.isDone()) {
+        s->saveAgain = true;
+        return s->saveRun;
+    }
+    s->saveRun = rt::SharedFuture<void>::start(saveLoop(s));
+    return s->saveRun;
+}
+
+rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
+    const rt::LiveToken token = live_.token();
+    KvStore* kv = &kv_;
+    BlobStore* blobs = &blobs_;
+    do {
+        if (!token) co_return;
+        s->saveAgain = false;
+        // Everything is taken now, before the first wait.
+        KvEntries entries = stateEntries(*s);
+        for (auto& e : s->pendingEntries) entries.push_back(std::move(e));
+        s->pendingEntries.clear();
+        auto blobsNow = std::move(s->pendingBlobs);
+        s->pendingBlobs.clear();
+        auto removes = std::move(s->pendingRemoves);
+        s->pendingRemoves.clear();
+        // Large answers first, then the state with the cache entries in one
+        // transaction, then the entries the cache index let go.
+        for (auto& [name, bytes] : blobsNow) {
+            auto b = blobs->write(name, std::move(bytes));
+            co_await std::move(b);
+        }
+        {
+            auto t = kv->setAll(std::move(entries));
+            co_await std::move(t);
+        }
+        for (const auto& [key, blob] : removes) {
+            auto r = kv->remove(key);
+            co_await std::move(r);
+            if (blob.isEmpty()) continue;
+            auto b = blobs->write(blob, QByteArray());
+            co_await std::move(b);
+        }
+    } while (s->saveAgain);
+}
+
+rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
+    auto run = requestSave(std::move(s));
+    co_await run;
 }
 
 // ---- views --------------------------------------------------------------------------
@@ -627,9 +686,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
             ok();
             s->backoff.erase(id);
             changed = true;
-            auto t = throughStore(s, w, std::move(*answer));
-            co_await std::move(t);
-            if (!token) co_return;
+            throughStore(s, w, *answer);
             continue;
         }
         if (down) {
@@ -687,6 +744,12 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         co_await std::move(t);
         if (!token || !current(s)) co_return;
     }
+    if (s->saveRun.valid()) {
+        // The pass ends once what it changed is on the disk.
+        const auto run = s->saveRun;
+        co_await run;
+        if (!token || !current(s)) co_return;
+    }
     const bool anyWait = std::any_of(s->outbox.begin(), s->outbox.end(), [](const DeskOut& w) { return w.waits(); });
     if (offline_ && !changed && !anyWait) {
         bool down = false;
@@ -742,24 +805,20 @@ void DeskSync::through(State& s, const DeskOut& w, const rt::Json& answer) {
     if (!w.offline) pending_.insert_or_assign(w.id, Outcome(answer));
 }
 
-rt::Task<void> DeskSync::throughStore(std::shared_ptr<State> s, DeskOut w, rt::Json answer) {
-    const rt::LiveToken token = live_.token();
+void DeskSync::throughStore(const std::shared_ptr<State>& s, const DeskOut& w, const rt::Json& answer) {
     through(*s, w, answer);
-    // Saved after every accepted write: a crash later in the pass neither
-    // loses what the server took nor sends it again under a new id.
-    {
-        auto t = save(s);
-        co_await std::move(t);
-        if (!token) co_return;
-        notify();
-    }
     std::optional<QString> path = deskAnswerPath(w, [&s](const QString& p) { return s->mapPath(p); });
     if (path) path = s->mapPath(*path);
     if (path && !path->contains(QStringLiteral("/-")) &&
-        (*path != u"/shop/cash" || (desk_sync_impl::at(answer, "isToday").is_boolean() && desk_sync_impl::at(answer, "isToday").get<bool>()))) {
-        auto t = store(s, cacheKey(*path, {}), std::move(answer));
-        co_await std::move(t);
-    }
+        (*path != u"/shop/cash" ||
+         (desk_sync_impl::at(answer, "isToday").is_boolean() && desk_sync_impl::at(answer, "isToday").get<bool>())))
+        stage(*s, cacheKey(*path, {}), answer);
+    // Saved after every accepted write, without waiting for the disk before
+    // the next send: a crash later in the pass finds the write stored as
+    // sent, or still queued under the same key (the server then gives the
+    // first answer again), never sent twice under a new one.
+    requestSave(s);
+    notify();
 }
 
 rt::Task<void> DeskSync::retry(QString writeId) {
@@ -956,27 +1015,39 @@ bool DeskSync::kept(const QString& path) {
     return !path.contains(QStringLiteral("/live")) && !path.startsWith(QStringLiteral("/shop/find"));
 }
 
-rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json answer) {
+bool DeskSync::hasBlob(const State& s, const QString& entry) const {
+    std::optional<rt::Json> value;
+    for (const auto& [n, v] : s.pendingEntries)
+        if (n == entry) value = rt::tryParseJson(v);
+    if (!value) value = kv_.getJson(entry);
+    return value && value->is_object() && desk_sync_impl::at(*value, "blob").is_boolean() &&
+           desk_sync_impl::at(*value, "blob").get<bool>();
+}
+
+void DeskSync::stage(State& s, const QString& key, rt::Json answer) {
     const QString hash = hashOf(key);
     const rt::Instant now = clock_.now();
     const QString when = desk_sync_impl::isoFixed(now);
-    const QString entry = k(s->scope, QStringLiteral("c.") + hash);
+    const QString entry = k(s.scope, QStringLiteral("c.") + hash);
     const QString text = rt::dumpJsonText(answer);
     rt::Json value = rt::Json::object();
     value["at"] = rt::fromQString(when);
     if (text.size() <= desk_sync_impl::kInlineLimit) {
         value["j"] = answer;
-        auto t = kv_.setJson(entry, value);
-        co_await std::move(t);
     } else {
-        auto b = blobs_.write(blobName(s->scope, hash), text.toUtf8());
-        co_await std::move(b);
+        s.pendingBlobs.emplace_back(blobName(s.scope, hash), text.toUtf8());
         value["blob"] = true;
-        auto t = kv_.setJson(entry, value);
-        co_await std::move(t);
     }
+    // An answer that fits the key-value store now clears the blob an earlier,
+    // larger answer of the same page left behind.
+    const bool wasBlob = hasBlob(s, entry);
+    if (!value.contains("blob") && wasBlob) s.pendingBlobs.emplace_back(blobName(s.scope, hash), QByteArray());
+    std::erase_if(s.pendingRemoves, [&](const auto& r) { return r.first == entry; });
+    std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == entry; });
+    s.pendingEntries.emplace_back(entry, rt::dumpJsonText(value));
+
     // The memory cache (of this scope's state only).
-    auto& mem = s->memory;
+    auto& mem = s.memory;
     const auto it = std::find_if(mem.begin(), mem.end(), [&](const auto& e) { return e.first == key; });
     if (it != mem.end())
         it->second = DeskCached{now, std::move(answer)};
@@ -984,9 +1055,13 @@ rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json a
         mem.emplace_back(key, DeskCached{now, std::move(answer)});
     if (mem.size() > desk_sync_impl::kMemoryEntries) mem.erase(mem.begin());
 
-    const QString idxKey = k(s->scope, QStringLiteral("cidx"));
-    rt::Json idx = kv_.getJson(idxKey).value_or(rt::Json::object());
-    if (!idx.is_object()) idx = rt::Json::object();
+    // The cache index, kept in memory once read.
+    const QString idxKey = k(s.scope, QStringLiteral("cidx"));
+    if (!s.cidx) {
+        s.cidx = kv_.getJson(idxKey).value_or(rt::Json::object());
+        if (!s.cidx->is_object()) s.cidx = rt::Json::object();
+    }
+    rt::Json& idx = *s.cidx;
     idx[rt::toUtf8(hash)] = rt::fromQString(when);
     if (idx.size() > desk_sync_impl::kIndexMax) {
         std::vector<std::pair<std::string, std::string>> all;
@@ -997,13 +1072,20 @@ rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json a
         for (std::size_t i = 0; i < drop; ++i) {
             const QString h = rt::toQString(all[i].second);
             idx.erase(all[i].second);
-            auto r = kv_.remove(k(s->scope, QStringLiteral("c.") + h));
-            co_await std::move(r);
-            auto b = blobs_.write(blobName(s->scope, h), QByteArray());
-            co_await std::move(b);
+            const QString gone = k(s.scope, QStringLiteral("c.") + h);
+            // Only an entry whose answer lies in the blob store has a blob to clear.
+            const QString blob = hasBlob(s, gone) ? blobName(s.scope, h) : QString();
+            std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == gone; });
+            s.pendingRemoves.emplace_back(gone, blob);
         }
     }
-    auto t = kv_.setJson(idxKey, idx);
+    std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == idxKey; });
+    s.pendingEntries.emplace_back(idxKey, rt::dumpJsonText(idx));
+}
+
+rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json answer) {
+    stage(*s, key, std::move(answer));
+    auto t = save(s);
     co_await std::move(t);
 }
 
@@ -1011,7 +1093,11 @@ rt::Task<std::optional<DeskCached>> DeskSync::cached(std::shared_ptr<State> s, Q
     for (const auto& [k2, c] : s->memory)
         if (k2 == key) co_return c;
     const QString hash = hashOf(key);
-    const auto entry = kv_.getJson(k(s->scope, QStringLiteral("c.") + hash));
+    const QString name = k(s->scope, QStringLiteral("c.") + hash);
+    std::optional<rt::Json> entry;
+    for (const auto& [n, v] : s->pendingEntries)
+        if (n == name) entry = rt::tryParseJson(v);
+    if (!entry) entry = kv_.getJson(name);
     if (!entry || !entry->is_object()) co_return std::nullopt;
     const rt::Json& when = desk_sync_impl::at(*entry, "at");
     if (!when.is_string()) co_return std::nullopt;
@@ -1019,8 +1105,14 @@ rt::Task<std::optional<DeskCached>> DeskSync::cached(std::shared_ptr<State> s, Q
     if (!t) co_return std::nullopt;
     rt::Json answer;
     if (desk_sync_impl::at(*entry, "blob").is_boolean() && desk_sync_impl::at(*entry, "blob").get<bool>()) {
-        auto r = blobs_.read(blobName(s->scope, hash));
-        const auto bytes = co_await std::move(r);
+        std::optional<QByteArray> bytes;
+        const QString blob = blobName(s->scope, hash);
+        for (const auto& [n, b] : s->pendingBlobs)
+            if (n == blob) bytes = b;
+        if (!bytes) {
+            auto r = blobs_.read(blob);
+            bytes = co_await std::move(r);
+        }
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto parsed = rt::tryParseJson(*bytes);
         if (!parsed) co_return std::nullopt;

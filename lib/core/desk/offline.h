@@ -15,6 +15,7 @@
 #include "lib/core/desk/offline_routes.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/run_context.h"
+#include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -34,7 +35,6 @@
 namespace mer {
 
 class BlobStore;
-class KvStore;
 
 // Query parameters of a desk read, by name.
 using DeskQuery = std::map<QString, QString>;
@@ -150,6 +150,11 @@ private:
     QString k(const DeskScope& scope, const QString& name) const;
     QString blobName(const DeskScope& scope, const QString& hash) const;
     rt::Task<void> save(std::shared_ptr<State> s);
+    rt::SharedFuture<void> requestSave(std::shared_ptr<State> s);
+    rt::Task<void> saveLoop(std::shared_ptr<State> s);
+    KvEntries stateEntries(State& s) const;
+    void stage(State& s, const QString& key, rt::Json answer);
+    bool hasBlob(const State& s, const QString& entry) const;
     void notify();
     void ok();
     void fail();
@@ -162,7 +167,7 @@ private:
     rt::Task<std::optional<rt::Json>> answerOf(std::shared_ptr<State> s, DeskOut write);
     rt::Task<void> flushLoop(std::shared_ptr<State> s);
     void through(State& s, const DeskOut& write, const rt::Json& answer);
-    rt::Task<void> throughStore(std::shared_ptr<State> s, DeskOut write, rt::Json answer);
+    void throughStore(const std::shared_ptr<State>& s, const DeskOut& write, const rt::Json& answer);
     rt::Task<void> flushLiveIn(std::shared_ptr<State> s);
 
     rt::Json mapBody(const rt::Json& value, const std::string& key, const State& s) const;

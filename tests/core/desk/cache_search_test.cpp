@@ -1,6 +1,8 @@
 // The answer cache, the read path, the stale marker and the offline search.
 #include "desk_fixture.h"
 
+#include <QCryptographicHash>
+
 using namespace desktest;
 using mer::DeskSync;
 
@@ -40,9 +42,16 @@ TEST_F(DeskFixture, AnswersAbove48000CharactersGoToTheBlobStore) {
 
 TEST_F(DeskFixture, TheIndexKeeps380OfTheNewestEntries) {
     for (int i = 0; i < 401; ++i) {
-        cache(QStringLiteral("/shop/p%1").arg(i), J(R"({"v":1})"));
+        rt::Json answer = J(R"({"v":1})");
+        if (i == 0) answer["big"] = std::string(50000, 'x');  // lies in the blob store
+        cache(QStringLiteral("/shop/p%1").arg(i), answer);
         clock.advance(std::chrono::seconds(1));
     }
+    const QString blob = mer::FileBlobStore::fileNameOf(QStringLiteral("desk-7-u%1-%2")
+        .arg(QString::fromLatin1(QCryptographicHash::hash("user-1", QCryptographicHash::Sha1).toHex().left(12)),
+             DeskSync::hashOf(QStringLiteral("/shop/p0"))));
+    ASSERT_TRUE(blobs.blobs().count(blob));
+    EXPECT_TRUE(blobs.blobs().at(blob).isEmpty());
     const auto idx = stored(QStringLiteral("cidx"));
     ASSERT_TRUE(idx);
     EXPECT_EQ(idx->size(), 380u);
