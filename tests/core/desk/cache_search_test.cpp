@@ -206,3 +206,15 @@ TEST_F(DeskFixture, IndexMergesRowsAndKeeps3000) {
     EXPECT_EQ(idx->begin().key(), "2");
     EXPECT_EQ(*desk->itemSeen(5), J(R"({"id":5,"name":"n","price":9})"));
 }
+
+TEST_F(DeskFixture, AnAnswerForAWorkshopLeftDuringTheReadIsDropped) {
+    server.handler = [this](const Sent&) {
+        place = 9;  // the user switched workshops while the page was on its way
+        return J(R"({"data":[{"id":1}]})");
+    };
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);  // nothing stored for 9
+    place = 7;
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);  // nor for 7
+}

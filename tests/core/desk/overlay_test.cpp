@@ -331,3 +331,15 @@ TEST_F(DeskFixture, ChangesOfQueuedLinesAndTillRowsStayLocal) {
     call("DELETE", QStringLiteral("/shop/jobs/12/lines/7"), J("{}"));
     EXPECT_EQ(desk->items().size(), 1u);
 }
+
+TEST_F(DeskFixture, DroppingAQueuedLineWithoutAPageIsReportedAsSaved) {
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a"})"));
+    server.down = true;
+    try {
+        call("DELETE", QStringLiteral("/shop/jobs/12/lines/-1001"), J("{}"));
+        ADD_FAILURE() << "no page was expected";
+    } catch (const mer::DeskQueued& e) {
+        EXPECT_TRUE(e.saved());
+    }
+    EXPECT_TRUE(desk->items().empty());
+}
