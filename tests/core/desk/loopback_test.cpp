@@ -291,7 +291,7 @@ TEST(DeskExactlyOnce, ShortRunUnderFaultsAndKills) {
         for (int attempt = 0;; ++attempt) {
             ASSERT_LT(attempt, 60) << "the queue never emptied";
             std::optional<std::chrono::milliseconds> kill;
-            if (attempt < 2) kill = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(rng));
+            if (attempt < 2) kill = std::chrono::milliseconds(std::uniform_int_distribution<int>(80, 400)(rng));
             const auto res = runChild({"replay", server.baseUrl(), dir.path(), QStringLiteral("300")}, kill);
             if (res.killed) {
                 ++kills;
