@@ -4,6 +4,7 @@
 // answers from the network or its cache and whose writes it queues.
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
+#include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -27,6 +28,14 @@ public:
     // answer needs the network and none is cached.
     virtual rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body,
                                     std::optional<ApiQuery> query) = 0;
+    // As call(), within one run of a screen's load: a read served from the
+    // offline cache or search records its time in the run's marker, and a
+    // write whose caller has gone keeps a later refusal for the user.
+    virtual rt::Task<rt::Json> callIn(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
+                                      std::optional<ApiQuery> query) {
+        (void)run;
+        return call(std::move(method), std::move(path), std::move(body), std::move(query));
+    }
 };
 
 // "/shop" itself or a path below it ("/shop/jobs"); not "/shopping".
@@ -38,6 +47,17 @@ inline bool isDeskPath(QStringView path) {
 class DeskNeedsNet : public NetworkException {
 public:
     DeskNeedsNet() : NetworkException(QStringLiteral("desk_needs_net")) {}
+};
+
+// Raised by the desk layer for a write that is saved and will be sent once the
+// connection is back, when no answer can be shown for it meanwhile. It is a
+// NetworkException with the reason "offline", so handlers of network failures
+// still catch it; screens tell "saved, will be sent" from "not saved" by this
+// type (or saved()).
+class DeskQueued : public NetworkException {
+public:
+    DeskQueued() : NetworkException(QStringLiteral("offline")) {}
+    bool saved() const { return true; }
 };
 
 }  // namespace mer

@@ -271,6 +271,14 @@ rt::Task<rt::Json> ApiClient::call(QByteArray method, QString path, std::optiona
     co_return co_await direct(std::move(method), std::move(path), std::move(body), std::move(query));
 }
 
+rt::Task<rt::Json> ApiClient::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
+                                   std::optional<ApiQuery> query) {
+    if (desk_ && desk_->takes(path))
+        co_return co_await desk_->callIn(std::move(run), std::move(method), std::move(path), std::move(body),
+                                         std::move(query));
+    co_return co_await direct(std::move(method), std::move(path), std::move(body), std::move(query));
+}
+
 rt::Task<std::optional<ApiClient::PublicText>> ApiClient::publicGet(QString path, std::optional<QString> etag) {
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(u"If-None-Match"_s, *etag);

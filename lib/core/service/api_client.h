@@ -8,6 +8,7 @@
 // The server address, the sign-in token, the language and the region are read
 // anew for every request, so a change applies from the next request on.
 #include "lib/core/service/api_errors.h"
+#include "lib/core/service/run_context.h"
 #include "runtime/http_client.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -95,6 +96,10 @@ public:
     // sent with direct().
     rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                             std::optional<ApiQuery> query = std::nullopt);
+    // As call(), within one run of a screen's load (see RunContext): the run
+    // is passed on to the desk layer; any other path ignores it.
+    rt::Task<rt::Json> call(RunContext run, QByteArray method, QString path,
+                            std::optional<rt::Json> body = std::nullopt, std::optional<ApiQuery> query = std::nullopt);
 
     // As call(), but never handed to the desk layer. `headers` are added to
     // the request headers (replacing those of the same name); `timeout`

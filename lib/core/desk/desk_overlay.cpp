@@ -1,0 +1,981 @@
+#include "lib/core/desk/desk_overlay.h"
+
+#include "lib/core/desk/offline.h"
+#include "runtime/time.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <vector>
+#include <cmath>
+#include <limits>
+
+namespace mer {
+
+using rt::Json;
+
+namespace desk_overlay_impl {
+
+// ---- JSON helpers -------------------------------------------------------------------------
+
+const Json& field(const Json& obj, const char* key) {
+    static const Json null;
+    if (!obj.is_object()) return null;
+    const auto it = obj.find(key);
+    return it == obj.end() ? null : *it;
+}
+
+Json orElse(const Json& a, const Json& b) { return a.is_null() ? b : a; }
+
+std::optional<qint64> asInt(const Json& v) {
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    return v.get<qint64>();
+}
+
+double asReal(const Json& v) {
+    if (v.is_number_unsigned()) return double(v.get<std::uint64_t>());
+    if (v.is_number_integer()) return double(v.get<qint64>());
+    if (v.is_number_float()) return v.get<double>();
+    return 0;
+}
+
+bool bothInt(const Json& a, const Json& b) { return asInt(a) && asInt(b); }
+
+// Plain arithmetic: integers stay integers, a real anywhere makes a real.
+Json nAdd(const Json& a, const Json& b) {
+    if (bothInt(a, b)) return *asInt(a) + *asInt(b);
+    return asReal(a) + asReal(b);
+}
+Json nSub(const Json& a, const Json& b) {
+    if (bothInt(a, b)) return *asInt(a) - *asInt(b);
+    return asReal(a) - asReal(b);
+}
+Json nMul(const Json& a, const Json& b) {
+    if (bothInt(a, b)) return *asInt(a) * *asInt(b);
+    return asReal(a) * asReal(b);
+}
+Json nNeg(const Json& a) { return nSub(Json(0), a); }
+bool nLess(const Json& a, const Json& b) {
+    if (bothInt(a, b)) return *asInt(a) < *asInt(b);
+    return asReal(a) < asReal(b);
+}
+bool nEq(const Json& a, const Json& b) {
+    if (bothInt(a, b)) return *asInt(a) == *asInt(b);
+    return asReal(a) == asReal(b);
+}
+
+// _n: the value when it is a number, else 0.
+Json num(const Json& v) { return v.is_number() ? v : Json(0); }
+
+bool idIs(const Json& v, qint64 id) {
+    if (const auto i = asInt(v)) return *i == id;
+    if (v.is_number_float()) return v.get<double>() == double(id);
+    return false;
+}
+
+QString text(const Json& v) { return v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : QString(); }
+
+// The value as text: a text as it is, null as "", anything else as JSON.
+QString asText(const Json& v) {
+    if (v.is_null()) return QString();
+    if (v.is_string()) return text(v);
+    return rt::toQString(rt::dumpJson(v));
+}
+
+bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+
+// _list: the list under `key`, a new empty one stored there when it is not a list.
+Json& list(Json& obj, const char* key) {
+    Json& v = obj[key];
+    if (!v.is_array()) v = Json::array();
+    return v;
+}
+
+// _map of a member: the member itself when it is an object; nothing is added.
+Json* objAt(Json& obj, const char* key) {
+    if (!obj.is_object()) return nullptr;
+    const auto it = obj.find(key);
+    return it != obj.end() && it->is_object() ? &*it : nullptr;
+}
+
+bool says(const Json& v, const QString& q) { return v.is_string() && text(v).toLower().contains(q.toLower()); }
+
+// ---- the values of one write ---------------------------------------------------------------
+
+struct Ctx {
+    const DeskSync& sync;
+    const DeskOut& out;
+    const QString& path;
+    const DeskQuery& query;
+    Json body;
+    QString atText;
+    QStringList seg;
+    std::optional<qint64> target;
+    std::optional<QString> cardPath;
+    std::optional<qint64> lineId;
+    qint64 temp = 0;
+
+    std::optional<QString> q(const char* name) const {
+        const auto it = query.find(QString::fromLatin1(name));
+        if (it == query.end()) return std::nullopt;
+        return it->second;
+    }
+    const Json& b(const char* key) const { return field(body, key); }
+    bool has(const char* key) const { return body.contains(key); }
+};
+
+Json mark(const DeskSync& sync, const Json& value) {
+    return rt::fromQString((asText(value) + QStringLiteral(" (") + sync.provisionalWord + u')').trimmed());
+}
+
+QString hm(rt::Instant t) {
+    const auto p = rt::localParts(t);
+    return QStringLiteral("%1:%2").arg(p.hour, 2, 10, QLatin1Char('0')).arg(p.minute, 2, 10, QLatin1Char('0'));
+}
+
+Json sumLines(Json& page) {
+    Json sum = 0;
+    for (const auto& l : list(page, "lines"))
+        if (l.is_object() && field(l, "total").is_number()) sum = nAdd(sum, field(l, "total"));
+    return sum;
+}
+
+void resum(Json& card) {
+    if (!objAt(card, "money")) return;
+    const Json sum = sumLines(card);
+    Json* money = objAt(card, "money");
+    Json total = nSub(sum, num(field(*money, "discount")));
+    if (nLess(total, Json(0))) total = 0;
+    (*money)["total"] = total;
+    (*money)["left"] = nSub(total, num(field(*money, "paid")));
+}
+
+void resumDoc(Json& bill) {
+    const Json sum = sumLines(bill);
+    Json total = nSub(sum, num(field(bill, "discount")));
+    if (nLess(total, Json(0))) total = 0;
+    bill["total"] = total;
+    if (text(field(bill, "status")) != u"cancelled" || !field(bill, "status").is_string())
+        bill["left"] = nSub(total, num(field(bill, "paid")));
+}
+
+std::optional<Json> till(const Ctx& c, std::optional<Json> answer, Json row) {
+    if (!answer) return std::nullopt;
+    if (c.path != u"/shop/cash") return answer;
+    if (const auto day = c.q("day"); day && *day != c.sync.today()) return answer;
+    if (const Json& t = field(*answer, "isToday"); t.is_boolean() && !t.get<bool>()) return answer;
+    Json& rows = list(*answer, "rows");
+    rows.insert(rows.begin(), row);
+    const Json movement = nMul(num(field(row, "amount")), num(field(row, "way")));
+    Json& accounts = list(*answer, "accounts");
+    for (auto& a : accounts)
+        if (a.is_object() && field(a, "account") == field(row, "account") && field(a, "currency") == field(row, "currency")) {
+            a["now"] = nAdd(num(field(a, "now")), movement);
+            return answer;
+        }
+    Json entry = Json::object();
+    entry["account"] = field(row, "account");
+    entry["currency"] = field(row, "currency");
+    entry["now"] = movement;
+    entry["before"] = 0;
+    accounts.push_back(std::move(entry));
+    return answer;
+}
+
+template <typename F>
+std::optional<Json> shelf(const QString& path, std::optional<Json> answer, qint64 itemId, F change) {
+    if (!answer) return std::nullopt;
+    if (path == QStringLiteral("/shop/items/%1").arg(itemId)) {
+        if (field(*answer, "qty").is_number()) (*answer)["qty"] = change((*answer)["qty"]);
+        return answer;
+    }
+    if (path == u"/shop/items" || path == u"/shop/pick/items" || path == u"/shop/purchases/items" ||
+        path == u"/shop/items/count") {
+        for (auto& row : list(*answer, "data"))
+            if (row.is_object() && idIs(field(row, "id"), itemId) && field(row, "qty").is_number())
+                row["qty"] = change(row["qty"]);
+    }
+    return answer;
+}
+
+std::optional<Json> itemOf(const Ctx& c, const Json& itemId) {
+    const auto id = asInt(itemId);
+    if (!id) return std::nullopt;
+    return c.sync.itemSeen(c.sync.mapId(*id));
+}
+
+Json amountOr(const Json& v, Json fallback) {
+    const auto a = deskAmount(v);
+    return a ? *a : fallback;
+}
+
+// ---- jobs ------------------------------------------------------------------------------------
+
+std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
+    const QString no = deskProvisionalNo(c.sync, QStringLiteral("job.take"));
+    const QString carText = asText(c.b("car"));
+    const Json& plate = c.b("plate");
+    QString label = carText;
+    if (!plate.is_null() && !asText(plate).isEmpty()) label += QStringLiteral(" · ") + asText(plate);
+    const QString own = QStringLiteral("/shop/jobs/%1/card").arg(c.temp);
+    if (c.path == own && !answer) {
+        Json card = Json::object();
+        card["id"] = c.temp;
+        card["no"] = rt::fromQString(no);
+        card["status"] = "waiting";
+        card["statusAt"] = rt::fromQString(c.atText);
+        card["open"] = true;
+        card["currency"] = orElse(c.b("currency"), "IQD");
+        card["pending"] = true;
+        Json car = Json::object();
+        car["id"] = c.b("car_id");
+        car["name"] = rt::fromQString(carText);
+        car["label"] = rt::fromQString(label);
+        car["plate"] = plate.is_null() ? Json(nullptr) : Json(rt::fromQString(asText(plate)));
+        car["year"] = c.b("year");
+        car["km"] = c.b("km");
+        card["car"] = std::move(car);
+        card["km"] = c.b("km");
+        card["fuel"] = c.b("fuel");
+        card["complaint"] = c.b("complaint");
+        card["belongings"] = c.b("belongings");
+        card["createdAt"] = rt::fromQString(c.atText);
+        for (const char* k : {"lines", "photos", "codes", "before", "techs", "categories", "sure"}) card[k] = Json::array();
+        if (!c.b("name").is_null() || !c.b("phone").is_null()) {
+            Json customer = Json::object();
+            customer["id"] = c.b("contact_id");
+            customer["name"] = orElse(c.b("name"), c.b("phone"));
+            customer["phone"] = c.b("phone");
+            card["customer"] = std::move(customer);
+        }
+        Json money = Json::object();
+        money["discount"] = 0;
+        money["total"] = 0;
+        money["paid"] = 0;
+        money["left"] = 0;
+        money["balance"] = Json::object();
+        money["payments"] = Json::array();
+        money["accounts"] = Json::array({"cash"});
+        money["after"] = Json::array();
+        card["money"] = std::move(money);
+        return card;
+    }
+    if (c.path == u"/shop/jobs" && answer) {
+        Json row = Json::object();
+        row["id"] = c.temp;
+        row["no"] = rt::fromQString(no);
+        row["status"] = "waiting";
+        row["name"] = c.b("name");
+        row["phone"] = c.b("phone");
+        row["car"] = rt::fromQString(label);
+        row["km"] = c.b("km");
+        row["complaint"] = c.b("complaint");
+        row["mine"] = false;
+        row["late"] = false;
+        row["pending"] = true;
+        Json& data = list(*answer, "data");
+        data.insert(data.begin(), std::move(row));
+    }
+    return answer;
+}
+
+void copyIf(const Ctx& c, Json& to, const char* from, const char* key) {
+    if (c.has(from)) to[key] = c.b(from);
+}
+
+std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    const QString& kind = c.out.kind;
+    if (c.cardPath && c.path == *c.cardPath) {
+        Json& card = *answer;
+        if (kind == u"job.notes") {
+            copyIf(c, card, "found", "found");
+            copyIf(c, card, "km", "km");
+            copyIf(c, card, "waiting_for", "waitingFor");
+        } else if (kind == u"job.details") {
+            copyIf(c, card, "complaint", "complaint");
+            copyIf(c, card, "promised_at", "promisedAt");
+            copyIf(c, card, "warranty_days", "warrantyDays");
+            copyIf(c, card, "next_km", "nextKm");
+            copyIf(c, card, "next_on", "nextOn");
+            copyIf(c, card, "category", "category");
+            copyIf(c, card, "note", "note");
+            copyIf(c, card, "belongings", "belongings");
+            copyIf(c, card, "waiting_for", "waitingFor");
+            if (c.has("technician_id")) {
+                Json tech = nullptr;
+                const auto want = asInt(c.b("technician_id"));
+                for (const auto& t : list(card, "techs"))
+                    if (t.is_object() && want && idIs(field(t, "id"), *want)) {
+                        tech = t;
+                        break;
+                    }
+                card["technician"] = std::move(tech);
+            }
+        } else if (kind == u"job.customer") {
+            Json customer = Json::object();
+            customer["id"] = c.b("contact_id");
+            customer["name"] = c.b("name");
+            customer["phone"] = c.b("phone");
+            card["customer"] = std::move(customer);
+        } else if (kind == u"job.ask") {
+            const QString status = text(field(card, "status"));
+            if (field(card, "status").is_string() && (status == u"waiting" || status == u"inspecting"))
+                card["status"] = "approval";
+            if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText);
+        } else if (kind == u"job.reminded") {
+            card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText));
+        } else if (kind == u"job.status") {
+            card["status"] = c.b("to");
+            const QString to = text(c.b("to"));
+            card["open"] = !(c.b("to").is_string() && (to == u"delivered" || to == u"cancelled"));
+        }
+        return answer;
+    }
+    if (c.path == u"/shop/jobs" && kind == u"job.status" && c.target) {
+        for (auto& row : list(*answer, "data"))
+            if (row.is_object() && idIs(field(row, "id"), *c.target)) row["status"] = c.b("to");
+    }
+    return answer;
+}
+
+bool moneyNotNull(const Json& card) { return !field(card, "money").is_null(); }
+
+std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    const Json qty = amountOr(c.b("qty"), 1);
+    const auto item = itemOf(c, c.b("item_id"));
+    if (c.cardPath && c.path == *c.cardPath) {
+        Json& card = *answer;
+        std::optional<Json> price = deskAmount(c.b("price"));
+        if (!price && item && field(*item, "price").is_number()) price = field(*item, "price");
+        Json row = Json::object();
+        row["id"] = c.temp;
+        row["kind"] = orElse(c.b("kind"), item ? orElse(field(*item, "kind"), "part") : Json("part"));
+        row["name"] = mark(c.sync, orElse(c.b("name"), item ? field(*item, "name") : Json(nullptr)));
+        row["itemId"] = c.b("item_id");
+        row["qty"] = qty;
+        row["pending"] = true;
+        if (moneyNotNull(card) && price) {
+            row["price"] = *price;
+            row["total"] = nMul(*price, qty);
+            row["noPrice"] = nEq(*price, Json(0));
+        }
+        list(card, "lines").push_back(std::move(row));
+        resum(card);
+        return answer;
+    }
+    if (item && !(field(*item, "kind").is_string() && text(field(*item, "kind")) == u"labor"))
+        if (const auto id = asInt(field(*item, "id")))
+            return shelf(c.path, std::move(answer), *id, [&](const Json& shown) { return nSub(shown, qty); });
+    return answer;
+}
+
+std::optional<Json> jobReline(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    if (!c.cardPath || c.path != *c.cardPath) return answer;
+    Json& card = *answer;
+    Json& lines = list(card, "lines");
+    if (c.out.kind == u"job.dropline") {
+        if (c.lineId) {
+            Json kept = Json::array();
+            for (auto& l : lines)
+                if (!(l.is_object() && idIs(field(l, "id"), *c.lineId))) kept.push_back(std::move(l));
+            lines = std::move(kept);
+        }
+        resum(card);
+        return answer;
+    }
+    if (c.lineId)
+        for (auto& l : lines) {
+            if (!(l.is_object() && idIs(field(l, "id"), *c.lineId))) continue;
+            const Json qty = amountOr(c.b("qty"), field(l, "qty").is_number() ? field(l, "qty") : Json(0));
+            std::optional<Json> price = deskAmount(c.b("price"));
+            if (!price && field(l, "price").is_number()) price = field(l, "price");
+            l["qty"] = qty;
+            if (price && moneyNotNull(card)) {
+                l["price"] = *price;
+                l["total"] = nMul(*price, qty);
+            }
+        }
+    resum(card);
+    return answer;
+}
+
+// ---- bills, sales, purchases, till ---------------------------------------------------------------
+
+Json payRow(const Ctx& c, const Json& amount) {
+    Json row = Json::object();
+    row["id"] = c.temp;
+    row["day"] = rt::fromQString(c.sync.today());
+    row["account"] = orElse(c.b("account"), "cash");
+    row["amount"] = amount;
+    row["pending"] = true;
+    return row;
+}
+
+Json tillRow(const Ctx& c, const Json& kind) {
+    Json row = Json::object();
+    row["id"] = c.temp;
+    row["at"] = rt::fromQString(c.atText);
+    row["time"] = rt::fromQString(hm(c.out.at));
+    row["kind"] = kind;
+    return row;
+}
+
+std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    if (!c.target) return answer;
+    const qint64 d = *c.target;
+    const QString& kind = c.out.kind;
+    const Json amount = amountOr(c.b("amount"), 0);
+    if (c.path == QStringLiteral("/shop/jobs/%1/card").arg(d)) {
+        Json& card = *answer;
+        if (kind == u"doc.cancel") {
+            card["status"] = "cancelled";
+            card["open"] = false;
+        } else if (Json* money = objAt(card, "money")) {
+            if (kind == u"doc.pay") {
+                (*money)["paid"] = nAdd(num(field(*money, "paid")), amount);
+                list(*money, "payments").push_back(payRow(c, amount));
+            } else if (kind == u"doc.discount") {
+                (*money)["discount"] = amountOr(c.b("discount"), 0);
+            }
+            resum(card);
+        }
+        return answer;
+    }
+    if (c.path == QStringLiteral("/shop/docs/%1").arg(d)) {
+        Json& bill = *answer;
+        if (kind == u"doc.cancel") {
+            bill["status"] = "cancelled";
+            bill["left"] = nullptr;
+            bill["mayCancel"] = false;
+        } else if (kind == u"doc.pay") {
+            bill["paid"] = nAdd(num(field(bill, "paid")), amount);
+            list(bill, "payments").push_back(payRow(c, isTrue(field(bill, "moneyOut")) ? nNeg(amount) : amount));
+            resumDoc(bill);
+        } else if (kind == u"doc.discount") {
+            bill["discount"] = amountOr(c.b("discount"), 0);
+            resumDoc(bill);
+        }
+        return answer;
+    }
+    if (c.path == u"/shop/docs") {
+        for (auto& row : list(*answer, "data")) {
+            if (!(row.is_object() && idIs(field(row, "id"), d))) continue;
+            if (kind == u"doc.cancel") {
+                row["status"] = "cancelled";
+                row["left"] = nullptr;
+            } else if (kind == u"doc.pay" && field(row, "left").is_number()) {
+                row["left"] = nSub(row["left"], amount);
+            }
+        }
+        return answer;
+    }
+    if (kind == u"doc.pay" && nLess(Json(0), amount)) {
+        Json row = tillRow(c, "doc");
+        row["account"] = orElse(c.b("account"), "cash");
+        row["currency"] = orElse(field(*answer, "currency"), "IQD");
+        row["amount"] = amount;
+        row["way"] = 1;
+        row["note"] = mark(c.sync, c.b("note"));
+        row["voided"] = false;
+        row["pending"] = true;
+        return till(c, std::move(answer), std::move(row));
+    }
+    return answer;
+}
+
+std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
+    const bool sale = c.out.kind == u"sale";
+    const QString no = deskProvisionalNo(c.sync, c.out.kind);
+    const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
+    Json lines = Json::array();
+    if (c.b("lines").is_array())
+        for (const auto& e : c.b("lines")) {
+            if (!e.is_object()) continue;
+            const auto item = itemOf(c, field(e, "item_id"));
+            const Json qty = amountOr(field(e, "qty"), 1);
+            Json price;
+            if (const auto p = deskAmount(field(e, "price")))
+                price = *p;
+            else if (item && field(*item, sale ? "price" : "cost").is_number())
+                price = field(*item, sale ? "price" : "cost");
+            else
+                price = 0;
+            Json line = Json::object();
+            line["id"] = nullptr;
+            line["kind"] = orElse(field(e, "kind"), item ? orElse(field(*item, "kind"), "part") : Json("part"));
+            line["name"] = orElse(field(e, "name"), item ? orElse(field(*item, "name"), "") : Json(""));
+            line["qty"] = qty;
+            line["price"] = price;
+            line["total"] = nMul(price, qty);
+            line["itemId"] = item ? field(*item, "id") : Json(nullptr);
+            line["pending"] = true;
+            lines.push_back(std::move(line));
+        }
+    Json sum = 0;
+    for (const auto& l : lines) sum = nAdd(sum, l["total"]);
+    const Json discount = amountOr(c.b("discount"), 0);
+    Json total = nSub(sum, discount);
+    if (nLess(total, Json(0))) total = 0;
+    Json paid = amountOr(c.b("paid"), 0);
+    if (nLess(total, paid)) paid = total;
+
+    Json bill = Json::object();
+    bill["id"] = c.temp;
+    bill["no"] = rt::fromQString(no);
+    bill["kind"] = rt::fromQString(c.out.kind);
+    bill["status"] = "done";
+    bill["currency"] = currency;
+    bill["at"] = rt::fromQString(c.atText);
+    bill["name"] = c.b("name");
+    bill["total"] = total;
+    bill["left"] = nSub(total, paid);
+    bill["closed"] = true;
+    bill["pending"] = true;
+
+    if (sale && !answer && c.path == QStringLiteral("/shop/docs/%1").arg(c.temp)) {
+        Json page = bill;
+        page["job"] = false;
+        if (!c.b("contact_id").is_null() || !c.b("name").is_null()) {
+            Json contact = Json::object();
+            contact["id"] = c.b("contact_id");
+            contact["name"] = c.b("name");
+            contact["phone"] = c.b("phone");
+            contact["kind"] = "customer";
+            page["contact"] = std::move(contact);
+        } else {
+            page["contact"] = nullptr;
+        }
+        page["note"] = c.b("note");
+        page["lines"] = lines;
+        page["discount"] = discount;
+        page["paid"] = paid;
+        Json payments = Json::array();
+        if (nLess(Json(0), paid)) {
+            Json p = Json::object();
+            p["id"] = nullptr;
+            p["day"] = rt::fromQString(c.sync.today());
+            p["account"] = orElse(c.b("account"), "cash");
+            p["amount"] = paid;
+            p["pending"] = true;
+            payments.push_back(std::move(p));
+        }
+        page["payments"] = std::move(payments);
+        page["after"] = Json::array();
+        page["moneyOut"] = false;
+        page["mayReturn"] = false;
+        page["mayCancel"] = false;
+        page["accounts"] = Json::array({"cash"});
+        return page;
+    }
+    if (!answer) return std::nullopt;
+    const auto kindQ = c.q("kind");
+    if (c.path == u"/shop/docs" && (!kindQ || *kindQ == c.out.kind) && !c.q("q")) {
+        Json& data = list(*answer, "data");
+        data.insert(data.begin(), std::move(bill));
+        return answer;
+    }
+    if (c.path == u"/shop/cash" && nLess(Json(0), paid)) {
+        Json row = tillRow(c, "doc");
+        row["account"] = orElse(c.b("account"), "cash");
+        row["currency"] = currency;
+        row["amount"] = paid;
+        row["way"] = sale ? 1 : -1;
+        Json doc = Json::object();
+        doc["id"] = c.temp;
+        doc["no"] = rt::fromQString(no);
+        doc["kind"] = rt::fromQString(c.out.kind);
+        row["doc"] = std::move(doc);
+        row["contact"] = c.b("name");
+        row["note"] = nullptr;
+        row["voided"] = false;
+        row["pending"] = true;
+        return till(c, std::move(answer), std::move(row));
+    }
+    for (const auto& l : lines) {
+        const auto id = asInt(field(l, "itemId"));
+        if (!id || (field(l, "kind").is_string() && text(field(l, "kind")) == u"labor")) continue;
+        const Json qty = field(l, "qty");
+        answer = shelf(c.path, std::move(answer), *id,
+                       [&](const Json& shown) { return sale ? nSub(shown, qty) : nAdd(shown, qty); });
+    }
+    return answer;
+}
+
+std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    const QString& kind = c.out.kind;
+    if (kind == u"till.write") {
+        Json row = tillRow(c, c.b("kind"));
+        row["category"] = c.b("category");
+        row["account"] = orElse(c.b("account"), "cash");
+        row["currency"] = orElse(c.b("currency"), "IQD");
+        row["amount"] = amountOr(c.b("amount"), 0);
+        row["way"] = (c.b("kind").is_string() && text(c.b("kind")) == u"put") ? 1 : -1;
+        row["note"] = mark(c.sync, c.b("note"));
+        row["voided"] = false;
+        row["pending"] = true;
+        return till(c, std::move(answer), std::move(row));
+    }
+    if (c.path != u"/shop/cash") return answer;
+    Json& page = *answer;
+    if (kind == u"till.close") {
+        if (const Json& t = field(page, "isToday"); t.is_boolean() && !t.get<bool>()) return answer;
+        const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
+        const Json counted = amountOr(c.b("counted"), 0);
+        Json expected = 0;
+        for (const auto& a : list(page, "accounts"))
+            if (a.is_object() && text(field(a, "account")) == u"cash" && field(a, "account").is_string() &&
+                field(a, "currency") == currency) {
+                expected = num(field(a, "now"));
+                break;
+            }
+        Json& closings = list(page, "closings");
+        Json kept = Json::array();
+        for (auto& e : closings)
+            if (!(e.is_object() && field(e, "currency") == currency)) kept.push_back(std::move(e));
+        Json closing = Json::object();
+        closing["currency"] = currency;
+        closing["expected"] = expected;
+        closing["counted"] = counted;
+        closing["difference"] = nSub(counted, expected);
+        closing["note"] = mark(c.sync, c.b("note"));
+        closing["pending"] = true;
+        kept.push_back(std::move(closing));
+        closings = std::move(kept);
+        return answer;
+    }
+    if (kind == u"till.void" && c.target) {
+        std::vector<Json> voided;
+        for (auto& row : list(page, "rows")) {
+            if (!(row.is_object() && idIs(field(row, "id"), *c.target) && !isTrue(field(row, "voided")))) continue;
+            row["voided"] = true;
+            voided.push_back(row);
+        }
+        for (const auto& row : voided) {
+            const Json change = nMul(num(field(row, "amount")), num(field(row, "way")));
+            for (auto& a : list(page, "accounts"))
+                if (a.is_object() && field(a, "account") == field(row, "account") &&
+                    field(a, "currency") == field(row, "currency"))
+                    a["now"] = nSub(num(field(a, "now")), change);
+        }
+    }
+    return answer;
+}
+
+// ---- contacts ------------------------------------------------------------------------------------
+
+std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
+    Json row = Json::object();
+    row["id"] = c.temp;
+    row["kind"] = c.b("kind").is_null() ? Json("customer") : Json(rt::fromQString(asText(c.b("kind"))));
+    row["name"] = mark(c.sync, c.b("name"));
+    row["phone"] = c.b("phone");
+    row["price"] = orElse(c.b("price"), "retail");
+    row["note"] = c.b("note");
+    row["active"] = true;
+    row["pending"] = true;
+    const QString kind = text(row["kind"]);
+    if (!answer) {
+        if (c.path != QStringLiteral("/shop/contacts/%1").arg(c.temp)) return std::nullopt;
+        Json page = row;
+        page["balance"] = Json::object();
+        page["cars"] = Json::array();
+        page["docs"] = Json::array();
+        page["payments"] = Json::array();
+        page["accounts"] = Json::array({"cash"});
+        return page;
+    }
+    const auto q = c.q("q");
+    const bool found = q && (says(c.b("name"), *q) || says(c.b("phone"), *q));
+    if (c.path == u"/shop/contacts") {
+        if (c.q("kind").value_or(QStringLiteral("customer")) == kind && !c.q("show") && (!q || found)) {
+            Json r = row;
+            r["cars"] = 0;
+            r["balance"] = Json::object();
+            Json& data = list(*answer, "data");
+            data.insert(data.begin(), std::move(r));
+        }
+        return answer;
+    }
+    if ((c.path == u"/shop/pick/contacts" && c.q("kind").value_or(QStringLiteral("customer")) == kind) ||
+        (c.path == u"/shop/purchases/suppliers" && kind == u"supplier")) {
+        if (q && !q->isEmpty() && !found) return answer;
+        Json r = row;
+        r["cars"] = Json::array();
+        Json& data = list(*answer, "data");
+        data.insert(data.begin(), std::move(r));
+    }
+    return answer;
+}
+
+std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    if (!c.target) return answer;
+    const qint64 id = *c.target;
+    const Json amount = amountOr(c.b("amount"), 0);
+    const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
+    const bool pay = c.out.kind == u"contact.pay";
+    auto step = [&](Json& target, bool page) {
+        if (!pay) {
+            for (const char* k : {"name", "phone", "note", "price"})
+                if (c.has(k)) target[k] = c.b(k);
+            return;
+        }
+        if (!target["balance"].is_object()) target["balance"] = Json::object();
+        Json& balance = target["balance"];
+        const std::string cur = rt::toUtf8(asText(currency));
+        balance[cur] = nSub(num(field(balance, cur.c_str())), amount);
+        if (page) {
+            Json row = Json::object();
+            row["id"] = c.temp;
+            row["day"] = rt::fromQString(c.sync.today());
+            row["note"] = mark(c.sync, c.b("note"));
+            row["account"] = orElse(c.b("account"), "cash");
+            row["amount"] = amount;
+            row["currency"] = currency;
+            row["voided"] = false;
+            row["pending"] = true;
+            Json& payments = list(target, "payments");
+            payments.insert(payments.begin(), std::move(row));
+        }
+    };
+    if (c.path == QStringLiteral("/shop/contacts/%1").arg(id)) {
+        step(*answer, true);
+        return answer;
+    }
+    if (c.path == u"/shop/contacts") {
+        for (auto& row : list(*answer, "data"))
+            if (row.is_object() && idIs(field(row, "id"), id)) step(row, false);
+        return answer;
+    }
+    if (pay && nLess(Json(0), amount)) {
+        Json row = tillRow(c, "debt");
+        row["account"] = orElse(c.b("account"), "cash");
+        row["currency"] = currency;
+        row["amount"] = amount;
+        row["way"] = 1;
+        row["note"] = mark(c.sync, c.b("note"));
+        row["voided"] = false;
+        row["pending"] = true;
+        return till(c, std::move(answer), std::move(row));
+    }
+    return answer;
+}
+
+// ---- stock ----------------------------------------------------------------------------------------
+
+std::optional<Json> itemNew(const Ctx& c, std::optional<Json> answer) {
+    Json row = Json::object();
+    row["id"] = c.temp;
+    row["kind"] = orElse(c.b("kind"), "part");
+    row["name"] = mark(c.sync, c.b("name"));
+    for (const char* k : {"sku", "barcode", "brand", "fits", "place"}) row[k] = c.b(k);
+    row["currency"] = orElse(c.b("currency"), "IQD");
+    row["price"] = amountOr(c.b("price"), 0);
+    row["wholesale"] = amountOr(c.b("wholesale"), nullptr);
+    row["qty"] = amountOr(c.b("qty"), 0);
+    row["minQty"] = amountOr(c.b("min_qty"), 0);
+    row["active"] = true;
+    row["low"] = false;
+    row["pending"] = true;
+    if (!answer) {
+        if (c.path != QStringLiteral("/shop/items/%1").arg(c.temp)) return std::nullopt;
+        row["sold"] = Json::object();
+        row["moves"] = Json::array();
+        return row;
+    }
+    if ((c.path == u"/shop/items" && !c.q("show")) || c.path == u"/shop/pick/items") {
+        const auto q = c.q("q");
+        if (q && !q->isEmpty() && !says(c.b("name"), *q) && !says(c.b("barcode"), *q) && !says(c.b("sku"), *q))
+            return answer;
+        Json& data = list(*answer, "data");
+        data.insert(data.begin(), std::move(row));
+    }
+    return answer;
+}
+
+std::optional<Json> itemEdit(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    if (!c.target) return answer;
+    const qint64 id = *c.target;
+    auto step = [&](Json& item) {
+        for (const char* k : {"name", "sku", "barcode", "brand", "fits", "place", "currency", "kind"})
+            if (c.has(k)) item[k] = c.b(k);
+        const std::pair<const char*, const char*> nums[] = {{"price", "price"}, {"wholesale", "wholesale"},
+                                                            {"min_qty", "minQty"}};
+        for (const auto& [from, to] : nums)
+            if (c.has(from)) item[to] = amountOr(c.b(from), nullptr);
+        if (c.has("active")) item["active"] = isTrue(c.b("active"));
+    };
+    if (c.path == QStringLiteral("/shop/items/%1").arg(id)) {
+        step(*answer);
+        return answer;
+    }
+    if (c.path == u"/shop/items" || c.path == u"/shop/pick/items")
+        for (auto& row : list(*answer, "data"))
+            if (row.is_object() && idIs(field(row, "id"), id)) step(row);
+    return answer;
+}
+
+std::optional<Json> itemCount(const Ctx& c, std::optional<Json> answer) {
+    if (!answer) return std::nullopt;
+    if (c.out.kind == u"item.count") {
+        const auto now = deskAmount(c.b("now"));
+        if (!now || !c.target) return answer;
+        return shelf(c.path, std::move(answer), *c.target, [&](const Json&) { return *now; });
+    }
+    const Json& counts = c.b("now");
+    if (!counts.is_object()) return answer;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        const auto id = deskParseInt(rt::toQString(it.key()));
+        const auto qty = deskAmount(it.value());
+        if (!id || !qty) continue;
+        answer = shelf(c.path, std::move(answer), c.sync.mapId(*id), [&](const Json&) { return *qty; });
+    }
+    return answer;
+}
+
+}  // namespace desk_overlay_impl
+
+// ---- public ------------------------------------------------------------------------------------------
+
+std::optional<Json> deskAmount(const Json& value) {
+    using namespace desk_overlay_impl;
+    if (value.is_number()) return value;
+    if (!value.is_string()) return std::nullopt;
+    QString t = text(value);
+    QString out;
+    for (QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            out += QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            out += QChar(u'0' + (u - 0x06F0));
+        else if (u == 0x066B)
+            out += u'.';
+        else if (u == u',' || u == 0x066C || ch.isSpace())
+            continue;
+        else
+            out += ch;
+    }
+    if (out.isEmpty()) return std::nullopt;
+    // An optional sign and digits: an integer; a point or an exponent: a real.
+    static const QRegularExpression intRe(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression realRe(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (intRe.match(out).hasMatch()) {
+        bool ok = false;
+        const qint64 v = out.toLongLong(&ok);
+        if (ok) return Json(v);
+        return std::nullopt;
+    }
+    if (realRe.match(out).hasMatch()) {
+        bool ok = false;
+        const double v = out.toDouble(&ok);
+        if (ok && std::isfinite(v)) return Json(v);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<QString(const QString&)>& mapPath) {
+    using namespace desk_overlay_impl;
+    const QString& k = write.kind;
+    const QStringList seg = deskSegments(mapPath ? mapPath(write.path) : write.path);
+    const QString third = seg.size() >= 3 ? seg[2] : QString();
+    const QString temp = write.temp ? QString::number(*write.temp) : QStringLiteral("null");
+    if (k == u"job.take") return QStringLiteral("/shop/jobs/%1/card").arg(temp);
+    if (k == u"job.notes" || k == u"job.details" || k == u"job.customer" || k == u"job.line" ||
+        k == u"job.reline" || k == u"job.dropline" || k == u"job.ask" || k == u"job.reminded") {
+        if (third.isEmpty()) return std::nullopt;
+        return QStringLiteral("/shop/jobs/%1/card").arg(third);
+    }
+    if (k == u"doc.discount" || k == u"doc.pay" || k == u"doc.cancel") {
+        if (third.isEmpty()) return std::nullopt;
+        return QStringLiteral("/shop/docs/") + third;
+    }
+    if (k == u"sale") return QStringLiteral("/shop/docs/") + temp;
+    if (k == u"contact.new") return QStringLiteral("/shop/contacts/") + temp;
+    if (k == u"contact.edit" || k == u"contact.pay") {
+        if (third.isEmpty()) return std::nullopt;
+        return QStringLiteral("/shop/contacts/") + third;
+    }
+    if (k == u"till.write" || k == u"till.close" || k == u"till.void") return QStringLiteral("/shop/cash");
+    if (k == u"item.new") return QStringLiteral("/shop/items/") + temp;
+    if (k == u"item.edit" || k == u"item.count") {
+        if (third.isEmpty()) return std::nullopt;
+        return QStringLiteral("/shop/items/") + third;
+    }
+    return std::nullopt;
+}
+
+QString deskProvisionalNo(const DeskSync& sync, const QString& kind) {
+    using namespace desk_overlay_impl;
+    QString prefix;
+    if (kind == u"job.take") prefix = QStringLiteral("W");
+    else if (kind == u"sale") prefix = QStringLiteral("S");
+    else if (kind == u"purchase") prefix = QStringLiteral("P");
+    return prefix + u'-' + sync.provisionalWord;
+}
+
+std::optional<Json> deskMadeAnswer(const DeskSync& sync, const DeskOut& write) {
+    using namespace desk_overlay_impl;
+    const QString& k = write.kind;
+    const Json body = write.b();
+    if (k == u"purchase") {
+        Json a = Json::object();
+        a["id"] = write.temp ? Json(*write.temp) : Json(nullptr);
+        a["no"] = rt::fromQString(deskProvisionalNo(sync, k));
+        return a;
+    }
+    if (k == u"stock.count") {
+        Json a = Json::object();
+        a["counted"] = field(body, "now").is_object() ? field(body, "now").size() : 0;
+        return a;
+    }
+    if (k == u"due.reminded") {
+        Json a = Json::object();
+        a["remindedOn"] = isTrue(field(body, "off")) ? Json(nullptr) : Json(rt::fromQString(sync.today()));
+        return a;
+    }
+    if (k == u"doc.pay" || k == u"doc.discount" || k == u"doc.cancel") {
+        Json a = Json::object();
+        a["id"] = sync.mapId(write.idAt().value_or(0));
+        return a;
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> deskOverlay(const DeskSync& sync, const DeskOut& out, const QString& path,
+                                const DeskQuery& query, std::optional<Json> answer) {
+    using namespace desk_overlay_impl;
+    Ctx c{sync, out, path, query, out.b(), rt::isoUtcFull(out.at), deskSegments(sync.mapPath(out.path)),
+          std::nullopt, std::nullopt, std::nullopt, out.temp.value_or(0)};
+    if (c.seg.size() >= 3) c.target = deskParseInt(c.seg[2]);
+    if (c.target) c.cardPath = QStringLiteral("/shop/jobs/%1/card").arg(*c.target);
+    if (c.seg.size() >= 5) c.lineId = deskParseInt(c.seg[4]);
+    const QString& k = out.kind;
+    if (k == u"job.take") return jobTake(c, std::move(answer));
+    if (k == u"job.notes" || k == u"job.details" || k == u"job.customer" || k == u"job.ask" || k == u"job.reminded" ||
+        k == u"job.status")
+        return jobEdit(c, std::move(answer));
+    if (k == u"job.line") return jobLine(c, std::move(answer));
+    if (k == u"job.reline" || k == u"job.dropline") return jobReline(c, std::move(answer));
+    if (k == u"doc.pay" || k == u"doc.discount" || k == u"doc.cancel") return docWrite(c, std::move(answer));
+    if (k == u"sale" || k == u"purchase") return saleOrPurchase(c, std::move(answer));
+    if (k == u"contact.new") return contactNew(c, std::move(answer));
+    if (k == u"contact.edit" || k == u"contact.pay") return contactChange(c, std::move(answer));
+    if (k == u"till.write" || k == u"till.close" || k == u"till.void") return tillWrite(c, std::move(answer));
+    if (k == u"item.new") return itemNew(c, std::move(answer));
+    if (k == u"item.edit") return itemEdit(c, std::move(answer));
+    if (k == u"item.count" || k == u"stock.count") return itemCount(c, std::move(answer));
+    return answer;
+}
+
+}  // namespace mer

@@ -1,0 +1,1603 @@
+#include "lib/core/desk/offline.h"
+
+#include "lib/core/desk/desk_overlay.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUuid>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace mer {
+
+using namespace std::chrono_literals;
+
+namespace desk_sync_impl {
+
+constexpr qsizetype kInlineLimit = 48000;
+constexpr std::size_t kMemoryEntries = 60;
+constexpr std::size_t kIndexMax = 400;
+constexpr std::size_t kIndexKeep = 380;
+constexpr std::size_t kSentKeep = 30;
+constexpr std::size_t kSentStored = 130;
+constexpr std::size_t kRowsMax = 3000;
+constexpr qsizetype kLiveBatch = 60;
+constexpr int kLiveStalls = 3;
+constexpr auto kLately = 30s;
+constexpr auto kReplayTimeout = 6000ms;
+constexpr auto kReadTimeout = 4000ms;
+constexpr auto kProbeTimeout = 5000ms;
+constexpr auto kWarmEvery = 900s;
+constexpr auto kBackoffFirst = 5s;
+constexpr auto kBackoffMost = 300s;
+
+QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// ISO-8601 UTC with six fraction digits, so that texts sort as times.
+QString isoFixed(rt::Instant t) {
+    QString s = rt::isoUtc(t);
+    s.chop(1);
+    qint64 frac = t.us % 1000000;
+    if (frac < 0) frac += 1000000;
+    return s + QStringLiteral(".%1Z").arg(frac, 6, 10, QLatin1Char('0'));
+}
+
+const QRegularExpression& segRe() {
+    static const QRegularExpression re(QStringLiteral("(?<=/)(-\\d+)(?=/|$)"));
+    return re;
+}
+
+bool idKey(const std::string& key) {
+    return key == "id" || (key.size() >= 3 && key.compare(key.size() - 3, 3, "_id") == 0);
+}
+
+std::optional<qint64> negKey(const std::string& key) {
+    const auto v = deskParseInt(rt::toQString(key));
+    if (v && *v < 0) return v;
+    return std::nullopt;
+}
+
+std::optional<qint64> intOf(const rt::Json& v) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+            return qint64(u);
+        }
+        return v.get<qint64>();
+    }
+    return std::nullopt;
+}
+
+QString textOf(const rt::Json& v) { return v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : QString(); }
+const rt::Json& at(const rt::Json& obj, const char* key) {
+    static const rt::Json null;
+    if (!obj.is_object()) return null;
+    const auto it = obj.find(key);
+    return it == obj.end() ? null : *it;
+}
+
+ApiQuery toApi(const DeskQuery& q) {
+    ApiQuery out;
+    for (const auto& [k, v] : q) out.emplace_back(k, v);
+    return out;
+}
+
+// Thrown when the workshop or user changed under an operation: its answer
+// belongs to a desk that is no longer shown.
+NetworkException placeChanged() { return NetworkException(QStringLiteral("place_changed")); }
+
+}  // namespace desk_sync_impl
+
+struct DeskSync::State {
+    DeskScope scope;
+    std::vector<DeskOut> outbox;
+    std::map<qint64, qint64> idMap;
+    std::vector<DeskSent> sent;
+    qint64 tempCounter = -1000;
+    std::optional<rt::Instant> warmAt;
+    std::vector<std::pair<QString, DeskCached>> memory;
+    struct Backoff {
+        int fails = 0;
+        rt::Instant next;
+    };
+    std::map<QString, Backoff> backoff;
+    // Waiting to be written by the next save: cache entries, large answers,
+    // and entries the cache index let go (key, blob).
+    std::optional<rt::Json> cidx;
+    KvEntries pendingEntries;
+    std::vector<std::pair<QString, QByteArray>> pendingBlobs;
+    std::vector<std::pair<QString, QString>> pendingRemoves;
+    rt::SharedFuture<void> saveRun;
+    bool saveAgain = false;
+
+    DeskOut* find(const QString& id) {
+        for (auto& w : outbox)
+            if (w.id == id) return &w;
+        return nullptr;
+    }
+    bool remove(const QString& id) {
+        const auto it = std::find_if(outbox.begin(), outbox.end(), [&](const DeskOut& w) { return w.id == id; });
+        if (it == outbox.end()) return false;
+        outbox.erase(it);
+        return true;
+    }
+    qint64 mapId(qint64 id) const {
+        if (id >= 0) return id;
+        const auto it = idMap.find(id);
+        return it == idMap.end() ? id : it->second;
+    }
+    QString mapPath(const QString& path) const {
+        QString out;
+        qsizetype last = 0;
+        auto it = desk_sync_impl::segRe().globalMatch(path);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out += path.mid(last, m.capturedStart(1) - last);
+            const auto v = deskParseInt(m.captured(1));
+            out += v ? QString::number(mapId(*v)) : m.captured(1);
+            last = m.capturedEnd(1);
+        }
+        out += path.mid(last);
+        return out;
+    }
+};
+
+// ---- construction, scope, notifier ---------------------------------------------
+
+DeskSync::DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user)
+    : blobs_(blobs), kv_(kv), send_(std::move(send)), place_(std::move(place)), user_(std::move(user)), clock_(clock) {}
+
+DeskSync::~DeskSync() = default;
+
+std::optional<DeskScope> DeskSync::scopeNow() const {
+    if (!place_) return std::nullopt;
+    const auto p = place_();
+    if (!p) return std::nullopt;
+    DeskScope s;
+    s.place = *p;
+    if (user_) s.user = user_();
+    return s;
+}
+
+bool DeskSync::takes(const QString& path) const { return scopeNow().has_value() && isDeskPath(path); }
+
+QString DeskSync::k(const DeskScope& scope, const QString& name) const {
+    QString base = QStringLiteral("desk.") + QString::number(scope.place) + u'.';
+    if (!scope.user.isEmpty()) {
+        // The user's tag: a digest, so no id is written into key names.
+        const QByteArray d = QCryptographicHash::hash(scope.user.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+        base += u'u' + QString::fromLatin1(d) + u'.';
+    }
+    return base + name;
+}
+
+QString DeskSync::blobName(const DeskScope& scope, const QString& hash) const {
+    QString base = QStringLiteral("desk-") + QString::number(scope.place) + u'-';
+    if (!scope.user.isEmpty()) {
+        const QByteArray d = QCryptographicHash::hash(scope.user.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+        base += u'u' + QString::fromLatin1(d) + u'-';
+    }
+    return base + hash;
+}
+
+std::optional<QString> DeskSync::keyOf(const QString& name) const {
+    const auto s = scopeNow();
+    if (!s) return std::nullopt;
+    return k(*s, name);
+}
+
+DeskSync::ListenerId DeskSync::addListener(std::function<void()> fn) {
+    const ListenerId id = nextListener_++;
+    listeners_.emplace(id, std::move(fn));
+    return id;
+}
+
+void DeskSync::removeListener(ListenerId id) { listeners_.erase(id); }
+
+void DeskSync::notify() {
+    const auto copy = listeners_;
+    for (const auto& [id, fn] : copy)
+        if (fn) fn();
+}
+
+void DeskSync::ok() {
+    lastOk_ = clock_.now();
+    if (offline_) {
+        offline_ = false;
+        notify();
+    }
+}
+
+void DeskSync::fail() {
+    lastFail_ = clock_.now();
+    if (!offline_) {
+        offline_ = true;
+        notify();
+    }
+}
+
+bool DeskSync::failedLately() const {
+    if (!lastFail_) return false;
+    if (lastOk_ && *lastOk_ >= *lastFail_) return false;
+    return clock_.now() - *lastFail_ < desk_sync_impl::kLately;
+}
+
+// ---- state of a scope --------------------------------------------------------------
+
+std::shared_ptr<DeskSync::State> DeskSync::ensure() {
+    const auto scope = scopeNow();
+    if (!scope) return nullptr;
+    if (st_ && st_->scope == *scope) return st_;
+    auto s = std::make_shared<State>();
+    s->scope = *scope;
+    if (const auto out = kv_.getJson(k(*scope, QStringLiteral("out"))); out && out->is_array())
+        for (const auto& e : *out)
+            if (auto w = DeskOut::of(e)) s->outbox.push_back(std::move(*w));
+    if (const auto ids = kv_.getJson(k(*scope, QStringLiteral("ids"))); ids && ids->is_object())
+        for (auto it = ids->begin(); it != ids->end(); ++it) {
+            const auto key = deskParseInt(rt::toQString(it.key()));
+            const auto value = desk_sync_impl::intOf(it.value());
+            if (key && value) s->idMap[*key] = *value;
+        }
+    if (const auto sent = kv_.getJson(k(*scope, QStringLiteral("sent"))); sent && sent->is_array())
+        for (const auto& e : *sent)
+            if (auto r = DeskSent::of(e)) s->sent.push_back(std::move(*r));
+    if (const auto t = kv_.getString(k(*scope, QStringLiteral("temp"))))
+        if (const auto v = deskParseInt(t->trimmed())) s->tempCounter = *v;
+    // The counter never gives an id again that a stored write or map still holds.
+    for (const auto& w : s->outbox)
+        if (w.temp && *w.temp <= s->tempCounter) s->tempCounter = *w.temp;
+    for (const auto& [temp, id] : s->idMap)
+        if (temp <= s->tempCounter) s->tempCounter = temp;
+    st_ = s;
+    return s;
+}
+
+bool DeskSync::current(const std::shared_ptr<State>& s) const {
+    if (!s || st_ != s) return false;
+    const auto scope = scopeNow();
+    return scope && *scope == s->scope;
+}
+
+KvEntries DeskSync::stateEntries(State& s) const {
+    // Prune the sent list: unseen notes stay, of the rest the newest 30.
+    std::vector<DeskSent> kept;
+    std::size_t plain = 0;
+    for (auto& r : s.sent) {
+        if (r.hasNotes() && !r.seen) {
+            kept.push_back(r);
+        } else if (plain < desk_sync_impl::kSentKeep) {
+            kept.push_back(r);
+            ++plain;
+        }
+    }
+    s.sent = std::move(kept);
+    rt::Json out = rt::Json::array();
+    for (const auto& w : s.outbox) out.push_back(w.toJson());
+    rt::Json ids = rt::Json::object();
+    for (const auto& [temp, id] : s.idMap) ids[std::to_string(temp)] = id;
+    rt::Json sent = rt::Json::array();
+    for (std::size_t i = 0; i < s.sent.size() && i < desk_sync_impl::kSentStored; ++i) sent.push_back(s.sent[i].toJson());
+    // The counter goes first: a crash between the entries never lets a stored
+    // temporary id be given again. The preferences store writes all or none.
+    KvEntries entries;
+    entries.emplace_back(k(s.scope, QStringLiteral("temp")), QString::number(s.tempCounter));
+    entries.emplace_back(k(s.scope, QStringLiteral("ids")), rt::dumpJsonText(ids));
+    entries.emplace_back(k(s.scope, QStringLiteral("out")), rt::dumpJsonText(out));
+    entries.emplace_back(k(s.scope, QStringLiteral("sent")), rt::dumpJsonText(sent));
+    return entries;
+}
+
+rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
+    // One save runs at a time per desk state. A change made while it runs is
+    // taken by one more round of the same run (group commit), so the returned
+    // run always ends with a save that holds the caller's change.
+    if (s->saveRun.valid() && !s->saveRun.isDone()) {
+        s->saveAgain = true;
+        return s->saveRun;
+    }
+    s->saveRun = rt::SharedFuture<void>::start(saveLoop(s));
+    return s->saveRun;
+}
+
+rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
+    const rt::LiveToken token = live_.token();
+    KvStore* kv = &kv_;
+    BlobStore* blobs = &blobs_;
+    do {
+        if (!token) co_return;
+        s->saveAgain = false;
+        // Everything is taken now, before the first wait.
+        KvEntries entries = stateEntries(*s);
+        for (auto& e : s->pendingEntries) entries.push_back(std::move(e));
+        s->pendingEntries.clear();
+        auto blobsNow = std::move(s->pendingBlobs);
+        s->pendingBlobs.clear();
+        auto removes = std::move(s->pendingRemoves);
+        s->pendingRemoves.clear();
+        // Large answers first, then the state with the cache entries in one
+        // transaction, then the entries the cache index let go.
+        for (auto& [name, bytes] : blobsNow) {
+            auto b = blobs->write(name, std::move(bytes));
+            co_await std::move(b);
+        }
+        {
+            auto t = kv->setAll(std::move(entries));
+            co_await std::move(t);
+        }
+        for (const auto& [key, blob] : removes) {
+            auto r = kv->remove(key);
+            co_await std::move(r);
+            if (blob.isEmpty()) continue;
+            auto b = blobs->write(blob, QByteArray());
+            co_await std::move(b);
+        }
+    } while (s->saveAgain);
+}
+
+rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
+    auto run = requestSave(std::move(s));
+    co_await run;
+}
+
+// ---- views --------------------------------------------------------------------------
+
+std::vector<DeskOut> DeskSync::items() {
+    const auto s = ensure();
+    return s ? s->outbox : std::vector<DeskOut>{};
+}
+
+int DeskSync::waiting() {
+    int n = 0;
+    for (const auto& w : items()) n += w.waits() ? 1 : 0;
+    return n;
+}
+
+int DeskSync::refused() {
+    int n = 0;
+    for (const auto& w : items()) n += w.waits() ? 0 : 1;
+    return n;
+}
+
+std::vector<DeskSent> DeskSync::sent() {
+    const auto s = ensure();
+    return s ? s->sent : std::vector<DeskSent>{};
+}
+
+int DeskSync::clashes() {
+    int n = 0;
+    for (const auto& r : sent()) n += (r.hasNotes() && !r.seen) ? 1 : 0;
+    return n;
+}
+
+const std::map<qint64, qint64>& DeskSync::idMap() const {
+    static const std::map<qint64, qint64> empty;
+    return st_ ? st_->idMap : empty;
+}
+
+// ---- temporary ids -------------------------------------------------------------------
+
+qint64 DeskSync::mapId(qint64 id) const { return st_ ? st_->mapId(id) : id; }
+
+QString DeskSync::mapPath(const QString& path) const { return st_ ? st_->mapPath(path) : path; }
+
+bool DeskSync::tempIn(const QString& path) { return desk_sync_impl::segRe().match(path).hasMatch(); }
+
+rt::Json DeskSync::mapBody(const rt::Json& value, const std::string& key, const State& s) const {
+    if (value.is_object()) {
+        rt::Json out = rt::Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            std::string name = it.key();
+            if (const auto neg = desk_sync_impl::negKey(name)) name = std::to_string(s.mapId(*neg));
+            out[name] = mapBody(it.value(), it.key(), s);
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        rt::Json out = rt::Json::array();
+        for (const auto& e : value) out.push_back(mapBody(e, key, s));
+        return out;
+    }
+    if (desk_sync_impl::idKey(key))
+        if (const auto v = desk_sync_impl::intOf(value); v && *v < 0) return s.mapId(*v);
+    return value;
+}
+
+std::set<qint64> DeskSync::unmade(const State& s, const QString& path, const rt::Json& body) const {
+    std::set<qint64> out;
+    auto it = desk_sync_impl::segRe().globalMatch(path);
+    while (it.hasNext())
+        if (const auto v = deskParseInt(it.next().captured(1)); v && !s.idMap.count(*v)) out.insert(*v);
+    std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
+        if (v.is_object()) {
+            for (auto i = v.begin(); i != v.end(); ++i) {
+                if (const auto neg = desk_sync_impl::negKey(i.key()); neg && !s.idMap.count(*neg)) out.insert(*neg);
+                walk(i.value(), i.key());
+            }
+        } else if (v.is_array()) {
+            for (const auto& e : v) walk(e, key);
+        } else if (desk_sync_impl::idKey(key)) {
+            if (const auto n = desk_sync_impl::intOf(v); n && *n < 0 && !s.idMap.count(*n)) out.insert(*n);
+        }
+    };
+    walk(body, std::string());
+    return out;
+}
+
+// ---- the entry -----------------------------------------------------------------------
+
+rt::Task<rt::Json> DeskSync::call(QByteArray method, QString path, std::optional<rt::Json> body,
+                                  std::optional<ApiQuery> query) {
+    auto t = callIn(RunContext{}, std::move(method), std::move(path), std::move(body), std::move(query));
+    co_return co_await std::move(t);
+}
+
+rt::Task<rt::Json> DeskSync::callIn(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
+                                    std::optional<ApiQuery> query) {
+    auto s = ensure();
+    if (!s) throw DeskNeedsNet();
+    if (method == "GET") {
+        auto t = read(s, std::move(run), std::move(path), std::move(query));
+        co_return co_await std::move(t);
+    }
+    // The write runs as work of the desk layer, not of the caller: a screen
+    // that is closed while it waits loses nothing.
+    auto f = rt::SharedFuture<rt::Json>::start(write(s, std::move(run), std::move(method), std::move(path),
+                                                     std::move(body)));
+    co_return co_await f;
+}
+
+// ---- write path --------------------------------------------------------------------------
+
+rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QByteArray method, QString path,
+                                   std::optional<rt::Json> body) {
+    const rt::LiveToken token = live_.token();
+    const DeskRoute* route = deskRoute(QString::fromLatin1(method), path);
+    const rt::Json rawBody = body ? *body : rt::Json(nullptr);
+
+    if (!route) {
+        const QString mapped = s->mapPath(path);
+        if (tempIn(mapped)) throw DeskNeedsNet();
+        if (!unmade(*s, path, rawBody).empty()) throw DeskNeedsNet();
+        ApiHeaders headers{{QStringLiteral("Idempotency-Key"), desk_sync_impl::uuid()}};
+        std::optional<rt::Json> mappedBody;
+        if (body) mappedBody = mapBody(*body, std::string(), *s);
+        bool down = false;
+        rt::Json answer;
+        try {
+            auto t = send_(method, mapped, std::move(mappedBody), std::move(headers), std::nullopt, std::nullopt);
+            answer = co_await std::move(t);
+        } catch (const ApiException&) {
+            throw;
+        } catch (const NetworkException&) {
+            down = true;
+        }
+        if (!token) throw desk_sync_impl::placeChanged();
+        if (down) {
+            fail();
+            throw DeskNeedsNet();
+        }
+        ok();
+        co_return answer;
+    }
+
+    // A route: the write may wait.
+    {
+        auto t = local(s, route->kind(), path, rawBody);
+        auto answer = co_await std::move(t);
+        if (!token) throw desk_sync_impl::placeChanged();
+        if (answer) co_return std::move(*answer);
+    }
+
+    DeskOut w;
+    w.method = QString::fromLatin1(method);
+    w.path = path;
+    w.kind = route->kind();
+    w.body = rawBody.is_object() ? rawBody : rt::Json::object();
+    if (route->creates() || route->keyed()) {
+        const auto ck = w.body.find("client_key");
+        if (ck == w.body.end() || ck->is_null()) w.body["client_key"] = rt::fromQString(desk_sync_impl::uuid());
+    }
+    if (route->edits() && !w.body.contains("seen")) {
+        if (const auto ap = deskAnswerPath(w, [&](const QString& p) { return s->mapPath(p); })) {
+            auto t = cached(s, cacheKey(*ap, {}));
+            const auto c = co_await std::move(t);
+            if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+            if (c && desk_sync_impl::at(c->answer, "updatedAt").is_string()) w.body["seen"] = desk_sync_impl::at(c->answer, "updatedAt");
+        }
+    }
+    if (!current(s)) throw desk_sync_impl::placeChanged();
+    w.id = desk_sync_impl::uuid();
+    w.key = desk_sync_impl::uuid();
+    w.at = clock_.now();
+    if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = --s->tempCounter;
+    const QString id = w.id;
+    s->outbox.push_back(w);
+    callers_[id] = run;
+
+    std::exception_ptr saveFailure;
+    try {
+        auto t = save(s);
+        co_await std::move(t);
+    } catch (...) {
+        saveFailure = std::current_exception();
+    }
+    if (!token) throw desk_sync_impl::placeChanged();
+    if (saveFailure) {
+        // Not stored, so not sent either: the caller learns that nothing was saved.
+        s->remove(id);
+        callers_.erase(id);
+        std::rethrow_exception(saveFailure);
+    }
+    notify();
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!current(s)) break;
+        const DeskOut* now = s->find(id);
+        if (!now || !now->waits() || pending_.count(id) || (attempt > 0 && offline_) || run.callerGone()) break;
+        auto pass = flush();
+        bool broken = false;
+        try {
+            co_await pass;
+        } catch (...) {
+            broken = true;  // the write stays queued; the pass's failure is not this write's
+        }
+        if (!token) throw desk_sync_impl::placeChanged();
+        if (broken) break;
+    }
+
+    callers_.erase(id);
+    if (const auto it = pending_.find(id); it != pending_.end()) {
+        Outcome outcome = std::move(it->second);
+        pending_.erase(it);
+        if (auto* e = std::get_if<ApiException>(&outcome)) throw *e;
+        co_return std::get<rt::Json>(std::move(outcome));
+    }
+    // Still queued: answered locally from now on.
+    if (!current(s)) throw DeskQueued();
+    DeskOut copy = w;
+    if (DeskOut* q = s->find(id)) {
+        q->offline = true;
+        copy = *q;
+        std::exception_ptr failure;
+        try {
+            auto t = save(s);
+            co_await std::move(t);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!token) throw desk_sync_impl::placeChanged();
+        (void)failure;  // the write is stored already; its flag is kept in memory
+        notify();
+    }
+    auto t = answerOf(s, copy);
+    auto answer = co_await std::move(t);
+    if (!token) throw desk_sync_impl::placeChanged();
+    if (answer) co_return std::move(*answer);
+    throw DeskQueued();
+}
+
+// ---- replay --------------------------------------------------------------------------------
+
+rt::SharedFuture<void> DeskSync::flush() {
+    auto s = ensure();
+    if (running_.valid() && !running_.isDone()) return running_;
+    if (!s) return rt::SharedFuture<void>::start([]() -> rt::Task<void> { co_return; }());
+    running_ = rt::SharedFuture<void>::start(flushLoop(s));
+    return running_;
+}
+
+std::optional<rt::Instant> DeskSync::backoffUntil(const State& s, const QString& writeId) const {
+    const auto it = s.backoff.find(writeId);
+    if (it == s.backoff.end()) return std::nullopt;
+    return it->second.next;
+}
+
+rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
+    const rt::LiveToken token = live_.token();
+    bool changed = false;
+    bool dirty = false;
+
+    auto saveNow = [this, s, token]() -> rt::Task<void> {
+        auto t = save(s);
+        co_await std::move(t);
+        if (token) notify();
+    };
+
+    while (true) {
+        if (!token || !current(s)) co_return;
+        // The next write to send, looked up afresh from the head of the queue.
+        const DeskOut* next = nullptr;
+        for (auto& w : s->outbox) {
+            if (!w.waits()) continue;
+            const auto needs = unmade(*s, w.path, w.body);
+            bool orphan = false;
+            for (const qint64 t : needs) {
+                const bool made = std::any_of(s->outbox.begin(), s->outbox.end(), [&](const DeskOut& o) {
+                    return o.temp == t && o.waits() && o.kind != u"job.line";
+                });
+                if (!made) orphan = true;
+            }
+            if (orphan) {
+                w.state = QStringLiteral("refused");
+                w.code = QStringLiteral("depends");
+                w.message.reset();
+                changed = dirty = true;
+                continue;
+            }
+            if (!needs.empty()) continue;
+            next = &w;
+            break;
+        }
+        if (!next) break;
+        // A write that keeps failing for a passing reason waits out its back-off;
+        // the writes behind it wait too, so the queue keeps its order.
+        if (const auto until = backoffUntil(*s, next->id); until && clock_.now() < *until) break;
+        const QString id = next->id;
+        if (!next->offline) {
+            const auto c = callers_.find(id);
+            if (c != callers_.end() && c->second.callerGone()) {
+                s->find(id)->offline = true;
+                dirty = true;
+            }
+        }
+        if (dirty) {
+            dirty = false;
+            auto t = saveNow();
+            co_await std::move(t);
+            if (!token || !current(s)) co_return;
+            continue;  // look again: the queue may have changed meanwhile
+        }
+        const DeskOut w = *next;
+
+        ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
+        if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));
+        if (w.today) headers.emplace_back(QStringLiteral("X-Offline-Book-Today"), QStringLiteral("1"));
+        std::optional<std::chrono::milliseconds> timeout;
+        if (failedLately()) timeout = desk_sync_impl::kReplayTimeout;
+        std::optional<rt::Json> answer;
+        std::optional<ApiException> refusal;
+        bool down = false;
+        std::exception_ptr other;
+        try {
+            auto t = send_(w.method.toLatin1(), s->mapPath(w.path), mapBody(w.body, std::string(), *s),
+                           std::move(headers), std::nullopt, timeout);
+            answer = co_await std::move(t);
+        } catch (const ApiException& e) {
+            refusal = e;
+        } catch (const NetworkException&) {
+            down = true;
+        } catch (...) {
+            other = std::current_exception();
+        }
+        if (!token) co_return;
+        // An answer for a workshop that is no longer shown is dropped: the
+        // write stays stored under its own workshop and is sent again there
+        // with the same key, so the server gives the same answer.
+        if (!current(s)) co_return;
+
+        if (answer) {
+            ok();
+            s->backoff.erase(id);
+            changed = true;
+            throughStore(s, w, *answer);
+            continue;
+        }
+        if (down) {
+            fail();
+            break;
+        }
+        if (refusal) {
+            ok();
+            changed = dirty = true;
+            DeskOut* q = s->find(id);
+            if (!q) continue;
+            if (!q->offline) {
+                const auto c = callers_.find(id);
+                if (c != callers_.end() && c->second.callerGone()) q->offline = true;
+            }
+            if (!q->offline) {
+                s->remove(id);
+                s->backoff.erase(id);
+                pending_.insert_or_assign(id, Outcome(*refusal));
+                continue;
+            }
+            q->code = refusal->code();
+            q->message = refusal->message().isEmpty() || refusal->message() == refusal->code()
+                             ? std::nullopt
+                             : std::optional<QString>(refusal->message());
+            q->reason.reset();
+            if (const auto& b = refusal->body(); b && b->is_object()) {
+                const rt::Json& r = desk_sync_impl::at(desk_sync_impl::at(*b, "error"), "reason");
+                if (r.is_string()) q->reason = desk_sync_impl::textOf(r);
+            }
+            const int st = refusal->status();
+            if (st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
+                auto& b = s->backoff[id];
+                b.fails += 1;
+                auto wait = desk_sync_impl::kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
+                if (wait > desk_sync_impl::kBackoffMost) wait = desk_sync_impl::kBackoffMost;
+                b.next = clock_.now() + std::chrono::duration_cast<rt::Micros>(wait);
+                break;
+            }
+            q->state = QStringLiteral("refused");
+            s->backoff.erase(id);
+            continue;
+        }
+        if (other) {
+            if (dirty) {
+                auto t = saveNow();
+                co_await std::move(t);
+            }
+            std::rethrow_exception(other);
+        }
+    }
+
+    if (dirty) {
+        auto t = saveNow();
+        co_await std::move(t);
+        if (!token || !current(s)) co_return;
+    }
+    if (s->saveRun.valid()) {
+        // The pass ends once what it changed is on the disk.
+        const auto run = s->saveRun;
+        co_await run;
+        if (!token || !current(s)) co_return;
+    }
+    const bool anyWait = std::any_of(s->outbox.begin(), s->outbox.end(), [](const DeskOut& w) { return w.waits(); });
+    if (offline_ && !changed && !anyWait) {
+        bool down = false;
+        try {
+            auto t = send_("GET", QStringLiteral("/shop"), std::nullopt, ApiHeaders{}, std::nullopt,
+                           std::chrono::milliseconds(desk_sync_impl::kProbeTimeout));
+            co_await std::move(t);
+        } catch (const ApiException&) {
+        } catch (const NetworkException&) {
+            down = true;
+        }
+        if (!token) co_return;
+        if (down)
+            fail();
+        else
+            ok();
+    }
+    if (!offline_ && current(s)) {
+        auto t = flushLiveIn(s);
+        co_await std::move(t);
+    }
+}
+
+void DeskSync::through(State& s, const DeskOut& w, const rt::Json& answer) {
+    const DeskRoute* route = deskRoute(w.method, w.path);
+    if (w.temp && route && route->creates())
+        if (const auto id = desk_sync_impl::intOf(desk_sync_impl::at(answer, "id"))) s.idMap[*w.temp] = *id;
+    auto mapper = [&s](const QString& p) { return s.mapPath(p); };
+    std::optional<QString> path = deskAnswerPath(w, mapper);
+    if (path) path = s.mapPath(*path);
+    const rt::Json& updated = desk_sync_impl::at(answer, "updatedAt");
+    if (updated.is_string() && path) {
+        for (auto& o : s.outbox) {
+            if (o.id == w.id || !o.waits() || !o.body.is_object() || !o.body.contains("seen")) continue;
+            auto op = deskAnswerPath(o, mapper);
+            if (op) op = s.mapPath(*op);
+            if (op == path) o.body["seen"] = updated;
+        }
+    }
+    DeskSent r;
+    r.id = w.id;
+    r.kind = w.kind;
+    r.body = w.body;
+    r.at = w.at;
+    r.sentAt = clock_.now();
+    if (w.temp && desk_sync_impl::at(answer, "no").is_string()) r.no = desk_sync_impl::textOf(desk_sync_impl::at(answer, "no"));
+    if (w.offline)
+        if (const rt::Json& sync = desk_sync_impl::at(answer, "sync"); sync.is_array())
+            for (const auto& n : sync)
+                if (n.is_object()) r.notes.push_back(n);
+    s.sent.insert(s.sent.begin(), std::move(r));
+    s.remove(w.id);
+    if (!w.offline) pending_.insert_or_assign(w.id, Outcome(answer));
+}
+
+void DeskSync::throughStore(const std::shared_ptr<State>& s, const DeskOut& w, const rt::Json& answer) {
+    through(*s, w, answer);
+    std::optional<QString> path = deskAnswerPath(w, [&s](const QString& p) { return s->mapPath(p); });
+    if (path) path = s->mapPath(*path);
+    if (path && !path->contains(QStringLiteral("/-")) &&
+        (*path != u"/shop/cash" ||
+         (desk_sync_impl::at(answer, "isToday").is_boolean() && desk_sync_impl::at(answer, "isToday").get<bool>())))
+        stage(*s, cacheKey(*path, {}), answer);
+    // Saved after every accepted write, without waiting for the disk before
+    // the next send: a crash later in the pass finds the write stored as
+    // sent, or still queued under the same key (the server then gives the
+    // first answer again), never sent twice under a new one.
+    requestSave(s);
+    notify();
+}
+
+rt::Task<void> DeskSync::retry(QString writeId) {
+    auto s = ensure();
+    if (!s) co_return;
+    DeskOut* w = s->find(writeId);
+    // Only a refused write is sent again under a new key; one that still
+    // waits may have reached the server already and keeps its key.
+    if (!w || w->waits()) co_return;
+    w->key = desk_sync_impl::uuid();
+    w->state = QStringLiteral("wait");
+    if (w->code == u"car_open") {
+        rt::Json b = w->b();
+        b["again"] = true;
+        w->body = std::move(b);
+    }
+    if (w->reason == u"day_closed") w->today = true;
+    w->code.reset();
+    w->message.reset();
+    w->reason.reset();
+    s->backoff.erase(writeId);
+    if (w->temp) {
+        const qint64 temp = *w->temp;
+        for (auto& o : s->outbox)
+            if (!o.waits() && o.code == u"depends" && unmade(*s, o.path, o.body).count(temp)) {
+                o.state = QStringLiteral("wait");
+                o.code.reset();
+            }
+    }
+    const rt::LiveToken token = live_.token();
+    {
+        auto t = save(s);
+        co_await std::move(t);
+    }
+    if (!token) co_return;
+    notify();
+    auto pass = flush();
+    co_await pass;
+}
+
+rt::Task<void> DeskSync::discard(QString writeId) {
+    auto s = ensure();
+    if (!s) co_return;
+    s->remove(writeId);
+    s->backoff.erase(writeId);
+    const rt::LiveToken token = live_.token();
+    {
+        auto t = save(s);
+        co_await std::move(t);
+    }
+    if (!token) co_return;
+    notify();
+    auto pass = flush();
+    co_await pass;
+}
+
+rt::Task<void> DeskSync::seenNote(QString writeId) {
+    auto s = ensure();
+    if (!s) co_return;
+    for (auto& r : s->sent)
+        if (r.id == writeId) r.seen = true;
+    const rt::LiveToken token = live_.token();
+    auto t = save(s);
+    co_await std::move(t);
+    if (token) notify();
+}
+
+// ---- live-data rows ----------------------------------------------------------------------
+
+QString DeskSync::liveKey(qint64 job, qint64 session) {
+    const auto s = scopeNow();
+    const DeskScope scope = s ? *s : DeskScope{};
+    return k(scope, QStringLiteral("live.%1.%2").arg(job).arg(session));
+}
+
+void DeskSync::holdLive(const QString& key) { heldLive_.insert(key); }
+void DeskSync::releaseLive(const QString& key) { heldLive_.remove(key); }
+
+rt::Task<void> DeskSync::flushLive() {
+    auto s = ensure();
+    if (!s) co_return;
+    auto t = flushLiveIn(s);
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskSync::flushLiveIn(std::shared_ptr<State> s) {
+    const rt::LiveToken token = live_.token();
+    const QString prefix = k(s->scope, QStringLiteral("live."));
+    QStringList keys;
+    for (const QString& key : kv_.keys())
+        if (key.startsWith(prefix)) keys.append(key);
+    for (const QString& key : keys) {
+        if (!token || !current(s)) co_return;
+        if (heldLive_.contains(key)) continue;  // still being recorded
+        const QStringList parts = key.mid(prefix.size()).split(u'.');
+        const auto job = parts.size() >= 2 ? deskParseInt(parts[0]) : std::nullopt;
+        const auto session = parts.size() >= 2 ? deskParseInt(parts[1]) : std::nullopt;
+        if (!job || !session) {
+            auto r = kv_.remove(key);
+            co_await std::move(r);
+            continue;
+        }
+        rt::Json rows = rt::Json::array();
+        if (const auto stored = kv_.getJson(key); stored && stored->is_array())
+            for (const auto& row : *stored) {
+                if (!row.is_array()) continue;
+                rt::Json clean = rt::Json::array();
+                for (const auto& v : row) clean.push_back(v.is_number() ? v : rt::Json(nullptr));
+                rows.push_back(std::move(clean));
+            }
+        auto mark = [](const rt::Json& row) -> double {
+            if (row.empty() || !row[0].is_number()) return 0;
+            return row[0].get<double>();
+        };
+        int stalls = 0;
+        bool removeEntry = true;
+        while (true) {
+            if (heldLive_.contains(key)) {
+                removeEntry = false;
+                break;
+            }
+            const bool last = qsizetype(rows.size()) <= desk_sync_impl::kLiveBatch;
+            rt::Json batch = rt::Json::array();
+            for (std::size_t i = 0; i < rows.size() && i < std::size_t(desk_sync_impl::kLiveBatch); ++i) batch.push_back(rows[i]);
+            rt::Json body = rt::Json::object();
+            body["rows"] = std::move(batch);
+            if (last) body["end"] = true;
+            ApiHeaders headers{{QStringLiteral("Idempotency-Key"), desk_sync_impl::uuid()}};
+            const QString path = QStringLiteral("/shop/jobs/%1/live/%2/samples").arg(*job).arg(*session);
+            rt::Json answer;
+            bool down = false;
+            bool refused = false;
+            try {
+                auto t = send_("POST", path, std::move(body), std::move(headers), std::nullopt, std::nullopt);
+                answer = co_await std::move(t);
+            } catch (const ApiException&) {
+                refused = true;
+            } catch (const NetworkException&) {
+                down = true;
+            }
+            if (!token) co_return;
+            if (down) {
+                fail();
+                co_return;
+            }
+            if (refused) break;
+            qint64 lastT = -1;
+            if (const rt::Json& l = desk_sync_impl::at(answer, "lastT"); l.is_number())
+                lastT = l.is_number_integer() ? l.get<qint64>() : qint64(l.get<double>());
+            rt::Json left = rt::Json::array();
+            for (const auto& row : rows)
+                if (mark(row) > double(lastT)) left.push_back(row);
+            const bool ended = desk_sync_impl::at(answer, "ended").is_boolean() && desk_sync_impl::at(answer, "ended").get<bool>();
+            if (!last && !ended && !left.empty()) {
+                // An answer that confirms nothing would bring the same rows back
+                // again and again: three such batches end this run for the entry.
+                if (left.size() == rows.size()) {
+                    if (++stalls >= desk_sync_impl::kLiveStalls) {
+                        removeEntry = false;
+                        break;
+                    }
+                } else {
+                    stalls = 0;
+                }
+                auto w = kv_.setJson(key, left);
+                co_await std::move(w);
+                if (!token) co_return;
+                rows = std::move(left);
+                continue;
+            }
+            break;
+        }
+        if (removeEntry) {
+            auto r = kv_.remove(key);
+            co_await std::move(r);
+        }
+    }
+}
+
+// ---- cache ------------------------------------------------------------------------------------
+
+QString DeskSync::cacheKey(const QString& path, const DeskQuery& query) {
+    if (query.empty()) return path;
+    QStringList pairs;
+    for (const auto& [name, value] : query) pairs.append(name + u'=' + value);
+    return path + u'?' + pairs.join(u'&');
+}
+
+QString DeskSync::hashOf(const QString& key) {
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+bool DeskSync::kept(const QString& path) {
+    return !path.contains(QStringLiteral("/live")) && !path.startsWith(QStringLiteral("/shop/find"));
+}
+
+bool DeskSync::hasBlob(const State& s, const QString& entry) const {
+    std::optional<rt::Json> value;
+    for (const auto& [n, v] : s.pendingEntries)
+        if (n == entry) value = rt::tryParseJson(v);
+    if (!value) value = kv_.getJson(entry);
+    return value && value->is_object() && desk_sync_impl::at(*value, "blob").is_boolean() &&
+           desk_sync_impl::at(*value, "blob").get<bool>();
+}
+
+void DeskSync::stage(State& s, const QString& key, rt::Json answer) {
+    const QString hash = hashOf(key);
+    const rt::Instant now = clock_.now();
+    const QString when = desk_sync_impl::isoFixed(now);
+    const QString entry = k(s.scope, QStringLiteral("c.") + hash);
+    const QString text = rt::dumpJsonText(answer);
+    rt::Json value = rt::Json::object();
+    value["at"] = rt::fromQString(when);
+    if (text.size() <= desk_sync_impl::kInlineLimit) {
+        value["j"] = answer;
+    } else {
+        s.pendingBlobs.emplace_back(blobName(s.scope, hash), text.toUtf8());
+        value["blob"] = true;
+    }
+    // An answer that fits the key-value store now clears the blob an earlier,
+    // larger answer of the same page left behind.
+    const bool wasBlob = hasBlob(s, entry);
+    if (!value.contains("blob") && wasBlob) s.pendingBlobs.emplace_back(blobName(s.scope, hash), QByteArray());
+    std::erase_if(s.pendingRemoves, [&](const auto& r) { return r.first == entry; });
+    std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == entry; });
+    s.pendingEntries.emplace_back(entry, rt::dumpJsonText(value));
+
+    // The memory cache (of this scope's state only).
+    auto& mem = s.memory;
+    const auto it = std::find_if(mem.begin(), mem.end(), [&](const auto& e) { return e.first == key; });
+    if (it != mem.end())
+        it->second = DeskCached{now, std::move(answer)};
+    else
+        mem.emplace_back(key, DeskCached{now, std::move(answer)});
+    if (mem.size() > desk_sync_impl::kMemoryEntries) mem.erase(mem.begin());
+
+    // The cache index, kept in memory once read.
+    const QString idxKey = k(s.scope, QStringLiteral("cidx"));
+    if (!s.cidx) {
+        s.cidx = kv_.getJson(idxKey).value_or(rt::Json::object());
+        if (!s.cidx->is_object()) s.cidx = rt::Json::object();
+    }
+    rt::Json& idx = *s.cidx;
+    idx[rt::toUtf8(hash)] = rt::fromQString(when);
+    if (idx.size() > desk_sync_impl::kIndexMax) {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (auto i = idx.begin(); i != idx.end(); ++i)
+            all.emplace_back(i.value().is_string() ? i.value().get<std::string>() : std::string(), i.key());
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const std::size_t drop = idx.size() - desk_sync_impl::kIndexKeep;
+        for (std::size_t i = 0; i < drop; ++i) {
+            const QString h = rt::toQString(all[i].second);
+            idx.erase(all[i].second);
+            const QString gone = k(s.scope, QStringLiteral("c.") + h);
+            // Only an entry whose answer lies in the blob store has a blob to clear.
+            const QString blob = hasBlob(s, gone) ? blobName(s.scope, h) : QString();
+            std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == gone; });
+            s.pendingRemoves.emplace_back(gone, blob);
+        }
+    }
+    std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == idxKey; });
+    s.pendingEntries.emplace_back(idxKey, rt::dumpJsonText(idx));
+}
+
+rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json answer) {
+    stage(*s, key, std::move(answer));
+    auto t = save(s);
+    co_await std::move(t);
+}
+
+rt::Task<std::optional<DeskCached>> DeskSync::cached(std::shared_ptr<State> s, QString key) {
+    for (const auto& [k2, c] : s->memory)
+        if (k2 == key) co_return c;
+    const QString hash = hashOf(key);
+    const QString name = k(s->scope, QStringLiteral("c.") + hash);
+    std::optional<rt::Json> entry;
+    for (const auto& [n, v] : s->pendingEntries)
+        if (n == name) entry = rt::tryParseJson(v);
+    if (!entry) entry = kv_.getJson(name);
+    if (!entry || !entry->is_object()) co_return std::nullopt;
+    const rt::Json& when = desk_sync_impl::at(*entry, "at");
+    if (!when.is_string()) co_return std::nullopt;
+    const auto t = rt::parseIso(std::string_view(when.get_ref<const std::string&>()));
+    if (!t) co_return std::nullopt;
+    rt::Json answer;
+    if (desk_sync_impl::at(*entry, "blob").is_boolean() && desk_sync_impl::at(*entry, "blob").get<bool>()) {
+        std::optional<QByteArray> bytes;
+        const QString blob = blobName(s->scope, hash);
+        for (const auto& [n, b] : s->pendingBlobs)
+            if (n == blob) bytes = b;
+        if (!bytes) {
+            auto r = blobs_.read(blob);
+            bytes = co_await std::move(r);
+        }
+        if (!bytes || bytes->isEmpty()) co_return std::nullopt;
+        auto parsed = rt::tryParseJson(*bytes);
+        if (!parsed) co_return std::nullopt;
+        answer = std::move(*parsed);
+    } else {
+        answer = desk_sync_impl::at(*entry, "j");
+    }
+    if (!answer.is_object()) co_return std::nullopt;
+    co_return DeskCached{*t, std::move(answer)};
+}
+
+std::optional<rt::Json> DeskSync::overlayIn(const State& s, const QString& path, const DeskQuery& query,
+                                            std::optional<rt::Json> answer) const {
+    // The caller's answer is a copy already; the cached objects stay as stored.
+    for (const auto& w : s.outbox)
+        if (w.waits()) answer = deskOverlay(*this, w, path, query, std::move(answer));
+    return answer;
+}
+
+std::optional<rt::Json> DeskSync::overlay(const QString& path, const DeskQuery& query,
+                                          std::optional<rt::Json> answer) const {
+    if (!st_) return answer;
+    return overlayIn(*st_, path, query, std::move(answer));
+}
+
+// ---- read path ------------------------------------------------------------------------------
+
+rt::Task<rt::Json> DeskSync::read(std::shared_ptr<State> s, RunContext run, QString path,
+                                  std::optional<ApiQuery> query) {
+    const rt::LiveToken token = live_.token();
+    const QString mapped = s->mapPath(path);
+    DeskQuery q;
+    if (query)
+        for (const auto& [name, value] : *query) q[name] = value;
+    auto stale = [&run](rt::Instant t) {
+        if (run.deskStale) run.deskStale->saw(t);
+    };
+
+    if (tempIn(mapped)) {
+        if (auto made = overlayIn(*s, mapped, q, std::nullopt)) co_return std::move(*made);
+        throw DeskNeedsNet();
+    }
+    const bool anyWait = std::any_of(s->outbox.begin(), s->outbox.end(), [](const DeskOut& w) { return w.waits(); });
+    if (anyWait && !failedLately()) {
+        auto pass = flush();
+        try {
+            co_await pass;
+        } catch (...) {
+            // The pass's own failure is not this read's; the read goes on.
+        }
+        if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+    }
+    std::optional<std::chrono::milliseconds> timeout;
+    if (failedLately()) timeout = desk_sync_impl::kReadTimeout;
+    std::optional<rt::Json> answer;
+    {
+        bool down = false;
+        try {
+            auto t = send_("GET", mapped, std::nullopt, ApiHeaders{}, query ? std::optional<ApiQuery>(desk_sync_impl::toApi(q)) : std::nullopt,
+                           timeout);
+            answer = co_await std::move(t);
+        } catch (const ApiException&) {
+            throw;
+        } catch (const NetworkException&) {
+            down = true;
+        }
+        if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+        if (down)
+            fail();
+        else
+            ok();
+    }
+    const QString key = cacheKey(mapped, q);
+    if (answer) {
+        if (kept(mapped)) {
+            auto t1 = store(s, key, *answer);
+            co_await std::move(t1);
+            if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+            auto t2 = index(s, mapped, q, *answer);
+            co_await std::move(t2);
+            if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+        }
+        if (auto o = overlayIn(*s, mapped, q, *answer)) co_return std::move(*o);
+        co_return std::move(*answer);
+    }
+    {
+        auto t = cached(s, key);
+        auto c = co_await std::move(t);
+        if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+        if (c) {
+            stale(c->at);
+            if (auto o = overlayIn(*s, mapped, q, c->answer)) co_return std::move(*o);
+            co_return std::move(c->answer);
+        }
+    }
+    {
+        auto t = search(s, mapped, q);
+        auto found = co_await std::move(t);
+        if (!token || !current(s)) throw desk_sync_impl::placeChanged();
+        if (found) {
+            stale(found->at);
+            if (auto o = overlayIn(*s, mapped, q, found->answer)) co_return std::move(*o);
+            co_return std::move(found->answer);
+        }
+    }
+    if (auto made = overlayIn(*s, mapped, q, std::nullopt)) co_return std::move(*made);
+    throw NetworkException(QStringLiteral("offline"));
+}
+
+// ---- local index and offline search -------------------------------------------------------
+
+QString DeskSync::plain(const rt::Json& value) {
+    if (value.is_null()) return QString();
+    QString t = value.is_string() ? desk_sync_impl::textOf(value) : rt::toQString(rt::dumpJson(value));
+    t = t.toLower();
+    for (QChar& c : t)
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
+    return t;
+}
+
+namespace desk_sync_impl {
+
+rt::Json reduce(const rt::Json& row, std::initializer_list<const char*> fields) {
+    rt::Json out = rt::Json::object();
+    for (const char* f : fields)
+        if (row.contains(f)) out[f] = row[f];
+    return out;
+}
+
+const std::initializer_list<const char*>& itemFields() {
+    static const std::initializer_list<const char*> f = {"id",    "kind",      "name", "brand",   "place",
+                                                         "qty",   "currency",  "price", "wholesale", "cost",
+                                                         "barcode", "sku",     "fits"};
+    return f;
+}
+
+bool hasTerm(const rt::Json& row, const char* field, const QString& term) {
+    const QString value = DeskSync::plain(at(row, field));
+    if (value.contains(term)) return true;
+    if (term.size() <= 3) return false;
+    auto digits = [](const QString& t) {
+        QString d;
+        for (QChar c : t)
+            if (c >= u'0' && c <= u'9') d += c;
+        return d;
+    };
+    int run = 0;
+    int best = 0;
+    for (QChar c : term) {
+        run = (c >= u'0' && c <= u'9') ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    if (best < 4) return false;
+    return digits(value).contains(digits(term));
+}
+
+}  // namespace desk_sync_impl
+
+rt::Task<void> DeskSync::index(std::shared_ptr<State> s, QString path, DeskQuery query, rt::Json answer) {
+    static const QRegularExpression onePage(QStringLiteral("^/shop/items/\\d+$"));
+    QString name;
+    std::vector<rt::Json> rows;
+    auto dataRows = [&answer]() {
+        std::vector<rt::Json> out;
+        if (const rt::Json& d = desk_sync_impl::at(answer, "data"); d.is_array())
+            for (const auto& r : d)
+                if (r.is_object()) out.push_back(r);
+        return out;
+    };
+    if (path == u"/shop/items" || path == u"/shop/pick/items" || path == u"/shop/purchases/items" ||
+        path == u"/shop/items/count") {
+        name = QStringLiteral("idx.items");
+        for (const auto& r : dataRows()) rows.push_back(desk_sync_impl::reduce(r, desk_sync_impl::itemFields()));
+    } else if (onePage.match(path).hasMatch()) {
+        name = QStringLiteral("idx.items");
+        rows.push_back(desk_sync_impl::reduce(answer, desk_sync_impl::itemFields()));
+    } else if (path == u"/shop/pick/contacts" || path == u"/shop/contacts" || path == u"/shop/purchases/suppliers") {
+        name = QStringLiteral("idx.people");
+        QString kind;
+        if (path == u"/shop/purchases/suppliers")
+            kind = QStringLiteral("supplier");
+        else if (const auto it = query.find(QStringLiteral("kind")); it != query.end())
+            kind = it->second;
+        else if (desk_sync_impl::at(answer, "kind").is_string())
+            kind = desk_sync_impl::textOf(desk_sync_impl::at(answer, "kind"));
+        else
+            kind = QStringLiteral("customer");
+        for (const auto& r : dataRows()) {
+            rt::Json p = rt::Json::object();
+            p["id"] = desk_sync_impl::at(r, "id");
+            p["name"] = desk_sync_impl::at(r, "name");
+            p["phone"] = desk_sync_impl::at(r, "phone");
+            p["price"] = desk_sync_impl::at(r, "price");
+            p["kind"] = rt::fromQString(kind);
+            rows.push_back(std::move(p));
+        }
+    } else if (path == u"/shop/pick/cars") {
+        name = QStringLiteral("idx.cars");
+        rows = dataRows();
+    } else {
+        co_return;
+    }
+    const QString key = k(s->scope, name);
+    rt::Json entry = kv_.getJson(key).value_or(rt::Json::object());
+    if (!entry.is_object()) entry = rt::Json::object();
+    for (const auto& r : rows) {
+        const auto id = desk_sync_impl::intOf(desk_sync_impl::at(r, "id"));
+        if (!id) continue;
+        const std::string idText = std::to_string(*id);
+        rt::Json merged = entry.contains(idText) && entry[idText].is_object() ? entry[idText] : rt::Json::object();
+        for (auto i = r.begin(); i != r.end(); ++i) merged[i.key()] = i.value();
+        entry[idText] = std::move(merged);
+    }
+    while (entry.size() > desk_sync_impl::kRowsMax) entry.erase(entry.begin());
+    auto t = kv_.setJson(key, entry);
+    co_await std::move(t);
+}
+
+std::optional<rt::Json> DeskSync::itemSeen(qint64 id) const {
+    if (!st_) return std::nullopt;
+    const auto entry = kv_.getJson(k(st_->scope, QStringLiteral("idx.items")));
+    if (!entry || !entry->is_object()) return std::nullopt;
+    const auto it = entry->find(std::to_string(id));
+    if (it == entry->end() || !it->is_object()) return std::nullopt;
+    return *it;
+}
+
+rt::Task<std::optional<DeskCached>> DeskSync::search(std::shared_ptr<State> s, QString path, DeskQuery query) {
+    const auto qIt = query.find(QStringLiteral("q"));
+    const QString term = qIt == query.end() ? QString() : plain(rt::fromQString(qIt->second)).trimmed();
+    if (term.isEmpty()) co_return std::nullopt;
+    const rt::Instant when = lastOk_.value_or(clock_.now());
+    auto rowsOf = [&](const char* name) {
+        std::vector<rt::Json> out;
+        if (const auto e = kv_.getJson(k(s->scope, QString::fromLatin1(name))); e && e->is_object())
+            for (const auto& r : *e)
+                if (r.is_object()) out.push_back(r);
+        return out;
+    };
+    auto kindQuery = [&]() -> std::optional<QString> {
+        const auto it = query.find(QStringLiteral("kind"));
+        if (it == query.end()) return std::nullopt;
+        return it->second;
+    };
+    if (path == u"/shop/pick/items" || path == u"/shop/purchases/items") {
+        rt::Json data = rt::Json::array();
+        const auto kind = kindQuery();
+        for (auto& r : rowsOf("idx.items")) {
+            if (data.size() >= 20) break;
+            const QString rk = desk_sync_impl::textOf(desk_sync_impl::at(r, "kind"));
+            if (kind && !(desk_sync_impl::at(r, "kind").is_string() && rk == *kind)) continue;
+            if (path == u"/shop/purchases/items" && desk_sync_impl::at(r, "kind").is_string() && rk == u"labor") continue;
+            bool hit = false;
+            for (const char* f : {"name", "brand", "barcode", "sku", "fits"}) hit = hit || desk_sync_impl::hasTerm(r, f, term);
+            if (!hit) continue;
+            r["exact"] = plain(desk_sync_impl::at(r, "barcode")) == term && !desk_sync_impl::at(r, "barcode").is_null();
+            data.push_back(std::move(r));
+        }
+        rt::Json answer = rt::Json::object();
+        answer["data"] = std::move(data);
+        co_return DeskCached{when, std::move(answer)};
+    }
+    if (path == u"/shop/pick/contacts" || path == u"/shop/purchases/suppliers") {
+        const QString kind = path == u"/shop/purchases/suppliers" ? QStringLiteral("supplier")
+                                                                  : kindQuery().value_or(QStringLiteral("customer"));
+        rt::Json data = rt::Json::array();
+        for (auto& r : rowsOf("idx.people")) {
+            if (data.size() >= 12) break;
+            if (!(desk_sync_impl::at(r, "kind").is_string() && desk_sync_impl::textOf(desk_sync_impl::at(r, "kind")) == kind)) continue;
+            if (!desk_sync_impl::hasTerm(r, "name", term) && !desk_sync_impl::hasTerm(r, "phone", term)) continue;
+            r["cars"] = rt::Json::array();
+            data.push_back(std::move(r));
+        }
+        rt::Json answer = rt::Json::object();
+        answer["data"] = std::move(data);
+        co_return DeskCached{when, std::move(answer)};
+    }
+    if (path == u"/shop/pick/cars") {
+        rt::Json data = rt::Json::array();
+        for (auto& r : rowsOf("idx.cars")) {
+            if (data.size() >= 12) break;
+            bool hit = desk_sync_impl::hasTerm(r, "name", term) || desk_sync_impl::hasTerm(r, "plate", term) || desk_sync_impl::hasTerm(r, "label", term);
+            const rt::Json& c = desk_sync_impl::at(r, "contact");
+            if (!hit && c.is_object()) hit = desk_sync_impl::hasTerm(c, "name", term) || desk_sync_impl::hasTerm(c, "phone", term);
+            if (hit) data.push_back(std::move(r));
+        }
+        rt::Json answer = rt::Json::object();
+        answer["data"] = std::move(data);
+        co_return DeskCached{when, std::move(answer)};
+    }
+    DeskQuery rest = query;
+    rest.erase(QStringLiteral("q"));
+    rest.erase(QStringLiteral("page"));
+    auto t = cached(s, cacheKey(path, rest));
+    auto c = co_await std::move(t);
+    if (!c || !desk_sync_impl::at(c->answer, "data").is_array()) co_return std::nullopt;
+    rt::Json data = rt::Json::array();
+    for (const auto& r : c->answer["data"]) {
+        if (!r.is_object()) continue;
+        bool hit = false;
+        for (const auto& v : r)
+            if (v.is_string() && plain(v).contains(term)) hit = true;
+        if (hit) data.push_back(r);
+    }
+    rt::Json answer = c->answer;
+    answer["data"] = std::move(data);
+    answer["next"] = nullptr;
+    answer["more"] = false;
+    co_return DeskCached{c->at, std::move(answer)};
+}
+
+// ---- answers of queued writes -------------------------------------------------------------
+
+QString DeskSync::today() const { return rt::localDay(clock_.now()); }
+
+rt::Task<std::optional<rt::Json>> DeskSync::answerOf(std::shared_ptr<State> s, DeskOut write) {
+    auto mapper = [&s](const QString& p) { return s->mapPath(p); };
+    if (write.kind != u"job.status") {
+        if (const auto path = deskAnswerPath(write, mapper)) {
+            auto t = cached(s, cacheKey(*path, {}));
+            auto c = co_await std::move(t);
+            std::optional<rt::Json> base;
+            if (c) base = std::move(c->answer);
+            if (auto o = overlayIn(*s, *path, {}, std::move(base))) co_return o;
+        }
+        co_return deskMadeAnswer(*this, write);
+    }
+    const qint64 job = s->mapId(write.idAt().value_or(0));
+    for (const DeskQuery& q : {DeskQuery{}, DeskQuery{{QStringLiteral("show"), QStringLiteral("all")}}}) {
+        auto t = cached(s, cacheKey(QStringLiteral("/shop/jobs"), q));
+        auto c = co_await std::move(t);
+        std::optional<rt::Json> base;
+        if (c) base = std::move(c->answer);
+        const auto list = overlayIn(*s, QStringLiteral("/shop/jobs"), q, std::move(base));
+        if (!list) continue;
+        if (const rt::Json& d = desk_sync_impl::at(*list, "data"); d.is_array())
+            for (const auto& row : d)
+                if (row.is_object() && desk_sync_impl::intOf(desk_sync_impl::at(row, "id")) == job) co_return row;
+    }
+    const QString cardPath = QStringLiteral("/shop/jobs/%1/card").arg(job);
+    auto t = cached(s, cardPath);
+    auto c = co_await std::move(t);
+    std::optional<rt::Json> base;
+    if (c) base = std::move(c->answer);
+    const auto card = overlayIn(*s, cardPath, {}, std::move(base));
+    if (!card) co_return std::nullopt;
+    rt::Json row = rt::Json::object();
+    row["id"] = job;
+    row["no"] = desk_sync_impl::at(*card, "no");
+    row["status"] = desk_sync_impl::at(*card, "status");
+    row["car"] = desk_sync_impl::at(desk_sync_impl::at(*card, "car"), "label");
+    row["complaint"] = desk_sync_impl::at(*card, "complaint");
+    row["name"] = desk_sync_impl::at(desk_sync_impl::at(*card, "customer"), "name");
+    co_return row;
+}
+
+rt::Task<std::optional<rt::Json>> DeskSync::local(std::shared_ptr<State> s, QString kind, QString path,
+                                                  rt::Json body) {
+    if (kind != u"job.reline" && kind != u"job.dropline" && kind != u"till.void") co_return std::nullopt;
+    const QStringList seg = deskSegments(path);
+    const int at_ = kind == u"till.void" ? 2 : 4;
+    if (seg.size() <= at_) co_return std::nullopt;
+    const auto target = deskParseInt(seg[at_]);
+    if (!target || *target >= 0) co_return std::nullopt;
+    DeskOut* queued = nullptr;
+    for (auto& w : s->outbox)
+        if (w.temp == *target && w.waits() && (kind == u"till.void" || w.kind == u"job.line")) {
+            queued = &w;
+            break;
+        }
+    if (!queued) co_return std::nullopt;
+    QString page;
+    if (kind == u"till.void") {
+        s->remove(queued->id);
+        page = QStringLiteral("/shop/cash");
+    } else {
+        if (kind == u"job.dropline") {
+            s->remove(queued->id);
+        } else if (body.is_object()) {
+            rt::Json b = queued->b();
+            for (const char* f : {"qty", "price"})
+                if (body.contains(f) && !body[f].is_null()) b[f] = body[f];
+            queued->body = std::move(b);
+        }
+        const auto job = deskParseInt(seg[2]);
+        page = QStringLiteral("/shop/jobs/%1/card").arg(s->mapId(job.value_or(0)));
+    }
+    s->backoff.clear();
+    const rt::LiveToken token = live_.token();
+    {
+        auto t = save(s);
+        co_await std::move(t);
+    }
+    if (!token) throw desk_sync_impl::placeChanged();
+    notify();
+    auto t = cached(s, page);
+    auto c = co_await std::move(t);
+    if (!token) throw desk_sync_impl::placeChanged();
+    std::optional<rt::Json> base;
+    if (c) base = std::move(c->answer);
+    if (auto o = overlayIn(*s, page, {}, std::move(base))) co_return o;
+    // The queued write is already changed and stored: saved, not lost.
+    throw DeskQueued();
+}
+
+// ---- warm-up ------------------------------------------------------------------------------------
+
+rt::Task<std::optional<rt::Json>> DeskSync::warmRead(std::shared_ptr<State> s, QString path,
+                                                     std::optional<ApiQuery> query) {
+    std::optional<rt::Json> out;
+    try {
+        auto t = read(s, RunContext{}, std::move(path), std::move(query));
+        out = co_await std::move(t);
+    } catch (const ApiException&) {
+        out.reset();
+    }
+    co_return out;
+}
+
+rt::Task<void> DeskSync::warm(QSet<QString> rights, bool partsSeller) {
+    auto s = ensure();
+    if (!s) co_return;
+    const rt::LiveToken token = live_.token();
+    const rt::Instant now = clock_.now();
+    if (s->warmAt && now - *s->warmAt < desk_sync_impl::kWarmEvery) co_return;
+    s->warmAt = now;
+    try {
+        auto step = [&](QString path, std::optional<ApiQuery> query = std::nullopt) {
+            return warmRead(s, std::move(path), std::move(query));
+        };
+        {
+            auto t = step(QStringLiteral("/shop"));
+            co_await std::move(t);
+        }
+        if (!token || !current(s)) co_return;
+        if (rights.contains(QStringLiteral("jobs"))) {
+            auto t = step(QStringLiteral("/shop/jobs/new"));
+            co_await std::move(t);
+            if (!token || !current(s)) co_return;
+        }
+        if (rights.contains(QStringLiteral("sell"))) {
+            auto t = step(QStringLiteral("/shop/sell"));
+            co_await std::move(t);
+            if (!token || !current(s)) co_return;
+        }
+        if (rights.contains(QStringLiteral("money"))) {
+            for (const char* p : {"/shop/cash", "/shop/contacts", "/shop/docs"}) {
+                auto t = step(QString::fromLatin1(p));
+                co_await std::move(t);
+                if (!token || !current(s)) co_return;
+            }
+        }
+        if (rights.contains(QStringLiteral("stock"))) {
+            for (int page = 1; page <= 3; ++page) {
+                std::optional<ApiQuery> q;
+                if (page > 1) q = ApiQuery{{QStringLiteral("page"), QString::number(page)}};
+                auto t = step(QStringLiteral("/shop/items"), std::move(q));
+                const auto answer = co_await std::move(t);
+                if (!token || !current(s)) co_return;
+                if (!answer || !(desk_sync_impl::at(*answer, "more").is_boolean() && desk_sync_impl::at(*answer, "more").get<bool>())) break;
+            }
+        }
+        if (!partsSeller && rights.contains(QStringLiteral("work"))) {
+            auto t = step(QStringLiteral("/shop/jobs"));
+            const auto list = co_await std::move(t);
+            if (!token || !current(s)) co_return;
+            std::vector<qint64> ids;
+            if (list)
+                if (const rt::Json& d = desk_sync_impl::at(*list, "data"); d.is_array()) {
+                    int seen = 0;
+                    for (const auto& row : d) {
+                        if (!row.is_object()) continue;
+                        if (++seen > 25) break;
+                        if (const auto id = desk_sync_impl::intOf(desk_sync_impl::at(row, "id")); id && *id > 0) ids.push_back(*id);
+                    }
+                }
+            for (const qint64 id : ids) {
+                auto c = step(QStringLiteral("/shop/jobs/%1/card").arg(id));
+                co_await std::move(c);
+                if (!token || !current(s)) co_return;
+            }
+        }
+    } catch (const NetworkException&) {
+        // No connection and nothing cached: the warm-up ends quietly.
+    }
+}
+
+}  // namespace mer

@@ -1,0 +1,220 @@
+// The answer cache, the read path, the stale marker and the offline search.
+#include "desk_fixture.h"
+
+#include <QCryptographicHash>
+
+using namespace desktest;
+using mer::DeskSync;
+
+TEST(DeskCache, KeysAndNames) {
+    EXPECT_EQ(DeskSync::cacheKey(QStringLiteral("/shop/items"), {{"page", "2"}, {"kind", "part"}}),
+              "/shop/items?kind=part&page=2");
+    EXPECT_EQ(DeskSync::cacheKey(QStringLiteral("/shop/items"), {{"kind", "part"}, {"page", "2"}}),
+              "/shop/items?kind=part&page=2");
+    EXPECT_EQ(DeskSync::cacheKey(QStringLiteral("/shop/items"), {}), "/shop/items");
+    EXPECT_EQ(DeskSync::hashOf(QStringLiteral("abc")), "a9993e364706816aba3e2571");
+    EXPECT_FALSE(DeskSync::kept(QStringLiteral("/shop/find")));
+    EXPECT_FALSE(DeskSync::kept(QStringLiteral("/shop/jobs/3/live/4")));
+    EXPECT_TRUE(DeskSync::kept(QStringLiteral("/shop/jobs")));
+}
+
+TEST_F(DeskFixture, AnswersAbove48000CharactersGoToTheBlobStore) {
+    auto answerOf = [](qsizetype n) {
+        rt::Json a = rt::Json::object();
+        a["t"] = std::string(std::size_t(n - 8), 'x');  // {"t":"..."} is n characters
+        return a;
+    };
+    ASSERT_EQ(rt::dumpJsonText(answerOf(48000)).size(), 48000);
+    cache(QStringLiteral("/shop/a"), answerOf(48000));
+    cache(QStringLiteral("/shop/b"), answerOf(48001));
+    const auto a = stored(QStringLiteral("c.") + DeskSync::hashOf(QStringLiteral("/shop/a")));
+    const auto b = stored(QStringLiteral("c.") + DeskSync::hashOf(QStringLiteral("/shop/b")));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->contains("j"));
+    EXPECT_EQ((*b)["blob"], true);
+    EXPECT_FALSE(b->contains("j"));
+    // Read back after a restart (no memory cache), offline.
+    make();
+    server.down = true;
+    EXPECT_EQ(get(QStringLiteral("/shop/b")), answerOf(48001));
+    EXPECT_EQ(get(QStringLiteral("/shop/a")), answerOf(48000));
+}
+
+TEST_F(DeskFixture, TheIndexKeeps380OfTheNewestEntries) {
+    for (int i = 0; i < 401; ++i) {
+        rt::Json answer = J(R"({"v":1})");
+        if (i == 0) answer["big"] = std::string(50000, 'x');  // lies in the blob store
+        cache(QStringLiteral("/shop/p%1").arg(i), answer);
+        clock.advance(std::chrono::seconds(1));
+    }
+    const QString blob = mer::FileBlobStore::fileNameOf(QStringLiteral("desk-7-u%1-%2")
+        .arg(QString::fromLatin1(QCryptographicHash::hash("user-1", QCryptographicHash::Sha1).toHex().left(12)),
+             DeskSync::hashOf(QStringLiteral("/shop/p0"))));
+    ASSERT_TRUE(blobs.blobs().count(blob));
+    EXPECT_TRUE(blobs.blobs().at(blob).isEmpty());
+    const auto idx = stored(QStringLiteral("cidx"));
+    ASSERT_TRUE(idx);
+    EXPECT_EQ(idx->size(), 380u);
+    EXPECT_FALSE(idx->contains(rt::toUtf8(DeskSync::hashOf(QStringLiteral("/shop/p20")))));
+    EXPECT_TRUE(idx->contains(rt::toUtf8(DeskSync::hashOf(QStringLiteral("/shop/p21")))));
+    EXPECT_FALSE(stored(QStringLiteral("c.") + DeskSync::hashOf(QStringLiteral("/shop/p0"))));
+    make();
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop/p0")), mer::NetworkException);
+    EXPECT_EQ(get(QStringLiteral("/shop/p21"))["v"], 1);
+}
+
+TEST_F(DeskFixture, MemoryCacheDropsTheFirstStoredKey) {
+    for (int i = 0; i < 60; ++i) cache(QStringLiteral("/shop/m%1").arg(i), J(R"({"v":1})"));
+    cache(QStringLiteral("/shop/m0"), J(R"({"v":2})"));  // stored again: keeps its place
+    cache(QStringLiteral("/shop/m60"), J(R"({"v":1})"));
+    // /shop/m0 left memory; its key-value entry answers (v 2).
+    run(kv.remove(*desk->keyOf(QStringLiteral("c.") + DeskSync::hashOf(QStringLiteral("/shop/m0")))));
+    run(kv.remove(*desk->keyOf(QStringLiteral("c.") + DeskSync::hashOf(QStringLiteral("/shop/m2")))));
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop/m0")), mer::NetworkException);
+    EXPECT_EQ(get(QStringLiteral("/shop/m2"))["v"], 1);  // still in memory
+}
+
+TEST_F(DeskFixture, ReadPathRules) {
+    cache(QStringLiteral("/shop/jobs"), J(R"({"data":[{"id":3}]})"));
+    // Another workshop never gets this one's answers.
+    place = 9;
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);
+    place = 7;
+    // A server refusal passes even though a page is cached.
+    server.down = false;
+    server.handler = [](const Sent&) -> rt::Json { throw refusal(404, "not_found"); };
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::ApiException);
+    // Neither searches nor live data are cached.
+    server.handler = [](const Sent&) { return J(R"({"data":[1]})"); };
+    get(QStringLiteral("/shop/find"), mer::ApiQuery{{"q", "x"}});
+    get(QStringLiteral("/shop/jobs/3/live"));
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop/find"), mer::ApiQuery{{"q", "x"}}), mer::NetworkException);
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs/3/live")), mer::NetworkException);
+}
+
+TEST_F(DeskFixture, OfflineReadShowsQueuedJobAndMarksTheLoadStale) {
+    cache(QStringLiteral("/shop/jobs"), J(R"({"data":[{"id":3,"no":"W-3"}]})"));
+    const rt::Instant listAt = clock.now();
+    clock.advance(std::chrono::minutes(5));
+    cache(QStringLiteral("/shop/docs"), J(R"({"data":[]})"));
+    clock.advance(std::chrono::minutes(5));
+    offlineWrite("POST", QStringLiteral("/shop/jobs"), J(R"({"car":"Kia","plate":"12"})"));
+    auto load = mer::RunContext::forLoad();
+    server.down = true;
+    const auto docs = run(desk->callIn(load, "GET", QStringLiteral("/shop/docs"), std::nullopt, std::nullopt));
+    const auto jobs = run(desk->callIn(load, "GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
+    ASSERT_EQ(jobs["data"].size(), 2u);
+    EXPECT_EQ(jobs["data"][0]["id"], -1001);
+    EXPECT_EQ(jobs["data"][0]["pending"], true);
+    EXPECT_EQ(*load.deskStale->at(), listAt);  // the older of the two
+    // The card of the queued job is made without a network call.
+    server.sent.clear();
+    const auto card = get(QStringLiteral("/shop/jobs/-1001/card"));
+    EXPECT_EQ(card["no"], "W-مؤقت");
+    EXPECT_TRUE(server.sent.empty());
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs/-1005/card")), mer::DeskNeedsNet);
+    // A fresh answer leaves a fresh marker untouched.
+    server.down = false;
+    auto fresh = mer::RunContext::forLoad();
+    run(desk->callIn(fresh, "GET", QStringLiteral("/shop/docs"), std::nullopt, std::nullopt));
+    EXPECT_FALSE(fresh.deskStale->at());
+}
+
+TEST_F(DeskFixture, ReadsUseShortTimeoutsAfterAFailure) {
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop")), mer::NetworkException);
+    server.down = false;
+    get(QStringLiteral("/shop"));
+    EXPECT_EQ(server.sent.back().timeout, std::chrono::milliseconds(4000));
+    get(QStringLiteral("/shop"));
+    EXPECT_FALSE(server.sent.back().timeout);
+}
+
+class DeskSearch : public DeskFixture {
+protected:
+    void SetUp() override {
+        DeskFixture::SetUp();
+        cache(QStringLiteral("/shop/contacts"), J(R"({"data":[
+            {"id":1,"name":"Ahmed Ali","phone":"07701234567","price":"retail"},
+            {"id":2,"name":"sara","phone":"0750 111 2222"}]})"));
+        cache(QStringLiteral("/shop/purchases/suppliers"), J(R"({"data":[{"id":9,"name":"Parts Co","phone":"0780"}]})"));
+        cache(QStringLiteral("/shop/items"), J(R"({"data":[
+            {"id":1,"kind":"part","name":"Oil filter","barcode":"6281234","price":5,"extra":"x"},
+            {"id":2,"kind":"labor","name":"Oil change","price":10},
+            {"id":3,"kind":"part","name":"Brake pad","sku":"BP-1"}]})"));
+        cache(QStringLiteral("/shop/docs"), J(R"({"data":[{"id":1,"name":"Ahmed"},{"id":2,"name":"Omar"}],"next":"2","more":true})"),
+              mer::ApiQuery{{"kind", "sale"}});
+        server.down = true;
+    }
+    rt::Json find(const char* path, mer::ApiQuery q) { return get(QString::fromLatin1(path), std::move(q)); }
+    std::vector<qint64> ids(const rt::Json& a) {
+        std::vector<qint64> out;
+        for (const auto& r : a["data"]) out.push_back(r["id"].get<qint64>());
+        return out;
+    }
+};
+
+TEST_F(DeskSearch, PeopleByNameAndPhone) {
+    using V = std::vector<qint64>;
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "٠٧٧٠١"}})), V{1});
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "SARA"}})), V{2});
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "0770 123"}})), V{1});
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "07501-112"}})), V{2});
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "123"}})), V{1});     // plain containment only
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "0-7-7-0"}})), V{});  // no four digits in a row
+    EXPECT_EQ(ids(find("/shop/pick/contacts", {{"q", "parts"}})), V{});    // customers only
+    EXPECT_EQ(ids(find("/shop/purchases/suppliers", {{"q", "parts"}})), V{9});
+    EXPECT_EQ(find("/shop/pick/contacts", {{"q", "sara"}})["data"][0]["cars"], rt::Json::array());
+    EXPECT_THROW(find("/shop/pick/contacts", {{"q", "   "}}), mer::NetworkException);
+}
+
+TEST_F(DeskSearch, ItemsByKindAndBarcode) {
+    using V = std::vector<qint64>;
+    EXPECT_EQ(ids(find("/shop/purchases/items", {{"q", "oil"}})), V{1});
+    EXPECT_EQ(ids(find("/shop/pick/items", {{"q", "oil"}, {"kind", "labor"}})), V{2});
+    const auto hit = find("/shop/pick/items", {{"q", "6281234"}});
+    ASSERT_EQ(ids(hit), V{1});
+    EXPECT_EQ(hit["data"][0]["exact"], true);
+    EXPECT_FALSE(hit["data"][0].contains("extra"));  // the index keeps the item fields only
+    EXPECT_EQ(find("/shop/pick/items", {{"q", "628"}})["data"][0]["exact"], false);
+    EXPECT_EQ(ids(find("/shop/pick/items", {{"q", "bp-1"}})), V{3});
+}
+
+TEST_F(DeskSearch, OtherListsFilterTheCachedFirstPage) {
+    const auto found = find("/shop/docs", {{"kind", "sale"}, {"q", "omar"}, {"page", "3"}});
+    EXPECT_EQ(ids(found), std::vector<qint64>{2});
+    EXPECT_EQ(found["more"], false);
+    EXPECT_TRUE(found["next"].is_null());
+}
+
+TEST_F(DeskFixture, IndexMergesRowsAndKeeps3000) {
+    rt::Json page = rt::Json::object();
+    page["data"] = rt::Json::array();
+    for (int i = 1; i <= 3001; ++i) page["data"].push_back(rt::Json{{"id", i}, {"name", "n"}});
+    cache(QStringLiteral("/shop/items"), page);
+    auto idx = stored(QStringLiteral("idx.items"));
+    ASSERT_TRUE(idx);
+    EXPECT_EQ(idx->size(), 3000u);
+    EXPECT_FALSE(idx->contains("1"));
+    cache(QStringLiteral("/shop/items/5"), J(R"({"id":5,"price":9})"));
+    idx = stored(QStringLiteral("idx.items"));
+    EXPECT_EQ((*idx)["5"], J(R"({"id":5,"name":"n","price":9})"));
+    EXPECT_EQ(idx->begin().key(), "2");
+    EXPECT_EQ(*desk->itemSeen(5), J(R"({"id":5,"name":"n","price":9})"));
+}
+
+TEST_F(DeskFixture, AnAnswerForAWorkshopLeftDuringTheReadIsDropped) {
+    server.handler = [this](const Sent&) {
+        place = 9;  // the user switched workshops while the page was on its way
+        return J(R"({"data":[{"id":1}]})");
+    };
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);
+    server.down = true;
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);  // nothing stored for 9
+    place = 7;
+    EXPECT_THROW(get(QStringLiteral("/shop/jobs")), mer::NetworkException);  // nor for 7
+}

@@ -1,0 +1,131 @@
+// The desk side of the exactly-once test: a small program with its stores on
+// disk that queues writes while offline ("make"), or replays its queue against
+// the loopback server until nothing is left ("replay"). The test kills it with
+// SIGKILL in the middle of a pass and starts it again.
+//
+//   desk_replay_child make   <server> <dir> <first> <count>
+//   desk_replay_child replay <server> <dir> <timeout ms>
+#include "lib/core/desk/offline.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "plugins/preferences_plugin.h"
+#include "runtime/channel.h"
+#include "runtime/clock.h"
+#include "runtime/http_client.h"
+#include "runtime/task.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Child {
+    QString mode;
+    QString server;
+    QString dir;
+    int first = 0;
+    int count = 0;
+    int timeoutMs = 300;
+};
+
+rt::Task<int> runChild(Child c) {
+    QDir().mkpath(c.dir + QStringLiteral("/blobs"));
+    auto prefs = std::make_shared<plugins::PreferencesPlugin>(c.dir + QStringLiteral("/prefs.sqlite"));
+    prefs->registerWith(rt::ChannelRegistry::instance());
+    auto opening = mer::PrefsKvStore::open();
+    std::unique_ptr<mer::PrefsKvStore> kv = co_await std::move(opening);
+    mer::FileBlobStore blobs(c.dir + QStringLiteral("/blobs"));
+    auto http = rt::makeQtHttpClient(rt::Clock::system());
+    mer::ApiClient::Config config;
+    config.client = http.get();
+    config.serverUrl = [s = c.server] { return s; };
+    config.token = [] { return std::optional<QString>(QStringLiteral("token")); };
+    config.locale = [] { return QStringLiteral("en"); };
+    config.timeout = std::chrono::milliseconds(c.timeoutMs);
+    mer::ApiClient api(std::move(config));
+    // Simulated time for the desk: a back-off period passes between rounds.
+    rt::FakeClock clock(rt::Instant::fromMicros(1767261600000000LL));
+    const bool offline = c.mode == u"make";
+    const auto limit = std::chrono::milliseconds(c.timeoutMs);
+    mer::DeskSync desk(
+        blobs, *kv,
+        [&api, offline, limit](QByteArray method, QString path, std::optional<rt::Json> body, mer::ApiHeaders headers,
+                               std::optional<mer::ApiQuery> query,
+                               std::optional<std::chrono::milliseconds> timeout) -> rt::Task<rt::Json> {
+            if (offline) throw mer::NetworkException(QStringLiteral("connection_refused"));
+            const auto t = std::min(timeout.value_or(limit), limit);
+            return api.direct(std::move(method), std::move(path), std::move(body), std::move(query), std::move(headers), t);
+        },
+        [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("bench-user"); });
+
+    if (c.mode == u"make") {
+        qint64 jobTemp = 0;
+        for (int i = c.first; i < c.first + c.count; ++i) {
+            const std::string tag = "t" + std::to_string(i);
+            QString path;
+            rt::Json body{{"tag", tag}};
+            switch ((i - c.first) % 5) {
+            case 0: path = QStringLiteral("/shop/jobs"); body["car"] = "Kia"; break;
+            case 1: path = QStringLiteral("/shop/jobs/%1/lines").arg(jobTemp); body["name"] = "oil"; body["price"] = 5; break;
+            case 2: path = QStringLiteral("/shop/docs/%1/pay").arg(jobTemp); body["amount"] = 5; break;
+            case 3: path = QStringLiteral("/shop/sell"); body["lines"] = rt::Json::array(); break;
+            default: path = QStringLiteral("/shop/contacts"); body["name"] = "Ali"; break;
+            }
+            try {
+                auto t = desk.call("POST", path, body, std::nullopt);
+                co_await std::move(t);
+            } catch (const mer::NetworkException&) {
+            }
+            if ((i - c.first) % 5 == 0) jobTemp = *desk.items().back().temp;
+            clock.advance(std::chrono::milliseconds(1));
+        }
+        std::printf("queued=%d\n", desk.waiting());
+        co_return 0;
+    }
+    // Replay until the queue is empty.
+    for (int round = 0; round < 100000; ++round) {
+        if (desk.waiting() == 0) break;
+        auto pass = desk.flush();
+        try {
+            co_await pass;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pass failed: %s\n", e.what());
+        }
+        clock.advance(std::chrono::minutes(10));
+    }
+    const int left = int(desk.items().size());
+    std::printf("left=%d refused=%d\n", left, desk.refused());
+    std::fflush(stdout);
+    co_return left == 0 ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: desk_replay_child make|replay <server> <dir> ...\n");
+        return 2;
+    }
+    Child c;
+    c.mode = args[1];
+    c.server = args[2];
+    c.dir = args[3];
+    if (c.mode == u"make") {
+        if (args.size() < 6) return 2;
+        c.first = args[4].toInt();
+        c.count = args[5].toInt();
+    } else {
+        c.timeoutMs = args[4].toInt();
+    }
+    try {
+        return rt::waitFor(runChild(c));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 2;
+    }
+}
