@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -120,6 +121,13 @@ private:
         if (db_) return;
         const QString dir = QFileInfo(path_).absolutePath();
         if (!QDir().mkpath(dir)) preferences_plugin_impl::fail(QStringLiteral("io_error"), "cannot create " + dir);
+        {
+            // The database (and the journal files SQLite makes like it) is the user's alone.
+            QFile file(path_);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                file.close();
+            rt::makePrivateFile(path_);
+        }
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

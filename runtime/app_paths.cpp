@@ -2,16 +2,28 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace rt {
 
+bool makePrivateDir(const QString& dir) {
+    if (!QDir().mkpath(dir)) return false;
+    return QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool makePrivateFile(const QString& path) {
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 QString appSupportDir() {
     QString dir = qEnvironmentVariable("MERVANE_HOME");
-    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const bool chosen = !dir.isEmpty();
+    if (!chosen) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     dir = QDir::cleanPath(QDir(dir).absolutePath());
-    QDir().mkpath(dir);
+    // A folder the user named and made stays as it is; the program's own is private.
+    if (!chosen || !QFileInfo::exists(dir)) makePrivateDir(dir);
     return dir;
 }
 

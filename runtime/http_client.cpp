@@ -111,6 +111,11 @@ void removeHeaders(HttpHeaders& headers, std::initializer_list<const char*> name
     });
 }
 
+// Qt's network stack puts the system's languages into every request without
+// an Accept-Language header and cannot leave the header out; "*" (any
+// language) is the value that names no preference.
+constexpr char kNoLanguage[] = "*";
+
 // At most this many redirects are followed for one request.
 constexpr int kMaxRedirects = 20;
 
@@ -190,7 +195,15 @@ QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Bodies of a known size up to this go straight into one buffer.
-    req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, 512 * 1024 * 1024);
+    const qint64 buffer = request.maxBodyBytes >= 0 ? std::min<qint64>(request.maxBodyBytes, 512 * 1024 * 1024)
+                                                   : 512 * 1024 * 1024;
+    req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, buffer);
+    if (!request.systemAcceptLanguage) {
+        bool named = false;
+        for (const auto& h : request.headers)
+            if (h.first.compare("accept-language", Qt::CaseInsensitive) == 0) named = true;
+        if (!named) req.setRawHeader("Accept-Language", kNoLanguage);
+    }
 
     const bool withBody = request.hasBody || !request.body.isEmpty();
     if (withBody && !hasContentType) req.setRawHeader("Content-Type", "application/octet-stream");
@@ -221,26 +234,34 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
         headersSeen = true;
         limit.arm(request.bodyTimeout);
     });
-    if (request.onProgress)
-        QObject::connect(raw, &QNetworkReply::downloadProgress, &scope,
-                         [&](qint64 received, qint64 total) { request.onProgress(received, total); });
-    // A body beyond the limit is not read to its end: the reply is aborted as
-    // soon as its announced or received size passes the limit.
+    // The body stops at the request's cap: an announced or a received length past it ends the exchange.
     bool tooLarge = false;
-    if (request.maxBodyBytes > 0)
-        QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
-            if (tooLarge || (received <= request.maxBodyBytes && total <= request.maxBodyBytes)) return;
+    const qint64 cap = request.maxBodyBytes;
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [&, raw] {
+        bool known = false;
+        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (cap > 0 && known && announced > cap && !tooLarge) {
             tooLarge = true;
             raw->abort();
-        });
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&, raw](qint64 received, qint64 total) {
+        if (cap > 0 && (received > cap || total > cap)) {
+            if (!tooLarge) {
+                tooLarge = true;
+                raw->abort();
+            }
+            return;
+        }
+        if (request.onProgress) request.onProgress(received, total);
+    });
 
     co_await ReplyFinished{raw};
 
     limit.timer.cancel();
     if (alive) inFlight_.removeAll(QPointer<QNetworkReply>(raw));
+    if (tooLarge) throw HttpFailure(QStringLiteral("too_large"));
     if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
-    if (tooLarge || (request.maxBodyBytes > 0 && raw->bytesAvailable() > request.maxBodyBytes))
-        throw HttpFailure(QStringLiteral("too_large"));
 
     const QNetworkReply::NetworkError err = raw->error();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -252,6 +273,7 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     response.status = status.toInt();
     for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.append({name.toLower(), value});
     response.body = raw->readAll();
+    if (cap >= 0 && response.body.size() > cap) throw HttpFailure(QStringLiteral("too_large"));
     co_return response;
 }
 

@@ -29,9 +29,16 @@ struct HttpRequest {
     std::chrono::milliseconds bodyTimeout{12000};
     // Called as body bytes arrive (received, total or -1).
     std::function<void(qint64, qint64)> onProgress;
-    // The most body bytes taken; a larger answer ends the request with
-    // HttpFailure("too_large"). Zero means no limit.
-    qint64 maxBodyBytes = 0;
+    // The largest answer body taken; a longer one (announced or received)
+    // fails with "too_large" instead of growing without bound. Zero or less
+    // takes any size (for the few downloads that must).
+    qint64 maxBodyBytes = kDefaultMaxBody;
+    // Qt adds an Accept-Language header of the system's languages when the
+    // request has none; false names no language instead ("*", any language:
+    // Qt cannot leave the header out).
+    bool systemAcceptLanguage = true;
+
+    static constexpr qint64 kDefaultMaxBody = qint64(64) * 1024 * 1024;
 };
 
 struct HttpResponse {
@@ -47,7 +54,7 @@ struct HttpResponse {
 // else a short stable name of the failure: "connection_refused",
 // "connection_closed" (dropped before the answer was complete), "host_not_found",
 // "tls_error", "redirect_error" (too many or to a less safe scheme),
-// "too_large" (a body beyond the request's maxBodyBytes),
+// "too_large" (the answer body is longer than the request's maxBodyBytes),
 // "protocol_error", "invalid_request" (not http/https, or a header with line
 // breaks), "cancelled" (the client went away first) or "network_error".
 class HttpFailure : public std::runtime_error {

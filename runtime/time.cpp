@@ -100,7 +100,21 @@ QString format(const DateTimeParts& p, bool withFraction) {
 }  // namespace time_impl
 
 
+namespace time_impl {
+std::optional<Instant> parseIsoFields(std::string_view text);
+}  // namespace time_impl
+
 std::optional<Instant> parseIso(std::string_view text) {
+    // Only what isoUtc can write back as four-digit years: a zone offset
+    // can move 0000-01-01 or 9999-12-31 out of them.
+    const std::optional<Instant> t = time_impl::parseIsoFields(text);
+    if (!t) return std::nullopt;
+    const int year = utcParts(*t).year;
+    if (year < 0 || year > 9999) return std::nullopt;
+    return t;
+}
+
+std::optional<Instant> time_impl::parseIsoFields(std::string_view text) {
     time_impl::Cursor c{text};
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, micro = 0;
     if (!c.digits(4, y) || !c.take('-') || !c.digits(2, mo) || !c.take('-') || !c.digits(2, d)) return std::nullopt;

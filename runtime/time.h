@@ -41,7 +41,8 @@ struct DateTimeParts {
 // microsecond are dropped), optionally followed by a zone: "Z" (or "z"), or a
 // signed offset "+HH:MM", "+HHMM" or "+HH". Without a zone the text is local
 // wall-clock time. Fields out of range (month 13, 25:00, February 30) make
-// the text unreadable: nullopt.
+// the text unreadable: nullopt. So is a text whose instant falls outside the
+// UTC years 0000 to 9999, which isoUtc could not write back readably.
 std::optional<Instant> parseIso(std::string_view text);
 std::optional<Instant> parseIso(QStringView text);
 

@@ -418,3 +418,43 @@ TEST_F(QtHttpClientTest, ABodyBeyondTheLimitIsNotTaken) {
         EXPECT_EQ(send(r).body.size(), big.size());
     }
 }
+
+TEST_F(QtHttpClientTest, AnAnswerPastTheCapFailsCleanly) {
+    const QByteArray body(4096, 'x');
+    ScriptedReply announced = ScriptedReply::ok(body);
+    ScriptedReply chunked = ScriptedReply::ok(body);
+    chunked.chunked = true;
+    ScriptedReply untilClose = ScriptedReply::ok(body);
+    untilClose.contentLength = false;
+    server.on("/announced", announced);
+    server.on("/chunked", chunked);
+    server.on("/until-close", untilClose);
+    for (const char* path : {"/announced", "/chunked", "/until-close"}) {
+        rt::HttpRequest r = request(QString::fromLatin1(path));
+        r.maxBodyBytes = 1024;
+        EXPECT_EQ(failureOf(r), "too_large") << path;
+        // Within the cap (and by default) the same answer is read whole.
+        r.maxBodyBytes = 4096;
+        EXPECT_EQ(send(r).body, body) << path;
+        EXPECT_EQ(send(request(QString::fromLatin1(path))).body, body) << path;
+    }
+    EXPECT_EQ(rt::HttpRequest{}.maxBodyBytes, 64 * 1024 * 1024);
+}
+
+TEST_F(QtHttpClientTest, ACallerCanNameNoLanguage) {
+    server.setFallback(ScriptedReply::ok("ok"));
+    send(request("/default"));
+    rt::HttpRequest none = request("/none");
+    none.systemAcceptLanguage = false;
+    send(none);
+    rt::HttpRequest named = request("/named");
+    named.systemAcceptLanguage = false;
+    named.headers = {{"Accept-Language", "ar"}};
+    send(named);
+    ASSERT_EQ(server.requests().size(), 3);
+    // Qt puts the system's languages into a request without the header ...
+    EXPECT_FALSE(server.requests().at(0).header("accept-language").isEmpty());
+    // ... and a caller that names none asks for any language instead.
+    EXPECT_EQ(server.requests().at(1).header("accept-language"), "*");
+    EXPECT_EQ(server.requests().at(2).header("accept-language"), "ar");
+}

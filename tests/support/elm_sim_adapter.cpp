@@ -40,6 +40,10 @@ void ElmSimAdapter::dropOn(const QString& command, int times) {
     script(command, SimScript{SimScript::Kind::drop, {}, rt::Micros{0}, times});
 }
 
+void ElmSimAdapter::answerLate(const QString& command, rt::Micros by, int times) {
+    script(command, SimScript{SimScript::Kind::late, {}, by, times});
+}
+
 void ElmSimAdapter::refuse(const QString& command, int times) { answerWith(command, QStringLiteral("?"), times); }
 
 int ElmSimAdapter::count(const QString& command) const {
@@ -84,13 +88,25 @@ SimExchange ElmSimAdapter::handle(const QString& raw) {
             ex.what = SimExchange::What::drop;
             return ex;
         }
-        text = s.text;
+        if (s.kind == SimScript::Kind::late) {
+            rt::Micros extra{0};
+            text = body(command, extra);
+            ex.delay += extra;
+        } else {
+            text = s.text;
+        }
     } else {
         rt::Micros extra{0};
         text = command.isEmpty() ? QStringLiteral("?") : body(command, extra);
         ex.delay += extra;
     }
     const QString eol = settings_.linefeeds ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    if (strayNul_) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            if (!line.isEmpty()) line.insert(1, QChar(0));
+        text = lines.join(QLatin1Char('\n'));
+    }
     QString out;
     if (echo) out += raw.trimmed() + QLatin1Char('\r');
     out += QString(text).replace(QLatin1Char('\n'), eol);
@@ -141,6 +157,11 @@ QString ElmSimAdapter::atCommand(const QString& command) {
             return settings_.activeProtocol ? QStringLiteral("AUTO, ") + protocolName(settings_.activeProtocol)
                                             : QStringLiteral("AUTO");
         return protocolName(settings_.chosenProtocol);
+    }
+    if (ignoreH1_ && c == QLatin1String("H1")) return ok;
+    if (ignoreS1_ && c == QLatin1String("S1")) {
+        settings_.spaces = false;  // such adapters go on without spaces
+        return ok;
     }
     for (auto [name, target] : {std::pair{"E", &settings_.echo}, std::pair{"L", &settings_.linefeeds},
                                 std::pair{"S", &settings_.spaces}, std::pair{"H", &settings_.headers}})
@@ -281,6 +302,11 @@ QString ElmSimAdapter::request(const QString& command, rt::Micros& extra) {
         }
         auto payload = u.respond(command, can, physical);
         if (!payload || payload->empty()) continue;
+        if (auto slow = u.slowAnswers.find(command); slow != u.slowAnswers.end()) {
+            // The chip waits ATST x 4.096 ms for an answer.
+            if (slow->second.count() > std::int64_t(settings_.answerTime) * 4096) continue;
+            extra += slow->second;
+        }
         if (auto wait = u.pendingFirst.find(command); wait != u.pendingFirst.end()) {
             const Bytes pending{0x7F, static_cast<std::uint8_t>(command.left(2).toInt(nullptr, 16)), 0x78};
             for (int i = 0; i < wait->second; ++i) lines << frames(u, pending, physical);

@@ -25,7 +25,8 @@ struct SimExchange {
 
 // A scripted deviation for one command (compared without blanks, upper-case).
 struct SimScript {
-    enum class Kind { text, hang, drop };
+    // late: the usual answer, `delay` later than usual.
+    enum class Kind { text, hang, drop, late };
     Kind kind = Kind::text;
     QString text;          // for text: the answer lines, "\n" between lines
     rt::Micros delay{0};   // extra time for this exchange
@@ -75,6 +76,14 @@ public:
     void hangOn(const QString& command, int times = -1);
     void dropOn(const QString& command, int times = -1);
     void refuse(const QString& command, int times = -1);  // answers "?"
+    // The usual answer, `by` later than usual (past a link's time-out, say).
+    void answerLate(const QString& command, rt::Micros by, int times = 1);
+    // Acknowledges ATH1 / ATS1 with OK and goes on without headers / spaces,
+    // as some adapters do.
+    void ignoreHeadersOn(bool ignore = true) { ignoreH1_ = ignore; }
+    void ignoreSpacesOn(bool ignore = true) { ignoreS1_ = ignore; }
+    // Puts a NUL byte into every answer line (after its first character).
+    void setStrayNul(bool on = true) { strayNul_ = on; }
     void clearScripts() { scripts_.clear(); }
 
     // Every command received, blanks removed and upper-cased, in order.
@@ -101,6 +110,9 @@ private:
     rt::Micros delay_{0};
     rt::Micros silenceDelay_{0};
     rt::Micros searchDelay_{0};
+    bool ignoreH1_ = false;
+    bool ignoreS1_ = false;
+    bool strayNul_ = false;
     std::map<QString, SimScript> scripts_;
     QStringList log_;
     QString last_;

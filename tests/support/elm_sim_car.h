@@ -1,6 +1,8 @@
 #pragma once
 // The scripted car behind the simulated ELM327 adapter: its bus, its control
 // units and what each unit answers to each request.
+#include "runtime/instant.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,9 @@ struct SimUnit {
     std::map<QString, Bytes> answers;              // request text (upper-case hex) -> response payload
     std::map<int, std::vector<int>> troubleCodes;  // request mode (3, 7, 0x0A) -> two-byte codes
     std::map<QString, int> pendingFirst;           // request -> "response pending" (7F xx 78) frames before the answer
+    // request -> time the unit takes to answer it; an answer slower than the
+    // adapter's answer time (ATST) is not heard.
+    std::map<QString, rt::Micros> slowAnswers;
     // Consulted before `answers`: a payload, or none to fall through.
     std::function<std::optional<Bytes>(const QString& request)> responder;
 

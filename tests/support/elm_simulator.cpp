@@ -46,6 +46,15 @@ void ElmSimulator::onNewConnection() {
                 QString command = QString::fromLatin1(raw->input.left(end));
                 command.remove(QLatin1Char('\n'));
                 raw->input.remove(0, end + 1);
+                if (raw->busy) {
+                    // Input while an answer is under way stops it, as on the chip;
+                    // the interrupting input itself is not run.
+                    raw->answer.cancel();
+                    raw->busy = false;
+                    raw->socket->write("STOPPED\r\r>");
+                    raw->socket->flush();
+                    continue;
+                }
                 raw->queue.push_back(command);
             }
             pump(raw);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace renderer_test {
@@ -412,3 +413,41 @@ TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
 }
 
 }  // namespace renderer_test
+
+namespace renderer_test {
+// What a tooltip shows: Qt reads a text that might be markup as rich text.
+QString shownTooltip(const QWidget* v) {
+    const QString tip = v->toolTip();
+    QTextDocument doc;
+    if (Qt::mightBeRichText(tip))
+        doc.setHtml(tip);
+    else
+        doc.setPlainText(tip);
+    return doc.toPlainText();
+}
+}  // namespace renderer_test
+
+TEST(Renderer, TooltipsArePlainText) {
+    rt::FakeClock clock;
+    const QString marked = QStringLiteral("<b>Sync</b> & <i>save</i>");
+    tk::qt::Host host(tk::App({.home = tk::Row({.children = {
+                                                  tk::Tooltip({.message = marked, .child = tk::Text("code")}),
+                                                  tk::IconButton({.icon = tk::Icon(tk::IconData{0xE627}),
+                                                                  .onPressed = [] {},
+                                                                  .tooltip = QStringLiteral("a < b\nnext line")}),
+                                              }})}),
+                      clock);
+    host.resize(400, 200);
+    host.show();
+    renderer_test::settle(host);
+    auto boxes = renderer_test::elements(host.binding().rootElement(), [](const tk::Element& e) {
+        return dynamic_cast<const tk::TooltipBox*>(&e.widget()) != nullptr;
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(renderer_test::shownTooltip(host.viewOf(boxes.front())), marked);
+    auto buttons = renderer_test::elements(host.binding().rootElement(), [](const tk::Element& e) {
+        return dynamic_cast<const tk::RawButton*>(&e.widget()) != nullptr;
+    });
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(renderer_test::shownTooltip(host.viewOf(buttons.front())), QStringLiteral("a < b\nnext line"));
+}

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -81,6 +82,12 @@ public:
 };
 
 Qt::LayoutDirection qtDir(TextDirection d) { return d == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight; }
+
+// Qt shows a tooltip that looks like markup as rich text; ours are plain text
+// like every other text, so they go escaped ("<b>" shows as written).
+QString plainToolTip(const QString& text) {
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
 
 TextDirection dirOf(const Element& e) {
     if (auto* re = dynamic_cast<const RenderElement*>(&e)) return re->textDirection();
@@ -434,7 +441,7 @@ public:
         if (const auto* s = dynamic_cast<const Semantics*>(&e.widget())) {
             if (!s->args.label.isEmpty()) v->setAccessibleName(s->args.label);
         } else if (const auto* t = dynamic_cast<const TooltipBox*>(&e.widget())) {
-            v->setToolTip(t->message);
+            v->setToolTip(plainToolTip(t->message));
         }
     }
 };
@@ -468,7 +475,7 @@ public:
         b->setLook(toQColor(a.background), toQColor(a.foreground), a.side, a.radius, QSize(int(a.minWidth), int(a.minHeight)),
                    QMargins(int(p.left), int(p.top), int(p.right), int(p.bottom)));
         b->setEnabled(static_cast<const RawButton&>(e.widget()).enabled());
-        b->setToolTip(a.tooltip);
+        b->setToolTip(plainToolTip(a.tooltip));
         b->setAccessibleName(a.tooltip);
         b->setChildView(n.children.empty() ? nullptr : n.children.front().view);
     }

@@ -3,6 +3,7 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/notices/notice_scheduler.h"
+#include "lib/core/service/api_client.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -149,24 +150,30 @@ rt::Task<int> ServerInbox::checkInBackground(KvStore& kv, NoticeScheduler& sched
         QString base = *server;
         while (base.endsWith(QLatin1Char('/'))) base.chop(1);
         const QUrl url(base + QStringLiteral("/api/v1/me/notifications"), QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        // The sign-in token goes only to a web address.
-        if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http")) co_return 0;
+        if (!url.isValid() || url.host().isEmpty()) co_return 0;
 
         rt::HttpRequest request;
         request.method = "GET";
         request.url = url;
         request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/json"));
-        request.headers.append(std::pair<QByteArray, QByteArray>("Authorization", "Bearer " + token->toUtf8()));
+        // The sign-in token goes only over https, or plain http to this machine.
+        if (mayCarryToken(url))
+            request.headers.append(std::pair<QByteArray, QByteArray>("Authorization", "Bearer " + token->toUtf8()));
         const std::optional<QString> locale = kv.getString(QStringLiteral("prefs.locale"));
-        if (locale && *locale != u"system") request.headers.append(std::pair<QByteArray, QByteArray>("Accept-Language", locale->toUtf8()));
+        if (locale && *locale != u"system")
+            request.headers.append(std::pair<QByteArray, QByteArray>("Accept-Language", locale->toUtf8()));
+        else
+            request.systemAcceptLanguage = false;  // no language named: none is sent
         request.headerTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(kBackgroundWait);
         request.bodyTimeout = request.headerTimeout;
 
         auto race = std::make_shared<InboxRace>();
         rt::Timer limit(clock, kBackgroundWait, [race] { race->finish(); });
         rt::spawn(sendForRace(race, http, std::move(request)));
-        co_await InboxRaceAwaiter{race};
+        // A named awaiter: a braced temporary inside co_await is destroyed
+        // twice by some compilers, freeing the race under the waiting frame.
+        InboxRaceAwaiter answered{race};
+        co_await answered;
         limit.cancel();
         if (!race->response || race->response->status != 200) co_return 0;
 

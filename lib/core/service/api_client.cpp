@@ -3,6 +3,7 @@
 #include "lib/core/desk/desk_handoff.h"
 #include "lib/core/base/format_error.h"
 
+#include <QHostAddress>
 #include <QStringDecoder>
 #include <algorithm>
 #include <QtGlobal>
@@ -152,6 +153,17 @@ QUrl ApiClient::apiUrl(const QString& path, const std::optional<ApiQuery>& query
     return url;
 }
 
+bool mayCarryToken(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return true;
+    if (scheme != u"http") return false;
+    const QString host = url.host().toLower();
+    if (host == u"localhost" || host.endsWith(u".localhost")) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 ApiHeaders ApiClient::headers(bool auth, bool json, const ApiHeaders& extra, const QUrl& target) const {
     ApiHeaders h;
     h.emplace_back(QStringLiteral("Accept"), QStringLiteral("application/json"));
@@ -167,7 +179,8 @@ ApiHeaders ApiClient::headers(bool auth, bool json, const ApiHeaders& extra, con
     if (auth && config_.token) {
         // The token goes only to the service's own address, never to another host.
         const std::optional<QString> token = config_.token();
-        if (token && !token->isEmpty() && api_client_impl::sameOrigin(target, resolve(QStringLiteral("/"))))
+        if (token && !token->isEmpty() && api_client_impl::sameOrigin(target, resolve(QStringLiteral("/"))) &&
+            mayCarryToken(target))
             h.emplace_back(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
     }
     for (const auto& [name, value] : extra) api_client_impl::putHeader(h, name, value);
@@ -329,7 +342,7 @@ rt::Task<QByteArray> ApiClient::download(QString url, qint64 maxBytes) {
     request.url = resolve(url);
     request.headerTimeout = config_.timeout;
     request.bodyTimeout = config_.timeout;
-    request.maxBodyBytes = std::max<qint64>(maxBytes, 0);
+    if (maxBytes > 0) request.maxBodyBytes = maxBytes;
     // Unsigned: the address may lead anywhere, so the sign-in never goes with it.
     request.headers = api_client_impl::toWire(headers(false, false, extra, request.url));
     const rt::HttpResponse response = co_await sendRequest(std::move(request));

@@ -52,6 +52,11 @@ QString effectiveServerUrl(const std::optional<QString>& setting);
 QString pathSegment(const QString& id);
 // A whole number as a path segment.
 QString pathSegment(qint64 id);
+
+// True when the sign-in token may go to `url`: https, or plain http to a
+// loopback address (127.0.0.0/8, ::1, localhost) for local testing. Any other
+// plain-http address would carry it readable over the network.
+bool mayCarryToken(const QUrl& url);
 // The query text of the pairs: key=value joined by "&"; letters, digits and
 // - . _ ~ stay, a space becomes "+", every other UTF-8 byte "%XX".
 QByteArray encodeQuery(const ApiQuery& query);

@@ -75,6 +75,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw StoreException(QStringLiteral("io_error"), f.errorString() + QStringLiteral(": ") + path);
+    // Blobs are the user's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         const QString err = f.errorString();
         f.cancelWriting();
@@ -160,7 +162,7 @@ rt::Task<std::unique_ptr<FileBlobStore>> openBlobStore(QString appSupport) {
     if (base.isEmpty())
         throw StoreException(QStringLiteral("io_error"), QStringLiteral("the platform gives no application-support folder"));
     const QString folder = QDir(base).filePath(QStringLiteral("catalog-assets"));
-    if (!QDir().mkpath(folder)) throw StoreException(QStringLiteral("io_error"), QStringLiteral("cannot create ") + folder);
+    if (!rt::makePrivateDir(folder)) throw StoreException(QStringLiteral("io_error"), QStringLiteral("cannot create ") + folder);
     co_return std::make_unique<FileBlobStore>(folder);
 }
 

@@ -222,9 +222,72 @@ TEST_F(BackgroundCheck, FetchesWithTheStoredSignInAndDelivers) {
     set("prefs.serverUrl", server.url(QStringLiteral("/")).toString());
     EXPECT_EQ(check(), 0);
     ASSERT_EQ(server.requests().size(), 2);
-    // (The transport may add a default language of its own.)
-    EXPECT_NE(server.requests().at(1).header("accept-language"), "system");
-    EXPECT_NE(server.requests().at(1).header("accept-language"), "fr");
+    // No language of the system's either: the transport is told to name none ("*", any).
+    EXPECT_EQ(server.requests().at(1).header("accept-language"), "*");
+}
+
+TEST_F(BackgroundCheck, AnEmptyAddressInUseFallsBackToTheSettingsAddress) {
+    mtest::FakeHttpClient fake(&clock);
+    fake.setFallback(mtest::FakeAnswer::json(200, j(R"({"data": [{"id": 9, "title": "t"}]})")));
+    set("state.serverUrl", "");
+    set("prefs.serverUrl", "https://api.example.test/");
+    set("prefs.locale", "system");
+    EXPECT_EQ(check(fake), 1);
+    ASSERT_EQ(fake.requests().size(), 1);
+    const rt::HttpRequest& r = fake.requests().first();
+    EXPECT_EQ(r.url, QUrl(QStringLiteral("https://api.example.test/api/v1/me/notifications")));
+    EXPECT_FALSE(r.systemAcceptLanguage);
+    for (const auto& h : r.headers) EXPECT_NE(h.first.toLower(), "accept-language");
+}
+
+TEST_F(BackgroundCheck, TheSignInGoesOnlyOverHttpsOrToThisMachine) {
+    struct Case {
+        const char* server;
+        bool token;
+    };
+    const Case cases[] = {
+        {"http://api.example.test", false}, {"http://192.168.0.10:8080/", false}, {"http://10.0.0.1", false},
+        {"https://api.example.test", true}, {"http://127.0.0.1:8080", true},      {"http://localhost:8080", true},
+        {"http://[::1]:8080", true},
+    };
+    for (const Case& c : cases) {
+        mtest::FakeHttpClient fake(&clock);
+        fake.setFallback(mtest::FakeAnswer::json(200, j(R"({"data": []})")));
+        set("state.serverUrl", QString::fromLatin1(c.server));
+        check(fake);
+        ASSERT_EQ(fake.requests().size(), 1) << c.server;
+        QByteArray authorization;
+        for (const auto& h : fake.requests().first().headers)
+            if (h.first.toLower() == "authorization") authorization = h.second;
+        EXPECT_EQ(authorization, c.token ? QByteArray("Bearer tok-123") : QByteArray()) << c.server;
+    }
+}
+
+TEST_F(BackgroundCheck, RepeatedChecksLeaveNothingBehind) {
+    // Answered, timed out, failed and refused checks, many times over: every
+    // one ends, and the waiting check never touches a freed race.
+    mtest::FakeHttpClient fake(&clock);
+    int n = 0;
+    fake.setHandler([&n](const rt::HttpRequest&) -> std::optional<mtest::FakeAnswer> {
+        switch (n++ % 4) {
+        case 0: return mtest::FakeAnswer::json(200, j(R"({"data": [{"id": 9, "title": "t"}]})"));
+        case 1: return mtest::FakeAnswer::json(200, j(R"({"data": []})")).after(rt::seconds(25));
+        case 2: return mtest::FakeAnswer::status(500);
+        default: return mtest::FakeAnswer::json(200, j(R"({"data": []})")).after(rt::seconds(3));
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        rt::Task<int> running = ServerInbox::checkInBackground(kv, scheduler, fake, clock);
+        for (int step = 0; step < 30 && !running.isReady(); ++step) clock.advance(rt::seconds(1));
+        ASSERT_TRUE(running.isReady()) << i;
+        EXPECT_GE(rt::waitFor(std::move(running)), 0);
+    }
+    clock.advance(rt::seconds(30));  // the late answers arrive after their checks ended
+    EXPECT_EQ(fake.requests().size(), 40);
+    // Checks against the real client and the loopback server, too.
+    server.on("/api/v1/me/notifications", mtest::ScriptedReply::ok(R"({"data": [{"id": 10, "title": "t"}]})"));
+    for (int i = 0; i < 10; ++i) EXPECT_GE(check(), 0);
+    EXPECT_EQ(server.requests().size(), 10);
 }
 
 TEST_F(BackgroundCheck, SendsNothingWithoutRemindersAddressOrSignIn) {

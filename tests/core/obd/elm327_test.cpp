@@ -120,5 +120,6 @@ TEST_F(Elm327Start, TimeLimits) {
         EXPECT_EQ(e.code(), QStringLiteral("timeout"));
         EXPECT_EQ(e.detail(), command);
         EXPECT_EQ(clock.now() - before, limit) << command.toStdString();
+        run(elm.at(QStringLiteral("ATI")));  // catches up with the late answer before the next round
     }
 }

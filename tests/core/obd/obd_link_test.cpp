@@ -133,6 +133,9 @@ TEST_F(StreamLink, TimeoutsAndReplacedRequests) {
     EXPECT_EQ(slow.error->detail(), QStringLiteral("0100"));
     EXPECT_EQ(slow.error->toString(), QStringLiteral("ObdException(timeout: 0100)"));
 
+    // The late answer, once it comes, is nobody's.
+    link.bytes("SEARCHING...\r41 00 BE 3F>");
+
     // A second send replaces the pending one: the answer goes to the second, the first times out.
     Outcome a, b;
     sendInto(a, QStringLiteral("A"), rt::seconds(2));
@@ -144,6 +147,63 @@ TEST_F(StreamLink, TimeoutsAndReplacedRequests) {
     clock.advance(rt::seconds(2));
     ASSERT_TRUE(a.error);
     EXPECT_EQ(a.error->code(), QStringLiteral("timeout"));
+}
+
+TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
+    Outcome slow;
+    sendInto(slow, QStringLiteral("ATRV"), rt::seconds(4));
+    clock.advance(rt::seconds(4));
+    ASSERT_TRUE(slow.error);
+    EXPECT_TRUE(link.catchingUp());
+
+    // The next command waits: its own bytes go out only after the late prompt.
+    link.written.clear();
+    Outcome next;
+    sendInto(next, QStringLiteral("0100"), rt::seconds(4));
+    EXPECT_TRUE(link.written.isEmpty());
+    clock.advance(rt::milliseconds(300));
+    link.bytes("12.6V\r\r>");
+    EXPECT_EQ(link.written, QByteArray("0100\r"));
+    link.bytes("41 00 BE 3F A8 13\r\r>");
+    ASSERT_TRUE(next.done);
+    EXPECT_EQ(next.answer, QStringLiteral("41 00 BE 3F A8 13\r\r"));
+    EXPECT_FALSE(link.catchingUp());
+
+    // No late prompt within the grace: a bare CR, its prompt, then the command.
+    Outcome lost;
+    sendInto(lost, QStringLiteral("ATDPN"), rt::seconds(4));
+    clock.advance(rt::seconds(4));
+    link.written.clear();
+    Outcome after;
+    sendInto(after, QStringLiteral("ATDP"), rt::seconds(4));
+    clock.advance(StreamObdLink::kLateGrace - rt::milliseconds(1));
+    EXPECT_TRUE(link.written.isEmpty());
+    clock.advance(rt::milliseconds(1));
+    EXPECT_EQ(link.written, QByteArray("\r"));
+    link.bytes("STOPPED\r\r>");
+    EXPECT_EQ(link.written, QByteArray("\r" "ATDP\r"));
+    link.bytes("AUTO, ISO 15765-4 (CAN 11/500)\r\r>");
+    EXPECT_EQ(after.answer, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)\r\r"));
+
+    // An adapter silent even then is not waited for before every later command.
+    Outcome dead;
+    sendInto(dead, QStringLiteral("ATI"), rt::seconds(4));
+    clock.advance(rt::seconds(4));
+    Outcome first;
+    sendInto(first, QStringLiteral("ATRV"), rt::seconds(4));
+    EXPECT_TRUE(dead.done);
+    link.written.clear();
+    clock.advance(StreamObdLink::kLateGrace);
+    EXPECT_EQ(link.written, QByteArray("\r"));
+    clock.advance(StreamObdLink::kResyncLimit);
+    EXPECT_EQ(link.written, QByteArray("\rATRV\r"));
+    EXPECT_FALSE(link.catchingUp());
+    link.bytes("12.6V>");
+    EXPECT_EQ(first.answer, QStringLiteral("12.6V"));
+    link.written.clear();
+    Outcome second;
+    sendInto(second, QStringLiteral("ATRV"), rt::seconds(4));
+    EXPECT_EQ(link.written, QByteArray("ATRV\r"));  // at once
 }
 
 TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {

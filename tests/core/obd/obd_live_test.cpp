@@ -69,7 +69,8 @@ TEST_F(QuickReads, TimeoutsAndBusErrorsDiffer) {
     adapter.answerWith(QStringLiteral("0106"), QStringLiteral("BUS BUSY"), 1);
     const rt::Instant before = clock.now();
     const ObdLive first = run(elm.live(session));
-    EXPECT_EQ(clock.now() - before, rt::seconds(4));  // one PID waited its whole limit
+    // One PID waited its whole limit; the next waited the grace for its late answer.
+    EXPECT_EQ(clock.now() - before, rt::seconds(4) + mer::obd::StreamObdLink::kLateGrace);
     EXPECT_FALSE(first.intake);
     EXPECT_FALSE(first.shortTrim);
     EXPECT_EQ(elm.silentPids(), std::set<int>{0x06});  // a time-out does not silence

@@ -137,3 +137,50 @@ TEST(PidDecode, HexSupportedAndPlumbing) {
     for (int p : {0x00, 0x20, 0xC0, 0x01, 0x02, 0x13, 0x1D, 0x41}) EXPECT_TRUE(pidIsPlumbing(p)) << p;
     for (int p : {0x0C, 0x21, 0x03, 0x1C}) EXPECT_FALSE(pidIsPlumbing(p)) << p;
 }
+
+TEST(PidDecode, AStoredDigitCountNoReadingHasIsCut) {
+    // A stored scan is outside input once read back: a huge digit count must
+    // neither abort nor build a text of millions of characters.
+    struct Case {
+        const char* json;
+        int digits;
+        const char* figure;
+    };
+    const Case cases[] = {
+        {R"({"pid":12,"id":"0C","n":"rpm","v":1726.5,"d":2147483647})", PidValue::kMaxDigits, "1726.500000"},
+        {R"({"pid":12,"id":"0C","n":"rpm","v":1726.5,"d":1000000})", PidValue::kMaxDigits, "1726.500000"},
+        {R"({"pid":12,"id":"0C","n":"rpm","v":1726.5,"d":99999999999})", PidValue::kMaxDigits, "1726.500000"},
+        {R"({"pid":12,"id":"0C","n":"rpm","v":1726.5,"d":-3})", 0, "1727"},
+        {R"({"pid":12,"id":"0C","n":"rpm","v":1726.5,"d":2})", 2, "1726.50"},
+    };
+    for (const Case& c : cases) {
+        const auto v = PidValue::tryParse(rt::Json::parse(c.json));
+        ASSERT_TRUE(v) << c.json;
+        EXPECT_EQ(v->digits, c.digits) << c.json;
+        EXPECT_EQ(v->figure(), QString::fromLatin1(c.figure)) << c.json;
+    }
+    // A value made in memory with a wild count prints just as briefly.
+    PidValue wild = decodePid(0x0C, {0x1A, 0xF8}).front();
+    wild.digits = 1 << 30;
+    EXPECT_EQ(wild.figure(), QStringLiteral("1726.000000"));
+}
+
+TEST(PidDecode, OneTableServesDecodingLiveValuesAndFreezeFrames) {
+    // Every decoded PID has its rows; the first row's bytes decide whether a PID is decoded.
+    for (const PidRow& r : pidTable()) {
+        const auto& rows = pidRows(r.pid);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(decodePid(r.pid, ObdBytes(std::size_t(rows.front()->bytes), 0x80)).front().key, rows.front()->key)
+            << hex2(r.pid).toStdString();
+        if (rows.front()->bytes > 1)
+            EXPECT_TRUE(decodePid(r.pid, ObdBytes(std::size_t(rows.front()->bytes - 1), 0x80)).front().undecoded());
+    }
+    EXPECT_TRUE(pidRows(0x01).empty());
+    EXPECT_TRUE(pidRows(0x1A6).empty());
+    EXPECT_TRUE(pidRows(-1).empty());
+    EXPECT_EQ(pidNumber(0x0C, ObdBytes{0x1A, 0xF8}), 1726.0);
+    EXPECT_FALSE(pidNumber(0x0C, ObdBytes{0x1A}));
+    EXPECT_FALSE(pidNumber(0x0C, std::nullopt));
+    EXPECT_FALSE(pidNumber(0x51, ObdBytes{0x04}));  // a word, no number
+    EXPECT_EQ(pidNumber(0xA6, ObdBytes{0x00, 0x01, 0xE2, 0x40}), 12345.6);
+}

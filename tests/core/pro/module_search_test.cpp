@@ -372,6 +372,29 @@ TEST_F(ModulesTest, TheSearchStopsAfterItsTimeBudgetAndReadsWhatItFound) {
     EXPECT_EQ(s.m[2].addr.tx, QStringLiteral("705"));
 }
 
+TEST_F(ModulesTest, AfterTheBudgetRanOutTheFoundModulesHaveTheirLongTimeOutAgain) {
+    // A module that takes 150 ms over its codes: too slow for the 100 ms probe
+    // time-out, in time for the 400 ms module time-out.
+    SimUnit slow = simModule(QStringLiteral("slow"), QStringLiteral("705"), QStringLiteral("70D"));
+    udsCodes(slow, {});
+    slow.slowAnswers[QStringLiteral("1902AF")] = rt::milliseconds(150);
+    car().add(slow);
+    adapter.setDelay(rt::milliseconds(125));
+    VadUze engine(link, clock);
+    start(engine);
+    const ModulesScan s = run(engine.modules(std::nullopt, {}, true, std::nullopt));
+    ASSERT_TRUE(s.stopped);
+    ASSERT_EQ(s.m.size(), 3u);
+    EXPECT_EQ(s.m[2].addr.tx, QStringLiteral("705"));
+    EXPECT_EQ(s.m[2].state, QStringLiteral("answered"));
+    // The probe time-out went back to the module one before the first found module was addressed.
+    const QStringList log = adapter.log();
+    const auto found = log.lastIndexOf(QStringLiteral("ATSH705"));
+    const auto restored = log.lastIndexOf(QStringLiteral("ATST64"), found);
+    const auto probing = log.lastIndexOf(QStringLiteral("ATST19"), found);
+    EXPECT_GT(restored, probing);
+}
+
 TEST_F(ModulesTest, TheAdapterIsPutBackWhenTheReadingFails) {
     VadUze engine(link, clock);
     start(engine);

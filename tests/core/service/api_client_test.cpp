@@ -169,6 +169,26 @@ TEST_F(ClientFixture, TokenGoesOnlyToTheServiceAddress) {
     EXPECT_EQ(headerOf(http.last(), "Authorization"), "Bearer tok-123");
 }
 
+TEST_F(ClientFixture, TokenGoesOnlyOverHttpsOrToThisMachine) {
+    struct Row {
+        const char* server;
+        bool signed_;
+    };
+    const Row rows[] = {
+        {"http://api.example.test", false}, {"http://192.168.0.10:8080", false}, {"http://172.16.0.2", false},
+        {"https://api.example.test", true}, {"http://127.0.0.1:9", true},        {"http://127.8.9.10:9", true},
+        {"http://localhost:9", true},       {"http://[::1]:9", true},
+    };
+    for (const Row& r : rows) {
+        settings.server = r.server;
+        rt::waitFor(api.call("GET", "/me"));
+        EXPECT_EQ(headerOf(http.last(), "Authorization").has_value(), r.signed_) << r.server;
+        EXPECT_EQ(mer::mayCarryToken(QUrl(QString::fromLatin1(r.server))), r.signed_) << r.server;
+    }
+    EXPECT_FALSE(mer::mayCarryToken(QUrl("ftp://127.0.0.1/")));
+    EXPECT_FALSE(mer::mayCarryToken(QUrl()));
+}
+
 // ---- replies ------------------------------------------------------------------
 
 TEST_F(ClientFixture, SuccessBodiesReadAsObjects) {

@@ -62,6 +62,37 @@ TEST(IsoTime, RefusesOtherTexts) {
     EXPECT_FALSE(rt::parseIso(QStringLiteral("\u0662\u0660\u0662\u0665-03-01")).has_value());
 }
 
+TEST(IsoTime, WhatIsReadAtTheYearLimitsIsWrittenBackReadably) {
+    // Read, written, read again: the same instant, or nothing at the first reading.
+    struct Case {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"0000-01-01T00:00+01:00", false},  // UTC year -1
+        {"9999-12-31T23:30-01:00", false},  // UTC year 10000
+        {"0000-01-01T00:00Z", true},
+        {"0000-01-01T00:30-00:30", true},
+        {"9999-12-31T23:59:59Z", true},
+        {"9999-12-31T22:30-01:00", true},
+        {"2025-03-01T10:00:00+03:00", true},
+    };
+    for (const Case& c : cases) {
+        const auto first = rt::parseIso(std::string_view(c.text));
+        EXPECT_EQ(first.has_value(), c.readable) << c.text;
+        if (!first) continue;
+        const QString written = rt::isoUtc(*first);
+        EXPECT_EQ(rt::parseIso(written), first) << c.text << " -> " << written.toStdString();
+        EXPECT_EQ(rt::parseIso(rt::isoUtcFull(*first)), first) << c.text;
+    }
+    {
+        // A local wall time that UTC pushes past the limit is refused too.
+        TzScope tz("Asia/Tokyo");
+        EXPECT_FALSE(rt::parseIso(std::string_view("0000-01-01T03:00")).has_value());
+        EXPECT_TRUE(rt::parseIso(std::string_view("9999-12-31T23:00")).has_value());
+    }
+}
+
 TEST(IsoTime, WritesUtcTexts) {
     struct Case {
         Instant t;

@@ -13,39 +13,11 @@ namespace obd_live_impl {
 
 using Got = std::optional<ObdBytes>;
 
-int roundedLive(double v) { return static_cast<int>(std::lround(v)); }
-
-std::optional<int> minus40(const Got& b) {
-    if (!b || b->empty()) return std::nullopt;
-    return (*b)[0] - 40;
-}
-std::optional<int> percentOf(const Got& b) {
-    if (!b || b->empty()) return std::nullopt;
-    return roundedLive((*b)[0] * 100.0 / 255.0);
-}
-std::optional<double> trimOf(const Got& b) {
-    if (!b || b->empty()) return std::nullopt;
-    return ((*b)[0] - 128) * 100.0 / 128.0;
-}
-std::optional<int> plain(const Got& b) {
-    if (!b || b->empty()) return std::nullopt;
-    return (*b)[0];
-}
-std::optional<int> rpmOf(const Got& b) {
-    if (!b || b->size() < 2) return std::nullopt;
-    return roundedLive((256 * (*b)[0] + (*b)[1]) / 4.0);
-}
-std::optional<int> word(const Got& b) {
-    if (!b || b->size() < 2) return std::nullopt;
-    return 256 * (*b)[0] + (*b)[1];
-}
-std::optional<double> wordOver(const Got& b, double divisor) {
-    if (!b || b->size() < 2) return std::nullopt;
-    return (256 * (*b)[0] + (*b)[1]) / divisor;
-}
-std::optional<double> volts(const Got& b) {
-    if (!b || b->empty()) return std::nullopt;
-    return (*b)[0] / 200.0;
+// The whole number of a PID's value from the PID table, rounded half away from zero.
+std::optional<int> whole(int pid, const Got& b) {
+    const auto v = pidNumber(pid, b);
+    if (!v) return std::nullopt;
+    return static_cast<int>(std::lround(*v));
 }
 
 Got keptPid(const std::map<int, Got>& got, int pid) {
@@ -78,6 +50,12 @@ rt::Task<std::optional<ObdBytes>> Elm327::now(int pid, bool can) {
         if (e.code() == QLatin1String("link_lost")) throw;
         co_return std::nullopt;  // a time-out does not make the PID silent
     }
+    if (!answersRequest(answer, 0x01, pid, can)) {
+        // Not this PID's answer (one that came late for an earlier request):
+        // no value this time, and the PID is not taken for silent.
+        link_->answerMayFollow();
+        co_return std::nullopt;
+    }
     std::optional<ObdBytes> value;
     if (!saysNoData(answer) && !busError(answer)) value = obdValue(answer, 0x41, pid, can);
     if (!value) silent_.insert(pid);
@@ -88,14 +66,21 @@ rt::Task<ObdLive> Elm327::live(const ObdSession& session) {
     using namespace obd_live_impl;
     const bool can = session.can;
     ObdLive v;
-    v.rpm = rpmOf(co_await now(0x0C, can));
-    v.speed = plain(co_await now(0x0D, can));
-    v.coolant = minus40(co_await now(0x05, can));
-    v.load = percentOf(co_await now(0x04, can));
-    v.throttle = percentOf(co_await now(0x11, can));
-    v.intake = minus40(co_await now(0x0F, can));
-    v.shortTrim = trimOf(co_await now(0x06, can));
-    v.longTrim = trimOf(co_await now(0x07, can));
+    // One PID at a time, in this order, each value read through the PID table.
+    for (int pid : {0x0C, 0x0D, 0x05, 0x04, 0x11, 0x0F, 0x06, 0x07}) {
+        const Got got = co_await now(pid, can);
+        switch (pid) {
+        case 0x0C: v.rpm = whole(pid, got); break;
+        case 0x0D: v.speed = whole(pid, got); break;
+        case 0x05: v.coolant = whole(pid, got); break;
+        case 0x04: v.load = whole(pid, got); break;
+        case 0x11: v.throttle = whole(pid, got); break;
+        case 0x0F: v.intake = whole(pid, got); break;
+        case 0x06: v.shortTrim = pidNumber(pid, got); break;
+        case 0x07: v.longTrim = pidNumber(pid, got); break;
+        default: break;
+        }
+    }
     v.voltage = co_await voltage();
     co_return v;
 }
@@ -106,14 +91,14 @@ rt::Task<ObdLive> Elm327::some(const ObdSession& session, std::vector<int> pids,
     std::map<int, Got> got;
     for (int pid : pids) got[pid] = co_await now(pid, can);
     ObdLive v;
-    v.rpm = rpmOf(keptPid(got, 0x0C));
-    v.speed = plain(keptPid(got, 0x0D));
-    v.coolant = minus40(keptPid(got, 0x05));
-    v.load = percentOf(keptPid(got, 0x04));
-    v.oil = minus40(keptPid(got, 0x5C));
-    v.fuel = percentOf(keptPid(got, 0x2F));
-    v.airFlow = wordOver(keptPid(got, 0x10), 100.0);
-    v.fuelRate = wordOver(keptPid(got, 0x5E), 20.0);
+    v.rpm = whole(0x0C, keptPid(got, 0x0C));
+    v.speed = whole(0x0D, keptPid(got, 0x0D));
+    v.coolant = whole(0x05, keptPid(got, 0x05));
+    v.load = whole(0x04, keptPid(got, 0x04));
+    v.oil = whole(0x5C, keptPid(got, 0x5C));
+    v.fuel = whole(0x2F, keptPid(got, 0x2F));
+    v.airFlow = pidNumber(0x10, keptPid(got, 0x10));
+    v.fuelRate = pidNumber(0x5E, keptPid(got, 0x5E));
     if (withVoltage) v.voltage = co_await voltage();
     co_return v;
 }
@@ -122,10 +107,10 @@ rt::Task<O2Sample> Elm327::oxygen(const ObdSession& session) {
     using namespace obd_live_impl;
     const bool can = session.can;
     O2Sample s;
-    s.front = volts(co_await now(0x14, can));
-    s.rear = volts(co_await now(0x15, can));
-    s.rpm = rpmOf(co_await now(0x0C, can));
-    s.coolant = minus40(co_await now(0x05, can));
+    s.front = pidNumber(0x14, co_await now(0x14, can));
+    s.rear = pidNumber(0x15, co_await now(0x15, can));
+    s.rpm = whole(0x0C, co_await now(0x0C, can));
+    s.coolant = whole(0x05, co_await now(0x05, can));
     co_return s;
 }
 
@@ -140,19 +125,15 @@ rt::Task<std::optional<bool>> Elm327::catalystTested(const ObdSession& session) 
 
 rt::Task<std::optional<int>> Elm327::rpm(const ObdSession& session) {
     const auto bytes = co_await now(0x0C, session.can);
-    co_return obd_live_impl::rpmOf(bytes);
+    co_return obd_live_impl::whole(0x0C, bytes);
 }
 
 rt::Task<CarDistances> Elm327::distances(bool can) {
     using namespace obd_live_impl;
     CarDistances d;
-    d.cleared = word(co_await now(0x31, can));
-    d.lamp = word(co_await now(0x21, can));
-    const Got odo = co_await now(0xA6, can);
-    if (odo && odo->size() >= 4) {
-        const std::int64_t raw = (std::int64_t((*odo)[0]) << 24) + ((*odo)[1] << 16) + ((*odo)[2] << 8) + (*odo)[3];
-        d.odometer = static_cast<int>((raw + 5) / 10);
-    }
+    d.cleared = whole(0x31, co_await now(0x31, can));
+    d.lamp = whole(0x21, co_await now(0x21, can));
+    d.odometer = whole(0xA6, co_await now(0xA6, can));
     co_return d;
 }
 

@@ -30,7 +30,6 @@ bool ObdFreezeFrame::isEmpty() const {
 namespace obd_scan_impl {
 bool isLinkLost(const ObdException& e) { return e.code() == QLatin1String("link_lost"); }
 int roundedScan(double v) { return static_cast<int>(std::lround(v)); }
-bool hasBytes(const std::optional<ObdBytes>& b, std::size_t n = 1) { return b && b->size() >= n; }
 void report(const std::function<void(ObdStep)>& onStep, ObdStep step) {
     if (onStep) onStep(step);
 }
@@ -47,6 +46,11 @@ struct LaterCodes {
 rt::Task<Elm327::CodeAnswer> Elm327::askCodes(QString command, int response, ObdCodeStatus status, bool can) {
     const QString answer = co_await at(command, rt::seconds(10));
     if (auto error = busError(answer)) throw ObdException(QStringLiteral("adapter_error"), *error);
+    if (!answersRequest(answer, response - 0x40, std::nullopt, can)) {
+        // An answer that belongs to another request is no "no codes".
+        link_->answerMayFollow();
+        throw ObdException(QStringLiteral("timeout"), command);
+    }
     const ObdPayloads map = obdPayloads(answer, can);
     CodeAnswer out;
     for (const auto& [key, payload] : map.entries())
@@ -64,6 +68,7 @@ rt::Task<std::optional<ObdBytes>> Elm327::freezePid(int pid, bool can) {
         co_return std::nullopt;
     }
     if (saysNoData(answer) || busError(answer)) co_return std::nullopt;
+    if (!answersRequest(answer, 0x02, pid, can)) link_->answerMayFollow();
     co_return obdValue(answer, 0x42, pid, can);
 }
 
@@ -75,19 +80,21 @@ rt::Task<std::optional<ObdFreezeFrame>> Elm327::freezeFrame(bool can) {
     if (!code) co_return std::nullopt;
     ObdFreezeFrame f;
     f.code = *code;
-    const auto load = co_await freezePid(0x04, can);
-    const auto coolant = co_await freezePid(0x05, can);
-    const auto shortTrim = co_await freezePid(0x06, can);
-    const auto longTrim = co_await freezePid(0x07, can);
-    const auto rpm = co_await freezePid(0x0C, can);
-    const auto speed = co_await freezePid(0x0D, can);
-    using obd_scan_impl::hasBytes;
-    if (hasBytes(load)) f.loadPercent = roundedScan((*load)[0] * 100.0 / 255.0);
-    if (hasBytes(coolant)) f.coolantC = (*coolant)[0] - 40;
-    if (hasBytes(shortTrim)) f.shortTrim = ((*shortTrim)[0] - 128) * 100.0 / 128.0;
-    if (hasBytes(longTrim)) f.longTrim = ((*longTrim)[0] - 128) * 100.0 / 128.0;
-    if (hasBytes(rpm, 2)) f.rpm = roundedScan((256 * (*rpm)[0] + (*rpm)[1]) / 4.0);
-    if (hasBytes(speed)) f.speedKmh = (*speed)[0];
+    // The same PID table as the live values: the freeze frame's fields in their order.
+    for (int pid : {0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D}) {
+        const auto got = co_await freezePid(pid, can);
+        const auto number = pidNumber(pid, got);
+        const auto whole = number ? std::optional<int>(roundedScan(*number)) : std::nullopt;
+        switch (pid) {
+        case 0x04: f.loadPercent = whole; break;
+        case 0x05: f.coolantC = whole; break;
+        case 0x06: f.shortTrim = number; break;
+        case 0x07: f.longTrim = number; break;
+        case 0x0C: f.rpm = whole; break;
+        case 0x0D: f.speedKmh = whole; break;
+        default: break;
+        }
+    }
     co_return f;
 }
 

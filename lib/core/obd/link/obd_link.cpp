@@ -53,25 +53,71 @@ struct StreamObdLink::Pending : obd_link_impl::OneShot<QString> {};
 StreamObdLink::StreamObdLink(rt::Clock& clock) : clock_(&clock) {}
 
 StreamObdLink::~StreamObdLink() {
+    sync_->alive = false;
     if (cancel_) std::exchange(cancel_, {})();
 }
 
 rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
     if (closed_) throw ObdException(QStringLiteral("link_lost"));
+    if (sync_->late) {
+        const std::shared_ptr<Sync> sync = sync_;
+        co_await catchUp();
+        if (!sync->alive || closed_) throw ObdException(QStringLiteral("link_lost"));
+    }
     buffer_.clear();
     auto pending = std::make_shared<Pending>();
     pending_ = pending;
     rt::Clock& clock = *clock_;
+    const std::shared_ptr<Sync> sync = sync_;
     co_await writeBytes((command + QLatin1Char('\r')).toLatin1());
     std::weak_ptr<Pending> weak = pending;
-    rt::Timer limit(clock, timeout, [weak, command] {
-        if (auto p = weak.lock())
-            p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command)));
+    rt::Timer limit(clock, timeout, [weak, sync, command] {
+        auto p = weak.lock();
+        if (!p || p->done) return;
+        // The adapter may still answer: that answer belongs to this command.
+        sync->late = true;
+        p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command)));
     });
     // A named awaiter: GCC 12 may destroy a temporary one twice inside co_return co_await.
     obd_link_impl::OneShotAwaiter<QString> answer{std::move(pending)};
     QString text = co_await answer;
     co_return text;
+}
+
+rt::Task<bool> StreamObdLink::awaitPrompt(rt::Micros limit) {
+    auto pending = std::make_shared<Pending>();
+    pending_ = pending;
+    auto quiet = std::make_shared<bool>(false);
+    std::weak_ptr<Pending> weak = pending;
+    rt::Timer timer(*clock_, limit, [weak, quiet] {
+        if (auto p = weak.lock(); p && !p->done) {
+            *quiet = true;
+            p->succeed(QString());
+        }
+    });
+    obd_link_impl::OneShotAwaiter<QString> prompt{std::move(pending)};
+    co_await prompt;
+    co_return !*quiet;
+}
+
+rt::Task<void> StreamObdLink::catchUp() {
+    const std::shared_ptr<Sync> sync = sync_;
+    bool prompt = buffer_.contains(QLatin1Char('>'));  // the late answer came while nothing was asked
+    if (!prompt) prompt = co_await awaitPrompt(kLateGrace);
+    if (!sync->alive) co_return;
+    if (!prompt) {
+        // A bare carriage return stops a busy adapter (or repeats the last
+        // command of an idle one); either way a prompt follows.
+        buffer_.clear();
+        co_await writeBytes(QByteArrayLiteral("\r"));
+        if (!sync->alive) co_return;
+        prompt = co_await awaitPrompt(kResyncLimit);
+        if (!sync->alive) co_return;
+    }
+    // One attempt per time-out: an adapter that does not even answer the CR
+    // is not waited for again before every later command.
+    sync->late = false;
+    buffer_.clear();
 }
 
 void StreamObdLink::attach(std::function<void()> cancel) {
@@ -80,6 +126,7 @@ void StreamObdLink::attach(std::function<void()> cancel) {
     buffer_.clear();
     closed_ = false;
     attached_ = true;
+    sync_->late = false;
 }
 
 void StreamObdLink::detach() {
@@ -261,6 +308,7 @@ rt::Task<void> BleObdLink::open() {
         if (pairs.empty()) throw ObdException(QStringLiteral("not_adapter"));
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const bool last = i + 1 == pairs.size();
+            forgetLateAnswer();  // a silent pair's late answer would come on that pair only
             bool through = false;
             try {
                 co_await channel_.invoke(QStringLiteral("bleUse"), obd_link_impl::useArgs(pairs[i]));

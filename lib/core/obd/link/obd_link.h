@@ -39,6 +39,9 @@ public:
     virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Stops receiving, fails a pending request, releases the transport.
     virtual rt::Task<void> close() = 0;
+    // The answer just taken did not belong to its request: the real one may
+    // still be on its way and must not be taken for the next request's.
+    virtual void answerMayFollow() {}
 };
 
 // The request discipline shared by every transport.
@@ -52,6 +55,16 @@ public:
     // True once the stream ended or failed, or after close.
     bool isClosed() const { return closed_; }
 
+    void answerMayFollow() override { sync_->late = true; }
+    // True while an answer of an earlier request may still arrive.
+    bool catchingUp() const { return sync_->late; }
+
+    // After a time-out, how long the next send waits for the late prompt
+    // before it resynchronises with a bare carriage return, and how long it
+    // then waits for that prompt.
+    static constexpr rt::Micros kLateGrace = rt::seconds(1);
+    static constexpr rt::Micros kResyncLimit = rt::seconds(2);
+
 protected:
     // Starts taking bytes and clears the closed flag; `cancel` stops the
     // subscription to the transport's bytes and is called by detach.
@@ -63,10 +76,21 @@ protected:
     // The byte stream ended or reported an error.
     void fail();
     rt::Clock& clock() const { return *clock_; }
+    // No earlier answer is awaited any more (the transport changed).
+    void forgetLateAnswer() { sync_->late = false; }
 
 private:
     struct Pending;
+    struct Sync {
+        bool late = false;  // an answer may still come for a request that gave up
+        bool alive = true;  // the link still exists
+    };
+    // Waits for the prompt of a late answer, or resynchronises; drops what came before it.
+    rt::Task<void> catchUp();
+    // Waits at most `limit` for a ">"; true when one came.
+    rt::Task<bool> awaitPrompt(rt::Micros limit);
     rt::Clock* clock_;
+    std::shared_ptr<Sync> sync_ = std::make_shared<Sync>();
     std::function<void()> cancel_;
     QString buffer_;
     std::shared_ptr<Pending> pending_;

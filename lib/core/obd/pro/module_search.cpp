@@ -246,6 +246,17 @@ rt::Task<VadUze::SearchOutcome> VadUze::search(ModuleProgress onProgress, std::s
     }
     co_await adapterCommand(QStringLiteral("ATFCSM0"));
     co_await adapterCommand(QStringLiteral("ATST19"));
+    // The probe time-out must not outlive the search, however it ends: the
+    // modules found are read with the module time-out again.
+    auto probing = probe(std::move(onProgress), std::move(asked), deadline);
+    out = co_await std::move(probing);
+    co_await adapterCommand(QStringLiteral("ATST64"));
+    co_return out;
+}
+
+rt::Task<VadUze::SearchOutcome> VadUze::probe(ModuleProgress onProgress, std::set<QString> asked,
+                                              rt::Instant deadline) {
+    SearchOutcome out;
 
     QStringList candidates;
     if (bits29_) {
@@ -289,7 +300,6 @@ rt::Task<VadUze::SearchOutcome> VadUze::search(ModuleProgress onProgress, std::s
             out.found.push_back(ModuleAddr{QStringLiteral("unknown"), candidate, sender, QStringLiteral("found")});
         }
     }
-    co_await adapterCommand(QStringLiteral("ATST64"));
     co_return out;
 }
 

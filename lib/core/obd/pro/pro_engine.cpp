@@ -23,7 +23,9 @@ bool proSaysNothing(const QString& text) {
     return false;
 }
 
-QString proCleanAnswer(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed(); }
+QString proCleanAnswer(QString text) {
+    return withoutControlBytes(std::move(text)).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed();
+}
 
 struct ProCodeAsk {
     const char* request;

@@ -119,6 +119,8 @@ private:
                                                     const ModuleProgress& onProgress,
                                                     const std::optional<QString>& vin, ModulesScan& scan);
     rt::Task<void> putAdapterBack();
+    // The probes of the search, until the candidates or the time run out.
+    rt::Task<SearchOutcome> probe(ModuleProgress onProgress, std::set<QString> asked, rt::Instant deadline);
     struct ModuleAsk;
 
     ObdLink* link_;

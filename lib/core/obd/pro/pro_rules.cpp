@@ -62,7 +62,7 @@ ProAnswers proAnswers(const QString& text, bool can) {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     std::map<QString, std::size_t> expected;  // sender -> length announced by its first frame
-    for (const QString& line : text.split(lineBreaks)) {
+    for (const QString& line : withoutControlBytes(text).split(lineBreaks)) {
         const QStringList pieces = line.trimmed().split(blanks, Qt::SkipEmptyParts);
         if (pieces.size() < 3 || !pro_rules_impl::proHexPieces(pieces)) continue;
         QString sender;

@@ -8,8 +8,32 @@ namespace mer::obd {
 
 Elm327::Elm327(ObdLink& link) : link_(&link) {}
 
+bool answersRequest(const QString& answer, int service, std::optional<int> pid, bool can) {
+    if (saysNoData(answer) || busError(answer) || answer.trimmed() == QLatin1String("?")) return true;
+    const ObdPayloads map = obdPayloads(answer, can);
+    for (const auto& [unit, payload] : map.entries()) {
+        if (payload.size() >= 3 && payload[0] == 0x7F && payload[1] == service) return true;  // refused
+        if (payload.empty() || payload[0] != service + 0x40) continue;
+        if (!pid || (payload.size() >= 2 && payload[1] == *pid)) return true;
+    }
+    return false;
+}
+
+std::optional<QString> ignoredSetting(const QString& firstAnswer, bool can) {
+    if (obdValue(firstAnswer, 0x41, 0x00, can)) return std::nullopt;  // read as promised
+    static const QRegularExpression compact(QStringLiteral("^[0-9A-Fa-f]{7,}$"));
+    static const QRegularExpression bare(QStringLiteral("^41\\s+00(\\s+[0-9A-Fa-f]{2})+$"));
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    for (const QString& raw : withoutControlBytes(firstAnswer).split(lineBreaks)) {
+        const QString line = raw.trimmed();
+        if (compact.match(line).hasMatch()) return QStringLiteral("ATS1 ignored: answers without spaces");
+        if (bare.match(line).hasMatch()) return QStringLiteral("ATH1 ignored: answers without headers");
+    }
+    return std::nullopt;
+}
+
 rt::Task<QString> Elm327::at(QString command, rt::Micros timeout) {
-    QString answer = co_await link_->send(command, timeout);
+    QString answer = withoutControlBytes(co_await link_->send(command, timeout));
     answer.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     co_return answer.trimmed();
 }
@@ -41,6 +65,10 @@ rt::Task<VehicleBus> Elm327::findVehicle() {
     const QString number = co_await at(QStringLiteral("ATDPN"));
     const QString digits = hexDigitsOnly(number);
     bus.can = !digits.isEmpty() && QStringLiteral("6789BC").contains(digits.back());
+    // Every answer is read with headers and spaces on: an adapter that said OK
+    // to ATH1 / ATS1 and went on without them would make every later answer
+    // look empty.
+    if (auto ignored = ignoredSetting(first, bus.can)) throw ObdException(QStringLiteral("adapter_error"), *ignored);
 
     const QString text = co_await at(QStringLiteral("ATDP"));
     const QStringList lines = text.split(QLatin1Char('\n'));

@@ -91,6 +91,15 @@ private:
     std::set<int> silent_;
 };
 
+// True when an answer can be the answer to a request of `service` (and `pid`):
+// it says NO DATA, "?" or a bus error, or a unit answered or refused that
+// service (and PID). A late answer to an earlier request is not.
+bool answersRequest(const QString& answer, int service, std::optional<int> pid, bool can);
+
+// What an answer to "0100" shows of settings the adapter acknowledged but
+// ignored (headers or spaces off), or none when it reads as configured.
+std::optional<QString> ignoredSetting(const QString& firstAnswer, bool can);
+
 // A VIN from the bytes of an answer: the 17 characters 0-9 and A-Z without I, O, Q.
 std::optional<QString> vinOf(const ObdBytes& bytes);
 

@@ -64,7 +64,7 @@ ObdPayloads obdPayloads(const QString& answer, bool can) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     ObdPayloads map;
     std::map<QString, int> declared;  // unit -> length announced by its first frame
-    for (const QString& rawLine : answer.split(lineBreaks)) {
+    for (const QString& rawLine : withoutControlBytes(answer).split(lineBreaks)) {
         const QStringList tokens = rawLine.trimmed().split(blanks, Qt::SkipEmptyParts);
         if (tokens.size() < 3 || !allHexTokens(tokens)) continue;
         if (can) {
@@ -141,6 +141,14 @@ std::optional<ObdBytes> obdValue(const QString& answer, int mode, int pid, bool 
             return ObdBytes(payload.begin() + static_cast<std::ptrdiff_t>(offset), payload.end());
     }
     return std::nullopt;
+}
+
+QString withoutControlBytes(QString text) {
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\r' && u != u'\n' && u != u'\t') || u == 0x7F;
+    });
+    return text;
 }
 
 QString hexDigitsOnly(const QString& text) {

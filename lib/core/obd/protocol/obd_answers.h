@@ -57,6 +57,10 @@ ObdPayloads obdPayloads(const QString& answer, bool can);
 // response byte (0x41, or 0x42 whose answers carry the frame number).
 std::optional<ObdBytes> obdValue(const QString& answer, int mode, int pid, bool can);
 
+// The text without NUL and other control bytes (line breaks and tabs stay):
+// some adapters put them into answer lines.
+QString withoutControlBytes(QString text);
+
 // The hex digits of a text, upper-cased, everything else dropped ("A6" from "A6\n").
 QString hexDigitsOnly(const QString& text);
 

@@ -1,5 +1,7 @@
 #include "lib/core/obd/protocol/pid_decode.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <map>
 
 namespace mer::obd {
@@ -71,28 +73,166 @@ std::vector<int> o2Position(int pid, int first, bool fourBanks) {
     return {k / 4 + 1, k % 4 + 1};
 }
 
-// Minimum number of data bytes each decoded PID needs; absent = not decoded.
-int needs(int pid) {
-    switch (pid) {
-    case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
-    case 0x0D: case 0x0E: case 0x0F: case 0x11: case 0x1C: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
-    case 0x30: case 0x33: case 0x45: case 0x46: case 0x47: case 0x48: case 0x49: case 0x4A: case 0x4B:
-    case 0x4C: case 0x51: case 0x52: case 0x55: case 0x56: case 0x57: case 0x58: case 0x5A: case 0x5B:
-    case 0x5C: case 0x61: case 0x62: case 0x8E:
-        return 1;
-    case 0x0C: case 0x10: case 0x1F: case 0x21: case 0x22: case 0x23: case 0x31: case 0x32: case 0x3C:
-    case 0x3D: case 0x3E: case 0x3F: case 0x42: case 0x43: case 0x44: case 0x4D: case 0x4E: case 0x53:
-    case 0x54: case 0x59: case 0x5D: case 0x5E: case 0x63:
-        return 2;
-    case 0xA6:
-        return 4;
-    default:
-        break;
+// ---- reusable decoders: A, B, C, D are the data bytes after the PID ----
+int A(const ObdBytes& b) { return b.size() > 0 ? b[0] : 0; }
+int B(const ObdBytes& b) { return b.size() > 1 ? b[1] : 0; }
+int AB(const ObdBytes& b) { return 256 * A(b) + B(b); }
+int CD(const ObdBytes& b) { return 256 * (b.size() > 2 ? b[2] : 0) + (b.size() > 3 ? b[3] : 0); }
+
+double plainA(const ObdBytes& b) { return A(b); }
+double minus40(const ObdBytes& b) { return A(b) - 40; }
+double minus125(const ObdBytes& b) { return A(b) - 125; }
+double percentA(const ObdBytes& b) { return percent(A(b)); }
+double trimA(const ObdBytes& b) { return trim(A(b)); }
+double trimB(const ObdBytes& b) { return trim(B(b)); }
+double word(const ObdBytes& b) { return AB(b); }
+template <int N>
+double wordOver(const ObdBytes& b) { return AB(b) / double(N); }
+template <int N>
+double wordTimes(const ObdBytes& b) { return double(AB(b)) * N; }
+double catalyst(const ObdBytes& b) { return AB(b) / 10.0 - 40.0; }
+double lambda(const ObdBytes& b) { return AB(b) * 2.0 / 65536.0; }
+double o2Volts(const ObdBytes& b) { return A(b) / 200.0; }
+
+std::optional<QString> fuelSystemA(const ObdBytes& b) { return fuelSystemWord(A(b)); }
+std::optional<QString> fuelSystemB(const ObdBytes& b) { return fuelSystemWord(B(b)); }
+bool hasNonZeroB(const ObdBytes& b) { return b.size() > 1 && B(b) != 0; }
+
+// Builds the table one row at a time.
+struct Rows {
+    std::vector<PidRow> rows;
+
+    PidRow& add(int pid, const char* key, int bytes, PidFormula value, const QString& unit = QString(),
+                int digits = 0, std::vector<int> args = {}) {
+        PidRow r;
+        r.pid = pid;
+        r.key = QString::fromLatin1(key);
+        r.bytes = bytes;
+        r.value = value;
+        r.unit = unit;
+        r.digits = digits;
+        r.args = std::move(args);
+        rows.push_back(std::move(r));
+        return rows.back();
     }
-    if (pid >= 0x14 && pid <= 0x1B) return 2;
-    if (pid >= 0x24 && pid <= 0x2B) return 4;
-    if (pid >= 0x34 && pid <= 0x3B) return 4;
-    return 0;
+    PidRow& part(char letter) {
+        rows.back().part = QString(QLatin1Char(letter));
+        return rows.back();
+    }
+};
+
+std::vector<PidRow> buildTable() {
+    const QString V = QStringLiteral("V");
+    const QString kPa = QStringLiteral("kPa");
+    const QString km = QStringLiteral("km");
+    Rows t;
+    t.add(0x03, "fuel_system", 1, nullptr, {}, 0, {1}).word = fuelSystemA;
+    t.part('a');
+    t.add(0x03, "fuel_system", 2, nullptr, {}, 0, {2}).word = fuelSystemB;
+    t.part('b').shown = hasNonZeroB;
+    t.add(0x04, "load", 1, percentA, kPercent, 1);
+    t.add(0x05, "coolant", 1, minus40, kCelsius);
+    t.add(0x06, "trim_short", 1, trimA, kPercent, 1, {1});
+    t.add(0x07, "trim_long", 1, trimA, kPercent, 1, {1});
+    t.add(0x08, "trim_short", 1, trimA, kPercent, 1, {2});
+    t.add(0x09, "trim_long", 1, trimA, kPercent, 1, {2});
+    t.add(0x0A, "fuel_pressure", 1, [](const ObdBytes& b) { return 3.0 * A(b); }, kPa);
+    t.add(0x0B, "map", 1, plainA, kPa);
+    t.add(0x0C, "rpm", 2, wordOver<4>, QStringLiteral("rpm"));
+    t.add(0x0D, "speed", 1, plainA, QStringLiteral("km/h"));
+    t.add(0x0E, "timing", 1, [](const ObdBytes& b) { return A(b) / 2.0 - 64.0; }, kDegree, 1);
+    t.add(0x0F, "intake", 1, minus40, kCelsius);
+    t.add(0x10, "maf", 2, wordOver<100>, QStringLiteral("g/s"), 2);
+    t.add(0x11, "throttle", 1, percentA, kPercent, 1);
+    for (int pid = 0x14; pid <= 0x1B; ++pid) {
+        t.add(pid, "o2_volts", 2, o2Volts, V, 3).o2First = 0x14;
+        t.part('a');
+        t.add(pid, "o2_trim", 2, trimB, kPercent, 1).o2First = 0x14;
+        t.part('b').shown = [](const ObdBytes& b) { return B(b) != 0xFF; };
+    }
+    t.add(0x1C, "obd_standard", 1, plainA).word = [](const ObdBytes& b) { return obdStandardName(A(b)); };
+    t.add(0x1F, "run_time", 2, word, QStringLiteral("s"));
+    t.add(0x21, "dist_mil", 2, word, km);
+    t.add(0x22, "rail_rel", 2, [](const ObdBytes& b) { return AB(b) * 0.079; }, kPa, 1);
+    t.add(0x23, "rail_gauge", 2, wordTimes<10>, kPa);
+    for (int pid = 0x24; pid <= 0x2B; ++pid) {
+        t.add(pid, "o2_lambda", 4, lambda, kLambda, 3).o2First = 0x24;
+        t.part('a');
+        t.add(pid, "o2_volts", 4, [](const ObdBytes& b) { return CD(b) * 8.0 / 65536.0; }, V, 3).o2First = 0x24;
+        t.part('b');
+    }
+    t.add(0x2C, "egr_cmd", 1, percentA, kPercent, 1);
+    t.add(0x2D, "egr_error", 1, trimA, kPercent, 1);
+    t.add(0x2E, "purge", 1, percentA, kPercent, 1);
+    t.add(0x2F, "fuel_level", 1, percentA, kPercent, 1);
+    t.add(0x30, "warmups", 1, plainA);
+    t.add(0x31, "dist_cleared", 2, word, km);
+    t.add(0x32, "evap_pa", 2, [](const ObdBytes& b) { return signed16(AB(b)) / 4.0; }, QStringLiteral("Pa"), 2);
+    t.add(0x33, "baro", 1, plainA, kPa);
+    for (int pid = 0x34; pid <= 0x3B; ++pid) {
+        t.add(pid, "o2_lambda", 4, lambda, kLambda, 3).o2First = 0x34;
+        t.part('a');
+        t.add(pid, "o2_current", 4, [](const ObdBytes& b) { return CD(b) / 256.0 - 128.0; }, QStringLiteral("mA"), 2)
+            .o2First = 0x34;
+        t.part('b');
+    }
+    t.add(0x3C, "cat_temp", 2, catalyst, kCelsius, 1, {1, 1});
+    t.add(0x3D, "cat_temp", 2, catalyst, kCelsius, 1, {2, 1});
+    t.add(0x3E, "cat_temp", 2, catalyst, kCelsius, 1, {1, 2});
+    t.add(0x3F, "cat_temp", 2, catalyst, kCelsius, 1, {2, 2});
+    t.add(0x42, "module_volts", 2, wordOver<1000>, V, 2);
+    t.add(0x43, "abs_load", 2, [](const ObdBytes& b) { return AB(b) * 100.0 / 255.0; }, kPercent, 1);
+    t.add(0x44, "lambda_cmd", 2, lambda, kLambda, 3);
+    t.add(0x45, "throttle_rel", 1, percentA, kPercent, 1);
+    t.add(0x46, "ambient", 1, minus40, kCelsius);
+    t.add(0x47, "throttle_n", 1, percentA, kPercent, 1, {2});
+    t.add(0x48, "throttle_n", 1, percentA, kPercent, 1, {3});
+    t.add(0x49, "pedal_n", 1, percentA, kPercent, 1, {1});
+    t.add(0x4A, "pedal_n", 1, percentA, kPercent, 1, {2});
+    t.add(0x4B, "pedal_n", 1, percentA, kPercent, 1, {3});
+    t.add(0x4C, "throttle_cmd", 1, percentA, kPercent, 1);
+    t.add(0x4D, "min_mil", 2, word, QStringLiteral("min"));
+    t.add(0x4E, "min_cleared", 2, word, QStringLiteral("min"));
+    t.add(0x51, "fuel_type", 1, nullptr).word = [](const ObdBytes& b) {
+        return std::optional<QString>(fuelTypeWord(A(b)));
+    };
+    t.add(0x52, "ethanol", 1, percentA, kPercent, 1);
+    t.add(0x53, "evap_abs", 2, wordOver<200>, kPa, 2);
+    t.add(0x54, "evap_pa", 2, [](const ObdBytes& b) { return double(signed16(AB(b))); }, QStringLiteral("Pa"));
+    // Second oxygen-sensor trims: bank n in the first byte, bank n + 2 in the second.
+    const std::pair<int, const char*> secondTrims[] = {
+        {0x55, "trim2_short"}, {0x56, "trim2_long"}, {0x57, "trim2_short"}, {0x58, "trim2_long"}};
+    for (const auto& [pid, key] : secondTrims) {
+        const int bank = (pid == 0x55 || pid == 0x56) ? 1 : 2;
+        t.add(pid, key, 1, trimA, kPercent, 1, {bank});
+        t.part('a');
+        t.add(pid, key, 2, trimB, kPercent, 1, {bank + 2});
+        t.part('b').shown = hasNonZeroB;
+    }
+    t.add(0x59, "rail_abs", 2, wordTimes<10>, kPa);
+    t.add(0x5A, "pedal_rel", 1, percentA, kPercent, 1);
+    t.add(0x5B, "hybrid_life", 1, percentA, kPercent, 1);
+    t.add(0x5C, "oil", 1, minus40, kCelsius);
+    t.add(0x5D, "injection_timing", 2, [](const ObdBytes& b) { return AB(b) / 128.0 - 210.0; }, kDegree, 2);
+    t.add(0x5E, "fuel_rate", 2, wordOver<20>, QStringLiteral("L/h"), 2);
+    t.add(0x61, "torque_demand", 1, minus125, kPercent);
+    t.add(0x62, "torque_actual", 1, minus125, kPercent);
+    t.add(0x63, "torque_ref", 2, word, kNewtonMetre);
+    t.add(0x8E, "torque_friction", 1, minus125, kPercent);
+    t.add(0xA6, "odometer", 4, [](const ObdBytes& b) {
+        return (b[0] * 16777216.0 + b[1] * 65536.0 + b[2] * 256.0 + b[3]) / 10.0;
+    }, km, 1);
+    return std::move(t.rows);
+}
+
+// The rows of every PID 0x00 to 0xFF, in table order.
+const std::vector<std::vector<const PidRow*>>& rowsByPid() {
+    static const std::vector<std::vector<const PidRow*>> index = [] {
+        std::vector<std::vector<const PidRow*>> out(256);
+        for (const PidRow& r : pidTable()) out[static_cast<std::size_t>(r.pid)].push_back(&r);
+        return out;
+    }();
+    return index;
 }
 
 }  // namespace pid_decode_impl
@@ -115,118 +255,46 @@ QString hexBytes(const std::vector<int>& bytes) {
     return parts.join(QLatin1Char(' '));
 }
 
+const std::vector<PidRow>& pidTable() {
+    static const std::vector<PidRow> table = pid_decode_impl::buildTable();
+    return table;
+}
+
+const std::vector<const PidRow*>& pidRows(int pid) {
+    static const std::vector<const PidRow*> none;
+    if (pid < 0 || pid > 0xFF) return none;
+    return pid_decode_impl::rowsByPid()[static_cast<std::size_t>(pid)];
+}
+
+std::optional<double> pidNumber(int pid, const std::optional<ObdBytes>& bytes) {
+    const auto& rows = pidRows(pid);
+    if (!bytes || rows.empty() || !rows.front()->value) return std::nullopt;
+    if (bytes->size() < static_cast<std::size_t>(std::max(1, rows.front()->bytes))) return std::nullopt;
+    return rows.front()->value(*bytes);
+}
+
 std::vector<PidValue> decodePid(int pid, const ObdBytes& bytes, bool fourBanks) {
     using namespace pid_decode_impl;
     const Maker m{pid, std::vector<int>(bytes.begin(), bytes.end())};
-    const int need = needs(pid);
-    if (need == 0 || static_cast<int>(bytes.size()) < need)
+    const auto& rows = pidRows(pid);
+    if (rows.empty() || bytes.size() < static_cast<std::size_t>(rows.front()->bytes))
         return {m.make("raw", QString(), std::nullopt, {}, 0, nullptr, hexBytes(bytes))};
-
-    const int A = bytes.size() > 0 ? bytes[0] : 0;
-    const int B = bytes.size() > 1 ? bytes[1] : 0;
-    const int C = bytes.size() > 2 ? bytes[2] : 0;
-    const int D = bytes.size() > 3 ? bytes[3] : 0;
-    const int AB = 256 * A + B;
-    const int CD = 256 * C + D;
-    const bool hasB = bytes.size() > 1;
-
-    if (pid >= 0x14 && pid <= 0x1B) {
-        auto pos = o2Position(pid, 0x14, fourBanks);
-        std::vector<PidValue> out{m.make("o2_volts", QStringLiteral("V"), A / 200.0, pos, 3, "a")};
-        if (B != 0xFF) out.push_back(m.make("o2_trim", kPercent, trim(B), pos, 1, "b"));
-        return out;
+    std::vector<PidValue> out;
+    for (const PidRow* r : rows) {
+        if (bytes.size() < static_cast<std::size_t>(r->bytes) || (r->shown && !r->shown(bytes))) continue;
+        PidValue v;
+        v.pid = pid;
+        v.id = hex2(pid) + r->part;
+        v.key = r->key;
+        v.args = r->o2First ? o2Position(pid, r->o2First, fourBanks) : r->args;
+        v.unit = r->unit;
+        if (r->value) v.value = r->value(bytes);
+        if (r->word) v.text = r->word(bytes);
+        v.digits = r->digits;
+        v.raw = m.raw;
+        out.push_back(std::move(v));
     }
-    if (pid >= 0x24 && pid <= 0x2B) {
-        auto pos = o2Position(pid, 0x24, fourBanks);
-        return {m.make("o2_lambda", kLambda, AB * 2.0 / 65536.0, pos, 3, "a"),
-                m.make("o2_volts", QStringLiteral("V"), CD * 8.0 / 65536.0, pos, 3, "b")};
-    }
-    if (pid >= 0x34 && pid <= 0x3B) {
-        auto pos = o2Position(pid, 0x34, fourBanks);
-        return {m.make("o2_lambda", kLambda, AB * 2.0 / 65536.0, pos, 3, "a"),
-                m.make("o2_current", QStringLiteral("mA"), CD / 256.0 - 128.0, pos, 2, "b")};
-    }
-
-    switch (pid) {
-    case 0x03: {
-        std::vector<PidValue> out{
-            m.make("fuel_system", QString(), std::nullopt, {1}, 0, "a", fuelSystemWord(A))};
-        if (hasB && B != 0) out.push_back(m.make("fuel_system", QString(), std::nullopt, {2}, 0, "b", fuelSystemWord(B)));
-        return out;
-    }
-    case 0x04: return {m.make("load", kPercent, percent(A), {}, 1)};
-    case 0x05: return {m.make("coolant", kCelsius, A - 40)};
-    case 0x06: return {m.make("trim_short", kPercent, trim(A), {1}, 1)};
-    case 0x08: return {m.make("trim_short", kPercent, trim(A), {2}, 1)};
-    case 0x07: return {m.make("trim_long", kPercent, trim(A), {1}, 1)};
-    case 0x09: return {m.make("trim_long", kPercent, trim(A), {2}, 1)};
-    case 0x0A: return {m.make("fuel_pressure", QStringLiteral("kPa"), 3 * A)};
-    case 0x0B: return {m.make("map", QStringLiteral("kPa"), A)};
-    case 0x0C: return {m.make("rpm", QStringLiteral("rpm"), AB / 4.0)};
-    case 0x0D: return {m.make("speed", QStringLiteral("km/h"), A)};
-    case 0x0E: return {m.make("timing", kDegree, A / 2.0 - 64.0, {}, 1)};
-    case 0x0F: return {m.make("intake", kCelsius, A - 40)};
-    case 0x10: return {m.make("maf", QStringLiteral("g/s"), AB / 100.0, {}, 2)};
-    case 0x11: return {m.make("throttle", kPercent, percent(A), {}, 1)};
-    case 0x1C: return {m.make("obd_standard", QString(), A, {}, 0, nullptr, obdStandardName(A))};
-    case 0x1F: return {m.make("run_time", QStringLiteral("s"), AB)};
-    case 0x21: return {m.make("dist_mil", QStringLiteral("km"), AB)};
-    case 0x22: return {m.make("rail_rel", QStringLiteral("kPa"), AB * 0.079, {}, 1)};
-    case 0x23: return {m.make("rail_gauge", QStringLiteral("kPa"), AB * 10)};
-    case 0x2C: return {m.make("egr_cmd", kPercent, percent(A), {}, 1)};
-    case 0x2D: return {m.make("egr_error", kPercent, trim(A), {}, 1)};
-    case 0x2E: return {m.make("purge", kPercent, percent(A), {}, 1)};
-    case 0x2F: return {m.make("fuel_level", kPercent, percent(A), {}, 1)};
-    case 0x30: return {m.make("warmups", QString(), A)};
-    case 0x31: return {m.make("dist_cleared", QStringLiteral("km"), AB)};
-    case 0x32: return {m.make("evap_pa", QStringLiteral("Pa"), signed16(AB) / 4.0, {}, 2)};
-    case 0x33: return {m.make("baro", QStringLiteral("kPa"), A)};
-    case 0x3C: return {m.make("cat_temp", kCelsius, AB / 10.0 - 40.0, {1, 1}, 1)};
-    case 0x3D: return {m.make("cat_temp", kCelsius, AB / 10.0 - 40.0, {2, 1}, 1)};
-    case 0x3E: return {m.make("cat_temp", kCelsius, AB / 10.0 - 40.0, {1, 2}, 1)};
-    case 0x3F: return {m.make("cat_temp", kCelsius, AB / 10.0 - 40.0, {2, 2}, 1)};
-    case 0x42: return {m.make("module_volts", QStringLiteral("V"), AB / 1000.0, {}, 2)};
-    case 0x43: return {m.make("abs_load", kPercent, AB * 100.0 / 255.0, {}, 1)};
-    case 0x44: return {m.make("lambda_cmd", kLambda, AB * 2.0 / 65536.0, {}, 3)};
-    case 0x45: return {m.make("throttle_rel", kPercent, percent(A), {}, 1)};
-    case 0x46: return {m.make("ambient", kCelsius, A - 40)};
-    case 0x47: return {m.make("throttle_n", kPercent, percent(A), {2}, 1)};
-    case 0x48: return {m.make("throttle_n", kPercent, percent(A), {3}, 1)};
-    case 0x49: return {m.make("pedal_n", kPercent, percent(A), {1}, 1)};
-    case 0x4A: return {m.make("pedal_n", kPercent, percent(A), {2}, 1)};
-    case 0x4B: return {m.make("pedal_n", kPercent, percent(A), {3}, 1)};
-    case 0x4C: return {m.make("throttle_cmd", kPercent, percent(A), {}, 1)};
-    case 0x4D: return {m.make("min_mil", QStringLiteral("min"), AB)};
-    case 0x4E: return {m.make("min_cleared", QStringLiteral("min"), AB)};
-    case 0x51: return {m.make("fuel_type", QString(), std::nullopt, {}, 0, nullptr, fuelTypeWord(A))};
-    case 0x52: return {m.make("ethanol", kPercent, percent(A), {}, 1)};
-    case 0x53: return {m.make("evap_abs", QStringLiteral("kPa"), AB / 200.0, {}, 2)};
-    case 0x54: return {m.make("evap_pa", QStringLiteral("Pa"), signed16(AB))};
-    case 0x55: case 0x56: case 0x57: case 0x58: {
-        const char* key = (pid == 0x55 || pid == 0x57) ? "trim2_short" : "trim2_long";
-        const int first = (pid == 0x55 || pid == 0x56) ? 1 : 2;
-        std::vector<PidValue> out{m.make(key, kPercent, trim(A), {first}, 1, "a")};
-        if (hasB && B != 0) out.push_back(m.make(key, kPercent, trim(B), {first + 2}, 1, "b"));
-        return out;
-    }
-    case 0x59: return {m.make("rail_abs", QStringLiteral("kPa"), AB * 10)};
-    case 0x5A: return {m.make("pedal_rel", kPercent, percent(A), {}, 1)};
-    case 0x5B: return {m.make("hybrid_life", kPercent, percent(A), {}, 1)};
-    case 0x5C: return {m.make("oil", kCelsius, A - 40)};
-    case 0x5D: return {m.make("injection_timing", kDegree, AB / 128.0 - 210.0, {}, 2)};
-    case 0x5E: return {m.make("fuel_rate", QStringLiteral("L/h"), AB / 20.0, {}, 2)};
-    case 0x61: return {m.make("torque_demand", kPercent, A - 125)};
-    case 0x62: return {m.make("torque_actual", kPercent, A - 125)};
-    case 0x63: return {m.make("torque_ref", kNewtonMetre, AB)};
-    case 0x8E: return {m.make("torque_friction", kPercent, A - 125)};
-    case 0xA6: {
-        const double raw = A * 16777216.0 + B * 65536.0 + C * 256.0 + D;
-        return {m.make("odometer", QStringLiteral("km"), raw / 10.0, {}, 1)};
-    }
-    default:
-        break;
-    }
-    return {m.make("raw", QString(), std::nullopt, {}, 0, nullptr, hexBytes(bytes))};
+    return out;
 }
 
 std::set<int> supportedIds(int base, const ObdBytes& bytes) {
@@ -245,7 +313,7 @@ bool pidIsPlumbing(int pid) {
 }
 
 QString PidValue::figure() const {
-    if (value) return QString::number(*value, 'f', digits);
+    if (value) return QString::number(*value, 'f', std::clamp(digits, 0, kMaxDigits));
     return text.value_or(QString());
 }
 
@@ -289,7 +357,9 @@ std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
     if (auto u = j.find("u"); u != j.end() && u->is_string()) v.unit = QString::fromStdString(u->get<std::string>());
     if (auto n = j.find("v"); n != j.end() && n->is_number()) v.value = n->get<double>();
     if (auto t = j.find("t"); t != j.end() && t->is_string()) v.text = QString::fromStdString(t->get<std::string>());
-    if (auto d = j.find("d"); d != j.end() && d->is_number_integer()) v.digits = d->get<int>();
+    // Stored scans are read back from outside: a digit count no reading has is cut to one it can.
+    if (auto d = j.find("d"); d != j.end() && d->is_number_integer())
+        v.digits = static_cast<int>(std::clamp<std::int64_t>(d->get<std::int64_t>(), 0, kMaxDigits));
     return v;
 }
 

@@ -22,7 +22,8 @@ struct PidValue {
     QString unit;                 // empty when none
     std::optional<double> value;  // none for coded results that only have a text
     std::optional<QString> text;  // coded word, label, or the hex of an undecoded answer
-    int digits = 0;               // decimals to show
+    int digits = 0;               // decimals to show, 0 to kMaxDigits
+    static constexpr int kMaxDigits = 6;
     std::vector<int> raw;         // the data bytes received
 
     // The value with `digits` decimals, else the text, else "".
@@ -34,6 +35,35 @@ struct PidValue {
 
     bool operator==(const PidValue&) const = default;
 };
+
+// A formula on the data bytes A, B, C, D of one answer.
+using PidFormula = double (*)(const ObdBytes& bytes);
+// A coded word or label read from the data bytes; none when there is none.
+using PidWord = std::optional<QString> (*)(const ObdBytes& bytes);
+
+// One row of the PID table: one value of one mode-01 / mode-02 PID. The
+// decoding of answers, the live values and the freeze frames all read it.
+struct PidRow {
+    int pid = 0;
+    QString part;                  // "" for a PID's only value, else "a", "b"
+    QString key;                   // the value's name: "rpm", "o2_volts" ...
+    int bytes = 1;                 // data bytes this value needs
+    PidFormula value = nullptr;    // none for values that only have a word
+    PidWord word = nullptr;        // the text beside (or instead of) the value
+    QString unit;                  // empty when none
+    int digits = 0;                // decimals to show
+    std::vector<int> args;         // bank / sensor / position numbers
+    int o2First = 0;               // oxygen sensors: args follow from the PID and this first PID of its group
+    bool (*shown)(const ObdBytes& bytes) = nullptr;  // none: shown whenever the bytes are there
+};
+
+// The whole table, in PID order.
+const std::vector<PidRow>& pidTable();
+// The rows of one PID, in table order; empty for PIDs that are not decoded.
+// A PID is decoded when its answer has at least the first row's bytes.
+const std::vector<const PidRow*>& pidRows(int pid);
+// The number of the PID's first row, or none (no bytes, too few, not a number).
+std::optional<double> pidNumber(int pid, const std::optional<ObdBytes>& bytes);
 
 // One or two values for the data bytes (A, B, C ...) of a PID; never empty.
 // `fourBanks` numbers oxygen sensors as four banks of two instead of two of four.

@@ -1,0 +1,192 @@
+// Adapters that answer after the time-out, acknowledge settings they then
+// ignore, or put stray bytes into their lines: over a loopback TCP link to
+// the simulated adapter, on the real clock.
+#include "lib/core/obd/link/obd_exception.h"
+#include "lib/core/obd/link/obd_link.h"
+#include "lib/core/obd/protocol/elm327.h"
+#include "tests/support/elm_sim_link.h"
+#include "tests/support/elm_simulator.h"
+#include "tests/support/qt_printers.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mer::obd;
+using namespace mer::sim;
+
+namespace late_answers_test {
+
+// A CAN car with the lamp on and four stored codes.
+SimCar fourCodeCar() {
+    SimCar car = SimCar::can11();
+    SimUnit& engine = car.unit(QStringLiteral("engine"));
+    engine.pid(0x01, {0x84, 0x07, 0x65, 0x00});
+    engine.codes(3, {0x0133, 0x0171, 0x0300, 0x0420});
+    return car;
+}
+
+class OverTcp : public ::testing::Test {
+protected:
+    explicit OverTcp(SimCar car = fourCodeCar()) : sim(rt::Clock::system(), std::move(car)) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(sim.listen());
+        link = tcpObdLink(ElmSimulator::host(), sim.port());
+        runLive(link->open());
+        elm = std::make_unique<Elm327>(*link);
+    }
+    void TearDown() override {
+        runLive(link->close());
+        EXPECT_TRUE(sim.adapter().notReadOnly().isEmpty()) << sim.adapter().notReadOnly().join(' ').toStdString();
+    }
+
+    static QStringList codesOf(const ObdScan& s) {
+        QStringList out;
+        for (const auto& c : s.codes) out << c.toString();
+        return out;
+    }
+    ObdException failureOf(rt::Task<ObdScan> task) {
+        try {
+            runLive(std::move(task));
+        } catch (const ObdException& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no ObdException";
+        return ObdException(QStringLiteral("none"));
+    }
+
+    ElmSimAdapter& adapter() { return sim.adapter(); }
+
+    ElmSimulator sim;
+    std::unique_ptr<StreamObdLink> link;
+    std::unique_ptr<Elm327> elm;
+};
+
+const QStringList kFourCodes{"P0133/stored@7E8", "P0171/stored@7E8", "P0300/stored@7E8", "P0420/stored@7E8"};
+
+}  // namespace late_answers_test
+using late_answers_test::OverTcp;
+
+TEST_F(OverTcp, ALateVoltageAnswerShiftsNothing) {
+    // ATRV is answered 0.3 s after its 4-second limit, before the next command is read.
+    adapter().answerLate(QStringLiteral("ATRV"), rt::milliseconds(4300));
+    const ObdScan s = runLive(elm->scan());
+    EXPECT_FALSE(s.voltage);  // its own answer came too late
+    EXPECT_EQ(s.protocol, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)"));
+    EXPECT_EQ(s.lampOn, true);
+    EXPECT_EQ(s.lampCodes, 4);
+    EXPECT_TRUE(s.answered);
+    EXPECT_EQ(codesOf(s), late_answers_test::kFourCodes);
+    EXPECT_TRUE(s.freeze);
+    // Nothing was sent twice: the late answer was waited for, not provoked.
+    EXPECT_EQ(adapter().count(QStringLiteral("0100")), 1);
+    EXPECT_EQ(adapter().count(QStringLiteral("ATRV")), 1);
+}
+
+TEST_F(OverTcp, AnAnswerLaterThanTheGraceIsStoppedAndTheLinkResynchronises) {
+    // Two seconds past the limit: the link stops the adapter with a bare CR.
+    adapter().answerLate(QStringLiteral("ATRV"), rt::seconds(6));
+    const ObdScan s = runLive(elm->scan());
+    EXPECT_FALSE(s.voltage);
+    EXPECT_EQ(s.protocol, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)"));
+    EXPECT_EQ(codesOf(s), late_answers_test::kFourCodes);
+    EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+}
+
+TEST_F(OverTcp, ALateRpmAnswerCostsThatReadingOnly) {
+    const ObdSession session = runLive(elm->start());
+    adapter().answerLate(QStringLiteral("010C"), rt::milliseconds(4300));
+    const ObdLive first = runLive(elm->live(session));
+    EXPECT_FALSE(first.rpm);
+    EXPECT_EQ(first.speed, 0);
+    EXPECT_EQ(first.coolant, 50);
+    EXPECT_TRUE(first.load && first.throttle && first.intake && first.shortTrim && first.longTrim);
+    EXPECT_EQ(first.voltage, 12.6);
+    EXPECT_TRUE(elm->silentPids().empty());
+
+    const ObdLive second = runLive(elm->live(session));
+    EXPECT_EQ(second.rpm, 800);
+    EXPECT_EQ(second.coolant, 50);
+}
+
+TEST_F(OverTcp, AdaptersThatIgnoreHeadersOrSpacesEndTheScanWithAnAdapterError) {
+    adapter().ignoreHeadersOn();
+    ObdException e = failureOf(elm->scan());
+    EXPECT_EQ(e.code(), QStringLiteral("adapter_error"));
+    EXPECT_TRUE(e.detail() && e.detail()->contains(QStringLiteral("ATH1"))) << e.toString().toStdString();
+
+    adapter().ignoreHeadersOn(false);
+    adapter().ignoreSpacesOn();
+    e = failureOf(elm->scan());
+    EXPECT_EQ(e.code(), QStringLiteral("adapter_error"));
+    EXPECT_TRUE(e.detail() && e.detail()->contains(QStringLiteral("ATS1"))) << e.toString().toStdString();
+
+    // An adapter that keeps its word scans cleanly on the same link.
+    adapter().ignoreSpacesOn(false);
+    EXPECT_EQ(codesOf(runLive(elm->scan())), late_answers_test::kFourCodes);
+}
+
+TEST_F(OverTcp, NulBytesInLinesLoseNothing) {
+    adapter().setStrayNul();
+    const ObdScan s = runLive(elm->scan());
+    EXPECT_EQ(s.banner, QStringLiteral("ELM327 v1.5"));
+    EXPECT_EQ(s.voltage, 12.6);
+    EXPECT_EQ(s.lampCodes, 4);
+    EXPECT_EQ(codesOf(s), late_answers_test::kFourCodes);
+    ASSERT_TRUE(s.freeze);
+    EXPECT_EQ(s.freeze->rpm, 1726);
+    EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+}
+
+// ---- the link's own catching up, on a fake clock --------------------------------
+
+namespace late_answers_test {
+
+class InProcess : public ::testing::Test {
+protected:
+    void SetUp() override { runFaked(clock, link.open()); }
+    rt::FakeClock clock;
+    ElmSimAdapter adapter{fourCodeCar()};
+    ElmSimLink link{clock, adapter};
+    Elm327 elm{link};
+};
+
+}  // namespace late_answers_test
+using late_answers_test::InProcess;
+
+TEST_F(InProcess, AfterATimeOutTheNextRequestWaitsForTheLatePromptFirst) {
+    const ObdSession session = runFaked(clock, elm.start());
+    adapter.answerLate(QStringLiteral("010D"), rt::milliseconds(4500));
+    const rt::Instant before = clock.now();
+    const ObdLive v = runFaked(clock, elm.some(session, {0x0D, 0x05}, false));
+    EXPECT_FALSE(v.speed);
+    EXPECT_EQ(v.coolant, 50);
+    // 4 s limit, then the half second until the late prompt; no resynchronising CR.
+    EXPECT_EQ(clock.now() - before, rt::milliseconds(4500));
+    EXPECT_FALSE(link.catchingUp());
+    EXPECT_FALSE(link.written().endsWith("\r\r0105\r"));
+    EXPECT_TRUE(elm.silentPids().empty());
+}
+
+TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByABareReturn) {
+    const ObdSession session = runFaked(clock, elm.start());
+    adapter.hangOn(QStringLiteral("010D"), 1);
+    const ObdLive v = runFaked(clock, elm.some(session, {0x0D, 0x05}, false));
+    EXPECT_FALSE(v.speed);
+    EXPECT_EQ(v.coolant, 50);
+    EXPECT_TRUE(link.written().endsWith("010D\r\r0105\r"));
+    EXPECT_TRUE(elm.silentPids().empty());
+}
+
+TEST_F(InProcess, AnAnswerForAnotherPidIsNotTakenAndSilencesNothing) {
+    const ObdSession session = runFaked(clock, elm.start());
+    adapter.answerWith(QStringLiteral("010C"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
+    EXPECT_FALSE(runFaked(clock, elm.rpm(session)));
+    EXPECT_TRUE(elm.silentPids().empty());
+    EXPECT_EQ(runFaked(clock, elm.rpm(session)), 800);
+    // A stored-codes request answered for another service is no "no codes".
+    adapter.answerWith(QStringLiteral("03"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
+    EXPECT_THROW(runFaked(clock, elm.scan()), ObdException);
+}
