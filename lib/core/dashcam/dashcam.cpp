@@ -1,6 +1,7 @@
 #include "lib/core/dashcam/dashcam.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/dashcam/camera_socket.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
@@ -250,6 +251,11 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     const auto addr = address();
     if (!drv || !addr) {
         run->cam = QStringLiteral("setup");
+        co_return;
+    }
+    if (filesFailed_) {
+        // Nowhere to keep clips beyond this run: copying is off.
+        run->cam = QStringLiteral("error");
         co_return;
     }
     DcLinkPtr link = makeLink(*addr, automatic);
@@ -629,6 +635,7 @@ rt::Task<void> DashCam::onForeground() {
 rt::Task<void> DashCam::collect() {
     const rt::LiveToken alive = live_.token();
     try {
+        if (filesFailed_) throw Stopped{};  // the clips of earlier runs stay queued
         const QStringList names = files_->names();
         bool removed = false;
         for (int i = q().size() - 1; i >= 0; --i) {
@@ -652,6 +659,19 @@ rt::Task<void> DashCam::collect() {
     } catch (...) {
     }
     if (alive && cfg().on) rt::spawn(sync(true));
+}
+
+rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, QString supportFolder) {
+    try {
+        dc.setFiles(openClipFilesIn(supportFolder));
+    } catch (const ClipFilesError&) {
+        dc.markFilesFailed();
+    }
+    dc.setAccount(std::move(account));
+    dc.connect = cameraConnector(dc.clock());
+    dc.phoneAddress = [](QString host) { return phoneAddressNear(host); };
+    auto c = dc.collect();
+    co_await std::move(c);
 }
 
 // --- the Drive side ---------------------------------------------------------------------------
@@ -712,6 +732,7 @@ rt::Task<void> DashCam::putItem(QString id) {
     int at = indexOf(id);
     if (at < 0) co_return;
     const qint64 size = files_->length(id);
+    if (size == 0 && filesFailed_) co_return;  // its file is in the folder this run cannot open
     if (size == 0) {
         q().removeAt(at);
         auto s = saveQueue();

@@ -34,6 +34,14 @@ const DashCamDriver* dashCamDriver(const std::optional<QString>& id);
 // The drivers in their fixed order.
 const std::vector<const DashCamDriver*>& dashCamDrivers();
 
+class DashCam;
+
+// Start-up wiring: opens the clip folder inside `supportFolder` (the
+// in-memory store stays, marked failed, when it cannot be opened), installs
+// the account, the camera socket connector and the phone-address finder, and
+// runs the start-up tidy. The car-name source is set by the caller.
+rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, QString supportFolder);
+
 class DashCam {
 public:
     static constexpr qint64 kMiB = 1024LL * 1024;
@@ -47,9 +55,15 @@ public:
 
     // --- wiring (start-up) ---
     void setFiles(std::unique_ptr<ClipFiles> files) { files_ = std::move(files); }
+    // The clip folder could not be opened: the service keeps its store in
+    // memory, copies nothing from the camera, and leaves the waiting clips of
+    // earlier runs in the queue (their files are still on disk for a later run).
+    void markFilesFailed() { filesFailed_ = true; }
+    bool filesFailed() const { return filesFailed_; }
     ClipFiles& files() { return *files_; }
     void setAccount(std::shared_ptr<DriveAccount> account) { account_ = std::move(account); }
     DriveAccount& account() { return *account_; }
+    rt::Clock& clock() { return clock_; }
     DcConnect connect;
     DcPhoneAddress phoneAddress;
     std::function<QString()> carName;
@@ -146,6 +160,7 @@ private:
     std::optional<std::vector<DriveFile>> drive_;
     std::optional<std::map<QString, QString>> folders_;
 
+    bool filesFailed_ = false;
     bool busy_ = false;
     bool stopping_ = false;
     DcPhase phase_ = DcPhase::idle;

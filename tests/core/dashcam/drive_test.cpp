@@ -4,9 +4,12 @@
 #include "runtime/time.h"
 #include "tests/core/dashcam/fake_drive.h"
 
+#include "tests/core/dashcam/dc_test_util.h"
+
 #include <gtest/gtest.h>
 
 using namespace mer;
+using dctest::run;
 
 namespace {
 
@@ -32,10 +35,6 @@ struct DriveRig {
     DriveApi api{*http, [this]() -> DriveAccount& { return account; }, drive.base()};
 };
 
-template <typename T>
-T run(rt::Task<T>&& t) {
-    return rt::waitFor(std::move(t));
-}
 
 }  // namespace
 
