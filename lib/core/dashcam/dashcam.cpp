@@ -205,9 +205,11 @@ void DashCam::stop() {
 }
 
 DcLinkPtr DashCam::makeLink(const QUrl& address, bool automatic) {
-    return std::make_shared<DcLink>(client_, address, connect, phoneAddress,
-                                    automatic ? rt::Micros(std::chrono::seconds(2)) : rt::Micros(std::chrono::seconds(4)),
-                                    wait);
+    auto link = std::make_shared<DcLink>(client_, address, connect, phoneAddress,
+                                         automatic ? rt::Micros(std::chrono::seconds(2)) : rt::Micros(std::chrono::seconds(4)),
+                                         wait);
+    link->clock = &clock_;
+    return link;
 }
 
 // --- copy rounds ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 
 namespace mer {
 
@@ -34,8 +35,9 @@ const std::vector<const DashCamDriver*>& dashCamDrivers() {
     static const DdpaiDriver ddpai;
     static const AitDriver ait;
     static const BlackvueDriver blackvue;
+    static const AmbarellaDriver ambarella;
     static const WebFolderDriver folder;
-    static const std::vector<const DashCamDriver*> all = {&novatek, &hisnet, &ddpai, &ait, &blackvue, &folder};
+    static const std::vector<const DashCamDriver*> all = {&novatek, &hisnet, &ddpai, &ait, &blackvue, &ambarella, &folder};
     return all;
 }
 
@@ -554,6 +556,218 @@ rt::Task<QList<DashClip>> BlackvueDriver::list(DcLinkPtr link, bool) const {
 
 rt::Task<DcBody> BlackvueDriver::fetch(DcLinkPtr link, DashClip clip, qint64 from) const {
     const QUrl url = link->at(encodePath(clip.path));
+    auto t = link->download(url, from);
+    co_return co_await std::move(t);
+}
+
+// --- Ambarella ------------------------------------------------------------------------------------
+
+std::vector<rt::Json> JsonRun::add(const QString& text) {
+    std::vector<rt::Json> out;
+    for (const QChar ch : text) {
+        if (depth_ == 0 && ch != QLatin1Char('{')) continue;
+        if (!overflow_) buffer_.append(ch);
+        if (buffer_.size() > kMax) {
+            overflow_ = true;
+            buffer_.clear();
+        }
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (ch == QLatin1Char('\\'))
+                escaped_ = true;
+            else if (ch == QLatin1Char('"'))
+                inString_ = false;
+            continue;
+        }
+        if (ch == QLatin1Char('"')) {
+            inString_ = true;
+        } else if (ch == QLatin1Char('{')) {
+            ++depth_;
+        } else if (ch == QLatin1Char('}')) {
+            if (--depth_ == 0) {
+                if (!overflow_)
+                    if (auto j = rt::tryParseJson(rt::toUtf8(buffer_)); j && j->is_object()) out.push_back(std::move(*j));
+                buffer_.clear();
+                overflow_ = false;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// One TCP conversation with the socket camera: questions and their answers.
+class AmbaTalk {
+public:
+    AmbaTalk(DcLinkPtr link, std::shared_ptr<DcSocket> socket, rt::Micros timeout)
+        : link_(std::move(link)), socket_(std::move(socket)), timeout_(timeout) {}
+
+    rt::Task<rt::Json> ask(rt::Json question) {
+        const QString q = rt::dumpJsonText(question);
+        const qint64 id = question.value("msg_id", qint64(0));
+        socket_->add(q.toUtf8());
+        bool timedOut = false;
+        std::optional<rt::Timer> timer;
+        if (link_->clock)
+            timer.emplace(*link_->clock, timeout_, [this, &timedOut] {
+                timedOut = true;
+                socket_->close();
+            });
+        for (;;) {
+            while (!pending_.empty()) {
+                rt::Json a = std::move(pending_.front());
+                pending_.erase(pending_.begin());
+                if (jExactInt(jField(a, "msg_id")).value_or(-1) != id) continue;
+                QString text = rt::dumpJsonText(a);
+                if (text.size() > 200) text = text.left(200) + QChar(0x2026);
+                link_->notes << QStringLiteral("7878 ") + q + QStringLiteral(" → ") + text;
+                co_return a;
+            }
+            auto n = socket_->next();
+            const auto chunk = co_await std::move(n);
+            if (!chunk) {
+                if (timedOut) {
+                    link_->notes << QStringLiteral("7878 ") + q + QStringLiteral(" → —");
+                    throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
+                }
+                throw DcException(QStringLiteral("no-answer"), QStringLiteral("closed"));
+            }
+            for (rt::Json& o : run_.add(QString::fromUtf8(*chunk))) pending_.push_back(std::move(o));
+        }
+    }
+
+private:
+    DcLinkPtr link_;
+    std::shared_ptr<DcSocket> socket_;
+    rt::Micros timeout_;
+    JsonRun run_;
+    std::vector<rt::Json> pending_;
+};
+
+rt::Json question(int msg, const rt::Json& token, std::optional<QString> param = std::nullopt) {
+    rt::Json q = rt::Json::object();
+    q["msg_id"] = msg;
+    q["token"] = token;
+    if (param) q["param"] = rt::fromQString(*param);
+    return q;
+}
+
+template <typename T>
+rt::Task<T> ambaTalk(DcLinkPtr link, bool fast, std::function<rt::Task<T>(AmbaTalk&, rt::Json)> body) {
+    if (!link->connect) throw DcException(QStringLiteral("no-socket"));
+    const rt::Micros timeout = fast ? link->fastTimeout : rt::Micros(std::chrono::seconds(8));
+    std::shared_ptr<DcSocket> socket;
+    try {
+        auto c = link->connect(link->base.host(), 7878, link->fastTimeout);
+        socket = co_await std::move(c);
+    } catch (const DcException& e) {
+        link->notes << QStringLiteral("TCP 7878 → — (") + e.detail() + QLatin1Char(')');
+        throw DcException(QStringLiteral("no-answer"), e.detail());
+    }
+    AmbaTalk talk(link, socket, timeout);
+    std::exception_ptr error;
+    std::optional<T> result;
+    try {
+        auto s = talk.ask(question(257, 0));
+        rt::Json start = co_await std::move(s);
+        if (jExactInt(jField(start, "rval")) == -3 && start.contains("param")) {
+            auto e = talk.ask(question(258, start["param"]));
+            co_await std::move(e);
+            auto again = talk.ask(question(257, 0));
+            start = co_await std::move(again);
+        }
+        const rt::Json& rval = jField(start, "rval");
+        if (!(rval.is_number_integer() && rval.get<qint64>() == 0))
+            throw DcException(QStringLiteral("bad-answer"), QStringLiteral("rval ") + jStr(rval).value_or(QStringLiteral("null")));
+        const rt::Json token = start.contains("param") ? start["param"] : rt::Json(nullptr);
+        bool bodyFailed = false;
+        try {
+            auto b = body(talk, token);
+            result.emplace(co_await std::move(b));
+        } catch (...) {
+            error = std::current_exception();
+            bodyFailed = true;
+        }
+        try {
+            auto end = talk.ask(question(258, token));
+            co_await std::move(end);
+        } catch (...) {
+        }
+        (void)bodyFailed;
+    } catch (...) {
+        if (!error) error = std::current_exception();
+    }
+    socket->close();
+    if (error) std::rethrow_exception(error);
+    co_return std::move(*result);
+}
+
+rt::Task<void> ambaWalk(AmbaTalk* talk, rt::Json token, QString folder, int depth, QList<DashClip>* out) {
+    auto a = talk->ask(question(1282, token, folder + QStringLiteral(" -D -S")));
+    const rt::Json answer = co_await std::move(a);
+    const rt::Json& rval = jField(answer, "rval");
+    if (!(rval.is_number_integer() && rval.get<qint64>() == 0)) co_return;
+    const rt::Json& listing = jField(answer, "listing");
+    if (!listing.is_array()) co_return;
+    static const QRegularExpression infoRe(QStringLiteral("(\\d+)\\s*bytes\\|(.*)"));
+    for (const rt::Json& entry : listing) {
+        if (!entry.is_object() || entry.empty()) continue;
+        const QString name = rt::toQString(entry.begin().key());
+        const QString info = jStr(entry.begin().value()).value_or(QString());
+        if (name.endsWith(QLatin1Char('/'))) {
+            if (depth < 3) {
+                auto w = ambaWalk(talk, token, folder + name, depth + 1, out);
+                co_await std::move(w);
+            }
+            continue;
+        }
+        if (!videoExt(name)) continue;
+        const auto m = infoRe.match(info);
+        DashClip c;
+        c.path = folder + name;
+        c.name = name;
+        if (m.hasMatch()) c.size = intOf(m.captured(1));
+        c.sizeExact = true;
+        c.at = clockIn(m.hasMatch() ? m.captured(2) : info);
+        if (!c.at) c.at = stampIn(name);
+        out->append(c);
+    }
+}
+
+}  // namespace
+
+rt::Task<DcProbe> AmbarellaDriver::probe(DcLinkPtr link) const {
+    bool refusedSession = false;
+    try {
+        auto t = ambaTalk<bool>(link, true, [](AmbaTalk&, rt::Json) -> rt::Task<bool> { co_return true; });
+        co_await std::move(t);
+    } catch (const DcException& e) {
+        if (e.code() != QLatin1String("bad-answer")) throw;
+        refusedSession = true;
+    }
+    co_return DcProbe{!refusedSession, QString()};
+}
+
+rt::Task<QList<DashClip>> AmbarellaDriver::list(DcLinkPtr link, bool) const {
+    auto t = ambaTalk<QList<DashClip>>(link, false, [](AmbaTalk& talk, rt::Json token) -> rt::Task<QList<DashClip>> {
+        QList<DashClip> out;
+        for (const char* root : {"/tmp/fuse_d", "/tmp/SD0"}) {
+            auto w = ambaWalk(&talk, token, QString::fromLatin1(root) + QStringLiteral("/DCIM/"), 0, &out);
+            co_await std::move(w);
+            if (!out.isEmpty()) break;
+        }
+        co_return out;
+    });
+    co_return co_await std::move(t);
+}
+
+rt::Task<DcBody> AmbarellaDriver::fetch(DcLinkPtr link, DashClip clip, qint64 from) const {
+    QString p = clip.path;
+    if (p.startsWith(QStringLiteral("/tmp/fuse_d"))) p.remove(0, 11);
+    if (p.startsWith(QStringLiteral("/tmp/SD0"))) p.remove(0, 8);
+    const QUrl url = link->at(encodePath(p));
     auto t = link->download(url, from);
     co_return co_await std::move(t);
 }

@@ -77,6 +77,33 @@ public:
     rt::Task<DcBody> fetch(DcLinkPtr link, DashClip clip, qint64 from) const override;
 };
 
+// Cuts a stream of JSON objects written back to back into whole objects.
+class JsonRun {
+public:
+    // The objects this text completes, in order. Keeps at most kMax buffered
+    // characters: a longer object is dropped.
+    static constexpr int kMax = 8 * 1024 * 1024;
+    std::vector<rt::Json> add(const QString& text);
+
+private:
+    QString buffer_;
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool overflow_ = false;
+};
+
+class AmbarellaDriver final : public DashCamDriver {
+public:
+    QString id() const override { return QStringLiteral("ambarella"); }
+    QString label() const override { return QStringLiteral("Ambarella (TCP 7878)"); }
+    QString defaultAddress() const override { return QStringLiteral("192.168.42.1"); }
+    DcTrust trust() const override { return DcTrust::thin; }
+    rt::Task<DcProbe> probe(DcLinkPtr link) const override;
+    rt::Task<QList<DashClip>> list(DcLinkPtr link, bool mayPause) const override;
+    rt::Task<DcBody> fetch(DcLinkPtr link, DashClip clip, qint64 from) const override;
+};
+
 class WebFolderDriver final : public DashCamDriver {
 public:
     QString id() const override { return QStringLiteral("folder"); }

@@ -4,6 +4,7 @@
 // test, and the pause flags), the driver interface, the records that travel
 // between drivers and the service, and the shared readers of clip times,
 // file names, XML elements and script variables.
+#include "runtime/clock.h"
 #include "runtime/http_client.h"
 #include "runtime/instant.h"
 #include "runtime/task.h"
@@ -101,6 +102,8 @@ public:
     const rt::Micros fastTimeout;
     const rt::Micros slowTimeout{std::chrono::seconds(30)};
     const DcWait wait;
+    // The clock of the socket camera's answer time-outs (none: no limit).
+    rt::Clock* clock = nullptr;
     QStringList notes;
     bool paused = false;
     bool needsPause = false;

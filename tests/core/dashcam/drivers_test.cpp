@@ -42,7 +42,8 @@ QString codeOf(std::function<void()> f) {
 }  // namespace
 
 TEST(Drivers, RegistryAndIdentity) {
-    ASSERT_EQ(dashCamDrivers().size(), 6u);
+    ASSERT_EQ(dashCamDrivers().size(), 7u);
+    EXPECT_EQ(dashCamDrivers()[5]->id(), "ambarella");
     EXPECT_EQ(dashCamDriver(QStringLiteral("folder"))->label(), "HTTP");
     EXPECT_FALSE(dashCamDriver(QStringLiteral("nope")));
     EXPECT_FALSE(dashCamDriver(std::nullopt));
