@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <array>
 #include <stdexcept>
 
 namespace rt {
@@ -16,7 +17,31 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
+QByteArray HttpStream::header(const QByteArray& name) const {
+    for (const auto& [k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
 namespace http_client_impl {
+
+// A body that is already whole: given as one chunk.
+class WholeBody final : public HttpBodyStream {
+public:
+    explicit WholeBody(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    Task<std::optional<QByteArray>> next() override {
+        if (cancelled_) throw HttpFailure(QStringLiteral("cancelled"));
+        if (given_ || bytes_.isEmpty()) co_return std::nullopt;
+        given_ = true;
+        co_return std::optional<QByteArray>(std::move(bytes_));
+    }
+    void cancel() override { cancelled_ = true; }
+
+private:
+    QByteArray bytes_;
+    bool given_ = false;
+    bool cancelled_ = false;
+};
 
 // Resumes the awaiting coroutine when the reply has finished.
 struct ReplyFinished {
@@ -135,6 +160,7 @@ public:
     }
 
     Task<HttpResponse> send(HttpRequest request) override;
+    Task<HttpStream> open(HttpRequest request) override;
 
 private:
     // One request and its answer, without following redirects.
@@ -160,6 +186,7 @@ Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
     const LiveToken alive = liveness_.token();
     for (int redirects = 0;; ++redirects) {
         HttpResponse response = co_await exchange(request);
+        if (!request.followRedirects) co_return response;
         const QByteArray location = response.header("location");
         if (!isRedirectStatus(response.status) || location.isEmpty()) co_return response;
         if (!alive) throw HttpFailure(QStringLiteral("cancelled"));
@@ -195,7 +222,7 @@ QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Bodies of a known size up to this go straight into one buffer.
-    const qint64 buffer = request.maxBodyBytes >= 0 ? std::min<qint64>(request.maxBodyBytes, 512 * 1024 * 1024)
+    const qint64 buffer = request.maxBodyBytes > 0 ? std::min<qint64>(request.maxBodyBytes, 512 * 1024 * 1024)
                                                    : 512 * 1024 * 1024;
     req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, buffer);
     if (!request.systemAcceptLanguage) {
@@ -277,6 +304,85 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     co_return response;
 }
 
+// Resumes a waiting coroutine on the first of a reply's readyRead, finished
+// or metaDataChanged signals.
+struct ReplyActivity {
+    QNetworkReply* reply;
+    bool forHead = false;
+    bool await_ready() const noexcept {
+        if (reply->isFinished()) return true;
+        if (forHead) return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        return reply->bytesAvailable() > 0;
+    }
+    void await_suspend(std::coroutine_handle<> h) {
+        auto conns = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+        auto wake = [conns, h] {
+            QObject::disconnect((*conns)[0]);
+            QObject::disconnect((*conns)[1]);
+            h.resume();
+        };
+        (*conns)[0] = QObject::connect(reply, &QNetworkReply::finished, reply, wake);
+        (*conns)[1] = forHead ? QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake)
+                              : QObject::connect(reply, &QNetworkReply::readyRead, reply, wake);
+    }
+    void await_resume() const noexcept {}
+};
+
+// The body of a streamed Qt reply, read as it arrives.
+class QtBodyStream final : public HttpBodyStream {
+public:
+    explicit QtBodyStream(QNetworkReply* reply) : reply_(reply) {}
+    Task<std::optional<QByteArray>> next() override {
+        QNetworkReply* r = reply_.get();
+        for (;;) {
+            if (cancelled_) throw HttpFailure(QStringLiteral("cancelled"));
+            if (r->bytesAvailable() > 0) co_return std::optional<QByteArray>(r->read(1 << 20));
+            if (r->isFinished()) {
+                const QNetworkReply::NetworkError err = r->error();
+                if (err != QNetworkReply::NoError && !isStatusError(err)) throw HttpFailure(failureReason(err));
+                co_return std::nullopt;
+            }
+            co_await ReplyActivity{r};
+        }
+    }
+    void cancel() override {
+        if (cancelled_) return;
+        cancelled_ = true;
+        if (!reply_->isFinished()) reply_->abort();
+    }
+
+private:
+    std::unique_ptr<QNetworkReply, DeleteLater> reply_;
+    bool cancelled_ = false;
+};
+
+Task<HttpStream> QtHttpClient::open(HttpRequest request) {
+    if (!isHttpUrl(request.url) || !validHeaderName(request.method))
+        throw HttpFailure(QStringLiteral("invalid_request"));
+    for (const auto& [name, value] : request.headers)
+        if (!validHeaderName(name) || hasLineBreak(value)) throw HttpFailure(QStringLiteral("invalid_request"));
+
+    QNetworkReply* raw = start(request);
+    auto body = std::make_shared<QtBodyStream>(raw);
+    RequestLimit limit(clock_, raw);
+    limit.arm(request.headerTimeout);
+    co_await ReplyActivity{raw, true};
+    limit.timer.cancel();
+    if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError err = raw->error();
+    if (err != QNetworkReply::NoError && !(status.isValid() && isStatusError(err)))
+        throw HttpFailure(failureReason(err));
+    if (!status.isValid()) throw HttpFailure(QStringLiteral("protocol_error"));
+
+    HttpStream stream;
+    stream.status = status.toInt();
+    for (const auto& [name, value] : raw->rawHeaderPairs()) stream.headers.append({name.toLower(), value});
+    stream.body = std::move(body);
+    co_return stream;
+}
+
 // A character allowed in a multipart boundary.
 bool boundaryChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -348,6 +454,16 @@ std::pair<QByteArray, QByteArray> buildMultipart(const QList<MultipartPart>& par
     }
     body += "--" + boundary + "--\r\n";
     return {"multipart/form-data; boundary=" + boundary, body};
+}
+
+Task<HttpStream> HttpClient::open(HttpRequest request) {
+    request.followRedirects = false;
+    HttpResponse response = co_await send(std::move(request));
+    HttpStream stream;
+    stream.status = response.status;
+    stream.headers = std::move(response.headers);
+    stream.body = std::make_shared<http_client_impl::WholeBody>(std::move(response.body));
+    co_return stream;
 }
 
 std::unique_ptr<HttpClient> makeQtHttpClient(Clock& clock) {

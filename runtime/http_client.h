@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -39,6 +40,8 @@ struct HttpRequest {
     bool systemAcceptLanguage = true;
 
     static constexpr qint64 kDefaultMaxBody = qint64(64) * 1024 * 1024;
+    // Off: a redirect status comes back to the caller as it is.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {
@@ -67,11 +70,37 @@ private:
     QString reason_;
 };
 
+// The body of a streamed answer, read chunk by chunk.
+class HttpBodyStream {
+public:
+    virtual ~HttpBodyStream() = default;
+    // The next chunk of bytes (never empty), or nullopt at the end of the body.
+    // Raises HttpFailure when the transfer breaks off ("cancelled" after cancel()).
+    virtual Task<std::optional<QByteArray>> next() = 0;
+    // Stops the transfer; a waiting or later next() ends with HttpFailure("cancelled").
+    virtual void cancel() = 0;
+};
+
+// The head of an answer whose body is read as it arrives.
+struct HttpStream {
+    int status = 0;
+    HttpHeaders headers;  // names in lower case
+    std::shared_ptr<HttpBodyStream> body;
+
+    QByteArray header(const QByteArray& name) const;
+};
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // Sends the request; gives the reply whatever its status. Raises HttpFailure.
     virtual Task<HttpResponse> send(HttpRequest request) = 0;
+    // Sends the request and completes once the status and headers are in
+    // (within headerTimeout); the body is then read through the stream, with
+    // no time limit of its own and no redirect followed. This base form sends
+    // the request whole and hands the body over as one chunk; clients that can
+    // stream do better.
+    virtual Task<HttpStream> open(HttpRequest request);
 };
 
 // One part of a multipart/form-data body.

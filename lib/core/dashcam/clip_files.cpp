@@ -1,0 +1,198 @@
+#include "lib/core/dashcam/clip_files.h"
+
+#include "runtime/app_paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAddressEntry>
+#include <QNetworkInterface>
+
+#include <algorithm>
+
+namespace mer {
+
+bool plainClipName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+namespace {
+void checkName(const QString& name) {
+    if (!plainClipName(name)) throw ClipFilesError("clip name refused");
+}
+}  // namespace
+
+QString ClipFiles::md5Hex(const QString& name) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const qint64 size = length(name);
+    constexpr qint64 piece = 8LL * 1024 * 1024;
+    for (qint64 at = 0; at < size; at += piece) {
+        const QByteArray bytes = read(name, at, piece);
+        if (bytes.isEmpty()) break;
+        hash.addData(bytes);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// --- on disk -------------------------------------------------------------------
+
+namespace {
+class DiskSink final : public ClipSink {
+public:
+    explicit DiskSink(std::unique_ptr<QFile> f) : file_(std::move(f)) {}
+    ~DiskSink() override { close(); }
+    void add(const QByteArray& bytes) override {
+        if (!file_->isOpen() || file_->write(bytes) != bytes.size()) throw ClipFilesError("clip write failed");
+    }
+    void close() override {
+        if (file_->isOpen()) file_->close();
+    }
+
+private:
+    std::unique_ptr<QFile> file_;
+};
+}  // namespace
+
+QString DiskClipFiles::file(const QString& name) const {
+    checkName(name);
+    return folder_ + QLatin1Char('/') + name;
+}
+
+std::unique_ptr<ClipSink> DiskClipFiles::write(const QString& name, bool truncate) {
+    auto f = std::make_unique<QFile>(file(name));
+    const auto mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
+    if (!f->open(mode)) throw ClipFilesError("clip file cannot be opened");
+    return std::make_unique<DiskSink>(std::move(f));
+}
+
+QByteArray DiskClipFiles::read(const QString& name, qint64 from, qint64 count) {
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly)) throw ClipFilesError("clip file cannot be read");
+    if (from > 0 && !f.seek(from)) return {};
+    return f.read(std::max<qint64>(0, count));
+}
+
+qint64 DiskClipFiles::length(const QString& name) {
+    const QFileInfo info(file(name));
+    return info.exists() && info.isFile() ? info.size() : 0;
+}
+
+QStringList DiskClipFiles::names() {
+    return QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+std::optional<QString> DiskClipFiles::path(const QString& name) { return file(name); }
+
+void DiskClipFiles::remove(const QString& name) {
+    const QString p = file(name);
+    if (QFileInfo(p).isFile()) QFile::remove(p);
+}
+
+std::unique_ptr<ClipFiles> openClipFilesIn(const QString& supportFolder) {
+    if (supportFolder.isEmpty()) throw ClipFilesError("no support folder");
+    const QString folder = QDir(supportFolder).filePath(QStringLiteral("dashcam"));
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) throw ClipFilesError("clip folder cannot be made");
+    return std::make_unique<DiskClipFiles>(QDir(folder).absolutePath());
+}
+
+std::unique_ptr<ClipFiles> openClipFiles() { return openClipFilesIn(rt::appSupportDir()); }
+
+// --- in memory -------------------------------------------------------------------
+
+class MemoryClipFiles::Sink final : public ClipSink {
+public:
+    Sink(MemoryClipFiles& owner, std::shared_ptr<QByteArray> bytes) : owner_(owner), bytes_(std::move(bytes)) {}
+    void add(const QByteArray& bytes) override {
+        if (owner_.heldBytes() + bytes.size() > owner_.limit_) throw ClipFilesError("memory clip store full");
+        bytes_->append(bytes);
+    }
+    void close() override {}
+
+private:
+    MemoryClipFiles& owner_;
+    std::shared_ptr<QByteArray> bytes_;
+};
+
+std::shared_ptr<QByteArray> MemoryClipFiles::find(const QString& name) const {
+    for (const auto& [n, b] : files_)
+        if (n == name) return b;
+    return nullptr;
+}
+
+std::unique_ptr<ClipSink> MemoryClipFiles::write(const QString& name, bool truncate) {
+    checkName(name);
+    auto existing = find(name);
+    if (!truncate && existing) return std::make_unique<Sink>(*this, existing);
+    auto fresh = std::make_shared<QByteArray>();
+    bool replaced = false;
+    for (auto& [n, b] : files_)
+        if (n == name) {
+            b = fresh;
+            replaced = true;
+        }
+    if (!replaced) files_.emplace_back(name, fresh);
+    return std::make_unique<Sink>(*this, fresh);
+}
+
+QByteArray MemoryClipFiles::read(const QString& name, qint64 from, qint64 count) {
+    const auto b = find(name);
+    if (!b) return {};
+    const qint64 n = b->size();
+    const qint64 a = std::clamp<qint64>(from, 0, n);
+    const qint64 e = std::clamp<qint64>(from + count, 0, n);
+    return e > a ? b->mid(a, e - a) : QByteArray();
+}
+
+qint64 MemoryClipFiles::length(const QString& name) {
+    const auto b = find(name);
+    return b ? b->size() : 0;
+}
+
+QStringList MemoryClipFiles::names() {
+    QStringList out;
+    for (const auto& [n, b] : files_) out << n;
+    return out;
+}
+
+void MemoryClipFiles::remove(const QString& name) {
+    std::erase_if(files_, [&](const auto& e) { return e.first == name; });
+}
+
+qint64 MemoryClipFiles::heldBytes() const {
+    qint64 sum = 0;
+    for (const auto& [n, b] : files_) sum += b->size();
+    return sum;
+}
+
+// --- the phone's address -----------------------------------------------------------
+
+std::optional<QString> phoneAddressNearIn(const QString& address, const QStringList& interfaces) {
+    QHostAddress camera;
+    if (!camera.setAddress(address.trimmed()) || camera.protocol() != QAbstractSocket::IPv4Protocol)
+        return std::nullopt;
+    const quint32 net = camera.toIPv4Address() >> 8;
+    for (const QString& a : interfaces) {
+        QHostAddress own;
+        if (own.setAddress(a) && own.protocol() == QAbstractSocket::IPv4Protocol && (own.toIPv4Address() >> 8) == net)
+            return own.toString();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> phoneAddressNear(const QString& address) {
+    QStringList own;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
+        for (const QNetworkAddressEntry& e : iface.addressEntries()) {
+            const QHostAddress ip = e.ip();
+            if (ip.isLoopback() || ip.isLinkLocal()) continue;
+            own << ip.toString();
+        }
+    }
+    return phoneAddressNearIn(address, own);
+}
+
+}  // namespace mer

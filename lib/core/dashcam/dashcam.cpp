@@ -1,0 +1,1064 @@
+#include "lib/core/dashcam/dashcam.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/dashcam/camera_socket.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdlib>
+
+namespace mer {
+
+namespace {
+const QString kCfg = QStringLiteral("dashcam.cfg");
+const QString kQueue = QStringLiteral("dashcam.queue");
+const QString kSeen = QStringLiteral("dashcam.seen");
+const QString kLast = QStringLiteral("dashcam.last");
+const QString kDrive = QStringLiteral("dashcam.drive");
+const QString kFolders = QStringLiteral("dashcam.folders");
+const QString kQuota = QStringLiteral("dashcam.quota");
+constexpr rt::Micros kStall = std::chrono::seconds(25);
+
+qint64 takenMs(const DcItem& i) { return i.taken ? i.taken->us : 0; }
+}  // namespace
+
+DashCam::DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, QUrl driveBase)
+    : store_(store), client_(client), clock_(clock), driveBase_(std::move(driveBase)),
+      files_(std::make_unique<MemoryClipFiles>()), account_(std::make_shared<NoDriveAccount>()) {
+    wait = [this](rt::Micros d) { return clock_.delay(d); };
+}
+
+DashCam::~DashCam() = default;
+
+int DashCam::addListener(std::function<void()> fn) {
+    listeners_[nextListener_] = std::move(fn);
+    return nextListener_++;
+}
+void DashCam::removeListener(int id) { listeners_.erase(id); }
+void DashCam::notify() {
+    const auto copy = listeners_;
+    for (const auto& [id, fn] : copy) fn();
+}
+
+// --- stored state --------------------------------------------------------------------
+
+DashCfg DashCam::cfg() const { return DashCfg::of(store_.getJson(kCfg)); }
+
+rt::Task<void> DashCam::setCfg(DashCfg c) {
+    const rt::LiveToken alive = live_.token();
+    auto t = store_.setJson(kCfg, c.toJson());
+    co_await std::move(t);
+    if (alive) notify();
+}
+
+const DashCamDriver* DashCam::driver() const { return dashCamDriver(cfg().driver); }
+
+std::optional<QUrl> DashCam::address() const {
+    const DashCfg c = cfg();
+    QString text = c.address.trimmed();
+    if (text.isEmpty()) {
+        const DashCamDriver* d = dashCamDriver(c.driver);
+        text = d ? d->defaultAddress() : QString();
+    }
+    return cameraAddress(text);
+}
+
+QList<DcItem>& DashCam::q() {
+    if (!queue_) {
+        queue_.emplace();
+        const auto j = store_.getJson(kQueue);
+        if (j && j->is_array())
+            for (const rt::Json& e : *j)
+                if (auto it = DcItem::of(e)) queue_->append(*it);
+    }
+    return *queue_;
+}
+const QList<DcItem>& DashCam::queue() { return q(); }
+
+DcLedger& DashCam::seen() {
+    if (!ledger_) ledger_ = DcLedger::of(store_.getJson(kSeen));
+    return *ledger_;
+}
+const DcLedger& DashCam::ledger() { return seen(); }
+
+std::vector<DriveFile>& DashCam::drive() {
+    if (!drive_) {
+        drive_.emplace();
+        const auto j = store_.getJson(kDrive);
+        if (j && j->is_array())
+            for (const rt::Json& e : *j)
+                if (auto f = DriveFile::of(e)) drive_->push_back(*f);
+    }
+    return *drive_;
+}
+const std::vector<DriveFile>& DashCam::onDrive() { return drive(); }
+
+std::map<QString, QString>& DashCam::folders() {
+    if (!folders_) {
+        folders_.emplace();
+        const auto j = store_.getJson(kFolders);
+        if (j && j->is_object())
+            for (auto it = j->begin(); it != j->end(); ++it)
+                (*folders_)[rt::toQString(it.key())] = jStr(it.value()).value_or(QString());
+    }
+    return *folders_;
+}
+
+rt::Task<void> DashCam::saveQueue() {
+    rt::Json list = rt::Json::array();
+    for (const DcItem& i : q()) list.push_back(i.toJson());
+    auto t = store_.setJson(kQueue, list);
+    co_await std::move(t);
+}
+
+rt::Task<void> DashCam::saveSeen() {
+    seen().trim();
+    auto t = store_.setJson(kSeen, seen().json());
+    co_await std::move(t);
+}
+
+rt::Task<void> DashCam::saveDrive() {
+    rt::Json list = rt::Json::array();
+    for (const DriveFile& f : drive()) list.push_back(f.toJson());
+    auto t = store_.setJson(kDrive, list);
+    co_await std::move(t);
+}
+
+QList<DcItem> DashCam::waiting() {
+    QList<DcItem> out;
+    for (const DcItem& i : q())
+        if (i.ready) out.append(i);
+    std::stable_sort(out.begin(), out.end(), [](const DcItem& a, const DcItem& b) { return takenMs(a) < takenMs(b); });
+    return out;
+}
+
+qint64 DashCam::waitingBytes() {
+    qint64 s = 0;
+    for (const DcItem& i : waiting()) s += i.have;
+    return s;
+}
+
+qint64 DashCam::heldBytes() {
+    qint64 s = 0;
+    for (const DcItem& i : q()) s += i.have;
+    return s;
+}
+
+std::optional<DcRun> DashCam::last() const { return DcRun::of(store_.getJson(kLast)); }
+
+qint64 DashCam::driveBytes() {
+    qint64 s = 0;
+    for (const DriveFile& f : drive()) s += f.size;
+    return s;
+}
+
+std::optional<DriveQuota> DashCam::quota() const { return DriveQuota::of(store_.getJson(kQuota)); }
+
+int DashCam::indexOf(const QString& id) {
+    const QList<DcItem>& list = q();
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].id == id) return i;
+    return -1;
+}
+
+DriveApi& DashCam::api() {
+    if (!api_) api_ = std::make_unique<DriveApi>(client_, [this]() -> DriveAccount& { return *account_; }, driveBase_);
+    return *api_;
+}
+
+// --- round state -------------------------------------------------------------------
+
+void DashCam::progress(DcPhase phase, std::optional<QString> name, qint64 done, std::optional<qint64> total, bool force) {
+    phase_ = phase;
+    name_ = std::move(name);
+    done_ = done;
+    total_ = total;
+    const rt::Instant now = clock_.now();
+    if (force || now - lastNotice_ >= std::chrono::milliseconds(250)) {
+        lastNotice_ = now;
+        notify();
+    }
+}
+
+bool DashCam::begin() {
+    if (busy_) return false;
+    busy_ = true;
+    stopping_ = false;
+    notify();
+    return true;
+}
+
+void DashCam::end() {
+    busy_ = false;
+    stopping_ = false;
+    phase_ = DcPhase::idle;
+    name_.reset();
+    notify();
+}
+
+void DashCam::stop() {
+    if (!busy_) return;
+    stopping_ = true;
+    notify();
+}
+
+DcLinkPtr DashCam::makeLink(const QUrl& address, bool automatic) {
+    auto link = std::make_shared<DcLink>(client_, address, connect, phoneAddress,
+                                         automatic ? rt::Micros(std::chrono::seconds(2)) : rt::Micros(std::chrono::seconds(4)),
+                                         wait);
+    link->clock = &clock_;
+    return link;
+}
+
+// --- copy rounds ------------------------------------------------------------------------
+
+rt::Task<void> DashCam::sync(bool automatic) {
+    if (!begin()) co_return;
+    const rt::LiveToken alive = live_.token();
+    std::exception_ptr error;
+    try {
+        auto t = syncBody(automatic);
+        co_await std::move(t);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive) co_return;
+    end();
+    if (error) std::rethrow_exception(error);
+}
+
+rt::Task<void> DashCam::syncBody(bool automatic) {
+    if (automatic) lastAuto_ = clock_.now();
+    DcRun run;
+    run.at = clock_.now();
+    try {
+        auto p = pull(&run, automatic);
+        co_await std::move(p);
+        if (!stopping_ && cfg().autoUpload) {
+            auto u = upload(&run);
+            co_await std::move(u);
+        }
+    } catch (const Stopped&) {
+    }
+    if (automatic && run.cam == QLatin1String("none") && run.drive == QLatin1String("skip")) co_return;
+    auto w = store_.setJson(kLast, run.toJson());
+    co_await std::move(w);
+}
+
+rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
+    const DashCfg c = cfg();
+    const DashCamDriver* drv = dashCamDriver(c.driver);
+    const auto addr = address();
+    if (!drv || !addr) {
+        run->cam = QStringLiteral("setup");
+        co_return;
+    }
+    if (filesFailed_) {
+        // Nowhere to keep clips beyond this run: copying is off.
+        run->cam = QStringLiteral("error");
+        co_return;
+    }
+    DcLinkPtr link = makeLink(*addr, automatic);
+    progress(DcPhase::asking);
+    bool ok = false;
+    try {
+        auto pr = drv->probe(link);
+        const DcProbe probe = co_await std::move(pr);
+        ok = probe.ok;
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        run->cam = QStringLiteral("none");
+        co_return;
+    }
+
+    std::exception_ptr passOn;
+    try {
+        progress(DcPhase::listing);
+        auto lt = drv->list(link, c.mayPause);
+        QList<DashClip> clips = co_await std::move(lt);
+        if (clips.isEmpty() && link->needsPause) {
+            run->cam = QStringLiteral("pause");
+        } else {
+            run->cam = QStringLiteral("ok");
+            if (!link->paused) {
+                std::optional<qint64> newest;
+                for (const DashClip& cl : clips)
+                    if (cl.at && (!newest || cl.at->us > *newest)) newest = cl.at->us;
+                if (newest)
+                    clips.removeIf([&](const DashClip& cl) { return cl.at && std::llabs(*newest - cl.at->us) <= 2000000; });
+            }
+            if (c.lockedOnly) clips.removeIf([](const DashClip& cl) { return !cl.locked; });
+            std::stable_sort(clips.begin(), clips.end(), [](const DashClip& a, const DashClip& b) {
+                const qint64 ta = a.at ? a.at->us : 0, tb = b.at ? b.at->us : 0;
+                if (ta != tb) return ta < tb;
+                return a.name < b.name;
+            });
+            if (c.newestFirst) std::reverse(clips.begin(), clips.end());
+            if (!automatic) seen().removeMarked(QStringLiteral("x"));
+
+            QStringList keys;
+            for (const DashClip& cl : clips) keys << clipKey(drv->id(), cl.path, cl.at);
+            const QString prefix = drv->id() + QLatin1Char('|');
+            for (int i = q().size() - 1; i >= 0; --i) {
+                const DcItem& it = q()[i];
+                if (!it.ready && it.key.startsWith(prefix) && !keys.contains(it.key)) {
+                    files_->remove(it.id);
+                    q().removeAt(i);
+                }
+            }
+
+            const qint64 cap = c.capMb * kMiB;
+            for (int k = 0; k < clips.size(); ++k) {
+                if (stopping_) break;
+                const DashClip& clip = clips[k];
+                const QString& key = keys[k];
+                if (seen().has(key)) continue;
+                int idx = -1;
+                for (int i = 0; i < q().size(); ++i)
+                    if (q()[i].key == key) {
+                        idx = i;
+                        break;
+                    }
+                if (idx >= 0 && q()[idx].ready) continue;
+                const qint64 have = idx >= 0 ? q()[idx].have : 0;
+                const qint64 need = std::max<qint64>(0, clip.size.value_or(0) - have);
+                if (heldBytes() + need > cap) {
+                    run->cam = QStringLiteral("cap");
+                    break;
+                }
+                if (idx < 0) {
+                    DcItem item;
+                    item.id = newClipId(clip.name);
+                    item.key = key;
+                    item.name = clip.name;
+                    item.taken = clip.at;
+                    item.locked = clip.locked;
+                    item.car = carName ? carName() : QString();
+                    q().append(item);
+                    idx = q().size() - 1;
+                    auto s = saveQueue();
+                    co_await std::move(s);
+                }
+                const QString id = q()[idx].id;
+                const qint64 before = q()[idx].have;
+                enum class Outcome { ok, full, stopped, failed } outcome = Outcome::ok;
+                std::optional<DcException> failure;
+                try {
+                    auto cp = copy(drv, link, clip, id, cap);
+                    co_await std::move(cp);
+                } catch (const Full&) {
+                    outcome = Outcome::full;
+                } catch (const Stopped&) {
+                    outcome = Outcome::stopped;
+                } catch (const DcException& e) {
+                    outcome = Outcome::failed;
+                    failure = e;
+                }
+                const int at = indexOf(id);
+                if (outcome == Outcome::ok) {
+                    if (at >= 0) q()[at].ready = true;
+                    seen().set(key, QStringLiteral("d"));
+                    run->pulled += 1;
+                    auto s1 = saveQueue();
+                    co_await std::move(s1);
+                    auto s2 = saveSeen();
+                    co_await std::move(s2);
+                    continue;
+                }
+                if (outcome == Outcome::full || outcome == Outcome::stopped) {
+                    auto s = saveQueue();
+                    co_await std::move(s);
+                    if (outcome == Outcome::full) run->cam = QStringLiteral("cap");
+                    break;
+                }
+                const bool grew = at >= 0 && q()[at].have > before;
+                const bool noAnswer = failure->code() == QLatin1String("no-answer");
+                if (at >= 0 && !(noAnswer && grew)) {
+                    q()[at].fails += 1;
+                    if (q()[at].fails >= 3) {
+                        files_->remove(id);
+                        q().removeAt(at);
+                        seen().set(key, QStringLiteral("x"));
+                        run->failed += 1;
+                        auto s = saveSeen();
+                        co_await std::move(s);
+                    }
+                }
+                auto s = saveQueue();
+                co_await std::move(s);
+                if (noAnswer) {
+                    run->cam = QStringLiteral("left");
+                    break;
+                }
+            }
+        }
+    } catch (const DcException&) {
+        run->cam = run->pulled == 0 ? QStringLiteral("error") : QStringLiteral("left");
+    } catch (...) {
+        passOn = std::current_exception();
+    }
+    try {
+        auto d = drv->done(link);
+        co_await std::move(d);
+    } catch (...) {
+    }
+    if (link->recUnconfirmed) run->rec = true;
+    if (passOn) std::rethrow_exception(passOn);
+}
+
+rt::Task<std::optional<QByteArray>> DashCam::nextChunk(std::shared_ptr<rt::HttpBodyStream> stream) {
+    bool stalled = false;
+    rt::Timer timer(clock_, kStall, [&stalled, stream] {
+        stalled = true;
+        stream->cancel();
+    });
+    try {
+        auto n = stream->next();
+        auto chunk = co_await std::move(n);
+        if (stalled) throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
+        co_return chunk;
+    } catch (const rt::HttpFailure& f) {
+        if (stalled) throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
+        throw DcException(QStringLiteral("no-answer"), f.reason());
+    }
+}
+
+rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip clip, QString id, qint64 cap) {
+    qint64 from = files_->length(id);
+    DcBody body;
+    bool refused = false;
+    try {
+        auto f = drv->fetch(link, clip, from);
+        body = co_await std::move(f);
+    } catch (const DcException& e) {
+        if (e.code() != QLatin1String("range")) throw;
+        refused = true;
+    }
+    if (refused) {
+        from = 0;
+        auto f = drv->fetch(link, clip, 0);
+        body = co_await std::move(f);
+    }
+    bool fresh = from == 0;
+    if (body.from != from) {
+        if (body.from != 0) {
+            body.bytes->cancel();
+            throw DcException(QStringLiteral("bad-answer"), QStringLiteral("offset"));
+        }
+        from = 0;
+        fresh = true;
+    }
+    const std::optional<qint64> expected = body.total ? body.total : (clip.sizeExact ? clip.size : std::nullopt);
+    int at = indexOf(id);
+    if (at < 0) {
+        body.bytes->cancel();
+        co_return;
+    }
+    q()[at].total = body.total ? body.total : clip.size;
+    const qint64 heldBefore = heldBytes();
+    const qint64 haveBefore = q()[at].have;
+    std::unique_ptr<ClipSink> sink;
+    try {
+        sink = files_->write(id, fresh);
+    } catch (const ClipFilesError&) {
+        body.bytes->cancel();
+        throw DcException(QStringLiteral("no-answer"), QStringLiteral("file"));
+    }
+    if (fresh) q()[at].have = 0;
+    progress(DcPhase::copying, clip.name, from, q()[at].total);
+    qint64 written = from;
+    auto finish = [&] {
+        sink->close();
+        const int i = indexOf(id);
+        if (i >= 0) q()[i].have = files_->length(id);
+    };
+    try {
+        for (;;) {
+            auto n = nextChunk(body.bytes);
+            const auto chunk = co_await std::move(n);
+            if (!chunk) break;
+            try {
+                sink->add(*chunk);
+            } catch (const ClipFilesError&) {
+                throw DcException(QStringLiteral("no-answer"), QStringLiteral("file"));
+            }
+            const qint64 count = written + chunk->size();
+            at = indexOf(id);
+            if (at >= 0) q()[at].have = count;
+            progress(DcPhase::copying, clip.name, count, at >= 0 ? q()[at].total : std::nullopt, false);
+            if (stopping_) throw Stopped{};
+            if (heldBefore - haveBefore + count > cap) throw Full{};
+            written = count;
+        }
+    } catch (...) {
+        body.bytes->cancel();
+        finish();
+        throw;
+    }
+    finish();
+    at = indexOf(id);
+    const qint64 have = at >= 0 ? q()[at].have : 0;
+    if (have == 0 || (expected && *expected > have)) throw DcException(QStringLiteral("short"));
+    if (expected && *expected < have) {
+        files_->remove(id);
+        if (at >= 0) q()[at].have = 0;
+        throw DcException(QStringLiteral("bad-answer"), QStringLiteral("long"));
+    }
+}
+
+// --- the camera test, picked files, waiting items ---------------------------------------------
+
+rt::Task<std::optional<DcTest>> DashCam::test() {
+    if (!begin()) co_return std::nullopt;
+    const rt::LiveToken alive = live_.token();
+    DcTest result;
+    const DashCamDriver* drv = driver();
+    const auto addr = address();
+    if (drv && addr) {
+        DcLinkPtr link = makeLink(*addr, false);
+        progress(DcPhase::asking);
+        try {
+            auto pr = drv->probe(link);
+            const DcProbe probe = co_await std::move(pr);
+            if (probe.ok) {
+                if (alive) progress(DcPhase::listing);
+                auto lt = drv->list(link, false);
+                const QList<DashClip> clips = co_await std::move(lt);
+                result.ok = true;
+                result.detail = probe.info;
+                if (!link->needsPause) result.count = clips.size();
+                result.pauses = link->needsPause;
+            }
+        } catch (const DcException& e) {
+            result = DcTest{false, e.code(), std::nullopt, false, {}};
+        } catch (const std::exception& e) {
+            result = DcTest{false, QString::fromLatin1(typeid(e).name()), std::nullopt, false, {}};
+        }
+        try {
+            auto d = drv->done(link);
+            co_await std::move(d);
+        } catch (...) {
+        }
+        result.notes = link->notes;
+    }
+    if (alive) end();
+    co_return result;
+}
+
+rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
+    if (!begin()) co_return 0;
+    const rt::LiveToken alive = live_.token();
+    int count = 0;
+    std::exception_ptr error;
+    try {
+        for (const PickedFile& file : picked) {
+            if (stopping_) break;
+            DcItem item;
+            item.id = newClipId(file.name);
+            item.name = file.name;
+            item.taken = stampIn(file.name);
+            item.car = carName ? carName() : QString();
+            std::unique_ptr<ClipSink> sink;
+            try {
+                sink = files_->write(item.id, true);
+            } catch (const ClipFilesError&) {
+                continue;
+            }
+            progress(DcPhase::copying, file.name);
+            bool failed = false;
+            try {
+                for (;;) {
+                    auto n = file.bytes->next();
+                    const auto chunk = co_await std::move(n);
+                    if (!alive) co_return 0;
+                    if (!chunk) break;
+                    sink->add(*chunk);
+                    item.have += chunk->size();
+                    progress(DcPhase::copying, file.name, item.have, std::nullopt, false);
+                }
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            sink->close();
+            if (failed || item.have == 0) {
+                files_->remove(item.id);
+                continue;
+            }
+            item.ready = true;
+            item.total = item.have;
+            q().append(item);
+            auto s = saveQueue();
+            co_await std::move(s);
+            ++count;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive) co_return count;
+    end();
+    if (error) std::rethrow_exception(error);
+    co_return count;
+}
+
+rt::Task<void> DashCam::keepWaiting(DcItem item, bool keep) {
+    const int at = indexOf(item.id);
+    if (at >= 0) q()[at].keep = keep;
+    const rt::LiveToken alive = live_.token();
+    auto s = saveQueue();
+    co_await std::move(s);
+    if (alive) notify();
+}
+
+rt::Task<void> DashCam::dropWaiting(DcItem item) {
+    if (busy_) co_return;
+    const int at = indexOf(item.id);
+    if (at >= 0) q().removeAt(at);
+    files_->remove(item.id);
+    const rt::LiveToken alive = live_.token();
+    auto s = saveQueue();
+    co_await std::move(s);
+    if (alive) notify();
+}
+
+std::optional<QString> DashCam::pathOf(const DcItem& item) { return files_->path(item.id); }
+
+rt::Task<void> DashCam::onForeground() {
+    if (!cfg().on || busy_) co_return;
+    const qint64 since = std::llabs((clock_.now() - lastAuto_).count());
+    if (since < 60LL * 1000 * 1000) co_return;
+    auto s = sync(true);
+    co_await std::move(s);
+}
+
+rt::Task<void> DashCam::collect() {
+    const rt::LiveToken alive = live_.token();
+    try {
+        if (filesFailed_) throw Stopped{};  // the clips of earlier runs stay queued
+        const QStringList names = files_->names();
+        bool removed = false;
+        for (int i = q().size() - 1; i >= 0; --i) {
+            if (names.contains(q()[i].id)) continue;
+            if (!q()[i].key.isEmpty()) seen().remove(q()[i].key);
+            q().removeAt(i);
+            removed = true;
+        }
+        if (removed) {
+            auto s1 = saveQueue();
+            co_await std::move(s1);
+            if (!alive) co_return;
+            auto s2 = saveSeen();
+            co_await std::move(s2);
+            if (!alive) co_return;
+        }
+        QStringList owned;
+        for (const DcItem& i : q()) owned << i.id;
+        for (const QString& n : files_->names())
+            if (!owned.contains(n)) files_->remove(n);
+    } catch (...) {
+    }
+    if (alive && cfg().on) rt::spawn(sync(true));
+}
+
+rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, QString supportFolder) {
+    try {
+        dc.setFiles(openClipFilesIn(supportFolder));
+    } catch (const ClipFilesError&) {
+        dc.markFilesFailed();
+    }
+    dc.setAccount(std::move(account));
+    dc.connect = cameraConnector(dc.clock());
+    dc.phoneAddress = [](QString host) { return phoneAddressNear(host); };
+    auto c = dc.collect();
+    co_await std::move(c);
+}
+
+// --- the Drive side ---------------------------------------------------------------------------
+
+namespace {
+// Reads a Drive failure into the round's code.
+QString driveCode(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const DriveException& d) {
+        if (d.full()) return QStringLiteral("full");
+        if (d.unlinked()) return QStringLiteral("unlinked");
+        return QStringLiteral("error");
+    } catch (...) {
+        return QStringLiteral("net");
+    }
+}
+}  // namespace
+
+rt::Task<void> DashCam::upload(DcRun* run) {
+    if (!account_->configured()) {
+        run->drive = QStringLiteral("unset");
+        co_return;
+    }
+    if (!account_->email()) {
+        run->drive = QStringLiteral("unlinked");
+        co_return;
+    }
+    std::exception_ptr error;
+    try {
+        progress(DcPhase::uploading);
+        const qint64 limit = cfg().roundMb * kMiB;
+        run->drive = QStringLiteral("ok");
+        qint64 sent = 0;
+        for (const DcItem& item : waiting()) {
+            if (stopping_) throw Stopped{};
+            if (limit > 0 && run->uploaded > 0 && sent + item.have > limit) {
+                run->drive = QStringLiteral("limit");
+                break;
+            }
+            auto p = putItem(item.id);
+            co_await std::move(p);
+            run->uploaded += 1;
+            sent += item.have;
+        }
+        if (stopping_) throw Stopped{};
+        auto t = tidy(run);
+        co_await std::move(t);
+    } catch (const Stopped&) {
+        throw;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) run->drive = driveCode(error);
+}
+
+rt::Task<void> DashCam::putItem(QString id) {
+    int at = indexOf(id);
+    if (at < 0) co_return;
+    const qint64 size = files_->length(id);
+    if (size == 0 && filesFailed_) co_return;  // its file is in the folder this run cannot open
+    if (size == 0) {
+        q().removeAt(at);
+        auto s = saveQueue();
+        co_await std::move(s);
+        co_return;
+    }
+    qint64 offset = 0;
+    std::optional<DriveFile> finished;
+    std::optional<QString> session = q()[at].session;
+    if (session) {
+        try {
+            auto st = api().status(*session, size);
+            const DriveStep step = co_await std::move(st);
+            offset = step.next;
+            finished = step.file;
+        } catch (const DriveException& e) {
+            if (e.status() != 400 && e.status() != 404 && e.status() != 410) throw;
+            session.reset();
+            offset = 0;
+        }
+    }
+    if (!session) {
+        at = indexOf(id);
+        if (at < 0) co_return;
+        const DcItem item = q()[at];
+        std::map<QString, QString> props;
+        if (item.keep) props[QStringLiteral("keep")] = QStringLiteral("1");
+        if (item.taken) props[QStringLiteral("taken")] = QString::number(item.taken->millis());
+        if (!item.car.isEmpty()) props[QStringLiteral("car")] = item.car;
+        QString opened;
+        try {
+            auto f = folderFor(item.car);
+            const QString folderId = co_await std::move(f);
+            auto b = api().begin(item.name, folderId, props, size);
+            opened = co_await std::move(b);
+        } catch (const DriveException& e) {
+            if (e.status() != 404 && e.status() != 410) throw;
+            opened.clear();
+        }
+        if (opened.isEmpty()) {
+            folders().clear();
+            auto f = folderFor(item.car);
+            const QString folderId = co_await std::move(f);
+            auto b = api().begin(item.name, folderId, props, size);
+            opened = co_await std::move(b);
+        }
+        session = opened;
+        at = indexOf(id);
+        if (at >= 0) q()[at].session = opened;
+        auto s = saveQueue();
+        co_await std::move(s);
+        offset = 0;
+    }
+    at = indexOf(id);
+    const QString name = at >= 0 ? q()[at].name : QString();
+    int stalls = 0;
+    while (!finished) {
+        if (stopping_) throw Stopped{};
+        progress(DcPhase::uploading, name, offset, size, false);
+        QByteArray piece = files_->read(id, offset, kPiece);
+        auto p = api().put(*session, std::move(piece), offset, size);
+        const DriveStep step = co_await std::move(p);
+        if (step.file) {
+            finished = step.file;
+            break;
+        }
+        if (step.next <= offset && ++stalls >= 3) throw DriveException(0, QStringLiteral("stuck"));
+        offset = step.next;
+    }
+    const bool sizeOk = finished->size == size;
+    const bool md5Ok = !finished->md5Checksum || files_->md5Hex(id) == *finished->md5Checksum;
+    if (!sizeOk || !md5Ok) {
+        at = indexOf(id);
+        if (at >= 0) {
+            q()[at].session.reset();
+            q()[at].fails += 1;
+        }
+        auto s = saveQueue();
+        co_await std::move(s);
+        try {
+            auto r = api().remove(finished->id, true);
+            co_await std::move(r);
+        } catch (...) {
+        }
+        throw DriveException(0, QStringLiteral("mismatch"));
+    }
+    files_->remove(id);
+    at = indexOf(id);
+    if (at >= 0) q().removeAt(at);
+    drive().insert(drive().begin(), *finished);
+    auto s1 = saveQueue();
+    co_await std::move(s1);
+    auto s2 = saveDrive();
+    co_await std::move(s2);
+    notify();
+}
+
+rt::Task<QString> DashCam::folderFor(QString car) {
+    if (!folders().count(QString())) {
+        auto r = api().folder(QStringLiteral("Mervane Dashcam"));
+        const QString root = co_await std::move(r);
+        folders()[QString()] = root;
+    }
+    QString name = car.trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Mervane");
+    if (!folders().count(name)) {
+        auto f = api().folder(name, folders()[QString()]);
+        const QString id = co_await std::move(f);
+        folders()[name] = id;
+    }
+    rt::Json map = rt::Json::object();
+    for (const auto& [k, v] : folders()) map[rt::toUtf8(k)] = rt::fromQString(v);
+    auto w = store_.setJson(kFolders, map);
+    co_await std::move(w);
+    co_return folders()[name];
+}
+
+rt::Task<void> DashCam::tidy(DcRun* run) {
+    progress(DcPhase::tidying);
+    auto l = api().list();
+    const std::vector<DriveFile> listed = co_await std::move(l);
+    const DashCfg c = cfg();
+    const rt::Instant now = clock_.now();
+    std::vector<DriveFile> kept;
+    for (const DriveFile& f : listed) {
+        const bool keep = c.days < 1 || f.keep || (now - f.createdTime) <= rt::Micros(std::chrono::hours(24 * c.days));
+        if (keep) {
+            kept.push_back(f);
+            continue;
+        }
+        auto r = api().remove(f.id, c.forGood);
+        co_await std::move(r);
+        run->removed += 1;
+    }
+    drive() = std::move(kept);
+    auto s = saveDrive();
+    co_await std::move(s);
+    try {
+        auto qt = api().quota();
+        const DriveQuota qv = co_await std::move(qt);
+        auto w = store_.setJson(kQuota, qv.toJson());
+        co_await std::move(w);
+    } catch (const DriveException&) {
+    }
+}
+
+rt::Task<void> DashCam::uploadNow() {
+    if (!begin()) co_return;
+    const rt::LiveToken alive = live_.token();
+    std::exception_ptr error;
+    try {
+        DcRun run;
+        run.at = clock_.now();
+        const auto previous = last();
+        run.cam = previous ? previous->cam : QStringLiteral("setup");
+        try {
+            auto u = upload(&run);
+            co_await std::move(u);
+        } catch (const Stopped&) {
+        }
+        auto w = store_.setJson(kLast, run.toJson());
+        co_await std::move(w);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive) co_return;
+    end();
+    if (error) std::rethrow_exception(error);
+}
+
+rt::Task<bool> DashCam::refreshDrive() {
+    if (!account_->configured() || !account_->email()) co_return false;
+    if (!begin()) co_return false;
+    const rt::LiveToken alive = live_.token();
+    bool ok = false;
+    try {
+        progress(DcPhase::tidying);
+        auto l = api().list();
+        std::vector<DriveFile> listed = co_await std::move(l);
+        drive() = std::move(listed);
+        auto s = saveDrive();
+        co_await std::move(s);
+        auto qt = api().quota();
+        const DriveQuota qv = co_await std::move(qt);
+        auto w = store_.setJson(kQuota, qv.toJson());
+        co_await std::move(w);
+        ok = true;
+    } catch (...) {
+        ok = false;
+    }
+    if (alive) end();
+    co_return ok;
+}
+
+QString DashCam::downloadName(const DriveFile& file) {
+    // FNV-1a over the id's UTF-8 bytes: the same value for the same id.
+    quint32 h = 2166136261u;
+    for (char c : file.id.toUtf8()) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    QString safe = file.name;
+    for (QChar& ch : safe) {
+        const ushort u = ch.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' ||
+                        u == '_' || u == '-';
+        if (!ok) ch = QLatin1Char('_');
+    }
+    return QStringLiteral("get-") + QString::number(h, 16) + QLatin1Char('-') + safe;
+}
+
+rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
+    if (!begin()) co_return std::nullopt;
+    const rt::LiveToken alive = live_.token();
+    std::exception_ptr error;
+    std::optional<QString> result;
+    try {
+        const QString local = downloadName(file);
+        for (const QString& n : files_->names())
+            if (n.startsWith(QLatin1String("get-")) && n != local) files_->remove(n);
+        qint64 have = files_->length(local);
+        if (have >= file.size && have >= 1) {
+            result = files_->path(local);
+        } else {
+            auto m = api().media(file.id, have);
+            DcBody body = co_await std::move(m);
+            bool fresh = false;
+            if (body.from != have) {
+                if (body.from != 0) {
+                    body.bytes->cancel();
+                    throw DriveException(0, QStringLiteral("mismatch"));
+                }
+                fresh = true;
+                have = 0;
+            }
+            auto sink = files_->write(local, fresh);
+            progress(DcPhase::fetching, file.name, have, file.size);
+            bool stoppedHere = false;
+            try {
+                for (;;) {
+                    auto n = nextChunk(body.bytes);
+                    const auto chunk = co_await std::move(n);
+                    if (!chunk) break;
+                    sink->add(*chunk);
+                    have += chunk->size();
+                    progress(DcPhase::fetching, file.name, have, file.size, false);
+                    if (stopping_) {
+                        stoppedHere = true;
+                        body.bytes->cancel();
+                        break;
+                    }
+                }
+            } catch (...) {
+                body.bytes->cancel();
+                sink->close();
+                throw;
+            }
+            sink->close();
+            if (!stoppedHere) {
+                if (files_->length(local) != file.size) throw DriveException(0, QStringLiteral("mismatch"));
+                result = files_->path(local);
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive) co_return std::nullopt;
+    end();
+    if (error) std::rethrow_exception(error);
+    co_return result;
+}
+
+rt::Task<void> DashCam::keepOnDrive(DriveFile file, bool keep) {
+    const rt::LiveToken alive = live_.token();
+    auto k = api().setKeep(file.id, keep);
+    co_await std::move(k);
+    if (!alive) co_return;
+    for (DriveFile& f : drive())
+        if (f.id == file.id) f = f.copy(keep);
+    auto s = saveDrive();
+    co_await std::move(s);
+    if (alive) notify();
+}
+
+rt::Task<void> DashCam::removeFromDrive(DriveFile file) {
+    const rt::LiveToken alive = live_.token();
+    auto r = api().remove(file.id, cfg().forGood);
+    co_await std::move(r);
+    if (!alive) co_return;
+    std::erase_if(drive(), [&](const DriveFile& f) { return f.id == file.id; });
+    auto s = saveDrive();
+    co_await std::move(s);
+    if (alive) notify();
+}
+
+rt::Task<bool> DashCam::link() {
+    const rt::LiveToken alive = live_.token();
+    auto l = account_->link();
+    const bool linked = co_await std::move(l);
+    if (!alive) co_return linked;
+    notify();
+    if (linked) rt::spawn([](DashCam* self) -> rt::Task<void> {
+        auto r = self->refreshDrive();
+        co_await std::move(r);
+    }(this));
+    co_return linked;
+}
+
+rt::Task<void> DashCam::unlink() {
+    const rt::LiveToken alive = live_.token();
+    auto u = account_->unlink();
+    co_await std::move(u);
+    if (!alive) co_return;
+    drive().clear();
+    folders().clear();
+    for (const QString& k : {kDrive, kFolders, kQuota}) {
+        auto r = store_.remove(k);
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    for (DcItem& i : q()) i.session.reset();
+    auto s = saveQueue();
+    co_await std::move(s);
+    if (alive) notify();
+}
+
+}  // namespace mer

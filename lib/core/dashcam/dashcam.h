@@ -1,0 +1,178 @@
+#pragma once
+// The dashcam service: copies clips from the Wi-Fi camera to this device in
+// rounds and uploads them to the user's own Drive. One long-lived object; at
+// most one exclusive operation (copy round, upload round, camera test, picked
+// files, Drive refresh, download) runs at a time.
+#include "lib/core/dashcam/clip_files.h"
+#include "lib/core/dashcam/dashcam_store.h"
+#include "lib/core/dashcam/dc_link.h"
+#include "lib/core/dashcam/drive_api.h"
+#include "runtime/clock.h"
+#include "runtime/http_client.h"
+#include "runtime/task.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+class KvStore;
+
+// A file the user picked: its name and its bytes as a stream.
+struct PickedFile {
+    QString name;
+    std::shared_ptr<rt::HttpBodyStream> bytes;
+};
+
+// The camera driver of that id, or none.
+const DashCamDriver* dashCamDriver(const std::optional<QString>& id);
+// The drivers in their fixed order.
+const std::vector<const DashCamDriver*>& dashCamDrivers();
+
+class DashCam;
+
+// Start-up wiring: opens the clip folder inside `supportFolder` (the
+// in-memory store stays, marked failed, when it cannot be opened), installs
+// the account, the camera socket connector and the phone-address finder, and
+// runs the start-up tidy. The car-name source is set by the caller.
+rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, QString supportFolder);
+
+class DashCam {
+public:
+    static constexpr qint64 kMiB = 1024LL * 1024;
+    static constexpr qint64 kPiece = 8 * kMiB;
+
+    // The store, client and clock must outlive the service.
+    DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, QUrl driveBase = QUrl(QString::fromLatin1(DriveApi::kGoogle)));
+    ~DashCam();
+    DashCam(const DashCam&) = delete;
+    DashCam& operator=(const DashCam&) = delete;
+
+    // --- wiring (start-up) ---
+    void setFiles(std::unique_ptr<ClipFiles> files) { files_ = std::move(files); }
+    // The clip folder could not be opened: the service keeps its store in
+    // memory, copies nothing from the camera, and leaves the waiting clips of
+    // earlier runs in the queue (their files are still on disk for a later run).
+    void markFilesFailed() { filesFailed_ = true; }
+    bool filesFailed() const { return filesFailed_; }
+    ClipFiles& files() { return *files_; }
+    void setAccount(std::shared_ptr<DriveAccount> account) { account_ = std::move(account); }
+    DriveAccount& account() { return *account_; }
+    rt::Clock& clock() { return clock_; }
+    DcConnect connect;
+    DcPhoneAddress phoneAddress;
+    std::function<QString()> carName;
+    DcWait wait;
+
+    // --- listeners ---
+    int addListener(std::function<void()> fn);
+    void removeListener(int id);
+
+    // --- stored state ---
+    DashCfg cfg() const;
+    rt::Task<void> setCfg(DashCfg cfg);
+    const DashCamDriver* driver() const;
+    std::optional<QUrl> address() const;
+    const QList<DcItem>& queue();
+    QList<DcItem> waiting();
+    qint64 waitingBytes();
+    std::optional<DcRun> last() const;
+    const std::vector<DriveFile>& onDrive();
+    qint64 driveBytes();
+    std::optional<DriveQuota> quota() const;
+    const DcLedger& ledger();
+
+    // --- round state ---
+    bool busy() const { return busy_; }
+    bool stopping() const { return stopping_; }
+    DcPhase phase() const { return phase_; }
+    const std::optional<QString>& name() const { return name_; }
+    qint64 done() const { return done_; }
+    std::optional<qint64> total() const { return total_; }
+
+    // --- operations ---
+    rt::Task<void> sync(bool automatic = false);
+    void stop();
+    rt::Task<std::optional<DcTest>> test();
+    rt::Task<int> addFiles(std::vector<PickedFile> files);
+    rt::Task<void> keepWaiting(DcItem item, bool keep);
+    rt::Task<void> dropWaiting(DcItem item);
+    std::optional<QString> pathOf(const DcItem& item);
+    rt::Task<void> onForeground();
+    rt::Task<void> collect();
+
+    rt::Task<void> uploadNow();
+    rt::Task<bool> refreshDrive();
+    rt::Task<std::optional<QString>> download(DriveFile file);
+    rt::Task<void> keepOnDrive(DriveFile file, bool keep);
+    rt::Task<void> removeFromDrive(DriveFile file);
+    rt::Task<bool> link();
+    rt::Task<void> unlink();
+
+    // The local name of a clip brought back from Drive.
+    static QString downloadName(const DriveFile& file);
+
+private:
+    struct Stopped {};
+    struct Full {};
+
+    void notify();
+    void progress(DcPhase phase, std::optional<QString> name = std::nullopt, qint64 done = 0,
+                  std::optional<qint64> total = std::nullopt, bool force = true);
+    bool begin();
+    void end();
+    DriveApi& api();
+    QList<DcItem>& q();
+    DcLedger& seen();
+    std::vector<DriveFile>& drive();
+    std::map<QString, QString>& folders();
+    rt::Task<void> saveQueue();
+    rt::Task<void> saveSeen();
+    rt::Task<void> saveDrive();
+    qint64 heldBytes();
+    int indexOf(const QString& id);
+    DcLinkPtr makeLink(const QUrl& address, bool automatic);
+
+    rt::Task<void> syncBody(bool automatic);
+    rt::Task<void> pull(DcRun* run, bool automatic);
+    rt::Task<void> copy(const DashCamDriver* driver, DcLinkPtr link, DashClip clip, QString itemId, qint64 cap);
+    rt::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<rt::HttpBodyStream> stream);
+    rt::Task<void> upload(DcRun* run);
+    rt::Task<void> putItem(QString itemId);
+    rt::Task<QString> folderFor(QString car);
+    rt::Task<void> tidy(DcRun* run);
+
+    KvStore& store_;
+    rt::HttpClient& client_;
+    rt::Clock& clock_;
+    QUrl driveBase_;
+    std::unique_ptr<ClipFiles> files_;
+    std::shared_ptr<DriveAccount> account_;
+    std::unique_ptr<DriveApi> api_;
+
+    std::optional<QList<DcItem>> queue_;
+    std::optional<DcLedger> ledger_;
+    std::optional<std::vector<DriveFile>> drive_;
+    std::optional<std::map<QString, QString>> folders_;
+
+    bool filesFailed_ = false;
+    bool busy_ = false;
+    bool stopping_ = false;
+    DcPhase phase_ = DcPhase::idle;
+    std::optional<QString> name_;
+    qint64 done_ = 0;
+    std::optional<qint64> total_;
+    rt::Instant lastNotice_;
+    rt::Instant lastAuto_;
+
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+    rt::Liveness live_;
+};
+
+}  // namespace mer

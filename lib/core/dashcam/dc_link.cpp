@@ -1,0 +1,229 @@
+#include "lib/core/dashcam/dc_link.h"
+
+#include "runtime/time.h"
+
+#include <QRegularExpression>
+#include <chrono>
+
+namespace mer {
+
+DcException::DcException(QString code, QString detail)
+    : std::runtime_error(("DcException(" + code + (detail.isEmpty() ? QString() : ": " + detail) + ")").toStdString()),
+      code_(std::move(code)),
+      detail_(std::move(detail)) {}
+
+QString DcException::toString() const { return QString::fromStdString(what()); }
+
+QString toString(DcTrust trust) {
+    switch (trust) {
+    case DcTrust::documented: return QStringLiteral("DcTrust.documented");
+    case DcTrust::community: return QStringLiteral("DcTrust.community");
+    case DcTrust::thin: return QStringLiteral("DcTrust.thin");
+    }
+    return {};
+}
+
+rt::Task<void> DashCamDriver::done(DcLinkPtr) const { co_return; }
+
+DcLink::DcLink(rt::HttpClient& c, QUrl b, DcConnect con, DcPhoneAddress phone, rt::Micros fast, DcWait w)
+    : client(c), base(std::move(b)), connect(std::move(con)), phoneAddress(std::move(phone)), fastTimeout(fast),
+      wait(std::move(w)) {}
+
+QUrl DcLink::at(const QString& path) const {
+    QString p = path;
+    if (!p.startsWith(QLatin1Char('/'))) p.prepend(QLatin1Char('/'));
+    const QString text = base.scheme() + QStringLiteral("://") + base.authority(QUrl::FullyEncoded) + p;
+    QUrl url(text, QUrl::TolerantMode);
+    // A path never takes a request away from the camera.
+    if (!url.isValid() || url.host() != base.host() || url.port(-1) != base.port(-1) ||
+        url.scheme() != base.scheme())
+        throw DcException(QStringLiteral("bad-answer"));
+    return url;
+}
+
+QString DcLink::pathOf(const QUrl& address) const {
+    QString s = address.path(QUrl::FullyEncoded);
+    if (address.hasQuery()) s += QLatin1Char('?') + address.query(QUrl::FullyEncoded);
+    return s;
+}
+
+void DcLink::note(const QString& line) {
+    if (notes.size() >= kMaxNotes) return;
+    notes << (line.size() > kNoteChars ? line.left(kNoteChars) + QChar(0x2026) : line);
+}
+
+rt::Task<DcAnswer> DcLink::get(QString path, bool fast, rt::HttpHeaders headers) {
+    const QUrl url = at(path);
+    co_return co_await send("GET", url, std::nullopt, fast, std::move(headers));
+}
+
+rt::Task<DcAnswer> DcLink::post(QString path, QString body, bool fast, rt::HttpHeaders headers) {
+    const QUrl url = at(path);
+    co_return co_await send("POST", url, std::move(body), fast, std::move(headers));
+}
+
+namespace {
+std::chrono::milliseconds ms(rt::Micros d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d); }
+
+QString collapse(const QString& body) {
+    static const QRegularExpression ws(QStringLiteral("\\s+"));
+    return QString(body).replace(ws, QStringLiteral(" ")).trimmed();
+}
+}  // namespace
+
+rt::Task<DcAnswer> DcLink::send(QByteArray method, QUrl address, std::optional<QString> body, bool fast,
+                                rt::HttpHeaders headers) {
+    rt::HttpRequest req;
+    req.method = method;
+    req.url = address;
+    req.headers = std::move(headers);
+    if (body) {
+        req.body = body->toUtf8();
+        req.hasBody = true;
+    }
+    const rt::Micros limit = fast ? fastTimeout : slowTimeout;
+    req.headerTimeout = ms(limit);
+    req.bodyTimeout = ms(limit);
+    req.maxBodyBytes = kMaxBody;
+    req.followRedirects = false;
+    const QString what = QString::fromLatin1(method) + QLatin1Char(' ') + pathOf(address);
+    rt::HttpResponse resp;
+    try {
+        auto t = client.send(std::move(req));
+        resp = co_await std::move(t);
+    } catch (const rt::HttpFailure& f) {
+        if (f.reason() == QLatin1String("timeout")) {
+            note(what + QStringLiteral(" → —"));
+            throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
+        }
+        note(what + QStringLiteral(" → — (") + f.reason() + QLatin1Char(')'));
+        if (f.reason() == QLatin1String("too_large")) throw DcException(QStringLiteral("bad-answer"));
+        throw DcException(QStringLiteral("no-answer"), f.reason());
+    }
+    DcAnswer a{resp.status, QString::fromUtf8(resp.body)};
+    note(what + QStringLiteral(" → ") + QString::number(a.status) + QLatin1Char(' ') + collapse(a.body));
+    co_return a;
+}
+
+rt::Task<DcBody> DcLink::download(QUrl address, qint64 from) {
+    rt::HttpRequest req;
+    req.url = address;
+    if (from > 0) req.headers.append(std::pair<QByteArray, QByteArray>("range", "bytes=" + QByteArray::number(from) + "-"));
+    req.headerTimeout = ms(slowTimeout);
+    req.bodyTimeout = std::chrono::milliseconds(0);
+    req.followRedirects = false;
+    rt::HttpStream head;
+    const QString what = QStringLiteral("GET ") + pathOf(address) +
+                         (from > 0 ? QStringLiteral(" [bytes=") + QString::number(from) + QStringLiteral("-]") : QString());
+    try {
+        auto t = client.open(std::move(req));
+        head = co_await std::move(t);
+    } catch (const DcException&) {
+        throw;
+    } catch (const rt::HttpFailure& f) {
+        if (f.reason() == QLatin1String("timeout")) {
+            note(what + QStringLiteral(" → —"));
+            throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
+        }
+        note(what + QStringLiteral(" → — (") + f.reason() + QLatin1Char(')'));
+        throw DcException(QStringLiteral("no-answer"), f.reason());
+    }
+    bool okLen = false;
+    const QByteArray lenText = head.header("content-length");
+    const qint64 len = lenText.trimmed().toLongLong(&okLen);
+    const std::optional<qint64> length = okLen && len >= 0 ? std::optional<qint64>(len) : std::nullopt;
+    note(what + QStringLiteral(" → ") + QString::number(head.status) + QLatin1Char(' ') +
+         (length ? QString::number(*length) : QStringLiteral("?")));
+
+    DcBody out;
+    out.bytes = head.body;
+    if (head.status == 206) {
+        static const QRegularExpression range(QStringLiteral("bytes\\s+(\\d+)-(\\d*)/(\\d+|\\*)"));
+        const auto m = range.match(QString::fromLatin1(head.header("content-range")));
+        out.from = from;
+        bool totalKnown = false;
+        if (m.hasMatch()) {
+            out.from = m.captured(1).toLongLong();
+            bool ok = false;
+            const qint64 t = m.captured(3).toLongLong(&ok);
+            if (ok) {
+                out.total = t;
+                totalKnown = true;
+            }
+        }
+        if (!totalKnown && length) out.total = *length + out.from;
+    } else if (head.status == 200) {
+        out.from = 0;
+        out.total = length;
+    } else {
+        if (head.body) head.body->cancel();
+        if (head.status == 416) throw DcException(QStringLiteral("range"));
+        throw DcException(QStringLiteral("http-") + QString::number(head.status));
+    }
+    co_return out;
+}
+
+// --- address and readers ----------------------------------------------------------
+
+std::optional<QUrl> cameraAddress(const QString& typed) {
+    QString t = typed.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (!t.contains(QStringLiteral("://"))) t.prepend(QStringLiteral("http://"));
+    const QUrl url(t, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    return url;
+}
+
+std::optional<rt::Instant> stampIn(const QString& fileName) {
+    static const QRegularExpression stamp(
+        QStringLiteral("(20\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})"));
+    const auto m = stamp.match(fileName);
+    if (!m.hasMatch()) return std::nullopt;
+    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+    const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    return rt::localTime(y, mo, d, h, mi, s);
+}
+
+std::optional<rt::Instant> clockIn(const QString& text) {
+    static const QRegularExpression clock(
+        QStringLiteral("(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})[ T](\\d{1,2}):(\\d{2}):(\\d{2})"));
+    const auto m = clock.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return rt::localTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                         m.captured(5).toInt(), m.captured(6).toInt());
+}
+
+bool videoExt(const QString& name) {
+    static const QRegularExpression ext(QStringLiteral("\\.(mp4|mov|ts|avi|mkv|m4v)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ext.match(name).hasMatch();
+}
+
+std::optional<QString> tagIn(const QString& xml, const QString& name) {
+    const QString n = QRegularExpression::escape(name);
+    const QRegularExpression re(QLatin1Char('<') + n + QStringLiteral(">([^<]*)</") + n + QLatin1Char('>'),
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(xml);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).trimmed();
+}
+
+std::optional<QString> varIn(const QString& text, const QString& name) {
+    const QRegularExpression re(QStringLiteral("var\\s+") + QRegularExpression::escape(name) +
+                                QStringLiteral("\\s*=\\s*\"([^\"]*)\""));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1);
+}
+
+QString encodePath(const QString& path) {
+    const QStringList pieces = path.split(QLatin1Char('/'));
+    QStringList out;
+    for (const QString& p : pieces) out << QString::fromLatin1(QUrl::toPercentEncoding(p, "!~*'()"));
+    return out.join(QLatin1Char('/'));
+}
+
+}  // namespace mer

@@ -1,0 +1,61 @@
+#pragma once
+// A stateful Drive on loopback: files with app properties, folders, resumable
+// sessions (308 with Range), streamed reads with ranges, the bin, storage
+// figures, and scripted troubles: a first 401, lost sessions, stalled pieces,
+// a wrong MD5, a full Drive.
+#include "tests/support/loopback_http_server.h"
+
+#include "runtime/json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <map>
+#include <optional>
+
+namespace mtest {
+
+class FakeDrive {
+public:
+    struct File {
+        QString id;
+        QString name;
+        QString parent;
+        bool folder = false;
+        bool trashed = false;
+        rt::Json props = rt::Json::object();
+        QByteArray bytes;
+        QString created = QStringLiteral("2025-01-01T00:00:00.000Z");
+    };
+    struct Session {
+        rt::Json meta;
+        qint64 size = 0;
+        QByteArray got;
+    };
+
+    FakeDrive();
+    LoopbackHttpServer server;
+    std::map<QString, File> files;
+    std::map<QString, Session> sessions;
+    QString token = QStringLiteral("tok");
+    int unauthorizedOnce = 0;   // this many next requests answer 401
+    bool loseSessions = false;  // every session answers 404
+    int stallPieces = 0;        // this many next pieces are taken but not counted
+    bool wrongMd5 = false;
+    bool full = false;          // uploads refused: storageQuotaExceeded
+    QString createdForNew = QStringLiteral("2025-01-01T00:00:00.000Z");
+    qint64 usage = 0;
+
+    QUrl base() const { return server.url(QStringLiteral("/")); }
+    // The files that are not folders, not in the bin.
+    std::vector<File> clips() const;
+    const File* folderNamed(const QString& name) const;
+    File& addClip(const QString& name, const QByteArray& bytes, const QString& created, rt::Json props = rt::Json::object());
+
+private:
+    std::optional<ScriptedReply> answer(const RecordedRequest& r);
+    rt::Json resource(const File& f) const;
+    int nextId_ = 1;
+};
+
+}  // namespace mtest

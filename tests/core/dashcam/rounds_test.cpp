@@ -1,0 +1,394 @@
+// Whole rounds: a loopback camera, the clip store, the loopback Drive.
+#include "lib/core/dashcam/dashcam.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+#include "tests/core/dashcam/fake_camera.h"
+#include "tests/core/dashcam/fake_drive.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mer;
+using mtest::ScriptedReply;
+
+namespace {
+
+class FakeAccount final : public DriveAccount {
+public:
+    bool configured() const override { return true; }
+    std::optional<QString> email() const override { return QStringLiteral("me@example.org"); }
+    rt::Task<std::optional<QString>> token() override { co_return std::optional<QString>(QStringLiteral("tok")); }
+    rt::Task<void> forget(QString) override { co_return; }
+    rt::Task<bool> link() override { co_return true; }
+    rt::Task<void> unlink() override { co_return; }
+};
+
+QByteArray bytesOf(qint64 n, char seed) {
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i) b[i] = char(seed + i % 13);
+    return b;
+}
+
+struct RoundRig {
+    mtest::FakeCamera cam;
+    mtest::FakeDrive drive;
+    rt::FakeClock clock{rt::utcTime(2025, 1, 10, 12, 0, 0)};
+    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    MemoryKvStore kv;
+    std::unique_ptr<DashCam> dc;
+
+    RoundRig() {
+        drive.createdForNew = rt::isoUtcFull(clock.now());
+        restart();
+    }
+    // A new service over the same key-value store (a restart), with the given
+    // clip store or a fresh one in memory.
+    void restart(std::unique_ptr<ClipFiles> files = nullptr) {
+        dc = std::make_unique<DashCam>(kv, *http, clock, drive.base());
+        if (!files) files = std::make_unique<MemoryClipFiles>(256LL * 1024 * 1024);
+        mem = files.get();
+        dc->setFiles(std::move(files));
+        dc->setAccount(std::make_shared<FakeAccount>());
+        dc->carName = [this] { return car; };
+    }
+    ClipFiles* mem = nullptr;
+    QString car = QStringLiteral("Taxi");
+
+    void setCfg(std::function<void(DashCfg&)> change) {
+        DashCfg c;
+        c.driver = QStringLiteral("blackvue");
+        c.address = cam.host();
+        change(c);
+        rt::waitFor(dc->setCfg(c));
+    }
+    // The camera's list, plus one newer clip that it is still recording.
+    void blackvue(const QList<std::pair<QByteArray, QByteArray>>& clips, bool plusRecording = true) {
+        QByteArray list = plusRecording ? "v:1.0\nn:/Record/20240315_235959_NF.mp4,s:1\n" : "v:1.0\n";
+        for (const auto& [path, bytes] : clips) {
+            list += "n:" + path + ",s:1\n";
+            cam.files[path] = bytes;
+        }
+        cam.routes["/blackvue_vod.cgi"] = ScriptedReply::ok(list);
+    }
+};
+
+}  // namespace
+
+TEST(Rounds, CopiesAndUploadsAWholeRound) {
+    RoundRig rig;
+    const QByteArray a = bytesOf(3000, 'a'), b = bytesOf(5000, 'b'), c = bytesOf(100, 'c'), d = bytesOf(100, 'd');
+    // Recorded at 10:00:00, 10:00:58, 10:01:00 and 10:01:01: the last two may still be recording.
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", a},
+                  {"/Record/20240315_100058_EF.mp4", b},
+                  {"/Record/20240315_100100_NF.mp4", c},
+                  {"/Record/20240315_100101_NF.mp4", d}},
+                 false);
+    rig.setCfg([](DashCfg& c) { c.autoUpload = true; });
+    rt::waitFor(rig.dc->sync());
+    const DcRun run = *rig.dc->last();
+    EXPECT_EQ(run.cam, "ok");
+    EXPECT_EQ(run.drive, "ok");
+    EXPECT_EQ(run.pulled, 2);
+    EXPECT_EQ(run.uploaded, 2);
+    EXPECT_TRUE(rig.dc->queue().isEmpty());
+    EXPECT_TRUE(rig.mem->names().isEmpty());
+    const auto clips = rig.drive.clips();
+    ASSERT_EQ(clips.size(), 2u);
+    QSet<QByteArray> contents;
+    for (const auto& f : clips) {
+        contents.insert(f.bytes);
+        EXPECT_EQ(rig.drive.files[f.parent].name, "Taxi");
+        EXPECT_EQ(f.props["car"], "Taxi");
+    }
+    EXPECT_EQ(contents, QSet<QByteArray>({a, b}));
+    EXPECT_EQ(rig.dc->onDrive().size(), 2u);
+    EXPECT_TRUE(rig.dc->quota());
+    // Copied clips are not copied again.
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->pulled, 0);
+}
+
+TEST(Rounds, CapStopsBeforeCopying) {
+    RoundRig rig;
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", bytesOf(100, 'a')}});
+    rig.setCfg([](DashCfg& c) { c.capMb = 512; });
+    DcItem held;
+    held.id = "held.mp4";
+    held.name = "held.mp4";
+    held.ready = true;
+    held.have = 512 * DashCam::kMiB + 1;
+    rt::waitFor(rig.kv.setJson("dashcam.queue", rt::Json::array({held.toJson()})));
+    rig.restart();
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->cam, "cap");
+    EXPECT_EQ(rig.dc->last()->pulled, 0);
+}
+
+TEST(Rounds, ResumesFromTheBytesHeld) {
+    RoundRig rig;
+    const QByteArray clip = bytesOf(4000, 'r');
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", clip}});
+    rig.setCfg([](DashCfg&) {});
+    DcItem part;
+    part.id = "p.mp4";
+    part.name = "20240315_100000_NF.mp4";
+    part.key = clipKey("blackvue", "/Record/20240315_100000_NF.mp4", rt::localTime(2024, 3, 15, 10, 0, 0));
+    part.have = 1000;
+    rt::waitFor(rig.kv.setJson("dashcam.queue", rt::Json::array({part.toJson()})));
+    rig.restart();
+    rig.mem->write("p.mp4", true)->add(clip.left(1000));
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.cam.server.requests().last().header("range"), "bytes=1000-");
+    ASSERT_EQ(rig.dc->queue().size(), 1);
+    EXPECT_TRUE(rig.dc->queue()[0].ready);
+    EXPECT_EQ(rig.mem->read("p.mp4", 0, 10000), clip);
+
+    // A camera that answers a resumed request from another offset fails the clip.
+    RoundRig odd;
+    ScriptedReply wrong;
+    wrong.status = 206;
+    wrong.headers = {{"Content-Range", "bytes 500-3999/4000"}};
+    wrong.body = clip.mid(500);
+    odd.blackvue({{"/Record/20240315_100000_NF.mp4", clip}});
+    odd.cam.server.setHandler([&](const mtest::RecordedRequest& r) -> std::optional<ScriptedReply> {
+        if (r.path() == "/blackvue_vod.cgi") return odd.cam.routes["/blackvue_vod.cgi"];
+        return wrong;
+    });
+    odd.setCfg([](DashCfg&) {});
+    rt::waitFor(odd.kv.setJson("dashcam.queue", rt::Json::array({part.toJson()})));
+    odd.restart();
+    odd.mem->write("p.mp4", true)->add(clip.left(1000));
+    rt::waitFor(odd.dc->sync());
+    ASSERT_EQ(odd.dc->queue().size(), 1);
+    EXPECT_EQ(odd.dc->queue()[0].fails, 1);
+    EXPECT_EQ(odd.dc->last()->cam, "ok");
+}
+
+TEST(Rounds, AStallKeepsTheBytesAndLeaves) {
+    RoundRig rig;
+    const QByteArray clip = bytesOf(200000, 's');
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", clip}});
+    rig.cam.stalls["/Record/20240315_100000_NF.mp4"] = {100000, std::chrono::seconds(30)};
+    rig.setCfg([](DashCfg&) {});
+    bool finished = false;
+    rt::spawn([](DashCam* dc, bool* f) -> rt::Task<void> {
+        auto s = dc->sync();
+        co_await std::move(s);
+        *f = true;
+    }(rig.dc.get(), &finished));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && (rig.dc->queue().isEmpty() || rig.dc->queue()[0].have < 100000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(rig.dc->queue().isEmpty());
+    ASSERT_EQ(rig.dc->queue()[0].have, 100000);
+    rig.clock.advance(std::chrono::seconds(25));
+    while (t.elapsed() < 10000 && !finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(rig.dc->last()->cam, "left");
+    EXPECT_EQ(rig.dc->queue()[0].have, 100000);
+    EXPECT_EQ(rig.dc->queue()[0].fails, 0);
+}
+
+TEST(Rounds, ThreeShortCopiesGiveUpUntilTheUserAsks) {
+    RoundRig rig;
+    rig.cam.routes["/?custom=1&cmd=3016"] = ScriptedReply::ok("<Function><Status>0</Status></Function>");
+    rig.cam.routes["/?custom=1&cmd=3015"] = ScriptedReply::ok(
+        "<LIST><File><NAME>A.MP4</NAME><FPATH>A:\\M\\A.MP4</FPATH><SIZE>500</SIZE><ATTR>32</ATTR></File></LIST>");
+    // The camera states no length and sends 300 of the 500 bytes its list gives.
+    ScriptedReply part = ScriptedReply::ok(bytesOf(300, 'x'), "video/mp4");
+    part.contentLength = false;
+    rig.cam.routes["/M/A.MP4"] = part;
+    DashCfg c;
+    c.driver = QStringLiteral("novatek");
+    c.address = rig.cam.host();
+    rt::waitFor(rig.dc->setCfg(c));
+    rt::waitFor(rig.dc->sync(true));
+    rt::waitFor(rig.dc->sync(true));
+    EXPECT_EQ(rig.dc->queue()[0].fails, 2);
+    rt::waitFor(rig.dc->sync(true));
+    EXPECT_TRUE(rig.dc->queue().isEmpty());
+    EXPECT_EQ(rig.dc->last()->failed, 1);
+    EXPECT_TRUE(rig.mem->names().isEmpty());
+    rt::waitFor(rig.dc->sync(true));  // automatic: skipped
+    EXPECT_TRUE(rig.dc->queue().isEmpty());
+    rt::waitFor(rig.dc->sync(false));  // the user asks: tried again
+    EXPECT_EQ(rig.dc->queue().size(), 1);
+}
+
+TEST(Rounds, AutomaticRoundsWithoutACameraLeaveNoRecord) {
+    RoundRig rig;
+    rig.setCfg([](DashCfg& c) {
+        c.on = true;
+        c.address = QStringLiteral("127.0.0.1:1");
+    });
+    rt::waitFor(rig.dc->onForeground());
+    EXPECT_FALSE(rig.dc->last());
+    rig.clock.advance(std::chrono::seconds(59));
+    rt::waitFor(rig.dc->onForeground());
+    EXPECT_EQ(rig.drive.server.requests().size(), 0);
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->cam, "none");
+}
+
+TEST(Uploads, PiecesSurviveARestartAndLostSessionsStartOver) {
+    RoundRig rig;
+    const qint64 size = 20 * DashCam::kMiB + 5;
+    const QByteArray clip = bytesOf(size, 'u');
+    rig.mem->write("u.mp4", true)->add(clip);
+    // A session opened by an earlier run, which got the first piece.
+    DriveApi api(*rig.http, [&]() -> DriveAccount& { return rig.dc->account(); }, rig.drive.base());
+    const QString root = rt::waitFor(api.folder("Mervane Dashcam"));
+    const QString folder = rt::waitFor(api.folder("Taxi", root));
+    const QString session = rt::waitFor(api.begin("u.mp4", folder, {}, size));
+    rt::waitFor(api.put(session, clip.left(DashCam::kPiece), 0, size));
+    DcItem item;
+    item.id = "u.mp4";
+    item.name = "u.mp4";
+    item.ready = true;
+    item.have = size;
+    item.car = "Taxi";
+    item.session = session;
+    DcItem lost = item;
+    lost.id = "l.mp4";
+    lost.name = "l.mp4";
+    lost.have = 10;
+    lost.car = " ";
+    lost.session = rig.drive.server.url("/upload/drive/v3/files?uploadType=resumable&upload_id=999").toString();
+    lost.taken = rt::utcTime(2030, 1, 1);
+    rig.mem->write("l.mp4", true)->add("0123456789");
+    rt::waitFor(rig.kv.setJson("dashcam.queue", rt::Json::array({item.toJson(), lost.toJson()})));
+    rig.drive.server.setRecording(true);
+    const int before = rig.drive.server.requests().size();
+    // Restart: a new service over the same stores.
+    auto store = std::make_unique<MemoryClipFiles>(256LL * 1024 * 1024);
+    store->write("u.mp4", true)->add(clip);
+    store->write("l.mp4", true)->add("0123456789");
+    rig.restart(std::move(store));
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->drive, "ok");
+    EXPECT_EQ(rig.dc->last()->cam, "setup");
+    EXPECT_EQ(rig.dc->last()->uploaded, 2);
+    QList<QByteArray> ranges;
+    for (int i = before; i < rig.drive.server.requests().size(); ++i)
+        if (rig.drive.server.requests()[i].method == "PUT") ranges << rig.drive.server.requests()[i].header("content-range");
+    EXPECT_EQ(ranges, QList<QByteArray>({"bytes */20971525", "bytes 8388608-16777215/20971525",
+                                         "bytes 16777216-20971524/20971525", "bytes */10", "bytes 0-9/10"}));
+    ASSERT_EQ(rig.drive.clips().size(), 2u);
+    const auto* mervane = rig.drive.folderNamed("Mervane");
+    ASSERT_TRUE(mervane);
+    for (const auto& f : rig.drive.clips()) EXPECT_EQ(f.bytes, f.name == "u.mp4" ? clip : QByteArray("0123456789"));
+    EXPECT_TRUE(rig.dc->queue().isEmpty());
+}
+
+TEST(Uploads, Md5MismatchStuckAndRoundLimit) {
+    RoundRig rig;
+    rig.mem->write("a.mp4", true)->add("abc");
+    DcItem a;
+    a.id = a.name = "a.mp4";
+    a.ready = true;
+    a.have = 3;
+    rt::waitFor(rig.kv.setJson("dashcam.queue", rt::Json::array({a.toJson()})));
+    rig.drive.wrongMd5 = true;
+    rig.restart(std::make_unique<MemoryClipFiles>());
+    rig.mem->write("a.mp4", true)->add("abc");
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->drive, "error");
+    ASSERT_EQ(rig.dc->queue().size(), 1);
+    EXPECT_EQ(rig.dc->queue()[0].fails, 1);
+    EXPECT_FALSE(rig.dc->queue()[0].session);
+    EXPECT_TRUE(rig.drive.clips().empty());
+
+    rig.drive.wrongMd5 = false;
+    rig.drive.stallPieces = 3;
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->drive, "error");
+    rig.drive.full = true;
+    DcItem again = rig.dc->queue()[0];
+    rt::waitFor(rig.dc->unlink());  // forgets the session
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->drive, "full");
+}
+
+TEST(Uploads, TidyAtSevenDays) {
+    RoundRig rig;
+    const rt::Instant now = rig.clock.now();
+    auto iso = [](rt::Instant t) { return rt::isoUtcFull(t); };
+    rig.drive.addClip("old.mp4", "x", iso(now - std::chrono::hours(24 * 7) - std::chrono::seconds(1)));
+    rig.drive.addClip("edge.mp4", "x", iso(now - std::chrono::hours(24 * 7)));
+    rig.drive.addClip("kept.mp4", "x", iso(now - std::chrono::hours(24 * 70)), rt::Json{{"keep", "1"}});
+    rig.setCfg([](DashCfg& c) { c.forGood = true; });
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->removed, 1);
+    QStringList names;
+    for (const auto& f : rig.dc->onDrive()) names << f.name;
+    names.sort();
+    EXPECT_EQ(names, QStringList({"edge.mp4", "kept.mp4"}));
+    EXPECT_EQ(rig.drive.clips().size(), 2u);
+    rig.setCfg([](DashCfg& c) { c.days = 0; });
+    rig.drive.addClip("ancient.mp4", "x", iso(now - std::chrono::hours(24 * 700)));
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->removed, 0);
+}
+
+TEST(Uploads, NotConfiguredAccountEndsUnset) {
+    RoundRig rig;
+    rig.dc->setAccount(std::make_shared<GoogleDriveAccount>(rig.kv));
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->last()->drive, "unset");
+    EXPECT_EQ(rig.drive.server.requests().size(), 0);
+}
+
+TEST(Collect, StrayFilesAndMissingItemsAreTidied) {
+    RoundRig rig;
+    DcItem a;
+    a.id = a.name = "a.mp4";
+    a.key = "blackvue|/a|";
+    a.ready = true;
+    a.have = 3;
+    rt::waitFor(rig.kv.setJson("dashcam.queue", rt::Json::array({a.toJson()})));
+    rt::waitFor(rig.kv.setJson("dashcam.seen", rt::Json{{"blackvue|/a|", "d"}}));
+    rig.restart(std::make_unique<MemoryClipFiles>());
+    rig.mem->write("stray", true)->add("s");
+    rt::waitFor(rig.dc->collect());
+    // The in-memory store has no files; the queue entry is dropped with its ledger mark.
+    EXPECT_TRUE(rig.dc->queue().isEmpty());
+    EXPECT_FALSE(rig.dc->ledger().has("blackvue|/a|"));
+    EXPECT_TRUE(rig.mem->names().isEmpty());
+}
+
+TEST(Collect, FailedDiskStoreKeepsWaitingClips) {
+    RoundRig rig;
+    DcItem a;
+    a.id = a.name = "a.mp4";
+    a.key = "blackvue|/a|";
+    a.ready = true;
+    a.have = 3;
+    rt::waitFor(rig.kv.setJson("dashcam.queue", rt::Json::array({a.toJson()})));
+    rt::waitFor(rig.kv.setJson("dashcam.seen", rt::Json{{"blackvue|/a|", "d"}}));
+    rig.restart();
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    rig.dc->setFiles(std::make_unique<MemoryClipFiles>());
+    rt::waitFor(wireDashCam(*rig.dc, std::make_shared<GoogleDriveAccount>(rig.kv), dir.path() + "/file"));
+    EXPECT_TRUE(rig.dc->filesFailed());
+    EXPECT_EQ(rig.dc->queue().size(), 1);
+    EXPECT_TRUE(rig.dc->ledger().has("blackvue|/a|"));
+    rig.setCfg([](DashCfg&) {});
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->cam, "error");
+    EXPECT_EQ(rig.cam.server.requests().size(), 0);
+    rig.dc->setAccount(std::make_shared<FakeAccount>());
+    rt::waitFor(rig.dc->uploadNow());
+    EXPECT_EQ(rig.dc->queue().size(), 1);  // its clip is still on disk for a later run
+    // A later run whose folder opens finds the clip again.
+    QTemporaryDir good;
+    rig.restart();
+    rt::waitFor(wireDashCam(*rig.dc, std::make_shared<GoogleDriveAccount>(rig.kv), good.path()));
+    EXPECT_FALSE(rig.dc->filesFailed());
+}
