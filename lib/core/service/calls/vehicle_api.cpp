@@ -38,7 +38,7 @@ rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
 rt::Task<Vehicle> VehicleApi::putVehicle(Vehicle vehicle) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicle.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), true, vehicle.toPutBody());
+    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = vehicle.toPutBody()});
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
@@ -83,7 +83,7 @@ rt::Task<LogEntry> VehicleApi::putLog(LogEntry entry) const {
     ApiClient& api = *api_;
     const QString path =
         vehicle_api_impl::vehiclePath(entry.vehicleId) + QStringLiteral("/log/") + pathSegment(entry.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), true, entry.toPutBody());
+    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = entry.toPutBody()});
     co_return LogEntry::fromJson(ApiClient::readJson(response));
 }
 
@@ -103,8 +103,7 @@ rt::Task<ExplainResult> VehicleApi::explain(QString code, ExplainArgs args) cons
     body["ecu"] = vehicle_api_impl::textOrNull(args.ecu);
     if (args.simulated) body["simulated"] = true;
     body["aiNotes"] = true;
-    const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s),
-                                            true, std::move(body));
+    const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s), {.body = std::move(body)});
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -117,7 +116,7 @@ rt::Task<ExplainResult> VehicleApi::codeNote(QString code, std::optional<QString
     body["variantId"] = vehicle_api_impl::textOrNull(variantId);
     const auto response =
         co_await api.send("POST", api.apiUrl(u"/codes/note"_s),
-                          true, std::move(body), ApiHeaders(), std::chrono::seconds(45));
+                          {.body = std::move(body), .timeout = std::chrono::seconds(45)});
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -125,8 +124,8 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
     ApiClient& api = *api_;
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
-    const auto response = co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s),
-                                            false, std::nullopt, std::move(extra));
+    const auto response =
+        co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s), {.auth = false, .headers = std::move(extra)});
     ManifestResponse out;
     if (response.status == 304) {
         out.notModified = true;
@@ -141,7 +140,7 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
 rt::Task<VehicleInvite> VehicleApi::createVehicleInvite(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/invites");
-    const auto response = co_await api.send("POST", api.apiUrl(path), true, rt::Json::object());
+    const auto response = co_await api.send("POST", api.apiUrl(path), {.body = rt::Json::object()});
     const rt::Json reply = ApiClient::readJson(response);
     VehicleInvite invite;
     invite.code = jStr(reply::field(reply, "code")).value_or(QString());
@@ -153,8 +152,8 @@ rt::Task<Vehicle> VehicleApi::redeemVehicleInvite(QString code) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
-    const auto response = co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s),
-                                            true, std::move(body));
+    const auto response =
+        co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s), {.body = std::move(body)});
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
@@ -192,7 +191,7 @@ rt::Task<RatingSummary> VehicleApi::rateCenter(qint64 centerId, qint64 stars, QS
     body["stars"] = stars;
     const QString trimmed = comment.trimmed();
     if (!trimmed.isEmpty()) body["comment"] = rt::fromQString(trimmed);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), true, std::move(body));
+    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)});
     const rt::Json reply = ApiClient::readJson(response);
     RatingSummary out;
     const rt::Json& rating = reply::field(reply, "rating");
