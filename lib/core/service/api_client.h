@@ -61,6 +61,17 @@ struct ApiPublicText {
     std::optional<QString> etag;
 };
 
+// How ApiClient::send sends: signed when `auth` (and only to the server
+// address), with the JSON `body` when given, the `headers` added (replacing
+// those of the same name), and `timeout` (else the configured limit) for the
+// headers and again for the body.
+struct ApiSendOptions {
+    bool auth = true;
+    std::optional<rt::Json> body;
+    ApiHeaders headers;
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
 class ApiClient {
 public:
     struct Config {
@@ -133,16 +144,7 @@ public:
     // and the query (replacing any query of the path) when given.
     QUrl apiUrl(const QString& path, const std::optional<ApiQuery>& query = std::nullopt) const;
 
-    // How send() sends: signed when `auth` (and only to the server address),
-    // with the JSON `body` when given, the `headers` added (replacing those of
-    // the same name), and `timeout` (else the configured limit) for the
-    // headers and again for the body.
-    struct SendOptions {
-        bool auth = true;
-        std::optional<rt::Json> body;
-        ApiHeaders headers;
-        std::optional<std::chrono::milliseconds> timeout;
-    };
+    using SendOptions = ApiSendOptions;
     // Sends one request and gives the reply whatever its status, e.g.
     // `co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)})`.
     // Raises NetworkException when it does not complete.

@@ -1,6 +1,5 @@
 #include "lib/core/service/calls/vehicle_api.h"
 
-#include "lib/core/service/calls/reply_reading.h"
 #include "lib/core/base/json_read.h"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
     ApiClient& api = *api_;
     const auto response = co_await api.send("GET", api.apiUrl(u"/vehicles"_s));
     std::vector<Vehicle> out;
-    for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "data"))
+    for (const rt::Json& e : jObjectList(ApiClient::readJson(response), "data"))
         out.push_back(Vehicle::fromJson(e, false));
     co_return out;
 }
@@ -55,14 +54,14 @@ rt::Task<EventsPage> VehicleApi::events(QString vehicleId, qint64 after) const {
     const auto response = co_await api.send("GET", api.apiUrl(path, query));
     const rt::Json reply = ApiClient::readJson(response);
     EventsPage page;
-    for (const rt::Json& e : reply::objectList(reply, "data")) page.events.push_back(CarEvent::fromJson(e));
-    if (auto cursor = reply::integer(reply, "cursor"))
+    for (const rt::Json& e : jObjectList(reply, "data")) page.events.push_back(CarEvent::fromJson(e));
+    if (auto cursor = jExactInt(reply, "cursor"))
         page.cursor = *cursor;
     else if (!page.events.empty())
         page.cursor = page.events.back().seq;
     else
         page.cursor = after;
-    page.provider = ProviderState::fromJson(reply::field(reply, "provider"));
+    page.provider = ProviderState::fromJson(jField(reply, "provider"));
     co_return page;
 }
 
@@ -73,8 +72,8 @@ rt::Task<LogPage> VehicleApi::log(QString vehicleId, qint64 after) const {
     const auto response = co_await api.send("GET", api.apiUrl(path, query));
     const rt::Json reply = ApiClient::readJson(response);
     LogPage page;
-    for (const rt::Json& e : reply::objectList(reply, "data")) page.entries.push_back(LogEntry::fromJson(e));
-    page.cursor = reply::integer(reply, "cursor").value_or(after);
+    for (const rt::Json& e : jObjectList(reply, "data")) page.entries.push_back(LogEntry::fromJson(e));
+    page.cursor = jExactInt(reply, "cursor").value_or(after);
     for (const LogEntry& e : page.entries) page.cursor = std::max(page.cursor, e.rev.value_or(0));
     co_return page;
 }
@@ -143,8 +142,8 @@ rt::Task<VehicleInvite> VehicleApi::createVehicleInvite(QString vehicleId) const
     const auto response = co_await api.send("POST", api.apiUrl(path), {.body = rt::Json::object()});
     const rt::Json reply = ApiClient::readJson(response);
     VehicleInvite invite;
-    invite.code = jStr(reply::field(reply, "code")).value_or(QString());
-    invite.expiresAt = jLocalTime(reply::field(reply, "expiresAt"));
+    invite.code = jStr(jField(reply, "code")).value_or(QString());
+    invite.expiresAt = jLocalTime(jField(reply, "expiresAt"));
     co_return invite;
 }
 
@@ -176,9 +175,9 @@ rt::Task<std::vector<CenterRating>> VehicleApi::myCenterRatings() const {
     ApiClient& api = *api_;
     const auto response = co_await api.send("GET", api.apiUrl(u"/me/center-ratings"_s));
     std::vector<CenterRating> out;
-    for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "ratings")) {
-        const auto center = reply::integer(e, "centerId");
-        const auto stars = reply::integer(e, "stars");
+    for (const rt::Json& e : jObjectList(ApiClient::readJson(response), "ratings")) {
+        const auto center = jExactInt(e, "centerId");
+        const auto stars = jExactInt(e, "stars");
         if (center && stars) out.push_back({*center, *stars});
     }
     co_return out;
@@ -194,11 +193,11 @@ rt::Task<RatingSummary> VehicleApi::rateCenter(qint64 centerId, qint64 stars, QS
     const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)});
     const rt::Json reply = ApiClient::readJson(response);
     RatingSummary out;
-    const rt::Json& rating = reply::field(reply, "rating");
+    const rt::Json& rating = jField(reply, "rating");
     if (rating.is_object()) {
-        const rt::Json& average = reply::field(rating, "average");
+        const rt::Json& average = jField(rating, "average");
         if (average.is_number()) out.average = average.get<double>();
-        out.count = reply::integer(rating, "count").value_or(0);
+        out.count = jExactInt(rating, "count").value_or(0);
     }
     co_return out;
 }
