@@ -210,8 +210,6 @@ namespace preferences_plugin_impl {
 // until the call has completed.
 rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, QString method, const rt::Json& args) {
     // Everything needed from `args` is copied before the first suspension.
-    // Awaiters are named locals: GCC 12 destroys a braced or lambda temporary
-    // inside a co_await expression twice.
     if (method == u"getAll") {
         auto call = db->run<Entries>([d = db.get()] { return d->loadAll(); });
         Entries all = co_await call;

@@ -1,6 +1,7 @@
 #pragma once
 // Named method channels: the application talks to platform plug-ins through
 // them. A channel nobody handles answers with ChannelException("unavailable").
+#include "runtime/error.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -13,15 +14,13 @@
 
 namespace rt {
 
-class ChannelException : public std::runtime_error {
+class ChannelException : public Error {
 public:
     explicit ChannelException(QString code, QString message = {})
-        : std::runtime_error(code.toStdString()), code_(std::move(code)), message_(std::move(message)) {}
-    const QString& code() const { return code_; }
+        : Error(QStringLiteral("channel"), code, code.toStdString()), message_(std::move(message)) {}
     const QString& message() const { return message_; }
 
 private:
-    QString code_;
     QString message_;
 };
 
@@ -44,17 +43,22 @@ private:
     std::map<QString, MethodHandler> handlers_;
 };
 
-// A convenience handle on one channel.
+// A convenience handle on one channel of a registry: the process-wide one
+// unless another is given (tests hand in a local registry). The registry must
+// outlive the channel and its calls.
 class MethodChannel {
 public:
-    explicit MethodChannel(QString name) : name_(std::move(name)) {}
+    explicit MethodChannel(QString name, ChannelRegistry& registry = ChannelRegistry::instance())
+        : name_(std::move(name)), registry_(&registry) {}
     const QString& name() const { return name_; }
+    ChannelRegistry& registry() const { return *registry_; }
     Task<Json> invoke(const QString& method, const Json& args = Json::object()) const {
-        return ChannelRegistry::instance().invoke(name_, method, args);
+        return registry_->invoke(name_, method, args);
     }
 
 private:
     QString name_;
+    ChannelRegistry* registry_;
 };
 
 // A platform plug-in registers its channels with the registry.

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP client interface, its Qt implementation and the failure it raises.
 #include "runtime/clock.h"
+#include "runtime/error.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -60,10 +61,10 @@ struct HttpResponse {
 // "too_large" (the answer body is longer than the request's maxBodyBytes),
 // "protocol_error", "invalid_request" (not http/https, or a header with line
 // breaks), "cancelled" (the client went away first) or "network_error".
-class HttpFailure : public std::runtime_error {
+class HttpFailure : public Error {
 public:
     explicit HttpFailure(QString reason)
-        : std::runtime_error(reason.toStdString()), reason_(std::move(reason)) {}
+        : Error(QStringLiteral("http"), reason, reason.toStdString()), reason_(std::move(reason)) {}
     const QString& reason() const { return reason_; }
 
 private:

@@ -4,6 +4,8 @@
 // error) within bounds on size and depth, and printed with the program's own
 // number forms (7 stays "7", 7.0 prints "7.0", reals in their shortest form
 // that reads back to the same value).
+#include "runtime/error.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -29,10 +31,10 @@ struct JsonLimits {
 
 // A document that could not be read. code() is "malformed", "too_large" or
 // "too_deep"; position() is the byte offset where reading stopped.
-class JsonError : public std::runtime_error {
+class JsonError : public Error {
 public:
     JsonError(std::string code, std::size_t position, const std::string& what)
-        : std::runtime_error(what), code_(std::move(code)), position_(position) {}
+        : Error(QStringLiteral("json"), QString::fromStdString(code), what), code_(std::move(code)), position_(position) {}
     const std::string& code() const { return code_; }
     std::size_t position() const { return position_; }
 

@@ -14,8 +14,7 @@ namespace rt {
 
 // Awaiting it runs fn on `pool` (the shared global pool when null); the
 // awaiting coroutine resumes on its own thread's event loop with fn's result
-// or exception. Keep it a named local: GCC 12 destroys a braced temporary
-// inside a co_await expression twice.
+// or exception.
 template <typename T>
 struct OnWorker {
     QThreadPool* pool = nullptr;

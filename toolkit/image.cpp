@@ -17,22 +17,9 @@ std::optional<QByteArray> FileAssetBundle::load(const QString& name) const {
     return f.readAll();
 }
 
-std::shared_ptr<FileAssetBundle> FileAssetBundle::standard() {
-    static std::shared_ptr<FileAssetBundle> bundle = [] {
-        QString root = qEnvironmentVariable("MERVANE_ASSETS_ROOT");
-        if (root.isEmpty()) {
-            QDir d(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath());
-            for (int i = 0; i < 6; ++i) {
-                if (QFileInfo(d.filePath(QStringLiteral("assets"))).isDir()) {
-                    root = d.path();
-                    break;
-                }
-                if (!d.cdUp()) break;
-            }
-            if (root.isEmpty()) root = QDir::currentPath();
-        }
-        return std::make_shared<FileAssetBundle>(root);
-    }();
+std::shared_ptr<const AssetBundle> AssetBundle::standard() {
+    static const std::shared_ptr<const AssetBundle> bundle =
+        std::make_shared<SourceAssetBundle>(rt::AssetSource::standard());
     return bundle;
 }
 
@@ -44,7 +31,7 @@ std::optional<QByteArray> MemoryAssetBundle::load(const QString& name) const {
 
 const AssetBundle& DefaultAssetBundle::of(BuildContext& context) {
     if (const auto* b = context.dependOn<DefaultAssetBundle>(); b && b->bundle) return *b->bundle;
-    return *FileAssetBundle::standard();
+    return *AssetBundle::standard();
 }
 
 namespace image_impl {

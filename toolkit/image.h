@@ -1,6 +1,7 @@
 #pragma once
 // Pictures from bytes or from the app's assets, with a fallback when they
 // cannot be decoded or found.
+#include "runtime/assets.h"
 #include "toolkit/widgets.h"
 
 #include <QByteArray>
@@ -14,6 +15,19 @@ class AssetBundle {
 public:
     virtual ~AssetBundle();
     virtual std::optional<QByteArray> load(const QString& name) const = 0;
+    // The program's assets (rt::AssetSource::standard(), found through
+    // MERVANE_ASSETS or beside the program).
+    static std::shared_ptr<const AssetBundle> standard();
+};
+
+// The assets of an rt::AssetSource.
+class SourceAssetBundle : public AssetBundle {
+public:
+    explicit SourceAssetBundle(std::shared_ptr<const rt::AssetSource> source) : source_(std::move(source)) {}
+    std::optional<QByteArray> load(const QString& name) const override { return source_->load(name); }
+
+private:
+    std::shared_ptr<const rt::AssetSource> source_;
 };
 
 // Assets below one folder (the folder that holds "assets/"). Names with ".."
@@ -22,9 +36,6 @@ class FileAssetBundle : public AssetBundle {
 public:
     explicit FileAssetBundle(QString root) : root_(std::move(root)) {}
     std::optional<QByteArray> load(const QString& name) const override;
-    // The project folder: MERVANE_ASSETS_ROOT when set, else the nearest
-    // folder holding "assets/" from the program's folder upwards.
-    static std::shared_ptr<FileAssetBundle> standard();
 
 private:
     QString root_;

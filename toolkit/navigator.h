@@ -7,9 +7,7 @@
 //   std::optional<bool> ok = co_await std::move(page);
 //   tk::Navigator::pop(ctx, true);
 //
-// Start the task in a statement of its own and co_await the named task: GCC 12
-// destroys temporaries made inside a co_await expression twice (a lambda turned
-// into a builder, a widget turned into a WidgetPtr), which corrupts memory.
+// The coroutine rules are in runtime/README.md.
 #include "toolkit/widgets.h"
 
 #include <any>

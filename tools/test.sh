@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test.
+#   SANITIZE=1   builds into build-san with AddressSanitizer and
+#                UndefinedBehaviorSanitizer (and the fuzz targets) and runs the
+#                tests there; any sanitizer report fails the test that made it
+#                (leaks of Qt and system libraries: tools/lsan.supp)
+#   CTEST_ARGS   more arguments for ctest, e.g. "-L fuzz" or "-LE fuzz"
+#   BUILD_DIR, JOBS, WERROR, FUZZ, ...: see tools/build.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 300
+if [ "${SANITIZE:-0}" = 1 ]; then
+  BUILD_DIR=${BUILD_DIR:-build-san}
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+fi
+# shellcheck disable=SC2086
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 300 ${CTEST_ARGS:-}

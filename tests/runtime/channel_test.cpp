@@ -61,6 +61,19 @@ TEST(Channels, MethodChannelGoesThroughTheSharedRegistry) {
     EXPECT_EQ(codeOf(channel.invoke("anything")), "unavailable");
 }
 
+TEST(Channels, MethodChannelUsesTheRegistryItIsGiven) {
+    rt::ChannelRegistry local;
+    local.setHandler("mervane/test_local", [](const QString& method, const rt::Json&) -> rt::Task<rt::Json> {
+        co_return rt::Json(method.toStdString());
+    });
+    rt::MethodChannel channel("mervane/test_local", local);
+    EXPECT_EQ(&channel.registry(), &local);
+    EXPECT_EQ(rt::waitFor(channel.invoke("ping")), rt::Json("ping"));
+    // The process-wide registry never saw it.
+    EXPECT_FALSE(rt::ChannelRegistry::instance().hasHandler("mervane/test_local"));
+    EXPECT_EQ(codeOf(rt::MethodChannel("mervane/test_local").invoke("ping")), "unavailable");
+}
+
 TEST(Spawn, EmptyEscapeHandlerRestoresTheDefaultReport) {
     rt::setEscapeHandler(nullptr);
     testing::internal::CaptureStderr();

@@ -6,13 +6,18 @@ namespace mer::sim {
 
 ElmSimLink::ElmSimLink(rt::Clock& clock, ElmSimAdapter& adapter) : StreamObdLink(clock), adapter_(adapter) {}
 
-ElmSimLink::~ElmSimLink() { timers_.clear(); }
+ElmSimLink::~ElmSimLink() {
+    *gone_ = true;
+    timers_.clear();
+}
 
 rt::Task<void> ElmSimLink::open() {
     ++opens_;
     up_ = true;
     input_.clear();
-    attach([this] { timers_.clear(); });
+    attach([this, gone = gone_] {
+        if (!*gone) timers_.clear();
+    });
     co_return;
 }
 

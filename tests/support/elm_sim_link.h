@@ -44,6 +44,9 @@ private:
     QByteArray written_;
     void later(rt::Micros delay, std::function<void()> fn);
     std::map<std::uint64_t, rt::Timer> timers_;
+    // Set once this link is destroyed: the base class calls the detach
+    // callback from its own destructor, after timers_ is gone.
+    std::shared_ptr<bool> gone_ = std::make_shared<bool>(false);
     std::uint64_t nextTimer_ = 1;
     int chunk_ = 0;
     int opens_ = 0;

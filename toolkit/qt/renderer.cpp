@@ -1,5 +1,6 @@
 #include "toolkit/qt/renderer.h"
 
+#include "runtime/assets.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/tk.h"
 
@@ -1104,17 +1105,8 @@ void installFonts() {
     if (done) return;
     done = true;
     // The app's own fonts, when they are there.
-    auto bundleRoot = qEnvironmentVariable("MERVANE_ASSETS_ROOT");
     QStringList dirs;
-    if (!bundleRoot.isEmpty()) dirs << bundleRoot + QStringLiteral("/assets/brand/fonts");
-    QDir d(QCoreApplication::applicationDirPath());
-    for (int i = 0; i < 6; ++i) {
-        if (QDir(d.filePath(QStringLiteral("assets/brand/fonts"))).exists()) {
-            dirs << d.filePath(QStringLiteral("assets/brand/fonts"));
-            break;
-        }
-        if (!d.cdUp()) break;
-    }
+    if (const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"))) dirs << *fonts;
     for (const QString& dir : dirs)
         for (const QString& f : QDir(dir).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")}, QDir::Files))
             QFontDatabase::addApplicationFont(QDir(dir).filePath(f));

@@ -2,14 +2,16 @@
 // A service answer or stored value whose shape a reader cannot accept (a
 // list given as an object, say). Most readers never raise it: only those
 // whose callers must tell a malformed answer from an empty one.
-#include <stdexcept>
+#include "runtime/error.h"
+
 #include <string>
 
 namespace mer {
 
-class FormatError : public std::runtime_error {
+// Domain "format", code "malformed".
+class FormatError : public rt::Error {
 public:
-    explicit FormatError(const std::string& what) : std::runtime_error(what) {}
+    explicit FormatError(const std::string& what) : rt::Error(QStringLiteral("format"), QStringLiteral("malformed"), what) {}
 };
 
 }  // namespace mer

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace mer {
 
@@ -139,6 +140,22 @@ QString isoUtc(rt::Instant t) { return rt::isoUtc(t); }
 
 rt::Json isoUtcOrNull(const std::optional<rt::Instant>& t) {
     return t ? rt::fromQString(rt::isoUtc(*t)) : rt::Json();
+}
+
+std::vector<rt::Json> jObjectList(const rt::Json& obj, std::string_view key) {
+    std::vector<rt::Json> out;
+    const rt::Json& v = jField(obj, key);
+    if (v.is_null()) return out;
+    if (!v.is_array()) throw FormatError("\"" + std::string(key) + "\" is not a list");
+    for (const rt::Json& e : v)
+        if (e.is_object()) out.push_back(e);
+    return out;
+}
+
+rt::Json jsonOf(const QStringList& list) {
+    rt::Json a = rt::Json::array();
+    for (const QString& s : list) a.push_back(rt::fromQString(s));
+    return a;
 }
 
 }  // namespace mer

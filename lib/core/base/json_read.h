@@ -3,6 +3,7 @@
 // answers, stored values, catalog files). A field that is missing, null or of
 // a type a reader cannot use reads as absent; no reader ever raises, and none
 // changes its input. The record then puts its own default in place.
+#include "lib/core/base/format_error.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -139,11 +140,41 @@ std::optional<rt::Json> jFirst(const rt::Json& list, Pred&& test) {
     return std::nullopt;
 }
 
+// ---- by key: the reader of the value under `key` of an object ----
+
+inline std::optional<QString> jStr(const rt::Json& obj, std::string_view key) { return jStr(jField(obj, key)); }
+// The text under `key` (jStr), or `fallback` when absent.
+inline QString jStrOr(const rt::Json& obj, std::string_view key, const QString& fallback) {
+    auto s = jStr(jField(obj, key));
+    return s ? *s : fallback;
+}
+inline std::optional<qint64> jInt(const rt::Json& obj, std::string_view key) { return jInt(jField(obj, key)); }
+inline std::optional<qint64> jExactInt(const rt::Json& obj, std::string_view key) {
+    return jExactInt(jField(obj, key));
+}
+inline std::optional<rt::Instant> jTime(const rt::Json& obj, std::string_view key) { return jTime(jField(obj, key)); }
+inline bool jFlag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }
+
+// The one strict reader, for service replies whose callers must tell a
+// malformed answer from an empty one: the objects of the list under `key`,
+// copied, in order, other elements skipped. Missing or null gives an empty
+// list; any other value that is not a list raises FormatError.
+std::vector<rt::Json> jObjectList(const rt::Json& obj, std::string_view key);
+
+// ---- writers: program values as JSON values, an absent value as null ----
+
+inline rt::Json jsonOf(const QString& s) { return rt::fromQString(s); }
+inline rt::Json jsonOf(const std::optional<QString>& s) { return s ? rt::fromQString(*s) : rt::Json(); }
+inline rt::Json jsonOf(const std::optional<qint64>& n) { return n ? rt::Json(*n) : rt::Json(); }
+rt::Json jsonOf(const QStringList& list);
+inline rt::Json jsonOf(const std::optional<QStringList>& list) { return list ? jsonOf(*list) : rt::Json(); }
+
 // The time in UTC as "2025-03-01T07:00:00Z"; any fraction of a second is cut
 // off, not rounded.
 QString isoUtc(rt::Instant t);
 // isoUtc as a JSON text, or null when the time is absent (how records write
 // their times).
 rt::Json isoUtcOrNull(const std::optional<rt::Instant>& t);
+inline rt::Json jsonOf(const std::optional<rt::Instant>& t) { return isoUtcOrNull(t); }
 
 }  // namespace mer

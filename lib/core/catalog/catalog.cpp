@@ -1,7 +1,6 @@
 #include "lib/core/catalog/catalog.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/base/record_json.h"
 
 #include <QHash>
 #include <mutex>
@@ -25,24 +24,24 @@ LocalizedText texts(const rt::Json& object, std::string_view key) {
 
 std::optional<SourceRef> SourceRef::fromJson(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    return SourceRef{rec::str(value, "title"), rec::str(value, "version"), rec::str(value, "url")};
+    return SourceRef{jStr(value, "title"), jStr(value, "version"), jStr(value, "url")};
 }
 
 rt::Json SourceRef::toJson() const {
     rt::Json o = rt::Json::object();
-    o["title"] = rec::jsonOf(title);
-    o["version"] = rec::jsonOf(version);
-    o["url"] = rec::jsonOf(url);
+    o["title"] = jsonOf(title);
+    o["version"] = jsonOf(version);
+    o["url"] = jsonOf(url);
     return o;
 }
 
 Market Market::fromJson(const rt::Json& object) {
-    return Market{rec::strOr(object, "code", {}), catalog_impl::texts(object, "names")};
+    return Market{jStrOr(object, "code", {}), catalog_impl::texts(object, "names")};
 }
 
 Make Make::fromJson(const rt::Json& object) {
     Make m;
-    m.id = rec::strOr(object, "id", {});
+    m.id = jStrOr(object, "id", {});
     m.names = catalog_impl::texts(object, "names");
     m.aliases = jStrList(jField(object, "aliases"));
     return m;
@@ -50,49 +49,49 @@ Make Make::fromJson(const rt::Json& object) {
 
 CarModel CarModel::fromJson(const rt::Json& object) {
     CarModel m;
-    m.id = rec::strOr(object, "id", {});
-    m.makeId = rec::strOr(object, "makeId", {});
+    m.id = jStrOr(object, "id", {});
+    m.makeId = jStrOr(object, "makeId", {});
     m.family = catalog_impl::texts(object, "family");
     m.names = catalog_impl::texts(object, "names");
     m.aliases = jStrList(jField(object, "aliases"));
     m.description = catalog_impl::texts(object, "description");
-    m.imageAssetId = rec::str(object, "imageAssetId");
-    m.bodyStyle = rec::str(object, "bodyStyle");
+    m.imageAssetId = jStr(object, "imageAssetId");
+    m.bodyStyle = jStr(object, "bodyStyle");
     return m;
 }
 
 Capability Capability::fromJson(const rt::Json& object) {
     Capability c;
-    c.key = rec::strOr(object, "key", {});
-    c.status = rec::strOr(object, "status", c.status);
+    c.key = jStrOr(object, "key", {});
+    c.status = jStrOr(object, "status", c.status);
     c.reason = catalog_impl::texts(object, "reason");
-    c.verifiedAt = rec::str(object, "verifiedAt");
+    c.verifiedAt = jStr(object, "verifiedAt");
     c.source = SourceRef::fromJson(jField(object, "source"));
     return c;
 }
 
 ScreenAccess ScreenAccess::fromJson(const rt::Json& object) {
     ScreenAccess s;
-    s.type = rec::strOr(object, "type", {});
-    s.status = rec::strOr(object, "status", s.status);
+    s.type = jStrOr(object, "type", {});
+    s.status = jStrOr(object, "status", s.status);
     s.note = catalog_impl::texts(object, "note");
-    s.verifiedAt = rec::str(object, "verifiedAt");
+    s.verifiedAt = jStr(object, "verifiedAt");
     return s;
 }
 
 Variant Variant::fromJson(const rt::Json& object) {
     Variant v;
-    v.id = rec::strOr(object, "id", {});
-    v.modelId = rec::strOr(object, "modelId", {});
-    v.yearFrom = rec::whole(object, "yearFrom");
-    v.yearTo = rec::whole(object, "yearTo");
+    v.id = jStrOr(object, "id", {});
+    v.modelId = jStrOr(object, "modelId", {});
+    v.yearFrom = jInt(object, "yearFrom");
+    v.yearTo = jInt(object, "yearTo");
     v.trim = catalog_impl::texts(object, "trim");
-    v.powertrain = rec::strOr(object, "powertrain", {});
-    v.market = rec::strOr(object, "market", {});
+    v.powertrain = jStrOr(object, "powertrain", {});
+    v.market = jStrOr(object, "market", {});
     const rt::Json& info = jField(object, "infotainment");
     if (info.is_object()) {
-        v.infotainmentSystem = rec::str(info, "system");
-        v.infotainmentVersion = rec::str(info, "version");
+        v.infotainmentSystem = jStr(info, "system");
+        v.infotainmentVersion = jStr(info, "version");
     }
     v.capabilities = catalog_impl::objectList<Capability>(object, "capabilities", &Capability::fromJson);
     v.screenAccess = catalog_impl::objectList<ScreenAccess>(object, "screenAccess", &ScreenAccess::fromJson);
@@ -103,24 +102,24 @@ Variant Variant::fromJson(const rt::Json& object) {
 CodeScope CodeScope::fromJson(const rt::Json& value) {
     CodeScope s;
     if (!value.is_object()) return s;
-    s.makeId = rec::str(value, "makeId");
-    s.modelId = rec::str(value, "modelId");
-    s.variantId = rec::str(value, "variantId");
+    s.makeId = jStr(value, "makeId");
+    s.modelId = jStr(value, "modelId");
+    s.variantId = jStr(value, "variantId");
     s.powertrains = jStrListOrAbsent(jField(value, "powertrains"));
-    s.ecu = rec::str(value, "ecu");
+    s.ecu = jStr(value, "ecu");
     return s;
 }
 
 CodeText CodeText::fromJson(const rt::Json& object) {
     CodeText t;
-    t.title = rec::strOr(object, "title", {});
-    t.meaning = rec::strOr(object, "meaning", {});
-    t.proves = rec::strOr(object, "proves", {});
+    t.title = jStrOr(object, "title", {});
+    t.meaning = jStrOr(object, "meaning", {});
+    t.proves = jStrOr(object, "proves", {});
     t.causes = jStrList(jField(object, "causes"));
     t.steps = jStrList(jField(object, "steps"));
-    t.manual = rec::str(object, "manual");
-    t.technician = rec::strOr(object, "technician", {});
-    t.translationStatus = rec::strOr(object, "translationStatus", t.translationStatus);
+    t.manual = jStr(object, "manual");
+    t.technician = jStrOr(object, "technician", {});
+    t.translationStatus = jStrOr(object, "translationStatus", t.translationStatus);
     return t;
 }
 
@@ -132,16 +131,16 @@ CodeDefinition CodeDefinition::fromJson(const rt::Json& object) {
         for (auto it = text.begin(); it != text.end(); ++it)
             if (it.value().is_object()) d.texts.emplace_back(rt::toQString(it.key()), CodeText::fromJson(it.value()));
     }
-    d.id = rec::strOr(object, "id", {});
-    d.code = rec::strOr(object, "code", {}).toUpper();
-    d.kind = rec::strOr(object, "kind", {});
+    d.id = jStrOr(object, "id", {});
+    d.code = jStrOr(object, "code", {}).toUpper();
+    d.kind = jStrOr(object, "kind", {});
     d.scope = CodeScope::fromJson(jField(object, "scope"));
-    d.version = rec::whole(object, "version").value_or(1);
-    d.reviewedAt = rec::str(object, "reviewedAt");
-    d.urgency = rec::strOr(object, "urgency", d.urgency);
-    d.simulated = rec::flag(object, "simulated");
-    d.originalText = rec::str(object, "originalText");
-    d.originalLocale = rec::str(object, "originalLocale");
+    d.version = jInt(object, "version").value_or(1);
+    d.reviewedAt = jStr(object, "reviewedAt");
+    d.urgency = jStrOr(object, "urgency", d.urgency);
+    d.simulated = jFlag(object, "simulated");
+    d.originalText = jStr(object, "originalText");
+    d.originalLocale = jStr(object, "originalLocale");
     d.source = SourceRef::fromJson(jField(object, "source"));
     d.services = jStrList(jField(object, "services"));
     return d;
@@ -155,22 +154,22 @@ const CodeText* CodeDefinition::textIn(QStringView language) const {
 
 AssetRef AssetRef::fromJson(const rt::Json& object) {
     AssetRef a;
-    a.id = rec::strOr(object, "id", {});
-    a.url = rec::strOr(object, "url", {});
-    a.sha256 = rec::strOr(object, "sha256", {}).toLower();
-    a.mime = rec::str(object, "mime");
-    a.kind = rec::str(object, "kind");
+    a.id = jStrOr(object, "id", {});
+    a.url = jStrOr(object, "url", {});
+    a.sha256 = jStrOr(object, "sha256", {}).toLower();
+    a.mime = jStr(object, "mime");
+    a.kind = jStr(object, "kind");
     return a;
 }
 
 CatalogManifest CatalogManifest::fromJson(const rt::Json& object) {
     CatalogManifest m;
-    m.revision = rec::whole(object, "revision").value_or(-1);
-    m.schemaVersion = rec::whole(object, "schemaVersion").value_or(1);
-    m.minClientContract = rec::whole(object, "minClientContract").value_or(1);
+    m.revision = jInt(object, "revision").value_or(-1);
+    m.schemaVersion = jInt(object, "schemaVersion").value_or(1);
+    m.minClientContract = jInt(object, "minClientContract").value_or(1);
     const rt::Json& bundle = jField(object, "bundle");
-    m.bundleUrl = rec::strOr(bundle, "url", {});
-    m.bundleSha256 = rec::strOr(bundle, "sha256", {}).toLower();
+    m.bundleUrl = jStrOr(bundle, "url", {});
+    m.bundleSha256 = jStrOr(bundle, "sha256", {}).toLower();
     m.assets = catalog_impl::objectList<AssetRef>(object, "assets", &AssetRef::fromJson);
     m.raw = jMap(object);
     return m;
@@ -290,7 +289,7 @@ CatalogBundle::Indexes& CatalogBundle::indexes() const {
 
 CatalogBundle CatalogBundle::fromJson(const rt::Json& object) {
     using catalog_impl::objectList;
-    return CatalogBundle(rec::whole(object, "revision").value_or(-1), rec::whole(object, "schemaVersion").value_or(1),
+    return CatalogBundle(jInt(object, "revision").value_or(-1), jInt(object, "schemaVersion").value_or(1),
                          jStrList(jField(object, "capabilityKeys")),
                          objectList<Market>(object, "markets", &Market::fromJson),
                          objectList<Make>(object, "makes", &Make::fromJson),

@@ -1,7 +1,6 @@
 #include "lib/core/records/car_events.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/base/record_json.h"
 
 namespace mer {
 
@@ -9,16 +8,16 @@ std::optional<AiNote> AiNote::fromJson(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
     const rt::Json& state = jField(value, "state");
     if (!state.is_string()) return std::nullopt;
-    return AiNote{rt::toQString(state.get_ref<const std::string&>()), rec::flag(value, "approved"),
-                  rec::str(value, "drive"), rec::str(value, "label")};
+    return AiNote{rt::toQString(state.get_ref<const std::string&>()), jFlag(value, "approved"),
+                  jStr(value, "drive"), jStr(value, "label")};
 }
 
 rt::Json AiNote::toJson() const {
     rt::Json o = rt::Json::object();
-    o["state"] = rec::jsonOf(state);
+    o["state"] = jsonOf(state);
     o["approved"] = approved;
-    o["drive"] = rec::jsonOf(drive);
-    o["label"] = rec::jsonOf(label);
+    o["drive"] = jsonOf(drive);
+    o["label"] = jsonOf(label);
     return o;
 }
 
@@ -26,51 +25,51 @@ std::optional<Explanation> Explanation::fromJson(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
     Explanation e;
     e.ai = AiNote::fromJson(jField(value, "ai"));
-    e.definitionId = rec::str(value, "definitionId");
-    e.definitionVersion = rec::whole(value, "definitionVersion");
-    e.code = rec::strOr(value, "code", {});
-    e.kind = rec::strOr(value, "kind", {});
-    e.urgency = rec::strOr(value, "urgency", e.urgency);
-    e.simulated = rec::flag(value, "simulated");
-    e.matchLevel = rec::str(value, "matchLevel");
-    e.locale = rec::strOr(value, "locale", e.locale);
-    e.translationStatus = rec::strOr(value, "translationStatus", e.translationStatus);
-    e.title = rec::strOr(value, "title", {});
-    e.meaning = rec::strOr(value, "meaning", {});
-    e.proves = rec::strOr(value, "proves", {});
+    e.definitionId = jStr(value, "definitionId");
+    e.definitionVersion = jInt(value, "definitionVersion");
+    e.code = jStrOr(value, "code", {});
+    e.kind = jStrOr(value, "kind", {});
+    e.urgency = jStrOr(value, "urgency", e.urgency);
+    e.simulated = jFlag(value, "simulated");
+    e.matchLevel = jStr(value, "matchLevel");
+    e.locale = jStrOr(value, "locale", e.locale);
+    e.translationStatus = jStrOr(value, "translationStatus", e.translationStatus);
+    e.title = jStrOr(value, "title", {});
+    e.meaning = jStrOr(value, "meaning", {});
+    e.proves = jStrOr(value, "proves", {});
     e.causes = jStrList(jField(value, "causes"));
     e.steps = jStrList(jField(value, "steps"));
-    e.manual = rec::str(value, "manual");
-    e.technician = rec::strOr(value, "technician", {});
-    e.originalText = rec::str(value, "originalText");
-    e.originalLocale = rec::str(value, "originalLocale");
+    e.manual = jStr(value, "manual");
+    e.technician = jStrOr(value, "technician", {});
+    e.originalText = jStr(value, "originalText");
+    e.originalLocale = jStr(value, "originalLocale");
     e.source = SourceRef::fromJson(jField(value, "source"));
-    e.reviewedAt = rec::str(value, "reviewedAt");
+    e.reviewedAt = jStr(value, "reviewedAt");
     return e;
 }
 
 rt::Json Explanation::toJson() const {
     rt::Json o = rt::Json::object();
-    o["definitionId"] = rec::jsonOf(definitionId);
-    o["definitionVersion"] = rec::jsonOf(definitionVersion);
-    o["code"] = rec::jsonOf(code);
-    o["kind"] = rec::jsonOf(kind);
-    o["urgency"] = rec::jsonOf(urgency);
+    o["definitionId"] = jsonOf(definitionId);
+    o["definitionVersion"] = jsonOf(definitionVersion);
+    o["code"] = jsonOf(code);
+    o["kind"] = jsonOf(kind);
+    o["urgency"] = jsonOf(urgency);
     o["simulated"] = simulated;
-    o["matchLevel"] = rec::jsonOf(matchLevel);
-    o["locale"] = rec::jsonOf(locale);
-    o["translationStatus"] = rec::jsonOf(translationStatus);
-    o["title"] = rec::jsonOf(title);
-    o["meaning"] = rec::jsonOf(meaning);
-    o["proves"] = rec::jsonOf(proves);
-    o["causes"] = rec::jsonOf(causes);
-    o["steps"] = rec::jsonOf(steps);
-    o["manual"] = rec::jsonOf(manual);
-    o["technician"] = rec::jsonOf(technician);
-    o["originalText"] = rec::jsonOf(originalText);
-    o["originalLocale"] = rec::jsonOf(originalLocale);
+    o["matchLevel"] = jsonOf(matchLevel);
+    o["locale"] = jsonOf(locale);
+    o["translationStatus"] = jsonOf(translationStatus);
+    o["title"] = jsonOf(title);
+    o["meaning"] = jsonOf(meaning);
+    o["proves"] = jsonOf(proves);
+    o["causes"] = jsonOf(causes);
+    o["steps"] = jsonOf(steps);
+    o["manual"] = jsonOf(manual);
+    o["technician"] = jsonOf(technician);
+    o["originalText"] = jsonOf(originalText);
+    o["originalLocale"] = jsonOf(originalLocale);
     o["source"] = source ? source->toJson() : rt::Json();
-    o["reviewedAt"] = rec::jsonOf(reviewedAt);
+    o["reviewedAt"] = jsonOf(reviewedAt);
     if (ai) o["ai"] = ai->toJson();
     return o;
 }
@@ -133,11 +132,11 @@ ExplainResult ExplainResult::fromJson(const rt::Json& object) {
     ExplainResult r;
     r.ai = AiNote::fromJson(jField(object, "ai"));
     r.explanation = Explanation::fromJson(jField(object, "explanation"));
-    r.result = rec::strOr(object, "result", r.result);
-    r.normalizedCode = rec::strOr(object, "normalizedCode", {});
-    r.baseCode = rec::str(object, "baseCode");
-    r.suffix = rec::str(object, "suffix");
-    r.needsField = rec::str(object, "needsField");
+    r.result = jStrOr(object, "result", r.result);
+    r.normalizedCode = jStrOr(object, "normalizedCode", {});
+    r.baseCode = jStr(object, "baseCode");
+    r.suffix = jStr(object, "suffix");
+    r.needsField = jStr(object, "needsField");
     r.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
     r.options = jStrList(jField(object, "options"));
     if (r.ai && r.ai->state == u"served" && r.explanation) r.explanation = r.explanation->writtenByAi(*r.ai);
@@ -152,48 +151,48 @@ ExplainResult ExplainResult::withAi() const {
 
 CarEvent CarEvent::fromJson(const rt::Json& object) {
     CarEvent e;
-    e.id = rec::strOr(object, "id", {});
-    e.seq = rec::whole(object, "seq").value_or(0);
-    e.type = rec::strOr(object, "type", {});
-    e.origin = rec::strOr(object, "origin", {});
-    e.simulated = rec::flag(object, "simulated");
-    e.code = rec::str(object, "code");
-    e.baseCode = rec::str(object, "baseCode");
-    e.suffix = rec::str(object, "suffix");
-    e.codeKind = rec::str(object, "codeKind");
-    e.ecu = rec::str(object, "ecu");
-    e.codeStatus = rec::str(object, "codeStatus");
-    e.rawText = rec::str(object, "rawText");
+    e.id = jStrOr(object, "id", {});
+    e.seq = jInt(object, "seq").value_or(0);
+    e.type = jStrOr(object, "type", {});
+    e.origin = jStrOr(object, "origin", {});
+    e.simulated = jFlag(object, "simulated");
+    e.code = jStr(object, "code");
+    e.baseCode = jStr(object, "baseCode");
+    e.suffix = jStr(object, "suffix");
+    e.codeKind = jStr(object, "codeKind");
+    e.ecu = jStr(object, "ecu");
+    e.codeStatus = jStr(object, "codeStatus");
+    e.rawText = jStr(object, "rawText");
     const rt::Json& readings = jField(object, "readings");
     if (readings.is_object()) e.readings = readings;
-    e.clearedEventId = rec::str(object, "clearedEventId");
-    e.measuredAt = rec::time(object, "measuredAt");
-    e.receivedAt = rec::time(object, "receivedAt");
+    e.clearedEventId = jStr(object, "clearedEventId");
+    e.measuredAt = jTime(object, "measuredAt");
+    e.receivedAt = jTime(object, "receivedAt");
     e.explanation = Explanation::fromJson(jField(object, "explanation"));
-    e.explainResult = rec::strOr(object, "explainResult", e.explainResult);
+    e.explainResult = jStrOr(object, "explainResult", e.explainResult);
     return e;
 }
 
 rt::Json CarEvent::toJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = rec::jsonOf(id);
+    o["id"] = jsonOf(id);
     o["seq"] = seq;
-    o["type"] = rec::jsonOf(type);
-    o["origin"] = rec::jsonOf(origin);
+    o["type"] = jsonOf(type);
+    o["origin"] = jsonOf(origin);
     o["simulated"] = simulated;
-    o["code"] = rec::jsonOf(code);
-    o["baseCode"] = rec::jsonOf(baseCode);
-    o["suffix"] = rec::jsonOf(suffix);
-    o["codeKind"] = rec::jsonOf(codeKind);
-    o["ecu"] = rec::jsonOf(ecu);
-    o["codeStatus"] = rec::jsonOf(codeStatus);
-    o["rawText"] = rec::jsonOf(rawText);
+    o["code"] = jsonOf(code);
+    o["baseCode"] = jsonOf(baseCode);
+    o["suffix"] = jsonOf(suffix);
+    o["codeKind"] = jsonOf(codeKind);
+    o["ecu"] = jsonOf(ecu);
+    o["codeStatus"] = jsonOf(codeStatus);
+    o["rawText"] = jsonOf(rawText);
     o["readings"] = readings ? *readings : rt::Json();
-    o["clearedEventId"] = rec::jsonOf(clearedEventId);
-    o["measuredAt"] = rec::jsonOf(measuredAt);
-    o["receivedAt"] = rec::jsonOf(receivedAt);
+    o["clearedEventId"] = jsonOf(clearedEventId);
+    o["measuredAt"] = jsonOf(measuredAt);
+    o["receivedAt"] = jsonOf(receivedAt);
     o["explanation"] = explanation ? explanation->toJson() : rt::Json();
-    o["explainResult"] = rec::jsonOf(explainResult);
+    o["explainResult"] = jsonOf(explainResult);
     return o;
 }
 
@@ -204,54 +203,54 @@ std::optional<Num> CarEvent::reading(const QString& name) const {
 
 LogEntry LogEntry::fromJson(const rt::Json& object) {
     LogEntry e;
-    e.id = rec::strOr(object, "id", {});
-    e.vehicleId = rec::strOr(object, "vehicleId", {});
-    e.type = rec::strOr(object, "type", e.type);
-    e.occurredAt = rec::time(object, "occurredAt").value_or(rt::Instant{});
-    e.title = rec::strOr(object, "title", {});
-    e.body = rec::str(object, "body");
-    e.code = rec::str(object, "code");
-    e.codeKind = rec::str(object, "codeKind");
-    e.eventId = rec::str(object, "eventId");
-    e.definitionId = rec::str(object, "definitionId");
-    e.definitionVersion = rec::whole(object, "definitionVersion");
-    e.origin = rec::strOr(object, "origin", e.origin);
-    e.simulated = rec::flag(object, "simulated");
-    e.deviceId = rec::str(object, "deviceId");
-    e.createdAt = rec::time(object, "createdAt");
-    e.updatedAt = rec::time(object, "updatedAt");
-    e.deletedAt = rec::time(object, "deletedAt");
-    e.rev = rec::whole(object, "rev");
+    e.id = jStrOr(object, "id", {});
+    e.vehicleId = jStrOr(object, "vehicleId", {});
+    e.type = jStrOr(object, "type", e.type);
+    e.occurredAt = jTime(object, "occurredAt").value_or(rt::Instant{});
+    e.title = jStrOr(object, "title", {});
+    e.body = jStr(object, "body");
+    e.code = jStr(object, "code");
+    e.codeKind = jStr(object, "codeKind");
+    e.eventId = jStr(object, "eventId");
+    e.definitionId = jStr(object, "definitionId");
+    e.definitionVersion = jInt(object, "definitionVersion");
+    e.origin = jStrOr(object, "origin", e.origin);
+    e.simulated = jFlag(object, "simulated");
+    e.deviceId = jStr(object, "deviceId");
+    e.createdAt = jTime(object, "createdAt");
+    e.updatedAt = jTime(object, "updatedAt");
+    e.deletedAt = jTime(object, "deletedAt");
+    e.rev = jInt(object, "rev");
     return e;
 }
 
 rt::Json LogEntry::toPutBody() const {
     rt::Json o = rt::Json::object();
-    o["type"] = rec::jsonOf(type);
-    o["occurredAt"] = rec::jsonOf(mer::isoUtc(occurredAt));
-    o["title"] = rec::jsonOf(title);
-    o["body"] = rec::jsonOf(body);
-    o["code"] = rec::jsonOf(code);
-    o["codeKind"] = rec::jsonOf(codeKind);
-    o["eventId"] = rec::jsonOf(eventId);
-    o["definitionId"] = rec::jsonOf(definitionId);
-    o["definitionVersion"] = rec::jsonOf(definitionVersion);
-    o["origin"] = rec::jsonOf(origin);
+    o["type"] = jsonOf(type);
+    o["occurredAt"] = jsonOf(mer::isoUtc(occurredAt));
+    o["title"] = jsonOf(title);
+    o["body"] = jsonOf(body);
+    o["code"] = jsonOf(code);
+    o["codeKind"] = jsonOf(codeKind);
+    o["eventId"] = jsonOf(eventId);
+    o["definitionId"] = jsonOf(definitionId);
+    o["definitionVersion"] = jsonOf(definitionVersion);
+    o["origin"] = jsonOf(origin);
     o["simulated"] = simulated;
-    o["deviceId"] = rec::jsonOf(deviceId);
+    o["deviceId"] = jsonOf(deviceId);
     return o;
 }
 
 rt::Json LogEntry::toLocalJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = rec::jsonOf(id);
-    o["vehicleId"] = rec::jsonOf(vehicleId);
+    o["id"] = jsonOf(id);
+    o["vehicleId"] = jsonOf(vehicleId);
     const rt::Json body = toPutBody();
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
-    o["createdAt"] = rec::jsonOf(createdAt);
-    o["updatedAt"] = rec::jsonOf(updatedAt);
-    o["deletedAt"] = rec::jsonOf(deletedAt);
-    o["rev"] = rec::jsonOf(rev);
+    o["createdAt"] = jsonOf(createdAt);
+    o["updatedAt"] = jsonOf(updatedAt);
+    o["deletedAt"] = jsonOf(deletedAt);
+    o["rev"] = jsonOf(rev);
     return o;
 }
 

@@ -1,7 +1,6 @@
 #include "lib/core/records/passport.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/base/record_json.h"
 #include "runtime/time.h"
 
 #include <algorithm>
@@ -34,8 +33,8 @@ int stateRank(const QString& state) {
 
 RecordItem RecordItem::fromJson(const rt::Json& object) {
     RecordItem i;
-    i.kind = rec::strOr(object, "kind", i.kind);
-    i.name = rec::strOr(object, "name", {});
+    i.kind = jStrOr(object, "kind", i.kind);
+    i.name = jStrOr(object, "name", {});
     i.quantity = passport_impl::number(object, "quantity");
     i.amount = passport_impl::number(object, "amount");
     return i;
@@ -43,8 +42,8 @@ RecordItem RecordItem::fromJson(const rt::Json& object) {
 
 rt::Json RecordItem::toJson() const {
     rt::Json o = rt::Json::object();
-    o["kind"] = rec::jsonOf(kind);
-    o["name"] = rec::jsonOf(name);
+    o["kind"] = jsonOf(kind);
+    o["name"] = jsonOf(name);
     o["quantity"] = numOrNull(quantity);
     o["amount"] = numOrNull(amount);
     return o;
@@ -52,26 +51,26 @@ rt::Json RecordItem::toJson() const {
 
 FieldSource FieldSource::fromJson(const rt::Json& object) {
     FieldSource s;
-    s.origin = rec::strOr(object, "origin", s.origin);
-    s.attachmentId = rec::str(object, "attachmentId");
+    s.origin = jStrOr(object, "origin", s.origin);
+    s.attachmentId = jStr(object, "attachmentId");
     s.page = passport_impl::rounded(object, "page");
-    s.confirmedAt = rec::time(object, "confirmedAt");
+    s.confirmedAt = jTime(object, "confirmedAt");
     return s;
 }
 
 rt::Json FieldSource::toJson() const {
     rt::Json o = rt::Json::object();
-    o["origin"] = rec::jsonOf(origin);
-    if (attachmentId) o["attachmentId"] = rec::jsonOf(*attachmentId);
+    o["origin"] = jsonOf(origin);
+    if (attachmentId) o["attachmentId"] = jsonOf(*attachmentId);
     if (page) o["page"] = *page;
-    if (confirmedAt) o["confirmedAt"] = rec::jsonOf(mer::isoUtc(*confirmedAt));
+    if (confirmedAt) o["confirmedAt"] = jsonOf(mer::isoUtc(*confirmedAt));
     return o;
 }
 
 Correction Correction::fromJson(const rt::Json& object) {
     Correction c;
-    c.at = rec::time(object, "at");
-    c.by = rec::str(object, "by");
+    c.at = jTime(object, "at");
+    c.by = jStr(object, "by");
     const rt::Json& changes = jField(object, "changes");
     if (changes.is_object())
         for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -81,8 +80,8 @@ Correction Correction::fromJson(const rt::Json& object) {
 
 rt::Json Correction::toJson() const {
     rt::Json o = rt::Json::object();
-    o["at"] = rec::jsonOf(at);
-    o["by"] = rec::jsonOf(by);
+    o["at"] = jsonOf(at);
+    o["by"] = jsonOf(by);
     rt::Json ch = rt::Json::object();
     for (const auto& [field, list] : changes) ch[rt::toUtf8(field)] = list;
     o["changes"] = std::move(ch);
@@ -91,29 +90,29 @@ rt::Json Correction::toJson() const {
 
 ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
     ServiceRecord r;
-    r.id = rec::strOr(object, "id", {});
-    r.vehicleId = rec::strOr(object, "vehicleId", {});
-    r.performedOn = rec::strOr(object, "performedOn", {});
+    r.id = jStrOr(object, "id", {});
+    r.vehicleId = jStrOr(object, "vehicleId", {});
+    r.performedOn = jStrOr(object, "performedOn", {});
     r.odometerKm = passport_impl::rounded(object, "odometerKm");
-    r.category = rec::strOr(object, "category", r.category);
-    r.title = rec::strOr(object, "title", {});
-    r.notes = rec::str(object, "notes");
-    r.workshopName = rec::str(object, "workshopName");
+    r.category = jStrOr(object, "category", r.category);
+    r.title = jStrOr(object, "title", {});
+    r.notes = jStr(object, "notes");
+    r.workshopName = jStr(object, "workshopName");
     r.totalAmount = passport_impl::number(object, "totalAmount");
-    r.currency = rec::str(object, "currency");
+    r.currency = jStr(object, "currency");
     r.items = passport_impl::listOf<RecordItem>(object, "items");
-    r.attachmentId = rec::str(object, "attachmentId");
-    r.confirmedBy = rec::strOr(object, "confirmedBy", r.confirmedBy);
-    r.workshopConfirmedAt = rec::time(object, "workshopConfirmedAt");
+    r.attachmentId = jStr(object, "attachmentId");
+    r.confirmedBy = jStrOr(object, "confirmedBy", r.confirmedBy);
+    r.workshopConfirmedAt = jTime(object, "workshopConfirmedAt");
     const rt::Json& sources = jField(object, "fieldSources");
     if (sources.is_object())
         for (auto it = sources.begin(); it != sources.end(); ++it)
             if (it.value().is_object())
                 r.fieldSources.emplace_back(rt::toQString(it.key()), FieldSource::fromJson(it.value()));
     r.corrections = passport_impl::listOf<Correction>(object, "corrections");
-    r.simulated = rec::flag(object, "simulated");
+    r.simulated = jFlag(object, "simulated");
     r.rev = passport_impl::rounded(object, "rev");
-    r.deletedAt = rec::time(object, "deletedAt");
+    r.deletedAt = jTime(object, "deletedAt");
     return r;
 }
 
@@ -123,18 +122,18 @@ namespace passport_impl {
 // each field source over the one the service takes.
 rt::Json recordBody(const ServiceRecord& r, bool fullSources) {
     rt::Json o = rt::Json::object();
-    o["performedOn"] = rec::jsonOf(r.performedOn);
-    o["odometerKm"] = rec::jsonOf(r.odometerKm);
-    o["category"] = rec::jsonOf(r.category);
-    o["title"] = rec::jsonOf(r.title);
-    o["notes"] = rec::jsonOf(r.notes);
-    o["workshopName"] = rec::jsonOf(r.workshopName);
+    o["performedOn"] = jsonOf(r.performedOn);
+    o["odometerKm"] = jsonOf(r.odometerKm);
+    o["category"] = jsonOf(r.category);
+    o["title"] = jsonOf(r.title);
+    o["notes"] = jsonOf(r.notes);
+    o["workshopName"] = jsonOf(r.workshopName);
     o["totalAmount"] = numOrNull(r.totalAmount);
-    o["currency"] = rec::jsonOf(r.currency);
+    o["currency"] = jsonOf(r.currency);
     rt::Json items = rt::Json::array();
     for (const RecordItem& i : r.items) items.push_back(i.toJson());
     o["items"] = std::move(items);
-    o["attachmentId"] = rec::jsonOf(r.attachmentId);
+    o["attachmentId"] = jsonOf(r.attachmentId);
     rt::Json sources = rt::Json::object();
     for (const auto& [field, source] : r.fieldSources) {
         rt::Json s;
@@ -142,7 +141,7 @@ rt::Json recordBody(const ServiceRecord& r, bool fullSources) {
             s = source.toJson();
         } else {
             s = rt::Json::object();
-            s["origin"] = rec::jsonOf(source.origin);
+            s["origin"] = jsonOf(source.origin);
             if (source.page) s["page"] = *source.page;
         }
         sources[rt::toUtf8(field)] = std::move(s);
@@ -161,18 +160,18 @@ rt::Json ServiceRecord::toPutBody(bool allowDuplicate) const {
 
 rt::Json ServiceRecord::toLocalJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = rec::jsonOf(id);
-    o["vehicleId"] = rec::jsonOf(vehicleId);
+    o["id"] = jsonOf(id);
+    o["vehicleId"] = jsonOf(vehicleId);
     const rt::Json body = passport_impl::recordBody(*this, true);
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
-    o["confirmedBy"] = rec::jsonOf(confirmedBy);
-    o["workshopConfirmedAt"] = rec::jsonOf(workshopConfirmedAt);
+    o["confirmedBy"] = jsonOf(confirmedBy);
+    o["workshopConfirmedAt"] = jsonOf(workshopConfirmedAt);
     rt::Json list = rt::Json::array();
     for (const Correction& c : corrections) list.push_back(c.toJson());
     o["corrections"] = std::move(list);
     o["simulated"] = simulated;
-    o["rev"] = rec::jsonOf(rev);
-    o["deletedAt"] = rec::jsonOf(deletedAt);
+    o["rev"] = jsonOf(rev);
+    o["deletedAt"] = jsonOf(deletedAt);
     return o;
 }
 
@@ -182,25 +181,25 @@ std::optional<rt::Instant> ServiceRecord::date() const { return rt::parseIso(QSt
 
 ReminderBasis ReminderBasis::fromJson(const rt::Json& object) {
     ReminderBasis b;
-    b.type = rec::strOr(object, "type", b.type);
+    b.type = jStrOr(object, "type", b.type);
     const rt::Json& source = jField(object, "source");
     b.source = SourceRef::fromJson(source);
-    if (source.is_object()) b.documentDate = rec::str(source, "documentDate");
+    if (source.is_object()) b.documentDate = jStr(source, "documentDate");
     b.intervalKm = passport_impl::rounded(object, "intervalKm");
     b.intervalMonths = passport_impl::rounded(object, "intervalMonths");
-    b.lastPerformedOn = rec::str(object, "lastPerformedOn");
+    b.lastPerformedOn = jStr(object, "lastPerformedOn");
     b.lastOdometerKm = passport_impl::rounded(object, "lastOdometerKm");
     return b;
 }
 
 Reminder Reminder::fromJson(const rt::Json& object) {
     Reminder r;
-    r.id = rec::strOr(object, "id", {});
-    r.key = rec::strOr(object, "key", {});
-    r.title = rec::strOr(object, "title", {});
-    r.state = rec::strOr(object, "state", {});
+    r.id = jStrOr(object, "id", {});
+    r.key = jStrOr(object, "key", {});
+    r.title = jStrOr(object, "title", {});
+    r.state = jStrOr(object, "state", {});
     r.dueKm = passport_impl::rounded(object, "dueKm");
-    r.dueOn = rec::str(object, "dueOn");
+    r.dueOn = jStr(object, "dueOn");
     r.remainingKm = passport_impl::rounded(object, "remainingKm");
     r.remainingDays = passport_impl::rounded(object, "remainingDays");
     r.basis = ReminderBasis::fromJson(jField(object, "basis"));
@@ -212,8 +211,8 @@ RemindersInfo RemindersInfo::fromJson(const rt::Json& object) {
     i.reminders = passport_impl::listOf<Reminder>(object, "data");
     const rt::Json& odometer = jField(object, "odometer");
     i.odometerKm = passport_impl::rounded(odometer, "km");
-    i.odometerUpdatedAt = rec::time(odometer, "updatedAt");
-    i.needsOdometer = rec::flag(odometer, "needsUpdate");
+    i.odometerUpdatedAt = jTime(odometer, "updatedAt");
+    i.needsOdometer = jFlag(odometer, "needsUpdate");
     i.hasPlan = jField(object, "plan").is_object();
     return i;
 }
@@ -244,13 +243,13 @@ std::vector<Reminder> RemindersInfo::sorted() const {
 
 BatteryReading BatteryReading::fromJson(const rt::Json& object) {
     BatteryReading r;
-    r.measuredAt = rec::time(object, "measuredAt");
+    r.measuredAt = jTime(object, "measuredAt");
     r.socPercent = passport_impl::number(object, "socPercent");
     r.sohPercent = passport_impl::number(object, "sohPercent");
     r.energyAddedKwh = passport_impl::number(object, "energyAddedKwh");
     r.odometerKm = passport_impl::rounded(object, "odometerKm");
-    r.origin = rec::strOr(object, "origin", r.origin);
-    r.simulated = rec::flag(object, "simulated");
+    r.origin = jStrOr(object, "origin", r.origin);
+    r.simulated = jFlag(object, "simulated");
     return r;
 }
 
@@ -262,26 +261,26 @@ BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
     const rt::Json& soc = jField(object, "soc");
     b.socPercent = passport_impl::number(soc, "percent");
     b.rangeKm = passport_impl::number(soc, "rangeKm");
-    b.socMeasuredAt = rec::time(soc, "measuredAt");
-    b.socOrigin = rec::str(soc, "origin");
-    b.socSimulated = rec::flag(soc, "simulated");
+    b.socMeasuredAt = jTime(soc, "measuredAt");
+    b.socOrigin = jStr(soc, "origin");
+    b.socSimulated = jFlag(soc, "simulated");
     const rt::Json& soh = jField(object, "soh");
     b.sohPercent = passport_impl::number(soh, "percent");
-    b.sohMeasuredAt = rec::time(soh, "measuredAt");
-    b.sohMethod = rec::str(soh, "method");
-    b.sohOrigin = rec::str(soh, "origin");
-    b.sohSimulated = rec::flag(soh, "simulated");
+    b.sohMeasuredAt = jTime(soh, "measuredAt");
+    b.sohMethod = jStr(soh, "method");
+    b.sohOrigin = jStr(soh, "origin");
+    b.sohSimulated = jFlag(soh, "simulated");
     b.sohTrend = jList(jField(object, "sohTrend"), [](const rt::Json& e) -> std::optional<SohPoint> {
         auto percent = passport_impl::number(e, "percent");
         if (!percent) return std::nullopt;
-        return SohPoint{rec::time(e, "measuredAt"), *percent, rec::str(e, "method")};
+        return SohPoint{jTime(e, "measuredAt"), *percent, jStr(e, "method")};
     });
     const rt::Json& use = jField(object, "consumption");
-    b.consumptionUnit = rec::str(use, "unit");
+    b.consumptionUnit = jStr(use, "unit");
     b.consumption = passport_impl::number(use, "value");
-    b.consumptionReason = rec::str(use, "reason");
-    b.consumptionFrom = rec::time(use, "from");
-    b.consumptionTo = rec::time(use, "to");
+    b.consumptionReason = jStr(use, "reason");
+    b.consumptionFrom = jTime(use, "from");
+    b.consumptionTo = jTime(use, "to");
     b.consumptionDistanceKm = passport_impl::number(use, "distanceKm");
     b.consumptionEnergyKwh = passport_impl::number(use, "energyKwh");
     b.charges = passport_impl::listOf<BatteryReading>(object, "charges");
@@ -293,32 +292,32 @@ BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
 
 Evidence Evidence::fromJson(const rt::Json& object) {
     Evidence e;
-    e.type = rec::strOr(object, "type", {});
-    e.id = rec::str(object, "id");
-    e.title = rec::strOr(object, "title", {});
-    e.at = rec::str(object, "at");
-    e.origin = rec::str(object, "origin");
-    e.simulated = rec::flag(object, "simulated");
+    e.type = jStrOr(object, "type", {});
+    e.id = jStr(object, "id");
+    e.title = jStrOr(object, "title", {});
+    e.at = jStr(object, "at");
+    e.origin = jStr(object, "origin");
+    e.simulated = jFlag(object, "simulated");
     e.ageDays = passport_impl::rounded(object, "ageDays");
     return e;
 }
 
 ComponentState ComponentState::fromJson(const rt::Json& object) {
     ComponentState c;
-    c.key = rec::strOr(object, "key", {});
-    c.status = rec::strOr(object, "status", c.status);
+    c.key = jStrOr(object, "key", {});
+    c.status = jStrOr(object, "status", c.status);
     c.evidence = passport_impl::listOf<Evidence>(object, "evidence");
     return c;
 }
 
 Indicator Indicator::fromJson(const rt::Json& object) {
     Indicator i;
-    i.rule = rec::strOr(object, "rule", {});
-    i.code = rec::str(object, "code");
+    i.rule = jStrOr(object, "rule", {});
+    i.code = jStr(object, "code");
     i.occurrences = passport_impl::rounded(object, "occurrences");
-    i.from = rec::str(object, "from");
-    i.to = rec::str(object, "to");
-    i.simulated = rec::flag(object, "simulated");
+    i.from = jStr(object, "from");
+    i.to = jStr(object, "to");
+    i.simulated = jFlag(object, "simulated");
     return i;
 }
 
@@ -352,8 +351,8 @@ std::vector<ComponentState> VehicleHealth::drawable() const {
 
 ExtractedCode ExtractedCode::fromJson(const rt::Json& object) {
     ExtractedCode c;
-    c.raw = rec::str(object, "raw").value_or(rec::strOr(object, "code", {}));
-    c.code = rec::strOr(object, "code", {});
+    c.raw = jStr(object, "raw").value_or(jStrOr(object, "code", {}));
+    c.code = jStrOr(object, "code", {});
     c.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
     c.offset = passport_impl::rounded(object, "offset");
     c.page = passport_impl::rounded(object, "page");
@@ -367,7 +366,7 @@ std::optional<Extracted> Extracted::fromJson(const rt::Json& value) {
     x.amounts = jList(jField(value, "amounts"), [](const rt::Json& e) -> std::optional<ExtractedAmount> {
         auto amount = passport_impl::number(e, "amount");
         if (!amount) return std::nullopt;
-        return ExtractedAmount{*amount, rec::str(e, "currency")};
+        return ExtractedAmount{*amount, jStr(e, "currency")};
     });
     x.dates = jStrList(jField(value, "dates"));
     x.odometerKm = passport_impl::rounded(value, "odometerKm");
@@ -387,16 +386,16 @@ QString toString(OcrOutcome o) {
 
 Attachment Attachment::fromJson(const rt::Json& object) {
     Attachment a;
-    a.id = rec::strOr(object, "id", {});
-    a.kind = rec::strOr(object, "kind", a.kind);
-    a.originalName = rec::str(object, "originalName");
-    a.ocrStatus = rec::strOr(object, "ocrStatus", {});
-    a.ocrEngine = rec::str(object, "ocrEngine");
-    a.fileAnalyzed = rec::flag(object, "fileAnalyzed");
+    a.id = jStrOr(object, "id", {});
+    a.kind = jStrOr(object, "kind", a.kind);
+    a.originalName = jStr(object, "originalName");
+    a.ocrStatus = jStrOr(object, "ocrStatus", {});
+    a.ocrEngine = jStr(object, "ocrEngine");
+    a.fileAnalyzed = jFlag(object, "fileAnalyzed");
     a.extracted = Extracted::fromJson(jField(object, "extracted"));
-    a.simulated = rec::flag(object, "simulated");
-    a.duplicate = rec::flag(object, "duplicate");
-    a.ai = rec::str(object, "ai");
+    a.simulated = jFlag(object, "simulated");
+    a.duplicate = jFlag(object, "duplicate");
+    a.ai = jStr(object, "ai");
     return a;
 }
 
@@ -416,10 +415,10 @@ rt::Json confirmCodesPayload(const std::vector<CodeChoice>& choices) {
             (c.useSuggestion && c.code.suggestion ? c.code.suggestion->correctedCode : c.code.code).trimmed();
         if (text.isEmpty()) continue;
         rt::Json o = rt::Json::object();
-        o["code"] = rec::jsonOf(text.toUpper());
-        o["raw"] = rec::jsonOf(c.code.raw);
-        o["page"] = rec::jsonOf(c.code.page);
-        o["offset"] = rec::jsonOf(c.code.offset);
+        o["code"] = jsonOf(text.toUpper());
+        o["raw"] = jsonOf(c.code.raw);
+        o["page"] = jsonOf(c.code.page);
+        o["offset"] = jsonOf(c.code.offset);
         out.push_back(std::move(o));
     }
     return out;
@@ -429,13 +428,13 @@ rt::Json confirmCodesPayload(const std::vector<CodeChoice>& choices) {
 
 ShareLink ShareLink::fromJson(const rt::Json& object) {
     ShareLink l;
-    l.id = rec::strOr(object, "id", {});
-    l.locale = rec::strOr(object, "locale", l.locale);
-    l.expiresAt = rec::time(object, "expiresAt");
-    l.revokedAt = rec::time(object, "revokedAt");
+    l.id = jStrOr(object, "id", {});
+    l.locale = jStrOr(object, "locale", l.locale);
+    l.expiresAt = jTime(object, "expiresAt");
+    l.revokedAt = jTime(object, "revokedAt");
     l.accessCount = passport_impl::rounded(object, "accessCount");
-    l.active = rec::flag(object, "active");
-    l.url = rec::str(object, "url");
+    l.active = jFlag(object, "active");
+    l.url = jStr(object, "url");
     return l;
 }
 
@@ -446,27 +445,27 @@ QString ShareLink::stateAt(rt::Instant now) const {
 }
 
 WebHandoff WebHandoff::fromJson(const rt::Json& object) {
-    return WebHandoff{rec::strOr(object, "url", {}), rec::time(object, "expiresAt")};
+    return WebHandoff{jStrOr(object, "url", {}), jTime(object, "expiresAt")};
 }
 
 Citation Citation::fromJson(const rt::Json& object) {
     Citation c;
-    c.type = rec::strOr(object, "type", {});
-    c.id = rec::str(object, "id");
-    c.attachmentId = rec::str(object, "attachmentId");
-    c.label = rec::strOr(object, "label", {});
-    c.at = rec::str(object, "at");
+    c.type = jStrOr(object, "type", {});
+    c.id = jStr(object, "id");
+    c.attachmentId = jStr(object, "attachmentId");
+    c.label = jStrOr(object, "label", {});
+    c.at = jStr(object, "at");
     c.amount = passport_impl::number(object, "amount");
-    c.currency = rec::str(object, "currency");
-    c.simulated = rec::flag(object, "simulated");
+    c.currency = jStr(object, "currency");
+    c.simulated = jFlag(object, "simulated");
     return c;
 }
 
 AssistantAnswer AssistantAnswer::fromJson(const rt::Json& object) {
     AssistantAnswer a;
-    a.locale = rec::strOr(object, "locale", a.locale);
-    a.engine = rec::str(object, "engine");
-    a.answer = rec::strOr(object, "answer", {});
+    a.locale = jStrOr(object, "locale", a.locale);
+    a.engine = jStr(object, "engine");
+    a.answer = jStrOr(object, "answer", {});
     a.citations = passport_impl::listOf<Citation>(object, "citations");
     return a;
 }

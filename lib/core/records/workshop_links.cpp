@@ -2,7 +2,6 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/base/record_json.h"
 
 namespace mer {
 
@@ -28,11 +27,11 @@ std::optional<MyPlace> MyPlace::of(const rt::Json& value) {
 rt::Json MyPlace::toJson() const {
     rt::Json o = rt::Json::object();
     o["id"] = id;
-    o["name"] = rec::jsonOf(name);
-    o["type"] = rec::jsonOf(type);
-    o["status"] = rec::jsonOf(status);
-    o["role"] = rec::jsonOf(role);
-    o["may"] = rec::jsonOf(may);
+    o["name"] = jsonOf(name);
+    o["type"] = jsonOf(type);
+    o["status"] = jsonOf(status);
+    o["role"] = jsonOf(role);
+    o["may"] = jsonOf(may);
     return o;
 }
 

@@ -206,18 +206,18 @@ rt::Task<rt::HttpResponse> ApiClient::sendRequest(rt::HttpRequest request) {
     throw NetworkException(*failure);
 }
 
-rt::Task<rt::HttpResponse> ApiClient::send(QByteArray method, QUrl url, bool auth, std::optional<rt::Json> body,
-                                           ApiHeaders extra, std::optional<std::chrono::milliseconds> timeout) {
+rt::Task<rt::HttpResponse> ApiClient::send(QByteArray method, QUrl url, SendOptions options) {
     rt::HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
-    const auto limit = timeout.value_or(config_.timeout);
+    const auto limit = options.timeout.value_or(config_.timeout);
     request.headerTimeout = limit;
     request.bodyTimeout = limit;
-    request.headers = api_client_impl::toWire(headers(auth, body.has_value(), extra, request.url));
-    if (body) {
+    request.headers =
+        api_client_impl::toWire(headers(options.auth, options.body.has_value(), options.headers, request.url));
+    if (options.body) {
         try {
-            const std::string text = rt::dumpJson(*body);
+            const std::string text = rt::dumpJson(*options.body);
             request.body = QByteArray(text.data(), qsizetype(text.size()));
         } catch (const std::exception&) {
             throw NetworkException(QStringLiteral("encode_error"));
@@ -271,9 +271,9 @@ rt::Json ApiClient::readJson(const rt::HttpResponse& response) {
 rt::Task<rt::Json> ApiClient::direct(QByteArray method, QString path, std::optional<rt::Json> body,
                                      std::optional<ApiQuery> query, ApiHeaders headers,
                                      std::optional<std::chrono::milliseconds> timeout) {
-    QUrl url = apiUrl(path, query);
-    const rt::HttpResponse response =
-        co_await send(std::move(method), std::move(url), true, std::move(body), std::move(headers), timeout);
+    const rt::HttpResponse response = co_await send(
+        std::move(method), apiUrl(path, query),
+        {.body = std::move(body), .headers = std::move(headers), .timeout = timeout});
     co_return readJson(response);
 }
 
@@ -295,8 +295,8 @@ rt::Task<rt::Json> ApiClient::call(RunContext run, QByteArray method, QString pa
 rt::Task<std::optional<ApiClient::PublicText>> ApiClient::publicGet(QString path, std::optional<QString> etag) {
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(u"If-None-Match"_s, *etag);
-    QUrl url = apiUrl(path);
-    const rt::HttpResponse response = co_await send("GET", std::move(url), false, std::nullopt, std::move(extra));
+    const rt::HttpResponse response =
+        co_await send("GET", apiUrl(path), {.auth = false, .headers = std::move(extra)});
     if (response.status == 304) co_return std::nullopt;
     if (response.status != 200) fail(response);
     std::optional<QString> text = api_client_impl::strictUtf8(response.body);
@@ -309,27 +309,23 @@ rt::Task<std::optional<ApiClient::PublicText>> ApiClient::publicGet(QString path
 }
 
 rt::Task<void> ApiClient::publicPost(QString path) {
-    QUrl url = apiUrl(path);
-    const rt::HttpResponse response = co_await send("POST", std::move(url), false);
+    const rt::HttpResponse response = co_await send("POST", apiUrl(path), {.auth = false});
     if (response.status < 200 || response.status > 299) fail(response);
 }
 
 rt::Task<QByteArray> ApiClient::bytes(QString path, std::optional<ApiQuery> query,
                                       std::optional<std::chrono::milliseconds> timeout) {
-    ApiHeaders extra;
-    extra.emplace_back(u"Accept"_s, u"*/*"_s);
-    QUrl url = apiUrl(path, query);
-    const rt::HttpResponse response = co_await send("GET", std::move(url), true, std::nullopt, std::move(extra), timeout);
+    const rt::HttpResponse response =
+        co_await send("GET", apiUrl(path, query), {.headers = {{u"Accept"_s, u"*/*"_s}}, .timeout = timeout});
     if (response.status != 200) fail(response);
     co_return response.body;
 }
 
 rt::Task<QByteArray> ApiClient::postForBytes(QString path, rt::Json body) {
-    ApiHeaders extra;
-    extra.emplace_back(u"Accept"_s, u"application/pdf"_s);
-    QUrl url = apiUrl(path);
-    const std::chrono::milliseconds limit = std::chrono::seconds(45);
-    const rt::HttpResponse response = co_await send("POST", std::move(url), true, std::move(body), std::move(extra), limit);
+    const rt::HttpResponse response = co_await send("POST", apiUrl(path),
+                                                    {.body = std::move(body),
+                                                     .headers = {{u"Accept"_s, u"application/pdf"_s}},
+                                                     .timeout = std::chrono::seconds(45)});
     if (response.status != 200) fail(response);
     co_return response.body;
 }

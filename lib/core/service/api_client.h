@@ -67,10 +67,17 @@ struct ApiPublicText {
     std::optional<QString> etag;
 };
 
-// Every entry takes plain parameters rather than option structs: GCC 12
-// destroys an aggregate temporary built inside a co_await expression twice,
-// so callers must never need one. Build query and header lists in a local
-// before the co_await as well (GCC 12 rejects an initializer list there).
+// How ApiClient::send sends: signed when `auth` (and only to the server
+// address), with the JSON `body` when given, the `headers` added (replacing
+// those of the same name), and `timeout` (else the configured limit) for the
+// headers and again for the body.
+struct ApiSendOptions {
+    bool auth = true;
+    std::optional<rt::Json> body;
+    ApiHeaders headers;
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
 class ApiClient {
 public:
     struct Config {
@@ -148,14 +155,11 @@ public:
     // and the query (replacing any query of the path) when given.
     QUrl apiUrl(const QString& path, const std::optional<ApiQuery>& query = std::nullopt) const;
 
-    // Sends one request and gives the reply whatever its status: signed when
-    // `auth` (and only to the server address), with the JSON `body` when
-    // given, the `extra` headers, and `timeout` (else 12 seconds) for the
-    // headers and again for the body. Raises NetworkException when it does
-    // not complete.
-    rt::Task<rt::HttpResponse> send(QByteArray method, QUrl url, bool auth = true,
-                                    std::optional<rt::Json> body = std::nullopt, ApiHeaders extra = {},
-                                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    using SendOptions = ApiSendOptions;
+    // Sends one request and gives the reply whatever its status, e.g.
+    // `co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)})`.
+    // Raises NetworkException when it does not complete.
+    rt::Task<rt::HttpResponse> send(QByteArray method, QUrl url, SendOptions options = {});
 
     // The JSON object of a 2xx reply: an empty body gives {}, a value that is
     // not an object gives {}; a body that is not UTF-8 JSON raises

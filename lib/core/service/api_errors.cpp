@@ -12,16 +12,16 @@ QString printedNetwork(const QString& reason) { return QStringLiteral("NetworkEx
 }  // namespace api_errors_impl
 
 ApiException::ApiException(int status, QString code, QString message, std::optional<rt::Json> body)
-    : std::runtime_error(api_errors_impl::printedApi(status, code).toStdString()),
+    : rt::Error(QStringLiteral("api"), code, api_errors_impl::printedApi(status, code).toStdString()),
       status_(status),
-      code_(std::move(code)),
       message_(std::move(message)),
       body_(std::move(body)) {}
 
-QString ApiException::toString() const { return api_errors_impl::printedApi(status_, code_); }
+QString ApiException::toString() const { return api_errors_impl::printedApi(status_, code()); }
 
 NetworkException::NetworkException(QString reason)
-    : std::runtime_error(api_errors_impl::printedNetwork(reason).toStdString()), reason_(std::move(reason)) {}
+    : rt::Error(QStringLiteral("network"), reason, api_errors_impl::printedNetwork(reason).toStdString()),
+      reason_(std::move(reason)) {}
 
 QString NetworkException::toString() const { return api_errors_impl::printedNetwork(reason_); }
 

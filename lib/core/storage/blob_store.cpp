@@ -147,8 +147,6 @@ rt::Task<void> FileBlobStore::write(const QString& key, QByteArray bytes) {
     auto& slot = turnsByPath()[path];
     if (!slot) slot = std::make_shared<FileTurns>();
     const std::shared_ptr<FileTurns> turns = slot;
-    // Awaiters are named locals: GCC 12 destroys a braced or lambda temporary
-    // inside a co_await expression twice.
     TurnAwaiter myTurn{turns};
     co_await myTurn;
     TurnGuard guard(path, turns);

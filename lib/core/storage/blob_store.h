@@ -1,5 +1,6 @@
 #pragma once
 // The blob store: byte arrays under text keys, one file per key in one folder.
+#include "runtime/error.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -13,10 +14,10 @@ namespace mer {
 
 // A failure of a store: code() is "bad_key" (a key that would name the folder
 // itself or its parent) or "io_error" (the file system refused).
-class StoreException : public std::runtime_error {
+class StoreException : public rt::Error {
 public:
     StoreException(QString code, QString message)
-        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()),
+        : rt::Error(QStringLiteral("store"), code, (code + QStringLiteral(": ") + message).toStdString()),
           code_(std::move(code)),
           message_(std::move(message)) {}
     const QString& code() const { return code_; }

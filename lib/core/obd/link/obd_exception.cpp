@@ -3,7 +3,7 @@
 namespace mer::obd {
 
 ObdException::ObdException(QString code, std::optional<QString> detail)
-    : code_(std::move(code)), detail_(std::move(detail)), what_(toString().toStdString()) {}
+    : rt::Error(QStringLiteral("obd"), code, {}), code_(std::move(code)), detail_(std::move(detail)), what_(toString().toStdString()) {}
 
 QString ObdException::toString() const {
     if (!detail_) return QStringLiteral("ObdException(") + code_ + QLatin1Char(')');

@@ -1,5 +1,7 @@
 #pragma once
 // The failure type of the whole OBD stack. Screens map the code to a text.
+#include "runtime/error.h"
+
 #include <QString>
 #include <exception>
 #include <optional>
@@ -7,7 +9,7 @@
 
 namespace mer::obd {
 
-class ObdException : public std::exception {
+class ObdException : public rt::Error {
 public:
     // Codes: "timeout", "link_lost", "unavailable", "not_adapter", "no_vehicle",
     // "adapter_error", "moving". "permission", "off" and "none" are details of

@@ -78,7 +78,6 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
         sync->late = true;
         p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command)));
     });
-    // A named awaiter: GCC 12 may destroy a temporary one twice inside co_return co_await.
     obd_link_impl::OneShotAwaiter<QString> answer{std::move(pending)};
     QString text = co_await answer;
     co_return text;

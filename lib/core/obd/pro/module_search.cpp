@@ -332,8 +332,6 @@ rt::Task<std::optional<ModuleResult>> VadUze::module(ModuleAddr addr, std::optio
     if (!addr.wide()) {
         headerSet = co_await adapterSet(QStringLiteral("ATSH") + addr.tx);
     } else {
-        // Each co_await stands in a statement of its own: GCC 12 mishandles
-        // co_await inside &&, ! and conditions.
         headerSet = co_await adapterSet(QStringLiteral("ATCP18"));
         if (headerSet) headerSet = co_await adapterSet(QStringLiteral("ATSH") + addr.tx.mid(2));
     }

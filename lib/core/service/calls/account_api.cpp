@@ -1,6 +1,6 @@
 #include "lib/core/service/calls/account_api.h"
 
-#include "lib/core/service/calls/reply_reading.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/base/format_error.h"
 
 #include <cmath>
@@ -15,12 +15,12 @@ using namespace Qt::Literals::StringLiterals;
 
 AuthResult AuthResult::fromJson(const rt::Json& object) {
     AuthResult r;
-    const rt::Json& token = reply::field(object, "token");
+    const rt::Json& token = jField(object, "token");
     if (token.is_string())
         r.token = rt::toQString(token.get_ref<const std::string&>());
     else if (!token.is_null())
         throw FormatError("\"token\" is not a text");
-    const rt::Json& user = reply::field(object, "user");
+    const rt::Json& user = jField(object, "user");
     if (user.is_object())
         r.user = UserInfo::fromJson(user);
     else if (user.is_null())
@@ -39,8 +39,7 @@ rt::Task<AuthResult> AccountApi::registerDevice(QString locale, QString deviceId
     body["appVersion"] = kAppVersion;
     body["locale"] = rt::fromQString(locale);
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/devices/register"_s),
-                          false, std::move(body));
+        co_await api.send("POST", api.apiUrl(u"/devices/register"_s), {.auth = false, .body = std::move(body)});
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -50,7 +49,7 @@ rt::Task<AuthResult> AccountApi::authLogin(QString email, QString password) cons
     body["email"] = rt::fromQString(email);
     body["password"] = rt::fromQString(password);
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), true, std::move(body));
+        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), {.body = std::move(body)});
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -62,15 +61,13 @@ rt::Task<AuthResult> AccountApi::authRegister(std::optional<QString> email, QStr
     if (phone) body["phone"] = rt::fromQString(*phone);
     body["password"] = rt::fromQString(password);
     body["name"] = rt::fromQString(name);
-    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/register"_s),
-                                            true, std::move(body));
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/register"_s), {.body = std::move(body)});
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
 rt::Task<void> AccountApi::authLogout() const {
     ApiClient& api = *api_;
-    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/logout"_s),
-                                            true, rt::Json::object());
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/logout"_s), {.body = rt::Json::object()});
     if (response.status >= 300) ApiClient::fail(response);
 }
 
@@ -78,10 +75,9 @@ rt::Task<qint64> AccountApi::authForgot(QString email) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["email"] = rt::fromQString(email);
-    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/forgot"_s),
-                                            true, std::move(body));
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/forgot"_s), {.body = std::move(body)});
     const rt::Json reply = ApiClient::readJson(response);
-    const rt::Json& minutes = reply::field(reply, "minutes");
+    const rt::Json& minutes = jField(reply, "minutes");
     if (minutes.is_null()) co_return 15;
     if (minutes.is_number_integer()) co_return minutes.get<qint64>();
     if (minutes.is_number()) {
@@ -102,7 +98,7 @@ rt::Task<AuthResult> AccountApi::authReset(QString email, QString code, QString 
     body["password"] = rt::fromQString(password);
     body["signOutOthers"] = signOutOthers;
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), true, std::move(body));
+        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), {.body = std::move(body)});
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -110,7 +106,7 @@ rt::Task<UserInfo> AccountApi::me() const {
     ApiClient& api = *api_;
     const auto response = co_await api.send("GET", api.apiUrl(u"/me"_s));
     const rt::Json reply = ApiClient::readJson(response);
-    const rt::Json& user = reply::field(reply, "user");
+    const rt::Json& user = jField(reply, "user");
     if (user.is_null()) co_return UserInfo::fromJson(rt::Json::object());
     if (!user.is_object()) throw FormatError("\"user\" is not an object");
     co_return UserInfo::fromJson(user);
@@ -119,9 +115,9 @@ rt::Task<UserInfo> AccountApi::me() const {
 rt::Task<HealthInfo> AccountApi::health() const {
     ApiClient& api = *api_;
     const auto response =
-        co_await api.send("GET", api.apiUrl(u"/health"_s), false);
+        co_await api.send("GET", api.apiUrl(u"/health"_s), {.auth = false});
     const rt::Json reply = ApiClient::readJson(response);
-    const rt::Json& sim = reply::field(reply, "simEnabled");
+    const rt::Json& sim = jField(reply, "simEnabled");
     HealthInfo info;
     info.simEnabled = sim.is_boolean() && sim.get<bool>();
     co_return info;
@@ -133,9 +129,9 @@ rt::Task<std::vector<CarEvent>> AccountApi::simTrigger(QString vehicleId, QStrin
     rt::Json body = rt::Json::object();
     body["scenario"] = rt::fromQString(scenario);
     body["seed"] = nullptr;
-    const auto response = co_await api.send("POST", api.apiUrl(path), true, std::move(body));
+    const auto response = co_await api.send("POST", api.apiUrl(path), {.body = std::move(body)});
     std::vector<CarEvent> events;
-    for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "events"))
+    for (const rt::Json& e : jObjectList(ApiClient::readJson(response), "events"))
         events.push_back(CarEvent::fromJson(e));
     co_return events;
 }

@@ -1,6 +1,6 @@
 #include "lib/core/service/calls/market_api.h"
 
-#include "lib/core/service/calls/reply_reading.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/base/format_error.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ rt::Json textList(const QStringList& list) {
 }
 
 double requestId(const rt::Json& request) {
-    const rt::Json& id = reply::field(request, "id");
+    const rt::Json& id = jField(request, "id");
     if (id.is_null()) return 0;
     if (!id.is_number()) throw FormatError("a request \"id\" is not a number");
     return id.get<double>();
@@ -37,7 +37,7 @@ rt::Task<std::vector<rt::Json>> MarketApi::serviceRequests() const {
     ApiClient& api = *api_;
     const QString path = QStringLiteral("/service-requests");
     const rt::Json reply = co_await api.call("GET", path);
-    co_return reply::objectList(reply, "data");
+    co_return jObjectList(reply, "data");
 }
 
 rt::Task<rt::Json> MarketApi::createServiceRequest(QString vehicleId, QString title, QString description, bool variant,
@@ -109,7 +109,7 @@ std::vector<rt::Json> requestsForVehicle(const std::vector<rt::Json>& requests, 
     const rt::Json wanted = rt::fromQString(vehicleId);
     std::vector<std::pair<double, const rt::Json*>> picked;
     for (const rt::Json& r : requests)
-        if (reply::field(r, "vehicleId") == wanted) picked.emplace_back(market_api_impl::requestId(r), &r);
+        if (jField(r, "vehicleId") == wanted) picked.emplace_back(market_api_impl::requestId(r), &r);
     std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<rt::Json> out;
     out.reserve(picked.size());
@@ -122,7 +122,7 @@ bool quotesMixCurrencies(const rt::Json& quotes) {
     std::vector<rt::Json> seen;
     for (const rt::Json& q : quotes) {
         if (!q.is_object()) continue;
-        const rt::Json& currency = reply::field(q, "currency");
+        const rt::Json& currency = jField(q, "currency");
         if (std::find(seen.begin(), seen.end(), currency) == seen.end()) seen.push_back(currency);
         if (seen.size() > 1) return true;
     }

@@ -1,6 +1,6 @@
 #include "lib/core/service/calls/passport_api.h"
 
-#include "lib/core/service/calls/reply_reading.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/base/format_error.h"
 
 #include <algorithm>
@@ -25,8 +25,8 @@ rt::Task<RecordsPage> PassportApi::records(QString vehicleId, qint64 after) cons
     ApiQuery query{{QStringLiteral("after"), QString::number(after)}};
     const rt::Json reply = co_await api.call("GET", path, std::nullopt, std::move(query));
     RecordsPage page;
-    for (const rt::Json& e : reply::objectList(reply, "data")) page.records.push_back(ServiceRecord::fromJson(e));
-    page.cursor = reply::integer(reply, "cursor").value_or(after);
+    for (const rt::Json& e : jObjectList(reply, "data")) page.records.push_back(ServiceRecord::fromJson(e));
+    page.cursor = jExactInt(reply, "cursor").value_or(after);
     for (const ServiceRecord& r : page.records) page.cursor = std::max(page.cursor, r.rev.value_or(0));
     co_return page;
 }
@@ -84,7 +84,7 @@ rt::Task<QString> PassportApi::attachmentLink(QString vehicleId, QString attachm
     const QString path = passport_api_impl::carPath(
         vehicleId, QStringLiteral("/attachments/") + pathSegment(attachmentId) + QStringLiteral("/link"));
     const rt::Json reply = co_await api.call("GET", path);
-    const rt::Json& url = reply::field(reply, "url");
+    const rt::Json& url = jField(reply, "url");
     if (url.is_null()) co_return QString();
     if (!url.is_string()) throw FormatError("\"url\" is not a text");
     co_return rt::toQString(url.get_ref<const std::string&>());
@@ -111,7 +111,7 @@ rt::Task<std::vector<CarEvent>> PassportApi::confirmCodes(QString vehicleId, QSt
     body["codes"] = std::move(codes);
     const rt::Json reply = co_await api.call("POST", path, std::move(body));
     std::vector<CarEvent> events;
-    for (const rt::Json& e : reply::objectList(reply, "events")) events.push_back(CarEvent::fromJson(e));
+    for (const rt::Json& e : jObjectList(reply, "events")) events.push_back(CarEvent::fromJson(e));
     co_return events;
 }
 
@@ -120,7 +120,7 @@ rt::Task<std::vector<ShareLink>> PassportApi::shares(QString vehicleId) const {
     const QString path = passport_api_impl::carPath(vehicleId, QStringLiteral("/shares"));
     const rt::Json reply = co_await api.call("GET", path);
     std::vector<ShareLink> out;
-    for (const rt::Json& e : reply::objectList(reply, "data")) out.push_back(ShareLink::fromJson(e));
+    for (const rt::Json& e : jObjectList(reply, "data")) out.push_back(ShareLink::fromJson(e));
     co_return out;
 }
 

@@ -20,10 +20,8 @@ struct RecordsPage {
     qint64 cursor = 0;                   // the highest revision seen
 };
 
-// The optional parts of a new share link. Not an aggregate on purpose (see
-// ExplainArgs): fill a named value and pass it.
+// The optional parts of a new share link.
 struct ShareArgs {
-    ShareArgs() {}
     bool includeReceipts = false;
     QString locale = QStringLiteral("en");
     QStringList recordIds;       // sent only when not empty

@@ -1,6 +1,5 @@
 #include "lib/core/service/calls/vehicle_api.h"
 
-#include "lib/core/service/calls/reply_reading.h"
 #include "lib/core/base/json_read.h"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
     ApiClient& api = *api_;
     const auto response = co_await api.send("GET", api.apiUrl(u"/vehicles"_s));
     std::vector<Vehicle> out;
-    for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "data"))
+    for (const rt::Json& e : jObjectList(ApiClient::readJson(response), "data"))
         out.push_back(Vehicle::fromJson(e, false));
     co_return out;
 }
@@ -38,7 +37,7 @@ rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
 rt::Task<Vehicle> VehicleApi::putVehicle(Vehicle vehicle) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicle.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), true, vehicle.toPutBody());
+    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = vehicle.toPutBody()});
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
@@ -55,14 +54,14 @@ rt::Task<EventsPage> VehicleApi::events(QString vehicleId, qint64 after) const {
     const auto response = co_await api.send("GET", api.apiUrl(path, query));
     const rt::Json reply = ApiClient::readJson(response);
     EventsPage page;
-    for (const rt::Json& e : reply::objectList(reply, "data")) page.events.push_back(CarEvent::fromJson(e));
-    if (auto cursor = reply::integer(reply, "cursor"))
+    for (const rt::Json& e : jObjectList(reply, "data")) page.events.push_back(CarEvent::fromJson(e));
+    if (auto cursor = jExactInt(reply, "cursor"))
         page.cursor = *cursor;
     else if (!page.events.empty())
         page.cursor = page.events.back().seq;
     else
         page.cursor = after;
-    page.provider = ProviderState::fromJson(reply::field(reply, "provider"));
+    page.provider = ProviderState::fromJson(jField(reply, "provider"));
     co_return page;
 }
 
@@ -73,8 +72,8 @@ rt::Task<LogPage> VehicleApi::log(QString vehicleId, qint64 after) const {
     const auto response = co_await api.send("GET", api.apiUrl(path, query));
     const rt::Json reply = ApiClient::readJson(response);
     LogPage page;
-    for (const rt::Json& e : reply::objectList(reply, "data")) page.entries.push_back(LogEntry::fromJson(e));
-    page.cursor = reply::integer(reply, "cursor").value_or(after);
+    for (const rt::Json& e : jObjectList(reply, "data")) page.entries.push_back(LogEntry::fromJson(e));
+    page.cursor = jExactInt(reply, "cursor").value_or(after);
     for (const LogEntry& e : page.entries) page.cursor = std::max(page.cursor, e.rev.value_or(0));
     co_return page;
 }
@@ -83,7 +82,7 @@ rt::Task<LogEntry> VehicleApi::putLog(LogEntry entry) const {
     ApiClient& api = *api_;
     const QString path =
         vehicle_api_impl::vehiclePath(entry.vehicleId) + QStringLiteral("/log/") + pathSegment(entry.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), true, entry.toPutBody());
+    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = entry.toPutBody()});
     co_return LogEntry::fromJson(ApiClient::readJson(response));
 }
 
@@ -103,8 +102,7 @@ rt::Task<ExplainResult> VehicleApi::explain(QString code, ExplainArgs args) cons
     body["ecu"] = vehicle_api_impl::textOrNull(args.ecu);
     if (args.simulated) body["simulated"] = true;
     body["aiNotes"] = true;
-    const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s),
-                                            true, std::move(body));
+    const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s), {.body = std::move(body)});
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -117,7 +115,7 @@ rt::Task<ExplainResult> VehicleApi::codeNote(QString code, std::optional<QString
     body["variantId"] = vehicle_api_impl::textOrNull(variantId);
     const auto response =
         co_await api.send("POST", api.apiUrl(u"/codes/note"_s),
-                          true, std::move(body), ApiHeaders(), std::chrono::seconds(45));
+                          {.body = std::move(body), .timeout = std::chrono::seconds(45)});
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -125,8 +123,8 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
     ApiClient& api = *api_;
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
-    const auto response = co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s),
-                                            false, std::nullopt, std::move(extra));
+    const auto response =
+        co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s), {.auth = false, .headers = std::move(extra)});
     ManifestResponse out;
     if (response.status == 304) {
         out.notModified = true;
@@ -141,11 +139,11 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
 rt::Task<VehicleInvite> VehicleApi::createVehicleInvite(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/invites");
-    const auto response = co_await api.send("POST", api.apiUrl(path), true, rt::Json::object());
+    const auto response = co_await api.send("POST", api.apiUrl(path), {.body = rt::Json::object()});
     const rt::Json reply = ApiClient::readJson(response);
     VehicleInvite invite;
-    invite.code = jStr(reply::field(reply, "code")).value_or(QString());
-    invite.expiresAt = jLocalTime(reply::field(reply, "expiresAt"));
+    invite.code = jStr(jField(reply, "code")).value_or(QString());
+    invite.expiresAt = jLocalTime(jField(reply, "expiresAt"));
     co_return invite;
 }
 
@@ -153,8 +151,8 @@ rt::Task<Vehicle> VehicleApi::redeemVehicleInvite(QString code) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
-    const auto response = co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s),
-                                            true, std::move(body));
+    const auto response =
+        co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s), {.body = std::move(body)});
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
@@ -177,9 +175,9 @@ rt::Task<std::vector<CenterRating>> VehicleApi::myCenterRatings() const {
     ApiClient& api = *api_;
     const auto response = co_await api.send("GET", api.apiUrl(u"/me/center-ratings"_s));
     std::vector<CenterRating> out;
-    for (const rt::Json& e : reply::objectList(ApiClient::readJson(response), "ratings")) {
-        const auto center = reply::integer(e, "centerId");
-        const auto stars = reply::integer(e, "stars");
+    for (const rt::Json& e : jObjectList(ApiClient::readJson(response), "ratings")) {
+        const auto center = jExactInt(e, "centerId");
+        const auto stars = jExactInt(e, "stars");
         if (center && stars) out.push_back({*center, *stars});
     }
     co_return out;
@@ -192,14 +190,14 @@ rt::Task<RatingSummary> VehicleApi::rateCenter(qint64 centerId, qint64 stars, QS
     body["stars"] = stars;
     const QString trimmed = comment.trimmed();
     if (!trimmed.isEmpty()) body["comment"] = rt::fromQString(trimmed);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), true, std::move(body));
+    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)});
     const rt::Json reply = ApiClient::readJson(response);
     RatingSummary out;
-    const rt::Json& rating = reply::field(reply, "rating");
+    const rt::Json& rating = jField(reply, "rating");
     if (rating.is_object()) {
-        const rt::Json& average = reply::field(rating, "average");
+        const rt::Json& average = jField(rating, "average");
         if (average.is_number()) out.average = average.get<double>();
-        out.count = reply::integer(rating, "count").value_or(0);
+        out.count = jExactInt(rating, "count").value_or(0);
     }
     co_return out;
 }

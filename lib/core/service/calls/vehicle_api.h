@@ -47,11 +47,8 @@ struct RatingSummary {
     qint64 count = 0;
 };
 
-// The optional parts of an explain request. Not an aggregate on purpose: an
-// aggregate temporary inside a co_await is destroyed twice by GCC 12, so
-// fill a named value and pass it.
+// The optional parts of an explain request.
 struct ExplainArgs {
-    ExplainArgs() {}
     std::optional<QString> ecu;
     std::optional<QString> kind;
     bool simulated = false;
