@@ -229,6 +229,10 @@ rt::Task<void> TcpObdLink::close() {
 ChannelObdLink::ChannelObdLink(rt::Json connectArgs, rt::Clock& clock)
     : StreamObdLink(clock), channel_(QString::fromLatin1(kObdBtChannel)), connectArgs_(std::move(connectArgs)) {}
 
+// The detach callback cancels subscription_: run it while that still exists
+// (the base destructor would run it after).
+ChannelObdLink::~ChannelObdLink() { attach(); }
+
 void ChannelObdLink::listenBytes() {
     ObdByteEvents::Listener l;
     l.onData = [this](const QByteArray& b) { receive(b); };

@@ -123,6 +123,7 @@ private:
 class ChannelObdLink : public StreamObdLink {
 public:
     ChannelObdLink(rt::Json connectArgs, rt::Clock& clock);
+    ~ChannelObdLink() override;
     const rt::Json& connectArgs() const { return connectArgs_; }
 
     rt::Task<void> open() override;
