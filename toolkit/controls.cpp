@@ -116,7 +116,9 @@ WidgetPtr IconButton::build(BuildContext& context) const {
 
 WidgetPtr BackButton::build(BuildContext& context) const {
     VoidCallback press = onPressed;
-    if (!press) press = [&context] { Navigator::maybePop(context); };
+    if (!press) press = [ref = context.ref()] {
+        if (ref) Navigator::maybePop(*ref);
+    };
     return IconButton({.icon = Icon(icons::arrowBack),
                        .onPressed = std::move(press),
                        .tooltip = ToolkitLabels::of(context).backButtonTooltip});

@@ -131,11 +131,6 @@ private:
     std::function<TextEditingValue(const TextEditingValue&, const TextEditingValue&)> fn_;
 };
 
-FocusNode*& primaryFocus() {
-    static FocusNode* p = nullptr;
-    return p;
-}
-
 }  // namespace text_field_impl
 
 FormatterPtr formatters::allow(const QRegularExpression& pattern) {
@@ -150,33 +145,11 @@ FormatterPtr formatters::fromFunction(std::function<TextEditingValue(const TextE
     return std::make_shared<text_field_impl::FunctionFormatter>(std::move(fn));
 }
 
-// ------------------------------------------------------------------ focus
-
-FocusNode::~FocusNode() {
-    if (text_field_impl::primaryFocus() == this) text_field_impl::primaryFocus() = nullptr;
-}
-
-FocusNode* FocusNode::primary() { return text_field_impl::primaryFocus(); }
-
-void FocusNode::requestFocus() {
-    FocusNode*& p = text_field_impl::primaryFocus();
-    if (p == this) return;
-    FocusNode* old = p;
-    p = this;
-    if (old) old->notifyListeners();
-    notifyListeners();
-}
-
-void FocusNode::unfocus() {
-    FocusNode*& p = text_field_impl::primaryFocus();
-    if (p != this) return;
-    p = nullptr;
-    notifyListeners();
-}
-
 // ---------------------------------------------------------- editable text
 
 void EditableText::addDependencies(Element& e) const {
+    // The field's node belongs to this tree's focus manager.
+    if (args.focusNode) e.binding().focusManager().attach(args.focusNode.get());
     e.dependOn<Theme>();
     e.dependOn<DefaultTextStyle>();
     e.dependOn<TextScale>();
