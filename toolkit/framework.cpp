@@ -1,5 +1,6 @@
 #include "toolkit/framework.h"
 
+#include "toolkit/async.h"
 #include "toolkit/focus.h"
 
 #include <QHash>
@@ -24,6 +25,17 @@ QString typeName(const std::type_info& t) {
     const int colons = s.lastIndexOf(QLatin1String("::"));
     if (colons >= 0) s = s.mid(colons + 2);
     return s;
+}
+
+QString describeException(const std::exception_ptr& e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+    return {};
 }
 
 Widget::~Widget() = default;

@@ -410,6 +410,19 @@ Route* ModalRoute::read(const Element& element) {
     return s ? s->route : nullptr;
 }
 
+bool ModalRoute::isOnTop(const BuildContext& context) {
+    const Element* e = &detail::elementOf(context);
+    while (e) {
+        const Route* r = read(*e);
+        if (!r) return true;
+        if (!r->isCurrent()) return false;
+        NavigatorState* nav = r->navigator();
+        if (!nav || !nav->mounted()) return true;
+        e = detail::elementOf(nav->context()).parent();
+    }
+    return true;
+}
+
 std::unique_ptr<StateBase> PopScope::createState() const { return std::make_unique<PopScopeState>(); }
 
 void PopScopeState::didChangeDependencies() {

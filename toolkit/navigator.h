@@ -319,6 +319,9 @@ public:
     static Route* of(BuildContext& context);
     // The same without subscribing.
     static Route* read(const Element& element);
+    // True when every route around the context is the top one of its
+    // navigator (nothing covers it).
+    static bool isOnTop(const BuildContext& context);
 };
 
 struct PopScopeArgs {

@@ -13,6 +13,24 @@
 
 namespace tk::qt {
 
+// What a view knows of its element: a weak reference that dies with the
+// element, so a late event or signal finds no element instead of a freed one.
+// The renderer unlinks a view when it drops the element.
+class ElementLink {
+public:
+    virtual ~ElementLink();
+    void link(Element& e) { ref_ = e.ref(); }
+    // Null once the element left the tree or the view was unlinked.
+    Element* element() const {
+        BuildContext* c = ref_.get();
+        return c ? &detail::elementOf(*c) : nullptr;
+    }
+    virtual void unlink() { ref_ = {}; }
+
+private:
+    ContextRef ref_;
+};
+
 QColor toQColor(Color c);
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
@@ -94,10 +112,9 @@ private:
 };
 
 // A container that reports taps and long presses to its element.
-class TapView : public QWidget {
+class TapView : public QWidget, public ElementLink {
 public:
     TapView(rt::Clock& clock, QWidget* parent = nullptr);
-    Element* element = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -111,10 +128,9 @@ private:
 };
 
 // The dimmed cover under a modal route.
-class BarrierView : public QWidget {
+class BarrierView : public QWidget, public ElementLink {
 public:
     explicit BarrierView(QWidget* parent = nullptr);
-    Element* element = nullptr;
     QColor color;
 
 protected:
@@ -124,10 +140,9 @@ protected:
 };
 
 // A push button that hosts its child (label, icon, spinner) in a layout.
-class ButtonView : public QAbstractButton {
+class ButtonView : public QAbstractButton, public ElementLink {
 public:
     explicit ButtonView(QWidget* parent = nullptr);
-    Element* element = nullptr;
     void setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius, QSize minSize,
                  const QMargins& padding);
     void setChildView(QWidget* child);
@@ -226,10 +241,9 @@ private:
 };
 
 // The lazy list: rows are child widgets placed by index and scroll offset.
-class LazyListView : public QAbstractScrollArea {
+class LazyListView : public QAbstractScrollArea, public ElementLink {
 public:
     explicit LazyListView(QWidget* parent = nullptr);
-    Element* element = nullptr;
     void place(const std::vector<std::pair<int, QWidget*>>& rows, double extent, const Insets& padding, int count,
                double offset);
 
