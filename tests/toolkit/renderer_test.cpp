@@ -21,6 +21,8 @@ namespace renderer_test {
 
 void settle(tk::qt::Host& h) {
     for (int i = 0; i < 3; ++i) {
+        // What is due on a fake clock now (resumed waiters) runs first.
+        if (auto* fake = dynamic_cast<rt::FakeClock*>(&h.binding().clock())) fake->advance(rt::Micros{0});
         h.drawFrame();
         if (h.layout()) h.layout()->activate();
         QCoreApplication::processEvents();
@@ -372,16 +374,16 @@ TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
     host.show();
     settle(host);
     ASSERT_TRUE(nav.currentState());
-    auto dialog = nav.currentState()->push(std::make_shared<tk::DialogRoute>(
+    auto dialog = nav.currentState()->push<bool>(std::make_shared<tk::DialogRoute>(
         [](tk::BuildContext& c) {
             return tk::AlertDialog({.title = tk::Text("سڕینەوە؟"),
                                     .content = tk::Text("ئەم تۆمارە بە تەواوی دەسڕدرێتەوە.", {.key = "message"}),
-                                    .actions = {tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c, false); },
+                                    .actions = {tk::TextButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, false); },
                                                                 .child = tk::Text(tk::ToolkitLabels::of(c).cancelButtonLabel)}),
-                                                tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, true); },
+                                                tk::FilledButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, true); },
                                                                   .child = tk::Text("سڕینەوە")})}});
         },
-        tk::DialogOptions{}));
+        tk::DialogOptions{})->withResult<bool>());
     settle(host);
     QWidget* page = host.viewOf(byKey(host, "page"));
     QWidget* message = host.viewOf(byKey(host, "message"));

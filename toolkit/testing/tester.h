@@ -121,6 +121,33 @@ private:
     std::shared_ptr<tester_detail::PendingState<T>> s_;
 };
 
+// A task without a result: done() and value() (which rethrows its failure).
+template <>
+class Pending<void> {
+public:
+    explicit Pending(rt::Task<void> task) : s_(std::make_shared<State>()) { rt::spawn(run(s_, std::move(task))); }
+    bool done() const { return s_->done; }
+    void value() const {
+        if (!s_->done) throw TesterError(QStringLiteral("the task has not completed"));
+        if (s_->error) std::rethrow_exception(s_->error);
+    }
+
+private:
+    struct State {
+        bool done = false;
+        std::exception_ptr error;
+    };
+    static rt::Task<void> run(std::shared_ptr<State> s, rt::Task<void> task) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+    }
+    std::shared_ptr<State> s_;
+};
+
 template <typename T>
 Pending<T> track(rt::Task<T> task) {
     return Pending<T>(std::move(task));
