@@ -43,6 +43,9 @@ public:
     void setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                     Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight);
     const QString& text() const { return text_; }
+    const QFont& textFont() const { return font_; }
+    Qt::Alignment textAlignment() const { return align_; }
+    Qt::LayoutDirection textDirection() const { return dir_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return softWrap_; }
