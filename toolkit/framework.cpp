@@ -1,6 +1,7 @@
 #include "toolkit/framework.h"
 
 #include "toolkit/async.h"
+#include "toolkit/error_box.h"
 #include "toolkit/focus.h"
 
 #include <QHash>

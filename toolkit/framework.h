@@ -359,20 +359,6 @@ private:
     WidgetPtr child_;
 };
 
-// Shown in place of a widget whose build failed: a red box with the message.
-class ErrorBox : public RenderWidget {
-public:
-    ErrorBox(QString widget, QString message) : widget(std::move(widget)), message(std::move(message)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const ErrorBox&>(old);
-        return o.widget == widget && o.message == message;
-    }
-    void describe(SemanticsData& s) const override { s.label = text(); }
-    QString text() const { return widget + QStringLiteral(" failed to build: ") + message; }
-    QString widget;
-    QString message;
-};
-
 // ---------------------------------------------------------------- elements
 
 // The scopes above an element, by type. `forRender` lists the scopes every

@@ -38,10 +38,7 @@ struct ScrollViewArgs {
 class ScrollViewport : public SingleChildRenderWidget {
 public:
     explicit ScrollViewport(ScrollViewArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const ScrollViewport&>(old).args;
-        return o.controller == args.controller && o.padding == args.padding && o.alwaysScrollable == args.alwaysScrollable;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ScrollViewport::args); }
     ScrollViewArgs args;
 };
 

@@ -155,14 +155,7 @@ void EditableText::addDependencies(Element& e) const {
     e.dependOn<TextScale>();
 }
 
-bool EditableText::sameRender(const RenderWidget& old) const {
-    const auto& o = static_cast<const EditableText&>(old).args;
-    return o.controller == args.controller && o.focusNode == args.focusNode && o.style == args.style &&
-           o.textAlign == args.textAlign && o.textDirection == args.textDirection && o.obscureText == args.obscureText &&
-           o.enabled == args.enabled && o.readOnly == args.readOnly && o.maxLines == args.maxLines &&
-           o.keyboardType == args.keyboardType && o.decoration.hintText == args.decoration.hintText &&
-           o.autofillHints == args.autofillHints;
-}
+bool EditableText::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &EditableText::args); }
 
 TapTarget EditableText::tapTarget() const {
     if (!args.enabled) return {true, {}, {}};

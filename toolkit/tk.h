@@ -3,6 +3,7 @@
 #include "toolkit/app.h"
 #include "toolkit/async.h"
 #include "toolkit/controls.h"
+#include "toolkit/error_box.h"
 #include "toolkit/focus.h"
 #include "toolkit/framework.h"
 #include "toolkit/image.h"
