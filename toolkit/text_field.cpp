@@ -196,7 +196,13 @@ namespace text_field_impl {
 
 class TextFieldState : public State<TextField> {
 public:
-    void initState() override { ensureOwn(); }
+    void initState() override {
+        ensureOwn();
+        if (widget().args.autofocus) {
+            // Taken as soon as the field is in its tree.
+            if (auto& n = widget().args.focusNode ? widget().args.focusNode : ownFocus_) n->requestFocus();
+        }
+    }
     void didUpdateWidget(const TextField&) override { ensureOwn(); }
     void dispose() override {
         if (ownFocus_) ownFocus_->unfocus();

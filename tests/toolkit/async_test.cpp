@@ -305,6 +305,23 @@ TEST(BuildErrors, TheRealRendererShowsTheBoxAndKeepsRunning) {
     EXPECT_FALSE(view) << "the box went with the error";
 }
 
+TEST(BuildErrors, AFrameThatThrowsLeavesTheLoopReadyForTheNext) {
+    WidgetTester t;
+    tk::StateKey<CounterState> key;
+    t.pumpWidget(Counter(key));
+    bool fail = true;
+    const auto id = t.binding().addFrameListener([&] {
+        if (std::exchange(fail, false)) throw std::runtime_error("listener");
+    });
+    key.currentState()->add();
+    EXPECT_THROW(t.pump(), std::runtime_error);
+    key.currentState()->add();
+    t.pump();
+    EXPECT_TRUE(t.exists(find::text("2"))) << "the next frame built and drew";
+    EXPECT_FALSE(t.binding().frameScheduled());
+    t.binding().removeFrameListener(id);
+}
+
 // A state that asks for a rebuild from inside its own build gets it next frame.
 class Echo : public tk::StatefulWidget {
 public:
