@@ -82,7 +82,12 @@ void collect(Element* e, const Route* route, const std::function<void(Element*)>
         route = r;
     }
     fn(e);
-    e->visitChildren([&](Element* c) { collect(c, route, fn); });
+    // Of an indexed stack only the child shown takes part.
+    const auto* stack = dynamic_cast<const IndexedStack*>(&e->widget());
+    int i = 0;
+    e->visitChildren([&](Element* c) {
+        if (!stack || i++ == stack->args.index) collect(c, route, fn);
+    });
 }
 
 }  // namespace focus_impl

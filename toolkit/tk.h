@@ -5,6 +5,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/error_box.h"
 #include "toolkit/focus.h"
+#include "toolkit/form.h"
 #include "toolkit/framework.h"
 #include "toolkit/image.h"
 #include "toolkit/localizations.h"

@@ -105,6 +105,68 @@ TEST(Focus, EscapePopsTheTopDialogAndTabStaysInIt) {
     EXPECT_EQ(s.saves, 1);
 }
 
+// ------------------------------------------------------------------- forms
+
+class SignIn : public tk::StatefulWidget {
+public:
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+class SignInState : public tk::State<SignIn> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        auto required = [](const QString& v) -> std::optional<QString> {
+            if (v.trimmed().isEmpty()) return QStringLiteral("This field is required");
+            return std::nullopt;
+        };
+        auto longEnough = [](const QString& v) -> std::optional<QString> {
+            if (v.size() < 8) return QStringLiteral("The password must be at least 8 characters");
+            return std::nullopt;
+        };
+        return tk::Form({.child = tk::Column({.children = {
+                                                  tk::TextFormField({.field = {.key = "account-email"},
+                                                                     .validator = required,
+                                                                     .onSaved = [this](const QString& v) { saved << v; }}),
+                                                  tk::TextFormField({.field = {.obscureText = true, .key = "account-password"},
+                                                                     .validator = longEnough,
+                                                                     .onSaved = [this](const QString& v) { saved << v; }}),
+                                              }}),
+                         .key = form});
+    }
+    tk::FormKey form;
+    QStringList saved;
+};
+
+std::unique_ptr<tk::StateBase> SignIn::createState() const { return std::make_unique<SignInState>(); }
+
+TEST(Form, ItsKeyValidatesSavesAndResetsItsFields) {
+    WidgetTester t;
+    t.pumpWidget(SignIn{});
+    auto& s = t.state<SignInState>(find::byType<SignIn>());
+    tk::FormState* form = s.form.currentState();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(t.errorText(find::byKey("account-email")), std::nullopt) << "nothing is checked before a submit";
+
+    t.enterText(find::byKey("account-password"), "short");
+    EXPECT_FALSE(form->validate());
+    t.pump();
+    EXPECT_EQ(t.errorText(find::byKey("account-email")), std::optional<QString>("This field is required"));
+    EXPECT_EQ(t.errorText(find::byKey("account-password")),
+              std::optional<QString>("The password must be at least 8 characters"));
+
+    t.enterText(find::byKey("account-email"), "nour@example.com");
+    t.enterText(find::byKey("account-password"), "long enough");
+    EXPECT_TRUE(form->validate());
+    t.pump();
+    EXPECT_EQ(t.errorText(find::byKey("account-password")), std::nullopt);
+    form->save();
+    EXPECT_EQ(s.saved, (QStringList{"nour@example.com", "long enough"}));
+
+    form->reset();
+    t.pump();
+    EXPECT_EQ(t.text(find::byKey("account-email")), "");
+}
+
 // ---------------------------------------------------------- keyed lazy list
 
 class Items : public tk::StatefulWidget {
