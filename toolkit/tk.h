@@ -12,3 +12,4 @@
 #include "toolkit/text_field.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
+#include "toolkit/kit.h"

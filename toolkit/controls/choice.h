@@ -136,7 +136,6 @@ class RawDropdown : public StatefulWidget {
 public:
     explicit RawDropdown(RawDropdownArgs a) : StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<StateBase> createState() const override;
-    TapTarget tapTarget() const override { return {true, {}, {}}; }
     void describe(SemanticsData& s) const override;
     RawDropdownArgs args;
 };
