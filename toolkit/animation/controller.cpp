@@ -30,13 +30,30 @@ rt::Micros Motion::effective(rt::Micros d, bool localReduced) {
 
 Ticker::Ticker(rt::Clock& clock, std::function<void(rt::Micros)> onTick) : clock_(clock), onTick_(std::move(onTick)) {}
 
-Ticker::~Ticker() = default;
+Ticker::Ticker(Binding& binding, std::function<void(rt::Micros)> onTick)
+    : clock_(binding.clock()), onTick_(std::move(onTick)), binding_(&binding) {
+    frameListener_ = binding.addFrameListener([this] {
+        // A host draws frames as they are asked for: one more after a tick is
+        // enough. Headless (the tester draws only when pumped) a running
+        // ticker keeps asking, so that settling waits for the animation.
+        const bool headless = !binding_->onFrameRequested;
+        if (active_ && !muted_ && (frameWanted_ || headless)) {
+            frameWanted_ = false;
+            binding_->scheduleFrame();
+        }
+    });
+}
+
+Ticker::~Ticker() {
+    if (binding_) binding_->removeFrameListener(frameListener_);
+}
 
 void Ticker::start() {
     active_ = true;
     start_ = clock_.now();
     pausedAt_ = rt::Micros{0};
     if (muted_) return;
+    wantFrame();
     timer_ = rt::Timer(clock_, frameInterval, [this] { tick(); }, true);
 }
 
@@ -55,13 +72,20 @@ void Ticker::setMuted(bool muted) {
     } else {
         start_ = clock_.now() - pausedAt_;
         timer_ = rt::Timer(clock_, frameInterval, [this] { tick(); }, true);
+        wantFrame();
     }
 }
 
 void Ticker::tick() {
     if (!active_ || muted_) return;
     ++ticks_;
+    frameWanted_ = true;
     onTick_(clock_.now() - start_);
+}
+
+void Ticker::wantFrame() {
+    frameWanted_ = true;
+    if (binding_) binding_->scheduleFrame();
 }
 
 // ----------------------------------------------------------- ticker mode
@@ -79,8 +103,8 @@ bool TickerMode::of(BuildContext& context) {
 namespace {
 class TrackedTicker : public Ticker {
 public:
-    TrackedTicker(rt::Clock& c, std::function<void(rt::Micros)> fn, std::shared_ptr<TickerStateBase::Registry> reg)
-        : Ticker(c, std::move(fn)), reg_(reg) {
+    TrackedTicker(Binding& b, std::function<void(rt::Micros)> fn, std::shared_ptr<TickerStateBase::Registry> reg)
+        : Ticker(b, std::move(fn)), reg_(reg) {
         reg->tickers.push_back(this);
         setMuted(!reg->enabled);
     }
@@ -94,7 +118,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Ticker> TickerStateBase::createTicker(std::function<void(rt::Micros)> onTick) {
-    return std::make_unique<TrackedTicker>(context().clock(), std::move(onTick), reg_);
+    return std::make_unique<TrackedTicker>(context().binding(), std::move(onTick), reg_);
 }
 
 void TickerStateBase::didChangeDependencies() {

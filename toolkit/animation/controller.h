@@ -31,6 +31,10 @@ class Ticker {
 public:
     static constexpr rt::Micros frameInterval{16667};
     Ticker(rt::Clock& clock, std::function<void(rt::Micros elapsed)> onTick);
+    // A ticker of a tree: it asks for a frame after each tick, and in a
+    // headless tree after every frame while it runs, so that a test's
+    // pumpAndSettle waits for the animation to end.
+    Ticker(Binding& binding, std::function<void(rt::Micros elapsed)> onTick);
     virtual ~Ticker();
     Ticker(const Ticker&) = delete;
     Ticker& operator=(const Ticker&) = delete;
@@ -48,6 +52,7 @@ public:
 
 private:
     void tick();
+    void wantFrame();
     rt::Clock& clock_;
     std::function<void(rt::Micros)> onTick_;
     rt::Timer timer_;
@@ -56,6 +61,9 @@ private:
     rt::Instant start_;
     rt::Micros pausedAt_{0};
     std::uint64_t ticks_ = 0;
+    Binding* binding_ = nullptr;
+    ListenerId frameListener_ = 0;
+    bool frameWanted_ = false;
 };
 
 class TickerProvider {
