@@ -42,6 +42,7 @@ public:
     void initState() override {
         ctl_ = widget().args.controller ? widget().args.controller
                                         : std::make_shared<TextEditingController>(widget().args.initialValue);
+        initial_ = ctl_->text();
     }
     void didUpdateWidget(const TextFormField& old) override {
         if (widget().args.controller && widget().args.controller != old.args.controller) ctl_ = widget().args.controller;
@@ -50,7 +51,7 @@ public:
         const auto& a = widget().args;
         auto ctl = ctl_;
         return FormField<QString>(
-            {.initialValue = ctl->text(),
+            {.initialValue = initial_,
              .validator = a.validator,
              .onSaved = a.onSaved,
              .builder = [a, ctl](BuildContext&, FormFieldState<QString>& field) -> WidgetPtr {
@@ -81,6 +82,7 @@ public:
 
 private:
     std::shared_ptr<TextEditingController> ctl_;
+    QString initial_;  // what reset() goes back to
 };
 }  // namespace
 
