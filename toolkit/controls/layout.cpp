@@ -47,12 +47,14 @@ WidgetPtr Grid::build(BuildContext&) const {
     const GridArgs a = args;
     return LayoutBuilder([a](BuildContext&, const BoxConstraints& c) -> WidgetPtr {
         const int cols = gridColumnsFor(c.maxWidth, a);
+        // Fixed widths: every column gets the same share whatever its content.
+        const double cell = std::max(0.0, std::floor((c.maxWidth - a.spacing * (cols - 1)) / cols));
         std::vector<WidgetPtr> rows;
         for (std::size_t i = 0; i < a.children.size(); i += std::size_t(cols)) {
             std::vector<WidgetPtr> cells;
             for (int k = 0; k < cols; ++k) {
                 const std::size_t j = i + std::size_t(k);
-                cells.push_back(Expanded(j < a.children.size() ? a.children[j] : WidgetPtr(SizedBox::shrink())));
+                cells.push_back(SizedBox({.width = cell, .child = j < a.children.size() ? a.children[j] : WidgetPtr()}));
             }
             rows.push_back(Row({.crossAxisAlignment = a.equalHeightRows ? CrossAxisAlignment::stretch : CrossAxisAlignment::start,
                                 .spacing = a.spacing,

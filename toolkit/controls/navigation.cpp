@@ -51,7 +51,7 @@ public:
             if (!t.text.isEmpty())
                 col.push_back(Text(t.text, {.style = th.labelStyle.merge({.color = fg}), .textAlign = TextAlign::center, .maxLines = 1,
                                             .overflow = TextOverflow::ellipsis}));
-            WidgetPtr body = Column({.children = {
+            WidgetPtr body = Column({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = {
                                          Expanded(Padding({.padding = EdgeInsets::symmetric(8, 6),
                                                            .child = Column({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(col)})})),
                                          SizedBox({.height = th.indicatorWeight,
@@ -67,7 +67,8 @@ public:
                                              },
                                              sel, t.text, {}, t.key)));
         }
-        return Column({.mainAxisSize = MainAxisSize::min,
+        return Column({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                       .mainAxisSize = MainAxisSize::min,
                        .children = {Row({.children = std::move(cells)}), SizedBox({.height = 1, .child = ColoredBox(th.divider)})}});
     }
 
@@ -168,7 +169,7 @@ WidgetPtr Badge::build(BuildContext& context) const {
                                                    .child = Center(Text(*args.label, {.style = th.textStyle.merge({.color = th.foreground}), .maxLines = 1}))})});
     else
         mark = SizedBox({.width = th.smallSize, .height = th.smallSize, .child = ShapedBox({.shape = ShapeBorder::circle(), .color = th.background})});
-    return Stack({.children = {Padding({.padding = EdgeInsetsDirectional{.top = 2, .end = 6}, .child = args.child}),
+    return Stack({.children = {Padding({.padding = EdgeInsetsDirectional{.top = 6, .end = 10}, .child = args.child}),
                                Positioned({.top = 0, .end = 0, .child = mark})}});
 }
 

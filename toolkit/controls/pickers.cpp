@@ -23,6 +23,7 @@ namespace {
 const IconData kPrev{0xE5CB, QStringLiteral("MaterialIcons"), true};  // chevron_left, mirrored
 const IconData kNext{0xE5CC, QStringLiteral("MaterialIcons"), true};
 const IconData kUp{0xE5CE};
+constexpr double kCell = 42;  // a day's square
 const IconData kDown{0xE5CF};
 
 class DayCell : public StatelessWidget {
@@ -87,10 +88,10 @@ public:
         std::vector<WidgetPtr> head;
         for (int i = 0; i < 7; ++i) {
             const int wd = (first - 1 + i) % 7 + 1;
-            head.push_back(Expanded(Center(Text(loc.dayName(wd, QLocale::NarrowFormat),
-                                                {.style = th.weekdayStyle.merge({.color = th.headerForeground})}))));
+            head.push_back(SizedBox({.width = kCell, .child = Center(Text(loc.dayName(wd, QLocale::NarrowFormat),
+                                                                          {.style = th.weekdayStyle.merge({.color = th.headerForeground})}))}));
         }
-        parts.push_back(Row({.children = std::move(head)}));
+        parts.push_back(Row({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(head)}));
         // The days, a week a row.
         const int lead = (month_.dayOfWeek() - first + 7) % 7;
         const int days = month_.daysInMonth();
@@ -101,7 +102,7 @@ public:
             for (int k = 0; k < 7; ++k) {
                 const int dayIndex = start + k;
                 if (dayIndex < 0 || dayIndex >= days) {
-                    cells.push_back(Expanded(SizedBox({.height = 40})));
+                    cells.push_back(SizedBox({.width = kCell, .height = kCell}));
                     continue;
                 }
                 const QDate d = month_.addDays(dayIndex);
@@ -113,10 +114,10 @@ public:
                                            .child = Center(Text(loc.toString(d.day()), {.style = th.dayStyle.merge({.color = fg})}))});
                 VoidCallback tap;
                 if (ok) tap = [this, d] { setState([this, d] { selected_ = d; }); };
-                cells.push_back(Expanded(DayCell(SizedBox({.height = 40, .child = dot}), tap, sel, loc.toString(d, QLocale::LongFormat),
-                                                 Key(QStringLiteral("day-") + d.toString(Qt::ISODate)))));
+                cells.push_back(DayCell(SizedBox({.width = kCell, .height = kCell, .child = Padding({.padding = EdgeInsets::all(2), .child = dot})}),
+                                        tap, sel, loc.toString(d, QLocale::LongFormat), Key(QStringLiteral("day-") + d.toString(Qt::ISODate))));
             }
-            rows.push_back(Row({.children = std::move(cells)}));
+            rows.push_back(Row({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(cells)}));
         }
         parts.push_back(Column({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)}));
         parts.push_back(Row({.mainAxisAlignment = MainAxisAlignment::end,
@@ -126,7 +127,7 @@ public:
                                           TextButton({.onPressed = [this] { Navigator::pop(context(), std::optional<QDate>(selected_)); },
                                                       .child = Text(labels.okButtonLabel),
                                                       .key = "picker-ok"})}}));
-        return ConstrainedBox({.maxWidth = 360,
+        return ConstrainedBox({.minWidth = 7 * kCell + 32, .maxWidth = 7 * kCell + 32,
                                .child = ShapedBox({.shape = ShapeBorder::rounded(th.radius),
                                                    .color = th.background,
                                                    .padding = EdgeInsets::all(16),

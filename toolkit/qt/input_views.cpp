@@ -135,10 +135,15 @@ public:
     QWidget* create(Element& e, rt::Clock&) override {
         auto* v = new SizeView();
         v->element = &e;
+        // It takes the width it is offered, whatever its content asks for, so
+        // that what it reports is the space there is (the content is then
+        // built again for that width).
+        v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return v;
     }
     void update(Element&, QWidget* view, const std::vector<QWidget*>& children, bool changed) override {
         if (changed) setChildViews(view, children);
+        view->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     }
     void dropped(QWidget* v) override { static_cast<SizeView*>(v)->element = nullptr; }
 };
