@@ -1,11 +1,15 @@
 #include "toolkit/paint/canvas.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 #include <cmath>
 #include <numbers>
 
@@ -371,50 +375,50 @@ QImage gaussianBlur(const QImage& src, double sigma) {
     int wl = int(std::floor(ideal));
     if (wl % 2 == 0) --wl;
     const int wu = wl + 2;
-    const double mIdeal = (12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4);
-    const int m = int(std::lround(mIdeal));
-    std::vector<int> tmp(std::size_t(w) * std::size_t(h) * 4), buf(tmp.size());
+    const int m = int(std::lround((12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4)));
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    std::vector<std::uint8_t> ch[4];
+    for (auto& c : ch) c.resize(n);
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
-            buf[i] = qAlpha(line[x]);
-            buf[i + 1] = qRed(line[x]);
-            buf[i + 2] = qGreen(line[x]);
-            buf[i + 3] = qBlue(line[x]);
+            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            ch[0][i] = std::uint8_t(qAlpha(line[x]));
+            ch[1][i] = std::uint8_t(qRed(line[x]));
+            ch[2][i] = std::uint8_t(qGreen(line[x]));
+            ch[3][i] = std::uint8_t(qBlue(line[x]));
         }
     }
-    auto pass = [&](int r, bool horizontal) {
-        const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            for (int ch = 0; ch < 4; ++ch) {
-                auto idx = [&](int k) {
-                    k = std::clamp(k, 0, inner - 1);
-                    const int x = horizontal ? k : o, y = horizontal ? o : k;
-                    return (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(ch);
-                };
-                long sum = 0;
-                for (int k = -r; k <= r; ++k) sum += buf[idx(k)];
-                for (int k = 0; k < inner; ++k) {
-                    tmp[idx(k)] = int(sum / (2 * r + 1));
-                    sum += buf[idx(k + r + 1)] - buf[idx(k - r)];
-                }
+    std::vector<std::uint8_t> tmp(n);
+    // One box pass along lines of `len` values `stride` apart, `count` lines `step` apart.
+    auto box = [&](std::vector<std::uint8_t>& data, int r, int len, int count, std::size_t stride, std::size_t step) {
+        const int span = 2 * r + 1;
+        for (int line = 0; line < count; ++line) {
+            const std::size_t base = std::size_t(line) * step;
+            auto at = [&](int k) { return int(data[base + std::size_t(std::clamp(k, 0, len - 1)) * stride]); };
+            int sum = 0;
+            for (int k = -r; k <= r; ++k) sum += at(k);
+            for (int k = 0; k < len; ++k) {
+                tmp[base + std::size_t(k) * stride] = std::uint8_t(sum / span);
+                sum += at(k + r + 1) - at(k - r);
             }
         }
-        std::swap(tmp, buf);
+        std::swap(data, tmp);
     };
-    for (int i = 0; i < 3; ++i) {
-        const int r = ((i < m ? wl : wu) - 1) / 2;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = ((pass < m ? wl : wu) - 1) / 2;
         if (r <= 0) continue;
-        pass(r, true);
-        pass(r, false);
+        for (auto& c : ch) {
+            box(c, r, w, h, 1, std::size_t(w));
+            box(c, r, h, w, std::size_t(w), 1);
+        }
     }
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
-            const int a = buf[i];
-            line[x] = qRgba(std::min(buf[i + 1], a), std::min(buf[i + 2], a), std::min(buf[i + 3], a), a);
+            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            const int a = ch[0][i];
+            line[x] = qRgba(std::min<int>(ch[1][i], a), std::min<int>(ch[2][i], a), std::min<int>(ch[3][i], a), a);
         }
     }
     return img;
@@ -430,7 +434,8 @@ struct Canvas::Layer {
     double opacity = 1;
     Gradient mask;
     QRectF bounds;
-    QTransform transform;  // at saveLayer, for the mask's box
+    QTransform transform;  // at saveLayer (moved to the layer's origin), for the mask's box
+    QPoint origin;  // where the layer's image sits on the device
     std::optional<QPainterPath> clip;  // an anti-aliased clip: goes with the entry below it
 };
 
@@ -461,13 +466,17 @@ void Canvas::saveLayer(QRectF bounds, double opacity, Gradient mask) {
     l->transform = cur_->worldTransform();
     QPaintDevice* dev = cur_->device();
     const double dpr = dev ? dev->devicePixelRatioF() : 1.0;
-    const QSize px = dev ? QSize(int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)))
-                         : QSize(int(size_.width), int(size_.height));
-    l->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    // The layer covers only what its bounds reach on the device.
+    QRect area = l->transform.mapRect(l->bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (dev) area &= QRect(0, 0, dev->width(), dev->height());
+    if (area.isEmpty()) area = QRect(0, 0, 1, 1);
+    l->origin = area.topLeft();
+    l->image = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
     l->image.setDevicePixelRatio(dpr);
     l->image.fill(Qt::transparent);
     l->painter = std::make_unique<QPainter>(&l->image);
     l->painter->setRenderHints(cur_->renderHints());
+    l->transform = l->transform * QTransform::fromTranslate(-area.left(), -area.top());
     l->painter->setTransform(l->transform);
     if (cur_->hasClipping()) l->painter->setClipPath(cur_->clipPath());
     cur_ = l->painter.get();
@@ -520,7 +529,7 @@ void Canvas::popEntry() {
     cur_->save();
     cur_->resetTransform();
     cur_->setOpacity(cur_->opacity() * l->opacity);
-    cur_->drawImage(QPointF(0, 0), l->image);
+    cur_->drawImage(QPointF(l->origin), l->image);
     cur_->restore();
 }
 
@@ -535,7 +544,7 @@ void Canvas::clipPath(const Path& p, bool antiAlias) {
     }
     // QPainter clips are aliased; an anti-aliased clip is a layer whose
     // outside is cut away with smooth edges when the enclosing save() is restored.
-    saveLayer();
+    saveLayer(p.bounds());
     stack_.back()->clip = p.qt();
 }
 
@@ -547,29 +556,87 @@ QBrush Canvas::brushFor(const Paint& paint, const QRectF& box) const {
     return QBrush(QColor(c.red(), c.green(), c.blue(), c.alpha()));
 }
 
+namespace {
+
+// Blurred drawings keyed by what they look like; a shadow or a glow that does
+// not change is blurred once, not every frame.
+struct BlurKey {
+    QByteArray bytes;
+    bool operator==(const BlurKey&) const = default;
+};
+struct BlurKeyHash {
+    std::size_t operator()(const BlurKey& k) const { return qHash(k.bytes); }
+};
+struct BlurCache {
+    std::unordered_map<BlurKey, QImage, BlurKeyHash> images;
+    std::deque<BlurKey> order;
+    static constexpr std::size_t capacity = 128;
+    const QImage* find(const BlurKey& k) {
+        auto it = images.find(k);
+        return it == images.end() ? nullptr : &it->second;
+    }
+    void put(BlurKey k, QImage img) {
+        if (images.size() >= capacity && !order.empty()) {
+            images.erase(order.front());
+            order.pop_front();
+        }
+        order.push_back(k);
+        images[std::move(k)] = std::move(img);
+    }
+};
+BlurCache& blurCache() {
+    thread_local BlurCache c;
+    return c;
+}
+
+BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr) {
+    BlurKey k;
+    QDataStream out(&k.bytes, QIODevice::WriteOnly);
+    out << p << paint.color.argb << int(paint.style) << paint.strokeWidth << int(paint.cap) << int(paint.join) << paint.blurSigma
+        << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << dpr << int(paint.gradient.kind);
+    for (Color c : paint.gradient.colors) out << c.argb;
+    for (double v : paint.gradient.stops) out << v;
+    return k;
+}
+
+}  // namespace
+
 void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     QPaintDevice* dev = cur_->device();
     const double dpr = dev ? dev->devicePixelRatioF() : 1.0;
-    const QRectF world = cur_->worldTransform().mapRect(p.bounds());
+    const QTransform world = cur_->worldTransform();
+    const QRectF mapped = world.mapRect(p.bounds());
     const double pad = paint.blurSigma * 3 + paint.strokeWidth + 2;
-    const QRectF area = world.adjusted(-pad, -pad, pad, pad);
-    QImage img(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))),
-               QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return;
-    img.fill(Qt::transparent);
-    {
-        QPainter q(&img);
-        q.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
-        q.scale(dpr, dpr);
-        q.translate(-area.topLeft());
-        q.setTransform(cur_->worldTransform(), true);
-        Paint sharp = paint;
-        sharp.blurSigma = 0;
-        Canvas inner(q, size_, dir_);
-        inner.drawPath(p, sharp);
+    // Whole device pixels for the image's corner; the fraction goes into the drawing.
+    const QPointF corner(std::floor(mapped.left() - pad), std::floor(mapped.top() - pad));
+    const QRectF area(corner, QSizeF(std::ceil(mapped.width() + 2 * pad) + 1, std::ceil(mapped.height() + 2 * pad) + 1));
+    // The same shape at another place is the same picture: key by the shape
+    // relative to its corner.
+    const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
+    BlurCache& cache = blurCache();
+    BlurKey key = blurKey(p.qt(), paint, local, dpr);
+    const QImage* hit = cache.find(key);
+    QImage img;
+    if (hit) {
+        img = *hit;
+    } else {
+        img = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return;
+        img.fill(Qt::transparent);
+        {
+            QPainter q(&img);
+            q.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+            q.scale(dpr, dpr);
+            q.setTransform(local, true);
+            Paint sharp = paint;
+            sharp.blurSigma = 0;
+            Canvas inner(q, size_, dir_);
+            inner.drawPath(p, sharp);
+        }
+        img = gaussianBlur(img, paint.blurSigma * dpr);
+        img.setDevicePixelRatio(dpr);
+        cache.put(std::move(key), img);
     }
-    img = gaussianBlur(img, paint.blurSigma * dpr);
-    img.setDevicePixelRatio(dpr);
     cur_->save();
     cur_->resetTransform();
     cur_->drawImage(area.topLeft(), img);
