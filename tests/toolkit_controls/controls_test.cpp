@@ -333,6 +333,12 @@ TEST(RefreshIndicator, KeepsItsSpinnerUntilTheRefreshEnds) {
     t.pump(rt::seconds(5));
     EXPECT_FALSE(t.exists(find::byKey("refresh-spinner")));
     EXPECT_FALSE(refreshing(t, find::byKey("refresh")));
+    // The refresh action of the page reaches the indicator too.
+    EXPECT_TRUE(tk::RefreshIndicator::refresh(t.first(find::text("row"))));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("refresh-spinner")));
+    EXPECT_EQ(runs, 2);
+    t.pump(rt::seconds(10));
 }
 
 TEST(PageView, SwipesTurnPagesInTheReadingDirection) {

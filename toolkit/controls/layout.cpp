@@ -148,6 +148,11 @@ std::unique_ptr<StateBase> PageView::createState() const { return std::make_uniq
 
 std::unique_ptr<StateBase> RefreshIndicator::createState() const { return std::make_unique<RefreshIndicatorState>(); }
 
+bool RefreshIndicator::refresh(BuildContext& context) {
+    auto* s = context.findAncestorState<RefreshIndicatorState>();
+    return s && s->refresh();
+}
+
 bool RefreshIndicatorState::refresh() {
     if (running_ || !widget().args.onRefresh) return false;
     setState([this] { running_ = true; });

@@ -112,6 +112,9 @@ class RefreshIndicator : public StatefulWidget {
 public:
     explicit RefreshIndicator(RefreshIndicatorArgs a) : StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<StateBase> createState() const override;
+    // The refresh action (a menu entry, an app bar button): starts the nearest
+    // indicator above `context`; false when there is none or one runs.
+    static bool refresh(BuildContext& context);
     RefreshIndicatorArgs args;
 };
 
