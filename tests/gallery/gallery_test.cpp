@@ -113,7 +113,7 @@ tk::WidgetPtr paintPage(const Lang& l) {
                                                                          {.style = {.fontSize = 18, .fontWeight = 600, .color = 0xFFFFFFFF}})})})),
         section(l.tr("Shapes", "الأشكال"),
                 tk::Row({.spacing = 10, .children = {shape(tk::ShapeBorder::rounded(16), 0xFF6750A4), shape(tk::ShapeBorder::bevelled(12), 0xFF2B6CB0),
-                                                    shape(tk::ShapeBorder::rounded(tk::Radii{.topStart = 24, .bottomEnd = 24, .topEnd = 4, .bottomStart = 4}), 0xFFB7791F),
+                                                    shape(tk::ShapeBorder::rounded(tk::Radii{.topStart = 24, .topEnd = 4, .bottomStart = 4, .bottomEnd = 24}), 0xFFB7791F),
                                                     shape(tk::ShapeBorder::stadium(tk::BorderSide{0xFF23273B, 2}), 0xFFE8DEF8),
                                                     shape(tk::ShapeBorder::circle(), 0xFFC2410C)}})),
         section(l.tr("Pictures", "الصور"),
