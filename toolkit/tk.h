@@ -5,7 +5,6 @@
 #include "toolkit/controls.h"
 #include "toolkit/error_box.h"
 #include "toolkit/focus.h"
-#include "toolkit/form.h"
 #include "toolkit/framework.h"
 #include "toolkit/image.h"
 #include "toolkit/localizations.h"
@@ -17,3 +16,4 @@
 #include "toolkit/text_field.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
+#include "toolkit/kit.h"

@@ -124,12 +124,13 @@ public:
             return std::nullopt;
         };
         return tk::Form({.child = tk::Column({.children = {
-                                                  tk::TextFormField({.field = {.key = "account-email"},
-                                                                     .validator = required,
-                                                                     .onSaved = [this](const QString& v) { saved << v; }}),
-                                                  tk::TextFormField({.field = {.obscureText = true, .key = "account-password"},
-                                                                     .validator = longEnough,
-                                                                     .onSaved = [this](const QString& v) { saved << v; }}),
+                                                  tk::TextFormField({.validator = required,
+                                                                     .onSaved = [this](const QString& v) { saved << v; },
+                                                                     .key = "account-email"}),
+                                                  tk::TextFormField({.validator = longEnough,
+                                                                     .onSaved = [this](const QString& v) { saved << v; },
+                                                                     .obscureText = true,
+                                                                     .key = "account-password"}),
                                               }}),
                          .key = form});
     }

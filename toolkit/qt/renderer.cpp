@@ -1,6 +1,7 @@
 #include "toolkit/qt/renderer.h"
 
 #include "toolkit/qt/render_node.h"
+#include "toolkit/qt/view_adapter.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -44,6 +45,18 @@ std::vector<QWidget*> viewsOf(const Node& n) {
     return out;
 }
 
+// A primitive registered from outside the core (toolkit/qt/view_adapter.h).
+class ExternalAdapter : public Adapter {
+public:
+    explicit ExternalAdapter(std::shared_ptr<ViewAdapter> a) : a(std::move(a)) {}
+    bool passThrough() const override { return a->passThrough(); }
+    QWidget* create(Renderer& r, Element& e) override { return a->create(e, r.clock()); }
+    void update(Renderer&, Element& e, Node& n, bool childrenChanged) override {
+        a->update(e, n.view, viewsOf(n), childrenChanged);
+    }
+    std::shared_ptr<ViewAdapter> a;
+};
+
 }  // namespace renderer_impl
 
 // ---------------------------------------------------------------- renderer
@@ -55,6 +68,7 @@ Renderer::Renderer(Host& host, rt::Clock& clock) : host_(host), clock_(clock) {
     addInputAdapters(adapters_);
     addControlAdapters(adapters_);
     addScrollAdapters(adapters_);
+    for (const auto& [type, adapter] : viewAdapters()) adapters_[type] = std::make_unique<ExternalAdapter>(adapter);
     fallback_ = std::make_unique<ContainerAdapter>();
 }
 
@@ -128,6 +142,8 @@ void Renderer::dropped(Element* e) {
     QPointer<QWidget> v = it->second.view;
     const bool owned = it->second.owned;
     nodes_.erase(it);
+    if (owned && v)
+        if (auto* x = dynamic_cast<renderer_impl::ExternalAdapter*>(&adapterFor(e->widget()))) x->a->dropped(v);
     if (owned && v) {
         // The child views were dropped first; they are gone from this one.
         if (auto* link = dynamic_cast<ElementLink*>(v.data())) link->unlink();
