@@ -65,8 +65,8 @@ struct Rig {
 
 void BM_TransitionFrame(benchmark::State& state) {
     Rig r;
-    rt::spawn([](rt::Task<std::optional<bool>> t) -> rt::Task<void> { co_await std::move(t); }(
-        tk::Navigator::push<bool>(*r.home(), tk::transitionRoute(Page{}))));
+    rt::spawn([](rt::Task<std::optional<tk::NoResult>> t) -> rt::Task<void> { co_await std::move(t); }(
+        tk::Navigator::push(*r.home(), tk::transitionRoute(Page{}))));
     r.frame(false);
     for (auto _ : state) r.frame(true);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -74,8 +74,8 @@ void BM_TransitionFrame(benchmark::State& state) {
 
 void BM_StillPageFrame(benchmark::State& state) {
     Rig r;
-    rt::spawn([](rt::Task<std::optional<bool>> t) -> rt::Task<void> { co_await std::move(t); }(
-        tk::Navigator::push<bool>(*r.home(), tk::pageRoute(Page{}))));
+    rt::spawn([](rt::Task<std::optional<tk::NoResult>> t) -> rt::Task<void> { co_await std::move(t); }(
+        tk::Navigator::push(*r.home(), tk::pageRoute(Page{}))));
     r.frame(false);
     for (auto _ : state) r.frame(true);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
