@@ -7,12 +7,12 @@ namespace app_impl {
 class AppState : public State<App> {
 public:
     void initState() override {
-        windowListener_ = context().binding().windowNotifier().addListener([this] { setState(); });
+        windowListener_ = detail::elementOf(context()).binding().windowNotifier().addListener([this] { setState(); });
     }
-    void dispose() override { context().binding().windowNotifier().removeListener(windowListener_); }
+    void dispose() override { detail::elementOf(context()).binding().windowNotifier().removeListener(windowListener_); }
     WidgetPtr build(BuildContext& ctx) override {
         const AppArgs& a = widget().args;
-        const MediaQueryData m = a.mediaQuery.value_or(ctx.binding().window());
+        const MediaQueryData m = a.mediaQuery.value_or(detail::elementOf(ctx).binding().window());
         const bool dark = a.themeMode == ThemeMode::dark ||
                           (a.themeMode == ThemeMode::system && m.platformBrightness == Brightness::dark);
         const ThemeData& theme = dark && a.darkTheme ? *a.darkTheme : a.theme;

@@ -8,13 +8,7 @@ namespace tk {
 
 // ---------------------------------------------------------------- buttons
 
-bool RawButton::sameRender(const RenderWidget& old) const {
-    const auto& o = static_cast<const RawButton&>(old).args;
-    return o.kind == args.kind && o.background == args.background && o.foreground == args.foreground &&
-           o.side == args.side && o.radius == args.radius && o.minWidth == args.minWidth &&
-           o.minHeight == args.minHeight && o.padding == args.padding && o.tooltip == args.tooltip &&
-           o.selected == args.selected && static_cast<const RawButton&>(old).enabled() == enabled();
-}
+bool RawButton::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &RawButton::args); }
 
 void RawButton::describe(SemanticsData& s) const {
     s.button = true;
@@ -116,7 +110,9 @@ WidgetPtr IconButton::build(BuildContext& context) const {
 
 WidgetPtr BackButton::build(BuildContext& context) const {
     VoidCallback press = onPressed;
-    if (!press) press = [&context] { Navigator::maybePop(context); };
+    if (!press) press = [ref = context.ref()] {
+        if (ref) Navigator::maybePop(*ref);
+    };
     return IconButton({.icon = Icon(icons::arrowBack),
                        .onPressed = std::move(press),
                        .tooltip = ToolkitLabels::of(context).backButtonTooltip});
@@ -238,10 +234,6 @@ TapTarget CheckboxListTile::tapTarget() const {
 // ----------------------------------------------------------------- progress
 
 namespace controls_impl {
-bool sameProgress(const ProgressArgs& a, const ProgressArgs& b) {
-    return a.value == b.value && a.color == b.color && a.trackColor == b.trackColor && a.strokeWidth == b.strokeWidth &&
-           a.size == b.size && a.semanticsLabel == b.semanticsLabel;
-}
 void describeProgress(const ProgressArgs& a, SemanticsData& s) {
     if (a.value) s.numeric = *a.value;
     if (!a.semanticsLabel.isEmpty()) s.label = a.semanticsLabel;
@@ -250,13 +242,13 @@ void describeProgress(const ProgressArgs& a, SemanticsData& s) {
 
 void CircularProgressIndicator::addDependencies(Element& e) const { e.dependOn<Theme>(); }
 bool CircularProgressIndicator::sameRender(const RenderWidget& old) const {
-    return controls_impl::sameProgress(static_cast<const CircularProgressIndicator&>(old).args, args);
+    return sameMembers(*this, old, &CircularProgressIndicator::args);
 }
 void CircularProgressIndicator::describe(SemanticsData& s) const { controls_impl::describeProgress(args, s); }
 
 void LinearProgressIndicator::addDependencies(Element& e) const { e.dependOn<Theme>(); }
 bool LinearProgressIndicator::sameRender(const RenderWidget& old) const {
-    return controls_impl::sameProgress(static_cast<const LinearProgressIndicator&>(old).args, args);
+    return sameMembers(*this, old, &LinearProgressIndicator::args);
 }
 void LinearProgressIndicator::describe(SemanticsData& s) const { controls_impl::describeProgress(args, s); }
 

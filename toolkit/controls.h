@@ -207,10 +207,7 @@ class Switch : public RenderWidget {
 public:
     explicit Switch(SwitchArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Switch&>(old).args;
-        return o.value == args.value && bool(o.onChanged) == bool(args.onChanged) && o.activeColor == args.activeColor;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Switch::args); }
     TapTarget tapTarget() const override;
     void describe(SemanticsData& s) const override {
         s.selected = args.value;
@@ -231,11 +228,7 @@ class Checkbox : public RenderWidget {
 public:
     explicit Checkbox(CheckboxArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Checkbox&>(old).args;
-        return o.value == args.value && bool(o.onChanged) == bool(args.onChanged) && o.tristate == args.tristate &&
-               o.activeColor == args.activeColor;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Checkbox::args); }
     // false -> true -> (mixed when tristate) -> false
     std::optional<bool> nextValue() const;
     TapTarget tapTarget() const override;
@@ -258,10 +251,7 @@ class RawRadio : public RenderWidget {
 public:
     explicit RawRadio(RawRadioArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const RawRadio&>(old).args;
-        return o.selected == args.selected && bool(o.onSelect) == bool(args.onSelect) && o.activeColor == args.activeColor;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &RawRadio::args); }
     TapTarget tapTarget() const override { return {true, args.onSelect, {}}; }
     void describe(SemanticsData& s) const override {
         s.selected = args.selected;
@@ -431,7 +421,7 @@ public:
 class TooltipBox : public SingleChildRenderWidget {
 public:
     TooltipBox(QString message, WidgetPtr child) : SingleChildRenderWidget({}, std::move(child)), message(std::move(message)) {}
-    bool sameRender(const RenderWidget& old) const override { return static_cast<const TooltipBox&>(old).message == message; }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &TooltipBox::message); }
     QString message;
 };
 

@@ -7,21 +7,30 @@
 #include <optional>
 #include <typeinfo>
 
+#include <memory>
+
 namespace tk {
 
-// A widget's identity among its siblings. Empty means "no key".
+class StateKeyBase;
+
+// A widget's identity among its siblings. Empty means "no key". A StateKey
+// given as the key of a stateful widget also hands out that widget's state.
 class Key {
 public:
     Key() = default;
     Key(const QString& v) : v_(v) {}
     Key(const char* v) : v_(QString::fromUtf8(v)) {}
+    Key(const StateKeyBase& k);
     bool isNull() const { return v_.isEmpty(); }
     const QString& value() const { return v_; }
     bool operator==(const Key& o) const { return v_ == o.v_; }
     bool operator!=(const Key& o) const { return v_ != o.v_; }
+    // The state key's slot (opaque; set only for keys made from a StateKey).
+    const std::shared_ptr<void>& stateSlot() const { return slot_; }
 
 private:
     QString v_;
+    std::shared_ptr<void> slot_;
 };
 
 // A 32-bit ARGB colour, alpha in the top byte.

@@ -1,12 +1,17 @@
 #include "toolkit/framework.h"
 
-#include "toolkit/scopes.h"
+#include "toolkit/async.h"
+#include "toolkit/error_box.h"
+#include "toolkit/focus.h"
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cxxabi.h>
 #include <deque>
 #include <map>
+#include <stdexcept>
 
 namespace tk {
 
@@ -21,6 +26,17 @@ QString typeName(const std::type_info& t) {
     const int colons = s.lastIndexOf(QLatin1String("::"));
     if (colons >= 0) s = s.mid(colons + 2);
     return s;
+}
+
+QString describeException(const std::exception_ptr& e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+    return {};
 }
 
 Widget::~Widget() = default;
@@ -60,6 +76,41 @@ void StateBase::setState(const std::function<void()>& fn) {
     if (element_) element_->markNeedsBuild();
 }
 
+rt::Task<void> StateBase::runGuardedVoid(rt::LiveToken token, rt::Task<void> work, std::function<void()> then,
+                                         std::function<void(std::exception_ptr)> onError) {
+    std::exception_ptr error;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        if (token && onError) {
+            onError(error);
+            co_return;
+        }
+        std::rethrow_exception(error);  // to the escape handler
+    }
+    if (token && then) then();
+}
+
+void StateBase::run(rt::Task<void> work, std::function<void()> then, std::function<void(std::exception_ptr)> onError) {
+    rt::spawn(runGuardedVoid(live_.token(), std::move(work), std::move(then), std::move(onError)));
+}
+
+// ------------------------------------------------------------- state keys
+
+StateKeyBase::StateKeyBase() : slot_(std::make_shared<Slot>()) {
+    static std::atomic<std::uint64_t> next{1};
+    slot_->id = QStringLiteral("\u0001state-%1").arg(next++);
+}
+
+StateBase* StateKeyBase::currentStateBase() const { return slot_->element ? slot_->element->state() : nullptr; }
+
+BuildContext* StateKeyBase::currentContext() const { return slot_->element; }
+
+Key::Key(const StateKeyBase& k) : v_(k.slot_->id), slot_(k.slot_) {}
+
 void StateBase::addPostFrameCallback(std::function<void()> fn) {
     if (!element_) return;
     auto token = live_.token();
@@ -76,10 +127,33 @@ Element::~Element() = default;
 Binding& Element::binding() const { return owner_->binding(); }
 rt::Clock& Element::clock() const { return owner_->binding().clock(); }
 
+std::shared_ptr<const bool> Element::aliveFlag() const {
+    if (!alive_) alive_ = std::make_shared<bool>(lifecycle_ == Lifecycle::active || lifecycle_ == Lifecycle::initial);
+    return alive_;
+}
+
+const Widget* Element::dependOnWidget(std::type_index t) {
+    InheritedElement* e = inheritedOf(t);
+    if (!e) return nullptr;
+    addDependency(e);
+    return &inheritedWidget(e);
+}
+
+const Widget* Element::readWidget(std::type_index t) const {
+    InheritedElement* e = inheritedOf(t);
+    return e ? &inheritedWidget(e) : nullptr;
+}
+
+const InheritedElement* Element::dependOnType(std::type_index t) {
+    InheritedElement* e = inheritedOf(t);
+    if (e) addDependency(e);
+    return e;
+}
+
 InheritedElement* Element::inheritedOf(std::type_index t) const {
     if (!inherited_) return nullptr;
-    auto it = inherited_->find(t);
-    return it == inherited_->end() ? nullptr : it->second;
+    auto it = inherited_->byType.find(t);
+    return it == inherited_->byType.end() ? nullptr : it->second;
 }
 
 const Widget& Element::inheritedWidget(InheritedElement* e) { return e->widget(); }
@@ -92,6 +166,11 @@ void Element::addDependency(InheritedElement* e) {
 
 void Element::markNeedsBuild() {
     if (lifecycle_ != Lifecycle::active) return;
+    if (inBuild_) {
+        // A setState from inside its own build: built again in the next frame.
+        rebuildAfterBuild_ = true;
+        return;
+    }
     if (dirty_) return;
     dirty_ = true;
     owner_->scheduleBuildFor(this);
@@ -255,6 +334,7 @@ void Element::unmount() {
     if (lifecycle_ == Lifecycle::active) deactivate();
     if (owner_ && owner_->onUnmount) owner_->onUnmount(this);
     lifecycle_ = Lifecycle::defunct;
+    if (alive_) *alive_ = false;
 }
 
 // ------------------------------------------------------------ components
@@ -264,10 +344,38 @@ void ComponentElement::mount(Element* parent) {
     rebuild();
 }
 
+WidgetPtr ComponentElement::guardedBuild() {
+    inBuild_ = true;
+    rebuildAfterBuild_ = false;
+    WidgetPtr built;
+    std::optional<QString> failure;
+    try {
+        built = build();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown exception");
+    }
+    inBuild_ = false;
+    if (failure) {
+        built = ErrorBox(widget().typeName(), *failure);
+        binding().reportBuildError({widget().typeName(), *failure});
+    }
+    return built;
+}
+
 void ComponentElement::performRebuild() {
-    WidgetPtr built = build();
-    Element::performRebuild();  // clears dirty: a setState inside build schedules again
+    WidgetPtr built = guardedBuild();
+    Element::performRebuild();
     owner().countRebuild();
+    if (rebuildAfterBuild_) {
+        rebuildAfterBuild_ = false;
+        if (owner().building()) {
+            owner().scheduleAfterBuild(this);
+        } else {
+            markNeedsBuild();
+        }
+    }
     child_ = updateChild(std::move(child_), built);
 }
 
@@ -293,10 +401,25 @@ StatefulElement::StatefulElement(WidgetPtr widget, std::unique_ptr<StateBase> st
 
 StatefulElement::~StatefulElement() = default;
 
+void StatefulElement::bindKey(bool bind) {
+    auto slot = std::static_pointer_cast<StateKeyBase::Slot>(widget().key().stateSlot());
+    if (!slot) return;
+    if (bind) {
+        slot->element = this;
+    } else if (slot->element == this) {
+        slot->element = nullptr;
+    }
+}
+
 void StatefulElement::mount(Element* parent) {
     Element::mount(parent);
-    state_->initState();
-    state_->didChangeDependencies();
+    bindKey(true);
+    try {
+        state_->initState();
+        state_->didChangeDependencies();
+    } catch (...) {
+        initError_ = std::current_exception();
+    }
     rebuild();
 }
 
@@ -316,14 +439,22 @@ void StatefulElement::didChangeDependencies() {
 void StatefulElement::performRebuild() {
     if (depsChanged_) {
         depsChanged_ = false;
-        state_->didChangeDependencies();
+        try {
+            state_->didChangeDependencies();
+        } catch (...) {
+            initError_ = std::current_exception();
+        }
     }
     ComponentElement::performRebuild();
 }
 
-WidgetPtr StatefulElement::build() { return state_->build(*this); }
+WidgetPtr StatefulElement::build() {
+    if (initError_) std::rethrow_exception(initError_);
+    return state_->build(*this);
+}
 
 void StatefulElement::unmount() {
+    bindKey(false);
     state_->dispose();
     state_->live_.kill();
     state_->element_ = nullptr;
@@ -341,7 +472,18 @@ void InheritedElement::mount(Element* parent) {
     Element::mount(parent);
     auto m = inherited_ ? std::make_shared<InheritedMap>(*inherited_) : std::make_shared<InheritedMap>();
     const Widget& w = widget();
-    (*m)[std::type_index(typeid(w))] = this;
+    const std::type_index type(typeid(w));
+    m->byType[type] = this;
+    if (static_cast<const InheritedWidget&>(w).affectsRendering()) {
+        auto& r = m->forRender;
+        r.erase(std::remove_if(r.begin(), r.end(),
+                               [&](InheritedElement* x) {
+                                   const Widget& xw = x->widget();
+                                   return std::type_index(typeid(xw)) == type;
+                               }),
+                r.end());
+        r.push_back(this);
+    }
     inherited_ = std::move(m);
     rebuild();
 }
@@ -390,14 +532,15 @@ void InheritedNotifierElement::unmount() {
 
 // ------------------------------------------------------------- primitives
 
-void RenderElement::readScopes() {
-    if (auto* d = dependOn<Directionality>()) direction_ = d->textDirection;
+void RenderElement::addRenderDependencies() {
+    if (inherited_)
+        for (InheritedElement* e : inherited_->forRender) addDependency(e);
     static_cast<const RenderWidget&>(widget()).addDependencies(*this);
 }
 
 void RenderElement::mount(Element* parent) {
     Element::mount(parent);
-    readScopes();
+    addRenderDependencies();
     children_ = updateChildren({}, static_cast<const RenderWidget&>(widget()).children());
     Element::performRebuild();
     markNeedsRenderSync();
@@ -413,8 +556,8 @@ void RenderElement::update(const WidgetPtr& newWidget) {
 }
 
 void RenderElement::performRebuild() {
-    // A scope it depends on changed: read it again and redraw.
-    readScopes();
+    // A scope it depends on changed: look them up again and redraw.
+    addRenderDependencies();
     Element::performRebuild();
     markNeedsRenderSync();
 }
@@ -435,6 +578,23 @@ void BuildOwner::scheduleBuildFor(Element* e) {
 void BuildOwner::buildScope() {
     if (dirty_.empty()) return;
     building_ = true;
+    // Whatever happens below, the owner is left ready for the next frame.
+    struct Reset {
+        BuildOwner& o;
+        ~Reset() {
+            for (Element* e : o.dirty_) e->inDirtyList_ = false;
+            o.dirty_.clear();
+            o.building_ = false;
+            o.resort_ = false;
+            auto later = std::move(o.deferred_);
+            o.deferred_.clear();
+            for (Element* e : later) {
+                if (e->lifecycle() != Element::Lifecycle::active) continue;
+                e->dirty_ = true;
+                o.scheduleBuildFor(e);
+            }
+        }
+    } reset{*this};
     auto byDepth = [](Element* a, Element* b) { return a->depth() < b->depth(); };
     std::stable_sort(dirty_.begin(), dirty_.end(), byDepth);
     resort_ = false;
@@ -446,9 +606,6 @@ void BuildOwner::buildScope() {
         Element* e = dirty_[i];
         if (e->lifecycle() == Element::Lifecycle::active && e->dirty()) e->rebuild();
     }
-    for (Element* e : dirty_) e->inDirtyList_ = false;
-    dirty_.clear();
-    building_ = false;
 }
 
 void BuildOwner::finalizeTree() {
@@ -494,7 +651,16 @@ std::unique_ptr<Element> RootWidget::createElement(const WidgetPtr& self) const 
 }
 }  // namespace framework_impl
 
-Binding::Binding(rt::Clock& clock) : clock_(clock), owner_(*this) {}
+Binding::Binding(rt::Clock& clock)
+    : clock_(clock), focus_(std::make_unique<FocusManager>(*this)), owner_(*this) {}
+
+void Binding::reportBuildError(const BuildError& e) {
+    if (onBuildError) {
+        onBuildError(e);
+    } else {
+        std::fprintf(stderr, "%s failed to build: %s\n", qPrintable(e.widget), qPrintable(e.message));
+    }
+}
 
 Binding::~Binding() { teardown(); }
 
@@ -539,6 +705,18 @@ void Binding::scheduleFrame() {
 void Binding::drawFrame() {
     inFrame_ = true;
     frameScheduled_ = false;
+    // Reset on every way out, an exception included, so the next frame runs.
+    struct Finish {
+        Binding& b;
+        ~Finish() {
+            b.inFrame_ = false;
+            // Work queued during the frame (post-frame setState) asks for the next one.
+            if (b.frameScheduled_ || b.owner_.hasDirty()) {
+                b.frameScheduled_ = false;
+                b.scheduleFrame();
+            }
+        }
+    } finish{*this};
     owner_.buildScope();
     owner_.finalizeTree();
     ++frames_;
@@ -547,12 +725,6 @@ void Binding::drawFrame() {
     auto callbacks = std::move(postFrame_);
     postFrame_.clear();
     for (auto& fn : callbacks) fn();
-    inFrame_ = false;
-    // Work queued during the frame (post-frame setState) asks for the next one.
-    if (frameScheduled_ || owner_.hasDirty()) {
-        frameScheduled_ = false;
-        scheduleFrame();
-    }
 }
 
 void Binding::addPostFrameCallback(std::function<void()> fn) {

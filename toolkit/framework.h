@@ -28,7 +28,17 @@ class BuildOwner;
 class Binding;
 class InheritedElement;
 class StatefulElement;
-using BuildContext = Element;
+class StateBase;
+class FocusManager;
+class FocusNode;
+class BuildContext;
+class ContextRef;
+
+namespace detail {
+// The element behind a context (toolkit code only; screens use BuildContext).
+inline Element& elementOf(BuildContext& context);
+inline const Element& elementOf(const BuildContext& context);
+}  // namespace detail
 
 // A shared handle to an immutable widget. Any widget value converts to it, so
 // children lists can hold widgets of any type: {tk::Text("a"), tk::Icon(...)}.
@@ -77,6 +87,86 @@ struct TapTarget {
     VoidCallback onLongPress;
 };
 
+// What a screen sees of its place in the tree: scopes above it, ancestor
+// states, the clock and whether it is still in the tree. Keep a ContextRef
+// (ref()) in a callback or coroutine that may outlive the build, never the
+// context itself.
+class BuildContext {
+public:
+    // The nearest scope of type T above, subscribing to its changes.
+    template <typename T>
+    const T* dependOn();
+    // The nearest scope of type T above, without subscribing.
+    template <typename T>
+    const T* read() const;
+    // The state of type S of the nearest stateful widget above.
+    template <typename S>
+    S* findAncestorState() const;
+    // The same, the outermost one.
+    template <typename S>
+    S* findRootAncestorState() const;
+    rt::Clock& clock() const;
+    // True while the widget is in the tree.
+    bool mounted() const;
+    // A weak reference that can be asked mounted() after an await.
+    ContextRef ref() const;
+
+protected:
+    BuildContext() = default;
+    ~BuildContext() = default;
+};
+
+// A weak reference to a context: safe to keep in callbacks and coroutines.
+//   auto ref = ctx.ref();
+//   auto r = co_await std::move(task);
+//   if (!ref.mounted()) co_return;
+//   tk::Navigator::pop(*ref, r);
+class ContextRef {
+public:
+    ContextRef() = default;
+    bool mounted() const { return alive_ && *alive_; }
+    explicit operator bool() const { return mounted(); }
+    // Null once the element left the tree.
+    BuildContext* get() const;
+    BuildContext& operator*() const { return *get(); }
+    BuildContext* operator->() const { return get(); }
+
+private:
+    friend class BuildContext;
+    ContextRef(std::shared_ptr<const bool> alive, Element* e) : alive_(std::move(alive)), element_(e) {}
+    std::shared_ptr<const bool> alive_;
+    Element* element_ = nullptr;
+};
+
+// A typed handle on the state of one stateful widget, given as that widget's
+// key: `.key = formKey` (a FormKey is a StateKey<FormState>). currentState()
+// is null while no such widget is mounted.
+class StateKeyBase {
+public:
+    StateKeyBase();
+    StateKeyBase(const StateKeyBase&) = delete;
+    StateKeyBase& operator=(const StateKeyBase&) = delete;
+    BuildContext* currentContext() const;
+
+protected:
+    StateBase* currentStateBase() const;
+
+private:
+    friend class Key;
+    friend class StatefulElement;
+    struct Slot {
+        StatefulElement* element = nullptr;
+        QString id;
+    };
+    std::shared_ptr<Slot> slot_;
+};
+
+template <typename S>
+class StateKey : public StateKeyBase {
+public:
+    S* currentState() const { return dynamic_cast<S*>(currentStateBase()); }
+};
+
 class Widget {
 public:
     explicit Widget(Key key = {}) : key_(std::move(key)) {}
@@ -103,8 +193,6 @@ public:
     std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
 };
 
-class StateBase;
-
 class StatefulWidget : public Widget {
 public:
     using Widget::Widget;
@@ -127,6 +215,17 @@ public:
     // Runs `fn` after the next frame, if the state is still mounted then.
     void addPostFrameCallback(std::function<void()> fn);
 
+    // Runs work that belongs to this state. `then` gets the result only while
+    // the state is mounted (a load that ends after the screen closed touches
+    // nothing); a failure goes to `onError` while mounted, else to the
+    // runtime's escape handler. The work itself checks token() after each
+    // co_await before it touches the state.
+    template <typename T>
+    void run(rt::Task<T> work, std::function<void(T)> then = {},
+             std::function<void(std::exception_ptr)> onError = {});
+    void run(rt::Task<void> work, std::function<void()> then = {},
+             std::function<void(std::exception_ptr)> onError = {});
+
     virtual void initState() {}
     virtual void didChangeDependencies() {}
     virtual void dispose() {}
@@ -138,10 +237,40 @@ protected:
 
 private:
     friend class StatefulElement;
+    template <typename T>
+    static rt::Task<void> runGuarded(rt::LiveToken token, rt::Task<T> work, std::function<void(T)> then,
+                                     std::function<void(std::exception_ptr)> onError);
+    static rt::Task<void> runGuardedVoid(rt::LiveToken token, rt::Task<void> work, std::function<void()> then,
+                                         std::function<void(std::exception_ptr)> onError);
     StatefulElement* element_ = nullptr;
     WidgetPtr widget_;
     rt::Liveness live_;
 };
+
+template <typename T>
+rt::Task<void> StateBase::runGuarded(rt::LiveToken token, rt::Task<T> work, std::function<void(T)> then,
+                                     std::function<void(std::exception_ptr)> onError) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    try {
+        value.emplace(co_await std::move(work));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        if (token && onError) {
+            onError(error);
+            co_return;
+        }
+        std::rethrow_exception(error);  // to the escape handler
+    }
+    if (token && then) then(std::move(*value));
+}
+
+template <typename T>
+void StateBase::run(rt::Task<T> work, std::function<void(T)> then, std::function<void(std::exception_ptr)> onError) {
+    rt::spawn(runGuarded<T>(live_.token(), std::move(work), std::move(then), std::move(onError)));
+}
 
 template <typename W>
 class State : public StateBase {
@@ -170,6 +299,9 @@ class InheritedWidget : public ProxyWidget {
 public:
     using ProxyWidget::ProxyWidget;
     virtual bool updateShouldNotify(const InheritedWidget& oldWidget) const = 0;
+    // True for a scope that every primitive below is drawn by (the text
+    // direction): each primitive depends on it without asking.
+    virtual bool affectsRendering() const { return false; }
     std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
 };
 
@@ -208,8 +340,10 @@ public:
     // True when nothing the renderer shows differs from `old` (callbacks and
     // children aside: handlers are looked up when events arrive).
     virtual bool sameRender(const RenderWidget& old) const { (void)old; return false; }
-    // Looks up the scopes whose change must redraw it (direction, theme, ...).
+    // Looks up the scopes whose change must redraw it (theme, text style, ...).
     virtual void addDependencies(Element& element) const { (void)element; }
+    // The focus node of a widget that takes the keyboard focus (a text field).
+    virtual FocusNode* focusNode() const { return nullptr; }
     std::unique_ptr<Element> createElement(const WidgetPtr& self) const override;
 };
 
@@ -227,9 +361,14 @@ private:
 
 // ---------------------------------------------------------------- elements
 
-using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
+// The scopes above an element, by type. `forRender` lists the scopes every
+// primitive below depends on (those whose widget affectsRendering()).
+struct InheritedMap {
+    std::unordered_map<std::type_index, InheritedElement*> byType;
+    std::vector<InheritedElement*> forRender;
+};
 
-class Element {
+class Element : public BuildContext {
 public:
     enum class Lifecycle { initial, active, inactive, defunct };
 
@@ -247,23 +386,12 @@ public:
     BuildOwner& owner() const { return *owner_; }
     Binding& binding() const;
     rt::Clock& clock() const;
+    // Shared flag that turns false when the element leaves the tree.
+    std::shared_ptr<const bool> aliveFlag() const;
 
-    // The nearest scope of type T above, subscribing to its changes.
-    template <typename T>
-    const T* dependOn() {
-        InheritedElement* e = inheritedOf(typeid(T));
-        if (!e) return nullptr;
-        addDependency(e);
-        return static_cast<const T*>(&inheritedWidget(e));
-    }
-    // The nearest scope of type T above, without subscribing.
-    template <typename T>
-    const T* read() const {
-        InheritedElement* e = inheritedOf(typeid(T));
-        return e ? static_cast<const T*>(&inheritedWidget(e)) : nullptr;
-    }
-    template <typename S>
-    S* findAncestorState() const;
+    // Subscribes to the scope of this exact type (a widget registering what
+    // it depends on); null when none is above.
+    const InheritedElement* dependOnType(std::type_index t);
     template <typename W>
     const W* findAncestorWidget() const {
         for (Element* p = parent_; p; p = p->parent_)
@@ -275,6 +403,9 @@ public:
     virtual void visitChildren(const std::function<void(Element*)>& fn) const { (void)fn; }
     void markNeedsBuild();
     bool dirty() const { return dirty_; }
+    // Scope lookup used by BuildContext.
+    const Widget* dependOnWidget(std::type_index t);
+    const Widget* readWidget(std::type_index t) const;
 
     // Render bookkeeping: set when what the renderer shows for this element
     // (its own look or its list of children) changed since the last sync.
@@ -309,10 +440,11 @@ protected:
     WidgetPtr widget_;
     std::shared_ptr<const InheritedMap> inherited_;
 
+    void addDependency(InheritedElement* e);
+
 private:
     friend class BuildOwner;
     friend class Binding;
-    void addDependency(InheritedElement* e);
     void deactivateRecursively();
     void unmountRecursively();
 
@@ -325,6 +457,11 @@ private:
     bool needsRenderSync_ = false;
     bool subtreeNeedsRenderSync_ = false;
     std::vector<InheritedElement*> dependencies_;
+    mutable std::shared_ptr<bool> alive_;  // made on first ref()
+
+protected:
+    bool inBuild_ = false;  // inside this element's own build()
+    bool rebuildAfterBuild_ = false;  // asked for a rebuild during its own build()
 };
 
 class ComponentElement : public Element {
@@ -340,6 +477,8 @@ protected:
     virtual WidgetPtr build() = 0;
     void performRebuild() override;
     void childrenChanged() override;
+    // Builds; an exception becomes an error box and a report.
+    WidgetPtr guardedBuild();
 
 private:
     std::unique_ptr<Element> child_;
@@ -369,8 +508,10 @@ protected:
     void performRebuild() override;
 
 private:
+    void bindKey(bool bind);
     std::unique_ptr<StateBase> state_;
     bool depsChanged_ = false;
+    std::exception_ptr initError_;  // initState failed: build shows it
 };
 
 class ProxyElement : public ComponentElement {
@@ -425,24 +566,56 @@ public:
         for (auto& c : children_) fn(c.get());
     }
     const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
-    TextDirection textDirection() const { return direction_; }
 
 protected:
     void performRebuild() override;
 
 private:
-    void readScopes();
+    void addRenderDependencies();
     std::vector<std::unique_ptr<Element>> children_;
-    TextDirection direction_ = TextDirection::ltr;
 };
 
+// ------------------------------------------------------- build context
+
+namespace detail {
+inline Element& elementOf(BuildContext& context) { return static_cast<Element&>(context); }
+inline const Element& elementOf(const BuildContext& context) { return static_cast<const Element&>(context); }
+}  // namespace detail
+
+template <typename T>
+const T* BuildContext::dependOn() {
+    return static_cast<const T*>(detail::elementOf(*this).dependOnWidget(typeid(T)));
+}
+
+template <typename T>
+const T* BuildContext::read() const {
+    return static_cast<const T*>(detail::elementOf(*this).readWidget(typeid(T)));
+}
+
 template <typename S>
-S* Element::findAncestorState() const {
-    for (Element* p = parent_; p; p = p->parent_)
+S* BuildContext::findAncestorState() const {
+    for (Element* p = detail::elementOf(*this).parent(); p; p = p->parent())
         if (auto* se = dynamic_cast<StatefulElement*>(p))
             if (auto* s = dynamic_cast<S*>(se->state())) return s;
     return nullptr;
 }
+
+template <typename S>
+S* BuildContext::findRootAncestorState() const {
+    S* found = nullptr;
+    for (Element* p = detail::elementOf(*this).parent(); p; p = p->parent())
+        if (auto* se = dynamic_cast<StatefulElement*>(p))
+            if (auto* s = dynamic_cast<S*>(se->state())) found = s;
+    return found;
+}
+
+inline rt::Clock& BuildContext::clock() const { return detail::elementOf(*this).clock(); }
+inline bool BuildContext::mounted() const { return detail::elementOf(*this).mounted(); }
+inline ContextRef BuildContext::ref() const {
+    const Element& e = detail::elementOf(*this);
+    return ContextRef(e.aliveFlag(), const_cast<Element*>(&e));
+}
+inline BuildContext* ContextRef::get() const { return mounted() ? element_ : nullptr; }
 
 // ------------------------------------------------------------ build owner
 
@@ -463,10 +636,13 @@ public:
     void countRebuild() { ++rebuilds_; }
     // Told of every element being unmounted (the renderer drops its view).
     std::function<void(Element*)> onUnmount;
+    // An element asked for a rebuild during its own build: built next frame.
+    void scheduleAfterBuild(Element* e) { deferred_.push_back(e); }
 
 private:
     Binding& binding_;
     std::vector<Element*> dirty_;
+    std::vector<Element*> deferred_;
     std::vector<std::unique_ptr<Element>> inactive_;
     bool building_ = false;
     bool resort_ = false;
@@ -484,6 +660,13 @@ struct MediaQueryData {
     Brightness platformBrightness = Brightness::light;
     Insets padding;  // safe-area insets
     bool operator==(const MediaQueryData&) const = default;
+};
+
+// An exception thrown by a widget's build() (or its state's initState): the
+// element shows an error box in its place instead.
+struct BuildError {
+    QString widget;  // the type name of the widget that failed
+    QString message;
 };
 
 // Owns the element tree and runs frames: build the dirty elements, unmount
@@ -519,8 +702,17 @@ public:
     // Unmounts the whole tree (states are disposed).
     void teardown();
 
+    // Told of every build that failed. The default prints to stderr; the
+    // tester fails the test.
+    std::function<void(const BuildError&)> onBuildError;
+    void reportBuildError(const BuildError& e);
+
+    // Keyboard focus, traversal and shortcuts of this tree.
+    FocusManager& focusManager() { return *focus_; }
+
 private:
     rt::Clock& clock_;
+    std::unique_ptr<FocusManager> focus_;
     BuildOwner owner_;
     std::unique_ptr<Element> root_;
     bool frameScheduled_ = false;

@@ -78,10 +78,7 @@ struct ImageArgs {
 class RawImage : public RenderWidget {
 public:
     RawImage(std::shared_ptr<const QImage> image, ImageArgs a) : RenderWidget(a.key), image(std::move(image)), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const RawImage&>(old);
-        return o.image == image && o.args.width == args.width && o.args.height == args.height && o.args.fit == args.fit;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &RawImage::image, &RawImage::args); }
     void describe(SemanticsData& s) const override {
         if (!args.semanticLabel.isEmpty()) s.label = args.semanticLabel;
     }

@@ -11,9 +11,28 @@ void navigator_detail::Completion::complete(std::any v) {
     if (done) return;
     done = true;
     value = std::move(v);
+    if (!clock) {
+        resumeWaiters();
+        return;
+    }
+    // From the event loop: the caller of pop() finishes first.
+    auto keep = shared_from_this();
+    clock->startTimer(rt::Micros{0}, [keep] { keep->resumeWaiters(); });
+}
+
+void navigator_detail::Completion::resumeWaiters() {
+    if (resumed) return;
+    resumed = true;
     auto ws = std::move(waiters);
     waiters.clear();
     for (auto h : ws) h.resume();
+}
+
+void navigator_detail::wrongType(const QString& route, const std::type_info& has, const std::type_info& asked,
+                                 const char* what) {
+    throw std::logic_error(QStringLiteral("route \"%1\" gives %2, %3 %4")
+                               .arg(route, typeName(has), QString::fromUtf8(what), typeName(asked))
+                               .toStdString());
 }
 
 Route::~Route() = default;
@@ -185,16 +204,15 @@ private:
 std::unique_ptr<StateBase> Navigator::createState() const { return std::make_unique<NavigatorState>(); }
 
 NavigatorState* Navigator::maybeOf(BuildContext& context, bool root) {
-    NavigatorState* found = nullptr;
-    // The element itself may be a navigator's (a context of its state).
-    for (Element* e = &context; e; e = e->parent()) {
-        if (auto* se = dynamic_cast<StatefulElement*>(e))
-            if (auto* n = dynamic_cast<NavigatorState*>(se->state())) {
-                found = n;
-                if (!root) break;
-            }
+    // The context may be a navigator's own (the context of its state).
+    NavigatorState* self = nullptr;
+    if (auto* se = dynamic_cast<StatefulElement*>(&detail::elementOf(context)))
+        self = dynamic_cast<NavigatorState*>(se->state());
+    if (root) {
+        NavigatorState* above = context.findRootAncestorState<NavigatorState>();
+        return above ? above : self;
     }
-    return found;
+    return self ? self : context.findAncestorState<NavigatorState>();
 }
 
 NavigatorState& Navigator::of(BuildContext& context, bool root) {
@@ -203,18 +221,16 @@ NavigatorState& Navigator::of(BuildContext& context, bool root) {
     return *n;
 }
 
-rt::Task<std::any> Navigator::push(BuildContext& context, RoutePtr route) { return of(context).push(std::move(route)); }
-
-void Navigator::pop(BuildContext& context, std::any result) { of(context).pop(std::move(result)); }
+void Navigator::pop(BuildContext& context) { of(context).pop(); }
 
 bool Navigator::canPop(BuildContext& context) {
     auto* n = maybeOf(context);
     return n && n->canPop();
 }
 
-bool Navigator::maybePop(BuildContext& context, std::any result) {
+bool Navigator::maybePop(BuildContext& context) {
     auto* n = maybeOf(context);
-    return n && n->maybePop(std::move(result));
+    return n && n->maybePop();
 }
 
 void Navigator::popUntilFirst(BuildContext& context) { of(context).popUntilFirst(); }
@@ -222,7 +238,8 @@ void Navigator::popUntilFirst(BuildContext& context) { of(context).popUntilFirst
 NavigatorState::~NavigatorState() = default;
 
 void NavigatorState::initState() {
-    if (widget().args.navigatorKey) widget().args.navigatorKey->state_ = this;
+    // Escape is the back action of the top route.
+    escape_.set(detail::elementOf(context()).binding().focusManager(), [this](QKeyCombination k) { return escapeKey(k); });
     if (widget().args.home) {
         homeRoute_ = std::make_shared<navigator_impl::HomeRoute>(this);
         install(homeRoute_);
@@ -231,11 +248,17 @@ void NavigatorState::initState() {
     }
 }
 
+bool NavigatorState::escapeKey(QKeyCombination k) {
+    if (k.key() != Qt::Key_Escape || (k.keyboardModifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!mounted()) return false;
+    // A navigator inside a page that is covered does not take it.
+    if (const Route* own = ModalRoute::read(detail::elementOf(context())); own && !own->isCurrent()) return false;
+    if (routes_.empty()) return false;
+    if (!canPop() && !routes_.back()->popBlocked()) return false;
+    return maybePop();
+}
+
 void NavigatorState::didUpdateWidget(const Navigator& old) {
-    if (old.args.navigatorKey != widget().args.navigatorKey) {
-        if (old.args.navigatorKey && old.args.navigatorKey->state_ == this) old.args.navigatorKey->state_ = nullptr;
-        if (widget().args.navigatorKey) widget().args.navigatorKey->state_ = this;
-    }
     // A new home widget is shown by the home page where it still is.
     if (!(old.args.home == widget().args.home) && homeRoute_ && homeRoute_->navigator()) {
         ++homeRoute_->version_;
@@ -243,15 +266,17 @@ void NavigatorState::didUpdateWidget(const Navigator& old) {
 }
 
 void NavigatorState::dispose() {
-    if (widget().args.navigatorKey && widget().args.navigatorKey->state_ == this)
-        widget().args.navigatorKey->state_ = nullptr;
-    for (auto& r : routes_) r->navigator_ = nullptr;
-    // Pending pushes are left waiting: their screens are gone with the tree.
+    escape_.cancel();
+    // Whoever still waits on a route completes without a result.
+    auto routes = std::move(routes_);
+    routes_.clear();
+    for (auto& r : routes) finish(r, {}, false);
 }
 
 void NavigatorState::install(const RoutePtr& r) {
     r->navigator_ = this;
     r->id_ = nextId_++;
+    r->completion_->clock = &context().clock();
 }
 
 WidgetPtr NavigatorState::build(BuildContext&) {
@@ -269,7 +294,7 @@ WidgetPtr NavigatorState::build(BuildContext&) {
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
 }
 
-rt::Task<std::any> NavigatorState::push(RoutePtr route) {
+rt::Task<std::any> NavigatorState::pushRaw(RoutePtr route) {
     install(route);
     auto completion = route->completion_;
     routes_.push_back(std::move(route));
@@ -279,7 +304,7 @@ rt::Task<std::any> NavigatorState::push(RoutePtr route) {
     co_return v;
 }
 
-rt::Task<std::any> NavigatorState::pushReplacement(RoutePtr route, std::any result) {
+rt::Task<std::any> NavigatorState::pushReplacementRaw(RoutePtr route) {
     install(route);
     auto completion = route->completion_;
     if (routes_.empty()) {
@@ -289,14 +314,14 @@ rt::Task<std::any> NavigatorState::pushReplacement(RoutePtr route, std::any resu
         RoutePtr old = routes_.back();
         routes_.back() = std::move(route);
         setState();
-        finish(old, std::move(result), false);
+        finish(old, {}, false);
     }
     navigator_detail::ResultAwaiter awaiter{completion};
     std::any v = co_await awaiter;
     co_return v;
 }
 
-rt::Task<std::any> NavigatorState::pushAndRemoveUntil(RoutePtr route, const std::function<bool(const Route&)>& keep) {
+rt::Task<std::any> NavigatorState::pushAndRemoveUntilRaw(RoutePtr route, std::function<bool(const Route&)> keep) {
     std::vector<RoutePtr> removed;
     while (!routes_.empty() && !keep(*routes_.back())) {
         removed.push_back(routes_.back());
@@ -329,7 +354,7 @@ void NavigatorState::finish(const RoutePtr& r, std::any result, bool popped) {
     r->completion_->complete(std::move(result));
 }
 
-void NavigatorState::pop(std::any result) {
+void NavigatorState::popAny(std::any result) {
     if (routes_.size() <= 1) return;
     RoutePtr r = routes_.back();
     routes_.pop_back();
@@ -337,7 +362,7 @@ void NavigatorState::pop(std::any result) {
     finish(r, std::move(result), true);
 }
 
-bool NavigatorState::maybePop(std::any result) {
+bool NavigatorState::maybePop() {
     if (routes_.empty()) return false;
     Route& top = *routes_.back();
     if (top.popBlocked()) {
@@ -345,7 +370,7 @@ bool NavigatorState::maybePop(std::any result) {
         return true;
     }
     if (routes_.size() <= 1) return false;
-    pop(std::move(result));
+    pop();
     return true;
 }
 
@@ -357,14 +382,14 @@ void NavigatorState::popUntilFirst() {
     popUntil([this](const Route& r) { return &r == routes_.front().get(); });
 }
 
-void NavigatorState::removeRoute(const RoutePtr& route, std::any result) {
+void NavigatorState::removeRoute(const RoutePtr& route) {
     for (std::size_t i = 0; i < routes_.size(); ++i) {
         if (routes_[i] != route) continue;
         if (routes_.size() == 1) return;  // the first page stays
         RoutePtr r = routes_[i];
         routes_.erase(routes_.begin() + std::ptrdiff_t(i));
         setState();
-        finish(r, std::move(result), true);
+        finish(r, {}, true);
         return;
     }
 }
@@ -383,6 +408,19 @@ Route* ModalRoute::of(BuildContext& context) {
 Route* ModalRoute::read(const Element& element) {
     const auto* s = element.read<navigator_impl::ModalScope>();
     return s ? s->route : nullptr;
+}
+
+bool ModalRoute::isOnTop(const BuildContext& context) {
+    const Element* e = &detail::elementOf(context);
+    while (e) {
+        const Route* r = read(*e);
+        if (!r) return true;
+        if (!r->isCurrent()) return false;
+        NavigatorState* nav = r->navigator();
+        if (!nav || !nav->mounted()) return true;
+        e = detail::elementOf(nav->context()).parent();
+    }
+    return true;
 }
 
 std::unique_ptr<StateBase> PopScope::createState() const { return std::make_unique<PopScopeState>(); }

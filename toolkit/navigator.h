@@ -3,32 +3,50 @@
 // replace, pop until the first page, back interception, and modal dialog and
 // bottom-sheet routes.
 //
-//   auto page = tk::Navigator::push<bool>(ctx, tk::pageRoute(AccountScreen{}));
+// A route carries the type of its result: pageRoute<bool>(AccountScreen{}).
+// Awaiting it as another type, or popping it with a value of another type,
+// throws std::logic_error; a route without a result type (NoResult) can only
+// be popped without a value. Whoever waits is resumed from the event loop
+// (the clock), never inside pop(); when a navigator goes away, everything
+// still waiting on it completes without a result.
+//
+//   auto page = tk::Navigator::push<bool>(ctx, tk::pageRoute<bool>(AccountScreen{}));
 //   std::optional<bool> ok = co_await std::move(page);
 //   tk::Navigator::pop(ctx, true);
 //
-// The coroutine rules are in runtime/README.md.
+// Start the task in a statement of its own and co_await the named task.
+#include "toolkit/focus.h"
 #include "toolkit/widgets.h"
 
 #include <any>
 #include <coroutine>
+#include <stdexcept>
+#include <typeindex>
+#include <variant>
 
 namespace tk {
 
 class NavigatorState;
 class PopScopeState;
 
+// The result type of a route that gives no value back.
+using NoResult = std::monostate;
+
 namespace navigator_detail {
-// The result of one route, awaited by whoever pushed it.
-struct Completion {
+// The result of one route, awaited by whoever pushed it. Waiters are resumed
+// by a timer on the clock, never inside the call that completes the route.
+struct Completion : std::enable_shared_from_this<Completion> {
     bool done = false;
+    bool resumed = false;
     std::any value;
     std::vector<std::coroutine_handle<>> waiters;
+    rt::Clock* clock = nullptr;
     void complete(std::any v);
+    void resumeWaiters();
 };
 struct ResultAwaiter {
     std::shared_ptr<Completion> c;
-    bool await_ready() const noexcept { return c->done; }
+    bool await_ready() const noexcept { return c->resumed; }
     void await_suspend(std::coroutine_handle<> h) { c->waiters.push_back(h); }
     std::any await_resume() const { return c->value; }
 };
@@ -37,9 +55,13 @@ std::optional<T> cast(const std::any& v) {
     if (const T* p = std::any_cast<T>(&v)) return *p;
     return std::nullopt;
 }
+[[noreturn]] void wrongType(const QString& route, const std::type_info& has, const std::type_info& asked, const char* what);
 }  // namespace navigator_detail
 
 // One entry of the page stack.
+class Route;
+using RoutePtr = std::shared_ptr<Route>;
+
 class Route : public std::enable_shared_from_this<Route> {
 public:
     virtual ~Route();
@@ -56,6 +78,10 @@ public:
 
     NavigatorState* navigator() const { return navigator_; }
     bool isActive() const { return navigator_ != nullptr; }
+    // The type this route completes with (NoResult when it gives nothing back).
+    const std::type_info& resultType() const { return *resultType_; }
+    template <typename T>
+    RoutePtr withResult();
     bool isCurrent() const;
     bool isFirst() const;
     std::uint64_t id() const { return id_; }
@@ -75,11 +101,16 @@ private:
     friend class PopScopeState;
     NavigatorState* navigator_ = nullptr;
     std::shared_ptr<navigator_detail::Completion> completion_ = std::make_shared<navigator_detail::Completion>();
+    const std::type_info* resultType_ = &typeid(NoResult);
     std::uint64_t id_ = 0;
     std::uint64_t version_ = 0;
     std::vector<PopScopeState*> scopes_;
 };
-using RoutePtr = std::shared_ptr<Route>;
+template <typename T>
+RoutePtr Route::withResult() {
+    resultType_ = &typeid(T);
+    return shared_from_this();
+}
 
 // A route whose content comes from a builder; unnamed, it takes the name of
 // the widget built.
@@ -102,9 +133,18 @@ public:
     using BuilderRoute::BuilderRoute;
 };
 
-// A page route for a page widget; its name is the widget's type name.
+// A page route for a page widget; its name is the widget's type name. T is
+// the type of the page's result (none by default).
 RoutePtr pageRoute(WidgetPtr page, QString name = {});
 RoutePtr pageRoute(WidgetBuilder builder, QString name = {});
+template <typename T>
+RoutePtr pageRoute(WidgetPtr page, QString name = {}) {
+    return pageRoute(std::move(page), std::move(name))->withResult<T>();
+}
+template <typename T>
+RoutePtr pageRoute(WidgetBuilder builder, QString name = {}) {
+    return pageRoute(std::move(builder), std::move(name))->withResult<T>();
+}
 
 struct DialogOptions {
     bool barrierDismissible = true;
@@ -147,14 +187,7 @@ private:
 };
 
 // Lets its owner steer a navigator from outside the tree (the app's navigator key).
-class NavigatorKey {
-public:
-    NavigatorState* currentState() const { return state_; }
-
-private:
-    friend class NavigatorState;
-    NavigatorState* state_ = nullptr;
-};
+using NavigatorKey = StateKey<NavigatorState>;
 
 struct NavigatorArgs {
     WidgetPtr home;  // the first page
@@ -165,21 +198,27 @@ struct NavigatorArgs {
 
 class Navigator : public StatefulWidget {
 public:
-    explicit Navigator(NavigatorArgs a) : StatefulWidget(a.key), args(std::move(a)) {}
+    explicit Navigator(NavigatorArgs a)
+        : StatefulWidget(a.key.isNull() && a.navigatorKey ? Key(*a.navigatorKey) : a.key), args(std::move(a)) {}
     std::unique_ptr<StateBase> createState() const override;
 
     // The nearest navigator (or the outermost with `root`); throws when none.
     static NavigatorState& of(BuildContext& context, bool root = false);
     static NavigatorState* maybeOf(BuildContext& context, bool root = false);
 
-    static rt::Task<std::any> push(BuildContext& context, RoutePtr route);
-    template <typename T>
+    // Shows `route`; completes with what it is popped with. T is the route's
+    // result type, or NoResult to only wait until it is closed.
+    template <typename T = NoResult>
     static rt::Task<std::optional<T>> push(BuildContext& context, RoutePtr route);
-    static void pop(BuildContext& context, std::any result = {});
-    static void pop(BuildContext& context, const char* result) { pop(context, std::any(QString::fromUtf8(result))); }
+    // Pops the top route without a value.
+    static void pop(BuildContext& context);
+    // Pops the top route with a value of its result type.
+    template <typename T>
+    static void pop(BuildContext& context, T result);
+    static void pop(BuildContext& context, const char* result) { pop<QString>(context, QString::fromUtf8(result)); }
     static bool canPop(BuildContext& context);
     // Pops unless the top route intercepts the back action; false when nothing could be popped.
-    static bool maybePop(BuildContext& context, std::any result = {});
+    static bool maybePop(BuildContext& context);
     static void popUntilFirst(BuildContext& context);
 
     NavigatorArgs args;
@@ -193,29 +232,46 @@ public:
     void dispose() override;
     WidgetPtr build(BuildContext& context) override;
 
-    // Shows the route on top; completes with what it is popped with.
-    rt::Task<std::any> push(RoutePtr route);
-    template <typename T>
+    // Shows the route on top; completes with what it is popped with (T as in Navigator::push).
+    template <typename T = NoResult>
     rt::Task<std::optional<T>> push(RoutePtr route) {
-        auto pushed = push(std::move(route));
-        std::any v = co_await std::move(pushed);
-        co_return navigator_detail::cast<T>(v);
+        checkAwaited<T>(*route);
+        auto pushed = pushRaw(std::move(route));
+        return typed<T>(std::move(pushed));
     }
-    // Puts `route` in place of the top route, which completes with `result`.
-    rt::Task<std::any> pushReplacement(RoutePtr route, std::any result = {});
+    // Puts `route` in place of the top route, which completes without a result.
+    template <typename T = NoResult>
+    rt::Task<std::optional<T>> pushReplacement(RoutePtr route) {
+        checkAwaited<T>(*route);
+        auto pushed = pushReplacementRaw(std::move(route));
+        return typed<T>(std::move(pushed));
+    }
     // Pushes `route` after popping every route for which `keep` is false (from the top).
-    rt::Task<std::any> pushAndRemoveUntil(RoutePtr route, const std::function<bool(const Route&)>& keep);
+    template <typename T = NoResult>
+    rt::Task<std::optional<T>> pushAndRemoveUntil(RoutePtr route, const std::function<bool(const Route&)>& keep) {
+        checkAwaited<T>(*route);
+        auto pushed = pushAndRemoveUntilRaw(std::move(route), keep);
+        return typed<T>(std::move(pushed));
+    }
     // Replaces one route of the stack by another.
     void replace(const RoutePtr& oldRoute, RoutePtr newRoute);
 
-    // Pops the top route (never the first one) with a result.
-    void pop(std::any result = {});
+    // Pops the top route (never the first one) without a value.
+    void pop() { popAny({}); }
+    // Pops the top route with a value of its result type (else std::logic_error).
+    template <typename T>
+    void pop(T result) {
+        if (routes_.size() > 1 && routes_.back()->resultType() != typeid(T))
+            navigator_detail::wrongType(routes_.back()->name(), routes_.back()->resultType(), typeid(T), "popped with");
+        popAny(std::any(std::move(result)));
+    }
+    void pop(const char* result) { pop<QString>(QString::fromUtf8(result)); }
     bool canPop() const { return routes_.size() > 1; }
-    bool maybePop(std::any result = {});
+    bool maybePop();
     void popUntil(const std::function<bool(const Route&)>& stop);
     void popUntilFirst();
-    // Removes a route wherever it is (a dismissed dialog), completing it with `result`.
-    void removeRoute(const RoutePtr& route, std::any result = {});
+    // Removes a route wherever it is (a dismissed dialog); it completes without a result.
+    void removeRoute(const RoutePtr& route);
 
     const std::vector<RoutePtr>& routes() const { return routes_; }
     const Route* top() const { return routes_.empty() ? nullptr : routes_.back().get(); }
@@ -223,16 +279,37 @@ public:
 
 private:
     friend class Route;
+    template <typename T>
+    static void checkAwaited(const Route& r) {
+        if constexpr (!std::is_same_v<T, NoResult>)
+            if (r.resultType() != typeid(T)) navigator_detail::wrongType(r.name(), r.resultType(), typeid(T), "awaited as");
+    }
+    template <typename T>
+    static rt::Task<std::optional<T>> typed(rt::Task<std::any> pushed) {
+        std::any v = co_await std::move(pushed);
+        co_return navigator_detail::cast<T>(v);
+    }
+    rt::Task<std::any> pushRaw(RoutePtr route);
+    rt::Task<std::any> pushReplacementRaw(RoutePtr route);
+    rt::Task<std::any> pushAndRemoveUntilRaw(RoutePtr route, std::function<bool(const Route&)> keep);
+    void popAny(std::any result);
+    bool escapeKey(QKeyCombination key);
     void install(const RoutePtr& r);
     RoutePtr homeRoute_;
     void finish(const RoutePtr& r, std::any result, bool popped);
     std::vector<RoutePtr> routes_;
     std::uint64_t nextId_ = 1;
+    KeyHandlerRegistration escape_;
 };
 
 template <typename T>
 rt::Task<std::optional<T>> Navigator::push(BuildContext& context, RoutePtr route) {
     return of(context).push<T>(std::move(route));
+}
+
+template <typename T>
+void Navigator::pop(BuildContext& context, T result) {
+    of(context).pop<T>(std::move(result));
 }
 
 // The route a widget sits in.
@@ -242,6 +319,9 @@ public:
     static Route* of(BuildContext& context);
     // The same without subscribing.
     static Route* read(const Element& element);
+    // True when every route around the context is the top one of its
+    // navigator (nothing covers it).
+    static bool isOnTop(const BuildContext& context);
 };
 
 struct PopScopeArgs {
@@ -271,16 +351,19 @@ private:
     Route* route_ = nullptr;
 };
 
-template <typename T>
+// A dialog whose result type is T (NoResult: a dialog that gives nothing back).
+template <typename T = NoResult>
 rt::Task<std::optional<T>> showDialog(BuildContext& context, WidgetBuilder builder, DialogOptions o = {}) {
     auto& nav = Navigator::of(context, o.useRootNavigator);
-    return nav.push<T>(std::make_shared<DialogRoute>(std::move(builder), std::move(o)));
+    auto route = std::make_shared<DialogRoute>(std::move(builder), std::move(o))->withResult<T>();
+    return nav.push<T>(std::move(route));
 }
 
-template <typename T>
+template <typename T = NoResult>
 rt::Task<std::optional<T>> showModalBottomSheet(BuildContext& context, WidgetBuilder builder, SheetOptions o = {}) {
     auto& nav = Navigator::of(context, o.useRootNavigator);
-    return nav.push<T>(std::make_shared<BottomSheetRoute>(std::move(builder), std::move(o)));
+    auto route = std::make_shared<BottomSheetRoute>(std::move(builder), std::move(o))->withResult<T>();
+    return nav.push<T>(std::move(route));
 }
 
 }  // namespace tk

@@ -61,8 +61,9 @@ WidgetPtr SnackBar::build(BuildContext& context) const {
     if (args.action) {
         auto action = *args.action;
         row.push_back(TextButton({.onPressed =
-                                      [&context, action] {
-                                          if (auto* m = ScaffoldMessenger::maybeOf(context)) m->hideCurrentSnackBar();
+                                      [ref = context.ref(), action] {
+                                          if (ref)
+                                              if (auto* m = ScaffoldMessenger::maybeOf(*ref)) m->hideCurrentSnackBar();
                                           if (action.onPressed) action.onPressed();
                                       },
                                   .child = Text(action.label),
@@ -80,10 +81,10 @@ WidgetPtr SnackBar::build(BuildContext& context) const {
 std::unique_ptr<StateBase> ScaffoldMessenger::createState() const { return std::make_unique<ScaffoldMessengerState>(); }
 
 ScaffoldMessengerState* ScaffoldMessenger::maybeOf(BuildContext& context) {
-    for (Element* e = &context; e; e = e->parent())
-        if (auto* se = dynamic_cast<StatefulElement*>(e))
-            if (auto* m = dynamic_cast<ScaffoldMessengerState*>(se->state())) return m;
-    return nullptr;
+    // The context may be the messenger's own.
+    if (auto* se = dynamic_cast<StatefulElement*>(&detail::elementOf(context)))
+        if (auto* m = dynamic_cast<ScaffoldMessengerState*>(se->state())) return m;
+    return context.findAncestorState<ScaffoldMessengerState>();
 }
 
 ScaffoldMessengerState& ScaffoldMessenger::of(BuildContext& context) {

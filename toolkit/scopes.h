@@ -35,6 +35,7 @@ public:
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const Directionality&>(old).textDirection != textDirection;
     }
+    bool affectsRendering() const override { return true; }
     // Left to right when no scope is above.
     static TextDirection of(BuildContext& context);
     static TextDirection maybeOf(BuildContext& context, TextDirection fallback = TextDirection::ltr);

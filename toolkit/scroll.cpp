@@ -81,6 +81,7 @@ LazyListElement::~LazyListElement() = default;
 
 void LazyListElement::mount(Element* parent) {
     Element::mount(parent);
+    dependOn<Directionality>();  // rows are placed from the start edge
     listen();
     rebuildAll_ = true;
     performRebuild();
@@ -141,36 +142,70 @@ std::pair<int, int> LazyListElement::visibleRange() const {
     return {first, last};
 }
 
+void LazyListElement::rebuildRange(int first, int last) {
+    // Every row in range is built again; a row's element follows its item key.
+    const auto& a = list().args;
+    std::map<QString, std::unique_ptr<Element>> byKey;
+    std::map<int, std::unique_ptr<Element>> byIndex;
+    for (auto& [i, e] : items_) {
+        const QString& k = itemKeys_[i];
+        if (!k.isEmpty() && !byKey.count(k)) {
+            byKey.emplace(k, std::move(e));
+        } else {
+            byIndex.emplace(i, std::move(e));
+        }
+    }
+    items_.clear();
+    itemKeys_.clear();
+    for (int i = first; i <= last; ++i) {
+        WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
+        if (!w) w = SizedBox({});
+        const QString k = a.itemKey ? a.itemKey(i).value() : w->key().value();
+        std::unique_ptr<Element> old;
+        if (!k.isEmpty()) {
+            if (auto it = byKey.find(k); it != byKey.end()) {
+                old = std::move(it->second);
+                byKey.erase(it);
+            }
+        } else if (auto it = byIndex.find(i); it != byIndex.end()) {
+            old = std::move(it->second);
+            byIndex.erase(it);
+        }
+        items_.emplace(i, old ? updateChild(std::move(old), w) : inflate(w));
+        itemKeys_.emplace(i, k);
+    }
+    for (auto& [k, e] : byKey) deactivateChild(std::move(e));
+    for (auto& [i, e] : byIndex) deactivateChild(std::move(e));
+}
+
 void LazyListElement::performRebuild() {
     Element::performRebuild();
     const auto& a = list().args;
     if (a.controller) a.controller->setExtents(contentExtent() - viewportExtent(), viewportExtent());
     const auto [first, last] = visibleRange();
-    bool changed = false;
-    // Rows that left the range go.
+    if (rebuildAll_) {
+        rebuildRange(first, last);
+        rebuildAll_ = false;
+        markNeedsRenderSync();
+        return;
+    }
+    // A scroll: rows that left the range go, rows that came in are built.
     for (auto it = items_.begin(); it != items_.end();) {
         if (it->first < first || it->first > last) {
             deactivateChild(std::move(it->second));
+            itemKeys_.erase(it->first);
             it = items_.erase(it);
-            changed = true;
         } else {
             ++it;
         }
     }
     for (int i = first; i <= last; ++i) {
-        auto it = items_.find(i);
-        if (it != items_.end() && !rebuildAll_) continue;
+        if (items_.count(i)) continue;
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
-        if (it == items_.end()) {
-            items_.emplace(i, inflate(w));
-            changed = true;
-        } else {
-            it->second = updateChild(std::move(it->second), w);
-        }
+        itemKeys_[i] = a.itemKey ? a.itemKey(i).value() : w->key().value();
+        items_.emplace(i, inflate(w));
     }
-    rebuildAll_ = false;
-    (void)changed;
     // The renderer places rows by the offset: any rebuild may move them.
     markNeedsRenderSync();
 }

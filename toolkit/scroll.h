@@ -38,10 +38,7 @@ struct ScrollViewArgs {
 class ScrollViewport : public SingleChildRenderWidget {
 public:
     explicit ScrollViewport(ScrollViewArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const ScrollViewport&>(old).args;
-        return o.controller == args.controller && o.padding == args.padding && o.alwaysScrollable == args.alwaysScrollable;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ScrollViewport::args); }
     ScrollViewArgs args;
 };
 
@@ -69,6 +66,10 @@ struct ListViewBuilderArgs {
     Insets padding;
     double cacheExtent = 250;  // rows this far outside the view are built too
     std::optional<double> viewportHeight;  // default: what the renderer reports, else the screen height
+    // The identity of the item at an index. Rows keep their state with their
+    // item when items are inserted or removed. Without it, a row widget's own
+    // key serves; rows without either keep their state by index.
+    std::function<Key(int index)> itemKey;
     Key key;
 };
 
@@ -124,7 +125,9 @@ protected:
 
 private:
     void listen();
+    void rebuildRange(int first, int last);
     std::map<int, std::unique_ptr<Element>> items_;
+    std::map<int, QString> itemKeys_;  // the item key each row was built for
     ListenerSlot slot_;
     std::optional<double> reportedViewport_;
     bool rebuildAll_ = true;

@@ -131,11 +131,6 @@ private:
     std::function<TextEditingValue(const TextEditingValue&, const TextEditingValue&)> fn_;
 };
 
-FocusNode*& primaryFocus() {
-    static FocusNode* p = nullptr;
-    return p;
-}
-
 }  // namespace text_field_impl
 
 FormatterPtr formatters::allow(const QRegularExpression& pattern) {
@@ -150,46 +145,17 @@ FormatterPtr formatters::fromFunction(std::function<TextEditingValue(const TextE
     return std::make_shared<text_field_impl::FunctionFormatter>(std::move(fn));
 }
 
-// ------------------------------------------------------------------ focus
-
-FocusNode::~FocusNode() {
-    if (text_field_impl::primaryFocus() == this) text_field_impl::primaryFocus() = nullptr;
-}
-
-FocusNode* FocusNode::primary() { return text_field_impl::primaryFocus(); }
-
-void FocusNode::requestFocus() {
-    FocusNode*& p = text_field_impl::primaryFocus();
-    if (p == this) return;
-    FocusNode* old = p;
-    p = this;
-    if (old) old->notifyListeners();
-    notifyListeners();
-}
-
-void FocusNode::unfocus() {
-    FocusNode*& p = text_field_impl::primaryFocus();
-    if (p != this) return;
-    p = nullptr;
-    notifyListeners();
-}
-
 // ---------------------------------------------------------- editable text
 
 void EditableText::addDependencies(Element& e) const {
+    // The field's node belongs to this tree's focus manager.
+    if (args.focusNode) e.binding().focusManager().attach(args.focusNode.get());
     e.dependOn<Theme>();
     e.dependOn<DefaultTextStyle>();
     e.dependOn<TextScale>();
 }
 
-bool EditableText::sameRender(const RenderWidget& old) const {
-    const auto& o = static_cast<const EditableText&>(old).args;
-    return o.controller == args.controller && o.focusNode == args.focusNode && o.style == args.style &&
-           o.textAlign == args.textAlign && o.textDirection == args.textDirection && o.obscureText == args.obscureText &&
-           o.enabled == args.enabled && o.readOnly == args.readOnly && o.maxLines == args.maxLines &&
-           o.keyboardType == args.keyboardType && o.decoration.hintText == args.decoration.hintText &&
-           o.autofillHints == args.autofillHints;
-}
+bool EditableText::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &EditableText::args); }
 
 TapTarget EditableText::tapTarget() const {
     if (!args.enabled) return {true, {}, {}};
@@ -230,7 +196,13 @@ namespace text_field_impl {
 
 class TextFieldState : public State<TextField> {
 public:
-    void initState() override { ensureOwn(); }
+    void initState() override {
+        ensureOwn();
+        if (widget().args.autofocus) {
+            // Taken as soon as the field is in its tree.
+            if (auto& n = widget().args.focusNode ? widget().args.focusNode : ownFocus_) n->requestFocus();
+        }
+    }
     void didUpdateWidget(const TextField&) override { ensureOwn(); }
     void dispose() override {
         if (ownFocus_) ownFocus_->unfocus();

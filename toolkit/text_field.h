@@ -1,6 +1,7 @@
 #pragma once
 // Text input: the controller (text and selection), input formatters, focus,
 // and the text field with its label, helper and error text.
+#include "toolkit/focus.h"
 #include "toolkit/widgets.h"
 
 #include <QRegularExpression>
@@ -62,16 +63,6 @@ FormatterPtr lengthLimit(int max);
 FormatterPtr fromFunction(std::function<TextEditingValue(const TextEditingValue& oldValue, const TextEditingValue& newValue)> fn);
 }  // namespace formatters
 
-// Keyboard focus. One node has the focus at a time.
-class FocusNode : public ChangeNotifier {
-public:
-    ~FocusNode() override;
-    bool hasFocus() const { return primary() == this; }
-    void requestFocus();
-    void unfocus();
-    static FocusNode* primary();
-};
-
 enum class TextInputType { text, multiline, number, numberDecimal, phone, emailAddress, url, name };
 enum class TextInputAction { done, next, go, search, send, newline };
 
@@ -119,6 +110,7 @@ public:
     explicit EditableText(TextFieldArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
     bool sameRender(const RenderWidget& old) const override;
+    FocusNode* focusNode() const override { return args.enabled ? args.focusNode.get() : nullptr; }
     TapTarget tapTarget() const override;
     void describe(SemanticsData& s) const override;
 

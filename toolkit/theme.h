@@ -71,15 +71,23 @@ public:
         e.equals = [](const void* a, const void* b) {
             return *static_cast<const T*>(a) == *static_cast<const T*>(b);
         };
+        if constexpr (requires(const T& x) { { x.lerp(x, 0.5) } -> std::convertible_to<T>; })
+            e.lerp = [](const void* a, const void* b, double t) -> std::shared_ptr<const void> {
+                return std::make_shared<const T>(static_cast<const T*>(a)->lerp(*static_cast<const T*>(b), t));
+            };
         extensions_[std::type_index(typeid(T))] = std::move(e);
         return *this;
     }
     bool operator==(const ThemeData& o) const;
+    // The blend of two themes at t (0: a, 1: b): colours, text colours and
+    // sizes, and the extensions that have lerp(other, t); others switch half way.
+    static ThemeData lerp(const ThemeData& a, const ThemeData& b, double t);
 
 private:
     struct Ext {
         std::shared_ptr<const void> value;
         bool (*equals)(const void*, const void*) = nullptr;
+        std::shared_ptr<const void> (*lerp)(const void*, const void*, double) = nullptr;
     };
     std::map<std::type_index, Ext> extensions_;
 };

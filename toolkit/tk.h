@@ -1,7 +1,10 @@
 #pragma once
 // Everything a screen needs from the toolkit.
 #include "toolkit/app.h"
+#include "toolkit/async.h"
 #include "toolkit/controls.h"
+#include "toolkit/error_box.h"
+#include "toolkit/focus.h"
 #include "toolkit/framework.h"
 #include "toolkit/image.h"
 #include "toolkit/localizations.h"
@@ -9,6 +12,8 @@
 #include "toolkit/scaffold.h"
 #include "toolkit/scopes.h"
 #include "toolkit/scroll.h"
+#include "toolkit/shortcuts.h"
 #include "toolkit/text_field.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
+#include "toolkit/kit.h"

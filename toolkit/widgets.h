@@ -4,6 +4,7 @@
 //
 //   tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
 //               .children = {tk::Text("Hi"), tk::SizedBox({.height = 8}), ...}})
+#include "toolkit/render_equal.h"
 #include "toolkit/scopes.h"
 
 namespace tk {
@@ -19,10 +20,6 @@ struct TextArgs {
     std::optional<TextDirection> textDirection;
     QString semanticsLabel;
     Key key;
-    bool operator==(const TextArgs& o) const {
-        return style == o.style && textAlign == o.textAlign && maxLines == o.maxLines && overflow == o.overflow &&
-               softWrap == o.softWrap && textDirection == o.textDirection && semanticsLabel == o.semanticsLabel;
-    }
 };
 
 // Plain text, never read as markup. Unset fields come from DefaultTextStyle.
@@ -33,10 +30,7 @@ public:
     Text(const char* data) : Text(QString::fromUtf8(data), TextArgs{}) {}
     Text(QString data, TextArgs a) : RenderWidget(a.key), data(std::move(data)), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Text&>(old);
-        return o.data == data && o.args == args;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Text::data, &Text::args); }
     void describe(SemanticsData& s) const override {
         s.label = args.semanticsLabel.isEmpty() ? data : args.semanticsLabel;
     }
@@ -73,11 +67,7 @@ public:
     Icon(IconData icon) : Icon(std::move(icon), IconArgs{}) {}
     Icon(IconData icon, IconArgs a) : RenderWidget(a.key), icon(std::move(icon)), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Icon&>(old);
-        return o.icon == icon && o.args.size == args.size && o.args.color == args.color &&
-               o.args.semanticLabel == args.semanticLabel;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Icon::icon, &Icon::args); }
     void describe(SemanticsData& s) const override {
         if (!args.semanticLabel.isEmpty()) s.label = args.semanticLabel;
     }
@@ -105,12 +95,7 @@ class Flex : public RenderWidget {
 public:
     Flex(Axis axis, FlexArgs a) : RenderWidget(a.key), axis(axis), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Flex&>(old);
-        return o.axis == axis && o.args.mainAxisAlignment == args.mainAxisAlignment &&
-               o.args.crossAxisAlignment == args.crossAxisAlignment && o.args.mainAxisSize == args.mainAxisSize &&
-               o.args.spacing == args.spacing && o.args.textDirection == args.textDirection;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Flex::axis, &Flex::args); }
     Axis axis;
     FlexArgs args;
 };
@@ -139,11 +124,7 @@ class Wrap : public RenderWidget {
 public:
     explicit Wrap(WrapArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Wrap&>(old).args;
-        return o.spacing == args.spacing && o.runSpacing == args.runSpacing && o.alignment == args.alignment &&
-               o.crossAxisAlignment == args.crossAxisAlignment;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Wrap::args); }
     WrapArgs args;
 };
 
@@ -159,10 +140,7 @@ class Stack : public RenderWidget {
 public:
     explicit Stack(StackArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Stack&>(old).args;
-        return o.alignment == args.alignment && o.fit == args.fit;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Stack::args); }
     StackArgs args;
 };
 
@@ -170,10 +148,6 @@ struct PositionedArgs {
     std::optional<double> left, top, right, bottom, start, end, width, height;
     WidgetPtr child;
     Key key;
-    bool sameGeometry(const PositionedArgs& o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom && start == o.start &&
-               end == o.end && width == o.width && height == o.height;
-    }
 };
 
 class Positioned : public SingleChildRenderWidget {
@@ -182,9 +156,7 @@ public:
     static Positioned fill(WidgetPtr child) {
         return Positioned({.left = 0, .top = 0, .right = 0, .bottom = 0, .child = std::move(child)});
     }
-    bool sameRender(const RenderWidget& old) const override {
-        return static_cast<const Positioned&>(old).args.sameGeometry(args);
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Positioned::args); }
     // left/right with start/end folded in for a direction.
     PositionedArgs resolve(TextDirection d) const;
     PositionedArgs args;
@@ -199,9 +171,7 @@ struct PaddingArgs {
 class Padding : public SingleChildRenderWidget {
 public:
     explicit Padding(PaddingArgs a) : SingleChildRenderWidget(a.key, a.child), padding(a.padding) {}
-    bool sameRender(const RenderWidget& old) const override {
-        return static_cast<const Padding&>(old).padding == padding;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Padding::padding); }
     // The padding with start/end made left/right for the element's direction.
     Insets resolvedPadding(const Element& e) const;
     Insets padding;
@@ -218,10 +188,7 @@ class SizedBox : public SingleChildRenderWidget {
 public:
     explicit SizedBox(SizedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), width(a.width), height(a.height) {}
     static SizedBox shrink() { return SizedBox({.width = 0, .height = 0}); }
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const SizedBox&>(old);
-        return o.width == width && o.height == height;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &SizedBox::width, &SizedBox::height); }
     std::optional<double> width, height;
 };
 
@@ -236,11 +203,7 @@ struct ConstrainedBoxArgs {
 class ConstrainedBox : public SingleChildRenderWidget {
 public:
     explicit ConstrainedBox(ConstrainedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const ConstrainedBox&>(old).args;
-        return o.minWidth == args.minWidth && o.maxWidth == args.maxWidth && o.minHeight == args.minHeight &&
-               o.maxHeight == args.maxHeight;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ConstrainedBox::args); }
     ConstrainedBoxArgs args;
 };
 
@@ -257,10 +220,7 @@ struct FlexibleArgs {
 class Flexible : public SingleChildRenderWidget {
 public:
     explicit Flexible(FlexibleArgs a) : SingleChildRenderWidget(a.key, a.child), flex(a.flex), fit(a.fit) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Flexible&>(old);
-        return o.flex == flex && o.fit == fit;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Flexible::flex, &Flexible::fit); }
     int flex;
     FlexFit fit;
 };
@@ -290,9 +250,7 @@ struct AlignArgs {
 class Align : public SingleChildRenderWidget {
 public:
     explicit Align(AlignArgs a) : SingleChildRenderWidget(a.key, a.child), alignment(a.alignment) {}
-    bool sameRender(const RenderWidget& old) const override {
-        return static_cast<const Align&>(old).alignment == alignment;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Align::alignment); }
     Alignment alignment;
 };
 
@@ -334,9 +292,7 @@ struct DecoratedBoxArgs {
 class DecoratedBox : public SingleChildRenderWidget {
 public:
     explicit DecoratedBox(DecoratedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), decoration(a.decoration) {}
-    bool sameRender(const RenderWidget& old) const override {
-        return static_cast<const DecoratedBox&>(old).decoration == decoration;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &DecoratedBox::decoration); }
     BoxDecoration decoration;
 };
 
@@ -372,7 +328,7 @@ struct OpacityArgs {
 class Opacity : public SingleChildRenderWidget {
 public:
     explicit Opacity(OpacityArgs a) : SingleChildRenderWidget(a.key, a.child), opacity(a.opacity) {}
-    bool sameRender(const RenderWidget& old) const override { return static_cast<const Opacity&>(old).opacity == opacity; }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Opacity::opacity); }
     double opacity;
 };
 
@@ -386,7 +342,7 @@ struct OffstageArgs {
 class Offstage : public SingleChildRenderWidget {
 public:
     explicit Offstage(OffstageArgs a) : SingleChildRenderWidget(a.key, a.child), offstage(a.offstage) {}
-    bool sameRender(const RenderWidget& old) const override { return static_cast<const Offstage&>(old).offstage == offstage; }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Offstage::offstage); }
     bool offstage;
 };
 
@@ -401,9 +357,7 @@ class IndexedStack : public RenderWidget {
 public:
     explicit IndexedStack(IndexedStackArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override {
-        return static_cast<const IndexedStack&>(old).args.index == args.index;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &IndexedStack::args); }
     IndexedStackArgs args;
 };
 
@@ -420,10 +374,7 @@ struct GestureDetectorArgs {
 class GestureDetector : public SingleChildRenderWidget {
 public:
     explicit GestureDetector(GestureDetectorArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const GestureDetector&>(old).args;
-        return bool(o.onTap) == bool(args.onTap) && bool(o.onLongPress) == bool(args.onLongPress);
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &GestureDetector::args); }
     TapTarget tapTarget() const override {
         if (!args.onTap && !args.onLongPress) return {};
         return {true, args.onTap, args.onLongPress};
@@ -447,11 +398,7 @@ struct SemanticsArgs {
 class Semantics : public SingleChildRenderWidget {
 public:
     explicit Semantics(SemanticsArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const Semantics&>(old).args;
-        return o.label == args.label && o.button == args.button && o.selected == args.selected &&
-               o.enabled == args.enabled && o.excludeSemantics == args.excludeSemantics;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Semantics::args); }
     void describe(SemanticsData& s) const override;
     SemanticsArgs args;
 };
@@ -472,10 +419,7 @@ struct ModalBarrierArgs {
 class ModalBarrier : public RenderWidget {
 public:
     explicit ModalBarrier(ModalBarrierArgs a) : RenderWidget(a.key), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override {
-        const auto& o = static_cast<const ModalBarrier&>(old).args;
-        return o.color == args.color && o.dismissible == args.dismissible;
-    }
+    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ModalBarrier::args); }
     TapTarget tapTarget() const override {
         return {true, args.dismissible ? args.onDismiss : VoidCallback(), {}};
     }

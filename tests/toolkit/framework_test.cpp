@@ -405,3 +405,38 @@ TEST(Framework, PumpAndSettleRunsUntilNoFrameIsAskedFor) {
 }
 
 }  // namespace framework_test
+
+namespace framework_test {
+
+// What a primitive shows is compared field by field, derived from its arguments.
+TEST(Framework, RenderEqualityIsDerivedFromTheArguments) {
+    using tk::renderEqual;
+    const tk::ModalBarrierArgs barrier{.semanticsLabel = "Dismiss"};
+    struct Case {
+        const char* what;
+        tk::ModalBarrierArgs other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"identical", {.semanticsLabel = "Dismiss"}, true},
+        {"another label", {.semanticsLabel = "Close"}, false},
+        {"another colour", {.color = 0x80000000, .semanticsLabel = "Dismiss"}, false},
+        {"a handler given", {.onDismiss = [] {}, .semanticsLabel = "Dismiss"}, false},
+        {"another key", {.semanticsLabel = "Dismiss", .key = "b"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(renderEqual(barrier, c.other), c.same) << c.what;
+
+    // Two handlers are alike for the view; children are the element's business.
+    const tk::GestureDetectorArgs tap{.onTap = [] {}, .child = tk::Text("a")};
+    EXPECT_TRUE(renderEqual(tap, tk::GestureDetectorArgs{.onTap = [] { (void)0; }, .child = tk::Text("b")}));
+    // Nested plain structs are compared by their fields.
+    tk::TextFieldArgs field{.decoration = {.labelText = "Name"}};
+    tk::TextFieldArgs relabelled{.decoration = {.labelText = "Plate"}};
+    EXPECT_FALSE(renderEqual(field, relabelled));
+    relabelled.decoration.labelText = "Name";
+    EXPECT_TRUE(renderEqual(field, relabelled));
+    relabelled.controller = std::make_shared<tk::TextEditingController>();
+    EXPECT_FALSE(renderEqual(field, relabelled)) << "another controller is another view state";
+}
+
+}  // namespace framework_test

@@ -22,9 +22,9 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
                              .body = tk::Column({.children = {
-                                                     tk::FilledButton({.onPressed = [&ctx] { tk::Navigator::pop(ctx, QString("yes")); },
+                                                     tk::FilledButton({.onPressed = [ref = ctx.ref()] { tk::Navigator::pop(*ref, QString("yes")); },
                                                                        .child = tk::Text("Yes")}),
-                                                     tk::TextButton({.onPressed = [&ctx] { tk::Navigator::pop(ctx); },
+                                                     tk::TextButton({.onPressed = [ref = ctx.ref()] { tk::Navigator::pop(*ref); },
                                                                      .child = tk::Text("No answer")}),
                                                  }})});
     }
@@ -39,7 +39,7 @@ TEST(Navigator, PushAwaitsThePoppedResult) {
     EXPECT_EQ(t.routes(), QStringList{"Home"});
     EXPECT_FALSE(t.navigator().canPop());
 
-    auto answer = track(tk::Navigator::push<QString>(homeContext(t), tk::pageRoute(Answer("Question"))));
+    auto answer = track(tk::Navigator::push<QString>(homeContext(t), tk::pageRoute<QString>(Answer("Question"))));
     t.pump();
     EXPECT_EQ(t.routes(), (QStringList{"Home", "Answer"}));
     EXPECT_FALSE(t.exists(find::text("home body"))) << "a covered page is offstage";
@@ -47,29 +47,93 @@ TEST(Navigator, PushAwaitsThePoppedResult) {
     EXPECT_TRUE(t.exists(find::byTooltip("Back"))) << "a page that can pop gets a back button";
 
     t.tap(find::text("Yes"));
+    EXPECT_FALSE(answer.done()) << "the waiter resumes from the event loop, not inside pop()";
+    t.pump();
     ASSERT_TRUE(answer.done());
     EXPECT_EQ(answer.value(), std::optional<QString>("yes"));
-    t.pump();
     EXPECT_EQ(t.routes(), QStringList{"Home"});
 
-    // Popped without a result, or with a result of another type: no value.
-    auto none = track(tk::Navigator::push<QString>(homeContext(t), tk::pageRoute(Answer("Q2"))));
+    // Popped without a result: no value.
+    auto none = track(tk::Navigator::push<QString>(homeContext(t), tk::pageRoute<QString>(Answer("Q2"))));
     t.pump();
     t.tap(find::text("No answer"));
+    t.pump();
     EXPECT_EQ(none.value(), std::nullopt);
+}
+
+TEST(Navigator, ResultTypesAreChecked) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    // Awaited as another type than the route gives: refused at once.
+    EXPECT_THROW(tk::Navigator::push<int>(homeContext(t), tk::pageRoute<QString>(Answer("Q"))), std::logic_error);
+    EXPECT_EQ(t.routes(), QStringList{"Home"});
+
+    // Popped with a value of another type: a loud failure, the page stays.
+    auto typed = track(tk::Navigator::push<int>(homeContext(t), tk::pageRoute<int>(Answer("Q3"))));
     t.pump();
-    auto wrongType = track(tk::Navigator::push<int>(homeContext(t), tk::pageRoute(Answer("Q3"))));
+    EXPECT_THROW(t.navigator().pop(QString("yes")), std::logic_error);
     t.pump();
-    t.tap(find::text("Yes"));
-    EXPECT_EQ(wrongType.value(), std::nullopt);
+    EXPECT_FALSE(typed.done());
+    EXPECT_EQ(t.routes().size(), 2);
+    t.navigator().pop(42);
+    t.pump();
+    EXPECT_EQ(typed.value(), std::optional<int>(42));
+
+    // A route without a result type is only closed; anyone may wait for that.
+    auto closed = track(tk::Navigator::push(homeContext(t), tk::pageRoute(Answer("Q4"))));
+    t.pump();
+    EXPECT_THROW(t.navigator().pop(true), std::logic_error);
+    t.navigator().pop();
+    t.pump();
+    EXPECT_TRUE(closed.done());
+}
+
+// A page that waits for a page it pushed, then closes itself.
+class Opener : public tk::StatefulWidget {
+public:
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+class OpenerState : public tk::State<Opener> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override { return tk::Text(QStringLiteral("opener %1").arg(finished)); }
+    rt::Task<void> open() {
+        auto token = this->token();
+        auto page = tk::Navigator::push<QString>(context(), tk::pageRoute<QString>(Answer("Inner")));
+        std::optional<QString> r = co_await std::move(page);
+        ++resumed;
+        if (!token) co_return;
+        ++finished;
+    }
+    int resumed = 0;
+    int finished = 0;
+};
+
+std::unique_ptr<tk::StateBase> Opener::createState() const { return std::make_unique<OpenerState>(); }
+
+TEST(Navigator, DisposedNavigatorResumesItsWaiters) {
+    WidgetTester t;
+    t.pumpWidget(Opener{});
+    auto& opener = t.state<OpenerState>(find::byType<Opener>());
+    auto waiting = track(opener.open());
+    auto direct = track(tk::Navigator::push<int>(t.first(find::byType<Opener>()), tk::pageRoute<int>(Answer("Other"))));
+    t.pump();
+    EXPECT_EQ(t.routes(), (QStringList{"Opener", "Answer", "Answer"}));
+
+    // The whole app goes (a sign-out that rebuilds the frame): every waiter completes.
+    t.pumpBare(tk::Text("gone", {.textDirection = tk::TextDirection::ltr}));
+    t.pump();
+    EXPECT_TRUE(waiting.done()) << "the opener's coroutine finished instead of leaking";
+    EXPECT_TRUE(direct.done());
+    EXPECT_EQ(direct.value(), std::nullopt);
 }
 
 TEST(Navigator, BackButtonReplaceAndPopUntilFirst) {
     WidgetTester t;
     t.pumpWidget(Home{});
     auto& ctx = homeContext(t);
-    auto first = track(tk::Navigator::push<QString>(ctx, tk::pageRoute(Answer("One"))));
-    auto second = track(tk::Navigator::push<QString>(ctx, tk::pageRoute(Answer("Two"))));
+    auto first = track(tk::Navigator::push<QString>(ctx, tk::pageRoute<QString>(Answer("One"))));
+    auto second = track(tk::Navigator::push<QString>(ctx, tk::pageRoute<QString>(Answer("Two"))));
     t.pump();
     EXPECT_EQ(t.routes(), (QStringList{"Home", "Answer", "Answer"}));
 
@@ -78,14 +142,15 @@ TEST(Navigator, BackButtonReplaceAndPopUntilFirst) {
     EXPECT_TRUE(second.done());
     EXPECT_TRUE(t.exists(find::text("One")));
 
-    auto third = track(t.navigator().pushReplacement(tk::pageRoute(Answer("Three")), QString("replaced")));
+    auto third = track(t.navigator().pushReplacement(tk::pageRoute(Answer("Three"))));
     t.pump();
-    EXPECT_EQ(first.value(), std::optional<QString>("replaced"));
+    EXPECT_EQ(first.value(), std::nullopt) << "a replaced page completes without a result";
     EXPECT_TRUE(t.exists(find::text("Three")));
-    auto fourth = track(tk::Navigator::push<QString>(ctx, tk::pageRoute(Answer("Four"))));
+    auto fourth = track(tk::Navigator::push<QString>(ctx, tk::pageRoute<QString>(Answer("Four"))));
     t.pump();
 
     tk::Navigator::popUntilFirst(t.first(find::text("Four")));
+    t.pump();
     t.pump();
     EXPECT_EQ(t.routes(), QStringList{"Home"});
     EXPECT_TRUE(third.done());
@@ -145,9 +210,9 @@ rt::Task<bool> confirm(tk::BuildContext& ctx, QString message, bool dismissible 
         [message](tk::BuildContext& c) {
             return tk::AlertDialog(
                 {.content = tk::Text(message),
-                 .actions = {tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c, false); },
+                 .actions = {tk::TextButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, false); },
                                              .child = tk::Text(tk::ToolkitLabels::of(c).cancelButtonLabel)}),
-                             tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, true); }, .child = tk::Text("Delete")})}});
+                             tk::FilledButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, true); }, .child = tk::Text("Delete")})}});
         },
         {.barrierDismissible = dismissible});
     const std::optional<bool> r = co_await std::move(dialog);
@@ -164,8 +229,8 @@ TEST(Navigator, DialogResultIsAwaitedAndEveryOtherWayOutIsNo) {
     EXPECT_TRUE(t.exists(find::text("home body"))) << "a dialog leaves the page below visible";
     EXPECT_THROW(t.tap(find::text("home body")), TesterError) << "but out of reach";
     t.tap(find::text("Delete"));
-    EXPECT_TRUE(yes.value());
     t.pump();
+    EXPECT_TRUE(yes.value());
     EXPECT_FALSE(t.exists(find::byType<tk::AlertDialog>()));
 
     struct Way {
@@ -192,6 +257,7 @@ TEST(Navigator, DialogResultIsAwaitedAndEveryOtherWayOutIsNo) {
     t.pump();
     EXPECT_FALSE(stuck.done()) << "a barrier that may not dismiss keeps the dialog";
     t.tap(find::text("Delete"));
+    t.pump();
     EXPECT_TRUE(stuck.value());
 }
 
@@ -204,10 +270,10 @@ TEST(Navigator, BottomSheetGivesItsAnswerOrNone) {
             [](tk::BuildContext& c) {
                 return tk::Column({.mainAxisSize = tk::MainAxisSize::min,
                                    .children = {tk::Text("First time here?", {.key = "training-offer"}),
-                                                tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, "guide"); },
+                                                tk::FilledButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, "guide"); },
                                                                   .child = tk::Text("Show me round"),
                                                                   .key = "offer-guide"}),
-                                                tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c); },
+                                                tk::TextButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref); },
                                                                 .child = tk::Text("Later"),
                                                                 .key = "offer-later"})}});
             },
@@ -218,18 +284,19 @@ TEST(Navigator, BottomSheetGivesItsAnswerOrNone) {
     EXPECT_TRUE(t.exists(find::byKey("training-offer")));
     EXPECT_TRUE(t.exists(find::bySemanticsLabel("Drag handle")));
     t.tap(find::byKey("offer-guide"));
-    EXPECT_EQ(guide.value(), std::optional<QString>("guide"));
     t.pump();
+    EXPECT_EQ(guide.value(), std::optional<QString>("guide"));
 
     auto later = sheet();
     t.pump();
     t.tap(find::byKey("offer-later"));
-    EXPECT_EQ(later.value(), std::nullopt);
     t.pump();
+    EXPECT_EQ(later.value(), std::nullopt);
 
     auto dismissed = sheet();
     t.pump();
     t.tapBarrier();
+    t.pump();
     EXPECT_EQ(dismissed.value(), std::nullopt);
 }
 

@@ -22,6 +22,8 @@ namespace renderer_test {
 
 void settle(tk::qt::Host& h) {
     for (int i = 0; i < 3; ++i) {
+        // What is due on a fake clock now (resumed waiters) runs first.
+        if (auto* fake = dynamic_cast<rt::FakeClock*>(&h.binding().clock())) fake->advance(rt::Micros{0});
         h.drawFrame();
         if (h.layout()) h.layout()->activate();
         QCoreApplication::processEvents();
@@ -359,6 +361,63 @@ TEST(Renderer, ArabicScreenRendersToPng) {
     EXPECT_GT(colours.size(), 5);
 }
 
+// The text view that shows `text`.
+tk::qt::TextView* textView(tk::qt::Host& host, const QString& text) {
+    auto found = elements(host.binding().rootElement(), [&](const tk::Element& e) {
+        const auto* t = dynamic_cast<const tk::Text*>(&e.widget());
+        return t && t->data == text;
+    });
+    return found.empty() ? nullptr : dynamic_cast<tk::qt::TextView*>(host.viewOf(found.front()));
+}
+
+TEST(Renderer, ArabicTitleIsRightAlignedInAFaceThatCoversArabicAndSorani) {
+    rt::FakeClock clock;
+    const QString title = QStringLiteral("الإعدادات");
+    const QString sorani = QStringLiteral("بەخێربێیت بۆ مێرڤان، ڕێگا و ڵ");
+    auto theme = tk::ThemeData::fromScheme(tk::ColorScheme::light(), "IBMPlexSansArabic");
+    tk::qt::Host host(tk::App({.home = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
+                                                     .body = tk::Text(sorani)}),
+                               .theme = theme,
+                               .locale = {"ar"}}),
+                      clock);
+    host.resize(390, 300);
+    host.show();
+    settle(host);
+    tk::qt::TextView* t = textView(host, title);
+    tk::qt::TextView* k = textView(host, sorani);
+    ASSERT_TRUE(t && k);
+
+    // Right-aligned, and placed at the right (start) edge of the bar.
+    EXPECT_TRUE(t->textAlignment() & Qt::AlignRight);
+    EXPECT_EQ(t->textDirection(), Qt::RightToLeft);
+    const QRect r(t->mapTo(&host, QPoint(0, 0)), t->size());
+    EXPECT_GT(r.center().x(), host.width() / 2) << "the title sits on the right half";
+    const QImage img = host.grab().toImage();
+    int rightmostInk = -1, leftmostInk = img.width();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                rightmostInk = std::max(rightmostInk, x);
+                leftmostInk = std::min(leftmostInk, x);
+            }
+    ASSERT_GE(rightmostInk, 0) << "the title was drawn";
+    EXPECT_GT(leftmostInk, host.width() / 2) << "its ink lies on the right half of the bar";
+    EXPECT_GE(rightmostInk, r.right() - 4) << "and ends at the right end of its box";
+
+    // The face Qt chose has the letters itself (no tofu, no per-glyph fallback).
+    for (tk::qt::TextView* v : {t, k}) {
+        const QFontMetrics fm(v->textFont());
+        for (const QChar c : v->text()) {
+            if (c.isSpace() || c.isPunct()) continue;
+            EXPECT_TRUE(fm.inFont(c)) << QFontInfo(v->textFont()).family().toStdString() << " lacks U+"
+                                      << QString::number(c.unicode(), 16).toStdString();
+        }
+    }
+    for (const char16_t c : {u'ێ', u'ڤ', u'ڕ', u'ۆ', u'ڵ', u'ە', u'ی'})
+        EXPECT_TRUE(QFontMetrics(k->textFont()).inFont(QChar(c))) << "Sorani letter U+" << QString::number(c, 16).toStdString();
+    ASSERT_TRUE(host.grab().save(QDir::current().filePath("toolkit_arabic_title.png")));
+}
+
 TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
     rt::FakeClock clock;
     tk::NavigatorKey nav;
@@ -373,16 +432,16 @@ TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
     host.show();
     settle(host);
     ASSERT_TRUE(nav.currentState());
-    auto dialog = nav.currentState()->push(std::make_shared<tk::DialogRoute>(
+    auto dialog = nav.currentState()->push<bool>(std::make_shared<tk::DialogRoute>(
         [](tk::BuildContext& c) {
             return tk::AlertDialog({.title = tk::Text("سڕینەوە؟"),
                                     .content = tk::Text("ئەم تۆمارە بە تەواوی دەسڕدرێتەوە.", {.key = "message"}),
-                                    .actions = {tk::TextButton({.onPressed = [&c] { tk::Navigator::pop(c, false); },
+                                    .actions = {tk::TextButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, false); },
                                                                 .child = tk::Text(tk::ToolkitLabels::of(c).cancelButtonLabel)}),
-                                                tk::FilledButton({.onPressed = [&c] { tk::Navigator::pop(c, true); },
+                                                tk::FilledButton({.onPressed = [ref = c.ref()] { tk::Navigator::pop(*ref, true); },
                                                                   .child = tk::Text("سڕینەوە")})}});
         },
-        tk::DialogOptions{}));
+        tk::DialogOptions{})->withResult<bool>());
     settle(host);
     QWidget* page = host.viewOf(byKey(host, "page"));
     QWidget* message = host.viewOf(byKey(host, "message"));

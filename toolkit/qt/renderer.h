@@ -29,6 +29,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Keys pressed anywhere in the host go to the binding's focus manager
+    // first (Tab, Enter, Escape, the screens' shortcuts).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateWindow();

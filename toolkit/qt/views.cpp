@@ -11,6 +11,8 @@
 
 namespace tk::qt {
 
+ElementLink::~ElementLink() = default;
+
 QColor toQColor(Color c) { return QColor::fromRgba(c.argb); }
 
 void revealView(QWidget* v) {
@@ -268,12 +270,12 @@ void BoxView::paintEvent(QPaintEvent*) {
 TapView::TapView(rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {}
 
 void TapView::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !element) return QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton || !element()) return QWidget::mousePressEvent(e);
     pressed_ = true;
     longFired_ = false;
     longTimer_ = rt::Timer(clock_, rt::milliseconds(500), [this] {
-        if (!pressed_ || !element) return;
-        const TapTarget t = element->widget().tapTarget();
+        if (!pressed_ || !element()) return;
+        const TapTarget t = element()->widget().tapTarget();
         if (t.onLongPress) {
             longFired_ = true;
             t.onLongPress();
@@ -286,8 +288,8 @@ void TapView::mouseReleaseEvent(QMouseEvent* e) {
     if (!pressed_) return QWidget::mouseReleaseEvent(e);
     pressed_ = false;
     longTimer_.cancel();
-    if (!longFired_ && element && rect().contains(e->position().toPoint())) {
-        const TapTarget t = element->widget().tapTarget();
+    if (!longFired_ && element() && rect().contains(e->position().toPoint())) {
+        const TapTarget t = element()->widget().tapTarget();
         if (t.onTap) t.onTap();
     }
     e->accept();
@@ -304,8 +306,8 @@ void BarrierView::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void BarrierView::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    if (!element) return;
-    const TapTarget t = element->widget().tapTarget();
+    if (!element()) return;
+    const TapTarget t = element()->widget().tapTarget();
     if (t.onTap) t.onTap();
 }
 
@@ -679,14 +681,14 @@ void LazyListView::relayout() {
 
 void LazyListView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    if (auto* l = dynamic_cast<LazyListElement*>(element)) l->setViewportExtent(viewport()->height());
+    if (auto* l = dynamic_cast<LazyListElement*>(element())) l->setViewportExtent(viewport()->height());
     relayout();
 }
 
 void LazyListView::scrollContentsBy(int, int) {
     relayout();
     if (syncing_) return;
-    if (auto* l = dynamic_cast<LazyListElement*>(element))
+    if (auto* l = dynamic_cast<LazyListElement*>(element()))
         if (auto& c = l->list().args.controller) c->jumpTo(verticalScrollBar()->value());
 }
 

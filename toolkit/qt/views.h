@@ -13,6 +13,24 @@
 
 namespace tk::qt {
 
+// What a view knows of its element: a weak reference that dies with the
+// element, so a late event or signal finds no element instead of a freed one.
+// The renderer unlinks a view when it drops the element.
+class ElementLink {
+public:
+    virtual ~ElementLink();
+    void link(Element& e) { ref_ = e.ref(); }
+    // Null once the element left the tree or the view was unlinked.
+    Element* element() const {
+        BuildContext* c = ref_.get();
+        return c ? &detail::elementOf(*c) : nullptr;
+    }
+    virtual void unlink() { ref_ = {}; }
+
+private:
+    ContextRef ref_;
+};
+
 QColor toQColor(Color c);
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
@@ -25,6 +43,9 @@ public:
     void setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                     Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight);
     const QString& text() const { return text_; }
+    const QFont& textFont() const { return font_; }
+    Qt::Alignment textAlignment() const { return align_; }
+    Qt::LayoutDirection textDirection() const { return dir_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return softWrap_; }
@@ -94,10 +115,9 @@ private:
 };
 
 // A container that reports taps and long presses to its element.
-class TapView : public QWidget {
+class TapView : public QWidget, public ElementLink {
 public:
     TapView(rt::Clock& clock, QWidget* parent = nullptr);
-    Element* element = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -111,10 +131,9 @@ private:
 };
 
 // The dimmed cover under a modal route.
-class BarrierView : public QWidget {
+class BarrierView : public QWidget, public ElementLink {
 public:
     explicit BarrierView(QWidget* parent = nullptr);
-    Element* element = nullptr;
     QColor color;
 
 protected:
@@ -124,10 +143,9 @@ protected:
 };
 
 // A push button that hosts its child (label, icon, spinner) in a layout.
-class ButtonView : public QAbstractButton {
+class ButtonView : public QAbstractButton, public ElementLink {
 public:
     explicit ButtonView(QWidget* parent = nullptr);
-    Element* element = nullptr;
     void setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius, QSize minSize,
                  const QMargins& padding);
     void setChildView(QWidget* child);
@@ -226,10 +244,9 @@ private:
 };
 
 // The lazy list: rows are child widgets placed by index and scroll offset.
-class LazyListView : public QAbstractScrollArea {
+class LazyListView : public QAbstractScrollArea, public ElementLink {
 public:
     explicit LazyListView(QWidget* parent = nullptr);
-    Element* element = nullptr;
     void place(const std::vector<std::pair<int, QWidget*>>& rows, double extent, const Insets& padding, int count,
                double offset);
 

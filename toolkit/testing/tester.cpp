@@ -156,11 +156,27 @@ Finder find::byWidget(std::function<bool(const Widget&)> pred, const QString& de
 WidgetTester::WidgetTester(TesterOptions options) : options_(std::move(options)) {
     binding_ = std::make_unique<Binding>(clock_);
     binding_->setWindow(options_.media);
+    binding_->onBuildError = [this](const BuildError& e) { buildErrors_.push_back(e); };
 }
 
 WidgetTester::~WidgetTester() {
     binding_->teardown();
+    // Whoever still waits on a route of the torn-down tree is resumed now.
+    clock_.advance(rt::Micros{0});
 }
+
+void WidgetTester::checkBuildErrors() {
+    if (!options_.failOnBuildError || buildErrors_.empty()) return;
+    const BuildError e = buildErrors_.front();
+    buildErrors_.clear();
+    throw TesterError(e.widget + QStringLiteral(" failed to build: ") + e.message);
+}
+
+std::vector<BuildError> WidgetTester::takeBuildErrors() { return std::exchange(buildErrors_, {}); }
+
+bool WidgetTester::sendKey(QKeyCombination key) { return binding_->focusManager().handleKey(key); }
+
+FocusNode* WidgetTester::focusedNode() const { return binding_->focusManager().primary(); }
 
 void WidgetTester::pumpWidget(WidgetPtr home) {
     if (options_.textDirection) home = Directionality({.textDirection = *options_.textDirection, .child = home});
@@ -178,11 +194,14 @@ void WidgetTester::pumpWidget(WidgetPtr home) {
 void WidgetTester::pumpBare(WidgetPtr root) {
     binding_->setRoot(std::move(root));
     binding_->drawFrame();
+    checkBuildErrors();
 }
 
 void WidgetTester::pump(rt::Micros d) {
-    if (d.count() > 0) clock_.advance(d);
+    // Also fires what is due now (awaiting code resumed from the event loop).
+    clock_.advance(d.count() > 0 ? d : rt::Micros{0});
     binding_->drawFrame();
+    checkBuildErrors();
 }
 
 int WidgetTester::pumpAndSettle(rt::Micros step, int maxPumps) {
@@ -191,7 +210,8 @@ int WidgetTester::pumpAndSettle(rt::Micros step, int maxPumps) {
         pump(n == 0 ? rt::Micros{0} : step);
         ++n;
         if (n > maxPumps) throw TesterError(QStringLiteral("pumpAndSettle: frames still asked for after %1 pumps").arg(maxPumps));
-    } while (binding_->frameScheduled() || binding_->owner().hasDirty());
+    } while (binding_->frameScheduled() || binding_->owner().hasDirty() ||
+             (clock_.nextDue() && *clock_.nextDue() <= clock_.now()));
     return n;
 }
 
@@ -234,7 +254,7 @@ void WidgetTester::checkNotCovered(Element* target, const Finder& f) const {
                                                     .arg(r->navigator() && r->navigator()->top() ? r->navigator()->top()->name() : QString()));
         NavigatorState* nav = r->navigator();
         if (!nav || !nav->mounted()) return;
-        e = nav->context().parent();
+        e = detail::elementOf(nav->context()).parent();
     }
 }
 

@@ -121,6 +121,33 @@ private:
     std::shared_ptr<tester_detail::PendingState<T>> s_;
 };
 
+// A task without a result: done() and value() (which rethrows its failure).
+template <>
+class Pending<void> {
+public:
+    explicit Pending(rt::Task<void> task) : s_(std::make_shared<State>()) { rt::spawn(run(s_, std::move(task))); }
+    bool done() const { return s_->done; }
+    void value() const {
+        if (!s_->done) throw TesterError(QStringLiteral("the task has not completed"));
+        if (s_->error) std::rethrow_exception(s_->error);
+    }
+
+private:
+    struct State {
+        bool done = false;
+        std::exception_ptr error;
+    };
+    static rt::Task<void> run(std::shared_ptr<State> s, rt::Task<void> task) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+    }
+    std::shared_ptr<State> s_;
+};
+
 template <typename T>
 Pending<T> track(rt::Task<T> task) {
     return Pending<T>(std::move(task));
@@ -136,6 +163,10 @@ struct TesterOptions {
     std::vector<DelegatePtr> delegates;
     std::vector<Locale> supportedLocales;
     std::shared_ptr<const AssetBundle> assets;
+    // A build that throws fails the test at the next pump, as it would show
+    // an error box to the user. Tests of the error box itself turn this off
+    // (or take the errors with takeBuildErrors() before the next pump).
+    bool failOnBuildError = true;
 };
 
 class WidgetTester {
@@ -157,6 +188,8 @@ public:
     void pump(rt::Micros d = rt::Micros{0});
     // Pumps frames `step` apart until none is asked for; the number of pumps.
     int pumpAndSettle(rt::Micros step = rt::milliseconds(100), int maxPumps = 500);
+    // The builds that failed since the last call (each showed an error box).
+    std::vector<BuildError> takeBuildErrors();
     std::uint64_t rebuildCount() const { return binding_->owner().rebuildCount(); }
 
     // Finding.
@@ -192,6 +225,11 @@ public:
     bool back();
     // A tap on the barrier of the top modal route (outside a dialog or sheet).
     void tapBarrier();
+    // A key press as the keyboard gives it (Tab, Shift+Tab, Enter, Escape,
+    // shortcuts); false when nothing used it. Pump afterwards.
+    bool sendKey(QKeyCombination key);
+    // The focus node that has the keyboard focus now (null when none).
+    FocusNode* focusedNode() const;
     // Scrolls the scrollable at (or around) the widget found by `delta` pixels down.
     void scroll(const Finder& f, double delta);
 
@@ -218,10 +256,12 @@ public:
 private:
     Element* tapTarget(Element* e, bool longPress) const;
     void checkNotCovered(Element* target, const Finder& f) const;
+    void checkBuildErrors();
 
     TesterOptions options_;
     rt::FakeClock clock_;
     std::unique_ptr<Binding> binding_;
+    std::vector<BuildError> buildErrors_;
 };
 
 }  // namespace tk::testing

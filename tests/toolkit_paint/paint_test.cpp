@@ -1,0 +1,232 @@
+// Paths, canvases and shapes, checked on offscreen renders (pixel probes).
+#include "toolkit/testing/pixels.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using tk::testing::pixel;
+using tk::testing::render;
+
+namespace {
+
+tk::WidgetPtr painted(std::function<void(tk::Canvas&, tk::Size)> fn, double w = 200, double h = 100) {
+    return tk::Align({.alignment = tk::Alignment::topLeft(),
+                      .child = tk::CustomPaint({.painter = std::make_shared<tk::FunctionPainter>(std::move(fn), QVariantMap{}), .width = w, .height = h})});
+}
+
+QImage draw(std::function<void(tk::Canvas&, tk::Size)> fn, std::optional<tk::TextDirection> dir = std::nullopt) {
+    return render(painted(std::move(fn)), {200, 100}, {.textDirection = dir});
+}
+
+}  // namespace
+
+TEST(Path, ReadsSvgPathData) {
+    struct Case {
+        const char* data;
+        QRectF bounds;
+    };
+    const Case cases[] = {
+        {"M10 10 h 20 v 20 H 10 Z", QRectF(10, 10, 20, 20)},
+        {"m10,10 l20,0 l0,20 z", QRectF(10, 10, 20, 20)},
+        {"M0 0 L10 0 10 10", QRectF(0, 0, 10, 10)},  // implicit line-to after a move
+        {"M0 0C0 10 10 10 10 0", QRectF(0, 0, 10, 7.5)},
+        {"M0 0Q5 10 10 0T20 0", QRectF(0, -5, 20, 10)},  // the reflected control goes below
+        {"M0 5A5 5 0 0 0 10 5", QRectF(0, 5, 10, 5)},  // a half circle below (sweep 0, y down)
+        {"M1e1 0L2E1 0", QRectF(10, 0, 10, 0)},
+        {"M0 0 L10 0 L", QRectF(0, 0, 10, 0)},  // a cut-off command ends the path
+    };
+    for (const auto& c : cases) {
+        const QRectF b = tk::Path::fromSvg(QString::fromLatin1(c.data)).qt().controlPointRect();
+        const QRectF r = tk::Path::fromSvg(QString::fromLatin1(c.data)).bounds();
+        EXPECT_NEAR(r.left(), c.bounds.left(), 0.3) << c.data;
+        EXPECT_NEAR(r.top(), c.bounds.top(), 0.3) << c.data;
+        EXPECT_NEAR(r.width(), c.bounds.width(), 0.3) << c.data;
+        EXPECT_NEAR(r.height(), c.bounds.height(), 0.3) << c.data;
+        (void)b;
+    }
+    EXPECT_TRUE(tk::Path::fromSvg("garbage").isEmpty());
+    EXPECT_TRUE(tk::Path::fromSvg("10 10 L 20 20").isEmpty());
+}
+
+TEST(Path, TrimsByAFractionOfItsLength) {
+    const tk::Path p = tk::Path().moveTo(0, 0).lineTo(100, 0).moveTo(0, 10).lineTo(100, 10);
+    EXPECT_NEAR(p.length(), 200, 1e-6);
+    const tk::Path half = p.trimmed(0.5);
+    EXPECT_NEAR(half.length(), 100, 0.5);
+    EXPECT_NEAR(half.bounds().height(), 0, 1e-6);  // only the first line
+    EXPECT_NEAR(p.trimmed(0.75).bounds().right(), 100, 1e-6);
+    EXPECT_NEAR(p.trimmed(0.75).length(), 150, 0.5);
+    EXPECT_TRUE(p.trimmed(0).isEmpty());
+    EXPECT_EQ(p.trimmed(1.5).length(), p.length());
+}
+
+TEST(Pixels, LinearGradientStopsLandWhereTheyShould) {
+    const QImage img = draw([](tk::Canvas& c, tk::Size s) {
+        tk::Paint p;
+        p.gradient = tk::Gradient::linear(tk::Alignment::centerLeft(), tk::Alignment::centerRight(), {0xFFFF0000, 0xFF0000FF, 0xFF0000FF}, {0, 0.5, 1});
+        c.drawRect(QRectF(0, 0, s.width, s.height), p);
+    });
+    EXPECT_GT(pixel(img, 1, 50).red(), 240);
+    EXPECT_NEAR(pixel(img, 50, 50).red(), 128, 8);  // half way to the first stop
+    EXPECT_NEAR(pixel(img, 50, 50).blue(), 128, 8);
+    EXPECT_LT(pixel(img, 150, 50).red(), 8);  // past the stop: blue only
+    EXPECT_GT(pixel(img, 150, 50).blue(), 245);
+}
+
+TEST(Pixels, DirectionalGradientsMirrorInRightToLeft) {
+    auto fn = [](tk::Canvas& c, tk::Size s) {
+        tk::Paint p;
+        p.gradient = tk::Gradient::linear(tk::Alignment::centerStart(), tk::Alignment::centerEnd(), {0xFFFF0000, 0xFF0000FF});
+        c.drawRect(QRectF(0, 0, s.width, s.height), p);
+    };
+    const QImage ltr = draw(fn), rtl = draw(fn, tk::TextDirection::rtl);
+    EXPECT_GT(pixel(ltr, 2, 50).red(), 230);
+    EXPECT_GT(pixel(rtl, 2, 50).blue(), 230);
+    EXPECT_GT(pixel(rtl, 197, 50).red(), 230);
+}
+
+TEST(Pixels, RadialGradientWithAFocalOffset) {
+    const QImage img = draw([](tk::Canvas& c, tk::Size s) {
+        tk::Paint p;
+        p.gradient = tk::Gradient::radial(tk::Alignment::center(), 0.5, {0xFFFFFFFF, 0xFF000000}, {}, tk::Alignment{-0.5, 0});
+        c.drawRect(QRectF(0, 0, s.width, s.height), p);
+    });
+    // The bright focus sits left of the centre.
+    EXPECT_GT(pixel(img, 50, 50).red(), pixel(img, 150, 50).red() + 40);
+}
+
+TEST(Pixels, AClipCutsWithASmoothEdge) {
+    const QImage img = draw([](tk::Canvas& c, tk::Size) {
+        c.fill(0xFFFFFFFF);
+        c.save();
+        c.clipPath(tk::Path().addOval(QRectF(50, 0, 100, 100)));
+        c.fill(0xFF000000);
+        c.restore();
+        c.drawRect(QRectF(0, 0, 10, 10), tk::Paint::fill(0xFFFF0000));  // after restore: no clip
+    });
+    EXPECT_LT(pixel(img, 100, 50).red(), 10);  // inside
+    EXPECT_GT(pixel(img, 52, 5).red(), 245);  // outside the circle
+    EXPECT_GT(pixel(img, 5, 5).red(), 245);
+    EXPECT_LT(pixel(img, 5, 5).green(), 10);
+    // Along the edge some pixels are neither black nor white.
+    int between = 0;
+    for (int x = 50; x < 100; ++x) {
+        const int v = pixel(img, x, 20).red();
+        if (v > 20 && v < 235) ++between;
+    }
+    EXPECT_GE(between, 1);
+}
+
+TEST(Pixels, ABlurredHaloIsBrighterThanTheBackground) {
+    const QImage img = draw([](tk::Canvas& c, tk::Size) {
+        c.fill(0xFF101010);
+        tk::Paint glow = tk::Paint::stroke(0xFFFFFFFF, 4, tk::StrokeCap::round);
+        glow.blurSigma = 6;
+        c.drawLine(20, 50, 180, 50, glow);
+    });
+    const int bg = pixel(img, 100, 5).red();
+    const int halo = pixel(img, 100, 58).red();
+    const int core = pixel(img, 100, 50).red();
+    EXPECT_NEAR(bg, 16, 3);
+    EXPECT_GT(halo, bg + 15);
+    EXPECT_GT(core, halo);
+    EXPECT_LT(core, 255);  // blurred, so not the full stroke colour
+}
+
+TEST(Pixels, ALayerIsCompositedThroughARadialMask) {
+    const QImage img = draw([](tk::Canvas& c, tk::Size s) {
+        c.fill(0xFFFFFFFF);
+        tk::Gradient fade = tk::Gradient::radial(tk::Alignment::center(), 0.5, {0xFF000000, 0xFF000000, 0x00000000}, {0, 0.35, 1});
+        fade.stretch = true;
+        c.saveLayer({}, 1.0, fade);
+        c.fill(0xFF0000FF);
+        c.restore();
+        (void)s;
+    });
+    EXPECT_GT(pixel(img, 100, 50).blue(), 250);
+    EXPECT_LT(pixel(img, 100, 50).red(), 5);  // the centre shows the layer fully
+    EXPECT_GT(pixel(img, 1, 1).red(), 245);  // the corners show none of it
+    const int mid = pixel(img, 170, 50).red();  // the stretched ellipse fades toward the sides
+    EXPECT_GT(mid, 40);
+    EXPECT_LT(mid, 235);
+}
+
+TEST(Pixels, ShapesBevelRoundAndFollowTheDirection) {
+    // On the app's page ground (light), a black shape.
+    auto box = [](tk::ShapeBorder shape) {
+        return tk::Align({.alignment = tk::Alignment::topLeft(),
+                          .child = tk::SizedBox({.width = 100, .height = 100,
+                                                 .child = tk::ShapedBox({.shape = shape, .color = 0xFF000000})})});
+    };
+    const QImage bevel = render(box(tk::ShapeBorder::bevelled(20)), {120, 120});
+    EXPECT_GT(pixel(bevel, 4, 4).red(), 200);  // the cut corner
+    EXPECT_LT(pixel(bevel, 15, 15).red(), 10);  // inside the cut line
+    EXPECT_LT(pixel(bevel, 50, 1).red(), 10);
+    EXPECT_GT(pixel(bevel, 96, 96).red(), 200);
+
+    const tk::ShapeBorder leaf = tk::ShapeBorder::rounded(tk::Radii{.topStart = 30});
+    const QImage ltr = render(box(leaf), {120, 120});
+    const QImage rtl = render(box(leaf), {120, 120}, {.textDirection = tk::TextDirection::rtl});
+    EXPECT_GT(pixel(ltr, 2, 2).red(), 200);  // rounded top-left
+    EXPECT_LT(pixel(ltr, 98, 1).red(), 10);
+    EXPECT_LT(pixel(rtl, 1, 1).red(), 10);  // in right-to-left the top-right is the start
+    EXPECT_GT(pixel(rtl, 97, 2).red(), 200);
+
+    const QImage ring = render(box(tk::ShapeBorder::circle(tk::BorderSide{0xFFFF0000, 4})), {120, 120});
+    EXPECT_GT(pixel(ring, 50, 1).red(), 200);  // the border on the circle's top
+    EXPECT_LT(pixel(ring, 50, 1).green(), 60);
+    EXPECT_GT(pixel(ring, 3, 3).green(), 200);  // outside the circle
+}
+
+TEST(Paths, ShapeOutlinesLerpAndClampTheirRadii) {
+    const tk::ShapeBorder a = tk::ShapeBorder::rounded(10), b = tk::ShapeBorder::rounded(30);
+    EXPECT_DOUBLE_EQ(a.lerp(b, 0.5).radii.topStart, 20);
+    // Radii larger than the box are scaled so the corners meet, not overlap.
+    const QRectF r = tk::ShapeBorder::rounded(500).outerPath(QRectF(0, 0, 100, 40), tk::TextDirection::ltr).bounds();
+    EXPECT_NEAR(r.width(), 100, 0.01);
+    EXPECT_NEAR(r.height(), 40, 0.01);
+    EXPECT_TRUE(tk::ShapeBorder::stadium().outerPath(QRectF(0, 0, 100, 40), tk::TextDirection::ltr).contains(50, 1));
+    EXPECT_FALSE(tk::ShapeBorder::stadium().outerPath(QRectF(0, 0, 100, 40), tk::TextDirection::ltr).contains(1, 1));
+}
+
+namespace {
+class CountingPainter : public tk::CustomPainter {
+public:
+    CountingPainter(int value, std::shared_ptr<int> paints) : value(value), paints(std::move(paints)) {}
+    void paint(tk::Canvas& c, tk::Size s) const override {
+        ++*paints;
+        c.drawRect(QRectF(0, 0, s.width, s.height), tk::Paint::fill(0xFF00FF00));
+    }
+    bool shouldRepaint(const tk::CustomPainter& old) const override { return static_cast<const CountingPainter&>(old).value != value; }
+    int value;
+    std::shared_ptr<int> paints;
+};
+}  // namespace
+
+TEST(CustomPaint, RepaintsOnlyWhenItsInputsChangeAndABoundaryKeepsThePicture) {
+    auto paints = std::make_shared<int>(0);
+    auto same = std::make_shared<CountingPainter>(1, paints);
+    EXPECT_FALSE(tk::painterChanged(same, std::make_shared<CountingPainter>(1, paints)));
+    EXPECT_TRUE(tk::painterChanged(same, std::make_shared<CountingPainter>(2, paints)));
+    EXPECT_TRUE(tk::painterChanged(same, nullptr));
+
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::RepaintBoundary(tk::CustomPaint({.painter = same, .width = 50, .height = 50})), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(50, 50);
+    host.show();
+    host.drawFrame();
+    QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
+    host.render(&img);
+    host.render(&img);
+    EXPECT_EQ(*paints, 1);  // the second draw used the kept picture
+    EXPECT_GT(img.pixelColor(25, 25).green(), 250);
+    host.setRoot(tk::RepaintBoundary(tk::CustomPaint({.painter = std::make_shared<CountingPainter>(1, paints), .width = 50, .height = 50})));
+    host.drawFrame();
+    host.render(&img);
+    EXPECT_EQ(*paints, 1);  // equal inputs: not drawn again
+    host.setRoot(tk::RepaintBoundary(tk::CustomPaint({.painter = std::make_shared<CountingPainter>(2, paints), .width = 50, .height = 50})));
+    host.drawFrame();
+    host.render(&img);
+    EXPECT_EQ(*paints, 2);
+}

@@ -1,0 +1,194 @@
+// Platform services (through the recording fakes) and pictures.
+#include "toolkit/testing/fake_services.h"
+#include "toolkit/testing/tester_ext.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace {
+QByteArray png(int w, int h, bool alpha = false) {
+    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    img.fill(alpha ? QColor(255, 0, 0, 0) : QColor(200, 30, 30));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+}
+QSize sizeOf(const QByteArray& bytes) {
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    return QImageReader(&b).size();
+}
+template <typename T>
+T run(WidgetTester& t, rt::Task<T> task) {
+    auto p = track(std::move(task));
+    t.pump();
+    return p.value();
+}
+}  // namespace
+
+TEST(Links, OnlyWebMailPhoneAndTheAppsOwnSchemeLeave) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://wa.me/9647701234567?text=hi", true}, {"http://example.org/", true}, {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:shop@example.org", true},            {"tel:+9647701234567", true},   {"mervane://car/42", true},
+        {"https:", false},                             {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
+        {"data:text/html,hi", false},                  {"ftp://example.org/x", false}, {"intent://scan#Intent;end", false},
+        {"tel:", false},                               {"", false},                    {"smb://host/share", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tk::isAllowedLinkScheme(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+
+    WidgetTester t;
+    t.pumpWidget(tk::Text("x"));
+    FakeLinkOpener links;
+    EXPECT_FALSE(run(t, links.open(QUrl("file:///etc/passwd"))));
+    EXPECT_TRUE(links.launched.empty());  // refused before the system sees it
+    EXPECT_TRUE(run(t, links.open(QUrl("tel:+964770"))));
+    links.succeed = false;
+    EXPECT_FALSE(run(t, links.open(QUrl("https://example.org"))));
+    EXPECT_EQ(links.launched.size(), 2u);
+}
+
+TEST(Pictures, ChosenPicturesAreScaledToFit1280AndSavedAsJpegAt80) {
+    const auto big = tk::preparePicture(png(2000, 1500), QStringLiteral("IMG_1.png"));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(QSize(big->width, big->height), QSize(1280, 960));
+    EXPECT_EQ(sizeOf(big->jpeg), QSize(1280, 960));
+    EXPECT_TRUE(big->jpeg.startsWith("\xFF\xD8"));
+    EXPECT_EQ(big->name, QStringLiteral("IMG_1.jpg"));
+    const auto tall = tk::preparePicture(png(500, 2560), QStringLiteral("../../etc/t.png"));
+    EXPECT_EQ(QSize(tall->width, tall->height), QSize(250, 1280));
+    EXPECT_EQ(tall->name, QStringLiteral("t.jpg"));
+    const auto small = tk::preparePicture(png(100, 50, true), QString());
+    EXPECT_EQ(QSize(small->width, small->height), QSize(100, 50));  // never enlarged
+    EXPECT_FALSE(tk::preparePicture(QByteArray("not a picture"), QStringLiteral("x.png")));
+    // Quality 80 is smaller than quality 100 of the same picture.
+    const auto q100 = tk::preparePicture(png(800, 600), QStringLiteral("a"), 1280, 100);
+    const auto q80 = tk::preparePicture(png(800, 600), QStringLiteral("a"));
+    EXPECT_LT(q80->jpeg.size(), q100->jpeg.size());
+
+    WidgetTester t;
+    t.pumpWidget(tk::Text("x"));
+    FakePictureChooser chooser;
+    chooser.nextBytes = png(1600, 1600);
+    const auto chosen = run(t, chooser.choose(tk::PictureSource::camera));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->width, 1280);
+    EXPECT_EQ(chooser.asked, (std::vector<tk::PictureSource>{tk::PictureSource::camera}));
+    chooser.nextBytes.reset();
+    EXPECT_FALSE(run(t, chooser.choose(tk::PictureSource::gallery)));
+}
+
+TEST(Services, ScreensReachThemThroughTheScope) {
+    auto fakes = FakePlatform::make();
+    WidgetTester t;
+    t.pumpWidget(tk::PlatformScope({.services = fakes->services(),
+                                    .child = tk::Builder([](tk::BuildContext& ctx) -> tk::WidgetPtr {
+                                        const auto& s = tk::PlatformScope::of(ctx);
+                                        return tk::Column({.children = {
+                                                               tk::TextButton({.onPressed = [&s] { rt::spawn([](std::shared_ptr<tk::LinkOpener> l) -> rt::Task<void> {
+                                                                                                   auto t = l->open(QUrl("https://example.org"));
+                                                                                                   co_await std::move(t);
+                                                                                               }(s.links)); },
+                                                                               .child = tk::Text("open")}),
+                                                               tk::TextButton({.onPressed = [&s] { s.clipboard->setText("VIN123"); }, .child = tk::Text("copy")}),
+                                                               tk::Text(s.speech->available() ? "mic" : "no mic"),
+                                                           }});
+                                    })}));
+    t.tap(find::text("open"));
+    t.tap(find::text("copy"));
+    t.pump();
+    EXPECT_EQ(fakes->links->launched, (std::vector<QUrl>{QUrl("https://example.org")}));
+    EXPECT_EQ(fakes->clipboard->text(), QStringLiteral("VIN123"));
+    EXPECT_TRUE(t.exists(find::text("no mic")));  // speech input is absent unless the platform has it
+
+    EXPECT_TRUE(run(t, fakes->share->shareFile("report.pdf", "%PDF", "application/pdf")));
+    EXPECT_EQ(fakes->share->files.at(0).name, QStringLiteral("report.pdf"));
+    EXPECT_TRUE(run(t, fakes->printing->printPdf("%PDF", "Report")));
+    EXPECT_EQ(fakes->printing->jobs.at(0).name, QStringLiteral("Report"));
+
+    // Without a scope every service is there and does nothing.
+    const auto none = tk::PlatformServices::none();
+    EXPECT_FALSE(run(t, none.links->open(QUrl("https://example.org"))));
+    EXPECT_FALSE(none.speech->available());
+}
+
+TEST(Files, SafeFileNames) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"report.pdf", "report.pdf"}, {"../../etc/passwd", "passwd"}, {"C:\\x\\y.txt", "y.txt"},
+                          {"..", "file"},               {"", "file"},                   {"a:b*c?.pdf", "abc.pdf"},
+                          {".hidden", "hidden"}};
+    for (const auto& c : cases) EXPECT_EQ(tk::safeFileName(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(Pictures, SvgQrPdfAndImagesDecodedAtTheirWidth) {
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10' fill='currentColor'/></svg>";
+    auto img = tk::renderSvg(svg, QSize(20, 20), tk::Color(0xFF00FF00));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixelColor(10, 10), QColor(0, 255, 0));
+    EXPECT_EQ(tk::svgSize(svg), QSizeF(10, 10));
+    EXPECT_FALSE(tk::renderSvg("<nope", QSize(10, 10), std::nullopt));
+
+    const auto modules = tk::qrModules("https://example.org");
+    EXPECT_EQ(modules.size(), 25u);  // version 2 at level M
+    EXPECT_TRUE(modules[0][0]);  // a finder pattern corner
+
+    auto decoded = tk::decodeAtWidth(png(1000, 500), 200);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), QSize(200, 100));
+    EXPECT_EQ(tk::decodeAtWidth(png(100, 50), 200)->size(), QSize(100, 50));
+    EXPECT_FALSE(tk::decodeAtWidth("junk", 200));
+    EXPECT_EQ(tk::ImagePainter::placement(QSizeF(200, 100), {100, 100}, tk::BoxFit::cover), QRectF(-50, 0, 200, 100));
+    EXPECT_EQ(tk::ImagePainter::placement(QSizeF(200, 100), {100, 100}, tk::BoxFit::contain), QRectF(0, 25, 100, 50));
+
+    QByteArray pdf;
+    {
+        QBuffer b(&pdf);
+        b.open(QIODevice::WriteOnly);
+        QPdfWriter w(&b);
+        QPainter p(&w);
+        p.drawText(100, 100, "one");
+        w.newPage();
+        p.drawText(100, 100, "two");
+    }
+    const auto pages = tk::renderPdfPages(pdf, 300);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0]->width(), 300);
+    EXPECT_TRUE(tk::renderPdfPages("%PDF-broken", 300).empty());
+
+    WidgetTester t;
+    t.pumpWidget(tk::PdfView(pdf, {.pageWidth = 300}));
+    EXPECT_EQ(t.count(find::byType<tk::RawImage>()), 2);
+    t.pumpWidget(tk::PdfView("nope", {.errorBuilder = [](tk::BuildContext&) -> tk::WidgetPtr { return tk::Text("cannot show"); }}));
+    EXPECT_TRUE(t.exists(find::text("cannot show")));
+}
+
+TEST(ZoomView, ZoomsWithinItsLimitsAndPansOnlyWhenZoomed) {
+    auto img = std::make_shared<const QImage>(QImage(100, 100, QImage::Format_RGB32));
+    WidgetTester t;
+    t.pumpWidget(tk::ZoomView(img, {.maxScale = 2, .width = 200, .height = 200, .key = "zoom"}));
+    drag(t, find::byKey("zoom"), 30, 0);
+    EXPECT_EQ(paintedParameters(t, find::byKey("zoom"))["dx"].toDouble(), 0.0);
+    for (int i = 0; i < 5; ++i) sendKey(t, find::byKey("zoom"), Qt::Key_Plus);
+    t.pump();
+    EXPECT_DOUBLE_EQ(paintedParameters(t, find::byKey("zoom"))["scale"].toDouble(), 2.0);
+    drag(t, find::byKey("zoom"), 30, 0);
+    t.pump();
+    EXPECT_DOUBLE_EQ(paintedParameters(t, find::byKey("zoom"))["dx"].toDouble(), 30.0);
+    sendKey(t, find::byKey("zoom"), Qt::Key_0);
+    t.pump();
+    EXPECT_DOUBLE_EQ(paintedParameters(t, find::byKey("zoom"))["dx"].toDouble(), 0.0);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The toolkit's drawing, motion, theme, control, picture, semantics and
+// platform parts (included by tk.h).
+#include "toolkit/animation/controller.h"
+#include "toolkit/animation/curves.h"
+#include "toolkit/animation/implicit.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/controls/forms.h"
+#include "toolkit/controls/input.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/controls/navigation.h"
+#include "toolkit/controls/pickers.h"
+#include "toolkit/controls/tiles.h"
+#include "toolkit/paint/canvas.h"
+#include "toolkit/paint/custom_paint.h"
+#include "toolkit/paint/shapes.h"
+#include "toolkit/pictures/pictures.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/semantics/semantic_node.h"
+#include "toolkit/themes/component_themes.h"
+#include "toolkit/themes/theme_ext.h"

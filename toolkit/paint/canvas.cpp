@@ -1,0 +1,709 @@
+#include "toolkit/paint/canvas.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <cmath>
+#include <numbers>
+
+namespace tk {
+
+// ------------------------------------------------------------------ path
+
+Path& Path::moveTo(double x, double y) {
+    p_.moveTo(x, y);
+    return *this;
+}
+Path& Path::lineTo(double x, double y) {
+    p_.lineTo(x, y);
+    return *this;
+}
+Path& Path::quadraticTo(double cx, double cy, double x, double y) {
+    p_.quadTo(cx, cy, x, y);
+    return *this;
+}
+Path& Path::cubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+    p_.cubicTo(c1x, c1y, c2x, c2y, x, y);
+    return *this;
+}
+Path& Path::arcTo(const QRectF& oval, double startAngle, double sweepAngle, bool forceMoveTo) {
+    // Qt counts degrees anticlockwise; the canvas counts radians clockwise.
+    const double start = -startAngle * 180.0 / std::numbers::pi;
+    const double sweep = -sweepAngle * 180.0 / std::numbers::pi;
+    if (forceMoveTo || p_.elementCount() == 0) p_.arcMoveTo(oval, start);
+    p_.arcTo(oval, start, sweep);
+    return *this;
+}
+Path& Path::addRect(const QRectF& r) {
+    p_.addRect(r);
+    return *this;
+}
+Path& Path::addOval(const QRectF& r) {
+    p_.addEllipse(r);
+    return *this;
+}
+Path& Path::addPath(const Path& other) {
+    p_.addPath(other.p_);
+    return *this;
+}
+Path& Path::close() {
+    p_.closeSubpath();
+    return *this;
+}
+
+double Path::length() const { return p_.length(); }
+
+namespace {
+
+// Reads numbers and flags of SVG path data.
+class SvgReader {
+public:
+    explicit SvgReader(const QString& s) : s_(s) {}
+    void skipSeparators() {
+        while (i_ < s_.size() && (s_[i_].isSpace() || s_[i_] == u',')) ++i_;
+    }
+    bool atEnd() {
+        skipSeparators();
+        return i_ >= s_.size();
+    }
+    bool atCommand() {
+        skipSeparators();
+        return i_ < s_.size() && s_[i_].isLetter() && s_[i_] != u'e' && s_[i_] != u'E';
+    }
+    QChar command() { return s_[i_++]; }
+    std::optional<double> number() {
+        skipSeparators();
+        const qsizetype start = i_;
+        if (i_ < s_.size() && (s_[i_] == u'+' || s_[i_] == u'-')) ++i_;
+        bool digits = false, dot = false;
+        while (i_ < s_.size()) {
+            const QChar c = s_[i_];
+            if (c.isDigit()) digits = true;
+            else if (c == u'.' && !dot) dot = true;
+            else break;
+            ++i_;
+        }
+        if (digits && i_ < s_.size() && (s_[i_] == u'e' || s_[i_] == u'E')) {
+            qsizetype j = i_ + 1;
+            if (j < s_.size() && (s_[j] == u'+' || s_[j] == u'-')) ++j;
+            if (j < s_.size() && s_[j].isDigit()) {
+                i_ = j;
+                while (i_ < s_.size() && s_[i_].isDigit()) ++i_;
+            }
+        }
+        if (!digits) {
+            i_ = start;
+            return std::nullopt;
+        }
+        bool ok = false;
+        const double v = s_.mid(start, i_ - start).toDouble(&ok);
+        if (!ok) return std::nullopt;
+        return v;
+    }
+    std::optional<bool> flag() {
+        skipSeparators();
+        if (i_ < s_.size() && (s_[i_] == u'0' || s_[i_] == u'1')) return s_[i_++] == u'1';
+        return std::nullopt;
+    }
+
+private:
+    const QString& s_;
+    qsizetype i_ = 0;
+};
+
+// An SVG elliptical arc from the current point, as cubic pieces.
+void svgArc(QPainterPath& p, QPointF from, double rx, double ry, double angleDeg, bool large, bool sweep, QPointF to) {
+    if (from == to) return;
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    if (rx == 0 || ry == 0) {
+        p.lineTo(to);
+        return;
+    }
+    const double phi = angleDeg * std::numbers::pi / 180.0;
+    const double cp = std::cos(phi), sp = std::sin(phi);
+    const double dx = (from.x() - to.x()) / 2, dy = (from.y() - to.y()) / 2;
+    const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;
+    const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double coef = den == 0 ? 0 : std::sqrt(std::max(0.0, num / den));
+    if (large == sweep) coef = -coef;
+    const double cxp = coef * rx * y1 / ry, cyp = -coef * ry * x1 / rx;
+    const double cx = cp * cxp - sp * cyp + (from.x() + to.x()) / 2;
+    const double cy = sp * cxp + cp * cyp + (from.y() + to.y()) / 2;
+    auto angle = [](double ux, double uy, double vx, double vy) {
+        const double a = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        return a;
+    };
+    const double th1 = angle(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
+    double dth = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
+    if (!sweep && dth > 0) dth -= 2 * std::numbers::pi;
+    if (sweep && dth < 0) dth += 2 * std::numbers::pi;
+    const int segs = int(std::ceil(std::abs(dth) / (std::numbers::pi / 2)));
+    const double step = dth / segs;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    double t = th1;
+    for (int s = 0; s < segs; ++s) {
+        const double c1 = std::cos(t), s1 = std::sin(t), c2 = std::cos(t + step), s2 = std::sin(t + step);
+        auto map = [&](double ex, double ey) {
+            return QPointF(cx + rx * ex * cp - ry * ey * sp, cy + rx * ex * sp + ry * ey * cp);
+        };
+        p.cubicTo(map(c1 - k * s1, s1 + k * c1), map(c2 + k * s2, s2 - k * c2), map(c2, s2));
+        t += step;
+    }
+}
+
+}  // namespace
+
+Path Path::fromSvg(const QString& data) {
+    QPainterPath p;
+    SvgReader r(data);
+    QPointF cur, start, lastCtrl;
+    QChar cmd, prev;
+    while (!r.atEnd()) {
+        if (r.atCommand()) cmd = r.command();
+        else if (cmd.isNull()) break;  // numbers before any command
+        const bool rel = cmd.isLower();
+        const QChar c = cmd.toUpper();
+        const QPointF base = rel ? cur : QPointF();
+        auto num = [&] { return r.number(); };
+        bool ok = true;
+        if (c == u'Z') {
+            p.closeSubpath();
+            cur = start;
+            prev = c;
+            cmd = QChar();  // a number after Z is malformed
+            continue;
+        }
+        if (c == u'M' || c == u'L' || c == u'T') {
+            auto x = num(), y = x ? num() : std::nullopt;
+            if (!x || !y) break;
+            const QPointF pt = base + QPointF(*x, *y);
+            if (c == u'M') {
+                p.moveTo(pt);
+                start = pt;
+                cmd = rel ? QChar(u'l') : QChar(u'L');  // further pairs are lines
+            } else if (c == u'L') {
+                p.lineTo(pt);
+            } else {
+                const QPointF ctrl = (prev == u'Q' || prev == u'T') ? 2 * cur - lastCtrl : cur;
+                p.quadTo(ctrl, pt);
+                lastCtrl = ctrl;
+            }
+            cur = pt;
+        } else if (c == u'H' || c == u'V') {
+            auto v = num();
+            if (!v) break;
+            if (c == u'H') cur.setX((rel ? cur.x() : 0) + *v);
+            else cur.setY((rel ? cur.y() : 0) + *v);
+            p.lineTo(cur);
+        } else if (c == u'C' || c == u'S') {
+            std::optional<double> v[6];
+            const int n = c == u'C' ? 6 : 4;
+            for (int i = 0; i < n && ok; ++i) ok = bool(v[i] = num());
+            if (!ok) break;
+            QPointF c1, c2, pt;
+            if (c == u'C') {
+                c1 = base + QPointF(*v[0], *v[1]);
+                c2 = base + QPointF(*v[2], *v[3]);
+                pt = base + QPointF(*v[4], *v[5]);
+            } else {
+                c1 = (prev == u'C' || prev == u'S') ? 2 * cur - lastCtrl : cur;
+                c2 = base + QPointF(*v[0], *v[1]);
+                pt = base + QPointF(*v[2], *v[3]);
+            }
+            p.cubicTo(c1, c2, pt);
+            lastCtrl = c2;
+            cur = pt;
+        } else if (c == u'Q') {
+            auto a = num(), b = a ? num() : std::nullopt, x = b ? num() : std::nullopt, y = x ? num() : std::nullopt;
+            if (!y) break;
+            const QPointF ctrl = base + QPointF(*a, *b), pt = base + QPointF(*x, *y);
+            p.quadTo(ctrl, pt);
+            lastCtrl = ctrl;
+            cur = pt;
+        } else if (c == u'A') {
+            auto rx = num(), ry = rx ? num() : std::nullopt, rot = ry ? num() : std::nullopt;
+            auto large = rot ? r.flag() : std::nullopt, sweep = large ? r.flag() : std::nullopt;
+            auto x = sweep ? num() : std::nullopt, y = x ? num() : std::nullopt;
+            if (!y) break;
+            const QPointF pt = base + QPointF(*x, *y);
+            svgArc(p, cur, *rx, *ry, *rot, *large, *sweep, pt);
+            cur = pt;
+        } else {
+            break;  // an unknown command
+        }
+        prev = c;
+    }
+    return Path(p);
+}
+
+Path Path::trimmed(double fraction) const {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (fraction >= 1) return *this;
+    QPainterPath out;
+    if (fraction <= 0) return Path(out);
+    double remaining = fraction * length();
+    // Walk the path's flattened sub-paths segment by segment.
+    const QList<QPolygonF> polys = p_.toSubpathPolygons();
+    for (const QPolygonF& poly : polys) {
+        if (poly.isEmpty()) continue;
+        out.moveTo(poly.first());
+        for (qsizetype i = 1; i < poly.size(); ++i) {
+            const QPointF a = poly[i - 1], b = poly[i];
+            const double seg = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (seg >= remaining) {
+                const double t = seg == 0 ? 0 : remaining / seg;
+                out.lineTo(a + (b - a) * t);
+                return Path(out);
+            }
+            out.lineTo(b);
+            remaining -= seg;
+        }
+    }
+    return Path(out);
+}
+
+// -------------------------------------------------------------- gradient
+
+Color lerpColor(Color a, Color b, double t) {
+    auto ch = [t](int x, int y) { return std::clamp(int(std::lround(x + (y - x) * t)), 0, 255); };
+    return Color((std::uint32_t(ch(a.alpha(), b.alpha())) << 24) | (std::uint32_t(ch(a.red(), b.red())) << 16) |
+                 (std::uint32_t(ch(a.green(), b.green())) << 8) | std::uint32_t(ch(a.blue(), b.blue())));
+}
+
+Gradient Gradient::linear(Alignment begin, Alignment end, std::vector<Color> colors, std::vector<double> stops) {
+    Gradient g;
+    g.kind = Kind::linear;
+    g.begin = begin;
+    g.end = end;
+    g.colors = std::move(colors);
+    g.stops = std::move(stops);
+    return g;
+}
+
+Gradient Gradient::radial(Alignment center, double radius, std::vector<Color> colors, std::vector<double> stops,
+                          std::optional<Alignment> focal) {
+    Gradient g;
+    g.kind = Kind::radial;
+    g.center = center;
+    g.radius = radius;
+    g.colors = std::move(colors);
+    g.stops = std::move(stops);
+    g.focal = focal;
+    return g;
+}
+
+namespace {
+std::vector<double> stopsOf(const Gradient& g) {
+    if (g.stops.size() == g.colors.size()) return g.stops;
+    std::vector<double> s;
+    const std::size_t n = g.colors.size();
+    for (std::size_t i = 0; i < n; ++i) s.push_back(n == 1 ? 0 : double(i) / double(n - 1));
+    return s;
+}
+}  // namespace
+
+Color Gradient::colorAt(double t) const {
+    if (colors.empty()) return colors::transparent;
+    const auto s = stopsOf(*this);
+    if (t <= s.front()) return colors.front();
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (t <= s[i]) return lerpColor(colors[i - 1], colors[i], s[i] == s[i - 1] ? 1 : (t - s[i - 1]) / (s[i] - s[i - 1]));
+    return colors.back();
+}
+
+Gradient Gradient::lerp(const Gradient& to, double t) const {
+    if (kind != to.kind || colors.size() != to.colors.size()) return t < 0.5 ? *this : to;
+    Gradient g = t < 0.5 ? *this : to;
+    for (std::size_t i = 0; i < colors.size(); ++i) g.colors[i] = lerpColor(colors[i], to.colors[i], t);
+    return g;
+}
+
+QBrush gradientBrush(const Gradient& g, const QRectF& box, TextDirection d) {
+    auto at = [&](Alignment a) {
+        a = a.resolve(d);
+        return QPointF(box.center().x() + a.x * box.width() / 2, box.center().y() + a.y * box.height() / 2);
+    };
+    const auto s = stopsOf(g);
+    QGradientStops qs;
+    for (std::size_t i = 0; i < g.colors.size(); ++i) {
+        const Color c = g.colors[i];
+        qs.append({std::clamp(s[i], 0.0, 1.0), QColor(c.red(), c.green(), c.blue(), c.alpha())});
+    }
+    if (g.kind == Gradient::Kind::linear) {
+        QLinearGradient lg(at(g.begin), at(g.end));
+        lg.setStops(qs);
+        return QBrush(lg);
+    }
+    const double shortest = std::min(box.width(), box.height());
+    const QPointF c = at(g.center);
+    const QPointF f = g.focal ? at(*g.focal) : c;
+    QRadialGradient rg(c, g.radius * shortest, f);
+    rg.setStops(qs);
+    QBrush b(rg);
+    if (g.stretch && shortest > 0) {
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.scale(box.width() / shortest, box.height() / shortest);
+        t.translate(-c.x(), -c.y());
+        b.setTransform(t);
+    }
+    return b;
+}
+
+// ------------------------------------------------------------------ blur
+
+QImage gaussianBlur(const QImage& src, double sigma) {
+    if (sigma <= 0 || src.isNull()) return src;
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = img.width(), h = img.height();
+    // Three box blurs approximate a Gaussian (box widths from sigma).
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int wl = int(std::floor(ideal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const int m = int(std::lround((12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4)));
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    std::vector<std::uint8_t> ch[4];
+    for (auto& c : ch) c.resize(n);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            ch[0][i] = std::uint8_t(qAlpha(line[x]));
+            ch[1][i] = std::uint8_t(qRed(line[x]));
+            ch[2][i] = std::uint8_t(qGreen(line[x]));
+            ch[3][i] = std::uint8_t(qBlue(line[x]));
+        }
+    }
+    std::vector<std::uint8_t> tmp(n);
+    // One box pass along lines of `len` values `stride` apart, `count` lines `step` apart.
+    auto box = [&](std::vector<std::uint8_t>& data, int r, int len, int count, std::size_t stride, std::size_t step) {
+        const int span = 2 * r + 1;
+        for (int line = 0; line < count; ++line) {
+            const std::size_t base = std::size_t(line) * step;
+            auto at = [&](int k) { return int(data[base + std::size_t(std::clamp(k, 0, len - 1)) * stride]); };
+            int sum = 0;
+            for (int k = -r; k <= r; ++k) sum += at(k);
+            for (int k = 0; k < len; ++k) {
+                tmp[base + std::size_t(k) * stride] = std::uint8_t(sum / span);
+                sum += at(k + r + 1) - at(k - r);
+            }
+        }
+        std::swap(data, tmp);
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = ((pass < m ? wl : wu) - 1) / 2;
+        if (r <= 0) continue;
+        for (auto& c : ch) {
+            box(c, r, w, h, 1, std::size_t(w));
+            box(c, r, h, w, std::size_t(w), 1);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            const int a = ch[0][i];
+            line[x] = qRgba(std::min<int>(ch[1][i], a), std::min<int>(ch[2][i], a), std::min<int>(ch[3][i], a), a);
+        }
+    }
+    return img;
+}
+
+// ---------------------------------------------------------------- canvas
+
+struct Canvas::Layer {
+    bool isLayer = false;
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    QPainter* parent = nullptr;
+    double opacity = 1;
+    Gradient mask;
+    QRectF bounds;
+    QTransform transform;  // at saveLayer (moved to the layer's origin), for the mask's box
+    QPoint origin;  // where the layer's image sits on the device
+    std::optional<QPainterPath> clip;  // an anti-aliased clip: goes with the entry below it
+};
+
+Canvas::Canvas(QPainter& painter, Size size, TextDirection direction)
+    : cur_(&painter), root_(painter), size_(size), dir_(direction) {
+    root_.setRenderHint(QPainter::Antialiasing, true);
+    root_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+Canvas::~Canvas() {
+    while (!stack_.empty()) restore();
+}
+
+QPainter& Canvas::painter() { return *cur_; }
+
+void Canvas::save() {
+    cur_->save();
+    stack_.push_back(std::make_unique<Layer>());
+}
+
+void Canvas::saveLayer(QRectF bounds, double opacity, Gradient mask) {
+    auto l = std::make_unique<Layer>();
+    l->isLayer = true;
+    l->parent = cur_;
+    l->opacity = opacity;
+    l->mask = std::move(mask);
+    l->bounds = bounds.isEmpty() ? QRectF(0, 0, size_.width, size_.height) : bounds;
+    l->transform = cur_->worldTransform();
+    QPaintDevice* dev = cur_->device();
+    const double dpr = dev ? dev->devicePixelRatioF() : 1.0;
+    // The layer covers only what its bounds reach on the device.
+    QRect area = l->transform.mapRect(l->bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (dev) area &= QRect(0, 0, dev->width(), dev->height());
+    if (area.isEmpty()) area = QRect(0, 0, 1, 1);
+    l->origin = area.topLeft();
+    l->image = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+    l->image.setDevicePixelRatio(dpr);
+    l->image.fill(Qt::transparent);
+    l->painter = std::make_unique<QPainter>(&l->image);
+    l->painter->setRenderHints(cur_->renderHints());
+    l->transform = l->transform * QTransform::fromTranslate(-area.left(), -area.top());
+    l->painter->setTransform(l->transform);
+    if (cur_->hasClipping()) l->painter->setClipPath(cur_->clipPath());
+    cur_ = l->painter.get();
+    stack_.push_back(std::move(l));
+}
+
+void Canvas::restore() {
+    while (!stack_.empty()) {
+        const bool clipOnly = bool(stack_.back()->clip);
+        popEntry();
+        if (!clipOnly) return;
+    }
+}
+
+void Canvas::popEntry() {
+    std::unique_ptr<Layer> l = std::move(stack_.back());
+    stack_.pop_back();
+    if (!l->isLayer) {
+        cur_->restore();
+        return;
+    }
+    if (l->clip) {
+        l->painter->save();
+        l->painter->setTransform(l->transform);
+        l->painter->setClipping(false);
+        l->painter->setRenderHint(QPainter::Antialiasing, true);
+        l->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QPainterPath all;
+        all.addRect(QRectF(-1e5, -1e5, 2e5, 2e5));
+        l->painter->fillPath(all.subtracted(*l->clip), Qt::transparent);
+        l->painter->fillPath(*l->clip, Qt::black);
+        l->painter->restore();
+    }
+    if (l->mask.isSet()) {
+        l->painter->save();
+        l->painter->setTransform(l->transform);
+        l->painter->setClipping(false);
+        l->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        l->painter->fillRect(l->bounds, gradientBrush(l->mask, l->bounds, dir_));
+        // Outside the mask's box nothing of the layer shows.
+        QPainterPath outside;
+        outside.addRect(QRectF(-1e5, -1e5, 2e5, 2e5));
+        QPainterPath inside;
+        inside.addRect(l->bounds);
+        l->painter->fillPath(outside.subtracted(inside), Qt::transparent);
+        l->painter->restore();
+    }
+    l->painter->end();
+    cur_ = l->parent;
+    cur_->save();
+    cur_->resetTransform();
+    cur_->setOpacity(cur_->opacity() * l->opacity);
+    cur_->drawImage(QPointF(l->origin), l->image);
+    cur_->restore();
+}
+
+void Canvas::translate(double dx, double dy) { cur_->translate(dx, dy); }
+void Canvas::scale(double sx, double sy) { cur_->scale(sx, sy); }
+void Canvas::rotate(double radians) { cur_->rotate(radians * 180.0 / std::numbers::pi); }
+
+void Canvas::clipPath(const Path& p, bool antiAlias) {
+    if (!antiAlias) {
+        cur_->setClipPath(p.qt(), Qt::IntersectClip);
+        return;
+    }
+    // QPainter clips are aliased; an anti-aliased clip is a layer whose
+    // outside is cut away with smooth edges when the enclosing save() is restored.
+    saveLayer(p.bounds());
+    stack_.back()->clip = p.qt();
+}
+
+void Canvas::clipRect(const QRectF& r) { cur_->setClipRect(r, Qt::IntersectClip); }
+
+QBrush Canvas::brushFor(const Paint& paint, const QRectF& box) const {
+    if (paint.gradient.isSet()) return gradientBrush(paint.gradient, box, dir_);
+    const Color c = paint.color;
+    return QBrush(QColor(c.red(), c.green(), c.blue(), c.alpha()));
+}
+
+namespace {
+
+// Blurred drawings keyed by what they look like; a shadow or a glow that does
+// not change is blurred once, not every frame.
+struct BlurKey {
+    QByteArray bytes;
+    bool operator==(const BlurKey&) const = default;
+};
+struct BlurKeyHash {
+    std::size_t operator()(const BlurKey& k) const { return qHash(k.bytes); }
+};
+struct BlurCache {
+    std::unordered_map<BlurKey, QImage, BlurKeyHash> images;
+    std::deque<BlurKey> order;
+    static constexpr std::size_t capacity = 128;
+    const QImage* find(const BlurKey& k) {
+        auto it = images.find(k);
+        return it == images.end() ? nullptr : &it->second;
+    }
+    void put(BlurKey k, QImage img) {
+        if (images.size() >= capacity && !order.empty()) {
+            images.erase(order.front());
+            order.pop_front();
+        }
+        order.push_back(k);
+        images[std::move(k)] = std::move(img);
+    }
+};
+BlurCache& blurCache() {
+    thread_local BlurCache c;
+    return c;
+}
+
+BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr) {
+    BlurKey k;
+    QDataStream out(&k.bytes, QIODevice::WriteOnly);
+    out << p << paint.color.argb << int(paint.style) << paint.strokeWidth << int(paint.cap) << int(paint.join) << paint.blurSigma
+        << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << dpr << int(paint.gradient.kind);
+    for (Color c : paint.gradient.colors) out << c.argb;
+    for (double v : paint.gradient.stops) out << v;
+    return k;
+}
+
+}  // namespace
+
+void Canvas::drawBlurred(const Path& p, const Paint& paint) {
+    QPaintDevice* dev = cur_->device();
+    const double dpr = dev ? dev->devicePixelRatioF() : 1.0;
+    const QTransform world = cur_->worldTransform();
+    const QRectF mapped = world.mapRect(p.bounds());
+    const double pad = paint.blurSigma * 3 + paint.strokeWidth + 2;
+    // Whole device pixels for the image's corner; the fraction goes into the drawing.
+    const QPointF corner(std::floor(mapped.left() - pad), std::floor(mapped.top() - pad));
+    const QRectF area(corner, QSizeF(std::ceil(mapped.width() + 2 * pad) + 1, std::ceil(mapped.height() + 2 * pad) + 1));
+    // The same shape at another place is the same picture: key by the shape
+    // relative to its corner.
+    const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
+    BlurCache& cache = blurCache();
+    BlurKey key = blurKey(p.qt(), paint, local, dpr);
+    const QImage* hit = cache.find(key);
+    QImage img;
+    if (hit) {
+        img = *hit;
+    } else {
+        img = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return;
+        img.fill(Qt::transparent);
+        {
+            QPainter q(&img);
+            q.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+            q.scale(dpr, dpr);
+            q.setTransform(local, true);
+            Paint sharp = paint;
+            sharp.blurSigma = 0;
+            Canvas inner(q, size_, dir_);
+            inner.drawPath(p, sharp);
+        }
+        img = gaussianBlur(img, paint.blurSigma * dpr);
+        img.setDevicePixelRatio(dpr);
+        cache.put(std::move(key), img);
+    }
+    cur_->save();
+    cur_->resetTransform();
+    cur_->drawImage(area.topLeft(), img);
+    cur_->restore();
+}
+
+void Canvas::drawPath(const Path& p, const Paint& paint) {
+    if (paint.blurSigma > 0) {
+        drawBlurred(p, paint);
+        return;
+    }
+    cur_->save();
+    cur_->setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+    const QRectF box = p.bounds();
+    if (paint.style == PaintStyle::fill) {
+        cur_->fillPath(p.qt(), brushFor(paint, box));
+    } else {
+        QPen pen(brushFor(paint, box), paint.strokeWidth);
+        pen.setCapStyle(paint.cap == StrokeCap::round ? Qt::RoundCap : paint.cap == StrokeCap::square ? Qt::SquareCap : Qt::FlatCap);
+        pen.setJoinStyle(paint.join == StrokeJoin::round ? Qt::RoundJoin : paint.join == StrokeJoin::bevel ? Qt::BevelJoin : Qt::MiterJoin);
+        cur_->strokePath(p.qt(), pen);
+    }
+    cur_->restore();
+}
+
+void Canvas::drawRect(const QRectF& r, const Paint& paint) { drawPath(Path().addRect(r), paint); }
+
+void Canvas::drawRRect(const QRectF& r, double radius, const Paint& paint) {
+    QPainterPath q;
+    q.addRoundedRect(r, radius, radius);
+    drawPath(Path(q), paint);
+}
+
+void Canvas::drawCircle(double cx, double cy, double radius, const Paint& paint) {
+    drawPath(Path().addOval(QRectF(cx - radius, cy - radius, 2 * radius, 2 * radius)), paint);
+}
+
+void Canvas::drawLine(double x1, double y1, double x2, double y2, const Paint& paint) {
+    Paint s = paint;
+    s.style = PaintStyle::stroke;
+    drawPath(Path().moveTo(x1, y1).lineTo(x2, y2), s);
+}
+
+void Canvas::drawImage(const QImage& img, const QRectF& target) { cur_->drawImage(target, img); }
+
+void Canvas::drawText(const QString& text, const QPointF& at, const TextStyle& style) {
+    QFont f;
+    if (style.fontFamily) f.setFamily(*style.fontFamily);
+    f.setPixelSize(std::max(1, int(std::lround(style.fontSize.value_or(14)))));
+    f.setWeight(QFont::Weight(style.fontWeight.value_or(400)));
+    cur_->save();
+    cur_->setFont(f);
+    const Color c = style.color.value_or(colors::black);
+    cur_->setPen(QColor(c.red(), c.green(), c.blue(), c.alpha()));
+    cur_->setLayoutDirection(dir_ == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    cur_->drawText(at, text);
+    cur_->restore();
+}
+
+void Canvas::drawShadow(const Path& p, Color color, double sigma, double dx, double dy) {
+    Paint s = Paint::fill(color);
+    s.blurSigma = sigma;
+    drawPath(p.translated(dx, dy), s);
+}
+
+void Canvas::fill(Color c) {
+    cur_->fillRect(QRectF(0, 0, size_.width, size_.height), QColor(c.red(), c.green(), c.blue(), c.alpha()));
+}
+
+}  // namespace tk

@@ -1,0 +1,370 @@
+#include "toolkit/pictures/pictures.h"
+
+#include "toolkit/controls/input.h"
+#include "toolkit/scroll.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QSvgRenderer>
+#include <cmath>
+#include <qrencode.h>
+
+namespace tk {
+
+// ------------------------------------------------------------------- svg
+
+namespace {
+QByteArray withCurrentColor(QByteArray svg, std::optional<Color> c) {
+    if (!c) return svg;
+    const QByteArray hex = QStringLiteral("#%1").arg(c->argb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toLatin1();
+    svg.replace("currentColor", hex);
+    return svg;
+}
+}  // namespace
+
+QSizeF svgSize(const QByteArray& svg) {
+    QSvgRenderer r(svg);
+    if (!r.isValid()) return {};
+    return r.viewBoxF().size();
+}
+
+std::shared_ptr<const QImage> renderSvg(const QByteArray& svg, QSize pixels, std::optional<Color> currentColor) {
+    QSvgRenderer r(withCurrentColor(svg, currentColor));
+    if (!r.isValid() || pixels.isEmpty()) return nullptr;
+    auto img = std::make_shared<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+    img->fill(Qt::transparent);
+    QPainter p(img.get());
+    p.setRenderHint(QPainter::Antialiasing);
+    r.setAspectRatioMode(Qt::KeepAspectRatio);
+    r.render(&p);
+    return img;
+}
+
+namespace {
+class SvgState : public State<SvgPicture> {
+public:
+    WidgetPtr build(BuildContext& ctx) override {
+        const auto& w = widget();
+        QByteArray bytes = w.svg.toUtf8();
+        if (!w.assetName.isEmpty()) {
+            auto loaded = DefaultAssetBundle::of(ctx).load(w.assetName);
+            bytes = loaded.value_or(QByteArray());
+        }
+        const double dpr = MediaQuery::of(ctx).devicePixelRatio;
+        const QSizeF own = svgSize(bytes);
+        if (own.isEmpty()) {
+            if (w.args.errorBuilder) return w.args.errorBuilder(ctx);
+            return SizedBox({.width = w.args.width, .height = w.args.height});
+        }
+        double width = w.args.width.value_or(0), height = w.args.height.value_or(0);
+        if (!w.args.width && !w.args.height) {
+            width = own.width();
+            height = own.height();
+        } else if (!w.args.width) {
+            width = height * own.width() / own.height();
+        } else if (!w.args.height) {
+            height = width * own.height() / own.width();
+        }
+        const QSize px(int(std::ceil(width * dpr)), int(std::ceil(height * dpr)));
+        if (px != size_ || bytes != bytes_ || w.args.currentColor != color_) {
+            size_ = px;
+            bytes_ = bytes;
+            color_ = w.args.currentColor;
+            auto img = renderSvg(bytes, px, color_);
+            if (img) {
+                auto copy = std::make_shared<QImage>(*img);
+                copy->setDevicePixelRatio(dpr);
+                image_ = copy;
+            } else {
+                image_ = nullptr;
+            }
+        }
+        if (!image_) return SizedBox({.width = width, .height = height});
+        WidgetPtr pic = RawImage(image_, {.width = width, .height = height, .fit = w.args.fit, .semanticLabel = w.args.semanticLabel});
+        return w.args.semanticLabel.isEmpty() ? WidgetPtr(ExcludeSemantics(pic)) : pic;
+    }
+
+private:
+    QSize size_;
+    QByteArray bytes_;
+    std::optional<Color> color_;
+    std::shared_ptr<const QImage> image_;
+};
+}  // namespace
+
+std::unique_ptr<StateBase> SvgPicture::createState() const { return std::make_unique<SvgState>(); }
+
+// ---------------------------------------------------------------- images
+
+std::shared_ptr<const QImage> decodeAtWidth(const QByteArray& bytes, std::optional<int> width) {
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf);
+    r.setAutoTransform(true);
+    const QSize own = r.size();
+    if (width && own.isValid() && own.width() > *width && *width > 0)
+        r.setScaledSize(QSize(*width, std::max(1, int(std::lround(double(own.height()) * *width / own.width())))));
+    QImage img = r.read();  // the first frame of an animated picture
+    if (img.isNull()) return nullptr;
+    if (width && img.width() > *width && *width > 0) img = img.scaledToWidth(*width, Qt::SmoothTransformation);
+    return std::make_shared<const QImage>(std::move(img));
+}
+
+QRectF ImagePainter::placement(QSizeF img, Size s, BoxFit fit) {
+    if (img.isEmpty()) return {};
+    const double sx = s.width / img.width(), sy = s.height / img.height();
+    double k = 1;
+    switch (fit) {
+    case BoxFit::cover: k = std::max(sx, sy); break;
+    case BoxFit::contain: k = std::min(sx, sy); break;
+    case BoxFit::fitWidth: k = sx; break;
+    case BoxFit::fitHeight: k = sy; break;
+    case BoxFit::scaleDown: k = std::min(1.0, std::min(sx, sy)); break;
+    case BoxFit::none: k = 1; break;
+    case BoxFit::fill: return QRectF(0, 0, s.width, s.height);
+    }
+    const double w = img.width() * k, h = img.height() * k;
+    return QRectF((s.width - w) / 2, (s.height - h) / 2, w, h);
+}
+
+void ImagePainter::paint(Canvas& c, Size s) const {
+    const QRectF box(0, 0, s.width, s.height);
+    const Path clip = radius > 0 ? ShapeBorder::rounded(radius).outerPath(box, c.direction()) : Path().addRect(box);
+    c.save();
+    c.clipPath(clip);
+    if (background.alpha() > 0) c.fill(background);
+    if (image) {
+        const QSizeF logical = image->deviceIndependentSize();
+        c.drawImage(*image, placement(logical, s, fit));
+    }
+    c.restore();
+}
+
+bool ImagePainter::shouldRepaint(const CustomPainter& old) const {
+    const auto& o = static_cast<const ImagePainter&>(old);
+    return o.image != image || o.fit != fit || o.radius != radius || o.background != background;
+}
+
+namespace {
+class PictureBoxState : public State<PictureBox> {
+public:
+    WidgetPtr build(BuildContext& ctx) override {
+        const auto& a = widget().args;
+        const double dpr = MediaQuery::of(ctx).devicePixelRatio;
+        if (widget().bytes != bytes_ || !decoded_) {
+            bytes_ = widget().bytes;
+            decoded_ = true;
+            QImage probe;
+            // Cover needs the longer side to fill: decode for the larger of the two scales.
+            QBuffer buf;
+            buf.setData(bytes_);
+            buf.open(QIODevice::ReadOnly);
+            const QSize own = QImageReader(&buf).size();
+            int target = int(std::ceil(a.width * dpr));
+            if (own.isValid() && a.fit == BoxFit::cover && own.height() > 0 && a.height > 0) {
+                const double k = std::max(a.width / own.width(), a.height / own.height());
+                target = int(std::ceil(own.width() * k * dpr));
+            }
+            auto img = decodeAtWidth(bytes_, target > 0 ? std::optional<int>(target) : std::nullopt);
+            if (img) {
+                auto copy = std::make_shared<QImage>(*img);
+                copy->setDevicePixelRatio(dpr);
+                image_ = copy;
+            } else {
+                image_ = nullptr;
+            }
+        }
+        return CustomPaint({.painter = std::make_shared<ImagePainter>(image_, a.fit, a.radius, a.background),
+                            .width = a.width,
+                            .height = a.height});
+    }
+
+private:
+    QByteArray bytes_;
+    bool decoded_ = false;
+    std::shared_ptr<const QImage> image_;
+};
+}  // namespace
+
+std::unique_ptr<StateBase> PictureBox::createState() const { return std::make_unique<PictureBoxState>(); }
+
+// -------------------------------------------------------------------- qr
+
+std::vector<std::vector<bool>> qrModules(const QByteArray& data) {
+    std::vector<std::vector<bool>> out;
+    QRcode* q = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M);
+    if (!q) return out;
+    out.assign(std::size_t(q->width), std::vector<bool>(std::size_t(q->width), false));
+    for (int y = 0; y < q->width; ++y)
+        for (int x = 0; x < q->width; ++x) out[std::size_t(y)][std::size_t(x)] = q->data[y * q->width + x] & 1;
+    QRcode_free(q);
+    return out;
+}
+
+namespace {
+class QrPainter : public CustomPainter {
+public:
+    QrPainter(std::vector<std::vector<bool>> m, Color fg, Color bg, int quiet) : modules(std::move(m)), fg(fg), bg(bg), quiet(quiet) {}
+    void paint(Canvas& c, Size s) const override {
+        c.fill(bg);
+        const int n = int(modules.size()) + 2 * quiet;
+        if (modules.empty() || n <= 0) return;
+        const double cell = std::min(s.width, s.height) / n;
+        QPainterPath p;
+        for (std::size_t y = 0; y < modules.size(); ++y)
+            for (std::size_t x = 0; x < modules.size(); ++x)
+                if (modules[y][x]) p.addRect(QRectF((double(x) + quiet) * cell, (double(y) + quiet) * cell, cell, cell));
+        Paint paint = Paint::fill(fg);
+        paint.antiAlias = false;
+        c.drawPath(Path(p.simplified()), paint);
+    }
+    bool shouldRepaint(const CustomPainter& old) const override {
+        const auto& o = static_cast<const QrPainter&>(old);
+        return o.modules != modules || o.fg != fg || o.bg != bg || o.quiet != quiet;
+    }
+    QVariantMap parameters() const override { return {{QStringLiteral("modules"), int(modules.size())}}; }
+    std::vector<std::vector<bool>> modules;
+    Color fg, bg;
+    int quiet;
+};
+}  // namespace
+
+WidgetPtr QrCode::build(BuildContext&) const {
+    WidgetPtr paint = CustomPaint({.painter = std::make_shared<QrPainter>(qrModules(data), args.color, args.background, args.quietZone),
+                                   .width = args.size,
+                                   .height = args.size});
+    if (args.semanticLabel.isEmpty()) return ExcludeSemantics(paint);
+    return Semantics({.label = args.semanticLabel, .child = paint});
+}
+
+// ------------------------------------------------------------------- pdf
+
+std::vector<std::shared_ptr<const QImage>> renderPdfPages(const QByteArray& bytes, int width) {
+    std::vector<std::shared_ptr<const QImage>> out;
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buf);
+    if (doc.status() != QPdfDocument::Status::Ready) return out;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QSizeF pt = doc.pagePointSize(i);
+        if (pt.isEmpty()) continue;
+        const QSize px(width, std::max(1, int(std::lround(pt.height() * width / pt.width()))));
+        QImage img = doc.render(i, px);
+        if (img.isNull()) continue;
+        QImage page(img.size(), QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.drawImage(0, 0, img);
+        p.end();
+        out.push_back(std::make_shared<const QImage>(std::move(page)));
+    }
+    return out;
+}
+
+namespace {
+class PdfState : public State<PdfView> {
+public:
+    WidgetPtr build(BuildContext& ctx) override {
+        const auto& a = widget().args;
+        const double dpr = MediaQuery::of(ctx).devicePixelRatio;
+        if (!loaded_ || widget().bytes != bytes_) {
+            loaded_ = true;
+            bytes_ = widget().bytes;
+            pages_.clear();
+            for (auto& img : renderPdfPages(bytes_, int(std::ceil(a.pageWidth * dpr)))) {
+                auto copy = std::make_shared<QImage>(*img);
+                copy->setDevicePixelRatio(dpr);
+                pages_.push_back(copy);
+            }
+        }
+        if (pages_.empty()) return a.errorBuilder ? a.errorBuilder(ctx) : WidgetPtr(SizedBox::shrink());
+        std::vector<WidgetPtr> items;
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            const QSizeF s = pages_[i]->deviceIndependentSize();
+            items.push_back(Center(ShapedBox({.shape = ShapeBorder::rectangle(),
+                                              .color = colors::white,
+                                              .shadows = {BoxShadow{.color = 0x40000000, .blurSigma = 3, .dy = 1}},
+                                              .child = RawImage(pages_[i], {.width = s.width(), .height = s.height(),
+                                                                            .semanticLabel = QString::number(i + 1)})})));
+            items.push_back(SizedBox({.height = a.spacing}));
+        }
+        return SingleChildScrollView({.padding = EdgeInsets::all(a.spacing),
+                                      .child = Column({.mainAxisSize = MainAxisSize::min, .children = std::move(items)})});
+    }
+    int pageCount() const { return int(pages_.size()); }
+
+private:
+    bool loaded_ = false;
+    QByteArray bytes_;
+    std::vector<std::shared_ptr<const QImage>> pages_;
+};
+}  // namespace
+
+std::unique_ptr<StateBase> PdfView::createState() const { return std::make_unique<PdfState>(); }
+
+// ------------------------------------------------------------ zoom & pan
+
+namespace {
+class ZoomPainter : public CustomPainter {
+public:
+    ZoomPainter(std::shared_ptr<const QImage> img, double scale, QPointF offset) : img(std::move(img)), scale(scale), offset(offset) {}
+    void paint(Canvas& c, Size s) const override {
+        if (!img) return;
+        c.save();
+        c.clipRect(QRectF(0, 0, s.width, s.height));
+        const QRectF base = ImagePainter::placement(img->deviceIndependentSize(), s, BoxFit::contain);
+        const QPointF centre(s.width / 2, s.height / 2);
+        const QRectF r((base.topLeft() - centre) * scale + centre + offset, base.size() * scale);
+        c.drawImage(*img, r);
+        c.restore();
+    }
+    bool shouldRepaint(const CustomPainter& old) const override {
+        const auto& o = static_cast<const ZoomPainter&>(old);
+        return o.img != img || o.scale != scale || o.offset != offset;
+    }
+    QVariantMap parameters() const override {
+        return {{QStringLiteral("scale"), scale}, {QStringLiteral("dx"), offset.x()}, {QStringLiteral("dy"), offset.y()}};
+    }
+    std::shared_ptr<const QImage> img;
+    double scale;
+    QPointF offset;
+};
+}  // namespace
+
+void ZoomViewState::zoomTo(double s) {
+    const auto& a = widget().args;
+    s = std::clamp(s, a.minScale, a.maxScale);
+    setState([&] {
+        scale_ = s;
+        if (scale_ <= 1) offset_ = {};
+    });
+}
+
+void ZoomViewState::panBy(double dx, double dy) {
+    if (scale_ <= 1) return;
+    setState([&] { offset_ += QPointF(dx, dy); });
+}
+
+WidgetPtr ZoomViewState::build(BuildContext&) {
+    const auto& a = widget().args;
+    return KeyHandler({.onKey = [this](int key) {
+                           if (key == Qt::Key_Plus || key == Qt::Key_Equal) zoomTo(scale_ * 1.25);
+                           else if (key == Qt::Key_Minus) zoomTo(scale_ / 1.25);
+                           else if (key == Qt::Key_0) zoomTo(1);
+                           else return false;
+                           return true;
+                       },
+                       .child = DragDetector({.onUpdate = [this](const DragDetails& d) { panBy(d.dx, d.dy); },
+                                              .child = CustomPaint({.painter = std::make_shared<ZoomPainter>(widget().image, scale_, offset_),
+                                                                    .width = a.width > 0 ? std::optional<double>(a.width) : std::nullopt,
+                                                                    .height = a.height > 0 ? std::optional<double>(a.height) : std::nullopt})})});
+}
+
+std::unique_ptr<StateBase> ZoomView::createState() const { return std::make_unique<ZoomViewState>(); }
+
+}  // namespace tk

@@ -1,0 +1,162 @@
+// Buttons, switches, check boxes, radio buttons and progress.
+#include "toolkit/qt/render_node.h"
+
+#include <QTextDocument>
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+namespace tk::qt::renderer_impl {
+
+class ButtonAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element& e) override {
+        auto* b = new ButtonView();
+        b->setAttribute(Qt::WA_Hover);
+        b->link(e);
+        QObject::connect(b, &QAbstractButton::clicked, b, [b] {
+            if (!b->element()) return;
+            const auto& w = static_cast<const RawButton&>(b->element()->widget());
+            if (w.args.onPressed) w.args.onPressed();
+        });
+        return b;
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const auto& a = static_cast<const RawButton&>(e.widget()).args;
+        auto* b = static_cast<ButtonView*>(n.view.data());
+        b->setLayoutDirection(qtDir(dirOf(e)));
+        const Insets p = a.padding.resolve(dirOf(e));
+        b->setLook(toQColor(a.background), toQColor(a.foreground), a.side, a.radius, QSize(int(a.minWidth), int(a.minHeight)),
+                   QMargins(int(p.left), int(p.top), int(p.right), int(p.bottom)));
+        b->setEnabled(static_cast<const RawButton&>(e.widget()).enabled());
+        b->setToolTip(a.tooltip.isEmpty() ? QString() : Qt::convertFromPlainText(a.tooltip, Qt::WhiteSpaceNormal));
+        b->setAccessibleName(a.tooltip);
+        b->setChildView(n.children.empty() ? nullptr : n.children.front().view);
+    }
+};
+
+class SwitchAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element& e) override {
+        auto* s = new SwitchView();
+        ContextRef ref = e.ref();
+        QObject::connect(s, &QAbstractButton::clicked, s, [s, ref] {
+            Element* el = elementOf(ref);
+            if (!el) return;
+            const auto& w = static_cast<const Switch&>(el->widget());
+            s->setChecked(w.args.value);  // the widget's value rules until it changes
+            if (w.args.onChanged) w.args.onChanged(!w.args.value);
+        });
+        return s;
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const auto& w = static_cast<const Switch&>(e.widget());
+        const auto& cs = Theme::of(e).colorScheme;
+        auto* s = static_cast<SwitchView*>(n.view.data());
+        s->setLayoutDirection(qtDir(dirOf(e)));
+        s->setColors(toQColor(w.args.activeColor.value_or(cs.primary)), toQColor(cs.surfaceContainerHighest),
+                     toQColor(cs.outline), toQColor(cs.outline));
+        s->setChecked(w.args.value);
+        s->setEnabled(bool(w.args.onChanged));
+    }
+};
+
+class CheckboxAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element& e) override {
+        auto* c = new QCheckBox();
+        ContextRef ref = e.ref();
+        QObject::connect(c, &QAbstractButton::clicked, c, [c, ref] {
+            Element* el = elementOf(ref);
+            if (!el) return;
+            const auto& w = static_cast<const Checkbox&>(el->widget());
+            display(c, w);
+            if (w.args.onChanged) w.args.onChanged(w.nextValue());
+        });
+        return c;
+    }
+    static void display(QCheckBox* c, const Checkbox& w) {
+        c->setTristate(w.args.tristate);
+        c->setCheckState(!w.args.value ? Qt::PartiallyChecked : *w.args.value ? Qt::Checked : Qt::Unchecked);
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const auto& w = static_cast<const Checkbox&>(e.widget());
+        auto* c = static_cast<QCheckBox*>(n.view.data());
+        display(c, w);
+        c->setEnabled(bool(w.args.onChanged));
+    }
+};
+
+class RadioAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element& e) override {
+        auto* r = new QRadioButton();
+        r->setAutoExclusive(false);
+        ContextRef ref = e.ref();
+        QObject::connect(r, &QAbstractButton::clicked, r, [r, ref] {
+            Element* el = elementOf(ref);
+            if (!el) return;
+            const auto& w = static_cast<const RawRadio&>(el->widget());
+            r->setChecked(w.args.selected);
+            if (w.args.onSelect) w.args.onSelect();
+        });
+        return r;
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const auto& w = static_cast<const RawRadio&>(e.widget());
+        auto* r = static_cast<QRadioButton*>(n.view.data());
+        r->setChecked(w.args.selected);
+        r->setEnabled(bool(w.args.onSelect));
+    }
+};
+
+class ProgressAdapter : public Adapter {
+public:
+    explicit ProgressAdapter(bool circular) : circular_(circular) {}
+    QWidget* create(Renderer&, Element&) override { return new ProgressView(circular_); }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const ProgressArgs& a = circular_ ? static_cast<const CircularProgressIndicator&>(e.widget()).args
+                                          : static_cast<const LinearProgressIndicator&>(e.widget()).args;
+        const auto& cs = Theme::of(e).colorScheme;
+        auto* p = static_cast<ProgressView*>(n.view.data());
+        p->setLayoutDirection(qtDir(dirOf(e)));
+        p->setProgress(a.value, toQColor(a.color.value_or(cs.primary)), toQColor(a.trackColor.value_or(cs.surfaceContainerHighest)),
+                       a.strokeWidth, a.size.value_or(36));
+        p->setAccessibleName(a.semanticsLabel);
+    }
+private:
+    bool circular_;
+};
+
+// In place of a widget whose build failed: its message on a red box.
+class ErrorBoxAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element&) override {
+        auto* box = new BoxView();
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(8, 8, 8, 8);
+        l->addWidget(new TextView());
+        return box;
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const auto& w = static_cast<const ErrorBox&>(e.widget());
+        auto* box = static_cast<BoxView*>(n.view.data());
+        box->setDecoration({.color = Color(0xFFB00020)});
+        auto* text = static_cast<TextView*>(box->layout()->itemAt(0)->widget());
+        text->setContent(w.text(), fontFor(TextStyle{.fontSize = 14, .fontWeight = 400}, 1.0), Qt::white,
+                         Qt::AlignLeft | Qt::AlignTop, qtDir(dirOf(e)), 0, false, true, 1.4);
+        text->show();
+    }
+};
+
+void addControlAdapters(AdapterTable& t) {
+    t[std::type_index(typeid(ErrorBox))].reset(new ErrorBoxAdapter);
+    t[std::type_index(typeid(RawButton))].reset(new ButtonAdapter);
+    t[std::type_index(typeid(Switch))].reset(new SwitchAdapter);
+    t[std::type_index(typeid(Checkbox))].reset(new CheckboxAdapter);
+    t[std::type_index(typeid(RawRadio))].reset(new RadioAdapter);
+    t[std::type_index(typeid(CircularProgressIndicator))].reset(new ProgressAdapter(true));
+    t[std::type_index(typeid(LinearProgressIndicator))].reset(new ProgressAdapter(false));
+}
+
+}  // namespace tk::qt::renderer_impl

@@ -1,0 +1,268 @@
+// Taps, the modal barrier and text fields.
+#include "toolkit/qt/render_node.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace tk::qt::renderer_impl {
+
+class GestureAdapter : public ContainerAdapter {
+public:
+    QWidget* create(Renderer& r, Element& e) override {
+        auto* w = new TapView(r.clock());
+        w->link(e);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        return w;
+    }
+    void update(Renderer& r, Element& e, Node& n, bool childrenChanged) override {
+        ContainerAdapter::update(r, e, n, childrenChanged);
+        const auto& g = static_cast<const GestureDetector&>(e.widget());
+        n.view->setCursor(g.args.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+};
+
+class BarrierAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element& e) override {
+        auto* b = new BarrierView();
+        b->link(e);
+        return b;
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        const auto& m = static_cast<const ModalBarrier&>(e.widget());
+        auto* b = static_cast<BarrierView*>(n.view.data());
+        b->color = toQColor(m.args.color);
+        b->setAccessibleName(m.args.semanticsLabel);
+        b->update();
+    }
+};
+
+// What both editors of a text field share: the element, the controller and
+// the focus node they follow, and taking focus into the focus node.
+// Editor supplies pullFromController() and pullFocus().
+template <typename Editor, typename QtEdit>
+class BoundEdit : public QtEdit, public ElementLink {
+public:
+    std::shared_ptr<TextEditingController> controller;
+    std::shared_ptr<FocusNode> focus;
+    ListenerId controllerId = 0, focusId = 0;
+    bool applying = false;
+
+    ~BoundEdit() override { detach(); }
+    void unlink() override {
+        ElementLink::unlink();
+        detach();
+    }
+    void detach() {
+        if (controller) controller->removeListener(controllerId);
+        if (focus) focus->removeListener(focusId);
+        controller.reset();
+        focus.reset();
+    }
+    void attach(const std::shared_ptr<TextEditingController>& c, const std::shared_ptr<FocusNode>& f) {
+        if (c == controller && f == focus) return;
+        detach();
+        controller = c;
+        focus = f;
+        auto* self = static_cast<Editor*>(this);
+        if (controller) controllerId = controller->addListener([self] { self->pullFromController(); });
+        if (focus) focusId = focus->addListener([self] { self->pullFocus(); });
+        self->pullFromController();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QtEdit::focusInEvent(e);
+        if (focus && !focus->hasFocus()) focus->requestFocus();
+    }
+};
+
+// The line edit of a text field: follows the controller and the focus node
+// both ways and sends the user's edits through the formatters.
+class LineEdit : public BoundEdit<LineEdit, QLineEdit> {
+public:
+    void pullFromController() {
+        if (!controller || applying) return;
+        applying = true;
+        const TextEditingValue& v = controller->value();
+        if (text() != v.text) setText(v.text);
+        if (v.selection.isValid()) {
+            if (v.selection.isCollapsed()) {
+                if (cursorPosition() != v.selection.extentOffset) setCursorPosition(v.selection.extentOffset);
+            } else if (selectionStart() != v.selection.start() || selectionLength() != v.selection.end() - v.selection.start()) {
+                setSelection(v.selection.baseOffset, v.selection.extentOffset - v.selection.baseOffset);
+            }
+        }
+        applying = false;
+    }
+    void pullFocus() {
+        if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
+        if (focus && !focus->hasFocus() && hasFocus()) clearFocus();
+    }
+    TextEditingValue currentValue() const {
+        TextSelection s = TextSelection::collapsed(cursorPosition());
+        if (hasSelectedText()) {
+            const int start = selectionStart(), end = start + int(selectedText().size());
+            s = cursorPosition() == start ? TextSelection{end, start} : TextSelection{start, end};
+        }
+        return {text(), s};
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override {
+        QLineEdit::focusOutEvent(e);
+        if (focus && focus->hasFocus() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+            focus->unfocus();
+    }
+};
+
+// The multi-line form of a text field (maxLines other than 1).
+class PlainEdit : public BoundEdit<PlainEdit, QPlainTextEdit> {
+public:
+    int minLines = 1, maxLines = 0;  // 0: no limit
+
+    void pullFromController() {
+        if (!controller || applying) return;
+        applying = true;
+        const TextEditingValue& v = controller->value();
+        if (toPlainText() != v.text) setPlainText(v.text);
+        if (v.selection.isValid()) {
+            QTextCursor cur = textCursor();
+            cur.setPosition(std::min<int>(v.selection.baseOffset, int(v.text.size())));
+            cur.setPosition(std::min<int>(v.selection.extentOffset, int(v.text.size())), QTextCursor::KeepAnchor);
+            setTextCursor(cur);
+        }
+        applying = false;
+    }
+    TextEditingValue currentValue() const {
+        const QTextCursor cur = textCursor();
+        return {toPlainText(), {cur.anchor(), cur.position()}};
+    }
+    QSize sizeHint() const override {
+        const int line = fontMetrics().lineSpacing();
+        const int lines = maxLines > 0 ? maxLines : std::max(minLines, 3);
+        return QSize(QPlainTextEdit::sizeHint().width(), line * lines + 2 * int(document()->documentMargin()) + 4);
+    }
+
+    void pullFocus() {
+        if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
+    }
+};
+
+class EditableAdapter : public Adapter {
+public:
+    static QWidget* createPlain(Element& e) {
+        auto* pe = new PlainEdit();
+        pe->link(e);
+        pe->setFrameShape(QFrame::NoFrame);
+        pe->viewport()->setAutoFillBackground(false);
+        QObject::connect(pe, &QPlainTextEdit::textChanged, pe, [pe] {
+            if (!pe->element() || pe->applying) return;
+            static_cast<const EditableText&>(pe->element()->widget()).userEdited(pe->currentValue());
+            pe->pullFromController();
+        });
+        QObject::connect(pe, &QPlainTextEdit::cursorPositionChanged, pe, [pe] {
+            if (!pe->element() || pe->applying || !pe->controller) return;
+            pe->applying = true;
+            pe->controller->setSelection(pe->currentValue().selection);
+            pe->applying = false;
+        });
+        return pe;
+    }
+    QWidget* create(Renderer&, Element& e) override {
+        if (static_cast<const EditableText&>(e.widget()).args.maxLines != 1) return createPlain(e);
+        auto* le = new LineEdit();
+        le->link(e);
+        le->setFrame(false);
+        le->setAttribute(Qt::WA_MacShowFocusRect, false);
+        QObject::connect(le, &QLineEdit::textEdited, le, [le](const QString&) {
+            if (!le->element() || le->applying) return;
+            const auto& w = static_cast<const EditableText&>(le->element()->widget());
+            w.userEdited(le->currentValue());
+            le->pullFromController();  // a formatter may have changed what was typed
+        });
+        QObject::connect(le, &QLineEdit::selectionChanged, le, [le] {
+            if (!le->element() || le->applying || !le->controller) return;
+            le->applying = true;
+            le->controller->setSelection(le->currentValue().selection);
+            le->applying = false;
+        });
+        QObject::connect(le, &QLineEdit::cursorPositionChanged, le, [le](int, int) {
+            if (!le->element() || le->applying || !le->controller || le->hasSelectedText()) return;
+            le->applying = true;
+            le->controller->setSelection(TextSelection::collapsed(le->cursorPosition()));
+            le->applying = false;
+        });
+        return le;
+    }
+    void updatePlain(Element& e, PlainEdit* pe) {
+        const auto& a = static_cast<const EditableText&>(e.widget()).args;
+        const TextDirection d = a.textDirection.value_or(dirOf(e));
+        pe->setLayoutDirection(qtDir(d));
+        pe->setFont(fontFor(a.style, TextScale::of(e)));
+        QPalette pal = pe->palette();
+        pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pe->setPalette(pal);
+        pe->setReadOnly(a.readOnly);
+        pe->setEnabled(a.enabled);
+        pe->setPlaceholderText(a.decoration.hintText);
+        pe->maxLines = std::max(0, a.maxLines);
+        pe->updateGeometry();
+        pe->attach(a.controller, a.focusNode);
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        if (auto* pe = dynamic_cast<PlainEdit*>(n.view.data())) return updatePlain(e, pe);
+        const auto& a = static_cast<const EditableText&>(e.widget()).args;
+        auto* le = static_cast<LineEdit*>(n.view.data());
+        const TextDirection d = a.textDirection.value_or(dirOf(e));
+        le->setLayoutDirection(qtDir(d));
+        le->setFont(fontFor(a.style, TextScale::of(e)));
+        QPalette pal = le->palette();
+        pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
+        pal.setColor(QPalette::Base, Qt::transparent);
+        le->setPalette(pal);
+        const TextAlign al = resolveTextAlign(a.textAlign, d);
+        le->setAlignment((al == TextAlign::right ? Qt::AlignRight : al == TextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft) |
+                         Qt::AlignAbsolute | Qt::AlignVCenter);
+        le->setEchoMode(a.obscureText ? QLineEdit::Password : QLineEdit::Normal);
+        le->setReadOnly(a.readOnly);
+        le->setEnabled(a.enabled);
+        le->setPlaceholderText(a.decoration.hintText);
+        Qt::InputMethodHints hints = Qt::ImhNone;
+        switch (a.keyboardType) {
+        case TextInputType::number:
+            hints = Qt::ImhDigitsOnly;
+            break;
+        case TextInputType::numberDecimal:
+            hints = Qt::ImhFormattedNumbersOnly;
+            break;
+        case TextInputType::phone:
+            hints = Qt::ImhDialableCharactersOnly;
+            break;
+        case TextInputType::emailAddress:
+            hints = Qt::ImhEmailCharactersOnly;
+            break;
+        case TextInputType::url:
+            hints = Qt::ImhUrlCharactersOnly;
+            break;
+        default:
+            break;
+        }
+        if (!a.autocorrect || !a.enableSuggestions) hints |= Qt::ImhNoPredictiveText;
+        if (a.obscureText) hints |= Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+        le->setInputMethodHints(hints);
+        le->attach(a.controller, a.focusNode);
+    }
+};
+
+void addInputAdapters(AdapterTable& t) {
+    t[std::type_index(typeid(GestureDetector))].reset(new GestureAdapter);
+    t[std::type_index(typeid(ModalBarrier))].reset(new BarrierAdapter);
+    t[std::type_index(typeid(EditableText))].reset(new EditableAdapter);
+}
+
+}  // namespace tk::qt::renderer_impl

@@ -1,0 +1,96 @@
+// Scroll views and the lazy list.
+#include "toolkit/qt/render_node.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace tk::qt::renderer_impl {
+
+class ScrollAdapter : public Adapter {
+public:
+    struct Extra {
+        std::shared_ptr<ScrollController> controller;
+        ListenerId id = 0;
+        QPointer<QObject> link;  // context of our connections; deleting it cuts them
+        ~Extra() {
+            if (controller) controller->removeListener(id);
+            delete link.data();
+        }
+    };
+    QWidget* create(Renderer&, Element&) override {
+        auto* area = new QScrollArea();
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* inner = new QWidget();
+        auto* l = new QVBoxLayout(inner);
+        l->setSpacing(0);
+        area->setWidget(inner);
+        area->viewport()->setAutoFillBackground(false);
+        inner->setAutoFillBackground(false);
+        return area;
+    }
+    void update(Renderer&, Element& e, Node& n, bool childrenChanged) override {
+        const auto& a = static_cast<const ScrollViewport&>(e.widget()).args;
+        auto* area = static_cast<QScrollArea*>(n.view.data());
+        auto* inner = area->widget();
+        const Insets p = a.padding.resolve(dirOf(e));
+        auto* l = static_cast<QVBoxLayout*>(inner->layout());
+        l->setContentsMargins(int(p.left), int(p.top), int(p.right), int(p.bottom));
+        area->setLayoutDirection(qtDir(dirOf(e)));
+        if (childrenChanged) {
+            fillBox(l, viewsOf(n));
+            l->addStretch(1);
+        }
+        auto extra = std::static_pointer_cast<Extra>(n.extra);
+        if (extra && extra->controller == a.controller) return;
+        n.extra.reset();  // drops the old listener and connections
+        extra = std::make_shared<Extra>();
+        extra->controller = a.controller;
+        extra->link = new QObject(area);
+        QPointer<QScrollArea> guard(area);
+        auto* c = a.controller.get();
+        extra->id = c->addListener([guard, c] {
+            if (guard && guard->verticalScrollBar()->value() != int(c->offset()))
+                guard->verticalScrollBar()->setValue(int(c->offset()));
+        });
+        std::weak_ptr<ScrollController> wc = a.controller;
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, extra->link, [wc](int v) {
+            if (auto c = wc.lock()) c->jumpTo(v);
+        });
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, extra->link, [wc, guard](int, int max) {
+            if (auto c = wc.lock(); c && guard) c->setExtents(max, guard->viewport()->height());
+        });
+        n.extra = extra;
+        if (c->offset() > 0) area->verticalScrollBar()->setValue(int(c->offset()));
+    }
+};
+
+class LazyListAdapter : public Adapter {
+public:
+    QWidget* create(Renderer&, Element& e) override {
+        auto* v = new LazyListView();
+        v->link(e);
+        return v;
+    }
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        auto& l = static_cast<LazyListElement&>(e);
+        const auto& a = l.list().args;
+        auto* v = static_cast<LazyListView*>(n.view.data());
+        v->setLayoutDirection(qtDir(dirOf(e)));
+        std::vector<std::pair<int, QWidget*>> rows;
+        std::size_t k = 0;
+        for (const auto& [i, item] : l.items()) {
+            if (k < n.children.size() && n.children[k].view) rows.emplace_back(i, n.children[k].view);
+            ++k;
+        }
+        v->place(rows, a.itemExtent, a.padding.resolve(dirOf(e)), a.itemCount, a.controller ? a.controller->offset() : 0);
+    }
+};
+
+void addScrollAdapters(AdapterTable& t) {
+    t[std::type_index(typeid(ScrollViewport))].reset(new ScrollAdapter);
+    t[std::type_index(typeid(LazyListViewport))].reset(new LazyListAdapter);
+}
+
+}  // namespace tk::qt::renderer_impl

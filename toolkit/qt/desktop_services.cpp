@@ -1,0 +1,151 @@
+#include "toolkit/qt/desktop_services.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+namespace tk::qt {
+
+namespace desktop_impl {
+
+class DesktopLinks : public LinkOpener {
+protected:
+    rt::Task<bool> launch(QUrl url) override { co_return QDesktopServices::openUrl(url); }
+};
+
+class DesktopClipboard : public Clipboard {
+public:
+    void setText(const QString& t) override {
+        if (auto* c = QGuiApplication::clipboard()) c->setText(t);
+    }
+    QString text() const override {
+        auto* c = QGuiApplication::clipboard();
+        return c ? c->text() : QString();
+    }
+};
+
+class DesktopShare : public ShareService {
+public:
+    explicit DesktopShare(QWidget* parent) : parent_(parent) {}
+    rt::Task<bool> shareFile(QString name, QByteArray bytes, QString mimeType) override {
+        (void)mimeType;
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = QFileDialog::getSaveFileName(parent_, QString(), dir + u'/' + safeFileName(name));
+        if (path.isEmpty()) co_return false;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) co_return false;
+        co_return f.write(bytes) == bytes.size() && f.flush();
+    }
+    rt::Task<bool> shareText(QString text) override {
+        if (auto* c = QGuiApplication::clipboard()) {
+            c->setText(text);
+            co_return true;
+        }
+        co_return false;
+    }
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class DesktopPictures : public PictureChooser {
+public:
+    explicit DesktopPictures(QWidget* parent) : parent_(parent) {}
+
+protected:
+    rt::Task<std::optional<Raw>> pick(PictureSource) override {
+        // The desktop has no camera screen: both sources pick a file.
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString path = QFileDialog::getOpenFileName(parent_, QString(), dir,
+                                                          QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.bmp *.gif)"));
+        if (path.isEmpty()) co_return std::nullopt;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
+        co_return Raw{f.readAll(), QFileInfo(path).fileName()};
+    }
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class DesktopFiles : public FileChooser {
+public:
+    explicit DesktopFiles(QWidget* parent) : parent_(parent) {}
+    rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) override {
+        QString filter;
+        if (!extensions.isEmpty()) {
+            QStringList globs;
+            for (const QString& e : extensions) globs << QStringLiteral("*.") + e;
+            filter = globs.join(u' ');
+        }
+        const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter);
+        if (path.isEmpty()) co_return std::nullopt;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
+        co_return ChosenFile{QFileInfo(path).fileName(), f.readAll()};
+    }
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class NoDesktopSpeech : public SpeechInput {
+public:
+    bool available() const override { return false; }
+    rt::Task<std::optional<QString>> listen(QString) override { co_return std::nullopt; }
+};
+
+class DesktopPrint : public PrintService {
+public:
+    explicit DesktopPrint(QWidget* parent) : parent_(parent) {}
+    rt::Task<bool> printPdf(QByteArray pdf, QString jobName) override {
+        QBuffer buf(&pdf);
+        buf.open(QIODevice::ReadOnly);
+        QPdfDocument doc;
+        doc.load(&buf);
+        if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() == 0) co_return false;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(jobName);
+        printer.setFromTo(1, doc.pageCount());
+        QPrintDialog dialog(&printer, parent_);
+        if (dialog.exec() != QDialog::Accepted) co_return false;
+        int from = printer.fromPage(), to = printer.toPage();
+        if (from <= 0) from = 1;
+        if (to <= 0 || to > doc.pageCount()) to = doc.pageCount();
+        QPainter p;
+        if (!p.begin(&printer)) co_return false;
+        for (int i = from - 1; i < to; ++i) {
+            if (i > from - 1) printer.newPage();
+            const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+            const QSizeF pt = doc.pagePointSize(i);
+            const double k = std::min(area.width() / pt.width(), area.height() / pt.height());
+            const QSize px(int(pt.width() * k), int(pt.height() * k));
+            p.drawImage(QPoint(0, 0), doc.render(i, px));
+        }
+        co_return p.end();
+    }
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace desktop_impl
+
+PlatformServices desktopServices(QWidget* parent) {
+    using namespace desktop_impl;
+    return {std::make_shared<DesktopLinks>(),         std::make_shared<DesktopShare>(parent), std::make_shared<DesktopPictures>(parent),
+            std::make_shared<DesktopFiles>(parent),   std::make_shared<DesktopClipboard>(),   std::make_shared<NoDesktopSpeech>(),
+            std::make_shared<DesktopPrint>(parent)};
+}
+
+}  // namespace tk::qt

@@ -1,0 +1,294 @@
+// Views of the painting primitives: custom painters, repaint boundaries,
+// shaped boxes and shaped press feedback.
+#include "toolkit/paint/custom_paint.h"
+#include "toolkit/paint/shapes.h"
+#include "toolkit/qt/view_adapter.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/scopes.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegion>
+#include <cmath>
+
+namespace tk::qt {
+
+namespace paint_views {
+
+TextDirection directionOf(const Element& e) {
+    const auto* d = e.read<Directionality>();
+    return d ? d->textDirection : TextDirection::ltr;
+}
+
+// Draws a painter, keeping its picture while neither it nor the size changes
+// (when asked to cache).
+class PainterLayer {
+public:
+    void set(PainterPtr p, bool changed) {
+        painter_ = std::move(p);
+        if (changed) cache_ = QPixmap();
+    }
+    void paint(QPainter& q, QSize size, double dpr, TextDirection d, bool cache) {
+        if (!painter_) return;
+        if (!cache) {
+            Canvas c(q, Size{double(size.width()), double(size.height())}, d);
+            painter_->paint(c, c.size());
+            return;
+        }
+        const QSize px(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
+        if (cache_.isNull() || cache_.size() != px) {
+            cache_ = QPixmap(px);
+            cache_.setDevicePixelRatio(dpr);
+            cache_.fill(Qt::transparent);
+            QPainter pp(&cache_);
+            Canvas c(pp, Size{double(size.width()), double(size.height())}, d);
+            painter_->paint(c, c.size());
+        }
+        q.drawPixmap(0, 0, cache_);
+    }
+
+private:
+    PainterPtr painter_;
+    QPixmap cache_;
+};
+
+// The transparent sheet over the child on which the foreground painter draws.
+class ForegroundView : public QWidget {
+public:
+    explicit ForegroundView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    PainterLayer layer;
+    TextDirection dir = TextDirection::ltr;
+    bool cache = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter q(this);
+        layer.paint(q, size(), devicePixelRatioF(), dir, cache);
+    }
+};
+
+class PaintView : public QWidget {
+public:
+    PaintView() {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+    }
+    PainterLayer back;
+    ForegroundView* front = nullptr;
+    TextDirection dir = TextDirection::ltr;
+    bool cache = false;
+    std::optional<double> w, h;
+    QSize sizeHint() const override {
+        QSize s = layout() && layout()->count() ? QWidget::sizeHint() : QSize(0, 0);
+        if (w) s.setWidth(int(*w));
+        if (h) s.setHeight(int(*h));
+        return s;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter q(this);
+        back.paint(q, size(), devicePixelRatioF(), dir, cache);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (front) front->setGeometry(rect());
+    }
+};
+
+class CustomPaintAdapter : public ViewAdapter {
+public:
+    QWidget* create(Element&, rt::Clock&) override { return new PaintView(); }
+    void update(Element& e, QWidget* view, const std::vector<QWidget*>& children, bool childrenChanged) override {
+        const auto& a = static_cast<const CustomPaint&>(e.widget()).args;
+        auto* v = static_cast<PaintView*>(view);
+        const bool cache = a.isComplex || e.findAncestorWidget<RepaintBoundary>() != nullptr;
+        v->dir = directionOf(e);
+        v->cache = cache;
+        v->w = a.width;
+        v->h = a.height;
+        v->setMinimumSize(a.width ? int(*a.width) : 0, a.height ? int(*a.height) : 0);
+        if (a.width) v->setFixedWidth(int(*a.width));
+        if (a.height) v->setFixedHeight(int(*a.height));
+        v->setSizePolicy(a.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, a.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+        v->back.set(a.painter, true);
+        if (a.foregroundPainter && !v->front) {
+            v->front = new ForegroundView(v);
+            v->front->setGeometry(v->rect());
+        }
+        if (v->front) {
+            v->front->dir = v->dir;
+            v->front->cache = cache;
+            v->front->layer.set(a.foregroundPainter, true);
+            v->front->setVisible(bool(a.foregroundPainter));
+        }
+        if (childrenChanged) setChildViews(v, children);
+        if (v->front) v->front->raise();
+        v->updateGeometry();
+        v->update();
+        if (v->front) v->front->update();
+    }
+};
+
+class BoundaryAdapter : public ViewAdapter {
+public:
+    QWidget* create(Element&, rt::Clock&) override {
+        auto* w = new QWidget();
+        w->setAttribute(Qt::WA_NoSystemBackground);
+        return w;
+    }
+    void update(Element&, QWidget* view, const std::vector<QWidget*>& children, bool childrenChanged) override {
+        if (childrenChanged) setChildViews(view, children);
+    }
+};
+
+QColor qc(Color c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
+
+// Paints a shape (shadows, fill, gradient, border) and cuts children to it.
+class ShapeView : public QWidget {
+public:
+    ShapedBoxArgs args;
+    TextDirection dir = TextDirection::ltr;
+
+    void applyMask() {
+        if (!args.clip || args.shape.kind == ShapeBorder::Kind::rectangle) {
+            clearMask();
+            return;
+        }
+        const Path p = args.shape.outerPath(QRectF(rect()), dir);
+        // Child widgets are cut with a region; the outline itself is drawn smooth.
+        setMask(QRegion(p.qt().toFillPolygon().toPolygon()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter q(this);
+        Canvas c(q, Size{double(width()), double(height())}, dir);
+        const QRectF box(rect());
+        const Path outline = args.shape.outerPath(box, dir);
+        for (const auto& s : args.shadows) c.drawShadow(outline, s.color, s.blurSigma, s.dx, s.dy);
+        if (args.color) c.drawPath(outline, Paint::fill(*args.color));
+        if (args.gradient.isSet()) {
+            Paint g;
+            g.gradient = args.gradient;
+            c.drawPath(outline, g);
+        }
+        if (args.shape.side && args.shape.side->width > 0) {
+            const double half = args.shape.side->width / 2;
+            const Path inner = args.shape.outerPath(box.adjusted(half, half, -half, -half), dir);
+            c.drawPath(inner, Paint::stroke(args.shape.side->color, args.shape.side->width));
+        }
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        applyMask();
+    }
+};
+
+class ShapedBoxAdapter : public ViewAdapter {
+public:
+    QWidget* create(Element&, rt::Clock&) override { return new ShapeView(); }
+    void update(Element& e, QWidget* view, const std::vector<QWidget*>& children, bool) override {
+        auto* v = static_cast<ShapeView*>(view);
+        v->args = static_cast<const ShapedBox&>(e.widget()).args;
+        v->dir = directionOf(e);
+        v->setLayoutDirection(v->dir == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const Insets p = v->args.padding.resolve(v->dir);
+        const int b = v->args.shape.side ? int(std::ceil(v->args.shape.side->width)) : 0;
+        setChildViews(v, children, QMargins(int(p.left) + b, int(p.top) + b, int(p.right) + b, int(p.bottom) + b));
+        v->applyMask();
+        v->update();
+    }
+};
+
+// Press feedback: a highlight or a ripple from the press point, clipped to the shape.
+class InkView : public QWidget, public ElementLink {
+public:
+    InkView(rt::Clock& clock) : clock_(clock) {}
+    ShapeBorder shape;
+    PressFeedback feedback = PressFeedback::ripple;
+    QColor splash;
+    TextDirection dir = TextDirection::ltr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!pressed_ || feedback == PressFeedback::none) return;
+        QPainter q(this);
+        Canvas c(q, Size{double(width()), double(height())}, dir);
+        c.save();
+        c.clipPath(shape.outerPath(QRectF(rect()), dir));
+        const Color col(splash.rgba());
+        if (feedback == PressFeedback::highlight) {
+            c.fill(col);
+        } else {
+            const double full = std::hypot(width(), height());
+            const double t = std::min(1.0, double((clock_.now() - start_).count()) / 225000.0);
+            c.drawCircle(origin_.x(), origin_.y(), full * (0.2 + 0.8 * t), Paint::fill(col));
+        }
+        c.restore();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!element() || e->button() != Qt::LeftButton) return;
+        pressed_ = true;
+        origin_ = e->position();
+        start_ = clock_.now();
+        tick_ = rt::Timer(clock_, rt::Micros{16667}, [this] { update(); }, true);
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!pressed_) return;
+        pressed_ = false;
+        tick_.cancel();
+        update();
+        if (!element() || !rect().contains(e->position().toPoint())) return;
+        const auto& w = static_cast<const ShapedInk&>(element()->widget());
+        if (w.args.onTap) w.args.onTap();
+    }
+
+private:
+    rt::Clock& clock_;
+    rt::Timer tick_;
+    bool pressed_ = false;
+    QPointF origin_;
+    rt::Instant start_;
+};
+
+class InkAdapter : public ViewAdapter {
+public:
+    QWidget* create(Element& e, rt::Clock& clock) override {
+        auto* v = new InkView(clock);
+        v->link(e);
+        return v;
+    }
+    void update(Element& e, QWidget* view, const std::vector<QWidget*>& children, bool childrenChanged) override {
+        auto* v = static_cast<InkView*>(view);
+        const auto& w = static_cast<const ShapedInk&>(e.widget());
+        v->shape = w.args.shape;
+        v->feedback = w.args.feedback;
+        v->splash = qc(w.splash(e));
+        v->dir = directionOf(e);
+        v->setCursor(w.args.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (childrenChanged) setChildViews(v, children);
+        // The feedback is drawn over the children: they let it through.
+        for (QWidget* c : children)
+            if (c) c->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    void dropped(QWidget* view) override { static_cast<InkView*>(view)->unlink(); }
+};
+
+[[maybe_unused]] const bool registered = [] {
+    registerView<CustomPaint, CustomPaintAdapter>();
+    registerView<RepaintBoundary, BoundaryAdapter>();
+    registerView<ShapedBox, ShapedBoxAdapter>();
+    registerView<ShapedInk, InkAdapter>();
+    return true;
+}();
+
+}  // namespace paint_views
+
+}  // namespace tk::qt

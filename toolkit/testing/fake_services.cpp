@@ -1,0 +1,42 @@
+#include "toolkit/testing/fake_services.h"
+
+namespace tk::testing {
+
+rt::Task<bool> FakeLinkOpener::launch(QUrl url) {
+    launched.push_back(url);
+    co_return succeed;
+}
+
+rt::Task<bool> FakeShare::shareFile(QString name, QByteArray bytes, QString mimeType) {
+    files.push_back({name, bytes, mimeType});
+    co_return succeed;
+}
+
+rt::Task<bool> FakeShare::shareText(QString text) {
+    texts << text;
+    co_return succeed;
+}
+
+rt::Task<std::optional<PictureChooser::Raw>> FakePictureChooser::pick(PictureSource source) {
+    asked.push_back(source);
+    if (!nextBytes) co_return std::nullopt;
+    co_return Raw{*nextBytes, nextName};
+}
+
+rt::Task<std::optional<ChosenFile>> FakeFileChooser::chooseFile(QStringList extensions) {
+    asked.push_back(extensions);
+    co_return next;
+}
+
+rt::Task<std::optional<QString>> FakeSpeech::listen(QString languageCode) {
+    languages << languageCode;
+    if (!isAvailable) co_return std::nullopt;
+    co_return nextText;
+}
+
+rt::Task<bool> FakePrinter::printPdf(QByteArray pdf, QString jobName) {
+    jobs.push_back({pdf, jobName});
+    co_return succeed;
+}
+
+}  // namespace tk::testing

@@ -1,0 +1,91 @@
+#pragma once
+// Recording fakes of the platform services: each keeps what it was asked and
+// answers what the test set up.
+//
+//   auto fakes = tk::testing::FakePlatform::make();
+//   t.pumpWidget(tk::PlatformScope({.services = fakes->services(), .child = Screen{}}));
+//   fakes->links->succeed = false;
+#include "toolkit/platform/services.h"
+
+namespace tk::testing {
+
+class FakeLinkOpener : public LinkOpener {
+public:
+    std::vector<QUrl> launched;  // links that passed the scheme check
+    bool succeed = true;
+
+protected:
+    rt::Task<bool> launch(QUrl url) override;
+};
+
+class FakeShare : public ShareService {
+public:
+    struct File {
+        QString name;
+        QByteArray bytes;
+        QString mimeType;
+    };
+    std::vector<File> files;
+    QStringList texts;
+    bool succeed = true;
+    rt::Task<bool> shareFile(QString name, QByteArray bytes, QString mimeType) override;
+    rt::Task<bool> shareText(QString text) override;
+};
+
+class FakePictureChooser : public PictureChooser {
+public:
+    std::vector<PictureSource> asked;
+    std::optional<QByteArray> nextBytes;  // none: the user gives up
+    QString nextName = QStringLiteral("photo.png");
+
+protected:
+    rt::Task<std::optional<Raw>> pick(PictureSource source) override;
+};
+
+class FakeFileChooser : public FileChooser {
+public:
+    std::vector<QStringList> asked;
+    std::optional<ChosenFile> next;
+    rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) override;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    void setText(const QString& t) override { history.push_back(t); }
+    QString text() const override { return history.empty() ? QString() : history.back(); }
+    QStringList history;
+};
+
+class FakeSpeech : public SpeechInput {
+public:
+    bool isAvailable = false;
+    std::optional<QString> nextText;
+    QStringList languages;
+    bool available() const override { return isAvailable; }
+    rt::Task<std::optional<QString>> listen(QString languageCode) override;
+};
+
+class FakePrinter : public PrintService {
+public:
+    struct Job {
+        QByteArray pdf;
+        QString name;
+    };
+    std::vector<Job> jobs;
+    bool succeed = true;
+    rt::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+};
+
+struct FakePlatform {
+    std::shared_ptr<FakeLinkOpener> links = std::make_shared<FakeLinkOpener>();
+    std::shared_ptr<FakeShare> share = std::make_shared<FakeShare>();
+    std::shared_ptr<FakePictureChooser> pictures = std::make_shared<FakePictureChooser>();
+    std::shared_ptr<FakeFileChooser> files = std::make_shared<FakeFileChooser>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
+    std::shared_ptr<FakePrinter> printing = std::make_shared<FakePrinter>();
+    PlatformServices services() const { return {links, share, pictures, files, clipboard, speech, printing}; }
+    static std::shared_ptr<FakePlatform> make() { return std::make_shared<FakePlatform>(); }
+};
+
+}  // namespace tk::testing
