@@ -6,6 +6,7 @@
 #include "runtime/numbers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace mer {

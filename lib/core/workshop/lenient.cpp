@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace mer {

@@ -3,6 +3,7 @@
 
 #include "runtime/time.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace mer {
