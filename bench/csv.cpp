@@ -1,0 +1,107 @@
+// The CSV transfer: importing a 4 MB fuel-log export and exporting 10,000
+// expenses, each beside a plain line split of the same text as the baseline.
+// Bytes processed are reported, so the figures read as MB/s.
+#include "lib/core/transfer/csv_export.h"
+#include "lib/core/transfer/csv_import.h"
+#include "runtime/time.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace {
+
+QByteArray fuelLog() {
+    static const QByteArray bytes = [] {
+        QByteArray b;
+        b += "## Vehicle\nName,ImportCSVDateFormat\nCar,dd.MM.yyyy\n## Log\n";
+        b += "Data,Odo (km),Fuel (litres),Full,Price (optional),l/100km (optional),latitude (optional),"
+             "longitude (optional),City (optional),Notes (optional),Missed,TankNumber,FuelType,VolumePrice\n";
+        int i = 0;
+        while (b.size() < mer::kImportMaxBytes - 200) {
+            const int day = 1 + i % 28;
+            const int month = 1 + (i / 28) % 12;
+            b += QByteArray::number(day) + '.' + QByteArray::number(month) + ".2023," +
+                 QByteArray::number(10000 + i * 7) + ",\"" + QByteArray::number(30 + i % 20) + ",5\",1," +
+                 QByteArray::number(40000 + i % 9000) + ",,33.31,44.36,Baghdad,\"trip, north\",0,1,100,1.25\n";
+            ++i;
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+void BM_ImportFuelLog(benchmark::State& state) {
+    const QByteArray bytes = fuelLog();
+    const rt::Instant now = rt::utcTime(2024, 1, 1);
+    for (auto _ : state) {
+        const auto text = mer::importText(bytes);
+        auto preview = mer::readImport(*text, now);
+        benchmark::DoNotOptimize(preview);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_ImportFuelLog)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLineSplit(benchmark::State& state) {
+    const QByteArray bytes = fuelLog();
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(bytes);
+        qsizetype cells = 0;
+        for (const QString& line : text.split(u'\n')) cells += line.split(u',').size();
+        benchmark::DoNotOptimize(cells);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_PlainLineSplit)->Unit(benchmark::kMillisecond);
+
+mer::CarLogForCsv expenses() {
+    mer::CarLogForCsv log;
+    for (int i = 0; i < 10000; ++i) {
+        mer::CsvExpense e;
+        e.spentOn = rt::dayText(rt::addDays({2020, 1, 1}, i % 1500));
+        e.category = i % 3 ? QStringLiteral("fuel") : QStringLiteral("wash");
+        e.amount = i % 2 ? mer::Num(qint64(25000 + i)) : mer::Num(12.5 + i);
+        e.currency = QStringLiteral("IQD");
+        e.odometerKm = 10000 + i;
+        if (i % 3) e.liters = mer::Num(40.5);
+        e.station = QStringLiteral("Station, north");
+        e.note = i % 5 ? QStringLiteral("=not a formula") : QStringLiteral("line\nbreak \"quoted\"");
+        log.expenses.push_back(std::move(e));
+    }
+    return log;
+}
+
+void BM_ExportExpenses(benchmark::State& state) {
+    const mer::CarLogForCsv log = expenses();
+    const QStringList heads = QString("Date|Kind|Category|Amount|Currency|Odometer km|Litres or kWh|Place|Note").split(u'|');
+    const auto same = [](const QString& s) { return s; };
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray out = mer::exportCsv(log, heads, same, same, same).toUtf8();
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+BENCHMARK(BM_ExportExpenses)->Unit(benchmark::kMillisecond);
+
+void BM_ExportBaselineSplit(benchmark::State& state) {
+    const mer::CarLogForCsv log = expenses();
+    const QStringList heads = QString("Date|Kind|Category|Amount|Currency|Odometer km|Litres or kWh|Place|Note").split(u'|');
+    const auto same = [](const QString& s) { return s; };
+    const QByteArray file = mer::exportCsv(log, heads, same, same, same).toUtf8();
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(file);
+        qsizetype cells = 0;
+        for (const QString& line : text.split(u'\n')) cells += line.split(u',').size();
+        benchmark::DoNotOptimize(cells);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.size());
+}
+BENCHMARK(BM_ExportBaselineSplit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

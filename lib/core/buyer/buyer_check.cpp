@@ -1,0 +1,253 @@
+#include "lib/core/buyer/buyer_check.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/buyer/catalyst_verdict.h"
+#include "lib/core/diagnosis/odometer_verdict.h"
+#include "runtime/numbers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+
+namespace mer {
+namespace {
+
+struct ChecklistItem {
+    const char* key;
+    int points;
+    bool stop;
+};
+
+// Checklist items in the order their reasons are added.
+constexpr ChecklistItem kChecklistItems[] = {
+    {"paint", 6, false},        {"gaps", 14, false},     {"water", 30, false},      {"airbag", 25, false},
+    {"leaks", 10, false},       {"smoke", 22, false},    {"noise", 12, false},      {"gearbox", 25, false},
+    {"brakes", 12, false},      {"catalyst", 15, false}, {"name_matches", 40, true}, {"vin_matches", 60, true},
+    {"fines_paid", 5, false},   {"no_debt", 30, true},
+};
+constexpr const char* kWearItems[] = {"pedals", "wheel", "seat", "shift"};
+
+std::optional<int> buyerSmallInt(const rt::Json& v) {
+    const auto i = jExactInt(v);
+    if (!i || *i < INT32_MIN || *i > INT32_MAX) return std::nullopt;
+    return int(*i);
+}
+
+std::optional<double> buyerReal(const rt::Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    return v.get<double>();
+}
+
+}  // namespace
+
+const QStringList& buyerChecklist() {
+    static const QStringList keys = {"name_matches", "vin_matches", "fines_paid", "no_debt", "paint",  "gaps",
+                                     "water",        "airbag",      "leaks",      "smoke",   "noise",  "gearbox",
+                                     "brakes",       "catalyst",    "pedals",     "wheel",   "seat",   "shift"};
+    return keys;
+}
+
+rt::Json EngineRun::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["seconds"] = seconds;
+    if (startC) j["startC"] = *startC;
+    if (maxC) j["maxC"] = *maxC;
+    if (idleRpm) j["idleRpm"] = *idleRpm;
+    if (voltage) j["voltage"] = *voltage;
+    if (longTrim) j["longTrim"] = *longTrim;
+    if (simulated) j["simulated"] = true;
+    if (acCold) j["acCold"] = *acCold;
+    return j;
+}
+
+std::optional<EngineRun> EngineRun::tryParse(const rt::Json& json) {
+    if (!json.is_object()) return std::nullopt;
+    const auto seconds = jExactInt(jField(json, "seconds"));
+    if (!seconds) return std::nullopt;
+    EngineRun r;
+    r.seconds = *seconds;
+    r.startC = jExactInt(jField(json, "startC"));
+    r.maxC = jExactInt(jField(json, "maxC"));
+    r.idleRpm = jExactInt(jField(json, "idleRpm"));
+    r.voltage = buyerReal(jField(json, "voltage"));
+    r.longTrim = buyerReal(jField(json, "longTrim"));
+    r.simulated = jFlag(jField(json, "simulated"));
+    if (const rt::Json& ac = jField(json, "acCold"); ac.is_boolean()) r.acCold = ac.get<bool>();
+    return r;
+}
+
+std::optional<qint64> BuyerCheck::km() const {
+    const QString t = odometer.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+    }
+    return rt::parseInt(QStringView(t));
+}
+
+rt::Json BuyerCheck::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["car"] = car.toStdString();
+    j["odometer"] = odometer.toStdString();
+    j["price"] = price.toStdString();
+    j["currency"] = currency.toStdString();
+    j["notes"] = notes.toStdString();
+    if (year) j["year"] = *year;
+    rt::Json a = rt::Json::object();
+    for (const auto& [k, v] : answers) a[k.toStdString()] = v.toStdString();
+    j["answers"] = a;
+    if (codes) {
+        rt::Json c = rt::Json::array();
+        for (const QString& code : *codes) c.push_back(code.toStdString());
+        j["codes"] = c;
+    }
+    if (simulated) j["simulated"] = true;
+    if (catalyst) j["catalyst"] = catalyst->toStdString();
+    if (run) j["run"] = run->toJson();
+    if (modules) j["modules"] = modules->toJson();
+    if (distances) {
+        rt::Json d = rt::Json::object();
+        if (distances->odometer) d["mer"] = *distances->odometer;
+        if (distances->cleared) d["cleared"] = *distances->cleared;
+        if (distances->lamp) d["lamp"] = *distances->lamp;
+        j["distances"] = d;
+    }
+    return j;
+}
+
+BuyerCheck BuyerCheck::fromJson(const rt::Json& json) {
+    BuyerCheck c;
+    if (!json.is_object()) return c;
+    auto text = [&](std::string_view key) {
+        const rt::Json& v = jField(json, key);
+        return v.is_string() ? jStr(v).value_or(QString()) : QString();
+    };
+    c.car = text("car");
+    c.odometer = text("odometer");
+    c.price = text("price");
+    c.notes = text("notes");
+    if (const QString cur = text("currency"); !cur.isEmpty()) c.currency = cur;
+    c.year = jExactInt(jField(json, "year"));
+    if (const rt::Json& a = jField(json, "answers"); a.is_object()) {
+        for (const auto& [k, v] : a.items()) {
+            if (v.is_string()) c.answers[QString::fromStdString(k)] = *jStr(v);
+        }
+    }
+    if (const rt::Json& codes = jField(json, "codes"); codes.is_array()) c.codes = jStrList(codes);
+    c.simulated = jFlag(jField(json, "simulated"));
+    c.run = EngineRun::tryParse(jField(json, "run"));
+    if (const rt::Json& cat = jField(json, "catalyst"); cat.is_string()) c.catalyst = jStr(cat);
+    if (const rt::Json& d = jField(json, "distances"); d.is_object()) {
+        c.distances = obd::CarDistances{buyerSmallInt(jField(d, "mer")), buyerSmallInt(jField(d, "cleared")),
+                                        buyerSmallInt(jField(d, "lamp"))};
+    }
+    c.modules = obd::MerModules::tryParse(jField(json, "modules"));
+    return c;
+}
+
+int BuyerRisk::points() const {
+    int sum = 0;
+    for (const RiskReason& r : reasons) sum += r.points;
+    return sum;
+}
+
+bool BuyerRisk::stop() const {
+    return std::any_of(reasons.begin(), reasons.end(), [](const RiskReason& r) { return r.stop; });
+}
+
+QString BuyerRisk::level() const {
+    if (stop() || points() >= 45) return QStringLiteral("high");
+    if (points() >= 18) return QStringLiteral("medium");
+    if (coverage < 0.6) return QStringLiteral("unknown");
+    return QStringLiteral("low");
+}
+
+BuyerRisk buyerRisk(const BuyerCheck& check, int currentYear) {
+    std::vector<RiskReason> reasons;
+    auto add = [&](const QString& key, int points, bool stop = false, std::optional<QString> detail = {}) {
+        reasons.push_back({key, points, stop, std::move(detail)});
+    };
+    auto has = [&](const char* key) {
+        return std::any_of(reasons.begin(), reasons.end(), [&](const RiskReason& r) { return r.key == key; });
+    };
+    auto issue = [&](const QString& key) {
+        const auto it = check.answers.find(key);
+        return it != check.answers.end() && it->second == u"issue";
+    };
+    const std::optional<qint64> km = check.km();
+
+    for (const ChecklistItem& item : kChecklistItems) {
+        if (issue(item.key)) add(item.key, item.points, item.stop);
+    }
+
+    int worn = 0;
+    for (const char* key : kWearItems) worn += issue(key) ? 1 : 0;
+    if (km && worn >= 2 && *km < 120000) add("wear", worn == 2 ? 15 : 25, false, QString::number(worn));
+
+    if (km && check.year) {
+        const qint64 age = currentYear - *check.year;
+        if (age >= 4 && double(*km) / double(age) < 5000) add("low_km", 8);
+    }
+
+    if (check.distances && km) {
+        const obd::CarDistances& d = *check.distances;
+        const qint64 k = *km;
+        QString outcome;
+        if (d.cleared && *d.cleared > k + 100) {
+            outcome = "higher";
+        } else if (d.odometer && *d.odometer > k + 100) {
+            outcome = "higher";
+        } else if (d.odometer && *d.odometer < k - 100) {
+            outcome = "differs";
+        } else if (d.cleared && *d.cleared < 100 && k > 5000) {
+            outcome = "cleared";
+        }
+        if (outcome == u"higher") add("mer_higher", 60, true);
+        if (outcome == u"differs") add("mer_differs", 12);
+        if (outcome == u"cleared") add("cleared", 18);
+    }
+
+    if (check.modules && km && !has("mer_higher")) {
+        const MerVerdict v = judgeOdometer(*km, check.modules);
+        if (v.verdict == u"tampered") {
+            add("mer_higher", 60, true);
+        } else if (v.verdict == u"suspect" && !has("mer_differs")) {
+            add("mer_differs", 20);
+        }
+    }
+
+    if (check.codes && !check.codes->isEmpty()) {
+        const qsizetype n = check.codes->size();
+        add("codes", n >= 3 ? 25 : int(4 * n + 8), false, check.codes->mid(0, 6).join(u' '));
+    }
+
+    if (check.catalyst == u"suspect" && !issue("catalyst")) {
+        const bool coded = check.codes && std::any_of(check.codes->begin(), check.codes->end(), isCatalystCode);
+        if (!coded) add("catalyst_sensor", 10);
+    }
+
+    if (check.run) {
+        const EngineRun& r = *check.run;
+        if (r.maxC.value_or(0) >= 110) add("overheat", 40, true, QString::number(*r.maxC));
+        if (r.startC && *r.startC >= 60) add("warm_start", 10, false, QString::number(*r.startC));
+        if (r.voltage && *r.voltage < 13.2) add("charging", 10, false, rt::formatFixed(*r.voltage, 1));
+        if (r.longTrim && std::abs(*r.longTrim) >= 15.0) {
+            add("mixture", 10, false, QString::number(qint64(rt::roundHalfAway(*r.longTrim))));
+        }
+        if (r.acCold == false) add("ac", 12);
+    }
+
+    int given = 0;
+    for (const QString& key : buyerChecklist()) given += check.answers.count(key) ? 1 : 0;
+    given += check.codes ? 1 : 0;
+    given += check.run ? 1 : 0;
+    given += km ? 1 : 0;
+
+    std::stable_sort(reasons.begin(), reasons.end(), [](const RiskReason& a, const RiskReason& b) {
+        if (a.stop != b.stop) return a.stop;
+        return a.points > b.points;
+    });
+    return BuyerRisk{std::move(reasons), double(given) / 21.0};
+}
+
+}  // namespace mer

@@ -1,0 +1,78 @@
+#pragma once
+// A buyer's check of a used car before paying for it, the engine run measured
+// during it, and the risk verdict worked out from both.
+#include "lib/core/obd/basic/obd_live.h"
+#include "lib/core/obd/tables/mer_modules.h"
+#include "runtime/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+struct EngineRun {
+    qint64 seconds = 0;
+    std::optional<qint64> startC;
+    std::optional<qint64> maxC;
+    std::optional<qint64> idleRpm;
+    std::optional<double> voltage;
+    std::optional<double> longTrim;  // %, signed
+    bool simulated = false;
+    std::optional<bool> acCold;
+
+    rt::Json toJson() const;
+    static std::optional<EngineRun> tryParse(const rt::Json& json);
+    bool operator==(const EngineRun&) const = default;
+};
+
+struct BuyerCheck {
+    QString car;
+    QString odometer;  // as typed, whole km
+    QString price;
+    QString currency = QStringLiteral("IQD");
+    QString notes;
+    std::optional<qint64> year;
+    std::map<QString, QString> answers;  // checklist key -> "ok" or "issue"
+    std::optional<QStringList> codes;    // none until a scan result was taken
+    bool simulated = false;
+    std::optional<obd::CarDistances> distances;
+    std::optional<obd::MerModules> modules;
+    std::optional<EngineRun> run;
+    std::optional<QString> catalyst;  // "suspect", "clear" or "unknown"
+
+    // The odometer text read as a whole decimal number.
+    std::optional<qint64> km() const;
+
+    rt::Json toJson() const;
+    static BuyerCheck fromJson(const rt::Json& json);
+    bool operator==(const BuyerCheck&) const = default;
+};
+
+// The eighteen checklist keys in their listed order.
+const QStringList& buyerChecklist();
+
+struct RiskReason {
+    QString key;
+    int points = 0;
+    bool stop = false;
+    std::optional<QString> detail;
+
+    bool operator==(const RiskReason&) const = default;
+};
+
+struct BuyerRisk {
+    std::vector<RiskReason> reasons;  // stops first, then by points
+    double coverage = 0;              // share of the 21 inputs given
+
+    int points() const;
+    bool stop() const;
+    // "high", "medium", "low" or "unknown".
+    QString level() const;
+};
+
+BuyerRisk buyerRisk(const BuyerCheck& check, int currentYear);
+
+}  // namespace mer

@@ -1,0 +1,109 @@
+#include "lib/core/buyer/vin_read.h"
+
+#include "lib/core/base/json_read.h"
+
+#include <algorithm>
+
+namespace mer {
+
+QString cleanVin(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) {
+            out.append(QChar(u'0' + (u - 0x0660)));
+        } else if (u >= 0x06F0 && u <= 0x06F9) {
+            out.append(QChar(u'0' + (u - 0x06F0)));
+        } else if (c.isSpace() || u == u'-' || u == u'.' || u == 0x200E || u == 0x200F) {
+            continue;
+        } else {
+            out.append(c);
+        }
+    }
+    return out.toUpper();
+}
+
+std::optional<QString> vinProblem(QStringView vin) {
+    for (QChar c : vin) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))) return QStringLiteral("chars");
+    }
+    if (vin.size() != 17) return QStringLiteral("length");
+    if (vin.contains(u'I') || vin.contains(u'O') || vin.contains(u'Q')) return QStringLiteral("letters");
+    return std::nullopt;
+}
+
+VinRead VinRead::of(const rt::Json& answer) {
+    VinRead r;
+    const rt::Json& vin = jField(answer, "vin");
+    r.ok = jFlag(jField(vin, "ok"));
+    const rt::Json& match = jField(answer, "match");
+    const auto sure = jNonEmpty(jField(match, "sure"));
+    const rt::Json& sureValue = jField(match, "sure");
+    if (sureValue.is_string() && sure && (*sure == u"model" || *sure == u"make" || *sure == u"none")) r.sure = *sure;
+    auto text = [&](std::string_view key) -> std::optional<QString> {
+        const rt::Json& v = jField(match, key);
+        if (!v.is_string()) return std::nullopt;
+        return jNonEmpty(v);
+    };
+    r.makeId = text("makeId");
+    r.modelId = text("modelId");
+    r.makeName = text("makeName");
+    const rt::Json& year = jField(match, "year");
+    if (year.is_number()) r.year = jWholeNoText(year);
+    const rt::Json& said = jField(answer, "said");
+    if (said.is_array()) {
+        for (const rt::Json& s : said) {
+            if (s.is_string() && !s.get_ref<const std::string&>().empty()) r.said.append(*jStr(s));
+        }
+    }
+    return r;
+}
+
+const CarModel* VinRead::model(const CatalogBundle& catalog) const {
+    if (sure != u"model" || !modelId) return nullptr;
+    return catalog.model(*modelId);
+}
+
+std::optional<QString> VinRead::makeWords(const CatalogBundle& catalog, const QString& language) const {
+    if (makeId) {
+        if (const Make* m = catalog.make(*makeId)) {
+            const QString name = m->names.of(language);
+            if (!name.isEmpty()) return name;
+        }
+    }
+    return makeName;
+}
+
+namespace {
+const std::vector<const Variant*>& vinVariantsFor(const VinRead& r, const CatalogBundle& catalog) {
+    const CarModel* m = r.model(catalog);
+    return catalog.variantsOf(m ? m->id : QString());
+}
+}  // namespace
+
+std::optional<qint64> VinRead::yearOfModel(const CatalogBundle& catalog) const {
+    if (!year) return std::nullopt;
+    for (const Variant* v : vinVariantsFor(*this, catalog)) {
+        const qint64 from = v->yearFrom.value_or(9999);
+        const qint64 to = v->yearTo.value_or(v->yearFrom.value_or(0));
+        if (from <= *year && *year <= to) return year;
+    }
+    return std::nullopt;
+}
+
+const Variant* VinRead::variant(const CatalogBundle& catalog) const {
+    const auto& variants = vinVariantsFor(*this, catalog);
+    if (variants.empty()) return nullptr;
+    if (year) {
+        for (const Variant* v : variants) {
+            if (v->yearFrom.value_or(0) <= *year && *year <= v->yearTo.value_or(9999)) return v;
+        }
+    }
+    return *std::max_element(variants.begin(), variants.end(), [](const Variant* a, const Variant* b) {
+        return a->yearFrom.value_or(0) < b->yearFrom.value_or(0);
+    });
+}
+
+}  // namespace mer

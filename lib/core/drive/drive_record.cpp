@@ -1,0 +1,145 @@
+#include "lib/core/drive/drive_record.h"
+
+#include "lib/core/base/json_read.h"
+#include "runtime/numbers.h"
+#include "runtime/time.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace mer {
+namespace {
+
+constexpr std::array<const char16_t*, 8> kAlertKeys = {u"coolant",   u"coolant_fast", u"oil",  u"volt_low",
+                                                       u"volt_high", u"fuel_low",     u"code", u"speed"};
+constexpr std::array<const char*, 8> kAlertNames = {"coolant",  "coolantFast", "oil",  "voltLow",
+                                                    "voltHigh", "fuelLow",     "code", "speed"};
+constexpr std::array<const char*, 6> kPhaseNames = {"off", "connecting", "live", "waiting", "retrying", "held"};
+
+std::optional<rt::Instant> driveTime(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return jTime(v);
+}
+
+std::optional<double> driveReal(const rt::Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    return v.get<double>();
+}
+
+std::optional<qint64> driveWhole(const rt::Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    return jWholeNoText(v);
+}
+
+std::optional<int> driveInt(const rt::Json& v) {
+    const auto w = driveWhole(v);
+    if (!w) return std::nullopt;
+    return int(std::clamp<qint64>(*w, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double driveOneDecimal(double v) { return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v); }
+
+template <typename T>
+rt::Json orNull(const std::optional<T>& v) {
+    if (!v) return nullptr;
+    return *v;
+}
+
+}  // namespace
+
+QString alertKindKey(AlertKind kind) { return QString::fromUtf16(kAlertKeys[size_t(kind)]); }
+
+std::optional<AlertKind> alertKindOf(const QString& key) {
+    for (size_t i = 0; i < kAlertKeys.size(); ++i) {
+        if (key == QStringView(kAlertKeys[i])) return AlertKind(i);
+    }
+    return std::nullopt;
+}
+
+QString toString(AlertKind kind) { return QStringLiteral("AlertKind.") + QLatin1String(kAlertNames[size_t(kind)]); }
+
+QString toString(MonitorPhase phase) {
+    return QStringLiteral("MonitorPhase.") + QLatin1String(kPhaseNames[size_t(phase)]);
+}
+
+std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
+    if (!json.is_object()) return std::nullopt;
+    const rt::Json& kind = jField(json, "kind");
+    const auto k = kind.is_string() ? alertKindOf(*jStr(kind)) : std::nullopt;
+    const auto at = driveTime(jField(json, "at"));
+    if (!k || !at) return std::nullopt;
+    MonitorAlert a;
+    a.kind = *k;
+    a.at = *at;
+    const rt::Json& level = jField(json, "level");
+    a.urgent = level.is_string() && level.get_ref<const std::string&>() == "urgent";
+    a.value = Num::readNumberOnly(jField(json, "value"));
+    if (const rt::Json& c = jField(json, "code"); c.is_string()) a.code = jStr(c);
+    return a;
+}
+
+rt::Json MonitorAlert::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["kind"] = alertKindKey(kind).toStdString();
+    j["level"] = urgent ? "urgent" : "warn";
+    if (value) j["value"] = value->toJson();
+    if (code) j["code"] = code->toStdString();
+    j["at"] = rt::isoUtcFull(at).toStdString();
+    return j;
+}
+
+std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
+    if (!json.is_object()) return std::nullopt;
+    const auto start = driveTime(jField(json, "a"));
+    const auto end = driveTime(jField(json, "b"));
+    const rt::Json& id = jField(json, "id");
+    const rt::Json& v = jField(json, "v");
+    if (!start || !end || !id.is_string() || !v.is_string()) return std::nullopt;
+    DriveRecord d;
+    d.id = *jStr(id);
+    d.vehicleId = *jStr(v);
+    d.start = *start;
+    d.end = *end;
+    d.km = driveReal(jField(json, "km")).value_or(0);
+    d.liters = driveReal(jField(json, "l"));
+    d.minutes = driveWhole(jField(json, "m")).value_or(0);
+    d.idleMinutes = driveWhole(jField(json, "i")).value_or(0);
+    d.maxCoolantC = driveInt(jField(json, "c"));
+    d.maxOil = driveInt(jField(json, "o"));
+    d.maxRpm = driveInt(jField(json, "r"));
+    d.maxSpeed = driveInt(jField(json, "s"));
+    d.minVolt = driveReal(jField(json, "u"));
+    if (const rt::Json& x = jField(json, "x"); x.is_array()) {
+        for (const rt::Json& e : x) {
+            if (auto a = MonitorAlert::of(e)) d.alerts.push_back(std::move(*a));
+        }
+    }
+    d.simulated = jFlag(jField(json, "sim"));
+    return d;
+}
+
+rt::Json DriveRecord::toJson() const {
+    rt::Json j = rt::Json::object();
+    j["id"] = id.toStdString();
+    j["v"] = vehicleId.toStdString();
+    j["a"] = rt::isoUtcFull(start).toStdString();
+    j["b"] = rt::isoUtcFull(end).toStdString();
+    j["km"] = driveOneDecimal(km);
+    j["l"] = liters ? rt::Json(driveOneDecimal(*liters)) : rt::Json(nullptr);
+    j["m"] = minutes;
+    j["i"] = idleMinutes;
+    j["c"] = orNull(maxCoolantC);
+    j["o"] = orNull(maxOil);
+    j["r"] = orNull(maxRpm);
+    j["s"] = orNull(maxSpeed);
+    j["u"] = orNull(minVolt);
+    rt::Json x = rt::Json::array();
+    for (const MonitorAlert& a : alerts) x.push_back(a.toJson());
+    j["x"] = std::move(x);
+    if (simulated) j["sim"] = true;
+    return j;
+}
+
+}  // namespace mer

@@ -1,0 +1,441 @@
+#include "lib/core/transfer/csv_import.h"
+
+#include "lib/core/transfer/import_values.h"
+#include "runtime/numbers.h"
+#include "runtime/time.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <array>
+#include <map>
+#include <set>
+
+namespace mer {
+namespace {
+
+constexpr rt::Micros kImportDayAhead{86'400'000'000LL};
+
+double importRound1(double v) {
+    return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v);
+}
+
+bool importIsFuture(const rt::LocalDate& d, rt::Instant now) {
+    return rt::localStartOfDay(d) > now + kImportDayAhead;
+}
+
+QString importCell(const QStringList& row, int column) {
+    return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
+std::optional<QString> importNonEmpty(const QString& s) {
+    const QString t = s.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+// --- plain tables ------------------------------------------------------------
+
+enum ImportRole { irDate, irOdo, irLiters, irTotal, irEach, irFull, irNote, irStation, irCategory, irCount };
+
+using ImportWords = std::vector<QString>;
+
+const std::array<ImportWords, irCount>& importRoleWords() {
+    static const std::array<ImportWords, irCount> words = {
+        ImportWords{"date", "data", "datum", "fecha", "day", "التاريخ", "تاريخ", "اليوم", "بەروار"},
+        ImportWords{"odo", "odometer", "mileage", "kilometer", "km", "kilométrage", "العداد", "عداد", "كم",
+              "المسافة", "گێژ"},
+        ImportWords{"fuel (l", "liter", "litre", "litri", "volume", "quantity", "gallons", "اللترات", "لتر",
+              "الكمية", "لیتر"},
+        ImportWords{"total cost", "total price", "total", "amount", "cost", "sum", "price", "prix", "importe",
+              "المبلغ", "السعر", "الكلفة", "المجموع", "نرخ", "پارە"},
+        ImportWords{"price per", "price/l", "price / l", "unit price", "volumeprice", "سعر اللتر"},
+        ImportWords{"full", "تفويلة", "مملوء", "پڕ"},
+        ImportWords{"note", "notes", "comment", "ملاحظة", "ملاحظات", "تێبینی", "reason", "description", "الوصف"},
+        ImportWords{"station", "place", "محطة", "المحطة", "المكان", "gas station", "وێستگە"},
+        ImportWords{"category", "type", "service", "expense", "النوع", "الصنف", "جۆر"},
+    };
+    return words;
+}
+
+qsizetype importScore(const QString& lowerCell, const ImportWords& words) {
+    qsizetype best = 0;
+    for (const QString& w : words) {
+        if (w.size() > best && lowerCell.contains(w)) best = w.size();
+    }
+    return best;
+}
+
+using ImportHeading = std::array<int, irCount>;  // column per role, -1 for none
+
+std::optional<ImportHeading> importHeadingOf(const QStringList& row) {
+    QStringList lower;
+    lower.reserve(row.size());
+    for (const QString& c : row) lower.append(c.toLower());
+    ImportHeading h;
+    h.fill(-1);
+    std::vector<bool> taken(size_t(lower.size()), false);
+    const auto& words = importRoleWords();
+    for (int role = 0; role < irCount; ++role) {
+        qsizetype best = 0;
+        int column = -1;
+        for (int i = 0; i < lower.size(); ++i) {
+            if (taken[size_t(i)] && role != irTotal) continue;
+            if (role == irTotal && importScore(lower[i], words[irEach]) > 0) continue;
+            const qsizetype s = importScore(lower[i], words[size_t(role)]);
+            if (s > best) {
+                best = s;
+                column = i;
+            }
+        }
+        h[size_t(role)] = column;
+        if (column >= 0) taken[size_t(column)] = true;
+    }
+    if (h[irDate] < 0 || (h[irTotal] < 0 && h[irEach] < 0)) return std::nullopt;
+    for (const QString& c : row) {
+        if (importDate(c)) return std::nullopt;
+    }
+    return h;
+}
+
+bool monthFirstFile(const std::vector<QStringList>& rows) {
+    static const QRegularExpression re(
+        QStringLiteral("^[ \\t]*([0-9]{1,2})[/.\\-]([0-9]{1,2})[/.\\-][0-9]{2,4}"));
+    for (const QStringList& row : rows) {
+        for (const QString& cell : row) {
+            if (cell.isEmpty()) continue;
+            const QString latin = importLatin(cell);
+            const auto m = re.match(latin);
+            if (m.hasMatch() && m.capturedView(2).toInt() > 12) return true;
+        }
+    }
+    return false;
+}
+
+const std::set<QString>& importFullWords() {
+    static const std::set<QString> words = {"1",  "yes", "true", "y",   "full", "نعم",
+                                            "إي", "sim", "sí",   "oui", "x"};
+    return words;
+}
+
+std::optional<qint64> importOdometer(const QString& value, bool miles) {
+    const auto odo = importNumber(value);
+    if (!odo || !(*odo > 0)) return std::nullopt;
+    return rt::roundToInt(miles ? *odo * 1.609344 : *odo);
+}
+
+std::optional<ImportPreview> readTable(const std::vector<QStringList>& rows, rt::Instant now) {
+    const bool dayFirst = !monthFirstFile(rows);
+    std::optional<ImportHeading> heading;
+    QString section;
+    ImportPreview out;
+    for (const QStringList& row : rows) {
+        int filled = 0;
+        QString only;
+        for (const QString& c : row) {
+            if (!c.isEmpty()) {
+                ++filled;
+                only = c;
+            }
+        }
+        if (row.size() == 1 || filled == 1) {
+            section = (row.size() == 1 ? row[0] : only).toLower();
+            continue;
+        }
+        if (auto h = importHeadingOf(row)) {
+            heading = h;
+            const int odo = (*h)[irOdo];
+            const int lit = (*h)[irLiters];
+            if (odo >= 0) {
+                const QString t = row[odo].toLower();
+                if (t.contains(u"(mi") || t.contains(u"miles")) out.miles = true;
+            }
+            if (lit >= 0 && row[lit].toLower().contains(u"gal")) out.gallons = true;
+            continue;
+        }
+        if (!heading) continue;
+        const ImportHeading& h = *heading;
+        auto value = [&](ImportRole r) { return importCell(row, h[size_t(r)]); };
+
+        const auto date = importDate(value(irDate), dayFirst);
+        auto liters = importNumber(value(irLiters));
+        const auto each = importNumber(value(irEach));
+        auto total = importNumber(value(irTotal));
+        if (!total && each && liters) total = *each * *liters;
+        if (!date || importIsFuture(*date, now) || !total || *total < 0) {
+            ++out.skipped;
+            continue;
+        }
+        if (liters && *liters > 0) {
+            liters = importRound1(out.gallons ? *liters * 3.785411784 : *liters);
+        } else {
+            liters.reset();
+        }
+        ImportRow r;
+        r.day = rt::dayText(*date);
+        r.odometerKm = importOdometer(value(irOdo), out.miles);
+        r.liters = liters;
+        const bool fuel = liters.has_value();
+        r.category = fuel ? QStringLiteral("fuel")
+                          : importCategory(value(irCategory) + u' ' + section + u' ' + value(irNote));
+        r.amount = importRound1(*total);
+        if (fuel && !value(irFull).isEmpty()) r.fullTank = importFullWords().count(value(irFull).toLower()) > 0;
+        r.note = importNonEmpty(value(irNote));
+        if (!r.note && !fuel) r.note = importNonEmpty(value(irCategory));
+        if (fuel) r.station = importNonEmpty(value(irStation));
+        if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+    }
+    if (out.rows.empty()) return std::nullopt;
+    return out;
+}
+
+// --- the fuel-log application's export ---------------------------------------------
+
+std::optional<ImportPreview> readFuelLog(const std::vector<QStringList>& rows, rt::Instant now) {
+    std::optional<QString> section;
+    QStringList heading;
+    std::optional<QString> pattern;
+    std::map<QString, QString> costNames;
+    bool imperial = false;
+    bool read = false;
+    ImportPreview out;
+    for (const QStringList& row : rows) {
+        if (!row.isEmpty() && row[0].startsWith(u"##")) {
+            QString name = row[0];
+            name.remove(u'#');
+            section = name.trimmed().toLower();
+            heading.clear();
+            continue;
+        }
+        if (heading.isEmpty()) {
+            for (const QString& c : row) heading.append(c.toLower());
+            if (section == u"log") {
+                out.miles = out.gallons = imperial = false;
+                for (const QString& c : heading) {
+                    if (c.startsWith(u"odo") && c.contains(u"mi")) out.miles = true;
+                    if (c.startsWith(u"fuel") && c.contains(u"gal")) {
+                        out.gallons = true;
+                        if (c.contains(u"uk") || c.contains(u"imp")) imperial = true;
+                    }
+                }
+            }
+            continue;
+        }
+        auto value = [&](QStringView name) {
+            for (int i = 0; i < heading.size(); ++i) {
+                if (heading[i].startsWith(name)) return importCell(row, i);
+            }
+            return QString();
+        };
+        if (section == u"vehicle") {
+            const QString p = value(u"importcsvdateformat");
+            pattern = p.isEmpty() ? std::nullopt : std::optional<QString>(p);
+        } else if (section == u"costcategories") {
+            costNames[value(u"costtypeid")] = value(u"name");
+        } else if (section == u"log") {
+            const auto date = importDate(value(u"data"), true, pattern);
+            const auto fuel = importNumber(value(u"fuel"));
+            const auto price = importNumber(value(u"price"));
+            if (!date || importIsFuture(*date, now) || !fuel || !(*fuel > 0)) {
+                ++out.skipped;
+                continue;
+            }
+            ImportRow r;
+            r.day = rt::dayText(*date);
+            r.category = QStringLiteral("fuel");
+            r.amount = price.value_or(0);
+            r.odometerKm = importOdometer(value(u"odo"), out.miles);
+            r.liters = importRound1(imperial ? *fuel * 4.54609 : out.gallons ? *fuel * 3.785411784 : *fuel);
+            r.fullTank = value(u"full") == u"1" && value(u"missed") != u"1";
+            r.note = value(u"notes").isEmpty() ? std::nullopt : std::optional<QString>(value(u"notes"));
+            r.station = value(u"city").isEmpty() ? std::nullopt : std::optional<QString>(value(u"city"));
+            read = true;
+            if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+        } else if (section == u"costs") {
+            if (value(u"istemplate") == u"1") continue;
+            const auto date = importDate(value(u"date"), true, pattern);
+            const int exact = int(heading.indexOf(QStringLiteral("cost")));
+            const auto cost = importNumber(exact >= 0 ? importCell(row, exact) : value(u"cost"));
+            if (!date || importIsFuture(*date, now) || !cost || *cost < 0) {
+                ++out.skipped;
+                continue;
+            }
+            ImportRow r;
+            r.day = rt::dayText(*date);
+            const QString title = value(u"costtitle");
+            const auto known = costNames.find(value(u"costtypeid"));
+            r.category = importCategory(title + u' ' + (known == costNames.end() ? QString() : known->second));
+            r.amount = *cost;
+            r.odometerKm = importOdometer(value(u"odo"), out.miles);
+            QStringList parts;
+            if (!title.isEmpty()) parts.append(title);
+            if (!value(u"notes").isEmpty()) parts.append(value(u"notes"));
+            r.note = importNonEmpty(parts.join(QStringLiteral(" — ")));
+            read = true;
+            if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+        }
+    }
+    if (!read && out.skipped == 0) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<QString> importText(const QByteArray& bytes) {
+    if (bytes.size() > kImportMaxBytes) return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        const bool little = b[0] == 0xFF;
+        QString out;
+        out.reserve((n - 2) / 2);
+        for (qsizetype i = 2; i + 1 < n; i += 2) {
+            const char16_t u = little ? char16_t(b[i] | (b[i + 1] << 8)) : char16_t((b[i] << 8) | b[i + 1]);
+            out.append(QChar(u));
+        }
+        return out;
+    }
+    // Qt's decoder replaces malformed sequences and keeps a UTF-8 mark only
+    // when told to.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decode(bytes));
+}
+
+ImportFile importFile(const QString& path) {
+    ImportFile out;
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > kImportMaxBytes) {
+        out.status = ImportFile::Status::tooLarge;
+        return out;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.status = ImportFile::Status::unreadable;
+        return out;
+    }
+    // Read one byte past the limit so a file that grew since the check is
+    // still refused.
+    const QByteArray bytes = f.read(kImportMaxBytes + 1);
+    auto text = importText(bytes);
+    if (!text) {
+        out.status = ImportFile::Status::tooLarge;
+        return out;
+    }
+    out.text = std::move(*text);
+    return out;
+}
+
+std::vector<QStringList> parseCsv(const QString& input) {
+    QStringView text(input);
+    if (text.startsWith(QChar(0xFEFF))) text = text.mid(1);
+
+    QChar sep = u',';
+    {
+        qsizetype start = 0;
+        while (start <= text.size()) {
+            qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0) end = text.size();
+            const QStringView line = text.mid(start, end - start);
+            if (!line.trimmed().isEmpty() && !line.contains(u"##")) {
+                const qsizetype commas = line.count(u',');
+                const qsizetype semis = line.count(u';');
+                const qsizetype tabs = line.count(u'\t');
+                if (semis > commas && semis >= tabs) {
+                    sep = u';';
+                } else if (tabs > commas && tabs > semis) {
+                    sep = u'\t';
+                }
+                break;
+            }
+            start = end + 1;
+        }
+    }
+
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    auto endCell = [&] {
+        row.append(cell.trimmed());
+        cell.clear();
+    };
+    auto endRow = [&] {
+        endCell();
+        bool any = false;
+        for (const QString& c : row) {
+            if (!c.isEmpty()) {
+                any = true;
+                break;
+            }
+        }
+        if (any) rows.push_back(std::move(row));
+        row = QStringList();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != u'"') {
+                cell.append(c);
+            } else if (i + 1 < n && text[i + 1] == u'"') {
+                cell.append(u'"');
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == sep) {
+            endCell();
+        } else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            // the line feed ends the row
+        } else if (c == u'\n' || c == u'\r') {
+            endRow();
+        } else {
+            cell.append(c);
+        }
+    }
+    endRow();
+    return rows;
+}
+
+std::optional<ImportPreview> readImport(const QString& text, rt::Instant now) {
+    const auto rows = parseCsv(text);
+    if (rows.empty()) return std::nullopt;
+    for (const QStringList& row : rows) {
+        if (row.isEmpty()) continue;
+        QString first = row[0];
+        first.remove(u' ');
+        if (first.toLower() == u"##log") return readFuelLog(rows, now);
+    }
+    return readTable(rows, now);
+}
+
+std::vector<ImportRow> dinarAmounts(std::vector<ImportRow> rows) {
+    for (ImportRow& r : rows) {
+        if (r.amount > 0 && r.amount < 250) r.amount = rt::roundHalfAway(r.amount * 1000);
+    }
+    return rows;
+}
+
+namespace {
+QString importDedupeKey(QStringView day, const QString& category, double amount, std::optional<double> liters) {
+    return day.left(10).toString() + u'|' + category + u'|' + rt::formatFixed(amount, 1) + u'|' +
+           rt::formatFixed(liters.value_or(0), 1);
+}
+}  // namespace
+
+std::vector<ImportRow> newRows(const std::vector<ImportRow>& rows, const std::vector<KnownExpense>& existing) {
+    std::set<QString> keys;
+    for (const KnownExpense& e : existing) keys.insert(importDedupeKey(e.spentOn, e.category, e.amount, e.liters));
+    std::vector<ImportRow> out;
+    for (const ImportRow& r : rows) {
+        if (keys.insert(importDedupeKey(r.day, r.category, r.amount, r.liters)).second) out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace mer

@@ -1,0 +1,128 @@
+#include "lib/core/workshop/lenient.h"
+
+#include "lib/core/base/format_error.h"
+#include "runtime/time.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace mer {
+
+std::optional<QString> readText(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.empty()) return std::nullopt;
+    return QString::fromStdString(s);
+}
+
+std::optional<qint64> readWhole(const rt::Json& v) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                         : qint64(u);
+        }
+        return v.get<qint64>();
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isnan(d)) return std::nullopt;
+        if (d >= 9.2e18) return std::numeric_limits<qint64>::max();
+        if (d <= -9.2e18) return std::numeric_limits<qint64>::min();
+        return qint64(std::trunc(d));
+    }
+    return std::nullopt;
+}
+
+namespace {
+// The ISO forms the service and stored records use, including the basic
+// form without hyphens and an hour-only time.
+std::optional<rt::Instant> parseLooseIso(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(
+        "^([0-9]{4})-?([0-9]{2})-?([0-9]{2})(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?)?"
+        "(Z|z|[+-][0-9]{2}(?::?[0-9]{2})?)?$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    // Rebuild the extended form that the common reader takes.
+    QString iso = m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3);
+    if (m.capturedLength(4) > 0) {
+        iso += u'T' + m.captured(4) + u':' + (m.capturedLength(5) > 0 ? m.captured(5) : QStringLiteral("00"));
+        if (m.capturedLength(6) > 0) iso += u':' + m.captured(6);
+        if (m.capturedLength(7) > 0) iso += u'.' + m.captured(7);
+    }
+    if (m.capturedLength(8) > 0) {
+        QString zone = m.captured(8);
+        if (zone == u"z") zone = QStringLiteral("Z");
+        iso += zone;
+    }
+    return rt::parseIso(QStringView(iso));
+}
+}  // namespace
+
+std::optional<rt::Instant> readTime(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return parseLooseIso(QString::fromStdString(v.get_ref<const std::string&>()));
+}
+
+std::vector<rt::Json> readObjects(const rt::Json& v) {
+    std::vector<rt::Json> out;
+    if (v.is_null()) return out;
+    if (!v.is_array()) throw FormatError("expected a list");
+    for (const rt::Json& e : v) {
+        if (e.is_object()) out.push_back(e);
+    }
+    return out;
+}
+
+QString latinDigits(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) {
+            out.append(QChar(u'0' + (u - 0x0660)));
+        } else if (u >= 0x06F0 && u <= 0x06F9) {
+            out.append(QChar(u'0' + (u - 0x06F0)));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool isEmail(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return re.match(text.trimmed()).hasMatch();
+}
+
+bool isPhone(const QString& text) {
+    static const QRegularExpression drop(QStringLiteral("[\\s().-]"));
+    static const QRegularExpression re(QStringLiteral("^(?:\\+|00)?[0-9]{10,15}$"));
+    QString s = latinDigits(text);
+    s.remove(drop);
+    return re.match(s).hasMatch();
+}
+
+QStringList codesIn(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9])[PCBU][0-3][0-9A-F]{3}(?![A-Za-z0-9])"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QString code = it.next().captured(0).toUpper();
+        if (!out.contains(code)) out.append(code);
+    }
+    return out;
+}
+
+std::optional<QString> shopInviteOf(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("(?:mervane://shop/|/c/)([A-Za-z0-9]{40})(?![A-Za-z0-9])"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1);
+}
+
+}  // namespace mer

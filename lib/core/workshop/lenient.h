@@ -1,0 +1,40 @@
+#pragma once
+// Lenient readers of single JSON values for the workshop-link records, and
+// small text checks shared by forms. None trusts the kind of a value: what
+// does not fit reads as absent. Only readObjects fails, on a present value
+// that is not a list.
+#include "runtime/instant.h"
+#include "runtime/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+// A text of at least one character, untrimmed; anything else is none (a
+// number is not turned into a text).
+std::optional<QString> readText(const rt::Json& v);
+// A whole number as itself, a real cut toward zero; anything else is none.
+std::optional<qint64> readWhole(const rt::Json& v);
+// An ISO-8601 date or date-time text (no zone: local time); anything else,
+// and numbers of seconds, are none.
+std::optional<rt::Instant> readTime(const rt::Json& v);
+// Null gives an empty list; a list gives its objects in order; any other
+// value throws FormatError.
+std::vector<rt::Json> readObjects(const rt::Json& v);
+
+// Arabic-Indic and Persian digits become ASCII digits; nothing else changes.
+QString latinDigits(QStringView text);
+bool isEmail(const QString& text);
+// 10 to 15 digits after an optional "+" or "00", once blanks, brackets,
+// points and hyphens are dropped.
+bool isPhone(const QString& text);
+// The fault codes (P0300, B1A2F ...) written in a text, upper-cased, each
+// once, in order of first appearance.
+QStringList codesIn(const QString& text);
+// The 40-character invite code of a "mervane://shop/" or ".../c/" link.
+std::optional<QString> shopInviteOf(const QString& text);
+
+}  // namespace mer
