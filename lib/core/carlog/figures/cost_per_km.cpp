@@ -38,15 +38,15 @@ bool isPetrolFill(const Expense& e) {
 std::optional<CostPerKm> costPerKm(const std::vector<Expense>& expenses, std::optional<qint64> odometerKm,
                                    const CarProfile& profile, const std::vector<ServiceRecord>& records,
                                    std::optional<QString> currency) {
-    std::vector<Expense> own;
+    std::vector<const Expense*> own;
     for (const Expense& e : expenses)
-        if (!e.simulated) own.push_back(e);
+        if (!e.simulated) own.push_back(&e);
     std::vector<const ServiceRecord*> kept;
     for (const ServiceRecord& r : records)
         if (!r.simulated && !r.deletedAt) kept.push_back(&r);
 
     Tally tally;
-    for (const Expense& e : own) tally.add(e.currency);
+    for (const Expense* e : own) tally.add(e->currency);
     for (const ServiceRecord* r : kept)
         if (r->totalAmount && r->currency) tally.add(*r->currency);
     if (tally.counts.empty()) return std::nullopt;
@@ -57,7 +57,8 @@ std::optional<CostPerKm> costPerKm(const std::vector<Expense>& expenses, std::op
 
     qint64 fuelKm = 0;
     double fuelCost = 0;
-    for (const Tank& t : tanks(own)) {
+    // Tanks leave simulated fills out themselves.
+    for (const Tank& t : tanks(expenses)) {
         if (!t.cost || t.currency != cur || !t.plausible()) continue;
         fuelKm += t.km;
         fuelCost += t.cost->toDouble();
@@ -82,15 +83,15 @@ std::optional<CostPerKm> costPerKm(const std::vector<Expense>& expenses, std::op
 
     double otherSum = 0;
     bool anyRest = false;
-    for (const Expense& e : own) {
-        if (e.currency != cur || e.category == u"fuel" || e.category == u"charging") continue;
+    for (const Expense* e : own) {
+        if (e->currency != cur || e->category == u"fuel" || e->category == u"charging") continue;
         anyRest = true;
-        otherSum += e.amount.toDouble();
+        otherSum += e->amount.toDouble();
     }
     qint64 otherKm = 0;
     if (anyRest) {
         std::vector<std::optional<qint64>> readings;
-        for (const Expense& e : own) readings.push_back(e.odometerKm);
+        for (const Expense* e : own) readings.push_back(e->odometerKm);
         readings.push_back(odometerKm);
         otherKm = distanceCovered(readings).value_or(0);
     }

@@ -61,8 +61,10 @@ SpendReport spendReport(const std::vector<ServiceRecord>& records, rt::Instant f
     return spendReport(records, rt::localDate(from), rt::localDate(to), grouping, expenses);
 }
 
-SpendReport spendReport(const std::vector<ServiceRecord>& records, rt::LocalDate from, rt::LocalDate to,
-                        SpendGrouping grouping, const std::vector<Expense>& expenses) {
+namespace {
+
+SpendReport reportOf(const std::vector<ServiceRecord>& records, rt::LocalDate from, rt::LocalDate to,
+                     SpendGrouping grouping, const std::vector<const Expense*>& expenses) {
     SpendReport out;
     if (from > to) std::swap(from, to);
     out.from = from;
@@ -79,11 +81,11 @@ SpendReport spendReport(const std::vector<ServiceRecord>& records, rt::LocalDate
         else
             ++out.unpriced;
     }
-    for (const Expense& e : expenses) {
-        const auto day = dayOfText(e.spentOn);
-        if (!day || *day < from || *day > to || e.currency.isEmpty()) continue;
-        readings.push_back(e.odometerKm);
-        entries.push_back({*day, e.amount, e.currency, e.category});
+    for (const Expense* e : expenses) {
+        const auto day = dayOfText(e->spentOn);
+        if (!day || *day < from || *day > to || e->currency.isEmpty()) continue;
+        readings.push_back(e->odometerKm);
+        entries.push_back({*day, e->amount, e->currency, e->category});
     }
 
     std::vector<rt::LocalDate> starts;
@@ -132,6 +134,16 @@ SpendReport spendReport(const std::vector<ServiceRecord>& records, rt::LocalDate
     });
     out.distanceKm = distanceCovered(readings);
     return out;
+}
+
+}  // namespace
+
+SpendReport spendReport(const std::vector<ServiceRecord>& records, rt::LocalDate from, rt::LocalDate to,
+                        SpendGrouping grouping, const std::vector<Expense>& expenses) {
+    std::vector<const Expense*> all;
+    all.reserve(expenses.size());
+    for (const Expense& e : expenses) all.push_back(&e);
+    return reportOf(records, from, to, grouping, all);
 }
 
 Num SpendSummary::total() const {
@@ -223,26 +235,28 @@ MonthlySummary monthlySummary(qint64 year, qint64 month, const std::vector<Servi
     const rt::LocalDate end = rt::makeDate(int(year), int(month) + 1, 0);
     const auto inMonth = [&](std::optional<rt::LocalDate> d) { return d && !(*d < start) && !(*d > end); };
 
-    std::vector<Expense> kept;
+    std::vector<const Expense*> kept;
     for (const Expense& e : expenses) {
         if (!e.simulated)
-            kept.push_back(e);
+            kept.push_back(&e);
         else if (inMonth(dayOfText(e.spentOn)))
             ++out.simulated;
     }
-    out.report = spendReport(records, start, end, SpendGrouping::month, kept);
-    const SpendReport previous = spendReport(records, rt::makeDate(int(year), int(month) - 1, 1),
+    out.report = reportOf(records, start, end, SpendGrouping::month, kept);
+    const SpendReport previous = reportOf(records, rt::makeDate(int(year), int(month) - 1, 1),
                                              rt::makeDate(int(year), int(month), 0), SpendGrouping::month, kept);
     for (const CurrencyReport& c : previous.currencies) out.previousTotals.emplace_back(c.currency, c.total);
 
+    // Fuel use reads only fuel expenses: the others need no copy.
     std::vector<Expense> upToEnd;
-    for (const Expense& e : kept) {
-        const auto day = dayOfText(e.spentOn);
-        if (e.category == u"fuel" && inMonth(day)) {
-            out.fuelLiters += e.liters ? e.liters->toDouble() : 0.0;
+    for (const Expense* e : kept) {
+        if (e->category != u"fuel") continue;
+        const auto day = dayOfText(e->spentOn);
+        if (inMonth(day)) {
+            out.fuelLiters += e->liters ? e->liters->toDouble() : 0.0;
             ++out.fuelFills;
         }
-        if (day && !(*day > end)) upToEnd.push_back(e);
+        if (day && !(*day > end)) upToEnd.push_back(*e);
     }
     out.fuelStats = fuelStats(upToEnd);
 
