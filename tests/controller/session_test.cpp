@@ -56,6 +56,8 @@ struct FakeService {
             else if (path == kProbe) a = FakeAnswer::json(200, {{"ok", true}});
             else if (path == "/api/v1/auth/logout") a = FakeAnswer::status(204);
             else if (path == "/api/v1/auth/forgot") a = FakeAnswer::json(200, rt::Json::object());
+            else if (path == "/api/v1/me")
+                a = FakeAnswer::json(200, {{"user", {{"id", userId.toStdString()}, {"isGuest", false}, {"name", "Sara"}}}});
             else return std::nullopt;
         }
         return a.after(delay);
@@ -363,6 +365,26 @@ TEST_F(SessionTest, ForgettingOfflineLeavesNoSessionAndSetsOffline) {
     http.setHandler([this](const rt::HttpRequest& r) { return service.answer(r); });
     EXPECT_EQ(runLive(probe())["ok"], true);
     EXPECT_EQ(session->token(), QString("g-1"));
+}
+
+TEST_F(SessionTest, RefreshUserKeepsOnlyTheSameUser) {
+    signIn();
+    runLive(session->refreshUser());
+    EXPECT_EQ(session->user()->name, QString("Sara"));
+    EXPECT_EQ(kv.getJson("auth.user").value()["name"], "Sara");
+    EXPECT_EQ(steps, (std::vector<QString>{"notify"}));
+
+    // The session changed hands meanwhile: nothing of the answer is kept.
+    service.userId = "u-other";
+    steps.clear();
+    runLive(session->refreshUser());
+    EXPECT_EQ(session->user()->id, "u-user");
+    EXPECT_TRUE(steps.empty());
+
+    // Failures are ignored.
+    http.setHandler([](const rt::HttpRequest&) { return std::optional<FakeAnswer>(FakeAnswer::fail("timeout")); });
+    runLive(session->refreshUser());
+    EXPECT_EQ(session->user()->id, "u-user");
 }
 
 }  // namespace
