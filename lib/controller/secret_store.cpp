@@ -1,0 +1,213 @@
+#include "lib/controller/secret_store.h"
+
+#include "runtime/app_paths.h"
+#include "runtime/json.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <utility>
+
+namespace mer {
+
+SecretStoreError::SecretStoreError(QString code, const QString& detail)
+    : std::runtime_error((code + QStringLiteral(": ") + detail).toStdString()), code_(std::move(code)) {}
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+rt::Json readObject(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return rt::Json::object();
+    // The file is ours; a wider mode left by someone else is narrowed again.
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (f.permissions() & others) QFile::setPermissions(path, kOwnerOnly);
+    auto parsed = rt::tryParseJson(f.readAll());
+    if (!parsed || !parsed->is_object()) return rt::Json::object();
+    return *parsed;
+}
+
+}  // namespace
+
+FileSecretStore::FileSecretStore(QString path) : path_(std::move(path)) {}
+
+QString FileSecretStore::defaultPath() { return rt::appSupportDir() + QStringLiteral("/secrets.json"); }
+
+std::optional<QString> FileSecretStore::readNow(const QString& key) const {
+    const rt::Json o = readObject(path_);
+    const auto it = o.find(key.toStdString());
+    if (it == o.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+void FileSecretStore::writeNow(const QString& key, const std::optional<QString>& value) {
+    rt::Json o = readObject(path_);
+    const std::string k = key.toStdString();
+    if (!value) {
+        if (!o.contains(k)) return;
+        o.erase(k);
+    } else {
+        o[k] = value->toStdString();
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile f(path_);
+    // The mode is set on the new file before a secret is written into it.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(kOwnerOnly))
+        throw SecretStoreError(QStringLiteral("failed"), QStringLiteral("cannot create the secrets file"));
+    const std::string text = rt::dumpJson(o);
+    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
+        throw SecretStoreError(QStringLiteral("failed"), QStringLiteral("cannot write the secrets file"));
+}
+
+rt::Task<std::optional<QString>> FileSecretStore::read(QString key) { co_return readNow(key); }
+
+rt::Task<void> FileSecretStore::write(QString key, QString value) {
+    writeNow(key, value);
+    co_return;
+}
+
+rt::Task<void> FileSecretStore::remove(QString key) {
+    writeNow(key, std::nullopt);
+    co_return;
+}
+
+// ---- keychain ----
+
+namespace {
+
+// Deletes the job after the signal that finished it has returned.
+struct JobDeleter {
+    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+};
+template <typename J>
+using JobPtr = std::unique_ptr<J, JobDeleter>;
+
+// Raises for a failed job: "unavailable" when no keychain service answered.
+void raiseFor(const QKeychain::Job& job) {
+    const QKeychain::Error e = job.error();
+    const bool unavailable = e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented ||
+                             e == QKeychain::OtherError || e == QKeychain::AccessDeniedByUser;
+    // errorString() names the service or the D-Bus failure, never the secret.
+    throw SecretStoreError(unavailable ? QStringLiteral("unavailable") : QStringLiteral("failed"), job.errorString());
+}
+
+template <typename J>
+rt::Task<void> runJob(J* job) {
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+}
+
+}  // namespace
+
+KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
+
+rt::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
+    JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service_));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    auto run = runJob(job.get());
+    co_await std::move(run);
+    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
+    if (job->error() != QKeychain::NoError) raiseFor(*job);
+    co_return job->textData();
+}
+
+rt::Task<void> KeychainSecretStore::write(QString key, QString value) {
+    JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service_));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    job->setTextData(value);
+    auto run = runJob(job.get());
+    co_await std::move(run);
+    if (job->error() != QKeychain::NoError) raiseFor(*job);
+}
+
+rt::Task<void> KeychainSecretStore::remove(QString key) {
+    JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service_));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    auto run = runJob(job.get());
+    co_await std::move(run);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) raiseFor(*job);
+}
+
+// ---- the program's store ----
+
+SystemSecretStore::SystemSecretStore(std::unique_ptr<SecretStore> keychain, std::unique_ptr<FileSecretStore> file)
+    : keychain_(std::move(keychain)), file_(std::move(file)) {}
+
+std::unique_ptr<SystemSecretStore> SystemSecretStore::open() {
+    return std::make_unique<SystemSecretStore>(std::make_unique<KeychainSecretStore>(),
+                                               std::make_unique<FileSecretStore>(FileSecretStore::defaultPath()));
+}
+
+namespace {
+bool isUnavailable(const SecretStoreError& e) { return e.code() == QLatin1String("unavailable"); }
+}  // namespace
+
+rt::Task<std::optional<QString>> SystemSecretStore::read(QString key) {
+    const rt::LiveToken alive = live_.token();
+    if (keychain_) {
+        bool answered = true;
+        std::optional<QString> v;
+        try {
+            auto t = keychain_->read(key);
+            v = co_await std::move(t);
+        } catch (const SecretStoreError& e) {
+            if (!isUnavailable(e)) throw;
+            answered = false;
+        }
+        if (!alive) co_return std::nullopt;
+        if (answered && v) co_return v;
+        if (!answered) keychain_.reset();
+    }
+    co_return file_->readNow(key);
+}
+
+rt::Task<void> SystemSecretStore::write(QString key, QString value) {
+    const rt::LiveToken alive = live_.token();
+    if (keychain_) {
+        bool answered = true;
+        try {
+            auto t = keychain_->write(key, value);
+            co_await std::move(t);
+        } catch (const SecretStoreError& e) {
+            if (!isUnavailable(e)) throw;
+            answered = false;
+        }
+        if (!alive) co_return;
+        if (answered) {
+            file_->writeNow(key, std::nullopt);
+            co_return;
+        }
+        keychain_.reset();
+    }
+    file_->writeNow(key, value);
+}
+
+rt::Task<void> SystemSecretStore::remove(QString key) {
+    const rt::LiveToken alive = live_.token();
+    if (keychain_) {
+        bool answered = true;
+        try {
+            auto t = keychain_->remove(key);
+            co_await std::move(t);
+        } catch (const SecretStoreError& e) {
+            if (!isUnavailable(e)) throw;
+            answered = false;
+        }
+        if (!alive) co_return;
+        if (!answered) keychain_.reset();
+    }
+    file_->writeNow(key, std::nullopt);
+}
+
+}  // namespace mer
