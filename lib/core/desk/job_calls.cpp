@@ -232,6 +232,11 @@ rt::Task<DeskDoc> DeskJobsCalls::sell(RunContext run, rt::Json body) const {
     co_return DeskDoc::of(co_await std::move(t));
 }
 
+rt::Task<TillSetup> DeskJobsCalls::tillSetup(RunContext run) const {
+    auto t = go(std::move(run), "GET", QStringLiteral("/shop/sell"));
+    co_return TillSetup::of(co_await std::move(t));
+}
+
 rt::Task<DeskPerson> DeskJobsCalls::deskPerson(RunContext run, qint64 id) const {
     auto t = go(std::move(run), "GET", deskPersonPath(id));
     co_return DeskPerson::of(co_await std::move(t));

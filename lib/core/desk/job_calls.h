@@ -6,6 +6,7 @@
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/desk/bills.h"
 #include "lib/core/desk/jobs.h"
+#include "lib/core/desk/office_more.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/run_context.h"
@@ -83,6 +84,7 @@ public:
     rt::Task<DeskDoc> docReturn(RunContext run, qint64 id, std::vector<std::pair<qint64, rt::Json>> qty, bool money,
                                 QString account) const;
     rt::Task<DeskDoc> sell(RunContext run, rt::Json body) const;
+    rt::Task<TillSetup> tillSetup(RunContext run) const;
 
     // Contacts.
     rt::Task<DeskPerson> deskPerson(RunContext run, qint64 id) const;

@@ -80,6 +80,7 @@ TEST_F(DeskJobCalls, BillContactAndPickerRequests) {
          "POST", "/shop/docs/12/return", R"({"qty": {"30": "2", "31": "0.5"}, "money": true, "account": "cash"})"},
         {"sell", [&] { run(calls.sell(ctx, J(R"({"currency": "IQD", "lines": []})"))); }, "POST", "/shop/sell",
          R"({"currency": "IQD", "lines": []})"},
+        {"tillSetup", [&] { EXPECT_EQ(run(calls.tillSetup(ctx)).accounts.size(), 1u); }, "GET", "/shop/sell", nullptr},
         {"deskPerson", [&] { run(calls.deskPerson(ctx, 5)); }, "GET", "/shop/contacts/5", nullptr},
         {"savePerson", [&] { run(calls.savePerson(ctx, 5, J(R"({"name": "Ali", "active": false})"))); }, "PUT",
          "/shop/contacts/5", R"({"name": "Ali", "active": false})"},
