@@ -465,7 +465,8 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
         const QString mapped = s->mapPath(path);
         if (tempIn(mapped)) throw DeskNeedsNet();
         if (!unmade(*s, path, rawBody).empty()) throw DeskNeedsNet();
-        ApiHeaders headers{{QStringLiteral("Idempotency-Key"), desk_sync_impl::uuid()}};
+        ApiHeaders headers{
+            {QStringLiteral("Idempotency-Key"), run.writeKey.isEmpty() ? desk_sync_impl::uuid() : run.writeKey}};
         std::optional<rt::Json> mappedBody;
         if (body) mappedBody = mapBody(*body, std::string(), *s);
         bool down = false;

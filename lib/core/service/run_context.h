@@ -6,8 +6,10 @@
 #include "runtime/instant.h"
 #include "runtime/task.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace mer {
 
@@ -33,11 +35,22 @@ struct RunContext {
     std::shared_ptr<DeskStale> deskStale;
     // The liveness of whoever waits for the result (a screen), when watched.
     rt::LiveToken caller;
+    // The Idempotency-Key of a desk write that is sent at once rather than
+    // queued: made once per user action (deskKey()) and reused when the user
+    // retries the same form, so a retry after a time-out is not done twice.
+    // Empty: a fresh key for every send.
+    QString writeKey;
 
     // A context with a fresh marker.
     static RunContext forLoad() {
         RunContext c;
         c.deskStale = std::make_shared<DeskStale>();
+        return c;
+    }
+    // A copy that sends `key` as the Idempotency-Key of an unqueued write.
+    RunContext withWriteKey(QString key) const {
+        RunContext c = *this;
+        c.writeKey = std::move(key);
         return c;
     }
     bool callerGone() const { return callerWatched_ && !caller.alive(); }

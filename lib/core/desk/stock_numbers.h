@@ -1,0 +1,30 @@
+#pragma once
+// Numbers typed on the stock, purchase and part-ask screens: reading what a
+// user typed (Latin, Arabic-Indic or Persian digits), writing a number back
+// into a field, and turning money between dinars and dollars.
+#include <QString>
+#include <optional>
+
+namespace mer {
+
+// The number typed in `text`, or none when it is not an acceptable number.
+// Surrounding white space is ignored; Arabic-Indic (U+0660..U+0669) and
+// Persian (U+06F0..U+06F9) digits read as their values; U+066B is the decimal
+// point; ",", U+066C and spaces between digits are thousands separators and
+// dropped. What remains must be 1 to 12 digits, optionally a point and 1 to 4
+// digits: no sign, no exponent, no leading point. A comma never marks
+// decimals ("12,5" reads as 125).
+std::optional<double> readNumber(const QString& text);
+
+// A number for a field: a whole value without a point ("5"), anything else
+// with at most three decimals and no trailing zeros ("2.5", "1.235"; 2.0004
+// gives "2").
+QString plainNumber(double value);
+
+// `amount` in currency `from` turned into `to` ("IQD" or "USD") at `rate`
+// dinars for one dollar. Equal codes or a zero amount give the amount as it
+// is. Dollars become dinars in steps of 250 (halves away from zero); dinars
+// become dollars rounded to cents, dividing by 1 when the rate is not above 0.
+double turnMoney(double amount, const QString& from, const QString& to, double rate);
+
+}  // namespace mer
