@@ -1,4 +1,5 @@
 #include "lib/core/desk/mail.h"
+#include "lib/core/desk/desk_caller.h"
 
 #include "lib/core/base/json_read.h"
 
@@ -98,24 +99,11 @@ QString mailReportPath(qint64 report, QStringView rest = {}) {
 }  // namespace
 
 rt::Task<void> ScanMail::authed(std::function<rt::Task<void>()> request) const {
-    if (authed_) {
-        auto r = authed_(std::move(request));
-        co_await std::move(r);
-    } else {
-        auto r = request();
-        co_await std::move(r);
-    }
+    return deskAuthed(authed_, std::move(request));
 }
 
 rt::Task<rt::Json> ScanMail::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body) const {
-    ApiClient* api = api_;
-    rt::Json reply;
-    auto r = authed([api, run, method, path, body, &reply]() -> rt::Task<void> {
-        auto c = api->call(run, method, path, body);
-        reply = co_await std::move(c);
-    });
-    co_await std::move(r);
-    co_return reply;
+    return deskCall(api_, authed_, std::move(run), std::move(method), std::move(path), std::move(body));
 }
 
 rt::Task<MailPage> ScanMail::page(RunContext run) const {

@@ -1,4 +1,5 @@
 #include "lib/core/desk/stock_calls.h"
+#include "lib/core/desk/desk_caller.h"
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
@@ -37,25 +38,12 @@ std::optional<ApiQuery> stockQueryOrNone(ApiQuery q) {
 }  // namespace
 
 rt::Task<void> Stock::authed(std::function<rt::Task<void>()> request) const {
-    if (authed_) {
-        auto r = authed_(std::move(request));
-        co_await std::move(r);
-    } else {
-        auto r = request();
-        co_await std::move(r);
-    }
+    return deskAuthed(authed_, std::move(request));
 }
 
 rt::Task<rt::Json> Stock::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
                                std::optional<ApiQuery> query) const {
-    ApiClient* api = api_;
-    rt::Json reply;
-    auto r = authed([api, run, method, path, body, query, &reply]() -> rt::Task<void> {
-        auto c = api->call(run, method, path, body, query);
-        reply = co_await std::move(c);
-    });
-    co_await std::move(r);
-    co_return reply;
+    return deskCall(api_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
 }
 
 rt::Task<ItemsPage> Stock::items(RunContext run, QString search, std::optional<QString> show, qint64 page) const {

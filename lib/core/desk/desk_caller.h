@@ -1,0 +1,24 @@
+#pragma once
+// The one way the desk's typed calls reach the service: through the
+// controller's sign-in wrapper when there is one, else straight.
+#include "lib/core/carlog/sync_queue.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/run_context.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace mer {
+
+// Runs `request` inside `authed` (or directly when it is empty).
+rt::Task<void> deskAuthed(AuthedRun authed, std::function<rt::Task<void>()> request);
+
+// One JSON call through deskAuthed.
+rt::Task<rt::Json> deskCall(ApiClient* api, AuthedRun authed, RunContext run, QByteArray method, QString path,
+                            std::optional<rt::Json> body = std::nullopt, std::optional<ApiQuery> query = std::nullopt);
+
+}  // namespace mer
