@@ -1,5 +1,6 @@
 // The office calls: the request each one makes, on a loopback server under
 // the real service client and the desk layer.
+#include "lib/core/base/format_error.h"
 #include "calls_fixture.h"
 
 #include "lib/core/desk/office_calls.h"
