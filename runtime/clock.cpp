@@ -19,7 +19,8 @@ struct DelayAwaiter {
 }  // namespace clock_impl
 
 Task<void> Clock::delay(Micros d) {
-    co_await clock_impl::DelayAwaiter{this, d};
+    clock_impl::DelayAwaiter delay{this, d};
+    co_await delay;
 }
 
 Clock& Clock::system() {

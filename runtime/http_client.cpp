@@ -283,7 +283,8 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
         if (request.onProgress) request.onProgress(received, total);
     });
 
-    co_await ReplyFinished{raw};
+    ReplyFinished finished{raw};
+    co_await finished;
 
     limit.timer.cancel();
     if (alive) inFlight_.removeAll(QPointer<QNetworkReply>(raw));
@@ -342,7 +343,8 @@ public:
                 if (err != QNetworkReply::NoError && !isStatusError(err)) throw HttpFailure(failureReason(err));
                 co_return std::nullopt;
             }
-            co_await ReplyActivity{r};
+            ReplyActivity activity{r};
+            co_await activity;
         }
     }
     void cancel() override {
@@ -366,7 +368,8 @@ Task<HttpStream> QtHttpClient::open(HttpRequest request) {
     auto body = std::make_shared<QtBodyStream>(raw);
     RequestLimit limit(clock_, raw);
     limit.arm(request.headerTimeout);
-    co_await ReplyActivity{raw, true};
+    ReplyActivity activity{raw, true};
+    co_await activity;
     limit.timer.cancel();
     if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
 

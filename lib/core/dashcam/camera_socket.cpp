@@ -39,7 +39,8 @@ public:
         for (;;) {
             if (socket_->bytesAvailable() > 0) co_return std::optional<QByteArray>(socket_->readAll());
             if (closed_ || socket_->state() != QAbstractSocket::ConnectedState) co_return std::nullopt;
-            co_await SocketSignal{socket_.get(), &QTcpSocket::readyRead, &QTcpSocket::disconnected, false};
+            SocketSignal wait{socket_.get(), &QTcpSocket::readyRead, &QTcpSocket::disconnected, false};
+            co_await wait;
         }
     }
     void add(const QByteArray& bytes) override {
@@ -68,8 +69,9 @@ DcConnect cameraConnector(rt::Clock& clock) {
             s->abort();
         });
         s->connectToHost(host, quint16(port));
-        co_await SocketSignal{s, &QTcpSocket::connected, &QTcpSocket::errorOccurred,
-                              s->state() == QAbstractSocket::ConnectedState};
+        SocketSignal connected{s, &QTcpSocket::connected, &QTcpSocket::errorOccurred,
+                               s->state() == QAbstractSocket::ConnectedState};
+        co_await connected;
         timer.cancel();
         if (timedOut) throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
         if (s->state() != QAbstractSocket::ConnectedState) {

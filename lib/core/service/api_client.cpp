@@ -295,8 +295,8 @@ rt::Task<rt::Json> ApiClient::call(RunContext run, QByteArray method, QString pa
 rt::Task<std::optional<ApiClient::PublicText>> ApiClient::publicGet(QString path, std::optional<QString> etag) {
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(u"If-None-Match"_s, *etag);
-    const rt::HttpResponse response =
-        co_await send("GET", apiUrl(path), {.auth = false, .headers = std::move(extra)});
+    auto sent = send("GET", apiUrl(path), {.auth = false, .headers = std::move(extra)});
+    const rt::HttpResponse response = co_await std::move(sent);
     if (response.status == 304) co_return std::nullopt;
     if (response.status != 200) fail(response);
     std::optional<QString> text = api_client_impl::strictUtf8(response.body);
@@ -309,23 +309,25 @@ rt::Task<std::optional<ApiClient::PublicText>> ApiClient::publicGet(QString path
 }
 
 rt::Task<void> ApiClient::publicPost(QString path) {
-    const rt::HttpResponse response = co_await send("POST", apiUrl(path), {.auth = false});
+    auto sent = send("POST", apiUrl(path), {.auth = false});
+    const rt::HttpResponse response = co_await std::move(sent);
     if (response.status < 200 || response.status > 299) fail(response);
 }
 
 rt::Task<QByteArray> ApiClient::bytes(QString path, std::optional<ApiQuery> query,
                                       std::optional<std::chrono::milliseconds> timeout) {
-    const rt::HttpResponse response =
-        co_await send("GET", apiUrl(path, query), {.headers = {{u"Accept"_s, u"*/*"_s}}, .timeout = timeout});
+    auto sent = send("GET", apiUrl(path, query), {.headers = {{u"Accept"_s, u"*/*"_s}}, .timeout = timeout});
+    const rt::HttpResponse response = co_await std::move(sent);
     if (response.status != 200) fail(response);
     co_return response.body;
 }
 
 rt::Task<QByteArray> ApiClient::postForBytes(QString path, rt::Json body) {
-    const rt::HttpResponse response = co_await send("POST", apiUrl(path),
-                                                    {.body = std::move(body),
-                                                     .headers = {{u"Accept"_s, u"application/pdf"_s}},
-                                                     .timeout = std::chrono::seconds(45)});
+    auto sent = send("POST", apiUrl(path),
+                     {.body = std::move(body),
+                      .headers = {{u"Accept"_s, u"application/pdf"_s}},
+                      .timeout = std::chrono::seconds(45)});
+    const rt::HttpResponse response = co_await std::move(sent);
     if (response.status != 200) fail(response);
     co_return response.body;
 }
