@@ -1,6 +1,7 @@
 #include "lib/core/carlog/places/parking.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/sync_queue.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
