@@ -130,55 +130,56 @@ rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
     if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+// A delete the service answers 404 for: an entry the service never had is deleted.
+struct BookDeletes {
+    static constexpr bool kKeepWhenChanged = false;
+    ApiClient* client;
+    QString vehicleId;
+    rt::Task<void> send(const QString& id) const {
+        return ignoreAnswer(client->call("DELETE", carlogPath(vehicleId, u"entries"_s, id)));
+    }
+    static bool done(const ApiException& e) { return e.status() == 404; }
+    static void settled(const QString&) {}
+};
+
+// An upload answered 403, 404 or 422 is refused; the answer is not read.
+struct BookPuts {
+    using Answer = rt::Json;
+    struct Refusal {};
+    ApiClient* client;
+    QString vehicleId;
+    CarBook::State* s;
+    const CarEntry* find(const QString& id) const { return s->entries.find(id); }
+    static bool parked(const QString&) { return false; }
+    rt::Task<rt::Json> send(const QString& id, const CarEntry& local) const {
+        rt::Json body = rt::Json::object();
+        body["kind"] = rt::toUtf8(local.kind);
+        body["data"] = local.data;
+        return client->call("PUT", carlogPath(vehicleId, u"entries"_s, id), std::move(body));
+    }
+    static std::optional<Refusal> refusal(const ApiException& e) {
+        if (e.status() != 403 && e.status() != 404 && e.status() != 422) return std::nullopt;
+        return Refusal{};
+    }
+    static void changedMeanwhile(const QString&, const std::optional<rt::Json>&) {}
+    static bool refused(const QString&, const Refusal&) { return true; }
+    static void accepted(const QString&, rt::Json) {}
+};
+
+}  // namespace
+
 rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
                                   rt::LiveToken alive) {
-    for (const QString& id : s->deletes.items()) {
-        if (!s->deletes.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        if (!pathIdOk(id)) {
-            s->deletes.remove(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        try {
-            auto del = client.call("DELETE", carlogPath(vehicleId, u"entries"_s, id));
-            co_await std::move(del);
-        } catch (const ApiException& e) {
-            if (e.status() != 404) throw;  // an entry the service never had is deleted
-        }
-        if (!alive) co_return;
-        s->deletes.remove(id);
-    }
-    for (const QString& id : s->puts.items()) {
-        if (!s->puts.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        const CarEntry* local = s->entries.find(id);
-        if (!local) {
-            s->puts.remove(id);
-            continue;
-        }
-        if (!pathIdOk(id)) {
-            s->puts.remove(id);
-            s->refused.add(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        rt::Json body = rt::Json::object();
-        body["kind"] = rt::toUtf8(local->kind);
-        body["data"] = local->data;
-        bool refused = false;
-        try {
-            auto up = client.call("PUT", carlogPath(vehicleId, u"entries"_s, id), body);
-            co_await std::move(up);
-        } catch (const ApiException& e) {
-            if (e.status() != 403 && e.status() != 404 && e.status() != 422) throw;
-            refused = true;
-        }
-        if (!alive) co_return;
-        if (out.changed()) continue;  // the newer change stays queued
-        s->puts.remove(id);
-        if (refused) s->refused.add(id);
-    }
+    auto deletes = sendQueuedDeletes(SyncQueues{&s->deletes, &s->refused, &s->edits, &s->changes},
+                                     BookDeletes{&client, vehicleId}, alive);
+    co_await std::move(deletes);
+    if (!alive) co_return;
+    auto puts = sendQueuedPuts(SyncQueues{&s->puts, &s->refused, &s->edits, &s->changes},
+                               BookPuts{&client, vehicleId, s.get()}, alive);
+    co_await std::move(puts);
+    if (!alive) co_return;
     auto fetch = client.call("GET", carlogPath(vehicleId, u"entries"_s));
     const rt::Json reply = co_await std::move(fetch);
     if (!alive) co_return;

@@ -350,59 +350,55 @@ rt::Task<void> DocumentRepo::sync(ApiClient& client, QString vehicleId) {
     co_await std::move(p);
 }
 
-rt::Task<void> DocumentRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
-                                        rt::LiveToken alive) {
-    for (const QString& id : s->pendingDelete.items()) {
-        if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        if (!pathIdOk(id)) {
-            s->pendingDelete.remove(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        try {
-            auto del = client.call("DELETE", carlogPath(vehicleId, u"documents"_s, id));
-            co_await std::move(del);
-        } catch (const ApiException& e) {
-            if (e.status() != 404) throw;
-        }
-        if (!alive) co_return;
-        s->pendingDelete.remove(id);
+namespace {
+
+// A delete the service answers 404 for was never there or is gone already.
+struct DocumentDeletes {
+    static constexpr bool kKeepWhenChanged = false;
+    ApiClient* client;
+    QString vehicleId;
+    rt::Task<void> send(const QString& id) const {
+        return ignoreAnswer(client->call("DELETE", carlogPath(vehicleId, u"documents"_s, id)));
     }
-    for (const QString& id : s->pendingPut.items()) {
-        if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        const CarDocument* local = s->entries.find(id);
-        if (!local) {
-            s->pendingPut.remove(id);
-            continue;
-        }
-        if (!pathIdOk(id)) {
-            s->pendingPut.remove(id);
-            s->refused.add(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        const rt::Json body = local->toBody();
-        bool refused = false;
-        rt::Json reply;
-        try {
-            auto put = client.call("PUT", carlogPath(vehicleId, u"documents"_s, id), body);
-            reply = co_await std::move(put);
-        } catch (const ApiException& e) {
-            if (e.status() != 422) throw;
-            refused = true;
-        }
-        if (!alive) co_return;
-        if (out.changed()) continue;  // the newer edit stays queued
-        s->pendingPut.remove(id);
-        if (refused) {
-            s->refused.add(id);
-            continue;
-        }
+    static bool done(const ApiException& e) { return e.status() == 404; }
+    static void settled(const QString&) {}
+};
+
+// An upload answered 422 is refused; the answer replaces the local copy.
+struct DocumentPuts {
+    using Answer = rt::Json;
+    struct Refusal {};
+    ApiClient* client;
+    QString vehicleId;
+    DocumentRepo::State* s;
+    const CarDocument* find(const QString& id) const { return s->entries.find(id); }
+    static bool parked(const QString&) { return false; }
+    rt::Task<rt::Json> send(const QString& id, const CarDocument& local) const {
+        return client->call("PUT", carlogPath(vehicleId, u"documents"_s, id), local.toBody());
+    }
+    static std::optional<Refusal> refusal(const ApiException& e) {
+        if (e.status() != 422) return std::nullopt;
+        return Refusal{};
+    }
+    static void changedMeanwhile(const QString&, const std::optional<rt::Json>&) {}
+    static bool refused(const QString&, const Refusal&) { return true; }
+    void accepted(const QString& id, rt::Json reply) const {
         CarDocument answer = CarDocument::fromJson(reply);
         if (answer.id == id) s->entries.put(id, std::move(answer));
     }
+};
+
+}  // namespace
+
+rt::Task<void> DocumentRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
+                                        rt::LiveToken alive) {
+    auto deletes = sendQueuedDeletes(SyncQueues{&s->pendingDelete, &s->refused, &s->edits, &s->changes},
+                                     DocumentDeletes{&client, vehicleId}, alive);
+    co_await std::move(deletes);
+    if (!alive) co_return;
+    auto puts = sendQueuedPuts(SyncQueues{&s->pendingPut, &s->refused, &s->edits, &s->changes},
+                               DocumentPuts{&client, vehicleId, s.get()}, alive);
+    co_await std::move(puts);
 }
 
 }  // namespace mer

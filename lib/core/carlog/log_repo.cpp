@@ -144,64 +144,62 @@ rt::Task<void> LogRepo::sync(ApiClient& client, QString vehicleId) {
     if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+// Uploads: "validation_failed" is refused; an answer for an entry changed
+// meanwhile only brings its revision.
+struct LogPuts {
+    using Answer = LogEntry;
+    struct Refusal {};
+    VehicleApi api;
+    QString vehicleId;
+    LogRepo::State* s;
+    const LogEntry* find(const QString& id) const { return s->entries.find(id); }
+    static bool parked(const QString&) { return false; }
+    rt::Task<LogEntry> send(const QString&, const LogEntry& local) const {
+        LogEntry sent = local;
+        sent.vehicleId = vehicleId;  // the path names the book the entry is kept in
+        return api.putLog(std::move(sent));
+    }
+    static std::optional<Refusal> refusal(const ApiException& e) {
+        if (e.code() != u"validation_failed") return std::nullopt;
+        return Refusal{};
+    }
+    void changedMeanwhile(const QString& id, const std::optional<LogEntry>& answer) const {
+        if (answer && answer->id == id && answer->rev)
+            if (LogEntry* now = s->entries.find(id); now && now->rev.value_or(0) < *answer->rev) now->rev = answer->rev;
+    }
+    static bool refused(const QString&, const Refusal&) { return true; }
+    void accepted(const QString& id, LogEntry answer) const {
+        if (answer.id == id) s->entries.put(id, std::move(answer));
+    }
+};
+
+// Deletes (the call itself takes a 404 as done); the entry leaves the book
+// once the service has it deleted, unless it was saved again meanwhile.
+struct LogDeletes {
+    static constexpr bool kKeepWhenChanged = true;
+    VehicleApi api;
+    QString vehicleId;
+    LogRepo::State* s;
+    rt::Task<void> send(const QString& id) const { return api.deleteLog(vehicleId, id); }
+    static bool done(const ApiException&) { return false; }
+    void settled(const QString& id) const { s->entries.remove(id); }
+};
+
+}  // namespace
+
 rt::Task<void> LogRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
                                    rt::LiveToken alive) {
     const VehicleApi api(client);
-    for (const QString& id : s->pendingPut.items()) {
-        if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        const LogEntry* local = s->entries.find(id);
-        if (!local) {
-            s->pendingPut.remove(id);
-            continue;
-        }
-        if (!pathIdOk(id)) {
-            s->pendingPut.remove(id);
-            s->refused.add(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        LogEntry sent = *local;
-        sent.vehicleId = vehicleId;  // the path names the book the entry is kept in
-        std::optional<LogEntry> answer;
-        bool refused = false;
-        try {
-            auto put = api.putLog(sent);
-            answer = co_await std::move(put);
-        } catch (const ApiException& e) {
-            if (e.code() != u"validation_failed") throw;
-            refused = true;
-        }
-        if (!alive) co_return;
-        if (out.changed()) {
-            if (answer && answer->id == id && answer->rev)
-                if (LogEntry* now = s->entries.find(id); now && now->rev.value_or(0) < *answer->rev)
-                    now->rev = answer->rev;
-            continue;
-        }
-        s->pendingPut.remove(id);
-        if (refused) {
-            s->refused.add(id);
-        } else if (answer->id == id) {
-            s->entries.put(id, std::move(*answer));
-        }
-    }
-    for (const QString& id : s->pendingDelete.items()) {
-        if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        if (!pathIdOk(id)) {
-            s->pendingDelete.remove(id);
-            s->entries.remove(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        auto del = api.deleteLog(vehicleId, id);
-        co_await std::move(del);
-        if (!alive) co_return;
-        if (out.changed()) continue;
-        s->pendingDelete.remove(id);
-        s->entries.remove(id);
-    }
+    auto puts = sendQueuedPuts(SyncQueues{&s->pendingPut, &s->refused, &s->edits, &s->changes},
+                               LogPuts{api, vehicleId, s.get()}, alive);
+    co_await std::move(puts);
+    if (!alive) co_return;
+    auto deletes = sendQueuedDeletes(SyncQueues{&s->pendingDelete, &s->refused, &s->edits, &s->changes},
+                                     LogDeletes{api, vehicleId, s.get()}, alive);
+    co_await std::move(deletes);
+    if (!alive) co_return;
     for (int page = 0; page < kMaxPages; ++page) {
         auto ask = api.log(vehicleId, s->cursor);
         LogPage got = co_await std::move(ask);

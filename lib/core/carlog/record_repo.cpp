@@ -222,77 +222,72 @@ rt::Task<void> RecordRepo::sync(ApiClient& client, QString vehicleId) {
     if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+// Uploads: a record the service calls a duplicate is parked in the queue
+// with the ids it named; "validation_failed" is refused; an answer for a
+// record changed meanwhile only brings its revision.
+struct RecordPuts {
+    using Answer = ServiceRecord;
+    struct Refusal {
+        std::optional<QStringList> duplicates;
+    };
+    PassportApi api;
+    RecordRepo::State* s;
+    const ServiceRecord* find(const QString& id) const { return s->entries.find(id); }
+    bool parked(const QString& id) const { return s->duplicateOf.contains(id); }
+    rt::Task<ServiceRecord> send(const QString& id, const ServiceRecord& local) const {
+        return api.putRecord(local, s->allowDuplicate.contains(id));
+    }
+    static std::optional<Refusal> refusal(const ApiException& e) {
+        if (e.code() == u"duplicate")
+            return Refusal{e.body() ? textsOf(jField(*e.body(), "duplicateOf")) : QStringList()};
+        if (e.code() == u"validation_failed") return Refusal{};
+        return std::nullopt;
+    }
+    void changedMeanwhile(const QString& id, const std::optional<ServiceRecord>& answer) const {
+        // Edited or deleted while the upload was out: the newer change stays
+        // queued; it only learns that the record reached the service.
+        if (answer && answer->id == id && answer->rev)
+            if (ServiceRecord* now = s->entries.find(id); now && now->rev.value_or(0) < *answer->rev)
+                now->rev = answer->rev;
+    }
+    bool refused(const QString& id, const Refusal& r) const {
+        if (!r.duplicates) return true;
+        s->duplicateOf.put(id, *r.duplicates);
+        return false;
+    }
+    void accepted(const QString& id, ServiceRecord answer) const {
+        if (answer.id == id) s->entries.put(id, std::move(answer));
+        s->allowDuplicate.remove(id);
+    }
+};
+
+// Deletes (the call itself takes a 404 as done); the tombstone goes once the
+// service has the record deleted, unless it was saved again meanwhile.
+struct RecordDeletes {
+    static constexpr bool kKeepWhenChanged = true;
+    PassportApi api;
+    QString vehicleId;
+    RecordRepo::State* s;
+    rt::Task<void> send(const QString& id) const { return api.deleteRecord(vehicleId, id); }
+    static bool done(const ApiException&) { return false; }
+    void settled(const QString& id) const { s->entries.remove(id); }
+};
+
+}  // namespace
+
 rt::Task<void> RecordRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
                                       rt::LiveToken alive) {
     const PassportApi api(client);
-    for (const QString& id : s->pendingPut.items()) {
-        if (!s->pendingPut.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        const ServiceRecord* local = s->entries.find(id);
-        if (!local) {
-            s->pendingPut.remove(id);
-            continue;
-        }
-        if (s->duplicateOf.contains(id)) continue;  // parked
-        if (!pathIdOk(id)) {
-            s->pendingPut.remove(id);
-            s->refused.add(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        const bool allow = s->allowDuplicate.contains(id);
-        ServiceRecord sent = *local;
-        std::optional<ServiceRecord> answer;
-        std::optional<QStringList> duplicates;
-        bool refused = false;
-        try {
-            auto put = api.putRecord(sent, allow);
-            answer = co_await std::move(put);
-        } catch (const ApiException& e) {
-            if (e.code() == u"duplicate") {
-                duplicates = e.body() ? textsOf(jField(*e.body(), "duplicateOf")) : QStringList();
-            } else if (e.code() == u"validation_failed") {
-                refused = true;
-            } else {
-                throw;
-            }
-        }
-        if (!alive) co_return;
-        if (out.changed()) {
-            // Edited or deleted while the upload was out: the newer change
-            // stays queued; it only learns that the record reached the service.
-            if (answer && answer->id == id && answer->rev)
-                if (ServiceRecord* now = s->entries.find(id); now && now->rev.value_or(0) < *answer->rev)
-                    now->rev = answer->rev;
-            continue;
-        }
-        if (duplicates) {
-            s->duplicateOf.put(id, *duplicates);
-        } else if (refused) {
-            s->pendingPut.remove(id);
-            s->refused.add(id);
-        } else {
-            if (answer->id == id) s->entries.put(id, std::move(*answer));
-            s->pendingPut.remove(id);
-            s->allowDuplicate.remove(id);
-        }
-    }
-    for (const QString& id : s->pendingDelete.items()) {
-        if (!s->pendingDelete.contains(id) || s->edits.sending(id)) continue;
-        ++s->changes;  // this id is settled, refused or sent now
-        if (!pathIdOk(id)) {
-            s->pendingDelete.remove(id);
-            s->entries.remove(id);
-            continue;
-        }
-        EditCounter::Sending out(s->edits, id);
-        auto del = api.deleteRecord(vehicleId, id);
-        co_await std::move(del);
-        if (!alive) co_return;
-        if (out.changed()) continue;  // saved again meanwhile
-        s->pendingDelete.remove(id);
-        s->entries.remove(id);
-    }
+    auto puts = sendQueuedPuts(SyncQueues{&s->pendingPut, &s->refused, &s->edits, &s->changes},
+                               RecordPuts{api, s.get()}, alive);
+    co_await std::move(puts);
+    if (!alive) co_return;
+    auto deletes = sendQueuedDeletes(SyncQueues{&s->pendingDelete, &s->refused, &s->edits, &s->changes},
+                                     RecordDeletes{api, vehicleId, s.get()}, alive);
+    co_await std::move(deletes);
+    if (!alive) co_return;
     for (int page = 0; page < kMaxPages; ++page) {
         auto ask = api.records(vehicleId, s->cursor);
         RecordsPage got = co_await std::move(ask);

@@ -51,6 +51,8 @@ QString textForm(const rt::Json& v) { return jStr(v).value_or(QString()); }
 
 rt::Json textOrNull(const std::optional<QString>& t) { return t ? rt::Json(rt::toUtf8(*t)) : rt::Json(nullptr); }
 
+rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request) { co_await std::move(request); }
+
 bool pathIdOk(const QString& id) { return !(id.isEmpty() || id == u"." || id == u".."); }
 
 QString carlogPath(const QString& vehicleId, const QString& collection, const std::optional<QString>& id) {

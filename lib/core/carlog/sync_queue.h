@@ -3,6 +3,7 @@
 // edit counter that tells whether an entry changed while its own request was
 // out, the paths of a vehicle's collections and the keeping of one state per
 // vehicle.
+#include "lib/core/service/api_errors.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -173,5 +174,117 @@ public:
 private:
     QHash<QString, std::shared_ptr<State>> map_;
 };
+
+// Awaits a request and drops its answer.
+rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request);
+
+// The queues one pass of a sync walks, all of one vehicle's state, which the
+// caller keeps alive for the pass.
+struct SyncQueues {
+    IdQueue* queue;         // the ids to send, walked as a copy taken at the start
+    IdQueue* refused;       // where refused uploads are kept (uploads only)
+    EditCounter* edits;
+    quint64* changes;       // moves with every id the pass settles, refuses or sends
+};
+
+// Sends the queued deletes in queue order. An id that can't be put into a
+// path was never on the service: it is settled without a request. What
+// differs between the stores comes from `hooks`:
+//   rt::Task<void> send(const QString& id)   the request
+//   bool done(const ApiException& e)         a failure that still settles the
+//                                            id (the stores' "404 counts as
+//                                            done"); any other failure ends
+//                                            the pass
+//   void settled(const QString& id)          after the id left the queue
+//   static constexpr bool kKeepWhenChanged   a local change of the id while
+//                                            its request was out keeps it queued
+template <typename Hooks>
+rt::Task<void> sendQueuedDeletes(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
+    for (const QString& id : q.queue->items()) {
+        if (!q.queue->contains(id) || q.edits->sending(id)) continue;
+        ++*q.changes;  // this id is settled, refused or sent now
+        if (!pathIdOk(id)) {
+            q.queue->remove(id);
+            hooks.settled(id);
+            continue;
+        }
+        EditCounter::Sending out(*q.edits, id);
+        try {
+            auto del = hooks.send(id);
+            co_await std::move(del);
+        } catch (const ApiException& e) {
+            if (!hooks.done(e)) throw;
+        }
+        if (!alive) co_return;
+        if (Hooks::kKeepWhenChanged && out.changed()) continue;
+        q.queue->remove(id);
+        hooks.settled(id);
+    }
+}
+
+// Sends the queued uploads in queue order. An entry gone from the device
+// leaves the queue; an id that can't be put into a path is refused without a
+// request. When the entry changed on the device while its upload was out, the
+// newer change stays queued and the answer does not replace it. What differs
+// between the stores comes from `hooks`:
+//   using Answer, Refusal                    the decoded answer; what a refusal carries
+//   const auto* find(const QString& id)      the local entry, or null
+//   bool parked(const QString& id)           stays queued without being sent
+//   rt::Task<Answer> send(const QString& id, const Entry& local)
+//                                            the request; takes what it sends
+//                                            before it first suspends
+//   std::optional<Refusal> refusal(const ApiException& e)
+//                                            the store's refusal rule; none:
+//                                            the failure ends the pass
+//   void changedMeanwhile(const QString& id, const std::optional<Answer>& answer)
+//   bool refused(const QString& id, const Refusal& r)
+//                                            true: the id leaves the queue and
+//                                            is kept as refused; false: the
+//                                            hook kept it queued
+//   void accepted(const QString& id, Answer answer)  after the id left the queue
+template <typename Hooks>
+rt::Task<void> sendQueuedPuts(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
+    using Answer = typename Hooks::Answer;
+    using Refusal = typename Hooks::Refusal;
+    for (const QString& id : q.queue->items()) {
+        if (!q.queue->contains(id) || q.edits->sending(id)) continue;
+        ++*q.changes;  // this id is settled, refused or sent now
+        const auto* local = hooks.find(id);
+        if (!local) {
+            q.queue->remove(id);
+            continue;
+        }
+        if (hooks.parked(id)) continue;
+        if (!pathIdOk(id)) {
+            q.queue->remove(id);
+            q.refused->add(id);
+            continue;
+        }
+        EditCounter::Sending out(*q.edits, id);
+        std::optional<Answer> answer;
+        std::optional<Refusal> refusal;
+        try {
+            auto put = hooks.send(id, *local);
+            answer = co_await std::move(put);
+        } catch (const ApiException& e) {
+            refusal = hooks.refusal(e);
+            if (!refusal) throw;
+        }
+        if (!alive) co_return;
+        if (out.changed()) {
+            hooks.changedMeanwhile(id, answer);
+            continue;
+        }
+        if (refusal) {
+            if (hooks.refused(id, *refusal)) {
+                q.queue->remove(id);
+                q.refused->add(id);
+            }
+            continue;
+        }
+        q.queue->remove(id);
+        hooks.accepted(id, std::move(*answer));
+    }
+}
 
 }  // namespace mer

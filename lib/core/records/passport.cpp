@@ -241,8 +241,8 @@ std::vector<Reminder> RemindersInfo::sorted() const {
 
 // --- battery --------------------------------------------------------------------
 
-BatteryReading BatteryReading::fromJson(const rt::Json& object) {
-    BatteryReading r;
+TractionReading TractionReading::fromJson(const rt::Json& object) {
+    TractionReading r;
     r.measuredAt = jTime(object, "measuredAt");
     r.socPercent = passport_impl::number(object, "socPercent");
     r.sohPercent = passport_impl::number(object, "sohPercent");
@@ -283,8 +283,8 @@ BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
     b.consumptionTo = jTime(use, "to");
     b.consumptionDistanceKm = passport_impl::number(use, "distanceKm");
     b.consumptionEnergyKwh = passport_impl::number(use, "energyKwh");
-    b.charges = passport_impl::listOf<BatteryReading>(object, "charges");
-    b.readings = passport_impl::listOf<BatteryReading>(object, "readings");
+    b.charges = passport_impl::listOf<TractionReading>(object, "charges");
+    b.readings = passport_impl::listOf<TractionReading>(object, "readings");
     return b;
 }
 

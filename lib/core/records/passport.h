@@ -143,8 +143,9 @@ struct SohPoint {
     bool operator==(const SohPoint&) const = default;
 };
 
-// A traction-battery reading.
-struct BatteryReading {
+// A traction-battery reading (named apart from the 12 V test of the scan
+// history, so both can be used in one source).
+struct TractionReading {
     std::optional<rt::Instant> measuredAt;
     std::optional<Num> socPercent;
     std::optional<Num> sohPercent;
@@ -153,8 +154,8 @@ struct BatteryReading {
     QString origin = QStringLiteral("manual");
     bool simulated = false;
 
-    static BatteryReading fromJson(const rt::Json& object);
-    bool operator==(const BatteryReading&) const = default;
+    static TractionReading fromJson(const rt::Json& object);
+    bool operator==(const TractionReading&) const = default;
 };
 
 // The traction battery of an electric car.
@@ -178,8 +179,8 @@ struct BatteryInfo {
     std::optional<rt::Instant> consumptionTo;
     std::optional<Num> consumptionDistanceKm;
     std::optional<Num> consumptionEnergyKwh;
-    std::vector<BatteryReading> charges;
-    std::vector<BatteryReading> readings;
+    std::vector<TractionReading> charges;
+    std::vector<TractionReading> readings;
 
     // Read only when "applicable" is the JSON literal true.
     static BatteryInfo fromJson(const rt::Json& object);

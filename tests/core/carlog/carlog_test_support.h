@@ -60,6 +60,9 @@ public:
     QStringList log;
     // Scripted answers by "METHOD /path", used once each, before the model.
     std::map<QString, std::deque<Reply>> script;
+    // Scripted answers for the first request whose "METHOD /path" starts
+    // with the prefix (ids made on the device), used once each.
+    std::vector<std::pair<QString, Reply>> prefixScript;
     // Held replies by "METHOD /path": the request waits for the gate.
     std::map<QString, std::shared_ptr<Gate>> holds;
     // The model: collection path -> id -> stored object (in order of first put).
@@ -103,6 +106,14 @@ public:
             reply = it->second.front();
             it->second.pop_front();
             scripted = true;
+        } else {
+            for (auto it = prefixScript.begin(); it != prefixScript.end(); ++it)
+                if (key.startsWith(it->first)) {
+                    reply = it->second;
+                    prefixScript.erase(it);
+                    scripted = true;
+                    break;
+                }
         }
         std::shared_ptr<Gate> gate;
         if (auto it = holds.find(key); it != holds.end()) {

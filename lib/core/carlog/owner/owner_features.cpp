@@ -1,0 +1,672 @@
+#include "lib/core/carlog/owner/owner_features.h"
+
+#include "lib/core/assistant/assistant_repo.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/shared_figures.h"
+#include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/diagnosis/scan_history.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/service/calls/passport_api.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <QUuid>
+#include <exception>
+#include <utility>
+
+namespace mer {
+
+using namespace Qt::Literals::StringLiterals;
+
+using owner_detail::into;
+
+namespace {
+
+const char16_t* const kOwnerViewKinds[] = {u"reminders", u"battery", u"health"};
+
+// A local calendar day (midnight) from the first ten characters of a text.
+std::optional<rt::Instant> pointDay(const std::optional<QString>& text) {
+    if (!text || text->size() < 10) return std::nullopt;
+    const std::optional<rt::LocalDate> d = rt::parseDay(QStringView(*text).left(10));
+    if (!d) return std::nullopt;
+    return rt::localStartOfDay(*d);
+}
+
+bool ownerNotFound(const ApiException& e) { return e.status() == 404; }
+
+}  // namespace
+
+OwnerFeatures::OwnerFeatures(OwnerHost& host) : host_(host) {}
+
+OwnerFeatures::~OwnerFeatures() = default;
+
+RecordRepo& OwnerFeatures::records() {
+    if (!records_) records_ = std::make_unique<RecordRepo>(host_.kv());
+    return *records_;
+}
+
+ExpenseRepo& OwnerFeatures::expenses() {
+    if (!expenses_) expenses_ = std::make_unique<ExpenseRepo>(host_.kv());
+    return *expenses_;
+}
+
+DocumentRepo& OwnerFeatures::documents() {
+    if (!documents_) documents_ = std::make_unique<DocumentRepo>(host_.kv());
+    return *documents_;
+}
+
+DocumentPhotos& OwnerFeatures::photos() {
+    if (!photos_) {
+        OwnerHost* host = &host_;
+        photos_ = std::make_unique<DocumentPhotos>(
+            documents(), host_.blobs(), host_.api(),
+            [host](std::function<rt::Task<void>()> request) { return host->authed(std::move(request)); },
+            [host] { host->notifyListeners(); });
+    }
+    return *photos_;
+}
+
+// --- saving and deleting --------------------------------------------------------------
+
+rt::Task<RecordSaveOutcome> OwnerFeatures::saveRecord(ServiceRecord record) {
+    const rt::LiveToken alive = live_.token();
+    const QString vehicleId = record.vehicleId;
+    const QString id = record.id;
+    auto s = records().save(std::move(record));
+    co_await std::move(s);
+    if (!alive) co_return RecordSaveOutcome::queued;
+    host_.notifyListeners();
+    auto push = pushRecords(vehicleId, id);
+    co_return co_await std::move(push);
+}
+
+rt::Task<void> OwnerFeatures::deleteRecord(QString vehicleId, QString recordId) {
+    const rt::LiveToken alive = live_.token();
+    auto d = records().remove(vehicleId, recordId, host_.clock().now());
+    co_await std::move(d);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    auto push = pushRecords(vehicleId, recordId);
+    co_await std::move(push);
+}
+
+rt::Task<RecordSaveOutcome> OwnerFeatures::resolveDuplicate(QString vehicleId, QString recordId, bool keep) {
+    const rt::LiveToken alive = live_.token();
+    auto r = records().resolveDuplicate(vehicleId, recordId, keep);
+    co_await std::move(r);
+    if (!alive) co_return RecordSaveOutcome::queued;
+    host_.notifyListeners();
+    if (!keep) co_return RecordSaveOutcome::saved;
+    auto push = pushRecords(vehicleId, recordId);
+    co_return co_await std::move(push);
+}
+
+rt::Task<RecordSaveOutcome> OwnerFeatures::pushRecords(QString vehicleId, QString recordId) {
+    const rt::LiveToken alive = live_.token();
+    bool synced = false;
+    try {
+        auto up = host_.ensureUploaded(vehicleId);
+        co_await std::move(up);
+        if (!alive) co_return RecordSaveOutcome::queued;
+        auto sync = records().sync(host_.api(), vehicleId);
+        co_await std::move(sync);
+        if (!alive) co_return RecordSaveOutcome::queued;
+        host_.setOnline(true);
+        synced = true;
+    } catch (const NetworkException&) {
+        if (!alive) co_return RecordSaveOutcome::queued;
+        host_.setOnline(false);
+    } catch (const ApiException&) {
+    }
+    if (!alive) co_return RecordSaveOutcome::queued;
+    if (synced) {
+        try {
+            auto refresh = refreshReminders(vehicleId);
+            co_await std::move(refresh);
+        } catch (...) {
+        }
+        if (!alive) co_return RecordSaveOutcome::queued;
+    }
+    host_.notifyListeners();
+    co_return records().outcomeOf(vehicleId, recordId);
+}
+
+rt::Task<void> OwnerFeatures::saveExpense(Expense expense) {
+    const rt::LiveToken alive = live_.token();
+    const QString vehicleId = expense.vehicleId;
+    auto s = expenses().save(std::move(expense));
+    co_await std::move(s);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    auto notice = noticeConsumption(vehicleId);
+    co_await std::move(notice);
+    if (!alive) co_return;
+    auto push = pushExpenses(vehicleId);
+    co_await std::move(push);
+}
+
+rt::Task<void> OwnerFeatures::saveExpenses(QString vehicleId, std::vector<Expense> list) {
+    const rt::LiveToken alive = live_.token();
+    auto s = expenses().saveAll(vehicleId, std::move(list));
+    co_await std::move(s);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    rt::spawn(pushExpenses(vehicleId));
+}
+
+rt::Task<void> OwnerFeatures::deleteExpense(QString vehicleId, QString expenseId) {
+    const rt::LiveToken alive = live_.token();
+    auto d = expenses().remove(vehicleId, expenseId);
+    co_await std::move(d);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    auto push = pushExpenses(vehicleId);
+    co_await std::move(push);
+}
+
+rt::Task<void> OwnerFeatures::deleteExpenses(QString vehicleId, QStringList ids) {
+    const rt::LiveToken alive = live_.token();
+    auto d = expenses().removeAll(vehicleId, std::move(ids));
+    co_await std::move(d);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    rt::spawn(pushExpenses(vehicleId));
+}
+
+rt::Task<void> OwnerFeatures::syncExpenses(QString vehicleId) {
+    auto push = pushExpenses(vehicleId);
+    co_await std::move(push);
+}
+
+rt::Task<void> OwnerFeatures::pushExpenses(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    try {
+        auto up = host_.ensureUploaded(vehicleId);
+        co_await std::move(up);
+        if (!alive) co_return;
+        auto run = host_.authed([this, vehicleId] { return expenses().sync(host_.api(), vehicleId); });
+        co_await std::move(run);
+    } catch (...) {
+        // Stays queued in the store for the next sync.
+    }
+    if (alive) host_.notifyListeners();
+}
+
+rt::Task<void> OwnerFeatures::saveDocument(CarDocument document) {
+    const rt::LiveToken alive = live_.token();
+    const QString vehicleId = document.vehicleId;
+    auto s = documents().save(std::move(document));
+    co_await std::move(s);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    auto plan = replanNotices();
+    co_await std::move(plan);
+    if (!alive) co_return;
+    auto push = pushDocuments(vehicleId);
+    co_await std::move(push);
+}
+
+rt::Task<void> OwnerFeatures::deleteDocument(QString vehicleId, QString documentId) {
+    const rt::LiveToken alive = live_.token();
+    auto d = documents().remove(vehicleId, documentId);
+    co_await std::move(d);
+    if (!alive) co_return;
+    host_.notifyListeners();
+    auto plan = replanNotices();
+    co_await std::move(plan);
+    if (!alive) co_return;
+    auto push = pushDocuments(vehicleId);
+    co_await std::move(push);
+}
+
+rt::Task<void> OwnerFeatures::pushDocuments(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    try {
+        auto up = host_.ensureUploaded(vehicleId);
+        co_await std::move(up);
+        if (!alive) co_return;
+        auto run = host_.authed([this, vehicleId] { return documents().sync(host_.api(), vehicleId); });
+        co_await std::move(run);
+    } catch (...) {
+        // Stays queued in the store for the next sync.
+    }
+    if (alive) host_.notifyListeners();
+}
+
+// --- current lists and odometer --------------------------------------------------------
+
+std::vector<ServiceRecord> OwnerFeatures::currentRecords() {
+    const std::optional<Vehicle> v = host_.currentVehicle();
+    return v ? records().entries(v->id) : std::vector<ServiceRecord>{};
+}
+
+std::vector<Expense> OwnerFeatures::currentExpenses() {
+    const std::optional<Vehicle> v = host_.currentVehicle();
+    return v ? expenses().entries(v->id) : std::vector<Expense>{};
+}
+
+std::vector<CarDocument> OwnerFeatures::currentDocuments() {
+    const std::optional<Vehicle> v = host_.currentVehicle();
+    return v ? documents().entries(v->id) : std::vector<CarDocument>{};
+}
+
+std::optional<ServiceRecord> OwnerFeatures::lastService() {
+    std::vector<ServiceRecord> list = currentRecords();
+    if (list.empty()) return std::nullopt;
+    return std::move(list.front());
+}
+
+std::vector<MerPoint> OwnerFeatures::odometerPoints(const QString& vehicleId) {
+    std::vector<MerPoint> points;
+    for (const ServiceRecord& r : records().entries(vehicleId))
+        if (const auto day = pointDay(r.performedOn); day && r.odometerKm) points.push_back({*day, *r.odometerKm});
+    for (const Expense& e : expenses().entries(vehicleId))
+        if (const auto day = pointDay(e.spentOn); day && e.odometerKm) points.push_back({*day, *e.odometerKm});
+    for (const Vehicle& v : host_.garage()) {
+        if (v.id != vehicleId) continue;
+        if (v.odometerKm && v.odometerUpdatedAt)
+            points.push_back({rt::localStartOfDay(rt::localDate(*v.odometerUpdatedAt)), *v.odometerKm});
+        break;
+    }
+    return points;
+}
+
+std::optional<DrivingPace> OwnerFeatures::paceFor(const QString& vehicleId) {
+    return drivingPace(odometerPoints(vehicleId));
+}
+
+rt::Task<void> OwnerFeatures::updateOdometer(qint64 km) {
+    const std::optional<Vehicle> current = host_.currentVehicle();
+    if (!current) co_return;
+    const rt::LiveToken alive = live_.token();
+    auto save = host_.saveVehicle(current->copyWith(km));
+    const Vehicle saved = co_await std::move(save);
+    if (!alive) co_return;
+    auto up = host_.ensureUploaded(saved.id);
+    co_await std::move(up);
+    if (!alive) co_return;
+    auto refresh = refreshReminders(saved.id);
+    co_await std::move(refresh);
+}
+
+rt::Task<void> OwnerFeatures::dropVehicle(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    auto scans = host_.scans().drop(vehicleId);
+    co_await std::move(scans);
+    if (!alive) co_return;
+    auto assistant = host_.assistant().drop(vehicleId);
+    co_await std::move(assistant);
+    if (!alive) co_return;
+    auto figures = host_.figures().drop(vehicleId);
+    co_await std::move(figures);
+    if (!alive) co_return;
+    auto outlook = host_.outlook().drop(vehicleId);
+    co_await std::move(outlook);
+    if (!alive) co_return;
+    auto book = host_.book().drop(vehicleId);
+    co_await std::move(book);
+    if (!alive) co_return;
+    auto recs = records().drop(vehicleId);
+    co_await std::move(recs);
+    if (!alive) co_return;
+    auto exps = expenses().drop(vehicleId);
+    co_await std::move(exps);
+    if (!alive) co_return;
+    auto docs = documents().drop(vehicleId);
+    co_await std::move(docs);
+    if (!alive) co_return;
+    for (const char16_t* kind : kOwnerViewKinds) {
+        const QString key = viewKey(QString::fromUtf16(kind), vehicleId);
+        views_.remove(key);
+        fetched_.remove(key);
+        auto r = host_.kv().remove(key);
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+}
+
+// --- server views ----------------------------------------------------------------------
+
+std::optional<rt::Json> OwnerFeatures::cached(const QString& kind, const QString& vehicleId) {
+    const QString key = viewKey(kind, vehicleId);
+    if (const auto it = views_.constFind(key); it != views_.constEnd()) return it.value();
+    std::optional<rt::Json> stored = host_.kv().getJson(key);
+    if (!stored || !stored->is_object()) return std::nullopt;
+    views_.insert(key, *stored);
+    return stored;
+}
+
+rt::Task<void> OwnerFeatures::store(QString kind, QString vehicleId, rt::Json object) {
+    const QString key = viewKey(kind, vehicleId);
+    const rt::Instant now = host_.clock().now();
+    views_.insert(key, object);
+    fetched_.insert(key, now);
+    rt::Json stamped = std::move(object);
+    stamped["_fetchedAt"] = rt::toUtf8(rt::isoUtcFull(now));
+    auto w = host_.kv().setJson(key, stamped);
+    co_await std::move(w);
+}
+
+std::optional<rt::Instant> OwnerFeatures::fetchedAt(const QString& kind, const QString& vehicleId) {
+    const QString key = viewKey(kind, vehicleId);
+    if (const auto it = fetched_.constFind(key); it != fetched_.constEnd()) return it.value();
+    const std::optional<rt::Json> view = cached(kind, vehicleId);
+    if (!view) return std::nullopt;
+    const rt::Json& at = jField(*view, "_fetchedAt");
+    if (!at.is_string()) return std::nullopt;
+    return rt::parseIso(at.get_ref<const std::string&>());
+}
+
+rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json answer = rt::Json::object();
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, kind, vehicleId, out = &answer] {
+        if (kind == u"reminders") return into(api.remindersRaw(vehicleId), out);
+        if (kind == u"battery") return into(api.batteryRaw(vehicleId), out);
+        return into(api.healthRaw(vehicleId), out);
+    });
+    co_await std::move(run);
+    if (!alive) co_return answer;
+    auto s = store(kind, vehicleId, answer);
+    co_await std::move(s);
+    if (!alive) co_return answer;
+    host_.notifyListeners();
+    co_return answer;
+}
+
+std::optional<RemindersInfo> OwnerFeatures::reminders(const QString& vehicleId) {
+    const std::optional<rt::Json> view = cached(u"reminders"_s, vehicleId);
+    if (!view) return std::nullopt;
+    return RemindersInfo::fromJson(*view);
+}
+
+rt::Task<RemindersInfo> OwnerFeatures::refreshReminders(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    auto fetch = refreshView(u"reminders"_s, vehicleId);
+    const rt::Json answer = co_await std::move(fetch);
+    if (!alive) co_return RemindersInfo::fromJson(answer);
+    auto plan = replanNotices();
+    co_await std::move(plan);
+    co_return RemindersInfo::fromJson(answer);
+}
+
+QString OwnerFeatures::writeId(const QString& slot, const QString& prefix) {
+    if (const auto it = unanswered_.constFind(slot); it != unanswered_.constEnd()) return it.value();
+    const QString id = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    unanswered_.insert(slot, id);
+    return id;
+}
+
+rt::Task<void> OwnerFeatures::closeReminder(QString vehicleId, QString reminderId, bool done) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json body = rt::Json::object();
+    body["status"] = done ? "done" : "dismissed";
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, reminderId, body] { return api.putReminder(vehicleId, reminderId, body); });
+    co_await std::move(run);
+    if (!alive) co_return;
+    auto refresh = refreshReminders(vehicleId);
+    co_await std::move(refresh);
+}
+
+rt::Task<void> OwnerFeatures::saveCustomReminder(QString vehicleId, std::optional<qint64> dueKm,
+                                                 std::optional<QString> dueOn, QString title) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json body = rt::Json::object();
+    body["title"] = rt::toUtf8(title);
+    if (dueKm) body["dueKm"] = *dueKm;
+    if (dueOn) body["dueOn"] = rt::toUtf8(*dueOn);
+    const QString slot = u"reminder:"_s + vehicleId + u':' + rt::toQString(rt::dumpJson(body));
+    const QString id = writeId(slot, u"custom-"_s);
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, id, body] { return api.putReminder(vehicleId, id, body); });
+    co_await std::move(run);
+    if (!alive) co_return;
+    auto refresh = refreshReminders(vehicleId);
+    co_await std::move(refresh);
+    // Only a write the user saw succeed makes the next one new.
+    if (alive) unanswered_.remove(slot);
+}
+
+std::optional<BatteryInfo> OwnerFeatures::battery(const QString& vehicleId) {
+    const std::optional<rt::Json> view = cached(u"battery"_s, vehicleId);
+    if (!view) return std::nullopt;
+    return BatteryInfo::fromJson(*view);
+}
+
+rt::Task<BatteryInfo> OwnerFeatures::refreshBattery(QString vehicleId) {
+    auto fetch = refreshView(u"battery"_s, vehicleId);
+    const rt::Json answer = co_await std::move(fetch);
+    co_return BatteryInfo::fromJson(answer);
+}
+
+rt::Task<void> OwnerFeatures::addBatteryReading(QString vehicleId, rt::Instant at, BatteryReadingInput values) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json body = rt::Json::object();
+    body["measuredAt"] = rt::toUtf8(rt::isoUtc(at));
+    if (values.socPercent) body["socPercent"] = *values.socPercent;
+    if (values.sohPercent) body["sohPercent"] = *values.sohPercent;
+    if (values.sohMethod) body["sohMethod"] = rt::toUtf8(*values.sohMethod);
+    if (values.energyAddedKwh) body["energyAddedKwh"] = *values.energyAddedKwh;
+    if (values.odometerKm) body["odometerKm"] = *values.odometerKm;
+    if (values.rangeKm) body["rangeKm"] = *values.rangeKm;
+    body["origin"] = "manual";
+    const QString slot = u"battery:"_s + vehicleId + u':' + rt::toQString(rt::dumpJson(body));
+    const QString id = writeId(slot, QString());
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, id, body] { return api.putBatteryReading(vehicleId, id, body); });
+    co_await std::move(run);
+    if (!alive) co_return;
+    auto refresh = refreshBattery(vehicleId);
+    co_await std::move(refresh);
+    if (alive) unanswered_.remove(slot);
+}
+
+std::optional<VehicleHealth> OwnerFeatures::health(const QString& vehicleId) {
+    const std::optional<rt::Json> view = cached(u"health"_s, vehicleId);
+    if (!view) return std::nullopt;
+    return VehicleHealth::fromJson(*view);
+}
+
+rt::Task<VehicleHealth> OwnerFeatures::refreshHealth(QString vehicleId) {
+    auto fetch = refreshView(u"health"_s, vehicleId);
+    const rt::Json answer = co_await std::move(fetch);
+    co_return VehicleHealth::fromJson(answer);
+}
+
+rt::Task<std::vector<ShareLink>> OwnerFeatures::shares(QString vehicleId) {
+    std::vector<ShareLink> out;
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, p = &out] { return into(api.shares(vehicleId), p); });
+    co_await std::move(run);
+    co_return out;
+}
+
+rt::Task<ShareLink> OwnerFeatures::createShare(QString vehicleId, qint64 days, ShareArgs args) {
+    ShareLink out;
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, days, args, p = &out] { return into(api.createShare(vehicleId, days, args), p); });
+    co_await std::move(run);
+    co_return out;
+}
+
+rt::Task<void> OwnerFeatures::revokeShare(QString vehicleId, QString shareId) {
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, shareId] { return api.revokeShare(vehicleId, shareId); });
+    co_await std::move(run);
+}
+
+rt::Task<QByteArray> OwnerFeatures::passportPdf(QString vehicleId, QString locale, bool personal, bool receipts,
+                                                QStringList recordIds) {
+    QByteArray out;
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, locale, personal, receipts, recordIds, p = &out] {
+        return into(api.passportPdf(vehicleId, locale, personal, receipts, recordIds), p);
+    });
+    co_await std::move(run);
+    co_return out;
+}
+
+rt::Task<QString> OwnerFeatures::attachmentUrl(QString vehicleId, QString attachmentId) {
+    QString out;
+    const PassportApi api(host_.api());
+    auto run =
+        host_.authed([api, vehicleId, attachmentId, p = &out] { return into(api.attachmentLink(vehicleId, attachmentId), p); });
+    co_await std::move(run);
+    co_return out;
+}
+
+rt::Task<Attachment> OwnerFeatures::uploadAttachment(QString vehicleId, QByteArray bytes, QString fileName, QString kind,
+                                                     bool readByAssistant) {
+    const rt::LiveToken alive = live_.token();
+    auto up = host_.ensureUploaded(vehicleId);
+    co_await std::move(up);
+    if (!alive) co_return Attachment{};
+    Attachment out;
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, bytes, fileName, kind, readByAssistant, p = &out] {
+        return into(api.uploadAttachment(vehicleId, bytes, fileName, kind, readByAssistant), p);
+    });
+    co_await std::move(run);
+    co_return out;
+}
+
+rt::Task<std::vector<CarEvent>> OwnerFeatures::confirmCodes(QString vehicleId, QString attachmentId,
+                                                            std::vector<CodeChoice> choices) {
+    const rt::Json payload = confirmCodesPayload(choices);
+    std::vector<CarEvent> events;
+    if (!payload.is_array() || payload.empty()) co_return events;
+    const rt::LiveToken alive = live_.token();
+    const PassportApi api(host_.api());
+    auto run = host_.authed(
+        [api, vehicleId, attachmentId, payload, p = &events] { return into(api.confirmCodes(vehicleId, attachmentId, payload), p); });
+    co_await std::move(run);
+    if (!alive) co_return events;
+    auto quiet = host_.refreshEventsQuietly();
+    co_await std::move(quiet);
+    co_return events;
+}
+
+rt::Task<AssistantAnswer> OwnerFeatures::ask(QString vehicleId, QString question) {
+    AssistantAnswer out;
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, vehicleId, question, p = &out] { return into(api.askAssistant(vehicleId, question), p); });
+    co_await std::move(run);
+    co_return out;
+}
+
+rt::Task<WebHandoff> OwnerFeatures::webHandoff() {
+    WebHandoff out;
+    const PassportApi api(host_.api());
+    auto run = host_.authed([api, p = &out] { return into(api.webHandoff(), p); });
+    co_await std::move(run);
+    co_return out;
+}
+
+// --- the owner sync -------------------------------------------------------------------
+
+namespace {
+
+enum class OwnerStep { records, expenses, book, documents };
+constexpr OwnerStep kOwnerSteps[] = {OwnerStep::records, OwnerStep::expenses, OwnerStep::book, OwnerStep::documents};
+
+}  // namespace
+
+rt::Task<void> OwnerFeatures::onSync() {
+    const rt::LiveToken alive = live_.token();
+    const std::optional<Vehicle> current = host_.currentVehicle();
+    // The walk goes over a copy; the live garage is compared after each wait.
+    const std::vector<Vehicle> garage = host_.garage();
+    std::exception_ptr first;
+    const auto note = [&first](std::exception_ptr e) {
+        if (!first) first = std::move(e);
+    };
+    for (const Vehicle& v : garage) {
+        const bool isCurrent = current && current->id == v.id;
+        for (const OwnerStep step : kOwnerSteps) {
+            bool waited = false;
+            try {
+                switch (step) {
+                case OwnerStep::records:
+                    if (isCurrent || records().pendingCount(v.id) > 0) {
+                        waited = true;
+                        auto t = records().sync(host_.api(), v.id);
+                        co_await std::move(t);
+                    }
+                    break;
+                case OwnerStep::expenses:
+                    if (isCurrent || expenses().pendingCount(v.id) > 0) {
+                        waited = true;
+                        try {
+                            auto t = expenses().sync(host_.api(), v.id);
+                            co_await std::move(t);
+                        } catch (const ApiException& e) {
+                            if (!ownerNotFound(e)) throw;
+                        }
+                    }
+                    break;
+                case OwnerStep::book:
+                    if (isCurrent || host_.book().pendingCount(v.id) > 0) {
+                        waited = true;
+                        try {
+                            auto t = host_.book().sync(host_.api(), v.id);
+                            co_await std::move(t);
+                        } catch (const ApiException& e) {
+                            if (!ownerNotFound(e)) throw;
+                        }
+                    }
+                    break;
+                case OwnerStep::documents:
+                    if (isCurrent || documents().pendingCount(v.id) > 0 || !documents().queuedPhotos(v.id).isEmpty()) {
+                        waited = true;
+                        try {
+                            auto t = documents().sync(host_.api(), v.id);
+                            co_await std::move(t);
+                            if (!alive) co_return;
+                            auto p = photos().sendDocumentPhotos(v.id);
+                            co_await std::move(p);
+                        } catch (const ApiException& e) {
+                            if (!ownerNotFound(e)) throw;  // a 404 ends this step for the vehicle
+                        }
+                    }
+                    break;
+                }
+            } catch (...) {
+                note(std::current_exception());
+            }
+            if (!alive) co_return;
+            if (waited && host_.garage().size() != garage.size()) {
+                note(std::make_exception_ptr(GarageChanged()));
+                std::rethrow_exception(first);
+            }
+        }
+    }
+    if (current) {
+        try {
+            auto r = refreshReminders(current->id);
+            co_await std::move(r);
+        } catch (...) {
+            note(std::current_exception());
+        }
+        if (!alive) co_return;
+        try {
+            auto k = photos().keepPaperPhotos(current->id);
+            co_await std::move(k);
+        } catch (...) {
+            note(std::current_exception());
+        }
+        if (!alive) co_return;
+    }
+    try {
+        auto plan = replanNotices();
+        co_await std::move(plan);
+    } catch (...) {
+        note(std::current_exception());
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+}  // namespace mer

@@ -1,0 +1,173 @@
+#pragma once
+// The owner side of the application controller: owns the owner's service
+// record, expense and document stores, and pushes every change it writes to
+// them; derives a vehicle's odometer points; forgets a vehicle's local data;
+// caches the owner's server views (reminders, battery, health); plans the
+// phone notices; and runs the owner part of every sync cycle.
+#include "lib/core/carlog/document_photos.h"
+#include "lib/core/carlog/documents.h"
+#include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/figures/notice_plan.h"
+#include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/carlog/record_repo.h"
+#include "lib/core/notices/mer_point.h"
+#include "lib/core/records/car_events.h"
+#include "lib/core/records/passport.h"
+#include "lib/core/service/calls/passport_api.h"
+#include "runtime/instant.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace mer {
+
+namespace owner_detail {
+// Awaits a request and keeps its answer where the caller waits for it.
+template <typename T>
+rt::Task<void> into(rt::Task<T> request, T* out) {
+    *out = co_await std::move(request);
+}
+}  // namespace owner_detail
+
+// The garage gained or lost vehicles while the owner sync walked it.
+class GarageChanged : public std::runtime_error {
+public:
+    GarageChanged() : std::runtime_error("the garage changed during the owner sync") {}
+};
+
+// The optional values of a manual traction-battery reading.
+struct BatteryReadingInput {
+    std::optional<double> energyAddedKwh;
+    std::optional<qint64> odometerKm;
+    std::optional<double> rangeKm;
+    std::optional<double> socPercent;
+    std::optional<QString> sohMethod;
+    std::optional<double> sohPercent;
+};
+
+class OwnerFeatures {
+public:
+    static constexpr int kMaxShownStages = 300;
+    static constexpr const char* kShownKey = "notices.estimatesShown";
+    static constexpr const char* kWaitingKey = "notices.estimatesWaiting";
+    static constexpr const char* kPhoneRemindersKey = "prefs.phoneReminders";
+
+    // The host must outlive this object.
+    explicit OwnerFeatures(OwnerHost& host);
+    ~OwnerFeatures();
+    OwnerFeatures(const OwnerFeatures&) = delete;
+    OwnerFeatures& operator=(const OwnerFeatures&) = delete;
+
+    RecordRepo& records();
+    ExpenseRepo& expenses();
+    DocumentRepo& documents();
+    DocumentPhotos& photos();
+
+    // The notices the scheduler last accepted.
+    const std::vector<PlannedNotice>& planned() const { return planned_; }
+    bool channelAnnounced() const { return channelAnnounced_; }
+
+    // --- saving and deleting, each pushed at once ---------------------------
+    rt::Task<RecordSaveOutcome> saveRecord(ServiceRecord record);
+    rt::Task<void> deleteRecord(QString vehicleId, QString recordId);
+    rt::Task<RecordSaveOutcome> resolveDuplicate(QString vehicleId, QString recordId, bool keep);
+    rt::Task<void> saveExpense(Expense expense);
+    rt::Task<void> saveExpenses(QString vehicleId, std::vector<Expense> list);
+    rt::Task<void> deleteExpense(QString vehicleId, QString expenseId);
+    rt::Task<void> deleteExpenses(QString vehicleId, QStringList ids);
+    rt::Task<void> syncExpenses(QString vehicleId);
+    rt::Task<void> saveDocument(CarDocument document);
+    rt::Task<void> deleteDocument(QString vehicleId, QString documentId);
+
+    std::vector<ServiceRecord> currentRecords();
+    std::vector<Expense> currentExpenses();
+    std::vector<CarDocument> currentDocuments();
+    std::optional<ServiceRecord> lastService();
+
+    // Records and expenses with a day and a reading, then the garage's own
+    // reading; in that order, unsorted.
+    std::vector<MerPoint> odometerPoints(const QString& vehicleId);
+    std::optional<DrivingPace> paceFor(const QString& vehicleId);
+    rt::Task<void> updateOdometer(qint64 km);
+    // Forgets everything local about a vehicle that left the garage.
+    rt::Task<void> dropVehicle(QString vehicleId);
+
+    // --- server views --------------------------------------------------------
+    // When the shown copy of a view was fetched; none without a view.
+    std::optional<rt::Instant> fetchedAt(const QString& kind, const QString& vehicleId);
+    std::optional<RemindersInfo> reminders(const QString& vehicleId);
+    rt::Task<RemindersInfo> refreshReminders(QString vehicleId);
+    rt::Task<void> closeReminder(QString vehicleId, QString reminderId, bool done);
+    rt::Task<void> saveCustomReminder(QString vehicleId, std::optional<qint64> dueKm, std::optional<QString> dueOn,
+                                      QString title);
+    std::optional<BatteryInfo> battery(const QString& vehicleId);
+    rt::Task<BatteryInfo> refreshBattery(QString vehicleId);
+    rt::Task<void> addBatteryReading(QString vehicleId, rt::Instant at, BatteryReadingInput values);
+    std::optional<VehicleHealth> health(const QString& vehicleId);
+    rt::Task<VehicleHealth> refreshHealth(QString vehicleId);
+    rt::Task<std::vector<ShareLink>> shares(QString vehicleId);
+    rt::Task<ShareLink> createShare(QString vehicleId, qint64 days, ShareArgs args);
+    rt::Task<void> revokeShare(QString vehicleId, QString shareId);
+    rt::Task<QByteArray> passportPdf(QString vehicleId, QString locale, bool personal, bool receipts,
+                                     QStringList recordIds);
+    rt::Task<QString> attachmentUrl(QString vehicleId, QString attachmentId);
+    rt::Task<Attachment> uploadAttachment(QString vehicleId, QByteArray bytes, QString fileName, QString kind,
+                                          bool readByAssistant);
+    rt::Task<std::vector<CarEvent>> confirmCodes(QString vehicleId, QString attachmentId,
+                                                 std::vector<CodeChoice> choices);
+    rt::Task<AssistantAnswer> ask(QString vehicleId, QString question);
+    rt::Task<WebHandoff> webHandoff();
+
+    // --- phone notices -------------------------------------------------------
+    rt::Task<void> replanNotices(bool clear = false);
+    // False when the notice permission was refused.
+    rt::Task<bool> setPhoneReminders(bool on);
+    rt::Task<void> sendTestNotice(NoticeText text);
+    // The number of inbox notices shown.
+    rt::Task<int> deliverInbox();
+
+    // --- the owner part of a sync cycle -------------------------------------
+    rt::Task<void> onSync();
+
+    static QString viewKey(const QString& kind, const QString& vehicleId) {
+        return QStringLiteral("view.") + kind + QLatin1Char('.') + vehicleId;
+    }
+    static QString consumptionKey(const QString& vehicleId) {
+        return QStringLiteral("insight.consumption.") + vehicleId;
+    }
+
+private:
+    std::optional<rt::Json> cached(const QString& kind, const QString& vehicleId);
+    rt::Task<void> store(QString kind, QString vehicleId, rt::Json object);
+    rt::Task<rt::Json> refreshView(QString kind, QString vehicleId);
+    rt::Task<RecordSaveOutcome> pushRecords(QString vehicleId, QString recordId);
+    rt::Task<void> pushExpenses(QString vehicleId);
+    rt::Task<void> pushDocuments(QString vehicleId);
+    rt::Task<void> noticeConsumption(QString vehicleId);
+    QString noticeChannel() const;
+    // The id of a write whose answer was lost, so a retry of the same write
+    // sends it again; a new id otherwise.
+    QString writeId(const QString& slot, const QString& prefix);
+
+    OwnerHost& host_;
+    std::unique_ptr<RecordRepo> records_;
+    std::unique_ptr<ExpenseRepo> expenses_;
+    std::unique_ptr<DocumentRepo> documents_;
+    std::unique_ptr<DocumentPhotos> photos_;
+    QHash<QString, rt::Json> views_;
+    QHash<QString, rt::Instant> fetched_;   // fetch times of this run
+    QHash<QString, QString> unanswered_;    // write slot -> id of a write whose answer was lost
+    std::vector<PlannedNotice> planned_;
+    bool channelAnnounced_ = false;
+    rt::Liveness live_;
+};
+
+}  // namespace mer

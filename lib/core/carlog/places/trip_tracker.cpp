@@ -1,0 +1,160 @@
+#include "lib/core/carlog/places/trip_tracker.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/json.h"
+#include "runtime/time.h"
+
+#include <cstdlib>
+
+namespace mer {
+
+namespace {
+
+std::optional<rt::Instant> tripTime(const rt::Json& v) {
+    const std::optional<QString> text = jStr(v);
+    if (!text) return std::nullopt;
+    return rt::parseIso(QStringView(*text));
+}
+
+double tripKmh(double km, double seconds) { return km / seconds * 3600; }
+
+}  // namespace
+
+TripTracker::TripTracker(KvStore& store, TripSource& source, rt::Clock& clock)
+    : store_(store), source_(source), clock_(clock) {}
+
+TripTracker::~TripTracker() {
+    if (subscription_) subscription_->listen({});
+}
+
+rt::Task<bool> TripTracker::start(QString vehicleId, QString title, QString text) {
+    if (subscription_) co_return true;
+    const rt::LiveToken alive = live_.token();
+    auto ask = source_.start(title, text);
+    std::shared_ptr<FixStream<TripFix>> stream = co_await std::move(ask);
+    if (!alive || !stream) co_return false;
+    if (subscription_) co_return true;  // another start won meanwhile
+    vehicleId_ = vehicleId;
+    startedAt_ = clock_.now();
+    km_ = 0;
+    lastPoint_.reset();
+    lastFix_.reset();
+    jump_.reset();
+    sinceKeep_ = 0;
+    subscription_ = stream;
+    auto k = keep();
+    co_await std::move(k);
+    if (!alive) co_return false;
+    stream->listen([this, alive](const TripFix& fix) {
+        if (alive) add(fix);
+    });
+    notifyListeners();
+    co_return true;
+}
+
+void TripTracker::add(const TripFix& fix) {
+    if (!vehicleId_ || !startedAt_) return;  // forgotten while the stream still runs
+    if (fix.accuracy <= kLastFixAccuracyM) lastFix_ = fix;
+    if (fix.accuracy > kStepAccuracyM) return;
+    if (!lastPoint_) {
+        lastPoint_ = fix;
+        return;
+    }
+    const double d = distanceKm(lastPoint_->point, fix.point);
+    const double t = double((fix.at - lastPoint_->at).count() / 1000) / 1000;
+    if (t <= 0 || d < kMinStepKm) return;
+    if (d < fix.accuracy / 1000 * 0.5) return;
+    if (tripKmh(d, t) > kJumpKmh) {
+        if (!jump_) {
+            jump_ = fix;
+            return;
+        }
+        const double fromJump = distanceKm(jump_->point, fix.point);
+        const double span = double(std::llabs((fix.at - jump_->at).count() / 1000)) / 1000 + 0.001;
+        if (tripKmh(fromJump, span) > kJumpKmh) {
+            jump_ = fix;
+        } else {
+            jump_.reset();
+            lastPoint_ = fix;
+        }
+        return;
+    }
+    jump_.reset();
+    lastPoint_ = fix;
+    km_ += d;
+    if (++sinceKeep_ >= kStepsPerSave) {
+        sinceKeep_ = 0;
+        rt::spawn(keep());
+    }
+    notifyListeners();
+}
+
+rt::Task<void> TripTracker::keep() {
+    if (!vehicleId_ || !startedAt_) co_return;  // never a state without its trip
+    rt::Json state = rt::Json::object();
+    state["v"] = rt::toUtf8(*vehicleId_);
+    state["at"] = rt::toUtf8(rt::isoUtcFull(*startedAt_));
+    state["km"] = km_;
+    state["last"] = rt::toUtf8(rt::isoUtcFull(clock_.now()));
+    auto w = store_.setJson(QString::fromLatin1(kKey), state);
+    co_await std::move(w);
+}
+
+rt::Task<std::optional<StoppedTrip>> TripTracker::stop() {
+    const rt::LiveToken alive = live_.token();
+    if (auto stream = std::move(subscription_)) {
+        subscription_.reset();
+        stream->listen({});
+        auto c = stream->cancel();
+        co_await std::move(c);
+        if (!alive) co_return std::nullopt;
+    }
+    std::optional<StoppedTrip> trip;
+    if (vehicleId_ && startedAt_ && km_ >= kMinTripKm) trip = StoppedTrip{clock_.now(), km_, *startedAt_, *vehicleId_};
+    auto f = forget();
+    co_await std::move(f);
+    co_return trip;
+}
+
+rt::Task<void> TripTracker::forget() {
+    vehicleId_.reset();
+    startedAt_.reset();
+    lastPoint_.reset();
+    jump_.reset();
+    lastFix_.reset();
+    km_ = 0;
+    sinceKeep_ = 0;
+    const rt::LiveToken alive = live_.token();
+    auto r = store_.remove(QString::fromLatin1(kKey));
+    co_await std::move(r);
+    if (alive) notifyListeners();
+}
+
+std::optional<UnfinishedTrip> TripTracker::unfinished() const {
+    if (subscription_) return std::nullopt;
+    const std::optional<rt::Json> state = store_.getJson(QString::fromLatin1(kKey));
+    if (!state || !state->is_object()) return std::nullopt;
+    const std::optional<rt::Instant> at = tripTime(jField(*state, "at"));
+    const std::optional<rt::Instant> last = tripTime(jField(*state, "last"));
+    const rt::Json& v = jField(*state, "v");
+    const rt::Json& km = jField(*state, "km");
+    if (!at || !last || !v.is_string() || !km.is_number()) return std::nullopt;
+    return UnfinishedTrip{km.get<double>(), *last, *at, rt::toQString(v.get_ref<const std::string&>())};
+}
+
+int TripTracker::addListener(std::function<void()> listener) {
+    const int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void TripTracker::removeListener(int id) { listeners_.erase(id); }
+
+void TripTracker::notifyListeners() {
+    const auto copy = listeners_;
+    for (const auto& [id, fn] : copy)
+        if (fn) fn();
+}
+
+}  // namespace mer

@@ -1,0 +1,315 @@
+// The owner features: pushes after each change, odometer points, the server
+// views with their fetch time, writes that are retried, forgetting a vehicle,
+// and the owner part of the sync cycle.
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/service/api_errors.h"
+#include "tests/core/owner/owner_test_support.h"
+#include "tests/support/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using ctest::Reply;
+
+mer::ServiceRecord record(const QString& vehicleId, const QString& id, const QString& day = u"2025-03-01"_s,
+                          std::optional<qint64> km = std::nullopt) {
+    mer::ServiceRecord r;
+    r.id = id;
+    r.vehicleId = vehicleId;
+    r.performedOn = day;
+    r.odometerKm = km;
+    r.title = u"Oil"_s;
+    return r;
+}
+
+mer::Expense expense(const QString& vehicleId, const QString& id) {
+    mer::Expense e;
+    e.id = id;
+    e.vehicleId = vehicleId;
+    e.spentOn = u"2025-03-02"_s;
+    e.amount = mer::Num(qint64(10));
+    e.currency = u"IQD"_s;
+    return e;
+}
+
+struct Owner : ::testing::Test {
+    otest::FakeHost host;
+    std::unique_ptr<mer::OwnerFeatures> owner = std::make_unique<mer::OwnerFeatures>(host);
+    void SetUp() override { host.reminders = false; }
+};
+
+TEST_F(Owner, RecordPushOutcomes) {
+    host.addVehicle(u"v1"_s);
+    struct Case {
+        const char* name;
+        std::optional<Reply> put;
+        mer::RecordSaveOutcome outcome;
+        std::optional<bool> online;
+        bool remindersRefreshed;
+    };
+    rt::Json duplicate = rt::parseJson(R"({"error":{"code":"duplicate","message":"x"},"duplicateOf":["r0"]})");
+    const Case cases[] = {
+        {"offline", Reply::fail(u"connection_refused"_s), mer::RecordSaveOutcome::queued, false, false},
+        {"service error", Reply::status_(500), mer::RecordSaveOutcome::queued, std::nullopt, false},
+        {"duplicate", Reply::status_(409, duplicate), mer::RecordSaveOutcome::duplicate, true, true},
+        {"saved", std::nullopt, mer::RecordSaveOutcome::saved, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = u"r"_s + QString::number(++n);
+        host.online.reset();
+        if (c.put) host.svc.on(u"PUT /vehicles/v1/records/"_s + id, *c.put);
+        host.svc.log.clear();
+        EXPECT_EQ(rt::waitFor(owner->saveRecord(record(u"v1"_s, id))), c.outcome);
+        EXPECT_EQ(host.online, c.online);
+        EXPECT_EQ(host.svc.log.contains(u"GET /vehicles/v1/reminders"_s), c.remindersRefreshed);
+        rt::waitFor(owner->resolveDuplicate(u"v1"_s, id, false));  // clears a parked duplicate
+    }
+    host.svc.log.clear();
+    EXPECT_EQ(rt::waitFor(owner->resolveDuplicate(u"v1"_s, u"r9"_s, false)), mer::RecordSaveOutcome::saved);
+    EXPECT_TRUE(host.svc.log.isEmpty());
+}
+
+TEST_F(Owner, ExpenseAndDocumentPushesSwallowFailures) {
+    host.addVehicle(u"v1"_s);
+    host.svc.on(u"PUT /vehicles/v1/expenses/e1"_s, Reply::status_(500));
+    rt::waitFor(owner->saveExpense(expense(u"v1"_s, u"e1"_s)));
+    EXPECT_TRUE(owner->expenses().isPending(u"v1"_s, u"e1"_s));
+    rt::waitFor(owner->syncExpenses(u"v1"_s));
+    EXPECT_FALSE(owner->expenses().isPending(u"v1"_s, u"e1"_s));
+
+    mer::CarDocument d;
+    d.id = u"d1"_s;
+    d.vehicleId = u"v1"_s;
+    host.svc.on(u"PUT /vehicles/v1/documents/d1"_s, Reply::fail(u"timeout"_s));
+    rt::waitFor(owner->saveDocument(d));
+    EXPECT_TRUE(owner->documents().isPending(u"v1"_s, u"d1"_s));
+    EXPECT_EQ(host.calls.count(u"ensureUploaded v1"_s), 3);
+}
+
+TEST_F(Owner, OdometerPoints) {
+    host.addVehicle(u"v1"_s, 20000);
+    host.vehicles[0].odometerUpdatedAt = rt::localTime(2025, 3, 5, 18);
+    rt::waitFor(owner->records().save(record(u"v1"_s, u"a"_s, u"2024-5-1"_s, 100)));              // short day
+    rt::waitFor(owner->records().save(record(u"v1"_s, u"b"_s, u"2024-05-01T10:00:00Z"_s, 12000)));  // day of its first ten
+    rt::waitFor(owner->records().save(record(u"v1"_s, u"c"_s, u"2024-06-01"_s)));                   // no reading
+    mer::Expense e = expense(u"v1"_s, u"e"_s);
+    e.odometerKm = 15000;
+    rt::waitFor(owner->expenses().save(e));
+    const std::vector<mer::MerPoint> expected{{rt::localTime(2024, 5, 1), 12000},
+                                              {rt::localTime(2025, 3, 2), 15000},
+                                              {rt::localTime(2025, 3, 5), 20000}};
+    EXPECT_EQ(owner->odometerPoints(u"v1"_s), expected);
+    EXPECT_TRUE(owner->paceFor(u"v1"_s));
+    EXPECT_TRUE(owner->odometerPoints(u"other"_s).empty());
+}
+
+TEST_F(Owner, UpdateOdometerSavesUploadsAndRefreshesReminders) {
+    rt::waitFor(owner->updateOdometer(5));  // no vehicle: nothing
+    EXPECT_TRUE(host.calls.isEmpty());
+    host.addVehicle(u"v1"_s, 100);
+    rt::waitFor(owner->updateOdometer(250));
+    EXPECT_EQ(host.vehicles[0].odometerKm, 250);
+    EXPECT_TRUE(host.vehicles[0].dirty);
+    EXPECT_EQ(host.calls, QStringList{u"ensureUploaded v1"_s});
+    EXPECT_EQ(host.svc.log.last(), u"GET /vehicles/v1/reminders"_s);
+    host.svc.on(u"GET /vehicles/v1/reminders"_s, Reply::status_(503));
+    EXPECT_EQ(ctest::outcome(owner->updateOdometer(260)), u"ApiException(503, server_error)"_s);
+}
+
+TEST_F(Owner, FetchTimeIsKnownAfterARefreshInTheSameRun) {
+    host.addVehicle(u"v1"_s);
+    EXPECT_FALSE(owner->reminders(u"v1"_s));
+    EXPECT_FALSE(owner->fetchedAt(u"reminders"_s, u"v1"_s));
+    host.svc.on(u"GET /vehicles/v1/battery"_s, Reply::status_(200, rt::parseJson(R"({"applicable":true})")));
+    const rt::Instant first = host.fakeClock.now();
+    rt::waitFor(owner->refreshBattery(u"v1"_s));
+    EXPECT_EQ(owner->fetchedAt(u"battery"_s, u"v1"_s), first);
+    EXPECT_TRUE(owner->battery(u"v1"_s)->applicable);
+    EXPECT_EQ(host.sched.replaceCalls, 0);  // only the reminders re-plan
+
+    // A later failed refresh keeps the view and its time.
+    host.fakeClock.advance(std::chrono::hours(3));
+    host.svc.on(u"GET /vehicles/v1/battery"_s, Reply::fail(u"timeout"_s));
+    EXPECT_EQ(ctest::outcome(owner->refreshBattery(u"v1"_s)), u"NetworkException(timeout)"_s);
+    EXPECT_EQ(owner->fetchedAt(u"battery"_s, u"v1"_s), first);
+    EXPECT_TRUE(owner->battery(u"v1"_s));
+
+    // After a restart the stored stamp answers; the stored copy carries it.
+    owner = std::make_unique<mer::OwnerFeatures>(host);
+    EXPECT_EQ(owner->fetchedAt(u"battery"_s, u"v1"_s), first);
+    EXPECT_TRUE(owner->battery(u"v1"_s)->applicable);
+}
+
+TEST_F(Owner, RetriedWritesKeepTheIdOfAWriteWhoseAnswerWasLost) {
+    host.addVehicle(u"v1"_s);
+    host.reminders = true;
+    const auto requests = [&](const QString& prefix) {
+        QStringList out;
+        for (const QString& l : host.svc.log)
+            if (l.startsWith(prefix)) out.push_back(l);
+        return out;
+    };
+    // The first answer is lost; the user tries again with the same values,
+    // then saves another reminder.
+    host.svc.prefixScript.push_back({u"PUT /vehicles/v1/reminders/custom-"_s, Reply::fail(u"timeout"_s)});
+    EXPECT_EQ(ctest::outcome(owner->saveCustomReminder(u"v1"_s, 15000, std::nullopt, u"Belt"_s)),
+              u"NetworkException(timeout)"_s);
+    rt::waitFor(owner->saveCustomReminder(u"v1"_s, 15000, std::nullopt, u"Belt"_s));
+    rt::waitFor(owner->saveCustomReminder(u"v1"_s, 15000, std::nullopt, u"Belt"_s));
+    rt::waitFor(owner->saveCustomReminder(u"v1"_s, std::nullopt, std::nullopt, u"Chain"_s));
+    const QStringList puts = requests(u"PUT /vehicles/v1/reminders/custom-"_s);
+    ASSERT_EQ(puts.size(), 4);
+    EXPECT_EQ(puts[0], puts[1]);
+    EXPECT_NE(puts[1], puts[2]);  // the earlier one went through: a new reminder
+    EXPECT_NE(puts[2], puts[3]);
+    const auto& stored = host.svc.data[u"/vehicles/v1/reminders"_s];
+    ASSERT_EQ(stored.size(), 3u);
+    rt::Json body = stored[2].second;
+    EXPECT_EQ(rt::dumpJson(body.at("title")), "\"Chain\"");
+    EXPECT_FALSE(body.contains("dueKm"));
+    EXPECT_FALSE(body.contains("dueOn"));
+    EXPECT_EQ(owner->reminders(u"v1"_s)->reminders.size(), 3u);
+    EXPECT_EQ(host.sched.replaceCalls, 3);  // each reminders refresh re-plans
+
+    const rt::Instant at = rt::utcTime(2025, 3, 9, 7, 30, 15, 250000);
+    host.svc.prefixScript.push_back({u"PUT /vehicles/v1/battery/"_s, Reply::fail(u"connection_closed"_s)});
+    EXPECT_FALSE(ctest::outcome(owner->addBatteryReading(u"v1"_s, at, {})).isEmpty());
+    rt::waitFor(owner->addBatteryReading(u"v1"_s, at, {}));
+    const QStringList readings = requests(u"PUT /vehicles/v1/battery/"_s);
+    ASSERT_EQ(readings.size(), 2);
+    EXPECT_EQ(readings[0], readings[1]);
+    const auto& kept = host.svc.data[u"/vehicles/v1/battery"_s];
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].first.size(), 36);  // a bare UUID
+    rt::Json reading = kept[0].second;
+    for (const char* k : {"id", "vehicleId", "rev"}) reading.erase(k);
+    EXPECT_EQ(rt::dumpJson(reading), R"({"measuredAt":"2025-03-09T07:30:15Z","origin":"manual"})");
+}
+
+TEST_F(Owner, DroppingAVehicleForgetsItsLocalData) {
+    host.addVehicle(u"v1"_s);
+    rt::waitFor(owner->dropVehicle(u"nothing-here"_s));
+    rt::waitFor(owner->records().save(record(u"v1"_s, u"r1"_s)));
+    rt::waitFor(owner->expenses().save(expense(u"v1"_s, u"e1"_s)));
+    rt::waitFor(owner->refreshHealth(u"v1"_s));
+    rt::waitFor(owner->refreshReminders(u"v1"_s));
+    ASSERT_FALSE(host.kvStore.keys().isEmpty());
+    rt::waitFor(owner->dropVehicle(u"v1"_s));
+    EXPECT_TRUE(host.kvStore.keys().isEmpty()) << host.kvStore.keys().join(u", ").toStdString();
+    EXPECT_FALSE(owner->health(u"v1"_s));
+    EXPECT_FALSE(owner->fetchedAt(u"health"_s, u"v1"_s));
+    EXPECT_TRUE(owner->records().entries(u"v1"_s).empty());
+}
+
+TEST_F(Owner, ConfirmingNoCodesMakesNoRequest) {
+    host.addVehicle(u"v1"_s);
+    EXPECT_TRUE(rt::waitFor(owner->confirmCodes(u"v1"_s, u"a1"_s, {})).empty());
+    EXPECT_TRUE(host.svc.log.isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// --- the owner sync ---------------------------------------------------------------------
+
+struct OwnerSync : Owner {
+    void SetUp() override {
+        host.reminders = true;  // so that the re-plan shows in the scheduler
+    }
+};
+
+TEST_F(OwnerSync, EmptyGarageStillReplans) {
+    rt::waitFor(owner->onSync());
+    EXPECT_TRUE(host.svc.log.isEmpty());
+    EXPECT_EQ(host.sched.replaceCalls, 1);
+}
+
+TEST_F(OwnerSync, OnlyTheCurrentVehicleAndQueuedCollectionsAreContacted) {
+    host.addVehicle(u"v1"_s);
+    host.addVehicle(u"v2"_s);
+    host.addVehicle(u"v3"_s);
+    rt::waitFor(owner->expenses().save(expense(u"v2"_s, u"e2"_s)));
+    rt::waitFor(owner->documents().queuePhoto(u"v3"_s, u"gone"_s));  // only a queued photo
+    host.svc.on(u"GET /vehicles/v2/expenses"_s, Reply::status_(404));
+    rt::waitFor(owner->onSync());
+    EXPECT_EQ(host.svc.takeLog(),
+              u"GET /vehicles/v1/records, GET /vehicles/v1/expenses, GET /vehicles/v1/entries, "
+              "GET /vehicles/v1/documents, "
+              "PUT /vehicles/v2/expenses/e2, GET /vehicles/v2/expenses, "
+              "GET /vehicles/v3/documents, "
+              "GET /vehicles/v1/reminders"_s);
+    EXPECT_TRUE(owner->documents().queuedPhotos(u"v3"_s).isEmpty());  // settled by the photos step
+    EXPECT_EQ(host.sched.replaceCalls, 2);  // the reminders refresh and the final step
+}
+
+TEST_F(OwnerSync, AFailingVehicleDoesNotStopTheOthers) {
+    host.addVehicle(u"v1"_s);
+    host.addVehicle(u"v2"_s);
+    host.addVehicle(u"v3"_s);
+    rt::waitFor(owner->records().save(record(u"v2"_s, u"r2"_s)));
+    rt::waitFor(owner->expenses().save(expense(u"v2"_s, u"e2"_s)));
+    rt::waitFor(owner->expenses().save(expense(u"v3"_s, u"e3"_s)));
+    host.svc.on(u"PUT /vehicles/v2/records/r2"_s, Reply::status_(500));
+    host.svc.on(u"PUT /vehicles/v3/expenses/e3"_s, Reply::fail(u"connection_reset"_s));
+    EXPECT_EQ(ctest::outcome(owner->onSync()), u"ApiException(500, server_error)"_s);  // the first failure
+    const QStringList log = host.svc.log;
+    EXPECT_TRUE(log.contains(u"PUT /vehicles/v2/expenses/e2"_s));  // the same vehicle's next step
+    EXPECT_TRUE(log.contains(u"PUT /vehicles/v3/expenses/e3"_s));
+    EXPECT_EQ(log.last(), u"GET /vehicles/v1/reminders"_s);
+    EXPECT_TRUE(owner->records().isPending(u"v2"_s, u"r2"_s));
+    EXPECT_FALSE(owner->expenses().isPending(u"v2"_s, u"e2"_s));
+    EXPECT_EQ(host.sched.replaceCalls, 2);
+}
+
+TEST_F(OwnerSync, AGarageChangeDuringAWaitEndsTheWalk) {
+    host.addVehicle(u"v1"_s);
+    host.addVehicle(u"v2"_s);
+    rt::waitFor(owner->expenses().save(expense(u"v2"_s, u"e2"_s)));
+    auto gate = host.svc.hold(u"GET /vehicles/v1/records"_s);
+    auto sync = owner->onSync();  // waits in the first request
+    host.addVehicle(u"v9"_s);
+    gate->release();
+    EXPECT_EQ(ctest::outcome(std::move(sync)), u"the garage changed during the owner sync"_s);
+    EXPECT_FALSE(host.svc.log.contains(u"PUT /vehicles/v2/expenses/e2"_s));
+    EXPECT_EQ(host.sched.replaceCalls, 0);
+}
+
+TEST(OwnerLoopback, WholeSyncOverHttp) {
+    otest::FakeHost host;
+    ctest::FakeService& model = host.svc;
+    mtest::LoopbackHttpServer server;
+    server.setHandler([&](const mtest::RecordedRequest& r) -> std::optional<mtest::ScriptedReply> {
+        rt::HttpRequest q;
+        q.method = r.method;
+        q.url = server.url(QString::fromLatin1(r.target));
+        q.body = r.body;
+        const rt::HttpResponse a = rt::waitFor(model.send(q));
+        mtest::ScriptedReply reply = mtest::ScriptedReply::withStatus(a.status, a.body);
+        reply.headers = {{"Content-Type", "application/json"}};
+        return reply;
+    });
+    auto http = rt::makeQtHttpClient();
+    mer::ApiClient api(ctest::configFor(*http, server.url(u""_s).toString()));
+
+    host.wire = &api;
+    host.addVehicle(u"car 1"_s);
+    host.reminders = true;
+    model.seed(u"/vehicles/car%201/expenses"_s, u"x1"_s, rt::parseJson(R"({"spentOn":"2025-03-01","amount":5})"));
+    model.on(u"GET /vehicles/car%201/reminders"_s,
+             Reply::status_(200, rt::parseJson(R"({"data":[{"id":"oil","title":"Oil","dueOn":"2025-04-01"}]})")));
+    mer::OwnerFeatures owner(host);
+    rt::waitFor(owner.records().save(record(u"car 1"_s, u"r1"_s)));
+    rt::waitFor(owner.onSync());
+    EXPECT_EQ(model.idsIn(u"/vehicles/car%201/records"_s), std::vector<QString>{u"r1"_s});
+    EXPECT_EQ(owner.expenses().entries(u"car 1"_s).size(), 1u);
+    EXPECT_EQ(owner.reminders(u"car 1"_s)->reminders.size(), 1u);
+    // The service notices 7 days before and on the due day, beside the month's
+    // summary and the two seasons.
+    QStringList kinds;
+    for (const mer::PlannedNotice& n : owner.planned()) kinds.push_back(n.kind + u':' + QString::number(n.stage));
+    EXPECT_EQ(kinds, (QStringList{u"service:7"_s, u"summary:0"_s, u"service:0"_s, u"season:0"_s, u"season:0"_s}));
+}
+
+}  // namespace
