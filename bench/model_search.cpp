@@ -14,8 +14,13 @@
 
 namespace {
 
+const std::string& catalogText() {
+    static const std::string text = records_fixture::makeCatalogText();
+    return text;
+}
+
 const mer::CatalogBundle& bundle() {
-    static const mer::CatalogBundle b = mer::CatalogBundle::fromJson(rt::parseJson(records_fixture::makeCatalogText()));
+    static const mer::CatalogBundle b = mer::CatalogBundle::fromJson(rt::parseJson(catalogText()));
     return b;
 }
 
@@ -39,6 +44,9 @@ void BM_SearchModelsPerKeyPress(benchmark::State& state) {
     const auto& presses = keyPresses();
     std::size_t k = 0;
     for (auto _ : state) benchmark::DoNotOptimize(mer::searchModels(b, presses[k++ % presses.size()], 60));
+    state.counters["catalogBytes"] = double(catalogText().size());
+    state.counters["models"] = double(b.models().size());
+    state.counters["variants"] = double(b.variants().size());
 }
 BENCHMARK(BM_SearchModelsPerKeyPress)->Unit(benchmark::kMicrosecond);
 

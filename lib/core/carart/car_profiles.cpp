@@ -8,7 +8,6 @@
 #include "lib/core/storage/kv_store.h"
 
 #include <QCryptographicHash>
-#include <mutex>
 #include <utility>
 
 namespace mer {
@@ -27,18 +26,10 @@ CarProfiles::CarProfiles(KvStore& store, rt::Clock& clock) : store_(store), cloc
     use(store_.getString(QString::fromLatin1(kDocumentKey)));
 }
 
-std::shared_ptr<CarProfiles> CarProfiles::of(KvStore& store, rt::Clock& clock) {
-    static std::mutex lock;
-    static std::map<const KvStore*, std::weak_ptr<CarProfiles>> attached;
-    const std::lock_guard<std::mutex> hold(lock);
-    for (auto it = attached.begin(); it != attached.end();) it = it->second.expired() ? attached.erase(it) : ++it;
-    auto& slot = attached[&store];
-    auto profiles = slot.lock();
-    if (!profiles) {
-        profiles = std::make_shared<CarProfiles>(store, clock);
-        slot = profiles;
-    }
-    return profiles;
+CarProfiles& CarProfiles::of(KvStore& store, rt::Clock& clock) {
+    static const char tag = 0;
+    auto kept = store.attachment(&tag, [&]() -> std::shared_ptr<void> { return std::make_shared<CarProfiles>(store, clock); });
+    return *static_cast<CarProfiles*>(kept.get());
 }
 
 std::optional<SidePicture> CarProfiles::picture(const std::optional<QString>& variantId) const {

@@ -45,9 +45,9 @@ public:
     CarProfiles(const CarProfiles&) = delete;
     CarProfiles& operator=(const CarProfiles&) = delete;
 
-    // The one catalogue of `store`: made on first use and shared while
-    // anybody holds it. The store and the clock must outlive every holder.
-    static std::shared_ptr<CarProfiles> of(KvStore& store, rt::Clock& clock);
+    // The one catalogue of `store`: made on first use (with this clock,
+    // which must outlive the store) and kept with the store until it goes.
+    static CarProfiles& of(KvStore& store, rt::Clock& clock);
 
     // The picture of a variant, or none (always none for no id).
     std::optional<SidePicture> picture(const std::optional<QString>& variantId) const;

@@ -82,7 +82,8 @@ QString foldSearch(const QString& text) {
 }
 
 std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QString& query, int limit) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    // White space as Unicode knows it (no-break and wide spaces too).
+    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList words;
     for (const QString& piece : query.split(blanks)) {
         QString w = foldSearch(piece);

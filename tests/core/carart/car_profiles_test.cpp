@@ -277,12 +277,25 @@ TEST_F(CarProfilesTest, PicturesOnDiskUnderTheirHash) {
     EXPECT_EQ(f.readAll(), kCamry);
 }
 
-TEST_F(CarProfilesTest, OfSharesOneCatalogueForAStore) {
-    auto a = CarProfiles::of(kv, clock);
-    auto b = CarProfiles::of(kv, clock);
-    EXPECT_EQ(a.get(), b.get());
-    mer::MemoryKvStore other;
-    EXPECT_NE(CarProfiles::of(other, clock).get(), a.get());
+TEST_F(CarProfilesTest, OfKeepsOneCatalogueWithEachStore) {
+    CarProfiles& a = CarProfiles::of(kv, clock);
+    ASSERT_TRUE(refresh(a));
+    // Later callers get the same catalogue, throttle included.
+    CarProfiles& b = CarProfiles::of(kv, clock);
+    EXPECT_EQ(&a, &b);
+    EXPECT_FALSE(refresh(b));
+    EXPECT_EQ(catalogueRequests, 1);
+    // Another store has its own, made from what it keeps.
+    auto other = std::make_unique<mer::MemoryKvStore>(mer::KvEntries{{QStringLiteral("car.profiles"), QString::fromUtf8(catalogue)}});
+    CarProfiles& c = CarProfiles::of(*other, clock);
+    EXPECT_NE(&c, &a);
+    EXPECT_EQ(c.size(), 2u);
+    // A refresh still running when its store goes touches nothing after.
+    delay = std::chrono::milliseconds(100);
+    clock.advance(rt::hours(13));
+    auto running = c.refresh(api);
+    other.reset();
+    EXPECT_FALSE(rt::waitFor(std::move(running)));
 }
 
 }  // namespace car_profiles_test

@@ -115,6 +115,7 @@ TEST(SearchModels, FindsAndRanks) {
         {"landcruiser", {"lc"}},
         {"lan dcruiser", {"lc"}},  // words not in `all`, whole form in the own name
         {"LAND-CRUISER", {"lc"}},
+        {"land\u00A0cruiser", {"lc"}},  // any white space parts words
         // Found only through the family: base score 4.
         {"oasis", {"oasis"}},
         {"cruiser", {"lc"}},
