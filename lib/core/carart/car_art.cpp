@@ -8,7 +8,7 @@
 #include <map>
 
 namespace mer {
-namespace {
+namespace car_art_impl {
 
 QString num(double v) { return rt::formatReal(v); }
 
@@ -137,9 +137,10 @@ QString stop(double offset, quint32 colour) {
     return QStringLiteral("<stop offset=\"%1\" stop-color=\"%2\"/>").arg(num(offset), carArtHex(colour));
 }
 
-}  // namespace
+}  // namespace car_art_impl
 
 const std::vector<CarArtLayer>& carArtLayers(const std::optional<QString>& bodyStyle) {
+    using namespace car_art_impl;
     const auto& t = table();
     if (bodyStyle) {
         const auto it = t.find(*bodyStyle);
@@ -149,16 +150,19 @@ const std::vector<CarArtLayer>& carArtLayers(const std::optional<QString>& bodyS
 }
 
 std::vector<QString> carArtStyles() {
+    using namespace car_art_impl;
     std::vector<QString> out;
     for (const auto& [code, layers] : table()) out.push_back(code);
     return out;
 }
 
 QString carArtHex(quint32 colour) {
+    using namespace car_art_impl;
     return QStringLiteral("#%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
 }
 
 quint32 carArtMix(quint32 a, quint32 b, double t) {
+    using namespace car_art_impl;
     quint32 out = 0xFF000000u;
     for (int shift : {16, 8, 0}) {
         const double x = double((a >> shift) & 0xFFu), y = double((b >> shift) & 0xFFu);
@@ -168,6 +172,7 @@ quint32 carArtMix(quint32 a, quint32 b, double t) {
 }
 
 QString carArtSvg(const std::optional<QString>& bodyStyle, quint32 bodyColour) {
+    using namespace car_art_impl;
     constexpr quint32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
     const quint32 body = bodyColour | 0xFF000000u;
     QString svg;

@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace mer {
-namespace {
+namespace model_search_impl {
 
 struct Entry {
     QString all;  // folded make names and aliases | folded model names, aliases and family
@@ -50,9 +50,10 @@ std::shared_ptr<const Index> indexOf(const CatalogBundle& bundle) {
     return std::static_pointer_cast<const Index>(made);
 }
 
-}  // namespace
+}  // namespace model_search_impl
 
 QString foldSearch(const QString& text) {
+    using namespace model_search_impl;
     const QString lower = text.toLower();
     QString out;
     out.reserve(lower.size());
@@ -82,6 +83,7 @@ QString foldSearch(const QString& text) {
 }
 
 std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QString& query, int limit) {
+    using namespace model_search_impl;
     // White space as Unicode knows it (no-break and wide spaces too).
     static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList words;
@@ -139,6 +141,7 @@ std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QSt
 }
 
 std::vector<const Variant*> newestFirst(const std::vector<const Variant*>& variants) {
+    using namespace model_search_impl;
     const std::vector<const Variant*>& list = variants;
     // A repeated id keeps the position of its last copy.
     QHash<QString, std::size_t> position;

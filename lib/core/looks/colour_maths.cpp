@@ -4,7 +4,7 @@
 #include <cmath>
 
 namespace mer::looks {
-namespace {
+namespace colour_maths_impl {
 
 double channel(quint32 argb, int shift) { return double((argb >> shift) & 0xFFu) / 255.0; }
 
@@ -20,9 +20,10 @@ quint32 toByte(double v) {
 
 double linear(double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 
-}  // namespace
+}  // namespace colour_maths_impl
 
 Hsl Hsl::of(quint32 argb) {
+    using namespace colour_maths_impl;
     const double r = channel(argb, 16), g = channel(argb, 8), b = channel(argb, 0);
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const double d = mx - mn;
@@ -42,6 +43,7 @@ Hsl Hsl::of(quint32 argb) {
 Hsl Hsl::at(double hue, double sat, double light) const { return Hsl{hue, sat, std::clamp(light, 0.0, 1.0)}; }
 
 quint32 Hsl::argb() const {
+    using namespace colour_maths_impl;
     const double c = (1 - std::abs(2 * l - 1)) * s;
     const double x = c * (1 - std::abs(positiveMod(h / 60, 2) - 1));
     const double m = l - c / 2;
@@ -61,15 +63,18 @@ quint32 Hsl::argb() const {
 quint32 hslColour(double h, double s, double l) { return Hsl{}.at(h, s, l).argb(); }
 
 double luminance(quint32 argb) {
+    using namespace colour_maths_impl;
     return 0.2126 * linear(channel(argb, 16)) + 0.7152 * linear(channel(argb, 8)) + 0.0722 * linear(channel(argb, 0));
 }
 
 double contrast(quint32 a, quint32 b) {
+    using namespace colour_maths_impl;
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 quint32 mixColor(quint32 a, quint32 b, double t) {
+    using namespace colour_maths_impl;
     quint32 out = 0xFF000000u;
     for (int shift : {16, 8, 0}) {
         const double x = double((a >> shift) & 0xFFu), y = double((b >> shift) & 0xFFu);

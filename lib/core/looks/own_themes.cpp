@@ -10,7 +10,7 @@
 #include <utility>
 
 namespace mer {
-namespace {
+namespace own_themes_impl {
 
 std::string ownKey(const QString& localId) { return "my_" + localId.toStdString(); }
 
@@ -42,11 +42,12 @@ std::optional<QString> themePath(const QString& id) {
     }
 }
 
-}  // namespace
+}  // namespace own_themes_impl
 
 OwnThemes::OwnThemes(ApiClient& api, KvStore& store) : api_(api), store_(store) {}
 
 void OwnThemes::load() {
+    using namespace own_themes_impl;
     themes_ = rt::Json::object();
     puts_.clear();
     deletes_.clear();
@@ -69,12 +70,14 @@ void OwnThemes::load() {
 }
 
 void OwnThemes::parse() {
+    using namespace own_themes_impl;
     list_.clear();
     for (const auto& [key, value] : themes_.items())
         if (auto def = ThemeDef::tryParse(value)) list_.push_back(std::move(*def));
 }
 
 rt::Task<void> OwnThemes::save() {
+    using namespace own_themes_impl;
     parse();
     rt::Json record = {{"themes", themes_},
                        {"puts", arrayOf(puts_)},
@@ -86,6 +89,7 @@ rt::Task<void> OwnThemes::save() {
 }
 
 rt::Task<void> OwnThemes::put(QString id, ThemeRecipe recipe) {
+    using namespace own_themes_impl;
     rt::Json body = recipe.toBody();
     body["id"] = ownKey(id);
     body["names"] = {{"ar", recipe.name.toStdString()}, {"en", recipe.name.toStdString()}};
@@ -97,6 +101,7 @@ rt::Task<void> OwnThemes::put(QString id, ThemeRecipe recipe) {
 }
 
 rt::Task<void> OwnThemes::remove(QString id) {
+    using namespace own_themes_impl;
     themes_.erase(ownKey(id));
     puts_.removeAll(id);
     addOnce(deletes_, id);
@@ -106,6 +111,7 @@ rt::Task<void> OwnThemes::remove(QString id) {
 }
 
 rt::Task<void> OwnThemes::chooseForCar(std::optional<QString> themeId) {
+    using namespace own_themes_impl;
     car_ = std::move(themeId);
     carDirty_ = true;
     auto write = save();
@@ -113,6 +119,7 @@ rt::Task<void> OwnThemes::chooseForCar(std::optional<QString> themeId) {
 }
 
 rt::Task<void> OwnThemes::clear() {
+    using namespace own_themes_impl;
     themes_ = rt::Json::object();
     puts_.clear();
     deletes_.clear();
@@ -124,6 +131,7 @@ rt::Task<void> OwnThemes::clear() {
 }
 
 rt::Task<void> OwnThemes::sync() {
+    using namespace own_themes_impl;
     const rt::LiveToken alive = live_.token();
     std::exception_ptr failure;
     try {
@@ -143,6 +151,7 @@ rt::Task<void> OwnThemes::sync() {
 }
 
 rt::Task<void> OwnThemes::runSync() {
+    using namespace own_themes_impl;
     const rt::LiveToken alive = live_.token();
 
     const QStringList deletes = deletes_;

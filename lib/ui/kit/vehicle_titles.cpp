@@ -3,7 +3,7 @@
 #include <QStringList>
 
 namespace mer {
-namespace {
+namespace vehicle_titles_impl {
 
 const QString kVariantJoin = QStringLiteral(" \u00B7 ");
 
@@ -43,21 +43,24 @@ QString variantPieces(const QString& lang, const AppLocalizations& l, const Loca
     return pieces.join(kVariantJoin);
 }
 
-}  // namespace
+}  // namespace vehicle_titles_impl
 
 QString vehicleYearsText(const std::optional<qint64>& from, const std::optional<qint64>& to) {
+    using namespace vehicle_titles_impl;
     if (!to || to == from) return from ? QString::number(*from) : QString();
     return (from ? QString::number(*from) : QString()) + QChar(0x2013) + QString::number(*to);
 }
 
 QString vehicleTitleIn(const QString& lang, const AppLocalizations& l, const CatalogBundle& catalog,
                        const Vehicle& vehicle) {
+    using namespace vehicle_titles_impl;
     if (vehicle.nickname && !vehicle.nickname->trimmed().isEmpty()) return *vehicle.nickname;
     return vehicleModelLineIn(lang, l, catalog, vehicle);
 }
 
 QString vehicleModelLineIn(const QString& lang, const AppLocalizations& l, const CatalogBundle& catalog,
                            const Vehicle& vehicle) {
+    using namespace vehicle_titles_impl;
     if (const Variant* v = vehicle.variantId ? catalog.variant(*vehicle.variantId) : nullptr) {
         const CarModel* model = catalog.model(v->modelId);
         const Make* make = model ? catalog.make(model->makeId) : nullptr;
@@ -80,12 +83,14 @@ QString vehicleModelLineIn(const QString& lang, const AppLocalizations& l, const
 
 QString variantLineIn(const QString& lang, const AppLocalizations& l, const CatalogBundle& catalog,
                       const Variant& variant) {
+    using namespace vehicle_titles_impl;
     return variantPieces(lang, l, variant.trim, variant.yearFrom, variant.yearTo, variant.powertrain,
                          marketName(lang, catalog, variant.market));
 }
 
 QString vehicleVariantLineIn(const QString& lang, const AppLocalizations& l, const CatalogBundle& catalog,
                              const Vehicle& vehicle) {
+    using namespace vehicle_titles_impl;
     if (const Variant* v = vehicle.variantId ? catalog.variant(*vehicle.variantId) : nullptr)
         return variantLineIn(lang, l, catalog, *v);
     if (vehicle.variantId && vehicle.variantSnapshot) {
