@@ -3,6 +3,7 @@
 #include "lib/core/base/json_read.h"
 
 #include <QHash>
+#include <map>
 #include <mutex>
 
 namespace mer {
@@ -190,6 +191,8 @@ struct CatalogBundle::Indexes {
     QHash<QString, const Variant*> variants;
     QHash<QString, std::vector<const CarModel*>> modelGroups;
     QHash<QString, std::vector<const Variant*>> variantGroups;
+    std::mutex derivedLock;
+    std::map<const void*, std::shared_ptr<const void>> derived;
 };
 
 namespace catalog_impl {
@@ -285,6 +288,15 @@ CatalogBundle::~CatalogBundle() = default;
 CatalogBundle::Indexes& CatalogBundle::indexes() const {
     if (!indexes_) throw std::bad_alloc();  // only after a move that could not allocate
     return *indexes_;
+}
+
+std::shared_ptr<const void> CatalogBundle::derived(const void* tag,
+                                                  const std::function<std::shared_ptr<const void>()>& make) const {
+    Indexes& ix = indexes();
+    const std::lock_guard<std::mutex> hold(ix.derivedLock);
+    auto& slot = ix.derived[tag];
+    if (!slot) slot = make();
+    return slot;
 }
 
 CatalogBundle CatalogBundle::fromJson(const rt::Json& object) {

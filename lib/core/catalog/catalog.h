@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -233,6 +234,13 @@ public:
     // that surface that are marked default or that the variant allows (a
     // variant without a theme list allows all; no variant allows all).
     std::vector<ThemeDef> themesFor(const Variant* variant, const QString& surface = QStringLiteral("phone")) const;
+
+    // Data another module derives from the bundle (the model search index):
+    // made by `make` on the first call with that tag (the address of a
+    // static of the caller), then kept with this bundle and dropped with it.
+    // Safe from any thread; a copy of the bundle derives its own.
+    std::shared_ptr<const void> derived(const void* tag,
+                                        const std::function<std::shared_ptr<const void>()>& make) const;
 
 private:
     struct Indexes;

@@ -10,6 +10,12 @@ rt::Task<void> KvStore::setAll(KvEntries entries) {
     for (const auto& [key, value] : entries) co_await setString(key, value);
 }
 
+std::shared_ptr<void> KvStore::attachment(const void* tag, const std::function<std::shared_ptr<void>()>& make) {
+    auto& slot = attachments_.items[tag];
+    if (!slot) slot = make();
+    return slot;
+}
+
 std::optional<rt::Json> KvStore::getJson(const QString& key) const {
     const auto text = getString(key);
     if (!text) return std::nullopt;

@@ -45,6 +45,21 @@ public:
     // rt::JsonError("unencodable") for a value JSON cannot carry (NaN, an
     // infinity, malformed UTF-8) before anything is written.
     rt::Task<void> setJson(const QString& key, const rt::Json& value);
+
+    // An object kept with this store and destroyed with it (a per-store
+    // cache such as the side-picture catalogue): made by `make` on the first
+    // call with `tag` (the address of a static of the caller), the same
+    // object on every later call. A copy of a store starts without any.
+    std::shared_ptr<void> attachment(const void* tag, const std::function<std::shared_ptr<void>()>& make);
+
+private:
+    struct Attachments {
+        Attachments() = default;
+        Attachments(const Attachments&) {}
+        Attachments& operator=(const Attachments&) { return *this; }
+        std::map<const void*, std::shared_ptr<void>> items;
+    };
+    Attachments attachments_;
 };
 
 // The store of the program: the preferences plug-in (SQLite in the

@@ -1,0 +1,27 @@
+#pragma once
+// The drawn side view of a car in a body colour: the fallback picture of the
+// home card, the leading picture of the picker's model tiles, the car of the
+// start and theme screens. Always laid out left to right, so the car faces
+// the same way in every language.
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <optional>
+
+namespace mer {
+
+struct CarArtArgs {
+    std::optional<QString> bodyStyle;  // "sedan", "suv", ...; others draw the sedan
+    quint32 color = 0xFF9AA3B5;        // the body colour, ARGB
+    QString label;                     // for assistive technology; may be empty
+    tk::Key key;
+};
+
+class CarArt : public tk::StatelessWidget {
+public:
+    explicit CarArt(CarArtArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override;
+    CarArtArgs args;
+};
+
+}  // namespace mer
