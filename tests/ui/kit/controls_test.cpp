@@ -2,6 +2,7 @@
 // codes, the empty-list placeholder, sync lines and numbered steps.
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/kit_l10n.h"
+#include "tests/ui/kit/kit_test_support.h"
 #include "lib/ui/kit/style.h"
 #include "runtime/time.h"
 #include "toolkit/testing/tester.h"
@@ -14,20 +15,15 @@ namespace mer {
 namespace {
 
 using namespace tk::testing;
-
-const AppLocalizations& en() {
-    static auto t = lookupAppLocalizations(QStringView(u"en"));
-    return *t;
-}
-
-TesterOptions options(tk::Locale locale = {}) { return TesterOptions{.locale = locale, .delegates = {appTextsDelegate()}}; }
+using kit_test::en;
+using kit_test::withTexts;
 
 TEST(RatingBadge, OneDecimalAndCountOrNothing) {
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(RatingBadge({.average = 4.26, .count = 12, .key = "r"}));
     EXPECT_EQ(t.text(find::byKey("rating-average")), "4.3");
     EXPECT_EQ(t.text(find::byKey("rating-count")), "(12)");
-    EXPECT_EQ(semantics(t, find::byKey("r")).label, "4.3 / 5, 12 ratings");
+    EXPECT_TRUE(t.exists(find::bySemantics("4.3 / 5, 12 ratings")));
 
     for (const RatingBadgeArgs& a : {RatingBadgeArgs{.average = 4.5, .count = 0}, RatingBadgeArgs{.average = std::nullopt, .count = 3}}) {
         t.pumpWidget(RatingBadge(a));
@@ -50,18 +46,19 @@ TEST(UrgencyChip, FillIconAndLabelByUrgency) {
                                   {"later", 0xFF5F6272, 0xE3E8, en().urgencyUnknown()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.urgency);
-        WidgetTester t(options());
+        WidgetTester t(withTexts());
         t.pumpWidget(UrgencyChip({.urgency = c.urgency, .key = "u"}));
         EXPECT_EQ(t.widget<tk::ShapedBox>(find::descendant(find::byKey("u"), find::byType<tk::ShapedBox>())).args.color, tk::Color(c.fill));
         EXPECT_TRUE(t.exists(find::byIcon(c.icon)));
-        EXPECT_EQ(semantics(t, find::byKey("u")).label, c.label);
+        EXPECT_TRUE(t.exists(find::descendant(find::byKey("u"), find::bySemantics(c.label))));
+        EXPECT_TRUE(semantics(t, find::byIcon(c.icon)).hidden);
     }
 }
 
 TEST(SimBadge, SaysSimulatedData) {
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(SimBadge("sim"));
-    EXPECT_EQ(semantics(t, find::byKey("sim")).label, en().simBadge());
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("sim"), find::bySemantics(en().simBadge()))));
     EXPECT_TRUE(t.exists(find::byIcon(0xE79E)));
 }
 
@@ -82,7 +79,7 @@ TEST(NumberField, FiltersTypedText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WidgetTester t(options());
+        WidgetTester t(withTexts());
         auto ctl = std::make_shared<tk::TextEditingController>();
         QString changed;
         t.pumpWidget(NumberField({.controller = ctl, .label = "Litres", .decimal = c.decimal, .onChanged = [&](const QString& v) { changed = v; }, .key = "n"}));
@@ -106,7 +103,7 @@ TEST(LtrText, KeepsCodesLeftToRightAtTheReadingStart) {
 }
 
 TEST(EmptyState, ActionOnlyWithLabelAndCallback) {
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(EmptyState({.icon = merIcon(0xE000), .message = "No bills yet", .messageKey = "empty-msg", .actionLabel = QStringLiteral("Add")}));
     EXPECT_EQ(t.text(find::byKey("empty-msg")), "No bills yet");
     EXPECT_FALSE(t.exists(find::byKey("empty-action")));
@@ -133,7 +130,7 @@ public:
 
 TEST(SyncStatus, LinesFollowTheController) {
     auto src = std::make_shared<FakeSync>();
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(SyncStatusScope(src, SyncStatus()));
     EXPECT_EQ(t.text(find::byKey("sync-when")), en().syncNever());
     EXPECT_EQ(t.text(find::byKey("sync-catalog")), en().syncNoCatalog());

@@ -3,6 +3,7 @@
 #include "lib/core/desk/desk_handoff.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/kit_l10n.h"
+#include "tests/ui/kit/kit_test_support.h"
 #include "lib/ui/kit/loads.h"
 #include "runtime/time.h"
 #include "toolkit/testing/tester.h"
@@ -17,6 +18,8 @@ namespace mer {
 namespace {
 
 using namespace tk::testing;
+using kit_test::en;
+using kit_test::withTexts;
 
 // One scripted answer of the host's load.
 struct Step {
@@ -79,13 +82,6 @@ private:
 
 std::unique_ptr<tk::StateBase> HostScreen::createState() const { return std::make_unique<HostState>(); }
 
-const AppLocalizations& en() {
-    static auto t = lookupAppLocalizations(QStringView(u"en"));
-    return *t;
-}
-
-TesterOptions options() { return TesterOptions{.delegates = {appTextsDelegate()}}; }
-
 std::exception_ptr wrongType() {
     try {
         const rt::Json j = 5;
@@ -105,7 +101,7 @@ TEST(Loads, WalksFromSpinnerThroughErrorAndRetryToContentAndStaleNote) {
     script->steps = {Step{.fail = offline()}, Step{.data = QStringLiteral("jobs")},
                      Step{.data = QStringLiteral("jobs (cached)"), .cachedAnswers = {newer, older}},
                      Step{.data = QStringLiteral("jobs (fresh)")}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(std::make_shared<HostScreen>(script));
     t.pump();  // the first frame runs the first load
     EXPECT_TRUE(t.exists(find::byType<tk::CircularProgressIndicator>()));
@@ -144,7 +140,7 @@ TEST(Loads, WalksFromSpinnerThroughErrorAndRetryToContentAndStaleNote) {
 TEST(Loads, PullDuringTheFirstLoadStartsNothing) {
     auto script = std::make_shared<Script>();
     script->steps = {Step{.wait = rt::seconds(3), .data = QStringLiteral("one")}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(std::make_shared<HostScreen>(script));
     t.pump();
     auto& state = t.state<HostState>(find::byType<HostScreen>());
@@ -176,7 +172,7 @@ TEST(Loads, ErrorCardWordsTheFailure) {
         SCOPED_TRACE(c.name);
         auto script = std::make_shared<Script>();
         script->steps = {Step{.fail = c.failure}};
-        WidgetTester t(options());
+        WidgetTester t(withTexts());
         t.pumpWidget(std::make_shared<HostScreen>(script));
         t.pump();
         t.pump(rt::seconds(1));
@@ -188,7 +184,7 @@ TEST(Loads, ErrorCardWordsTheFailure) {
 TEST(Loads, ScreenClosedDuringItsLoadGetsNoUpdateAndNoMessage) {
     auto script = std::make_shared<Script>();
     script->steps = {Step{.wait = rt::seconds(2), .fail = offline()}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(tk::Text("home"));
     auto page = track(tk::Navigator::push(t.first(find::text("home")), tk::pageRoute(std::make_shared<HostScreen>(script))));
     t.pumpAndSettle();
@@ -209,7 +205,7 @@ TEST(Loads, ScreenClosedDuringItsLoadGetsNoUpdateAndNoMessage) {
 TEST(Loads, FailedActionKeepsContentAndSaysItOnce) {
     auto script = std::make_shared<Script>();
     script->steps = {Step{.data = QStringLiteral("bill 12")}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(std::make_shared<HostScreen>(script));
     t.pump();
     t.pump(rt::seconds(1));
@@ -229,7 +225,7 @@ TEST(Loads, QuietReloadThatFailsChangesNothing) {
     auto script = std::make_shared<Script>();
     const rt::Instant cached = rt::utcTime(2026, 5, 1, 9, 0);
     script->steps = {Step{.data = QStringLiteral("a"), .cachedAnswers = {cached}}, Step{.fail = offline()}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(std::make_shared<HostScreen>(script));
     t.pump();
     t.pump(rt::seconds(1));
@@ -253,7 +249,7 @@ TEST(Loads, OverlappingRunsKeepTheirOwnMarkers) {
     script->steps = {Step{.data = QStringLiteral("first")},
                      Step{.wait = rt::seconds(3), .data = QStringLiteral("quiet"), .cachedAnswers = {cached}},
                      Step{.wait = rt::seconds(1), .data = QStringLiteral("tried")}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(std::make_shared<HostScreen>(script));
     t.pump();
     t.pump(rt::seconds(1));
@@ -276,7 +272,7 @@ TEST(Loads, OverlappingRunsKeepTheirOwnMarkers) {
 TEST(Loads, ProgramFaultReachesTheCallerAndClearsBusy) {
     auto script = std::make_shared<Script>();
     script->steps = {Step{.data = QStringLiteral("x")}};
-    WidgetTester t(options());
+    WidgetTester t(withTexts());
     t.pumpWidget(std::make_shared<HostScreen>(script));
     t.pump();
     t.pump(rt::seconds(1));

@@ -89,11 +89,10 @@ TEST(Gauge, IsOneAccessibilityNode) {
     bool tapped = false;
     t.pumpWidget(tk::Column({.children = {Gauge({.fraction = 0.5, .value = "12.4", .label = "Battery", .unit = "V", .key = "plain"}),
                                           Gauge({.fraction = 0.5, .value = "80", .label = "Oil", .onTap = [&] { tapped = true; }, .key = "tap"})}}));
-    const auto plain = semantics(t, find::byKey("plain"));
-    EXPECT_EQ(plain.label, "Battery 12.4 V");
+    const auto plain = semantics(t, find::descendant(find::byKey("plain"), find::bySemantics("Battery 12.4 V")));
     EXPECT_NE(plain.role, tk::SemanticRole::button);
-    const auto tap = semantics(t, find::byKey("tap"));
-    EXPECT_EQ(tap.label, "Oil 80");
+    EXPECT_TRUE(semantics(t, find::descendant(find::byKey("plain"), find::text("12.4"))).hidden);
+    const auto tap = semantics(t, find::descendant(find::byKey("tap"), find::bySemantics("Oil 80")));
     EXPECT_EQ(tap.role, tk::SemanticRole::button);
     t.tap(find::byKey("tap"));
     EXPECT_TRUE(tapped);
