@@ -32,6 +32,22 @@ double screenWidth(tk::BuildContext& ctx) { return tk::MediaQuery::of(ctx).width
 
 }  // namespace
 
+tk::IconData merIcon(char32_t codePoint) {
+    switch (codePoint) {
+        case 0xE182: return {0xE5CA, kMerIconsRegular};  // check mark
+        case 0xE2CE: return {0xE88E, kMerIconsRegular};  // information
+        case 0xE4E0: return {0xE002, kMerIconsRegular};  // warning
+        case 0xE4E4: return {0xE14B, kMerIconsRegular};  // stop
+        case 0xE79E: return {0xEA4B, kMerIconsRegular};  // simulated data
+        default: return {codePoint, kMerIconsRegular};
+    }
+}
+
+tk::IconData merIconFill(char32_t codePoint) {
+    if (codePoint == 0xE46A) return {0xE838, kMerIconsRegular};  // star
+    return {codePoint, kMerIconsFill};
+}
+
 tk::WidgetPtr SectionCard::build(tk::BuildContext&) const {
     return tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6),
                         .child = TintCard({.child = args.child, .onTap = args.onTap, .padding = args.padding, .radius = 22})});
@@ -179,7 +195,7 @@ tk::WidgetPtr RatingBadge::build(tk::BuildContext& context) const {
         {.label = label,
          .excludeSemantics = true,
          .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
-                           .children = {tk::Icon(tk::IconData{0xE46A, kMerIconsFill}, {.size = 16, .color = theme.colorScheme.primary}),
+                           .children = {tk::Icon(merIconFill(0xE46A), {.size = 16, .color = theme.colorScheme.primary}),
                                         tk::SizedBox({.width = 4}),
                                         tk::Text(average, {.style = theme.textTheme.labelLarge.merge({.fontWeight = 600}), .key = "rating-average"}),
                                         tk::SizedBox({.width = 4}),

@@ -20,7 +20,12 @@ struct ServiceCenter;
 
 inline const QString kMerIconsRegular = QStringLiteral("MerIconsRegular");
 inline const QString kMerIconsFill = QStringLiteral("MerIconsFill");
-inline tk::IconData merIcon(char32_t codePoint) { return tk::IconData{codePoint, kMerIconsRegular}; }
+// A glyph of the app's icon font by its code point. The few code points the
+// bundled font lacks are drawn with a glyph of the same meaning.
+tk::IconData merIcon(char32_t codePoint);
+// A glyph of the filled icon font (drawn from the regular font while the
+// filled one is not bundled).
+tk::IconData merIconFill(char32_t codePoint);
 
 struct SectionCardArgs {
     tk::WidgetPtr child;

@@ -27,7 +27,7 @@ QString loadsErrorText(tk::BuildContext& context, const std::exception_ptr& erro
 QString staleTimeText(tk::BuildContext& context, rt::Instant time) {
     (void)context;
     const auto p = rt::localParts(time);
-    return QStringLiteral("%1 · %2:%3").arg(rt::localDay(time)).arg(p.hour, 2, 10, QChar(u'0')).arg(p.minute, 2, 10, QChar(u'0'));
+    return QStringLiteral("\u2066%1 · %2:%3\u2069").arg(rt::localDay(time)).arg(p.hour, 2, 10, QChar(u'0')).arg(p.minute, 2, 10, QChar(u'0'));
 }
 
 QString urgencyText(tk::BuildContext& context, const QString& urgency) {

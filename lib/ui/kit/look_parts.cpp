@@ -1,5 +1,7 @@
 #include "lib/ui/kit/look_parts.h"
 
+#include "lib/ui/kit/controls.h"
+
 #include "lib/ui/kit/look_roles.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/animation/curves.h"
@@ -18,7 +20,6 @@ namespace mer {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-const QString kIconFont = QStringLiteral("MerIconsRegular");
 
 // A colour at `alpha` laid over `base`, as one opaque colour.
 tk::Color over(tk::Color base, tk::Color c, double alpha) { return tk::lerpColor(base, c.withAlpha(255), alpha).withAlpha(255); }
@@ -165,7 +166,7 @@ public:
                                                                       {.style = theme.textTheme.titleMedium.merge({.fontSize = 17, .color = theme.colorScheme.onSurface}),
                                                                        .textAlign = tk::TextAlign::end}))}})}));
         }
-        return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(children)});
+        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .children = std::move(children)});
     }
     std::vector<StatRow> rows;
 };
@@ -250,6 +251,27 @@ tk::WidgetPtr Gauge::build(tk::BuildContext& context) const {
                           .child = whole});
 }
 
+namespace {
+
+// The drop glow of an Orb, drawn in the room around it.
+class OrbGlowPainter : public tk::CustomPainter {
+public:
+    OrbGlowPainter(tk::Color glow, double diameter, double spread, double sigma) : glow(glow), diameter(diameter), spread(spread), sigma(sigma) {}
+    void paint(tk::Canvas& c, tk::Size s) const override {
+        tk::Paint p = tk::Paint::fill(glow);
+        p.blurSigma = sigma;
+        c.drawCircle(s.width / 2, s.height / 2, diameter / 2 + spread, p);
+    }
+    bool shouldRepaint(const tk::CustomPainter& old) const override {
+        const auto& o = static_cast<const OrbGlowPainter&>(old);
+        return o.glow != glow || o.diameter != diameter || o.spread != spread || o.sigma != sigma;
+    }
+    tk::Color glow;
+    double diameter, spread, sigma;
+};
+
+}  // namespace
+
 tk::WidgetPtr Orb::build(tk::BuildContext& context) const {
     const LookRoles r = lookRoles(context);
     const double s = args.size;
@@ -258,19 +280,18 @@ tk::WidgetPtr Orb::build(tk::BuildContext& context) const {
     const double sigma = 0.42 * s * 0.57735 + 0.5;
     const tk::Color glow = atAlpha(r.vivid, r.dark ? 0.55 : 0.4);
     tk::WidgetPtr face = tk::SizedBox({.width = s, .height = s, .child = tk::Center(tk::Icon(args.icon, {.size = 0.4 * s, .color = r.onVivid}))});
-    return tk::Semantics(
-        {.label = args.label,
-         .button = true,
-         .excludeSemantics = true,
-         .child = tk::Padding({.padding = tk::EdgeInsets::all(0.02 * s),
-                               .child = tk::ShapedBox({.shape = circle,
-                                                       .gradient = tk::Gradient::radial(tk::Alignment{-0.25, -0.4}, 0.95,
-                                                                                        {tk::lerpColor(r.vivid, tk::colors::white, 0.45), r.vivid,
-                                                                                         tk::lerpColor(r.vivid, tk::colors::black, r.dark ? 0.38 : 0.16)},
-                                                                                        {0, 0.5, 1}),
-                                                       .shadows = {tk::BoxShadow{.color = glow, .blurSigma = sigma, .dx = 0, .dy = 0}},
-                                                       .clip = false,
-                                                       .child = tk::ShapedInk({.shape = circle, .onTap = args.onTap, .child = face})})})});
+    tk::WidgetPtr orb = tk::ShapedBox({.shape = circle,
+                                       .gradient = tk::Gradient::radial(tk::Alignment{-0.25, -0.4}, 0.95,
+                                                                        {tk::lerpColor(r.vivid, tk::colors::white, 0.45), r.vivid,
+                                                                         tk::lerpColor(r.vivid, tk::colors::black, r.dark ? 0.38 : 0.16)},
+                                                                        {0, 0.5, 1}),
+                                       .child = tk::ShapedInk({.shape = circle, .onTap = args.onTap, .child = face})});
+    // The glow needs room around the orb: the renderer draws nothing outside a control.
+    return tk::Semantics({.label = args.label,
+                          .button = true,
+                          .excludeSemantics = true,
+                          .child = tk::CustomPaint({.painter = std::make_shared<OrbGlowPainter>(glow, s, 0.02 * s, sigma),
+                                                    .child = tk::Padding({.padding = tk::EdgeInsets::all(0.45 * s), .child = orb})})});
 }
 
 void DiscPainter::paint(tk::Canvas& c, tk::Size s) const {
@@ -312,7 +333,7 @@ tk::WidgetPtr StepDisc::build(tk::BuildContext& context) const {
     const LookRoles r = lookRoles(context);
     tk::WidgetPtr mark;
     if (args.done)
-        mark = tk::Icon(tk::IconData{0xE182, kIconFont}, {.size = 18, .color = r.onVivid});
+        mark = tk::Icon(merIcon(0xE182), {.size = 18, .color = r.onVivid});
     else
         mark = tk::NoTextScale(tk::Text(QString::number(args.number),
                                         {.style = tk::Theme::of(context).textTheme.bodySmall.merge({.fontWeight = 600, .color = r.onVivid}),

@@ -49,9 +49,9 @@ TEST(UrgencyChip, FillIconAndLabelByUrgency) {
         WidgetTester t(withTexts());
         t.pumpWidget(UrgencyChip({.urgency = c.urgency, .key = "u"}));
         EXPECT_EQ(t.widget<tk::ShapedBox>(find::descendant(find::byKey("u"), find::byType<tk::ShapedBox>())).args.color, tk::Color(c.fill));
-        EXPECT_TRUE(t.exists(find::byIcon(c.icon)));
+        EXPECT_TRUE(t.exists(find::byIcon(merIcon(c.icon).codePoint)));
         EXPECT_TRUE(t.exists(find::descendant(find::byKey("u"), find::bySemantics(c.label))));
-        EXPECT_TRUE(semantics(t, find::byIcon(c.icon)).hidden);
+        EXPECT_TRUE(semantics(t, find::byIcon(merIcon(c.icon).codePoint)).hidden);
     }
 }
 
@@ -59,7 +59,7 @@ TEST(SimBadge, SaysSimulatedData) {
     WidgetTester t(withTexts());
     t.pumpWidget(SimBadge("sim"));
     EXPECT_TRUE(t.exists(find::descendant(find::byKey("sim"), find::bySemantics(en().simBadge()))));
-    EXPECT_TRUE(t.exists(find::byIcon(0xE79E)));
+    EXPECT_TRUE(t.exists(find::byIcon(merIcon(0xE79E).codePoint)));
 }
 
 TEST(NumberField, FiltersTypedText) {

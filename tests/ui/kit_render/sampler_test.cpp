@@ -28,6 +28,9 @@ struct Lang {
 
 tk::WidgetPtr gap(double h) { return tk::SizedBox({.height = h}); }
 
+// A figure as the formatting functions hand it over: isolated left to right.
+QString ltr(const char* s) { return QChar(0x2066) + QString::fromUtf8(s) + QChar(0x2069); }
+
 tk::WidgetPtr samplerPage(const Lang& l) {
     const QStringList months = l.ar ? QStringList{"كانون٢", "شباط", "آذار", "نيسان", "أيار", "حزيران"}
                                     : QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun"};
@@ -45,18 +48,20 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                                                            gap(8),
                                                            LabeledValue({.label = l.tr("Fault code", "رمز العطل"), .value = CodeLabel("P0301")}),
                                                            LabeledValue({.label = l.tr("Cost", "الكلفة"), .value = LtrText("61,000 IQD")}),
-                                                           tk::Wrap({.spacing = 6,
-                                                                     .runSpacing = 6,
-                                                                     .children = {TagChip({.label = l.tr("Diesel", "ديزل"), .selected = true}),
-                                                                                  TagChip({.label = l.tr("Petrol", "بانزين")}),
-                                                                                  StateChip({.text = l.tr("Open", "مفتوح"), .colour = 0xFF2F855A}),
-                                                                                  UrgencyChip({.urgency = "urgent"}), UrgencyChip({.urgency = "info"}), SimBadge(),
-                                                                                  RatingBadge({.average = 4.26, .count = 12})}})}})}),
+                                                           gap(6),
+                                                           tk::Row({.spacing = 6,
+                                                                    .children = {TagChip({.label = l.tr("Diesel", "ديزل"), .selected = true}),
+                                                                                 TagChip({.label = l.tr("Petrol", "بانزين")}),
+                                                                                 StateChip({.text = l.tr("Open", "مفتوح"), .colour = 0xFF2F855A}),
+                                                                                 RatingBadge({.average = 4.26, .count = 12})}}),
+                                                           gap(6),
+                                                           tk::Row({.spacing = 6,
+                                                                    .children = {UrgencyChip({.urgency = "urgent"}), UrgencyChip({.urgency = "info"}), SimBadge()}})}})}),
                             tk::Row({.spacing = 10,
-                                     .children = {tk::Expanded(InfoTile({.icon = merIcon(0xE546), .label = l.tr("Fuel", "البانزين"), .value = "42 L"})),
-                                                  tk::Expanded(InfoTile({.icon = merIcon(0xE1A4), .label = l.tr("Battery", "البطارية"), .value = "12.6 V"}))}}),
+                                     .children = {tk::Expanded(InfoTile({.icon = merIcon(0xE546), .label = l.tr("Fuel", "البانزين"), .value = ltr("42 L")})),
+                                                  tk::Expanded(InfoTile({.icon = merIcon(0xE1A4), .label = l.tr("Battery", "البطارية"), .value = ltr("12.6 V")}))}}),
                             gap(10),
-                            StatCard({.rows = {{l.tr("This month", "هذا الشهر"), "184,500 IQD"}, {l.tr("Trips", "المشاوير"), "23"}}}),
+                            StatCard({.rows = {{l.tr("This month", "هذا الشهر"), ltr("184,500 IQD")}, {l.tr("Trips", "المشاوير"), "23"}}}),
                             gap(10),
                             tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceAround,
                                      .crossAxisAlignment = tk::CrossAxisAlignment::start,
