@@ -12,6 +12,7 @@
 #include "toolkit/widgets.h"
 
 #include <stdexcept>
+#include <variant>
 
 namespace mer {
 

@@ -1,5 +1,6 @@
 // The theme's style words: outlines in both directions, motion, and the
 // background patterns and their loop on the fake clock.
+#include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
@@ -226,6 +227,31 @@ TEST(SystemBars, OverlayIconsAreOfTheOppositeBrightness) {
     EXPECT_EQ(dark.statusBarColor, tk::colors::transparent);
     EXPECT_FALSE(dark.navigationBarContrastEnforced);
     EXPECT_EQ(overlayFor(tk::Brightness::light).statusBarIconBrightness, tk::Brightness::dark);
+}
+
+}  // namespace
+}  // namespace mer
+
+namespace mer {
+namespace {
+
+TEST(GlowTransitions, PutsEveryPageOnTheGround) {
+    tk::PageTransitionsTheme inner{.duration = rt::milliseconds(250)};
+    tk::ThemeData theme = tk::ThemeData::dark();
+    const tk::PageTransitionsTheme glow = glowTransitions(inner);
+    EXPECT_EQ(glow.duration, rt::milliseconds(250));
+    theme.withExtension(glow);
+    WidgetTester t({.theme = theme, .darkTheme = theme, .themeMode = tk::ThemeMode::dark});
+    t.pumpWidget(tk::Text("home", {.key = "home"}));
+    std::optional<SystemBarStyle> bars;
+    auto page = track(tk::Navigator::push(t.first(find::byKey("home")), tk::transitionRoute(tk::Builder([&](tk::BuildContext& ctx) -> tk::WidgetPtr {
+                                                                               bars = SystemBars::of(ctx);
+                                                                               return tk::Text("page");
+                                                                           }))));
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::ancestor(find::text("page"), find::byType<Ground>())));
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(*bars, overlayFor(tk::Brightness::dark));
 }
 
 }  // namespace
