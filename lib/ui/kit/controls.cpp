@@ -1,7 +1,7 @@
 #include "lib/ui/kit/controls.h"
 
 #include "lib/core/directory/directory_records.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/label_bridge.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/look_roles.h"
@@ -179,7 +179,7 @@ tk::WidgetPtr UrgencyChip::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr SimBadge::build(tk::BuildContext& context) const {
-    return SolidChip({.fill = 0xFFFFE58A, .foreground = 0xFF3D2F00, .icon = merIcon(0xE79E), .label = kitTexts(context).simBadge(), .border = tk::Color(0xFF3D2F00)});
+    return SolidChip({.fill = 0xFFFFE58A, .foreground = 0xFF3D2F00, .icon = merIcon(0xE79E), .label = L10nX::l(context).simBadge(), .border = tk::Color(0xFF3D2F00)});
 }
 
 RatingBadgeArgs RatingBadgeArgs::of(const ServiceCenter& center, tk::Key key) {
@@ -190,7 +190,7 @@ tk::WidgetPtr RatingBadge::build(tk::BuildContext& context) const {
     if (!args.average || args.count == 0) return tk::SizedBox::shrink();
     const auto& theme = tk::Theme::of(context);
     const QString average = QString::number(*args.average, 'f', 1);
-    const QString label = average + QStringLiteral(" / 5, ") + kitTexts(context).centerRatingCount(args.count);
+    const QString label = average + QStringLiteral(" / 5, ") + L10nX::l(context).centerRatingCount(args.count);
     return tk::Semantics(
         {.label = label,
          .excludeSemantics = true,
@@ -208,7 +208,7 @@ tk::WidgetPtr SyncStatus::build(tk::BuildContext& context) const {
     const auto* scope = context.dependOn<SyncStatusScope>();
     if (!scope || !scope->notifier()) return tk::SizedBox::shrink();
     const SyncStatusSource& src = *scope->notifier();
-    const auto& l = kitTexts(context);
+    const auto& l = L10nX::l(context);
     const auto& theme = tk::Theme::of(context);
     const tk::TextStyle style = theme.textTheme.bodySmall;
     QString first;
@@ -237,7 +237,7 @@ tk::WidgetPtr BrandLogo::build(tk::BuildContext& context) const {
     return tk::Directionality(
         {.textDirection = tk::TextDirection::ltr,
          .child = tk::SvgPicture::asset(dark ? QStringLiteral("assets/brand/logo-for-dark.svg") : QStringLiteral("assets/brand/logo-for-light.svg"),
-                                        {.height = args.size, .currentColor = brandColour(context), .semanticLabel = kitTexts(context).a11yLogo()})});
+                                        {.height = args.size, .currentColor = brandColour(context), .semanticLabel = L10nX::l(context).a11yLogo()})});
 }
 
 tk::WidgetPtr BrandMark::build(tk::BuildContext& context) const {
@@ -267,13 +267,7 @@ tk::WidgetPtr NumberedSteps::build(tk::BuildContext& context) const {
 std::vector<tk::FormatterPtr> numberFieldFormatters(bool decimal) {
     static const QRegularExpression digits(QStringLiteral("[0-9]"));
     static const QRegularExpression digitsAndPoint(QStringLiteral("[0-9.]"));
-    auto latin = tk::formatters::fromFunction([](const tk::TextEditingValue&, const tk::TextEditingValue& next) {
-        const QString converted = latinDigitsOf(next.text);
-        if (converted == next.text) return next;
-        tk::TextEditingValue v = next;
-        v.text = converted;  // the same length: selection and composing stay
-        return v;
-    });
+    auto latin = latinDigitsFormatter();
     return {latin, tk::formatters::allow(decimal ? digitsAndPoint : digits), tk::formatters::lengthLimit(13)};
 }
 

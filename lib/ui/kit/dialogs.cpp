@@ -1,7 +1,7 @@
 #include "lib/ui/kit/dialogs.h"
 
 #include "lib/core/workshop/lenient.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/navigator.h"
 #include "toolkit/platform/services.h"
@@ -41,7 +41,7 @@ QString& chatBase() {
 }  // namespace
 
 rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString message) {
-    const QString cancel = kitTexts(context).cancel();
+    const QString cancel = L10nX::l(context).cancel();
     auto dialog = tk::showDialog<bool>(context, [action, message, cancel](tk::BuildContext& ctx) -> tk::WidgetPtr {
         const tk::ContextRef ref = ctx.ref();
         return tk::AlertDialog({.content = tk::Text(message),
@@ -70,7 +70,7 @@ rt::Task<void> openLink(tk::BuildContext& context, QUrl uri) {
     auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
     rt::LiveToken alive = messenger ? messenger->token() : rt::LiveToken();
     return launchLink(tk::PlatformScope::of(context).links, std::move(uri), messenger, std::move(alive),
-                      kitTexts(context).centerOpenFailed());
+                      L10nX::l(context).centerOpenFailed());
 }
 
 QUrl phoneUri(const QString& phone) {
@@ -113,7 +113,7 @@ QUrl waUri(const QString& number, const std::optional<QString>& text) {
 tk::WidgetPtr CallRow::build(tk::BuildContext& context) const {
     const std::optional<QString> clean = waNumber(args.phone);
     if (!args.phone || !clean) return tk::SizedBox::shrink();
-    const auto& l = kitTexts(context);
+    const auto& l = L10nX::l(context);
     const tk::ContextRef ref = context.ref();
     const QUrl call = phoneUri(*args.phone);
     const QUrl chat = waUri(*clean, args.text);

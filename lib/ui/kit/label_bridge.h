@@ -24,7 +24,5 @@ std::optional<QString> syncFailureText(tk::BuildContext& context, std::optional<
                                        const std::optional<QString>& code);
 // A whole number in the context's language.
 QString numberText(tk::BuildContext& context, qint64 n);
-// Arabic-Indic and Persian digits as Latin digits.
-QString latinDigitsOf(const QString& text);
 
 }  // namespace mer

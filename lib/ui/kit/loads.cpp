@@ -2,7 +2,7 @@
 
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/label_bridge.h"
 #include "runtime/json.h"
 #include "toolkit/controls.h"
@@ -101,7 +101,7 @@ tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>&
     std::vector<tk::WidgetPtr> list;
     if (staleSince && ready) list.push_back(DeskStaleNote({.time = *staleSince}));
     if (error && !ready) {
-        const auto& l = kitTexts(ctx);
+        const auto& l = L10nX::l(ctx);
         list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                          .children = {tk::Text(loadsErrorText(ctx, error), {.key = "gw-problem"}),
                                                                       tk::TextButton({.onPressed = [this] {
@@ -126,7 +126,7 @@ tk::WidgetPtr DeskStaleNote::build(tk::BuildContext& context) const {
     const auto& theme = tk::Theme::of(context);
     tk::Color c = theme.colorScheme.onSurfaceVariant;
     if (c.argb == 0) c = theme.colorScheme.onSurface;
-    const auto& l = kitTexts(context);
+    const auto& l = L10nX::l(context);
     return tk::Padding({.padding = tk::EdgeInsets{.bottom = 8},
                         .child = tk::Row({.children = {tk::Icon(tk::IconData{0xE1B6, QStringLiteral("MerIconsRegular")}, {.size = 16, .color = c}),
                                                        tk::SizedBox({.width = 6}),

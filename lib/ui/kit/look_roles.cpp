@@ -1,6 +1,6 @@
 #include "lib/ui/kit/look_roles.h"
 
-#include "toolkit/theme.h"
+#include "lib/ui/kit/look.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,26 +8,24 @@
 namespace mer {
 
 LookRoles lookRoles(tk::BuildContext& context) {
-    const tk::ThemeData& t = tk::Theme::of(context);
-    const auto& s = t.colorScheme;
-    const bool dark = t.isDark();
+    const MerLook m = MerLook::of(context);
     LookRoles r;
-    r.dark = dark;
-    r.ground = dark ? tk::colors::black : tk::colors::white;
-    r.loud = dark ? tk::colors::white : tk::colors::black;
-    r.onLoud = r.ground;
-    r.ink = s.onSurface;
-    r.title = s.onSurface;
-    r.muted = s.onSurfaceVariant;
-    r.accent = s.primary;
-    r.onAccent = s.onPrimary;
-    r.vivid = s.primary;
-    r.onVivid = s.onPrimary;
-    r.accent2 = s.tertiary;
-    r.tile = s.surfaceContainerLow;
-    r.raised = s.surfaceContainerHigh;
-    r.hair = s.outline;
-    r.divider = s.outlineVariant;
+    r.ground = m.ground();
+    r.ink = m.ink();
+    r.title = m.title();
+    r.muted = m.muted();
+    r.accent = m.accent();
+    r.onAccent = m.onAccent();
+    r.vivid = m.vivid();
+    r.onVivid = m.onVivid();
+    r.accent2 = m.accent2();
+    r.tile = m.tile();
+    r.raised = m.raised();
+    r.hair = m.hair();
+    r.divider = m.divider();
+    r.loud = m.loud();
+    r.onLoud = m.onLoud();
+    r.dark = m.dark();
     return r;
 }
 

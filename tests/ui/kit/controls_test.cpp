@@ -1,7 +1,7 @@
 // The shared controls: badges and chips, the numeric field, left-to-right
 // codes, the empty-list placeholder, sync lines and numbered steps.
 #include "lib/ui/kit/controls.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "lib/ui/kit/style.h"
 #include "runtime/time.h"
@@ -15,7 +15,7 @@ namespace mer {
 namespace {
 
 using namespace tk::testing;
-using kit_test::en;
+using kit_test::enTexts;
 using kit_test::withTexts;
 
 TEST(RatingBadge, OneDecimalAndCountOrNothing) {
@@ -39,11 +39,11 @@ TEST(UrgencyChip, FillIconAndLabelByUrgency) {
         char32_t icon;
         QString label;
     };
-    const std::vector<Case> cases{{"info", 0xFF2B6CB0, 0xE2CE, en().urgencyInfo()},
-                                  {"check_soon", 0xFFB7791F, 0xE5D4, en().urgencyCheckSoon()},
-                                  {"urgent", 0xFFC2410C, 0xE4E0, en().urgencyUrgent()},
-                                  {"stop_safely", 0xFFB42318, 0xE4E4, en().urgencyStopSafely()},
-                                  {"later", 0xFF5F6272, 0xE3E8, en().urgencyUnknown()}};
+    const std::vector<Case> cases{{"info", 0xFF2B6CB0, 0xE2CE, enTexts().urgencyInfo()},
+                                  {"check_soon", 0xFFB7791F, 0xE5D4, enTexts().urgencyCheckSoon()},
+                                  {"urgent", 0xFFC2410C, 0xE4E0, enTexts().urgencyUrgent()},
+                                  {"stop_safely", 0xFFB42318, 0xE4E4, enTexts().urgencyStopSafely()},
+                                  {"later", 0xFF5F6272, 0xE3E8, enTexts().urgencyUnknown()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.urgency);
         WidgetTester t(withTexts());
@@ -58,7 +58,7 @@ TEST(UrgencyChip, FillIconAndLabelByUrgency) {
 TEST(SimBadge, SaysSimulatedData) {
     WidgetTester t(withTexts());
     t.pumpWidget(SimBadge("sim"));
-    EXPECT_TRUE(t.exists(find::descendant(find::byKey("sim"), find::bySemantics(en().simBadge()))));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("sim"), find::bySemantics(enTexts().simBadge()))));
     EXPECT_TRUE(t.exists(find::byIcon(merIcon(0xE79E).codePoint)));
 }
 
@@ -132,8 +132,8 @@ TEST(SyncStatus, LinesFollowTheController) {
     auto src = std::make_shared<FakeSync>();
     WidgetTester t(withTexts());
     t.pumpWidget(SyncStatusScope(src, SyncStatus()));
-    EXPECT_EQ(t.text(find::byKey("sync-when")), en().syncNever());
-    EXPECT_EQ(t.text(find::byKey("sync-catalog")), en().syncNoCatalog());
+    EXPECT_EQ(t.text(find::byKey("sync-when")), enTexts().syncNever());
+    EXPECT_EQ(t.text(find::byKey("sync-catalog")), enTexts().syncNoCatalog());
     EXPECT_FALSE(t.exists(find::byKey("sync-error")));
 
     src->at = rt::utcTime(2026, 4, 2, 10, 0);
@@ -141,7 +141,7 @@ TEST(SyncStatus, LinesFollowTheController) {
     src->running = true;
     src->changed();
     t.pump();
-    EXPECT_EQ(t.text(find::byKey("sync-when")), en().syncInProgress());
+    EXPECT_EQ(t.text(find::byKey("sync-when")), enTexts().syncInProgress());
     EXPECT_TRUE(t.text(find::byKey("sync-catalog")).contains("42"));
     EXPECT_FALSE(t.exists(find::byKey("sync-error")));
 
@@ -149,8 +149,8 @@ TEST(SyncStatus, LinesFollowTheController) {
     src->code = QStringLiteral("offline");
     src->changed();
     t.pump();
-    EXPECT_TRUE(t.text(find::byKey("sync-when")).startsWith(en().syncLast(QString())));
-    EXPECT_EQ(t.text(find::byKey("sync-error")), en().syncLastError(en().errOffline()));
+    EXPECT_TRUE(t.text(find::byKey("sync-when")).startsWith(enTexts().syncLast(QString())));
+    EXPECT_EQ(t.text(find::byKey("sync-error")), enTexts().syncLastError(enTexts().errOffline()));
 }
 
 TEST(NumberedSteps, NumbersRowsInTheirOwnDirection) {

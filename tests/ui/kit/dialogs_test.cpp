@@ -1,6 +1,6 @@
 // Confirmations, snack messages and the link openers with their numbers.
 #include "lib/ui/kit/dialogs.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester.h"
@@ -13,7 +13,7 @@ namespace mer {
 namespace {
 
 using namespace tk::testing;
-using kit_test::en;
+using kit_test::enTexts;
 using kit_test::withTexts;
 
 TEST(WaNumber, CleansAndMakesInternational) {
@@ -68,10 +68,10 @@ TEST(ConfirmDialog, OnlyTheActionSaysYes) {
     for (Close how : {Close::confirm, Close::cancel, Close::barrier, Close::back}) {
         Fixture f;
         f.show(tk::Text("anchor", {.key = "anchor"}));
-        auto answer = track(confirmDialog(f.ctx(), en().delete_(), QStringLiteral("Delete this bill?")));
+        auto answer = track(confirmDialog(f.ctx(), enTexts().delete_(), QStringLiteral("Delete this bill?")));
         f.t.pumpAndSettle();
         EXPECT_TRUE(f.t.exists(find::text("Delete this bill?")));
-        EXPECT_TRUE(f.t.exists(find::text(en().cancel())));
+        EXPECT_TRUE(f.t.exists(find::text(enTexts().cancel())));
         switch (how) {
             case Close::confirm: f.t.tap(find::byKey("confirm-yes")); break;
             case Close::cancel: f.t.tap(find::byKey("confirm-no")); break;
@@ -116,7 +116,7 @@ TEST(OpenLink, LaunchesSafeLinksAndSaysWhenItCannot) {
     EXPECT_EQ(f.t.snackText(), "Saved");
     f.t.pump(rt::seconds(5));
     f.t.pump();
-    EXPECT_EQ(f.t.snackText(), en().centerOpenFailed());
+    EXPECT_EQ(f.t.snackText(), enTexts().centerOpenFailed());
 
     f.fakes->links->succeed = false;
     f.t.pump(rt::seconds(5));
@@ -124,7 +124,7 @@ TEST(OpenLink, LaunchesSafeLinksAndSaysWhenItCannot) {
     auto failed = track(openLink(f.ctx(), QUrl("tel:07701234567")));
     f.t.pump();
     ASSERT_TRUE(failed.done());
-    EXPECT_EQ(f.t.snackText(), en().centerOpenFailed());
+    EXPECT_EQ(f.t.snackText(), enTexts().centerOpenFailed());
 }
 
 TEST(CallRow, OffersCallAndWhatsAppOnlyForUsableNumbers) {
@@ -135,8 +135,8 @@ TEST(CallRow, OffersCallAndWhatsAppOnlyForUsableNumbers) {
     EXPECT_FALSE(f.t.exists(find::byKey("call-row-whatsapp")));
 
     f.show(CallRow({.phone = QStringLiteral("0770 123 4567"), .text = QStringLiteral("Hello there")}));
-    EXPECT_TRUE(f.t.exists(find::text(en().kitCall())));
-    EXPECT_TRUE(f.t.exists(find::text(en().kitWhatsapp())));
+    EXPECT_TRUE(f.t.exists(find::text(enTexts().kitCall())));
+    EXPECT_TRUE(f.t.exists(find::text(enTexts().kitWhatsapp())));
     f.t.tap(find::byKey("call-row-call"));
     f.t.pump();
     f.t.tap(find::byKey("call-row-whatsapp"));

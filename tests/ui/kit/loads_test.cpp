@@ -2,7 +2,7 @@
 // content, the offline note and its removal, and what a closed screen gets.
 #include "lib/core/desk/desk_handoff.h"
 #include "lib/core/service/api_errors.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "lib/ui/kit/loads.h"
 #include "runtime/time.h"
@@ -18,7 +18,7 @@ namespace mer {
 namespace {
 
 using namespace tk::testing;
-using kit_test::en;
+using kit_test::enTexts;
 using kit_test::withTexts;
 
 // One scripted answer of the host's load.
@@ -108,13 +108,13 @@ TEST(Loads, WalksFromSpinnerThroughErrorAndRetryToContentAndStaleNote) {
     EXPECT_FALSE(t.exists(find::byKey("gw-problem")));
 
     t.pump(rt::seconds(1));
-    EXPECT_EQ(t.text(find::byKey("gw-problem")), en().errOffline());
+    EXPECT_EQ(t.text(find::byKey("gw-problem")), enTexts().errOffline());
     EXPECT_FALSE(t.exists(find::byType<tk::CircularProgressIndicator>()));
     auto& state = t.state<HostState>(find::byType<HostScreen>());
     EXPECT_TRUE(state.error);
     EXPECT_FALSE(state.busy);
 
-    t.tap(find::text(en().retry()));
+    t.tap(find::text(enTexts().retry()));
     t.pump();
     EXPECT_TRUE(t.exists(find::byType<tk::CircularProgressIndicator>()));
     EXPECT_FALSE(t.exists(find::byKey("gw-problem")));
@@ -127,7 +127,7 @@ TEST(Loads, WalksFromSpinnerThroughErrorAndRetryToContentAndStaleNote) {
     EXPECT_EQ(t.text(find::byKey("content")), "jobs (cached)");
     ASSERT_TRUE(t.exists(find::byKey("desk-stale")));
     EXPECT_EQ(state.staleSince, std::optional<rt::Instant>(older));  // the oldest answer of the run
-    EXPECT_TRUE(t.exists(find::textContaining(en().deskOffStale(QString()))));
+    EXPECT_TRUE(t.exists(find::textContaining(enTexts().deskOffStale(QString()))));
 
     ASSERT_TRUE(pull(t, find::byKey("loads-refresh")));
     t.pump(rt::seconds(1));
@@ -164,9 +164,9 @@ TEST(Loads, ErrorCardWordsTheFailure) {
     const std::vector<Case> cases{
         {"workshop message", std::make_exception_ptr(ApiException(422, QStringLiteral("shop_says"), QStringLiteral("Bay 3 is closed today"))),
          QStringLiteral("Bay 3 is closed today")},
-        {"workshop without message", std::make_exception_ptr(ApiException(422, QStringLiteral("shop_says"), QString())), en().errServer()},
-        {"desk needs the network", std::make_exception_ptr(DeskNeedsNet()), en().deskOffNeedsNet()},
-        {"field of the wrong type", wrongType(), en().errServer()},
+        {"workshop without message", std::make_exception_ptr(ApiException(422, QStringLiteral("shop_says"), QString())), enTexts().errServer()},
+        {"desk needs the network", std::make_exception_ptr(DeskNeedsNet()), enTexts().deskOffNeedsNet()},
+        {"field of the wrong type", wrongType(), enTexts().errServer()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

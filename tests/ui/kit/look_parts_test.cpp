@@ -1,7 +1,7 @@
 // The drawn look parts: the ring gauge and its fractions, the area chart in
 // both directions, card borders by look and theme, and the turned card.
 #include "lib/ui/kit/controls.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/look_roles.h"
 #include "toolkit/testing/tester.h"

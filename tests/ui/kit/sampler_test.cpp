@@ -3,7 +3,7 @@
 // be looked at. Each render also checks that the look's colours arrived.
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
-#include "lib/ui/kit/kit_l10n.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace mer {
-namespace {
+namespace sampler_test {
 
 struct Lang {
     bool ar;
@@ -104,7 +104,7 @@ TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
                                          .darkTheme = theme,
                                          .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
                                          .locale = locale,
-                                         .localizationsDelegates = {appTextsDelegate()}});
+                                         .localizationsDelegates = {appLocalizationsDelegate()}});
             const QImage img = tk::qt::renderToImage(app, {420, 1400});
             const QString path = QStringLiteral("%1/kit-sampler-%2-%3.png").arg(outDir(), ar ? "ar" : "en", dark ? "dark" : "light");
             ASSERT_TRUE(img.save(path)) << path.toStdString();
@@ -123,5 +123,5 @@ TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
     tk::Motion::setReduced(false);
 }
 
-}  // namespace
+}  // namespace sampler_test
 }  // namespace mer
