@@ -160,9 +160,9 @@ tk::WidgetPtr SolidChip::build(tk::BuildContext&) const {
                                  .padding = kChipPadding,
                                  .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                                                    .children = {tk::Icon(args.icon, {.size = 16, .color = args.foreground}), tk::SizedBox({.width = 4}),
-                                                                tk::Flexible({.child = tk::Text(args.label, {.style = chipText(args.foreground),
-                                                                                                             .maxLines = 1,
-                                                                                                             .overflow = tk::TextOverflow::ellipsis})})}})})});
+                                                                tk::Text(args.label, {.style = chipText(args.foreground),
+                                                                                      .maxLines = 1,
+                                                                                      .overflow = tk::TextOverflow::ellipsis})}})})});
 }
 
 UrgencyLook urgencyLook(const QString& urgency) {

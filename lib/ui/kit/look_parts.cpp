@@ -295,7 +295,8 @@ tk::WidgetPtr Orb::build(tk::BuildContext& context) const {
 }
 
 void DiscPainter::paint(tk::Canvas& c, tk::Size s) const {
-    const double cx = s.width / 2, cy = s.height / 2, R = s.shortestSide() / 2;
+    // The area has room for the halo: the disc's own square is 1 / 1.25 of it.
+    const double cx = s.width / 2, cy = s.height / 2, R = s.shortestSide() / 2 / 1.25;
     tk::Paint halo;
     const tk::Color haloColor = atAlpha(vivid, dark ? 0.45 : 0.3);
     halo.gradient = tk::Gradient::radial(tk::Alignment::center(), 0.5, {haloColor, haloColor, atAlpha(vivid, 0)}, {0, 0.35, 1});
@@ -317,7 +318,8 @@ bool DiscPainter::shouldRepaint(const tk::CustomPainter& old) const {
 
 tk::WidgetPtr GlowDisc::build(tk::BuildContext& context) const {
     const LookRoles r = lookRoles(context);
-    return tk::CustomPaint({.painter = std::make_shared<DiscPainter>(r.vivid, r.dark), .width = args.size, .height = args.size});
+    // The halo reaches beyond the disc's square, and nothing is drawn outside a control.
+    return tk::CustomPaint({.painter = std::make_shared<DiscPainter>(r.vivid, r.dark), .width = 1.25 * args.size, .height = 1.25 * args.size});
 }
 
 tk::WidgetPtr RingIcon::build(tk::BuildContext& context) const {
