@@ -45,6 +45,8 @@ LoadWork LoadsCore::loadWork() {
 
 rt::Task<bool> LoadsCore::tried(LoadWork work, bool say) { return runTried(this, host_.token(), std::move(work), say); }
 
+void LoadsCore::start(LoadWork work, bool say) { rt::spawn(discard(tried(std::move(work), say))); }
+
 rt::Task<void> LoadsCore::quietly() { return runQuietly(this, host_.token()); }
 
 rt::Task<void> LoadsCore::seeing(LoadsCore* self, rt::LiveToken token, LoadWork work) {
@@ -105,7 +107,7 @@ tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>&
         list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                          .children = {tk::Text(loadsErrorText(ctx, error), {.key = "gw-problem"}),
                                                                       tk::TextButton({.onPressed = [this] {
-                                                                                          rt::spawn(discard(tried()));
+                                                                                          start(loadWork());
                                                                                       },
                                                                                       .child = tk::Text(l.retry()),
                                                                                       .key = "gw-retry"})}}),

@@ -18,7 +18,7 @@
 //       tk::WidgetPtr build(tk::BuildContext&) override {
 //           return body([this] { return rows(); }, cases_.has_value());
 //       }
-//       void close() { rt::spawn(ignore(tried([this](mer::RunContext r) { return closeCase(r); }, true))); }
+//       void close() { start([this](mer::RunContext r) { return closeCase(r); }, true); }
 //   };
 //
 // Work handed to tried() is a function that returns the task at once: a
@@ -64,6 +64,8 @@ public:
     // caller.
     rt::Task<bool> tried(LoadWork work, bool say = false);
     rt::Task<bool> tried() { return tried(loadWork()); }
+    // tried() started without waiting for its answer (button handlers).
+    void start(LoadWork work, bool say = false);
     // Reloads without the busy flag, the error or any message; never fails.
     rt::Task<void> quietly();
 
