@@ -159,7 +159,8 @@ tk::WidgetPtr SolidChip::build(tk::BuildContext&) const {
                                  .color = args.fill,
                                  .padding = kChipPadding,
                                  .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
-                                                   .children = {tk::Icon(args.icon, {.size = 16, .color = args.foreground}), tk::SizedBox({.width = 4}),
+                                                   .children = {tk::SizedBox({.width = 16, .height = 16, .child = tk::Icon(args.icon, {.size = 16, .color = args.foreground})}),
+                                                                tk::SizedBox({.width = 4}),
                                                                 tk::Text(args.label, {.style = chipText(args.foreground),
                                                                                       .maxLines = 1,
                                                                                       .overflow = tk::TextOverflow::ellipsis})}})})});
