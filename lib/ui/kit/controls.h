@@ -1,0 +1,314 @@
+#pragma once
+// The small controls that nearly every screen is built from: the standard
+// card and its title row, chips and badges, the empty-list placeholder, label
+// and value rows, the sync status lines, the brand pictures, numbered steps,
+// the numeric field, the grow-in animation and left-to-right codes.
+#include "lib/core/catalog/catalog_sync.h"
+#include "runtime/instant.h"
+#include "toolkit/animation/curves.h"
+#include "toolkit/notifier.h"
+#include "toolkit/text_field.h"
+#include "toolkit/widgets.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace mer {
+
+struct ServiceCenter;
+
+inline const QString kMerIconsRegular = QStringLiteral("MerIconsRegular");
+inline const QString kMerIconsFill = QStringLiteral("MerIconsFill");
+// A glyph of the app's icon font by its code point. The few code points the
+// bundled font lacks are drawn with a glyph of the same meaning.
+tk::IconData merIcon(char32_t codePoint);
+// A glyph of the filled icon font (drawn from the regular font while the
+// filled one is not bundled).
+tk::IconData merIconFill(char32_t codePoint);
+
+struct SectionCardArgs {
+    tk::WidgetPtr child;
+    tk::VoidCallback onTap;
+    tk::Insets padding = tk::EdgeInsets::all(16);
+    tk::Key key;
+};
+// The standard card of a section: a TintCard of radius 22 with 6 above and below.
+class SectionCard : public tk::StatelessWidget {
+public:
+    explicit SectionCard(SectionCardArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    SectionCardArgs args;
+};
+
+struct LeadingTileArgs {
+    tk::IconData icon;
+    double size = 38;
+    tk::Key key;
+};
+// A round tile with an icon; inverted inside a TurnedCard.
+class LeadingTile : public tk::StatelessWidget {
+public:
+    explicit LeadingTile(LeadingTileArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    LeadingTileArgs args;
+};
+
+struct CardTitleArgs {
+    tk::IconData icon;
+    QString title;
+    tk::WidgetPtr trailing;
+    tk::Key key;
+};
+class CardTitle : public tk::StatelessWidget {
+public:
+    explicit CardTitle(CardTitleArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    CardTitleArgs args;
+};
+
+struct EmptyStateArgs {
+    tk::IconData icon;
+    QString message;
+    tk::Key messageKey;
+    std::optional<QString> actionLabel;
+    tk::VoidCallback onAction;
+    tk::Key key;
+};
+// The placeholder of an empty list, with an optional action.
+class EmptyState : public tk::StatelessWidget {
+public:
+    explicit EmptyState(EmptyStateArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    EmptyStateArgs args;
+};
+
+inline EmptyState EmptyNote(tk::IconData icon, QString message, tk::Key key = {}) {
+    return EmptyState({.icon = std::move(icon), .message = std::move(message), .key = std::move(key)});
+}
+
+struct LabeledValueArgs {
+    QString label;
+    tk::WidgetPtr value;
+    tk::Key key;
+};
+class LabeledValue : public tk::StatelessWidget {
+public:
+    explicit LabeledValue(LabeledValueArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    LabeledValueArgs args;
+};
+
+struct TagChipArgs {
+    QString label;
+    std::optional<tk::IconData> icon;
+    bool selected = false;
+    tk::Key key;
+};
+class TagChip : public tk::StatelessWidget {
+public:
+    explicit TagChip(TagChipArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    void describe(tk::SemanticsData& s) const override { s.selected = args.selected; }
+    TagChipArgs args;
+};
+
+struct PillArgs {
+    QString text;
+    bool strong = false;
+    tk::Key key;
+};
+class Pill : public tk::StatelessWidget {
+public:
+    explicit Pill(PillArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    PillArgs args;
+};
+
+struct StateChipArgs {
+    QString text;
+    tk::Color colour;
+    tk::Key key;
+};
+class StateChip : public tk::StatelessWidget {
+public:
+    explicit StateChip(StateChipArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    StateChipArgs args;
+};
+
+// The solid chip behind UrgencyChip and SimBadge: one accessibility element
+// labelled with its text.
+struct SolidChipArgs {
+    tk::Color fill;
+    tk::Color foreground;
+    tk::IconData icon;
+    QString label;
+    std::optional<tk::Color> border;
+    tk::Key key;
+};
+class SolidChip : public tk::StatelessWidget {
+public:
+    explicit SolidChip(SolidChipArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    SolidChipArgs args;
+};
+
+// The fill and icon of an urgency level ("info", "check_soon", "urgent",
+// "stop_safely"; grey for anything else).
+struct UrgencyLook {
+    tk::Color fill;
+    char32_t icon;
+};
+UrgencyLook urgencyLook(const QString& urgency);
+
+struct UrgencyChipArgs {
+    QString urgency;
+    tk::Key key;
+};
+class UrgencyChip : public tk::StatelessWidget {
+public:
+    explicit UrgencyChip(UrgencyChipArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    UrgencyChipArgs args;
+};
+
+// The chip that marks simulated data.
+class SimBadge : public tk::StatelessWidget {
+public:
+    explicit SimBadge(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+struct RatingBadgeArgs {
+    std::optional<double> average;
+    qint64 count = 0;
+    tk::Key key;
+    static RatingBadgeArgs of(const ServiceCenter& center, tk::Key key = {});
+};
+// A service centre's rating: a star, the average with one decimal and the
+// count; nothing without an average or ratings.
+class RatingBadge : public tk::StatelessWidget {
+public:
+    explicit RatingBadge(RatingBadgeArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    RatingBadgeArgs args;
+};
+
+// What the sync lines show. The application controller provides it (through
+// SyncStatusScope) and notifies when any of it changes.
+class SyncStatusSource : public tk::ChangeNotifier {
+public:
+    // A sync run is in progress.
+    virtual bool syncing() const = 0;
+    // The last successful catalog sync.
+    virtual std::optional<rt::Instant> catalogSyncedAt() const = 0;
+    // The revision of the catalog bundle in use (below 1: none saved).
+    virtual qint64 catalogRevision() const = 0;
+    // The outcome of the last failed catalog sync.
+    virtual std::optional<SyncOutcome> catalogFailure() const = 0;
+    // The error code of the last sync run.
+    virtual std::optional<QString> syncErrorCode() const = 0;
+};
+
+class SyncStatusScope : public tk::InheritedNotifier<SyncStatusSource> {
+public:
+    SyncStatusScope(std::shared_ptr<SyncStatusSource> source, tk::WidgetPtr child)
+        : tk::InheritedNotifier<SyncStatusSource>({}, std::move(source), std::move(child)) {}
+};
+
+// The sync status lines; nothing when no source is above.
+class SyncStatus : public tk::StatelessWidget {
+public:
+    explicit SyncStatus(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+struct BrandArgs {
+    double size = 32;  // the logo's height, the mark's width and height
+    tk::Key key;
+};
+class BrandLogo : public tk::StatelessWidget {
+public:
+    explicit BrandLogo(BrandArgs a) : tk::StatelessWidget(a.key), args(a) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    BrandArgs args;
+};
+class BrandMark : public tk::StatelessWidget {
+public:
+    explicit BrandMark(BrandArgs a) : tk::StatelessWidget(a.key), args(a) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    BrandArgs args;
+};
+
+struct NumberedStepsArgs {
+    QStringList steps;
+    std::optional<tk::TextDirection> direction;
+    tk::Key key;
+};
+class NumberedSteps : public tk::StatelessWidget {
+public:
+    explicit NumberedSteps(NumberedStepsArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    NumberedStepsArgs args;
+};
+
+// The input formatters of a NumberField: Latin digits, then only digits (and
+// points when `decimal`), then at most 13 characters.
+std::vector<tk::FormatterPtr> numberFieldFormatters(bool decimal);
+
+struct NumberFieldArgs {
+    std::shared_ptr<tk::TextEditingController> controller;
+    QString label;
+    bool decimal = false;
+    std::optional<QString> errorText;
+    std::function<void(const QString&)> onChanged;
+    tk::Key key;
+};
+// A one-line numeric field, laid out left to right.
+class NumberField : public tk::StatelessWidget {
+public:
+    explicit NumberField(NumberFieldArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    NumberFieldArgs args;
+};
+
+struct GrowArgs {
+    QString animationKey;  // a new key starts the animation again
+    rt::Micros duration = rt::milliseconds(900);
+    tk::Curve curve = tk::curves::easeOutCubic();
+    std::function<tk::WidgetPtr(tk::BuildContext&, double)> builder;
+    tk::Key key;
+};
+// A value growing from 0 to 1 (its duration scaled by the theme's motion, zero
+// when animations are off) handed to `builder`.
+class Grow : public tk::StatelessWidget {
+public:
+    explicit Grow(GrowArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    GrowArgs args;
+};
+
+struct LtrTextArgs {
+    std::optional<tk::TextStyle> style;
+    tk::Key key;
+};
+// Text laid out left to right, at the reading start of the surrounding direction.
+class LtrText : public tk::StatelessWidget {
+public:
+    LtrText(QString text, LtrTextArgs a = {}) : tk::StatelessWidget(a.key), text(std::move(text)), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    QString text;
+    LtrTextArgs args;
+};
+
+// A code (fault code, plate, VIN) in tabular figures, left to right.
+class CodeLabel : public tk::StatelessWidget {
+public:
+    CodeLabel(QString code, LtrTextArgs a = {}) : tk::StatelessWidget(a.key), code(std::move(code)), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    QString code;
+    LtrTextArgs args;
+};
+
+}  // namespace mer

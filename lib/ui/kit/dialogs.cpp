@@ -1,0 +1,148 @@
+#include "lib/ui/kit/dialogs.h"
+
+#include "lib/core/workshop/lenient.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/style.h"
+#include "toolkit/navigator.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QRegularExpression>
+
+namespace mer {
+
+namespace {
+
+rt::Task<bool> awaitAnswer(rt::Task<std::optional<bool>> dialog) {
+    const std::optional<bool> answer = co_await std::move(dialog);
+    co_return answer.value_or(false);
+}
+
+rt::Task<void> launchLink(std::shared_ptr<tk::LinkOpener> links, QUrl uri, tk::ScaffoldMessengerState* messenger,
+                          rt::LiveToken messengerAlive, QString failedText) {
+    bool ok = false;
+    try {
+        auto launched = links->open(std::move(uri));
+        ok = co_await std::move(launched);
+    } catch (...) {
+        ok = false;
+    }
+    if (ok || !messenger || !messengerAlive) co_return;
+    messenger->showSnackBar(tk::SnackBar({.content = tk::Text(failedText)}));
+}
+
+QString& chatBase() {
+    static QString base = QStringLiteral("https://wa.me/");
+    return base;
+}
+
+}  // namespace
+
+rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString message) {
+    const QString cancel = L10nX::l(context).cancel();
+    auto dialog = tk::showDialog<bool>(context, [action, message, cancel](tk::BuildContext& ctx) -> tk::WidgetPtr {
+        const tk::ContextRef ref = ctx.ref();
+        return tk::AlertDialog({.content = tk::Text(message),
+                                .actions = {tk::TextButton({.onPressed = [ref] {
+                                                                if (ref) tk::Navigator::pop(*ref, false);
+                                                            },
+                                                            .child = tk::Text(cancel),
+                                                            .key = "confirm-no"}),
+                                            tk::FilledButton({.onPressed = [ref] {
+                                                                  if (ref) tk::Navigator::pop(*ref, true);
+                                                              },
+                                                              .child = tk::Text(action),
+                                                              .key = "confirm-yes"})}});
+    });
+    return awaitAnswer(std::move(dialog));
+}
+
+void showSnack(tk::BuildContext& context, const QString& message) {
+    auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
+    if (!messenger) return;
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(tk::SnackBar({.content = tk::Text(message)}));
+}
+
+rt::Task<void> openLink(tk::BuildContext& context, QUrl uri) {
+    auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
+    rt::LiveToken alive = messenger ? messenger->token() : rt::LiveToken();
+    return launchLink(tk::PlatformScope::of(context).links, std::move(uri), messenger, std::move(alive),
+                      L10nX::l(context).centerOpenFailed());
+}
+
+QUrl phoneUri(const QString& phone) {
+    QUrl u;
+    u.setScheme(QStringLiteral("tel"));
+    u.setPath(phone);
+    return u;
+}
+
+std::optional<QString> waNumber(const std::optional<QString>& phone) {
+    const QString latin = latinDigits(phone.value_or(QString()));
+    QString digits;
+    for (const QChar c : latin)
+        if (c >= u'0' && c <= u'9') digits += c;
+    if (digits.size() < 7) return std::nullopt;
+    if (digits.startsWith(QStringLiteral("00"))) return digits.mid(2);
+    static const QRegularExpression iraqMobile(QStringLiteral("^0?7\\d{9}$"));
+    if (iraqMobile.match(digits).hasMatch()) return QStringLiteral("964") + digits.right(10);
+    return digits;
+}
+
+QString whatsappChatBase() { return chatBase(); }
+void setWhatsappChatBase(QString base) { chatBase() = std::move(base); }
+
+QUrl whatsappUri(const QString& number) {
+    QString digits;
+    for (const QChar c : number)
+        if (c >= u'0' && c <= u'9') digits += c;
+    return QUrl(chatBase() + digits, QUrl::StrictMode);
+}
+
+QUrl waUri(const QString& number, const std::optional<QString>& text) {
+    const QUrl base = whatsappUri(number);
+    if (!text || text->isEmpty()) return base;
+    // As a URI component: only letters, digits and - _ . ! ~ * ' ( ) stay as they are.
+    const QByteArray encoded = QUrl::toPercentEncoding(*text, QByteArrayLiteral("!*'()"));
+    return QUrl::fromEncoded(base.toEncoded() + "?text=" + encoded, QUrl::StrictMode);
+}
+
+tk::WidgetPtr CallRow::build(tk::BuildContext& context) const {
+    const std::optional<QString> clean = waNumber(args.phone);
+    if (!args.phone || !clean) return tk::SizedBox::shrink();
+    const auto& l = L10nX::l(context);
+    const tk::ContextRef ref = context.ref();
+    const QUrl call = phoneUri(*args.phone);
+    const QUrl chat = waUri(*clean, args.text);
+    auto open = [ref](QUrl u) {
+        return [ref, u] {
+            if (ref) rt::spawn(openLink(*ref, u));
+        };
+    };
+    return tk::Wrap({.spacing = 8,
+                     .runSpacing = 8,
+                     .children = {tk::OutlinedButton({.onPressed = open(call),
+                                                      .icon = tk::Icon(tk::IconData{0xE3B8, QStringLiteral("MerIconsRegular")}, {.size = 18}),
+                                                      .child = tk::Text(l.kitCall()),
+                                                      .key = "call-row-call"}),
+                                  tk::OutlinedButton({.onPressed = open(chat),
+                                                      .icon = tk::Icon(tk::IconData{0xE5D0, QStringLiteral("MerIconsRegular")}, {.size = 18}),
+                                                      .child = tk::Text(l.kitWhatsapp()),
+                                                      .key = "call-row-whatsapp"})}});
+}
+
+tk::ButtonStyle codeActionStyle(tk::BuildContext& context) {
+    const tk::ShapeBorder pill = MerStyle::of(context).pill(44);
+    double radius = 22;  // a stadium of height 44
+    if (pill.kind == tk::ShapeBorder::Kind::rounded || pill.kind == tk::ShapeBorder::Kind::bevelled) radius = pill.radii.topStart;
+    return tk::ButtonStyle{.radius = radius,
+                           .minWidth = 48,
+                           .minHeight = 44,
+                           .padding = tk::EdgeInsets::symmetric(14, 6),
+                           .textStyle = tk::Theme::of(context).textTheme.labelLarge.merge({.fontWeight = 600})};
+}
+
+}  // namespace mer

@@ -1,0 +1,59 @@
+#pragma once
+// Asking for a confirmation, short messages, and handing links (calls,
+// WhatsApp chats, web pages) to the system.
+#include "runtime/task.h"
+#include "toolkit/controls.h"
+#include "toolkit/framework.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace mer {
+
+// A modal question with "Cancel" and `action`; true only when `action` was
+// pressed (cancel, a tap outside and the back action all give false).
+rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString message);
+
+// Replaces the snack message shown now (if any) by `message`.
+void showSnack(tk::BuildContext& context, const QString& message);
+
+// Hands `uri` to the application the system chooses for it (only the schemes
+// the toolkit lets out). A refused or failed launch shows "This phone could
+// not open it." without hiding the message shown now; never throws.
+rt::Task<void> openLink(tk::BuildContext& context, QUrl uri);
+
+// "tel:" and the number as given.
+QUrl phoneUri(const QString& phone);
+// The international number for WhatsApp: digits only (Arabic-Indic and
+// Persian digits read as Latin ones), "00" dropped, an Iraqi mobile number
+// (7 and nine digits, with or without a leading 0) given 964; none for fewer
+// than 7 digits.
+std::optional<QString> waNumber(const std::optional<QString>& phone);
+
+// The chat link address of WhatsApp (a setting of the program).
+QString whatsappChatBase();
+void setWhatsappChatBase(QString base);
+// The chat link of a number: the chat address and its digits.
+QUrl whatsappUri(const QString& number);
+// The chat link with `text` as the prefilled message ("?text=" percent-encoded).
+QUrl waUri(const QString& number, const std::optional<QString>& text = std::nullopt);
+
+// Call and WhatsApp buttons for a phone number; nothing when the number has
+// fewer than 7 digits.
+struct CallRowArgs {
+    std::optional<QString> phone;
+    std::optional<QString> text;
+    tk::Key key;
+};
+class CallRow : public tk::StatelessWidget {
+public:
+    explicit CallRow(CallRowArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    CallRowArgs args;
+};
+
+// The outlined action buttons of fault-code cards.
+tk::ButtonStyle codeActionStyle(tk::BuildContext& context);
+
+}  // namespace mer
