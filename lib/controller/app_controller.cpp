@@ -145,9 +145,9 @@ rt::Task<void> AppController::init() {
         if (!alive) co_return;
     }
 
-    serverUrl_ = effectiveServerUrl(kv.getString(key("prefs.serverUrl")));
-    if (!kv.getString(key("prefs.serverUrl")) && qEnvironmentVariableIsEmpty(kServerUrlEnv))
-        serverUrl_ = d_.defaultServerUrl;
+    // MERVANE_SERVER_URL, else prefs.serverUrl, else the built-in address.
+    const std::optional<QString> setting = kv.getString(key("prefs.serverUrl"));
+    serverUrl_ = effectiveServerUrl(setting && !setting->trimmed().isEmpty() ? setting : d_.defaultServerUrl);
     {
         auto w = kv.setString(key("state.serverUrl"), serverUrl_);
         co_await std::move(w);
@@ -304,12 +304,11 @@ const QStringList& AppController::keptAfterDeletion() {
 }
 
 const QStringList& AppController::userBlobPrefixes() {
-    // Vehicle photos, parking photos, the assistant's answer pack, the desk's
-    // kept files and the directory's images.
+    // Vehicle photos, parking photos, paper photos, the assistant's answer
+    // pack, the desk's kept files and the directory's images.
     static const QStringList prefixes{QStringLiteral("vphoto-"), QStringLiteral("parking-"),
-                                      QStringLiteral("ai."),     QStringLiteral("ai-"),
-                                      QStringLiteral("desk"),    QStringLiteral("dir-"),
-                                      QStringLiteral("directory")};
+                                      QStringLiteral("dphoto-"), QStringLiteral("ai-pack"),
+                                      QStringLiteral("desk-"),   QStringLiteral("dir-")};
     return prefixes;
 }
 

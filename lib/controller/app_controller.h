@@ -195,6 +195,9 @@ public:
     std::optional<MyPlace> place() const;
     bool atShop() const { return shopMode_ && place().has_value(); }
     bool aiConsented() const;
+    // The lowest version this edition must be updated to; the remote app
+    // control names minimum versions for the phone editions only.
+    std::optional<QString> requiredUpdate() const { return std::nullopt; }
 
     // ---- session and account ----
     rt::Task<void> login(QString login, QString password);

@@ -15,6 +15,9 @@
 #include "runtime/time.h"
 
 #include <algorithm>
+#include <coroutine>
+#include <functional>
+#include <memory>
 #include <exception>
 #include <utility>
 
@@ -35,11 +38,39 @@ rt::Task<void> runHook(FeatureHooks::Step hook) {
 
 }  // namespace
 
+namespace {
+
+// Holds a run back until the controller has kept its future: the first steps
+// of a pass may complete without pausing, and a syncAll made from inside
+// them must find the run already there.
+struct StartGate {
+    bool open = false;
+    std::coroutine_handle<> waiting;
+};
+
+struct StartGateAwaiter {
+    std::shared_ptr<StartGate> gate;
+    bool await_ready() const noexcept { return gate->open; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { gate->waiting = h; }
+    void await_resume() const noexcept {}
+};
+
+rt::Task<void> afterGate(std::shared_ptr<StartGate> gate, std::function<rt::Task<void>()> work) {
+    co_await StartGateAwaiter{gate};
+    auto t = work();
+    co_await std::move(t);
+}
+
+}  // namespace
+
 rt::Task<void> AppController::syncAll() {
     if (syncRun_.valid() && !syncRun_.isDone()) {
         syncAgain_ = true;
     } else {
-        syncRun_ = rt::SharedFuture<void>::start(syncUntilSettled());
+        auto gate = std::make_shared<StartGate>();
+        syncRun_ = rt::SharedFuture<void>::start(afterGate(gate, [this] { return syncUntilSettled(); }));
+        gate->open = true;
+        if (const auto h = std::exchange(gate->waiting, nullptr)) h.resume();
     }
     const rt::SharedFuture<void> running = syncRun_;
     co_await running;
