@@ -2,6 +2,7 @@
 // session and account actions.
 #include "lib/controller/app_controller.h"
 
+#include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/catalog/catalog.h"
@@ -122,6 +123,13 @@ UsageMeter& AppController::usage() {
     return *usage_;
 }
 
+AssistantRepo& AppController::assistant() {
+    if (!assistant_) assistant_ = std::make_unique<AssistantRepo>(*api_, *d_.kv, *d_.clock);
+    return *assistant_;
+}
+
+const AiAccess& AppController::aiAccess() { return assistant().access(); }
+
 CarScansRepo& AppController::carScans() {
     if (!carScans_) carScans_ = std::make_unique<CarScansRepo>(*api_, *d_.kv);
     return *carScans_;
@@ -139,9 +147,9 @@ rt::Task<void> AppController::init() {
     themeId_ = kv.getString(key("prefs.themeId"));
     themePerCar_ = flagOf(kv, "prefs.themePerCar");
     if (d_.hooks.loadOwnThemes) d_.hooks.loadOwnThemes();
-    if (d_.hooks.loadAssistant) {
-        auto t = d_.hooks.loadAssistant();
-        co_await std::move(t);
+    {
+        auto pack = assistant().loadPack(*d_.blobs);
+        co_await std::move(pack);
         if (!alive) co_return;
     }
 
@@ -182,6 +190,7 @@ rt::Task<void> AppController::init() {
     directory().load();
     shop().load();
     if (d_.hooks.loadGuide) d_.hooks.loadGuide();
+    assistant().load();
     notifyListeners();
 
     // The world car list merge finishes later.
@@ -458,8 +467,11 @@ rt::Task<void> AppController::dropUserData() {
     activeRepairs_.clear();
     shopMode_ = false;
     {
-        auto s = step(d_.hooks.clearAssistant);
-        co_await std::move(s);
+        auto c = assistant().clear();
+        co_await std::move(c);
+        if (!alive) co_return;
+        auto d = assistant().dropPack(*d_.blobs);
+        co_await std::move(d);
         if (!alive) co_return;
     }
     {

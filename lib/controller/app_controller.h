@@ -11,6 +11,7 @@
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
 #include "lib/controller/vehicle_feed.h"
+#include "lib/core/assistant/ai_records.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
 #include "lib/core/service/api_client.h"
@@ -37,6 +38,7 @@ class HttpClient;
 
 namespace mer {
 
+class AssistantRepo;
 class BlobStore;
 class CarScansRepo;
 class CatalogBundle;
@@ -83,11 +85,9 @@ struct FeatureHooks {
     Step clearOwnThemes;
     // The user's own themes as themes.
     std::function<std::vector<ThemeDef>()> ownThemes;
-    // The assistant: load its kept copies, clear access and votes and drop
-    // the answer pack (sign-out), and its step after a sync pass.
-    Step loadAssistant;
-    Step clearAssistant;
-    Step assistantAfterSync;
+    // The assistant's review of the current vehicle after a sync pass (the
+    // review request, its bookkeeping and the urgent notices).
+    VehicleStep assistantReview;
     // Repair outcomes, shared figures, fault outlook and the scan-centre
     // state of the current vehicle after a sync pass.
     VehicleStep figuresAfterSync;
@@ -141,6 +141,7 @@ public:
     ShopRepo& shop();
     UsageMeter& usage();
     CarScansRepo& carScans();
+    AssistantRepo& assistant();
     KvStore& kv() { return *d_.kv; }
     BlobStore& blobs() { return *d_.blobs; }
     rt::Clock& clock() { return *d_.clock; }
@@ -195,6 +196,8 @@ public:
     std::optional<MyPlace> place() const;
     bool atShop() const { return shopMode_ && place().has_value(); }
     bool aiConsented() const;
+    // The assistant's access record.
+    const AiAccess& aiAccess();
     // The lowest version this edition must be updated to; the remote app
     // control names minimum versions for the phone editions only.
     std::optional<QString> requiredUpdate() const { return std::nullopt; }
@@ -295,6 +298,7 @@ private:
     rt::Task<void> syncOnce();
     rt::Task<void> syncSteps();
     rt::Task<void> shopsAfterSync();
+    rt::Task<void> assistantAfterSync();
     rt::Task<void> persistFeed(QString vehicleId);
 
     // session hooks
@@ -314,6 +318,7 @@ private:
     std::unique_ptr<ShopRepo> shop_;
     std::unique_ptr<UsageMeter> usage_;
     std::unique_ptr<CarScansRepo> carScans_;
+    std::unique_ptr<AssistantRepo> assistant_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;

@@ -2,6 +2,7 @@
 // pass), the event feeds and the quiet refreshes and poll.
 #include "lib/controller/app_controller.h"
 
+#include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/desk/offline.h"
@@ -215,13 +216,7 @@ rt::Task<void> AppController::syncSteps() {
         }
         if (!alive) co_return;
     }
-    try {
-        auto a = runHook(d_.hooks.assistantAfterSync);
-        co_await std::move(a);
-    } catch (const std::exception&) {
-        // The assistant's step never fails a pass.
-    }
-    if (!alive) co_return;
+    MER_AWAIT(assistantAfterSync());
 
     {
         const AuthedRun run = authedRun();
@@ -239,6 +234,35 @@ rt::Task<void> AppController::syncSteps() {
     lastDataSyncAt_ = d_.clock->now();
     MER_AWAIT(d_.kv->setString(QStringLiteral("state.lastDataSyncAt"), rt::isoUtc(*lastDataSyncAt_)));
 #undef MER_AWAIT
+}
+
+// Never fails: every failure inside is ignored.
+rt::Task<void> AppController::assistantAfterSync() {
+    const rt::LiveToken alive = live_.token();
+    try {
+        auto r = assistant().refreshAccess();
+        const AiAccess access = co_await std::move(r);
+        if (!alive) co_return;
+        if (!access.granted) {
+            auto d = assistant().dropPack(*d_.blobs);
+            co_await std::move(d);
+            if (!alive) co_return;
+        }
+        if (access.available && !aiConsented()) co_return;
+        if (access.available) {
+            try {
+                auto p = assistant().refreshPack(*d_.blobs, localeCode());
+                co_await std::move(p);
+            } catch (const ApiException&) {
+            }
+            if (!alive) co_return;
+        }
+        const auto v = currentVehicle();
+        if (!v || v->dirty || !d_.hooks.assistantReview) co_return;
+        auto review = d_.hooks.assistantReview(v->id);
+        co_await std::move(review);
+    } catch (const std::exception&) {
+    }
 }
 
 rt::Task<void> AppController::shopsAfterSync() {

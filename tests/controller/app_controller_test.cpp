@@ -168,6 +168,9 @@ TEST_F(AppControllerTest, APassRunsItsStepsInOrder) {
     service.routes["GET /me/shops"] = [](const rt::HttpRequest&) {
         return FakeAnswer::json(200, {{"personNo", "12345678"}, {"shops", rt::Json::array({{{"id", 1}}})}});
     };
+    service.routes["GET /me/ai"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"available", false}, {"granted", false}});
+    };
     start();
     trace.clear();
     run(app->syncAll());
@@ -176,7 +179,7 @@ TEST_F(AppControllerTest, APassRunsItsStepsInOrder) {
         "GET /store",           "DELETE /vehicles/z",    "PUT /vehicles/b",          "GET /vehicles",
         "GET /vehicles/a/log",  "GET /vehicles/a/events", "hook ownerSync",          "GET /me",
         "GET /me/shops",        "hook refreshRepairs",   "GET /me/center-ratings",   "hook deliverInbox",
-        "hook syncOwnThemes",   "hook figuresAfterSync a", "hook assistantAfterSync"};
+        "hook syncOwnThemes",   "hook figuresAfterSync a", "GET /me/ai",        "hook assistantReview a"};
     // The trace holds the steps in this order (other requests may lie between).
     int at = 0;
     for (const QString& line : trace)
@@ -550,6 +553,31 @@ TEST_F(AppControllerTest, AFailedDeletionChangesNothing) {
     EXPECT_THROW(run(app->deleteAccount(QStringLiteral("pw"))), mer::ApiException);
     EXPECT_EQ(ids(), QStringList{"a"});
     EXPECT_TRUE(app->aiConsented());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChangeNotifierRules, ListenersMayLeaveWhileBeingToldAndDisposeSilencesAll) {
+    struct Notifier : mer::ChangeNotifier {
+        void end() { disposeNotifier(); }
+    } n;
+    std::vector<int> heard;
+    mer::ChangeNotifier::ListenerId second = 0;
+    const auto first = n.addListener([&] {
+        heard.push_back(1);
+        n.removeListener(second);  // removed before its turn: not told
+    });
+    second = n.addListener([&] { heard.push_back(2); });
+    n.notifyListeners();
+    EXPECT_EQ(heard, std::vector<int>{1});
+    n.removeListener(first);
+    n.addListener([&] { heard.push_back(3); });
+    n.notifyListeners();
+    n.end();
+    n.notifyListeners();
+    EXPECT_EQ(heard, (std::vector<int>{1, 3}));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ struct AppFixture : ::testing::Test {
         h.refreshGuide = step("refreshGuide");
         h.deliverInbox = step("deliverInbox");
         h.syncOwnThemes = step("syncOwnThemes");
-        h.assistantAfterSync = step("assistantAfterSync");
+        h.assistantReview = vstep("assistantReview");
         h.figuresAfterSync = vstep("figuresAfterSync");
         h.dropOwnerData = vstep("dropOwnerData");
         h.forgetParking = vstep("forgetParking");
