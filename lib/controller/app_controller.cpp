@@ -4,12 +4,17 @@
 
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/log_repo.h"
+#include "lib/core/carlog/shared_figures.h"
+#include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/desk/offline.h"
 #include "lib/core/diagnosis/car_scans.h"
+#include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/blob_store.h"
@@ -130,6 +135,31 @@ AssistantRepo& AppController::assistant() {
 
 const AiAccess& AppController::aiAccess() { return assistant().access(); }
 
+CarBook& AppController::book() {
+    if (!book_) book_ = std::make_unique<CarBook>(*d_.kv);
+    return *book_;
+}
+
+MerUnits& AppController::units() {
+    if (!units_) units_ = std::make_unique<MerUnits>(*d_.kv);
+    return *units_;
+}
+
+ScanHistory& AppController::scans() {
+    if (!scans_) scans_ = std::make_unique<ScanHistory>(*d_.kv);
+    return *scans_;
+}
+
+SharedFiguresRepo& AppController::figures() {
+    if (!figures_) figures_ = std::make_unique<SharedFiguresRepo>(*api_, *d_.kv, *d_.clock);
+    return *figures_;
+}
+
+FaultOutlookRepo& AppController::outlook() {
+    if (!outlook_) outlook_ = std::make_unique<FaultOutlookRepo>(*api_, *d_.kv, *d_.clock);
+    return *outlook_;
+}
+
 CarScansRepo& AppController::carScans() {
     if (!carScans_) carScans_ = std::make_unique<CarScansRepo>(*api_, *d_.kv);
     return *carScans_;
@@ -246,6 +276,13 @@ QString AppController::engine() const {
     if (p == u"bev") return QStringLiteral("bev");
     if (p == u"hev" || p == u"phev") return QStringLiteral("hybrid");
     return QStringLiteral("ice");
+}
+
+VehicleContext AppController::vehicleContext() const {
+    const auto v = currentVehicle();
+    if (!v) return {};
+    const std::optional<QString> fallback = v->variantSnapshot ? v->variantSnapshot->powertrain : std::nullopt;
+    return VehicleContext::fromVariant(catalog_->bundle(), v->variantId.value_or(QString()), fallback);
 }
 
 std::vector<LogEntry> AppController::currentLog() {

@@ -12,6 +12,7 @@
 #include "lib/controller/session.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/ai_records.h"
+#include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
 #include "lib/core/service/api_client.h"
@@ -40,14 +41,19 @@ namespace mer {
 
 class AssistantRepo;
 class BlobStore;
+class CarBook;
 class CarScansRepo;
 class CatalogBundle;
 class CatalogSync;
 class DashCam;
 class DeskSync;
 class DirectoryRepo;
+class FaultOutlookRepo;
 class KvStore;
 class LogRepo;
+class MerUnits;
+class ScanHistory;
+class SharedFiguresRepo;
 class ShopRepo;
 class UsageMeter;
 struct Variant;
@@ -142,6 +148,11 @@ public:
     UsageMeter& usage();
     CarScansRepo& carScans();
     AssistantRepo& assistant();
+    CarBook& book();
+    MerUnits& units();
+    ScanHistory& scans();
+    SharedFiguresRepo& figures();
+    FaultOutlookRepo& outlook();
     KvStore& kv() { return *d_.kv; }
     BlobStore& blobs() { return *d_.blobs; }
     rt::Clock& clock() { return *d_.clock; }
@@ -191,6 +202,8 @@ public:
     std::optional<QString> currentModelId() const;
     // "bev", "hybrid" (hev, phev) or "ice".
     QString engine() const;
+    // The facts of the current car that decide which code definitions apply.
+    VehicleContext vehicleContext() const;
     std::vector<LogEntry> currentLog();
     // The user's own open workshop ("verified"), when signed in.
     std::optional<MyPlace> place() const;
@@ -251,6 +264,11 @@ public:
     rt::Task<void> refreshEventsQuietly(bool full = false);
     rt::Task<void> syncLogQuietly(QString vehicleId);
     rt::Task<void> pullEvents(QString vehicleId, bool full = false);
+    // Quiet car-book sync of one vehicle (signed in and on the service only).
+    rt::Task<void> pushBook(QString vehicleId);
+    // After a car-book change: notices planned anew for kind none, "fine" or
+    // "part", then pushBook.
+    rt::Task<void> afterBook(QString vehicleId, std::optional<QString> kind);
 
     // ---- language, region, themes, sounds ----
     static QString resolveLocale(const QString& choice, const QStringList& deviceTags, const QStringList& supported);
@@ -319,6 +337,11 @@ private:
     std::unique_ptr<UsageMeter> usage_;
     std::unique_ptr<CarScansRepo> carScans_;
     std::unique_ptr<AssistantRepo> assistant_;
+    std::unique_ptr<CarBook> book_;
+    std::unique_ptr<MerUnits> units_;
+    std::unique_ptr<ScanHistory> scans_;
+    std::unique_ptr<SharedFiguresRepo> figures_;
+    std::unique_ptr<FaultOutlookRepo> outlook_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;

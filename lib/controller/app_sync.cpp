@@ -3,6 +3,7 @@
 #include "lib/controller/app_controller.h"
 
 #include "lib/core/assistant/assistant_repo.h"
+#include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/desk/offline.h"
@@ -344,6 +345,32 @@ rt::Task<void> AppController::pullEvents(QString vehicleId, bool full) {
     if (cursor > f.cursor || full) f.cursor = cursor;
     f.provider = provider;
     auto p = persistFeed(vehicleId);
+    co_await std::move(p);
+}
+
+rt::Task<void> AppController::pushBook(QString vehicleId) {
+    if (!token() || token()->isEmpty() || indexOf(vehicleId) < 0 || isDirty(vehicleId)) co_return;
+    const rt::LiveToken alive = live_.token();
+    CarBook* b = &book();
+    ApiClient* api = api_.get();
+    try {
+        auto run = runAuthed(authedRun(), [b, api, vehicleId] { return b->sync(*api, vehicleId); });
+        co_await std::move(run);
+    } catch (const NetworkException&) {
+    } catch (const ApiException&) {
+    }
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+rt::Task<void> AppController::afterBook(QString vehicleId, std::optional<QString> kind) {
+    const rt::LiveToken alive = live_.token();
+    if ((!kind || *kind == u"fine" || *kind == u"part") && d_.hooks.replanNotices) {
+        auto r = d_.hooks.replanNotices();
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    auto p = pushBook(vehicleId);
     co_await std::move(p);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/controller/app_fixture.h"
 
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/format_error.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,52 @@ TEST_F(AppControllerTest, VehiclePhotosAreKeptByTheirHash) {
     EXPECT_EQ(run(app->vehiclePhoto(other)), std::nullopt) << "offline without a blob";
     other.photoSha = QStringLiteral("../../etc/passwd");
     EXPECT_EQ(run(app->vehiclePhoto(other)), std::nullopt) << "a hash that is not one names no blob";
+}
+
+TEST_F(AppControllerTest, APhotoOfALocalVehicleWaitsForItsUploadAndIsKeptByItsHash) {
+    rt::Json v = vehicleJson("a");
+    v["_dirty"] = true;
+    store("garage.vehicles", rt::Json::array({v}));
+    const std::string hash(64, 'c');
+    service.routes["POST /vehicles/a/photo"] = [hash](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"photo", {{"sha256", hash}}}});
+    };
+    service.vehicles = rt::Json{{"data", rt::Json::array({vehicleJson("a")})}};
+    start();
+    run(app->setVehiclePhoto("a", "PNG", "car.png"));
+    const auto put = std::find(trace.begin(), trace.end(), QStringLiteral("PUT /vehicles/a"));
+    const auto post = std::find(trace.begin(), trace.end(), QStringLiteral("POST /vehicles/a/photo"));
+    EXPECT_TRUE(put < post) << "the vehicle reaches the service before its photo";
+    EXPECT_EQ(app->vehicles()[0].photoSha, QString::fromStdString(hash));
+    EXPECT_EQ(blobs.blobs().at(QStringLiteral("vphoto-") + QString::fromStdString(hash)), "PNG");
+
+    service.routes["POST /vehicles/a/photo"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"photo", {{"sha256", "../x"}}}});
+    };
+    EXPECT_THROW(run(app->setVehiclePhoto("a", "PNG", "car.png")), mer::FormatError);
+    EXPECT_EQ(app->vehicles()[0].photoSha, QString::fromStdString(hash)) << "nothing changes on a bad answer";
+}
+
+TEST_F(AppControllerTest, SimulationPushesALocalVehicleFirstAndPassesFailuresOn) {
+    rt::Json v = vehicleJson("a");
+    v["_dirty"] = true;
+    store("garage.vehicles", rt::Json::array({v}));
+    service.routes["POST /sim/vehicles/a/trigger"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"events", rt::Json::array()}});
+    };
+    service.events["a"] = {event(1, "dtc")};
+    start();
+    service.offline = false;
+    run(app->triggerSimulation("misfire"));
+    EXPECT_LT(std::find(trace.begin(), trace.end(), QStringLiteral("PUT /vehicles/a")),
+              std::find(trace.begin(), trace.end(), QStringLiteral("POST /sim/vehicles/a/trigger")));
+    EXPECT_EQ(app->feed("a").events.size(), 1u);
+    const auto body = http.requestsTo("/api/v1/sim/vehicles/a/trigger").front().body;
+    EXPECT_EQ(body, R"({"scenario":"misfire","seed":null})");
+
+    service.offline = true;
+    EXPECT_THROW(run(app->triggerSimulation("misfire")), mer::NetworkException);
+    EXPECT_FALSE(app->online());
 }
 
 // ---- push ----
