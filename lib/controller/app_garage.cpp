@@ -4,6 +4,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/sync_queue.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/service/calls/vehicle_api.h"
@@ -288,7 +289,8 @@ rt::Task<void> AppController::pullGarage() {
     for (const rt::Json& e : data) {
         if (!e.is_object()) continue;
         Vehicle v = Vehicle::fromJson(e, false);
-        if (v.id.isEmpty()) continue;
+        // An id that cannot be one path segment could never be addressed again.
+        if (!pathIdOk(v.id)) continue;
         const auto it = index.constFind(v.id);
         if (it != index.constEnd()) {
             listed[std::size_t(*it)] = std::move(v);  // a later duplicate wins

@@ -340,7 +340,7 @@ TEST_F(AppControllerTest, PullMergesTheServiceListWithTheLocalGarage) {
     storeText("garage.current", "gone");
     store("events.gone", {{"events", rt::Json::array()}, {"cursor", 4}});
     service.vehicles = rt::Json{{"data", rt::Json::array({vehicleJson("new"), vehicleJson("c", "renamed"), 5,
-                                                           vehicleJson("new", "twice")})}};
+                                                           vehicleJson(".."), vehicleJson("new", "twice")})}};
     service.routes["PUT /vehicles/d"] = [](const rt::HttpRequest&) {
         return FakeAnswer::json(403, {{"error", {{"code", "account_needed"}}}});
     };
@@ -354,6 +354,7 @@ TEST_F(AppControllerTest, PullMergesTheServiceListWithTheLocalGarage) {
     EXPECT_EQ(c.variantSnapshot->powertrain, "bev");
     EXPECT_TRUE(app->vehicles()[1].dirty) << "a dirty vehicle stays as it is";
     EXPECT_EQ(app->vehicles()[2].nickname, "twice") << "a later duplicate wins";
+    // ".." is left out: it could never be addressed as one path segment.
     EXPECT_FALSE(kv.getString("events.gone"));
     EXPECT_EQ(count("hook dropOwnerData gone"), 1);
     EXPECT_EQ(count("hook forgetParking gone"), 1);
