@@ -11,6 +11,8 @@
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 
+#include <QHash>
+#include <QSet>
 #include <QUuid>
 #include <utility>
 

@@ -16,6 +16,7 @@
 #include "lib/core/store/shop_repo.h"
 #include "runtime/time.h"
 
+#include <QSet>
 #include <algorithm>
 #include <coroutine>
 #include <functional>

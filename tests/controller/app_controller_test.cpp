@@ -591,6 +591,17 @@ TEST_F(AppControllerTest, DeletingTheAccountRemovesTheUsersKeysAndFiles) {
     EXPECT_TRUE(app->user() && app->user()->isGuest) << "a new guest session";
 }
 
+TEST_F(AppControllerTest, TheExportFollowsAFullSyncAndIsIndentedByTwo) {
+    start();
+    service.routes["GET /me/export"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"user", {{"name", "سارا"}}}, {"vehicles", rt::Json::array()}});
+    };
+    const QString text = run(app->exportAccount());
+    EXPECT_EQ(text, QString::fromUtf8("{\n  \"user\": {\n    \"name\": \"سارا\"\n  },\n  \"vehicles\": []\n}"));
+    EXPECT_LT(std::find(trace.begin(), trace.end(), QStringLiteral("GET /health")),
+              std::find(trace.begin(), trace.end(), QStringLiteral("GET /me/export")));
+}
+
 TEST_F(AppControllerTest, AFailedDeletionChangesNothing) {
     store("garage.vehicles", rt::Json::array({vehicleJson("a")}));
     storeText("ai.consent", "1");
