@@ -297,6 +297,13 @@ std::optional<MyPlace> AppController::place() const {
     return u->shop;
 }
 
+std::optional<Origin> AppController::origin() {
+    if (myLocation_) return Origin{*myLocation_, false};
+    const std::optional<QString> key = directory().cityKey();
+    if (const CityRef* city = key ? directory().directory().city(key) : nullptr) return Origin{city->point, true};
+    return std::nullopt;
+}
+
 bool AppController::aiConsented() const { return flagOf(*d_.kv, kAiConsentKey); }
 
 // ---- session and account ----

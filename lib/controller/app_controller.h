@@ -13,6 +13,8 @@
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/ai_records.h"
 #include "lib/core/diagnosis/code_lookup.h"
+#include "lib/core/directory/center_ranking.h"
+#include "lib/core/directory/geo_point.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
 #include "lib/core/service/api_client.h"
@@ -207,6 +209,11 @@ public:
     // The user's own open workshop ("verified"), when signed in.
     std::optional<MyPlace> place() const;
     bool atShop() const { return shopMode_ && place().has_value(); }
+    // Where distances are measured from: the device position taken by the
+    // owner, else the chosen directory city (approximate), else none.
+    std::optional<Origin> origin();
+    const std::optional<GeoPoint>& myLocation() const { return myLocation_; }
+    void setMyLocation(std::optional<GeoPoint> at) { myLocation_ = at; }
     bool aiConsented() const;
     // The assistant's access record.
     const AiAccess& aiAccess();
@@ -368,6 +375,7 @@ private:
     bool shopMode_ = false;
     std::optional<MyShops> myShops_;
     std::vector<ShopRepair> activeRepairs_;
+    std::optional<GeoPoint> myLocation_;
 };
 
 }  // namespace mer

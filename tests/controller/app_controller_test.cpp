@@ -5,6 +5,7 @@
 
 #include "lib/controller/app_controller.h"
 #include "lib/core/base/format_error.h"
+#include "lib/core/directory/directory_repo.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,23 @@ TEST_F(AppControllerTest, StartUpReadsItsKeysTolerantly) {
     EXPECT_TRUE(app->uiSounds());
     EXPECT_FALSE(app->place()) << "a pending workshop is not open";
     EXPECT_FALSE(app->atShop());
+}
+
+TEST_F(AppControllerTest, TheOriginIsTheDevicePositionElseTheChosenCity) {
+    store("directory.json", {{"cities", rt::Json::array({{{"key", "erbil"}, {"names", {{"en", "Erbil"}}},
+                                                           {"lat", 36.19}, {"lng", 44.01}}})},
+                             {"centers", rt::Json::array()}});
+    start();
+    EXPECT_FALSE(app->origin());
+    run(app->directory().setCity(QStringLiteral("erbil")));
+    const auto city = app->origin();
+    ASSERT_TRUE(city);
+    EXPECT_TRUE(city->approximate);
+    EXPECT_DOUBLE_EQ(city->point.lat, 36.19);
+    app->setMyLocation(mer::GeoPoint{33.3, 44.4});
+    ASSERT_TRUE(app->origin());
+    EXPECT_FALSE(app->origin()->approximate);
+    EXPECT_DOUBLE_EQ(app->origin()->point.lat, 33.3);
 }
 
 TEST_F(AppControllerTest, EngineFollowsThePowertrainOfTheSnapshot) {
