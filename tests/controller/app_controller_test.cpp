@@ -347,6 +347,36 @@ TEST_F(AppControllerTest, ThePollFetchesTheCurrentCarsEventsEveryFifteenSeconds)
     EXPECT_EQ(count("GET /vehicles/a/events"), 1) << "no poll after dispose";
 }
 
+TEST_F(AppControllerTest, QuietRefreshesStayOutOfAPassAndOffLocalVehicles) {
+    rt::Json dirty = vehicleJson("d");
+    dirty["_dirty"] = true;
+    store("garage.vehicles", rt::Json::array({vehicleJson("a"), dirty}));
+    service.vehicles = rt::Json{{"data", rt::Json::array({vehicleJson("a")})}};
+    service.routes["PUT /vehicles/d"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(403, {{"error", {{"code", "account_needed"}}}});
+    };
+    start();
+    service.delay = rt::Micros(1000);
+    auto during = [](AppController* c) -> rt::Task<void> {
+        auto pass = rt::SharedFuture<void>::start(c->syncAll());
+        auto quiet = c->refreshEventsQuietly();  // the pass is running
+        co_await std::move(quiet);
+        co_await pass;
+    };
+    run(during(app.get()));
+    EXPECT_EQ(count("GET /vehicles/a/events"), 1) << "only the pass's own fetch";
+
+    service.delay = rt::Micros(0);
+    trace.clear();
+    run(app->selectVehicle("d"));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(stored("garage.current"), "d");
+    EXPECT_EQ(count("GET /vehicles/d/events"), 0) << "a vehicle not yet on the service is not asked about";
+    run(app->selectVehicle("a"));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(count("GET /vehicles/a/events"), 1);
+}
+
 // ---- garage ----
 
 TEST_F(AppControllerTest, PullMergesTheServiceListWithTheLocalGarage) {
