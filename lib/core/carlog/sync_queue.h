@@ -4,6 +4,7 @@
 // out, the paths of a vehicle's collections and the keeping of one state per
 // vehicle.
 #include "lib/core/service/api_errors.h"
+#include "lib/core/service/authed_run.h"  // AuthedRun
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace mer {
-
-// Runs one request under the user's sign-in (the controller's wrapper); the
-// request may be run a second time, so it must be safe to call again.
-using AuthedRun = std::function<rt::Task<void>(std::function<rt::Task<void>()>)>;
 
 // An ordered set of ids: an id is held once, a new id goes last, an id added
 // again keeps its place.

@@ -147,7 +147,7 @@ rt::Task<void> CarScansRepo::markRefused(RefusedReport report) {
     co_await store_->setJson(QString::fromLatin1(kRefusedKey), value);
 }
 
-rt::Task<bool> CarScansRepo::flush(RequestRunner runner) {
+rt::Task<bool> CarScansRepo::flush(AuthedRun runner) {
     const rt::LiveToken alive = live_.token();
     auto turn = co_await flushes_.take();
     if (!alive) co_return false;
@@ -156,7 +156,7 @@ rt::Task<bool> CarScansRepo::flush(RequestRunner runner) {
     co_return sent;
 }
 
-rt::Task<bool> CarScansRepo::flushTurn(RequestRunner runner) {
+rt::Task<bool> CarScansRepo::flushTurn(AuthedRun runner) {
     const rt::LiveToken alive = live_.token();
     bool sent = false;
     for (;;) {

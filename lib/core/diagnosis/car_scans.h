@@ -100,7 +100,7 @@ public:
     // the rest queued; any other refusal drops that report and marks it
     // refused; any other failure ends the run with that failure. A second
     // flush waits for the running one; a report queued meanwhile is kept.
-    rt::Task<bool> flush(RequestRunner runner);
+    rt::Task<bool> flush(AuthedRun runner);
     // True when the outbox holds at least one entry.
     bool waiting() const;
     // What became of the report with this id.
@@ -125,7 +125,7 @@ private:
     rt::Task<void> writeOutbox(std::vector<rt::Json> entries);
     rt::Task<void> removeEntry(rt::Json entry);
     rt::Task<void> markRefused(RefusedReport report);
-    rt::Task<bool> flushTurn(RequestRunner runner);
+    rt::Task<bool> flushTurn(AuthedRun runner);
 
     ApiClient* api_;
     KvStore* store_;

@@ -145,7 +145,7 @@ TypedCodes typedScanCodes(const QString& text);
 // a workshop is chosen. Failures reach the caller unchanged.
 class JobScansApi {
 public:
-    JobScansApi(ApiClient& api, RequestRunner runner = directRunner()) : api_(&api), runner_(std::move(runner)) {}
+    JobScansApi(ApiClient& api, AuthedRun runner = directRun()) : api_(&api), runner_(std::move(runner)) {}
 
     rt::Task<JobScans> jobScans(qint64 job) const;
     // The original report file (60 seconds).
@@ -164,7 +164,7 @@ public:
 
 private:
     ApiClient* api_;
-    RequestRunner runner_;
+    AuthedRun runner_;
 };
 
 }  // namespace mer

@@ -28,11 +28,7 @@ rt::Task<void> uploadInto(ApiClient* api, QString path, QByteArray data, QString
 
 }  // namespace
 
-RequestRunner directRunner() {
-    return [](RequestFn request) { return request(); };
-}
-
-rt::Task<rt::Json> runCall(RequestRunner runner, ApiClient* api, QByteArray method, QString path,
+rt::Task<rt::Json> runCall(AuthedRun runner, ApiClient* api, QByteArray method, QString path,
                            std::optional<rt::Json> body) {
     auto answer = std::make_shared<rt::Json>();
     auto run = runner([api, method, path, body, answer]() { return callInto(api, method, path, body, answer); });
@@ -40,14 +36,14 @@ rt::Task<rt::Json> runCall(RequestRunner runner, ApiClient* api, QByteArray meth
     co_return rt::Json(*answer);
 }
 
-rt::Task<QByteArray> runBytes(RequestRunner runner, ApiClient* api, QString path, std::chrono::milliseconds timeout) {
+rt::Task<QByteArray> runBytes(AuthedRun runner, ApiClient* api, QString path, std::chrono::milliseconds timeout) {
     auto answer = std::make_shared<QByteArray>();
     auto run = runner([api, path, timeout, answer]() { return bytesInto(api, path, timeout, answer); });
     co_await std::move(run);
     co_return QByteArray(*answer);
 }
 
-rt::Task<rt::Json> runUpload(RequestRunner runner, ApiClient* api, QString path, QByteArray data, QString fileName,
+rt::Task<rt::Json> runUpload(AuthedRun runner, ApiClient* api, QString path, QByteArray data, QString fileName,
                              ApiQuery fields, std::chrono::milliseconds timeout) {
     auto answer = std::make_shared<rt::Json>();
     auto run = runner([api, path, data, fileName, fields, timeout, answer]() {

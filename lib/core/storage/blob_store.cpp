@@ -155,6 +155,31 @@ rt::Task<void> FileBlobStore::write(const QString& key, QByteArray bytes) {
     co_await call;
 }
 
+rt::Task<void> BlobStore::removePrefixed(QString prefix) {
+    throw StoreException(QStringLiteral("unsupported"), QStringLiteral("this store cannot remove blobs by name: ") + prefix);
+    co_return;
+}
+
+rt::Task<void> FileBlobStore::removePrefixed(QString prefix) {
+    using namespace blob_store_impl;
+    const QString start = fileNameOf(prefix);
+    if (start.isEmpty()) co_return;  // never the whole folder
+    const QStringList names = QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(start)) continue;
+        const QString path = QDir(folder_).filePath(name);
+        // Waits for the writes of this file that are under way.
+        auto& slot = turnsByPath()[path];
+        if (!slot) slot = std::make_shared<FileTurns>();
+        const std::shared_ptr<FileTurns> turns = slot;
+        TurnAwaiter myTurn{turns};
+        co_await myTurn;
+        TurnGuard guard(path, turns);
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw StoreException(QStringLiteral("io_error"), QStringLiteral("cannot remove ") + path);
+    }
+}
+
 rt::Task<std::unique_ptr<FileBlobStore>> openBlobStore(QString appSupport) {
     const QString base = appSupport.isEmpty() ? rt::appSupportDir() : appSupport;
     if (base.isEmpty())
@@ -177,6 +202,12 @@ rt::Task<std::optional<QByteArray>> MemoryBlobStore::read(const QString& key) {
 rt::Task<void> MemoryBlobStore::write(const QString& key, QByteArray bytes) {
     blobs_[FileBlobStore::checkedFileNameOf(key)] = std::move(bytes);
     co_return;
+}
+
+rt::Task<void> MemoryBlobStore::removePrefixed(QString prefix) {
+    const QString start = FileBlobStore::fileNameOf(prefix);
+    if (start.isEmpty()) co_return;
+    std::erase_if(blobs_, [&](const auto& item) { return item.first.startsWith(start); });
 }
 
 }  // namespace mer

@@ -37,6 +37,10 @@ public:
     // Completes when the bytes are stored. There is no delete: writing zero
     // bytes clears a blob.
     virtual rt::Task<void> write(const QString& key, QByteArray bytes) = 0;
+    // Removes every blob whose file name begins with the file name of
+    // `prefix` (account deletion). Stores that cannot list their blobs raise
+    // StoreException("unsupported").
+    virtual rt::Task<void> removePrefixed(QString prefix);
 };
 
 // Blobs as files in one folder. The file of a key is the key with every
@@ -52,6 +56,7 @@ public:
 
     rt::Task<std::optional<QByteArray>> read(const QString& key) override;
     rt::Task<void> write(const QString& key, QByteArray bytes) override;
+    rt::Task<void> removePrefixed(QString prefix) override;
 
     const QString& folder() const { return folder_; }
     // The file name of a key (without the folder).
@@ -76,6 +81,7 @@ class MemoryBlobStore final : public BlobStore {
 public:
     rt::Task<std::optional<QByteArray>> read(const QString& key) override;
     rt::Task<void> write(const QString& key, QByteArray bytes) override;
+    rt::Task<void> removePrefixed(QString prefix) override;
     // By file name.
     const std::map<QString, QByteArray>& blobs() const { return blobs_; }
 

@@ -50,7 +50,7 @@ using namespace shop_repo_impl;
 
 QString newIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-ShopRepo::ShopRepo(ApiClient& api, KvStore& kv, Authed authed, std::function<void()> notify,
+ShopRepo::ShopRepo(ApiClient& api, KvStore& kv, AuthedRun authed, std::function<void()> notify,
                    std::function<QString()> newKey)
     : api_(&api),
       kv_(&kv),
@@ -65,13 +65,8 @@ void ShopRepo::announce() {
 }
 
 rt::Task<rt::Json> ShopRepo::authed(Call call) {
-    if (authed_) {
-        Authed wrapper = authed_;
-        auto wrapped = wrapper(std::move(call));
-        co_return co_await std::move(wrapped);
-    }
-    auto direct = call();
-    co_return co_await std::move(direct);
+    auto t = runAuthedFor<rt::Json>(authed_, std::move(call));
+    co_return co_await std::move(t);
 }
 
 // ---- reading ----

@@ -3,6 +3,7 @@
 // requests, and the cart, all kept in the key-value store; every server call
 // of the store goes through it. It has no listeners of its own: every change
 // it announces goes through the `notify` function it was given.
+#include "lib/core/service/authed_run.h"
 #include "lib/core/store/shop_records.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -26,11 +27,8 @@ class ShopRepo {
 public:
     // One service call, made anew each time it is run.
     using Call = std::function<rt::Task<rt::Json>()>;
-    // Runs a call signed in (the controller's authenticated wrapper): makes
-    // sure the device is signed in, runs the call and, when the service
-    // answers "unauthenticated", registers again and runs the same call once
-    // more. Without one, calls run as they are.
-    using Authed = std::function<rt::Task<rt::Json>(Call)>;
+    // Calls run signed in through the runner given (the controller's
+    // authenticated wrapper); without one, they run as they are.
 
     static constexpr const char* kShopJson = "shop.json";
     static constexpr const char* kShopEtag = "shop.etag";
@@ -42,7 +40,7 @@ public:
 
     // `api` and `kv` must outlive the repository. `newKey` makes the
     // idempotency keys (random version-4 UUIDs by default).
-    ShopRepo(ApiClient& api, KvStore& kv, Authed authed = {}, std::function<void()> notify = {},
+    ShopRepo(ApiClient& api, KvStore& kv, AuthedRun authed = {}, std::function<void()> notify = {},
              std::function<QString()> newKey = {});
     ShopRepo(const ShopRepo&) = delete;
     ShopRepo& operator=(const ShopRepo&) = delete;
@@ -106,7 +104,7 @@ private:
 
     ApiClient* api_;
     KvStore* kv_;
-    Authed authed_;
+    AuthedRun authed_;
     std::function<void()> notify_;
     std::function<QString()> newKey_;
     Shop shop_;

@@ -58,7 +58,7 @@ struct OutboxTest : diagtest::ServiceFixture {
         for (const auto& r : http.requests()) out.append(QString::fromStdString(bodyOf(r)["id"].get<std::string>()));
         return out;
     }
-    bool flush() { return rt::waitFor(repo.flush(mer::directRunner())); }
+    bool flush() { return rt::waitFor(repo.flush(mer::directRun())); }
 };
 
 TEST_F(OutboxTest, TheThirtyFirstQueuedReportDropsTheOldest) {
@@ -152,7 +152,7 @@ TEST_F(OutboxTest, TheRunnerWrapsEachRequest) {
     queue(1);
     queue(2);
     int runs = 0;
-    const mer::RequestRunner twice = [&runs](mer::RequestFn request) -> rt::Task<void> {
+    const mer::AuthedRun twice = [&runs](mer::AuthedRequest request) -> rt::Task<void> {
         ++runs;
         bool again = false;
         try {
@@ -174,7 +174,7 @@ TEST_F(OutboxTest, TheRunnerWrapsEachRequest) {
 TEST_F(OutboxTest, AReportQueuedDuringAFlushIsKeptAndSent) {
     queue(1);
     http.setFallback(FakeAnswer::json(200, js("{}")).after(rt::seconds(1)));
-    auto running = rt::SharedFuture<bool>::start(repo.flush(mer::directRunner()));
+    auto running = rt::SharedFuture<bool>::start(repo.flush(mer::directRun()));
     ASSERT_EQ(http.requests().size(), 1);  // waiting for the answer
     queue(2);
     EXPECT_EQ(queuedIds(), (QStringList{QStringLiteral("r1"), QStringLiteral("r2")}));
@@ -190,8 +190,8 @@ TEST_F(OutboxTest, OverlappingFlushesSendEachReportOnce) {
     queue(1);
     queue(2);
     http.setFallback(FakeAnswer::json(200, js("{}")).after(rt::seconds(1)));
-    auto first = rt::SharedFuture<bool>::start(repo.flush(mer::directRunner()));
-    auto second = rt::SharedFuture<bool>::start(repo.flush(mer::directRunner()));
+    auto first = rt::SharedFuture<bool>::start(repo.flush(mer::directRun()));
+    auto second = rt::SharedFuture<bool>::start(repo.flush(mer::directRun()));
     for (int i = 0; i < 5; ++i) clock.advance(rt::seconds(1));
     EXPECT_TRUE(rt::waitFor(diagtest::awaitShared(first)));
     EXPECT_FALSE(rt::waitFor(diagtest::awaitShared(second)));

@@ -49,7 +49,7 @@ TEST_F(WireTest, OutboxSendsRefusesAndKeepsOverHttp) {
         if (id == "r2") return json(422, R"({"error": {"code": "validation_failed", "message": "bad scan"}})");
         return json(503, "{}");
     });
-    EXPECT_TRUE(rt::waitFor(repo.flush(mer::directRunner())));
+    EXPECT_TRUE(rt::waitFor(repo.flush(mer::directRun())));
     ASSERT_EQ(server.requests().size(), 3);
     const RecordedRequest& first = server.requests()[0];
     EXPECT_EQ(first.method, "POST");
@@ -62,7 +62,7 @@ TEST_F(WireTest, OutboxSendsRefusesAndKeepsOverHttp) {
     EXPECT_TRUE(repo.waiting());
 
     server.setHandler([](const RecordedRequest&) -> std::optional<ScriptedReply> { return json(200, "{}"); });
-    EXPECT_TRUE(rt::waitFor(repo.flush(mer::directRunner())));
+    EXPECT_TRUE(rt::waitFor(repo.flush(mer::directRun())));
     EXPECT_EQ(server.requests().size(), 4);
     EXPECT_FALSE(repo.waiting());
     EXPECT_EQ(repo.reportState(QStringLiteral("r3")), mer::ReportState::sent);
@@ -70,7 +70,7 @@ TEST_F(WireTest, OutboxSendsRefusesAndKeepsOverHttp) {
     // The server gone: the failure reaches the caller and the report stays.
     rt::waitFor(repo.queue(QStringLiteral("car 1"), rt::parseJson(std::string_view(R"({"id": "r4"})"))));
     server.setHandler([](const RecordedRequest&) -> std::optional<ScriptedReply> { return ScriptedReply::dropAfterRequest(); });
-    EXPECT_THROW(rt::waitFor(repo.flush(mer::directRunner())), mer::NetworkException);
+    EXPECT_THROW(rt::waitFor(repo.flush(mer::directRun())), mer::NetworkException);
     EXPECT_EQ(repo.reportState(QStringLiteral("r4")), mer::ReportState::waiting);
 }
 

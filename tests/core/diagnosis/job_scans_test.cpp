@@ -127,7 +127,7 @@ TEST_F(JobScansApiTest, PathsAndBodies) {
 
 TEST_F(JobScansApiTest, FileCallsAndTheRunner) {
     int runs = 0;
-    mer::JobScansApi counted{api, [&runs](mer::RequestFn request) {
+    mer::JobScansApi counted{api, [&runs](mer::AuthedRequest request) {
                                  ++runs;
                                  return request();
                              }};

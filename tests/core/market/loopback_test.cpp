@@ -186,7 +186,7 @@ struct GoneWhileWaiting : ::testing::Test {
 
 TEST_F(GoneWhileWaiting, NothingIsTouchedAfterTheRepositoryIsGone) {
     {
-        auto shop = std::make_unique<mer::ShopRepo>(api, kv, mer::ShopRepo::Authed(), [] { FAIL() << "notified after the end"; });
+        auto shop = std::make_unique<mer::ShopRepo>(api, kv, mer::AuthedRun(), [] { FAIL() << "notified after the end"; });
         rt::spawn(shop->refreshMine());
         rt::spawn([](mer::ShopRepo* r) -> rt::Task<void> {
             auto t = r->place(0, {}, std::nullopt);

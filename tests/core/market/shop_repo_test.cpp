@@ -30,9 +30,9 @@ struct ShopRepoTest : ::testing::Test {
     int authedRuns = 0;
     int keys = 0;
     ShopRepo repo{fake.api, kv,
-                  [this](ShopRepo::Call call) -> rt::Task<rt::Json> {
+                  [this](mer::AuthedRequest call) -> rt::Task<void> {
                       ++authedRuns;
-                      co_return co_await call();
+                      co_await call();
                   },
                   [this] { ++notified; }, [this] { return QStringLiteral("key-%1").arg(++keys); }};
 
@@ -288,15 +288,15 @@ TEST_F(ShopRepoTest, TheWrappersRepeatSendsTheSameKey) {
     setCart(R"([{"p":8,"q":1}])");
     fake.http.on("POST", q("/api/v1/me/orders"), FakeAnswer::json(401, j(R"({"error": {"code": "unauthenticated"}})")), 1);
     fake.http.on("POST", q("/api/v1/me/orders"), FakeAnswer::json(201, j(R"({"number": "N-2"})")), 1);
-    ShopRepo retrying(fake.api, kv, [](ShopRepo::Call call) -> rt::Task<rt::Json> {
-        std::optional<rt::Json> out;
+    ShopRepo retrying(fake.api, kv, [](mer::AuthedRequest call) -> rt::Task<void> {
+        bool done = false;
         try {
-            out = co_await call();
+            co_await call();
+            done = true;
         } catch (const ApiException& e) {
             if (e.code() != u"unauthenticated") throw;
         }
-        if (!out) out = co_await call();  // registered again: the very same call once more
-        co_return *out;
+        if (!done) co_await call();  // registered again: the very same call once more
     });
     retrying.load();
     rt::waitFor(retrying.place(0, contact(), std::nullopt));

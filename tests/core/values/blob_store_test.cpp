@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 namespace {
 
@@ -39,6 +40,22 @@ TEST(FileBlobStore, ReadsBackWhatWasWritten) {
     auto again = values_test::wait(mer::openBlobStore(dir.path()));
     EXPECT_EQ(readBlob(*again, "small"), "two");
     EXPECT_EQ(QDir(s->folder()).entryList(QDir::Files | QDir::Hidden), (QStringList{"bundle", "cleared", "small"}));
+}
+
+TEST(BlobStores, RemovePrefixedTakesOnlyTheNamesThatBeginSo) {
+    QTemporaryDir dir;
+    auto file = values_test::wait(mer::openBlobStore(dir.path()));
+    mer::MemoryBlobStore memory;
+    for (mer::BlobStore* s : std::initializer_list<mer::BlobStore*>{file.get(), &memory}) {
+        for (const char* key : {"vphoto-aa", "vphoto-bb", "xvphoto-cc", "parking-a-0", "bundle"}) run(s->write(key, "x"));
+        run(s->removePrefixed("vphoto-"));
+        run(s->removePrefixed(""));  // never everything
+        EXPECT_EQ(readBlob(*s, "vphoto-aa"), "<none>");
+        EXPECT_EQ(readBlob(*s, "vphoto-bb"), "<none>");
+        EXPECT_EQ(readBlob(*s, "xvphoto-cc"), "x");
+        EXPECT_EQ(readBlob(*s, "parking-a-0"), "x");
+        EXPECT_EQ(readBlob(*s, "bundle"), "x");
+    }
 }
 
 TEST(FileBlobStore, MapsKeysToFileNames) {

@@ -1,0 +1,534 @@
+// The controller's construction, start-up, services, getters and the
+// session and account actions.
+#include "lib/controller/app_controller.h"
+
+#include "lib/core/assistant/assistant_repo.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/log_repo.h"
+#include "lib/core/carlog/shared_figures.h"
+#include "lib/core/carlog/units.h"
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/dashcam/dashcam.h"
+#include "lib/core/desk/offline.h"
+#include "lib/core/diagnosis/car_scans.h"
+#include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/diagnosis/scan_history.h"
+#include "lib/core/directory/directory_repo.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/core/store/shop_repo.h"
+#include "runtime/time.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+QString key(const char* k) { return QString::fromLatin1(k); }
+
+bool flagOf(const KvStore& kv, const char* k) { return kv.getString(key(k)) == QStringLiteral("1"); }
+
+}  // namespace
+
+AppController::AppController(Deps deps) : d_(std::move(deps)) {
+    if (!d_.blobs || !d_.kv || !d_.secrets || !d_.client || !d_.clock)
+        throw std::invalid_argument("the controller needs its stores, secrets, HTTP client and clock");
+    if (!d_.deviceLocales) d_.deviceLocales = [] { return QStringList(); };
+
+    ApiClient::Config c;
+    c.client = d_.client;
+    c.serverUrl = [this] { return serverUrl_; };
+    c.token = [this] { return session_ ? session_->token() : std::nullopt; };
+    c.locale = [this] { return localeCode(); };
+    c.region = [this] { return regionOf(d_.deviceLocales()); };
+    c.platform = d_.platform;
+    c.timeout = std::chrono::milliseconds(12000);
+    api_ = std::make_unique<ApiClient>(std::move(c));
+
+    session_ = std::make_unique<Session>(*api_, *d_.kv, *d_.secrets, [this] { return localeCode(); }, d_.platform);
+    Session::Hooks h;
+    h.pushGarage = [this] { return pushGarage(); };
+    h.syncPending = [this] { return syncPendingLogs(); };
+    h.resetFeeds = [this] { return resetFeeds(); };
+    h.syncAll = [this] { return syncAll(); };
+    h.stopPush = [this] { return stopPush(); };
+    h.dropUserData = [this] { return dropUserData(); };
+    h.notify = [this] { notifyListeners(); };
+    h.setOnline = [this](bool v) { online_ = v; };
+    session_->setHooks(std::move(h));
+
+    catalog_ = std::make_unique<CatalogSync>(*api_, *d_.kv, *d_.blobs, *d_.clock);
+
+    ApiClient* api = api_.get();
+    const AuthedRun run = authedRun();
+    DeskSync::SendFn send = [api, run](QByteArray method, QString path, std::optional<rt::Json> body,
+                                       ApiHeaders headers, std::optional<ApiQuery> query,
+                                       std::optional<std::chrono::milliseconds> timeout) -> rt::Task<rt::Json> {
+        auto t = runAuthedFor<rt::Json>(run, [api, method, path, body, headers, query, timeout] {
+            return api->direct(method, path, body, query, headers, timeout);
+        });
+        co_return co_await std::move(t);
+    };
+    desk_ = std::make_unique<DeskSync>(
+        *d_.blobs, *d_.kv, std::move(send),
+        [this]() -> std::optional<qint64> {
+            const auto p = place();
+            return p ? std::optional<qint64>(p->id) : std::nullopt;
+        },
+        *d_.clock, [this] { return user() ? user()->id : QString(); });
+    api_->attachDesk(desk_.get());
+
+    dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock);
+    log_ = std::make_unique<LogRepo>(*d_.kv);
+}
+
+AppController::~AppController() {
+    disposed_ = true;
+    poll_.cancel();
+    live_.kill();
+}
+
+void AppController::dispose() {
+    disposed_ = true;
+    poll_.cancel();
+    disposeNotifier();
+}
+
+AuthedRun AppController::authedRun() {
+    Session* s = session_.get();
+    const rt::LiveToken alive = live_.token();
+    return [s, alive](AuthedRequest request) -> rt::Task<void> {
+        if (!alive) throw NetworkException(QStringLiteral("closed"));
+        auto t = s->authed<bool>([request]() -> rt::Task<bool> {
+            auto r = request();
+            co_await std::move(r);
+            co_return true;
+        });
+        co_await std::move(t);
+    };
+}
+
+DirectoryRepo& AppController::directory() {
+    if (!directory_) directory_ = std::make_unique<DirectoryRepo>(*api_, *d_.kv, *d_.clock);
+    return *directory_;
+}
+
+ShopRepo& AppController::shop() {
+    if (!shop_) shop_ = std::make_unique<ShopRepo>(*api_, *d_.kv, authedRun(), [this] { notifyListeners(); });
+    return *shop_;
+}
+
+UsageMeter& AppController::usage() {
+    if (!usage_) usage_ = std::make_unique<UsageMeter>(*d_.kv, *d_.clock, d_.platform, [this] { notifyListeners(); });
+    return *usage_;
+}
+
+AssistantRepo& AppController::assistant() {
+    if (!assistant_) assistant_ = std::make_unique<AssistantRepo>(*api_, *d_.kv, *d_.clock);
+    return *assistant_;
+}
+
+const AiAccess& AppController::aiAccess() { return assistant().access(); }
+
+CarBook& AppController::book() {
+    if (!book_) book_ = std::make_unique<CarBook>(*d_.kv);
+    return *book_;
+}
+
+MerUnits& AppController::units() {
+    if (!units_) units_ = std::make_unique<MerUnits>(*d_.kv);
+    return *units_;
+}
+
+ScanHistory& AppController::scans() {
+    if (!scans_) scans_ = std::make_unique<ScanHistory>(*d_.kv);
+    return *scans_;
+}
+
+SharedFiguresRepo& AppController::figures() {
+    if (!figures_) figures_ = std::make_unique<SharedFiguresRepo>(*api_, *d_.kv, *d_.clock);
+    return *figures_;
+}
+
+FaultOutlookRepo& AppController::outlook() {
+    if (!outlook_) outlook_ = std::make_unique<FaultOutlookRepo>(*api_, *d_.kv, *d_.clock);
+    return *outlook_;
+}
+
+CarScansRepo& AppController::carScans() {
+    if (!carScans_) carScans_ = std::make_unique<CarScansRepo>(*api_, *d_.kv);
+    return *carScans_;
+}
+
+rt::Task<void> AppController::init() {
+    const rt::LiveToken alive = live_.token();
+    KvStore& kv = *d_.kv;
+    localeChoice_ = kv.getString(key("prefs.locale")).value_or(QStringLiteral("system"));
+    onboarded_ = flagOf(kv, "prefs.onboarded");
+    themeMode_ = kv.getString(key("prefs.themeMode")).value_or(QStringLiteral("system"));
+    uiSounds_ = flagOf(kv, "prefs.uiSounds");
+    phoneReminders_ = flagOf(kv, "prefs.phoneReminders");
+    pushOffers_ = flagOf(kv, "prefs.pushOffers");
+    themeId_ = kv.getString(key("prefs.themeId"));
+    themePerCar_ = flagOf(kv, "prefs.themePerCar");
+    if (d_.hooks.loadOwnThemes) d_.hooks.loadOwnThemes();
+    {
+        auto pack = assistant().loadPack(*d_.blobs);
+        co_await std::move(pack);
+        if (!alive) co_return;
+    }
+
+    // MERVANE_SERVER_URL, else prefs.serverUrl, else the built-in address.
+    const std::optional<QString> setting = kv.getString(key("prefs.serverUrl"));
+    serverUrl_ = effectiveServerUrl(setting && !setting->trimmed().isEmpty() ? setting : d_.defaultServerUrl);
+    {
+        auto w = kv.setString(key("state.serverUrl"), serverUrl_);
+        co_await std::move(w);
+        if (!alive) co_return;
+    }
+    simEnabled_ = flagOf(kv, "state.simEnabled");
+
+    // The device identity, the token and the user.
+    {
+        auto s = session_->load();
+        co_await std::move(s);
+        if (!alive) co_return;
+    }
+    shopMode_ = flagOf(kv, "prefs.shopMode");
+
+    vehicles_.clear();
+    if (const auto list = kv.getJson(key("garage.vehicles")); list && list->is_array())
+        for (const rt::Json& v : *list)
+            if (v.is_object()) vehicles_.push_back(Vehicle::fromJson(v));
+    currentId_ = kv.getString(key("garage.current"));
+    if (const auto pending = kv.getJson(key("garage.pendingDeletes")); pending && pending->is_array())
+        for (const rt::Json& item : *pending) {
+            if (!item.is_string()) continue;
+            const QString id = rt::toQString(item.get_ref<const std::string&>());
+            if (!pendingDeletes_.contains(id)) pendingDeletes_.append(id);
+        }
+
+    lastDataSyncAt_.reset();
+    if (const auto at = kv.getString(key("state.lastDataSyncAt"))) lastDataSyncAt_ = rt::parseIso(*at);
+
+    catalog_->load();
+    directory().load();
+    shop().load();
+    if (d_.hooks.loadGuide) d_.hooks.loadGuide();
+    assistant().load();
+    notifyListeners();
+
+    // The world car list merge finishes later.
+    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        auto merge = self->catalog_->addWorld();
+        co_await std::move(merge);
+        if (alive && !self->disposed_) self->notifyListeners();
+    }(this, alive));
+}
+
+// ---- getters ----
+
+int AppController::indexOf(const QString& vehicleId) const {
+    for (std::size_t i = 0; i < vehicles_.size(); ++i)
+        if (vehicles_[i].id == vehicleId) return int(i);
+    return -1;
+}
+
+bool AppController::isDirty(const QString& vehicleId) const {
+    const int i = indexOf(vehicleId);
+    return i >= 0 && vehicles_[std::size_t(i)].dirty;
+}
+
+std::optional<Vehicle> AppController::currentVehicle() const {
+    if (currentId_) {
+        const int i = indexOf(*currentId_);
+        if (i >= 0) return vehicles_[std::size_t(i)];
+    }
+    if (!vehicles_.empty()) return vehicles_.front();
+    return std::nullopt;
+}
+
+const Variant* AppController::currentVariant() const {
+    const auto v = currentVehicle();
+    if (!v || !v->variantId) return nullptr;
+    return catalog_->bundle().variant(*v->variantId);
+}
+
+std::optional<QString> AppController::currentPowertrain() const {
+    if (const Variant* variant = currentVariant()) return variant->powertrain;
+    const auto v = currentVehicle();
+    if (v && v->variantSnapshot && v->variantSnapshot->powertrain) return v->variantSnapshot->powertrain;
+    return std::nullopt;
+}
+
+std::optional<QString> AppController::currentModelId() const {
+    if (const Variant* variant = currentVariant()) return variant->modelId;
+    return std::nullopt;
+}
+
+QString AppController::engine() const {
+    const auto p = currentPowertrain();
+    if (p == u"bev") return QStringLiteral("bev");
+    if (p == u"hev" || p == u"phev") return QStringLiteral("hybrid");
+    return QStringLiteral("ice");
+}
+
+VehicleContext AppController::vehicleContext() const {
+    const auto v = currentVehicle();
+    if (!v) return {};
+    const std::optional<QString> fallback = v->variantSnapshot ? v->variantSnapshot->powertrain : std::nullopt;
+    return VehicleContext::fromVariant(catalog_->bundle(), v->variantId.value_or(QString()), fallback);
+}
+
+std::vector<LogEntry> AppController::currentLog() {
+    const auto v = currentVehicle();
+    if (!v) return {};
+    return log_->entries(v->id);
+}
+
+std::optional<MyPlace> AppController::place() const {
+    const auto& u = user();
+    if (!u || u->isGuest || !u->shop || u->shop->status != u"verified") return std::nullopt;
+    return u->shop;
+}
+
+std::optional<Origin> AppController::origin() {
+    if (myLocation_) return Origin{*myLocation_, false};
+    const std::optional<QString> key = directory().cityKey();
+    if (const CityRef* city = key ? directory().directory().city(key) : nullptr) return Origin{city->point, true};
+    return std::nullopt;
+}
+
+bool AppController::aiConsented() const { return flagOf(*d_.kv, kAiConsentKey); }
+
+// ---- session and account ----
+
+rt::Task<void> AppController::login(QString login, QString password) {
+    auto t = session_->login(std::move(login), std::move(password));
+    co_await std::move(t);
+}
+
+rt::Task<void> AppController::registerAccount(std::optional<QString> email, QString password, QString name,
+                                              std::optional<QString> phone) {
+    auto t = session_->registerAccount(std::move(email), std::move(password), std::move(name), std::move(phone));
+    co_await std::move(t);
+}
+
+rt::Task<qint64> AppController::forgotPassword(QString email) {
+    auto t = session_->forgotPassword(std::move(email));
+    co_return co_await std::move(t);
+}
+
+rt::Task<void> AppController::resetPassword(QString email, QString code, QString password, bool signOutOthers) {
+    auto t = session_->resetPassword(std::move(email), std::move(code), std::move(password), signOutOthers);
+    co_await std::move(t);
+}
+
+rt::Task<void> AppController::logout() {
+    auto t = session_->logout();
+    co_await std::move(t);
+}
+
+rt::Task<void> AppController::refreshUser() {
+    auto t = session_->refreshUser();
+    co_await std::move(t);
+}
+
+rt::Task<void> AppController::completeOnboarding() {
+    onboarded_ = true;
+    auto w = d_.kv->setString(key("prefs.onboarded"), QStringLiteral("1"));
+    co_await std::move(w);
+    notifyListeners();
+}
+
+const QStringList& AppController::keptAfterDeletion() {
+    static const QStringList kept{
+        QStringLiteral("catalog."),       QStringLiteral("device."),          QStringLiteral("guide.json"),
+        QStringLiteral("guide.etag"),     QStringLiteral("directory.json"),   QStringLiteral("directory.etag"),
+        QStringLiteral("training."),      QStringLiteral("state."),           QStringLiteral("auth."),
+        QStringLiteral("garage."),        QStringLiteral("prefs.locale"),     QStringLiteral("prefs.themeMode"),
+        QStringLiteral("prefs.serverUrl"), QStringLiteral("prefs.onboarded"), QStringLiteral("prefs.uiSounds")};
+    return kept;
+}
+
+const QStringList& AppController::userBlobPrefixes() {
+    // Vehicle photos, parking photos, paper photos, the assistant's answer
+    // pack, the desk's kept files and the directory's images.
+    static const QStringList prefixes{QStringLiteral("vphoto-"), QStringLiteral("parking-"),
+                                      QStringLiteral("dphoto-"), QStringLiteral("ai-pack"),
+                                      QStringLiteral("desk-"),   QStringLiteral("dir-")};
+    return prefixes;
+}
+
+rt::Task<void> AppController::deleteAccount(std::optional<QString> password) {
+    const rt::LiveToken alive = live_.token();
+    rt::Json body = rt::Json::object();
+    if (password) body["password"] = rt::fromQString(*password);
+    ApiClient* api = api_.get();
+    {
+        auto del = authed<rt::Json>([api, body] { return api->direct("DELETE", QStringLiteral("/me"), body); });
+        co_await std::move(del);
+        if (!alive) co_return;
+    }
+    {
+        auto stop = stopPush();
+        co_await std::move(stop);
+        if (!alive) co_return;
+    }
+    {
+        auto forget = session_->forgetSession();
+        co_await std::move(forget);
+        if (!alive) co_return;
+    }
+    for (const QString& k : d_.kv->keys()) {
+        bool kept = false;
+        for (const QString& prefix : keptAfterDeletion())
+            if (k.startsWith(prefix)) kept = true;
+        if (kept) continue;
+        auto r = d_.kv->remove(k);
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    for (const QString& prefix : userBlobPrefixes()) {
+        auto r = d_.blobs->removePrefixed(prefix);
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    notifyListeners();
+}
+
+rt::Task<QString> AppController::exportAccount() {
+    const rt::LiveToken alive = live_.token();
+    {
+        auto s = syncAll();
+        co_await std::move(s);
+        if (!alive) co_return QString();
+    }
+    ApiClient* api = api_.get();
+    auto t = authed<rt::Json>([api] { return api->direct("GET", QStringLiteral("/me/export")); });
+    const rt::Json answer = co_await std::move(t);
+    co_return QString::fromStdString(answer.dump(2));
+}
+
+// ---- the session's hooks ----
+
+rt::Task<void> AppController::syncPendingLogs() {
+    const rt::LiveToken alive = live_.token();
+    const std::vector<Vehicle> garage = vehicles_;
+    for (const Vehicle& v : garage) {
+        if (log_->pendingCount(v.id) > 0) {
+            auto s = log_->sync(*api_, v.id);
+            co_await std::move(s);
+            if (!alive) co_return;
+        }
+        if (d_.hooks.recordsPending && d_.hooks.syncRecords && d_.hooks.recordsPending(v.id)) {
+            auto s = d_.hooks.syncRecords(v.id);
+            co_await std::move(s);
+            if (!alive) co_return;
+        }
+    }
+}
+
+rt::Task<void> AppController::resetFeeds() {
+    const rt::LiveToken alive = live_.token();
+    const std::vector<Vehicle> garage = vehicles_;
+    for (const Vehicle& v : garage) {
+        auto c = log_->resetCursor(v.id);
+        co_await std::move(c);
+        if (!alive) co_return;
+        if (d_.hooks.resetRecordsCursor) {
+            auto r = d_.hooks.resetRecordsCursor(v.id);
+            co_await std::move(r);
+            if (!alive) co_return;
+        }
+        feeds_.remove(v.id);
+        auto e = d_.kv->remove(QStringLiteral("events.") + v.id);
+        co_await std::move(e);
+        if (!alive) co_return;
+    }
+}
+
+rt::Task<void> AppController::forgetVehicleData(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    feeds_.remove(vehicleId);
+    {
+        auto e = d_.kv->remove(QStringLiteral("events.") + vehicleId);
+        co_await std::move(e);
+        if (!alive) co_return;
+    }
+    {
+        auto l = log_->drop(vehicleId);
+        co_await std::move(l);
+        if (!alive) co_return;
+    }
+    if (d_.hooks.dropOwnerData) {
+        auto o = d_.hooks.dropOwnerData(vehicleId);
+        co_await std::move(o);
+        if (!alive) co_return;
+    }
+    if (d_.hooks.forgetParking) {
+        auto p = d_.hooks.forgetParking(vehicleId);
+        co_await std::move(p);
+    }
+}
+
+rt::Task<void> AppController::dropUserData() {
+    const rt::LiveToken alive = live_.token();
+    const std::vector<Vehicle> garage = vehicles_;
+    for (const Vehicle& v : garage) {
+        auto f = forgetVehicleData(v.id);
+        co_await std::move(f);
+        if (!alive) co_return;
+    }
+    auto step = [&](const FeatureHooks::Step& hook) -> rt::Task<void> {
+        if (!hook) co_return;
+        auto t = hook();
+        co_await std::move(t);
+    };
+    {
+        auto s = step(d_.hooks.stopDevices);
+        co_await std::move(s);
+        if (!alive) co_return;
+    }
+    const QStringList keys{QStringLiteral("monitor.drives"), QStringLiteral("shift.app"), QStringLiteral("shift.rent"),
+                           QStringLiteral("shift.target"), QStringLiteral("shift.trip"), QStringLiteral("prefs.shopMode")};
+    {
+        auto f = shop().forget();
+        co_await std::move(f);
+        if (!alive) co_return;
+    }
+    for (const QString& k : keys) {
+        auto r = d_.kv->remove(k);
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    myShops_.reset();
+    activeRepairs_.clear();
+    shopMode_ = false;
+    {
+        auto c = assistant().clear();
+        co_await std::move(c);
+        if (!alive) co_return;
+        auto d = assistant().dropPack(*d_.blobs);
+        co_await std::move(d);
+        if (!alive) co_return;
+    }
+    {
+        auto s = step(d_.hooks.clearOwnThemes);
+        co_await std::move(s);
+        if (!alive) co_return;
+    }
+    vehicles_.clear();
+    currentId_.reset();
+    feeds_.clear();
+    pendingDeletes_.clear();
+    auto p = persistGarage();
+    co_await std::move(p);
+}
+
+}  // namespace mer

@@ -1,0 +1,381 @@
+#pragma once
+// The application's one state object. It owns every long-lived service,
+// keeps the session with the service, the garage with its event feeds and the
+// user's choices, runs the sync cycle and the quiet event poll, and tells its
+// listeners of every visible change. Screens read it and call its actions.
+//
+// Services that live outside lib/core (the owner features, parking, the drive
+// monitor, the user themes, the guide, ...) reach the controller through
+// FeatureHooks: an absent hook is a step that does nothing.
+#include "lib/controller/change_notifier.h"
+#include "lib/controller/secret_store.h"
+#include "lib/controller/session.h"
+#include "lib/controller/vehicle_feed.h"
+#include "lib/core/assistant/ai_records.h"
+#include "lib/core/diagnosis/code_lookup.h"
+#include "lib/core/directory/center_ranking.h"
+#include "lib/core/directory/geo_point.h"
+#include "lib/core/records/garage.h"
+#include "lib/core/records/themes.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/authed_run.h"
+#include "lib/core/workshop/shop_links.h"
+#include "runtime/clock.h"
+#include "runtime/instant.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace rt {
+class HttpClient;
+}
+
+namespace mer {
+
+class AssistantRepo;
+class BlobStore;
+class CarBook;
+class CarScansRepo;
+class CatalogBundle;
+class CatalogSync;
+class DashCam;
+class DeskSync;
+class DirectoryRepo;
+class FaultOutlookRepo;
+class KvStore;
+class LogRepo;
+class MerUnits;
+class ScanHistory;
+class SharedFiguresRepo;
+class ShopRepo;
+class UsageMeter;
+struct Variant;
+
+// Steps of services that are not part of the controller's own core. Each is
+// optional; an absent one does nothing (a flag reads false).
+struct FeatureHooks {
+    using Step = std::function<rt::Task<void>()>;
+    using VehicleStep = std::function<rt::Task<void>(QString vehicleId)>;
+
+    // The owner features' step of a sync pass (service records, expenses,
+    // car-book entries, reminders, paper photos, notice re-planning).
+    Step ownerSync;
+    // Whether a vehicle's service records have queued changes, and their sync.
+    std::function<bool(const QString& vehicleId)> recordsPending;
+    VehicleStep syncRecords;
+    // Resets a vehicle's service-record cursor to 0 (after a sign-in).
+    VehicleStep resetRecordsCursor;
+    // Drops everything the owner features keep for a vehicle.
+    VehicleStep dropOwnerData;
+    // Forgets a vehicle's parking spots.
+    VehicleStep forgetParking;
+    // Turns automatic parking off and stops the drive monitor.
+    Step stopDevices;
+    // Plans the phone notices anew.
+    Step replanNotices;
+    // Server messages to phone notices.
+    Step deliverInbox;
+    // The diagnosis guide: load the kept copy (start-up) and refresh it.
+    std::function<void()> loadGuide;
+    Step refreshGuide;
+    // The user themes: load, sync with the service, clear at sign-out.
+    std::function<void()> loadOwnThemes;
+    Step syncOwnThemes;
+    Step clearOwnThemes;
+    // The user's own themes as themes.
+    std::function<std::vector<ThemeDef>()> ownThemes;
+    // The assistant's review of the current vehicle after a sync pass (the
+    // review request, its bookkeeping and the urgent notices).
+    VehicleStep assistantReview;
+    // Repair outcomes, shared figures, fault outlook and the scan-centre
+    // state of the current vehicle after a sync pass.
+    VehicleStep figuresAfterSync;
+    // The user's active repairs at their linked workshops.
+    Step refreshRepairs;
+    // The push service's token; none when the platform gives none.
+    std::function<rt::Task<std::optional<QString>>()> pushToken;
+    // Tells the push service to drop its local registration.
+    Step dropPushRegistration;
+    // Plays a sound: its bytes, a name and a media type.
+    std::function<rt::Task<void>(QByteArray bytes, QString name, QString mediaType)> playSound;
+};
+
+class AppController : public ChangeNotifier {
+public:
+    struct Deps {
+        BlobStore* blobs = nullptr;
+        KvStore* kv = nullptr;
+        SecretStore* secrets = nullptr;
+        rt::HttpClient* client = nullptr;
+        rt::Clock* clock = nullptr;
+        // Used when prefs.serverUrl is not set.
+        QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
+        // The device's preferred language tags, asked anew at every use.
+        std::function<QStringList()> deviceLocales;
+        QString platform = QString::fromLatin1(kPlatformTag);
+        QStringList supportedLocales{QStringLiteral("ar"), QStringLiteral("ckb"), QStringLiteral("en"),
+                                     QStringLiteral("es"), QStringLiteral("fr")};
+        FeatureHooks hooks;
+    };
+
+    explicit AppController(Deps deps);
+    ~AppController() override;
+
+    // ---- start-up and end ----
+    rt::Task<void> init();
+    void dispose();
+    void touch() { notifyListeners(); }
+
+    // Start-up sets these after construction.
+    bool noticesSupported = false;
+
+    // ---- services ----
+    ApiClient& api() { return *api_; }
+    Session& session() { return *session_; }
+    CatalogSync& catalog() { return *catalog_; }
+    DeskSync& desk() { return *desk_; }
+    DashCam& dashcam() { return *dashcam_; }
+    LogRepo& log() { return *log_; }
+    DirectoryRepo& directory();
+    ShopRepo& shop();
+    UsageMeter& usage();
+    CarScansRepo& carScans();
+    AssistantRepo& assistant();
+    CarBook& book();
+    MerUnits& units();
+    ScanHistory& scans();
+    SharedFiguresRepo& figures();
+    FaultOutlookRepo& outlook();
+    KvStore& kv() { return *d_.kv; }
+    BlobStore& blobs() { return *d_.blobs; }
+    rt::Clock& clock() { return *d_.clock; }
+    FeatureHooks& hooks() { return d_.hooks; }
+    // The signed-call wrapper handed to the services (see Session::authed).
+    AuthedRun authedRun();
+    template <typename T>
+    rt::Task<T> authed(std::function<rt::Task<T>()> call) {
+        auto t = session_->authed<T>(std::move(call));
+        co_return co_await std::move(t);
+    }
+
+    // Where later screens of the dashcam and the workshop desk hook in
+    // (startDashCam, dashCarName, openJobPage) when they are built.
+
+    // ---- state ----
+    const QString& serverUrl() const { return serverUrl_; }
+    const std::optional<QString>& deviceId() const { return session_->deviceId(); }
+    const std::optional<QString>& token() const { return session_->token(); }
+    const std::optional<UserInfo>& user() const { return session_->user(); }
+    bool needsSignIn() const { return session_->needsSignIn(); }
+    const std::vector<Vehicle>& vehicles() const { return vehicles_; }
+    const std::optional<QString>& currentId() const { return currentId_; }
+    const QStringList& pendingDeletes() const { return pendingDeletes_; }
+    bool online() const { return online_; }
+    bool syncing() const { return syncing_; }
+    const std::optional<QString>& syncError() const { return syncError_; }
+    bool simEnabled() const { return simEnabled_; }
+    const std::optional<rt::Instant>& lastDataSyncAt() const { return lastDataSyncAt_; }
+    const QString& localeChoice() const { return localeChoice_; }
+    bool onboarded() const { return onboarded_; }
+    const QString& themeMode() const { return themeMode_; }
+    const std::optional<QString>& themeId() const { return themeId_; }
+    bool themePerCar() const { return themePerCar_; }
+    bool uiSounds() const { return uiSounds_; }
+    bool phoneReminders() const { return phoneReminders_; }
+    bool pushOffers() const { return pushOffers_; }
+    bool shopMode() const { return shopMode_; }
+    const std::optional<MyShops>& myShops() const { return myShops_; }
+    const std::vector<ShopRepair>& activeRepairs() const { return activeRepairs_; }
+    void setActiveRepairs(std::vector<ShopRepair> repairs) { activeRepairs_ = std::move(repairs); }
+
+    // ---- getters (pure) ----
+    std::optional<Vehicle> currentVehicle() const;
+    const Variant* currentVariant() const;
+    std::optional<QString> currentPowertrain() const;
+    std::optional<QString> currentModelId() const;
+    // "bev", "hybrid" (hev, phev) or "ice".
+    QString engine() const;
+    // The facts of the current car that decide which code definitions apply.
+    VehicleContext vehicleContext() const;
+    std::vector<LogEntry> currentLog();
+    // The user's own open workshop ("verified"), when signed in.
+    std::optional<MyPlace> place() const;
+    bool atShop() const { return shopMode_ && place().has_value(); }
+    // Where distances are measured from: the device position taken by the
+    // owner, else the chosen directory city (approximate), else none.
+    std::optional<Origin> origin();
+    const std::optional<GeoPoint>& myLocation() const { return myLocation_; }
+    void setMyLocation(std::optional<GeoPoint> at) { myLocation_ = at; }
+    bool aiConsented() const;
+    // The assistant's access record.
+    const AiAccess& aiAccess();
+    // The lowest version this edition must be updated to; the remote app
+    // control names minimum versions for the phone editions only.
+    std::optional<QString> requiredUpdate() const { return std::nullopt; }
+
+    // ---- session and account ----
+    rt::Task<void> login(QString login, QString password);
+    rt::Task<void> registerAccount(std::optional<QString> email, QString password, QString name,
+                                   std::optional<QString> phone);
+    rt::Task<qint64> forgotPassword(QString email);
+    rt::Task<void> resetPassword(QString email, QString code, QString password, bool signOutOthers);
+    rt::Task<void> logout();
+    // Deletes the account at the service, then everything of the user here:
+    // keys (see kKeptAfterDeletion) and blobs.
+    rt::Task<void> deleteAccount(std::optional<QString> password);
+    // A full sync, then the user's data as JSON indented by two spaces.
+    rt::Task<QString> exportAccount();
+    rt::Task<void> refreshUser();
+    rt::Task<void> completeOnboarding();
+
+    // ---- garage ----
+    struct NewVehicle {
+        std::optional<QString> nickname;
+        std::optional<qint64> odometerKm;
+        std::optional<UnknownVariant> unknownVariant;
+        QString usageCountry = QStringLiteral("IQ");
+        std::optional<QString> variantId;
+        std::optional<QString> vin;
+    };
+    Vehicle newVehicle(NewVehicle v) const;
+    rt::Task<Vehicle> saveVehicle(Vehicle vehicle);
+    rt::Task<void> selectVehicle(QString vehicleId);
+    rt::Task<void> deleteVehicle(QString vehicleId);
+    rt::Task<void> ensureUploaded(QString vehicleId);
+    rt::Task<Vehicle> joinSharedVehicle(QString code);
+    struct Invite {
+        QString code;
+        std::optional<rt::Instant> expiresAt;
+    };
+    rt::Task<Invite> inviteToVehicle(QString vehicleId);
+    rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName);
+    rt::Task<void> removeVehiclePhoto(QString vehicleId);
+    rt::Task<std::optional<QByteArray>> vehiclePhoto(Vehicle vehicle);
+
+    // ---- sync cycle, event feeds, polling ----
+    rt::Task<void> syncAll();
+    rt::Task<void> syncIfStale();
+    void startPolling();
+    VehicleFeed& feed(const QString& vehicleId);
+    const VehicleFeed* currentFeed();
+    LinkState linkState();
+    rt::Task<void> refreshEventsQuietly(bool full = false);
+    rt::Task<void> syncLogQuietly(QString vehicleId);
+    rt::Task<void> pullEvents(QString vehicleId, bool full = false);
+    // Quiet car-book sync of one vehicle (signed in and on the service only).
+    rt::Task<void> pushBook(QString vehicleId);
+    // After a car-book change: notices planned anew for kind none, "fine" or
+    // "part", then pushBook.
+    rt::Task<void> afterBook(QString vehicleId, std::optional<QString> kind);
+
+    // ---- language, region, themes, sounds ----
+    static QString resolveLocale(const QString& choice, const QStringList& deviceTags, const QStringList& supported);
+    static std::optional<QString> regionOf(const QStringList& deviceTags);
+    QString localeCode() const;
+    rt::Task<void> setLocaleChoice(QString code);
+    std::optional<QString> chosenThemeId() const;
+    ThemeDef activeTheme() const;
+    std::vector<ThemeDef> availableThemes() const;
+    rt::Task<void> setTheme(QString id);
+    rt::Task<void> setThemePerCar(bool on);
+    rt::Task<void> setThemeMode(QString mode);
+    rt::Task<void> restoreDefaultTheme();
+    rt::Task<void> setUiSounds(bool on);
+    bool themeHasSound() const;
+    rt::Task<bool> playTapSound(bool preview = false);
+
+    // ---- push, workshop links, simulation ----
+    rt::Task<void> syncPush();
+    rt::Task<void> stopPush();
+    rt::Task<void> pushOpened(QString id);
+    rt::Task<void> setPushOffers(bool on);
+    rt::Task<void> setShopMode(bool on);
+    rt::Task<MyShops> loadMyShops();
+    rt::Task<void> triggerSimulation(QString scenario);
+
+    // The key prefixes that survive an account deletion.
+    static const QStringList& keptAfterDeletion();
+    // The blob name prefixes that belong to the user and go with the account.
+    static const QStringList& userBlobPrefixes();
+
+private:
+    // garage
+    rt::Task<void> pushGarage();
+    rt::Task<void> pullGarage();
+    rt::Task<void> persistGarage();
+    rt::Task<void> applyPhoto(QString vehicleId, std::optional<QString> hash);
+    rt::Task<void> forgetVehicleData(QString vehicleId);
+    int indexOf(const QString& vehicleId) const;
+    bool isDirty(const QString& vehicleId) const;
+    void startSync();
+
+    // sync
+    rt::Task<void> syncUntilSettled();
+    rt::Task<void> syncOnce();
+    rt::Task<void> syncSteps();
+    rt::Task<void> shopsAfterSync();
+    rt::Task<void> assistantAfterSync();
+    rt::Task<void> persistFeed(QString vehicleId);
+
+    // session hooks
+    rt::Task<void> syncPendingLogs();
+    rt::Task<void> resetFeeds();
+    rt::Task<void> dropUserData();
+
+    Deps d_;
+    rt::Liveness live_;
+    std::unique_ptr<ApiClient> api_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<CatalogSync> catalog_;
+    std::unique_ptr<DeskSync> desk_;
+    std::unique_ptr<DashCam> dashcam_;
+    std::unique_ptr<LogRepo> log_;
+    std::unique_ptr<DirectoryRepo> directory_;
+    std::unique_ptr<ShopRepo> shop_;
+    std::unique_ptr<UsageMeter> usage_;
+    std::unique_ptr<CarScansRepo> carScans_;
+    std::unique_ptr<AssistantRepo> assistant_;
+    std::unique_ptr<CarBook> book_;
+    std::unique_ptr<MerUnits> units_;
+    std::unique_ptr<ScanHistory> scans_;
+    std::unique_ptr<SharedFiguresRepo> figures_;
+    std::unique_ptr<FaultOutlookRepo> outlook_;
+
+    QString serverUrl_;
+    std::vector<Vehicle> vehicles_;
+    std::optional<QString> currentId_;
+    QStringList pendingDeletes_;  // in the order of deletion, each id once
+    QHash<QString, std::shared_ptr<VehicleFeed>> feeds_;
+    bool online_ = true;
+    bool syncing_ = false;
+    std::optional<QString> syncError_;
+    bool simEnabled_ = false;
+    std::optional<rt::Instant> lastDataSyncAt_;
+    std::optional<rt::Instant> syncStartedAt_;
+    rt::SharedFuture<void> syncRun_;
+    bool syncAgain_ = false;
+    rt::Timer poll_;
+    bool disposed_ = false;
+    QString localeChoice_ = QStringLiteral("system");
+    bool onboarded_ = false;
+    QString themeMode_ = QStringLiteral("system");
+    std::optional<QString> themeId_;
+    bool themePerCar_ = false;
+    bool uiSounds_ = false;
+    bool phoneReminders_ = false;
+    bool pushOffers_ = false;
+    bool shopMode_ = false;
+    std::optional<MyShops> myShops_;
+    std::vector<ShopRepair> activeRepairs_;
+    std::optional<GeoPoint> myLocation_;
+};
+
+}  // namespace mer

@@ -1,0 +1,335 @@
+// The garage: local changes first, then the push of queued deletions and
+// dirty vehicles and the merge of the service's list; vehicle photos.
+#include "lib/controller/app_controller.h"
+
+#include "lib/core/base/format_error.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/carlog/sync_queue.h"
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/service/calls/vehicle_api.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+#include <utility>
+
+namespace mer {
+
+Vehicle AppController::newVehicle(NewVehicle n) const {
+    Vehicle v;
+    v.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    v.nickname = std::move(n.nickname);
+    v.odometerKm = n.odometerKm;
+    v.unknownVariant = std::move(n.unknownVariant);
+    v.usageCountry = std::move(n.usageCountry);
+    v.variantId = std::move(n.variantId);
+    v.vin = std::move(n.vin);
+    return v;
+}
+
+void AppController::startSync() {
+    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        if (!alive) co_return;
+        auto s = self->syncAll();
+        co_await std::move(s);
+    }(this, live_.token()));
+}
+
+rt::Task<void> AppController::persistGarage() {
+    const rt::LiveToken alive = live_.token();
+    rt::Json list = rt::Json::array();
+    for (const Vehicle& v : vehicles_) list.push_back(v.toLocalJson());
+    rt::Json pending = rt::Json::array();
+    for (const QString& id : pendingDeletes_) pending.push_back(rt::fromQString(id));
+    const std::optional<QString> current = currentId_;
+    auto w1 = d_.kv->setJson(QStringLiteral("garage.vehicles"), list);
+    co_await std::move(w1);
+    if (!alive) co_return;
+    if (current) {
+        auto w2 = d_.kv->setString(QStringLiteral("garage.current"), *current);
+        co_await std::move(w2);
+    } else {
+        auto w2 = d_.kv->remove(QStringLiteral("garage.current"));
+        co_await std::move(w2);
+    }
+    if (!alive) co_return;
+    auto w3 = d_.kv->setJson(QStringLiteral("garage.pendingDeletes"), pending);
+    co_await std::move(w3);
+}
+
+rt::Task<Vehicle> AppController::saveVehicle(Vehicle vehicle) {
+    const rt::LiveToken alive = live_.token();
+    const rt::Instant now = d_.clock->now();
+    Vehicle stored;
+    stored.id = vehicle.id;
+    stored.variantId = vehicle.variantId;
+    stored.unknownVariant = vehicle.unknownVariant;
+    std::optional<VariantSnapshot> snapshot;
+    if (vehicle.variantId) snapshot = VariantSnapshot::fromCatalog(catalog_->bundle(), *vehicle.variantId);
+    stored.variantSnapshot = snapshot ? snapshot : vehicle.variantSnapshot;
+    stored.nickname = vehicle.nickname;
+    stored.vin = vehicle.vin;
+    stored.odometerKm = vehicle.odometerKm;
+    stored.odometerUpdatedAt = vehicle.odometerKm ? std::optional<rt::Instant>(now) : std::nullopt;
+    stored.usageCountry = vehicle.usageCountry;
+    stored.createdAt = vehicle.createdAt ? vehicle.createdAt : std::optional<rt::Instant>(now);
+    stored.updatedAt = now;
+    stored.provider = vehicle.provider;
+    stored.dirty = true;
+    stored.shared = false;
+    const int at = indexOf(stored.id);
+    if (at >= 0)
+        vehicles_[std::size_t(at)] = stored;
+    else
+        vehicles_.push_back(stored);
+    currentId_ = stored.id;
+    auto p = persistGarage();
+    co_await std::move(p);
+    if (!alive) co_return stored;
+    notifyListeners();
+    startSync();
+    co_return stored;
+}
+
+rt::Task<void> AppController::selectVehicle(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    currentId_ = vehicleId;
+    auto p = persistGarage();
+    co_await std::move(p);
+    if (!alive) co_return;
+    notifyListeners();
+    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        if (!alive) co_return;
+        auto r = self->refreshEventsQuietly(false);
+        co_await std::move(r);
+    }(this, alive));
+}
+
+rt::Task<void> AppController::deleteVehicle(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    const bool wasCurrent = currentVehicle() && currentVehicle()->id == vehicleId;
+    std::erase_if(vehicles_, [&](const Vehicle& v) { return v.id == vehicleId; });
+    if (!pendingDeletes_.contains(vehicleId)) pendingDeletes_.append(vehicleId);
+    auto f = forgetVehicleData(vehicleId);
+    co_await std::move(f);
+    if (!alive) co_return;
+    if (wasCurrent || (currentId_ && indexOf(*currentId_) < 0))
+        currentId_ = vehicles_.empty() ? std::nullopt : std::optional<QString>(vehicles_.front().id);
+    auto p = persistGarage();
+    co_await std::move(p);
+    if (!alive) co_return;
+    notifyListeners();
+    startSync();
+}
+
+rt::Task<void> AppController::ensureUploaded(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    auto a = session_->ensureAuth();
+    co_await std::move(a);
+    if (!alive || !isDirty(vehicleId)) co_return;
+    auto p = pushGarage();
+    co_await std::move(p);
+}
+
+rt::Task<Vehicle> AppController::joinSharedVehicle(QString code) {
+    const rt::LiveToken alive = live_.token();
+    ApiClient* api = api_.get();
+    auto t = authed<Vehicle>([api, code] { return VehicleApi(*api).redeemVehicleInvite(code); });
+    Vehicle joined = co_await std::move(t);
+    joined.dirty = false;
+    if (!alive) co_return joined;
+    if (indexOf(joined.id) < 0) vehicles_.push_back(joined);
+    currentId_ = joined.id;
+    auto p = persistGarage();
+    co_await std::move(p);
+    if (!alive) co_return joined;
+    notifyListeners();
+    startSync();
+    co_return joined;
+}
+
+rt::Task<AppController::Invite> AppController::inviteToVehicle(QString vehicleId) {
+    ApiClient* api = api_.get();
+    auto t = authed<VehicleInvite>([api, vehicleId] { return VehicleApi(*api).createVehicleInvite(vehicleId); });
+    const VehicleInvite invite = co_await std::move(t);
+    co_return Invite{invite.code, invite.expiresAt};
+}
+
+rt::Task<void> AppController::applyPhoto(QString vehicleId, std::optional<QString> hash) {
+    const rt::LiveToken alive = live_.token();
+    const int at = indexOf(vehicleId);
+    if (at >= 0) {
+        Vehicle& v = vehicles_[std::size_t(at)];
+        v = v.copyWith(std::nullopt, hash, std::nullopt, !hash.has_value());
+    }
+    auto p = persistGarage();
+    co_await std::move(p);
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+namespace {
+
+// A photo hash goes into a blob name only in its hexadecimal form.
+bool photoHashOk(const QString& hash) { return isSha256Hex(hash); }
+
+}  // namespace
+
+rt::Task<void> AppController::setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName) {
+    const rt::LiveToken alive = live_.token();
+    if (isDirty(vehicleId)) {
+        auto s = syncAll();
+        co_await std::move(s);
+        if (!alive) co_return;
+    }
+    ApiClient* api = api_.get();
+    const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/photo");
+    auto t = authed<rt::Json>([api, path, bytes, fileName] {
+        return api->upload(path, bytes, fileName, QStringLiteral("photo"));
+    });
+    const rt::Json answer = co_await std::move(t);
+    if (!alive) co_return;
+    std::optional<QString> hash;
+    const rt::Json photo = jField(answer, "photo");
+    if (photo.is_object()) hash = jStr(photo, "sha256");
+    if (hash && !photoHashOk(*hash)) throw FormatError("the photo's hash is not a SHA-256");
+    if (hash) {
+        auto w = d_.blobs->write(QStringLiteral("vphoto-") + *hash, bytes);
+        co_await std::move(w);
+        if (!alive) co_return;
+    }
+    auto a = applyPhoto(vehicleId, hash);
+    co_await std::move(a);
+}
+
+rt::Task<void> AppController::removeVehiclePhoto(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    ApiClient* api = api_.get();
+    const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/photo");
+    auto t = authed<rt::Json>([api, path] { return api->direct("DELETE", path); });
+    co_await std::move(t);
+    if (!alive) co_return;
+    auto a = applyPhoto(vehicleId, std::nullopt);
+    co_await std::move(a);
+}
+
+rt::Task<std::optional<QByteArray>> AppController::vehiclePhoto(Vehicle vehicle) {
+    if (!vehicle.photoSha || !photoHashOk(*vehicle.photoSha)) co_return std::nullopt;
+    const QString blob = QStringLiteral("vphoto-") + *vehicle.photoSha;
+    const rt::LiveToken alive = live_.token();
+    try {
+        auto r = d_.blobs->read(blob);
+        auto kept = co_await std::move(r);
+        if (kept && !kept->isEmpty()) co_return kept;
+        if (!alive) co_return std::nullopt;
+        ApiClient* api = api_.get();
+        const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicle.id) + QStringLiteral("/photo");
+        auto t = authed<QByteArray>([api, path] { return api->bytes(path); });
+        QByteArray bytes = co_await std::move(t);
+        if (!alive) co_return std::nullopt;
+        auto w = d_.blobs->write(blob, bytes);
+        co_await std::move(w);
+        co_return bytes;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+rt::Task<void> AppController::pushGarage() {
+    const rt::LiveToken alive = live_.token();
+    ApiClient* api = api_.get();
+    const QStringList deletes = pendingDeletes_;
+    for (const QString& id : deletes) {
+        auto t = authed<bool>([api, id]() -> rt::Task<bool> {
+            auto d = VehicleApi(*api).deleteVehicle(id);
+            co_await std::move(d);
+            co_return true;
+        });
+        co_await std::move(t);
+        if (!alive) co_return;
+        pendingDeletes_.removeAll(id);
+    }
+    for (std::size_t i = 0; i < vehicles_.size(); ++i) {
+        if (!vehicles_[i].dirty) continue;
+        const Vehicle local = vehicles_[i];
+        Vehicle answer;
+        try {
+            auto t = authed<Vehicle>([api, local] { return VehicleApi(*api).putVehicle(local); });
+            answer = co_await std::move(t);
+        } catch (const ApiException& e) {
+            if (!alive) co_return;
+            if (e.code() == u"account_needed") continue;
+            throw;
+        }
+        if (!alive) co_return;
+        answer.dirty = false;
+        if (!answer.variantSnapshot) answer.variantSnapshot = local.variantSnapshot;
+        // The garage may have changed meanwhile: replace the entry where it is now.
+        const int at = indexOf(local.id);
+        if (at >= 0) vehicles_[std::size_t(at)] = answer;
+        if (at >= 0 && std::size_t(at) != i) i = std::size_t(at);
+    }
+    auto p = persistGarage();
+    co_await std::move(p);
+}
+
+rt::Task<void> AppController::pullGarage() {
+    const rt::LiveToken alive = live_.token();
+    ApiClient* api = api_.get();
+    auto t = authed<rt::Json>([api] { return api->direct("GET", QStringLiteral("/vehicles")); });
+    const rt::Json reply = co_await std::move(t);
+    if (!alive) co_return;
+    // A reply without a list is a broken answer, not an empty garage: the
+    // local vehicles must not be dropped on its word.
+    const rt::Json data = jField(reply, "data");
+    if (!data.is_array()) throw ApiException(200, QStringLiteral("server_error"), QStringLiteral("no vehicle list"));
+    std::vector<Vehicle> listed;
+    QHash<QString, qsizetype> index;
+    for (const rt::Json& e : data) {
+        if (!e.is_object()) continue;
+        Vehicle v = Vehicle::fromJson(e, false);
+        // An id that cannot be one path segment could never be addressed again.
+        if (!pathIdOk(v.id)) continue;
+        const auto it = index.constFind(v.id);
+        if (it != index.constEnd()) {
+            listed[std::size_t(*it)] = std::move(v);  // a later duplicate wins
+        } else {
+            index.insert(v.id, qsizetype(listed.size()));
+            listed.push_back(std::move(v));
+        }
+    }
+    QSet<QString> taken;
+    std::vector<Vehicle> garage;
+    std::vector<QString> gone;
+    for (const Vehicle& local : vehicles_) {
+        const auto it = index.constFind(local.id);
+        const bool isListed = it != index.constEnd() && !taken.contains(local.id);
+        if (it != index.constEnd()) taken.insert(local.id);
+        if (local.dirty) {
+            garage.push_back(local);
+        } else if (isListed) {
+            Vehicle remote = listed[std::size_t(*it)];
+            if (!remote.variantSnapshot) remote.variantSnapshot = local.variantSnapshot;
+            garage.push_back(std::move(remote));
+        } else {
+            gone.push_back(local.id);
+        }
+    }
+    for (const QString& id : gone) {
+        auto f = forgetVehicleData(id);
+        co_await std::move(f);
+        if (!alive) co_return;
+    }
+    for (const Vehicle& v : listed)
+        if (!taken.contains(v.id) && !pendingDeletes_.contains(v.id)) garage.push_back(v);
+    vehicles_ = std::move(garage);
+    if (!currentId_ || indexOf(*currentId_) < 0)
+        currentId_ = vehicles_.empty() ? std::nullopt : std::optional<QString>(vehicles_.front().id);
+    auto p = persistGarage();
+    co_await std::move(p);
+}
+
+}  // namespace mer

@@ -1,0 +1,343 @@
+// Language, region, themes and sounds; push registration, the workshop
+// mode and links, and simulated events.
+#include "lib/controller/app_controller.h"
+
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/service/calls/account_api.h"
+#include "lib/core/storage/kv_store.h"
+
+#include <QRegularExpression>
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+}  // namespace
+
+// ---- language and region ----
+
+QString AppController::resolveLocale(const QString& choice, const QStringList& deviceTags,
+                                     const QStringList& supported) {
+    if (choice != u"system" && supported.contains(choice)) return choice;
+    for (const QString& tag : deviceTags) {
+        QString lang = tag;
+        const qsizetype cut = [&] {
+            const qsizetype dash = tag.indexOf(u'-');
+            const qsizetype under = tag.indexOf(u'_');
+            if (dash < 0) return under;
+            if (under < 0) return dash;
+            return std::min(dash, under);
+        }();
+        if (cut >= 0) lang = tag.left(cut);
+        lang = lang.toLower();
+        if (lang == u"ku" && supported.contains(QStringLiteral("ckb"))) lang = QStringLiteral("ckb");
+        if (supported.contains(lang)) return lang;
+    }
+    return QStringLiteral("en");
+}
+
+std::optional<QString> AppController::regionOf(const QStringList& deviceTags) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z]{2,3}(?:[-_][A-Za-z]{4})?[-_]([A-Za-z]{2})(?:$|[-_.@])"));
+    for (const QString& tag : deviceTags) {
+        const auto m = pattern.match(tag);
+        if (m.hasMatch()) return m.captured(1).toUpper();
+    }
+    return std::nullopt;
+}
+
+QString AppController::localeCode() const {
+    return resolveLocale(localeChoice_, d_.deviceLocales(), d_.supportedLocales);
+}
+
+rt::Task<void> AppController::setLocaleChoice(QString code) {
+    if (code == localeChoice_) co_return;
+    const rt::LiveToken alive = live_.token();
+    localeChoice_ = code;
+    auto w = d_.kv->setString(QStringLiteral("prefs.locale"), code);
+    co_await std::move(w);
+    if (!alive) co_return;
+    notifyListeners();
+    if (d_.hooks.replanNotices) rt::spawn(d_.hooks.replanNotices());
+    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        if (!alive) co_return;
+        auto r = self->refreshEventsQuietly(true);
+        co_await std::move(r);
+    }(this, alive));
+}
+
+// ---- themes ----
+
+std::optional<QString> AppController::chosenThemeId() const {
+    if (themePerCar_) {
+        if (const auto v = currentVehicle()) {
+            if (auto own = d_.kv->getString(QStringLiteral("prefs.theme.") + v->id)) return own;
+        }
+    }
+    return themeId_;
+}
+
+std::vector<ThemeDef> AppController::availableThemes() const {
+    return catalog_->bundle().themesFor(currentVariant());
+}
+
+ThemeDef AppController::activeTheme() const {
+    const auto chosen = chosenThemeId();
+    if (chosen) {
+        if (d_.hooks.ownThemes)
+            for (const ThemeDef& t : d_.hooks.ownThemes())
+                if (t.id == *chosen) return t;
+        for (const ThemeDef& t : availableThemes())
+            if (t.id == *chosen) return t;
+    }
+    return catalog_->bundle().defaultTheme();
+}
+
+rt::Task<void> AppController::setTheme(QString id) {
+    const rt::LiveToken alive = live_.token();
+    const auto v = currentVehicle();
+    if (themePerCar_ && v) {
+        auto w = d_.kv->setString(QStringLiteral("prefs.theme.") + v->id, id);
+        co_await std::move(w);
+    } else {
+        themeId_ = id;
+        auto w = d_.kv->setString(QStringLiteral("prefs.themeId"), id);
+        co_await std::move(w);
+    }
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+rt::Task<void> AppController::setThemePerCar(bool on) {
+    const rt::LiveToken alive = live_.token();
+    const QString seen = activeTheme().id;
+    themePerCar_ = on;
+    {
+        auto w = d_.kv->setString(QStringLiteral("prefs.themePerCar"), flagText(on));
+        co_await std::move(w);
+        if (!alive) co_return;
+    }
+    if (!on) {
+        themeId_ = seen;
+        auto w = d_.kv->setString(QStringLiteral("prefs.themeId"), seen);
+        co_await std::move(w);
+        if (!alive) co_return;
+    }
+    notifyListeners();
+}
+
+rt::Task<void> AppController::setThemeMode(QString mode) {
+    const rt::LiveToken alive = live_.token();
+    themeMode_ = mode;
+    auto w = d_.kv->setString(QStringLiteral("prefs.themeMode"), mode);
+    co_await std::move(w);
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+rt::Task<void> AppController::restoreDefaultTheme() {
+    const rt::LiveToken alive = live_.token();
+    themeId_.reset();
+    themeMode_ = QStringLiteral("system");
+    {
+        auto r = d_.kv->remove(QStringLiteral("prefs.themeId"));
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    if (const auto v = currentVehicle()) {
+        auto r = d_.kv->remove(QStringLiteral("prefs.theme.") + v->id);
+        co_await std::move(r);
+        if (!alive) co_return;
+    }
+    auto w = d_.kv->setString(QStringLiteral("prefs.themeMode"), QStringLiteral("system"));
+    co_await std::move(w);
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+rt::Task<void> AppController::setUiSounds(bool on) {
+    const rt::LiveToken alive = live_.token();
+    uiSounds_ = on;
+    auto w = d_.kv->setString(QStringLiteral("prefs.uiSounds"), flagText(on));
+    co_await std::move(w);
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+namespace {
+
+const AssetRef* tapAsset(const CatalogManifest* manifest, const ThemeDef& theme) {
+    if (!manifest || !theme.tapSound) return nullptr;
+    for (const AssetRef& a : manifest->assets)
+        if (a.id == *theme.tapSound) return &a;
+    return nullptr;
+}
+
+}  // namespace
+
+bool AppController::themeHasSound() const { return tapAsset(catalog_->manifest(), activeTheme()) != nullptr; }
+
+rt::Task<bool> AppController::playTapSound(bool preview) {
+    if (!uiSounds_ && !preview) co_return false;
+    const AssetRef* asset = tapAsset(catalog_->manifest(), activeTheme());
+    if (!asset || !d_.hooks.playSound) co_return false;
+    const AssetRef ref = *asset;
+    const rt::LiveToken alive = live_.token();
+    auto r = catalog_->assetBytes(ref.id);
+    const auto bytes = co_await std::move(r);
+    if (!alive || !bytes) co_return false;
+    auto p = d_.hooks.playSound(*bytes, ref.sha256, ref.mime.value_or(QString()));
+    co_await std::move(p);
+    co_return true;
+}
+
+// ---- push ----
+
+rt::Task<void> AppController::syncPush() {
+    if (!phoneReminders_ || !user() || !d_.hooks.pushToken) co_return;
+    const rt::LiveToken alive = live_.token();
+    auto t = d_.hooks.pushToken();
+    const std::optional<QString> token = co_await std::move(t);
+    if (!alive || !token || token->isEmpty() || !user()) co_return;
+    const QString line = QStringList{user()->id, serverUrl_, pushOffers_ ? QStringLiteral("true") : QStringLiteral("false"),
+                                     *token}
+                             .join(u'|');
+    if (d_.kv->getString(QStringLiteral("push.sent")) == line) co_return;
+    rt::Json body = rt::Json::object();
+    body["kind"] = "fcm";
+    body["token"] = rt::fromQString(*token);
+    body["offers"] = pushOffers_;
+    ApiClient* api = api_.get();
+    try {
+        auto put = authed<rt::Json>([api, body] { return api->direct("PUT", QStringLiteral("/me/push"), body); });
+        co_await std::move(put);
+    } catch (const ApiException&) {
+        co_return;
+    } catch (const NetworkException&) {
+        co_return;
+    }
+    if (!alive) co_return;
+    auto w = d_.kv->setString(QStringLiteral("push.sent"), line);
+    co_await std::move(w);
+}
+
+rt::Task<void> AppController::stopPush() {
+    const auto sent = d_.kv->getString(QStringLiteral("push.sent"));
+    if (!sent || sent->isEmpty()) co_return;
+    const rt::LiveToken alive = live_.token();
+    {
+        auto w = d_.kv->setString(QStringLiteral("push.sent"), QString());
+        co_await std::move(w);
+        if (!alive) co_return;
+    }
+    ApiClient* api = api_.get();
+    try {
+        auto del = authed<rt::Json>(
+            [api] { return api->direct("DELETE", QStringLiteral("/me/push"), rt::Json::object()); });
+        co_await std::move(del);
+    } catch (const std::exception&) {
+        // Withdrawing is best effort.
+    }
+    if (!alive) co_return;
+    if (d_.hooks.dropPushRegistration) {
+        auto d = d_.hooks.dropPushRegistration();
+        co_await std::move(d);
+    }
+}
+
+rt::Task<void> AppController::pushOpened(QString id) {
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    if (!ok || id.trimmed() != id) co_return;
+    rt::Json body = rt::Json::object();
+    body["id"] = n;
+    ApiClient* api = api_.get();
+    try {
+        auto t = authed<rt::Json>([api, body] { return api->direct("POST", QStringLiteral("/me/push/opened"), body); });
+        co_await std::move(t);
+    } catch (const std::exception&) {
+    }
+}
+
+rt::Task<void> AppController::setPushOffers(bool on) {
+    const rt::LiveToken alive = live_.token();
+    pushOffers_ = on;
+    {
+        auto w = d_.kv->setString(QStringLiteral("prefs.pushOffers"), flagText(on));
+        co_await std::move(w);
+        if (!alive) co_return;
+    }
+    notifyListeners();
+    auto s = syncPush();
+    co_await std::move(s);
+}
+
+// ---- workshop mode and links ----
+
+rt::Task<void> AppController::setShopMode(bool on) {
+    const rt::LiveToken alive = live_.token();
+    shopMode_ = on;
+    auto w = d_.kv->setString(QStringLiteral("prefs.shopMode"), flagText(on));
+    co_await std::move(w);
+    if (!alive) co_return;
+    notifyListeners();
+}
+
+rt::Task<MyShops> AppController::loadMyShops() {
+    const rt::LiveToken alive = live_.token();
+    const std::optional<QString> userId = user() ? std::optional<QString>(user()->id) : std::nullopt;
+    ApiClient* api = api_.get();
+    auto t = authed<rt::Json>([api] { return api->direct("GET", QStringLiteral("/me/shops")); });
+    const rt::Json answer = co_await std::move(t);
+    MyShops shops = MyShops::of(answer);
+    if (!alive) co_return shops;
+    const std::optional<QString> nowId = user() ? std::optional<QString>(user()->id) : std::nullopt;
+    if (userId == nowId) {
+        myShops_ = shops;
+        notifyListeners();
+    }
+    co_return shops;
+}
+
+// ---- simulated events ----
+
+rt::Task<void> AppController::triggerSimulation(QString scenario) {
+    const auto v = currentVehicle();
+    if (!v) co_return;
+    const rt::LiveToken alive = live_.token();
+    const QString id = v->id;
+    std::exception_ptr failure;
+    try {
+        if (v->dirty) {
+            auto p = pushGarage();
+            co_await std::move(p);
+            if (!alive) co_return;
+        }
+        ApiClient* api = api_.get();
+        rt::Json body = rt::Json::object();
+        body["scenario"] = rt::fromQString(scenario);
+        body["seed"] = nullptr;
+        const QString path = QStringLiteral("/sim/vehicles/") + pathSegment(id) + QStringLiteral("/trigger");
+        auto t = authed<rt::Json>([api, path, body] { return api->direct("POST", path, body); });
+        co_await std::move(t);
+        if (!alive) co_return;
+        auto e = pullEvents(id, false);
+        co_await std::move(e);
+        if (!alive) co_return;
+        online_ = true;
+    } catch (const NetworkException&) {
+        failure = std::current_exception();
+        if (alive) online_ = false;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) co_return;
+    notifyListeners();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace mer

@@ -1,0 +1,51 @@
+#pragma once
+// The one way a service object runs a signed request: through the runner it
+// was given. The application's runner makes sure the device has a session,
+// runs the request and, when the service answers "unauthenticated", repairs
+// the session and runs the same request once more; tests and plain callers
+// pass directRun() or nothing. A request is made anew on every run, so it
+// must be safe to start again; it keeps its answer itself (in state it
+// captured), which runAuthedFor() does for a request that gives a value.
+#include "runtime/task.h"
+
+#include <functional>
+#include <optional>
+#include <memory>
+#include <utility>
+
+namespace mer {
+
+// One request, started afresh on every call.
+using AuthedRequest = std::function<rt::Task<void>()>;
+// Runs a request as often as its rules say; completes or fails as the last run did.
+using AuthedRun = std::function<rt::Task<void>(AuthedRequest)>;
+
+// Runs the request once, as it is.
+inline AuthedRun directRun() {
+    return [](AuthedRequest request) { return request(); };
+}
+
+// Runs `request` through `run`, or once as it is when `run` is empty.
+inline rt::Task<void> runAuthed(AuthedRun run, AuthedRequest request) {
+    if (run) {
+        auto t = run(std::move(request));
+        co_await std::move(t);
+    } else {
+        auto t = request();
+        co_await std::move(t);
+    }
+}
+
+// A request that gives a value, through `run`: the answer of the last run.
+template <typename T>
+rt::Task<T> runAuthedFor(AuthedRun run, std::function<rt::Task<T>()> request) {
+    auto answer = std::make_shared<std::optional<T>>();
+    auto t = runAuthed(std::move(run), [request, answer]() -> rt::Task<void> {
+        auto r = request();
+        answer->emplace(co_await std::move(r));
+    });
+    co_await std::move(t);
+    co_return T(std::move(**answer));
+}
+
+}  // namespace mer
