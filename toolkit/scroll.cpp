@@ -257,11 +257,21 @@ void LazyListElement::placeOffset() {
         c->clearPendingIndex();
         anchor_ = std::clamp(*index, 0, std::max(0, a.itemCount - 1));
         anchorDelta_ = 0;
-        target = a.padding.top + itemTop(anchor_);
+        // The first row goes to the top of the list, its padding shown too.
+        target = anchor_ == 0 ? 0.0 : a.padding.top + itemTop(anchor_);
     } else if (!lastOffset_ || *lastOffset_ != c->offset()) {
-        // Scrolled (or first shown): the anchor follows the offset.
+        // Scrolled (or first shown): the anchor follows the offset. Rows that
+        // came in at the top have only a guessed height yet: the anchor is the
+        // first row in view already measured, so that what was on the screen
+        // stays when they are measured.
         const double y = c->offset() - a.padding.top;
         anchor_ = indexAt(std::max(0.0, y));
+        if (a.measureRows) {
+            const double bottom = y + viewportExtent();
+            int k = anchor_;
+            while (k < a.itemCount && itemTop(k) < bottom && !(k < int(measured_.size()) && measured_[std::size_t(k)] >= 0)) ++k;
+            if (k < a.itemCount && itemTop(k) < bottom) anchor_ = k;
+        }
         anchorDelta_ = y - itemTop(anchor_);
     } else if (!uniform()) {
         target = a.padding.top + itemTop(anchor_) + anchorDelta_;

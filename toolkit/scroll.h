@@ -20,8 +20,8 @@ public:
     void setExtents(double maxScrollExtent, double viewport);
 
     // Brings the row at `index` of a lazy list to the top of the view (as far
-    // as the list can scroll), with rows of any height. Acted on by the list
-    // at its next build.
+    // as the list can scroll; the first row brings the top of the list), with
+    // rows of any height. Acted on by the list at its next build.
     void jumpToIndex(int index);
     std::optional<int> pendingIndex() const { return pendingIndex_; }
     // The list took the jump.

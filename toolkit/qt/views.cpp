@@ -668,9 +668,11 @@ void LazyListView::place(const std::vector<Row>& rows, double content, double st
 
 int LazyListView::measure(QWidget* row, const Insets& padding) const {
     const int w = std::max(0, viewport()->width() - int(padding.left + padding.right));
-    if (row->hasHeightForWidth()) return row->heightForWidth(w);
-    if (QLayout* l = row->layout(); l && l->hasHeightForWidth()) return l->totalHeightForWidth(w);
-    return row->sizeHint().height();
+    int h = row->sizeHint().height();
+    if (row->hasHeightForWidth()) h = row->heightForWidth(w);
+    else if (QLayout* l = row->layout(); l && l->hasHeightForWidth()) h = l->totalHeightForWidth(w);
+    // A row's own limits (a fixed height) win over what its content asks for.
+    return std::clamp(h, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
 }
 
 void LazyListView::relayout() {
