@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <cmath>
 #include <numbers>
@@ -377,7 +378,9 @@ QImage gaussianBlur(const QImage& src, double sigma) {
     const int wu = wl + 2;
     const int m = int(std::lround((12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4)));
     const std::size_t n = std::size_t(w) * std::size_t(h);
-    std::vector<std::uint8_t> ch[4];
+    // Scratch planes kept between calls: a blur a frame allocates nothing.
+    thread_local std::vector<std::uint8_t> planes[4], scratch;
+    auto& ch = planes;
     for (auto& c : ch) c.resize(n);
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -389,7 +392,8 @@ QImage gaussianBlur(const QImage& src, double sigma) {
             ch[3][i] = std::uint8_t(qBlue(line[x]));
         }
     }
-    std::vector<std::uint8_t> tmp(n);
+    auto& tmp = scratch;
+    tmp.resize(n);
     // One box pass along lines of `len` values `stride` apart, `count` lines `step` apart.
     auto box = [&](std::vector<std::uint8_t>& data, int r, int len, int count, std::size_t stride, std::size_t step) {
         const int span = 2 * r + 1;
@@ -498,31 +502,31 @@ void Canvas::popEntry() {
         cur_->restore();
         return;
     }
-    if (l->clip) {
+    // What lies outside the clip (smooth edges) or the mask goes: the layer
+    // keeps its pixels by the alpha of a mask drawn once over all of it.
+    auto keepBy = [&l](const std::function<void(QPainter&)>& drawMask) {
+        QImage mask(l->image.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(l->image.devicePixelRatio());
+        mask.fill(Qt::transparent);
+        {
+            QPainter m(&mask);
+            m.setRenderHint(QPainter::Antialiasing, true);
+            m.setTransform(l->transform);
+            drawMask(m);
+        }
         l->painter->save();
-        l->painter->setTransform(l->transform);
+        l->painter->resetTransform();
         l->painter->setClipping(false);
-        l->painter->setRenderHint(QPainter::Antialiasing, true);
+        l->painter->setOpacity(1);
         l->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QPainterPath all;
-        all.addRect(QRectF(-1e5, -1e5, 2e5, 2e5));
-        l->painter->fillPath(all.subtracted(*l->clip), Qt::transparent);
-        l->painter->fillPath(*l->clip, Qt::black);
+        l->painter->drawImage(QPointF(0, 0), mask);
         l->painter->restore();
-    }
+    };
+    if (l->clip) keepBy([&l](QPainter& m) { m.fillPath(*l->clip, Qt::black); });
     if (l->mask.isSet()) {
-        l->painter->save();
-        l->painter->setTransform(l->transform);
-        l->painter->setClipping(false);
-        l->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        l->painter->fillRect(l->bounds, gradientBrush(l->mask, l->bounds, dir_));
         // Outside the mask's box nothing of the layer shows.
-        QPainterPath outside;
-        outside.addRect(QRectF(-1e5, -1e5, 2e5, 2e5));
-        QPainterPath inside;
-        inside.addRect(l->bounds);
-        l->painter->fillPath(outside.subtracted(inside), Qt::transparent);
-        l->painter->restore();
+        const QBrush brush = gradientBrush(l->mask, l->bounds, dir_);
+        keepBy([&l, &brush](QPainter& m) { m.fillRect(l->bounds, brush); });
     }
     l->painter->end();
     cur_ = l->parent;
@@ -573,7 +577,16 @@ struct BlurCache {
     static constexpr std::size_t capacity = 128;
     const QImage* find(const BlurKey& k) {
         auto it = images.find(k);
-        return it == images.end() ? nullptr : &it->second;
+        if (it == images.end()) return nullptr;
+        // The most recently used last: a shadow drawn every frame is not pushed
+        // out by pictures that change every frame.
+        if (!order.empty() && !(order.back() == k)) {
+            if (auto pos = std::find(order.begin(), order.end(), k); pos != order.end()) {
+                order.erase(pos);
+                order.push_back(k);
+            }
+        }
+        return &it->second;
     }
     void put(BlurKey k, QImage img) {
         if (images.size() >= capacity && !order.empty()) {
