@@ -574,7 +574,9 @@ struct BlurKeyHash {
 struct BlurCache {
     std::unordered_map<BlurKey, QImage, BlurKeyHash> images;
     std::deque<BlurKey> order;
-    static constexpr std::size_t capacity = 128;
+    std::size_t capacity = 128;
+    std::size_t maxBytes = std::size_t(32) << 20;
+    std::size_t bytes = 0;
     const QImage* find(const BlurKey& k) {
         auto it = images.find(k);
         if (it == images.end()) return nullptr;
@@ -589,10 +591,15 @@ struct BlurCache {
         return &it->second;
     }
     void put(BlurKey k, QImage img) {
-        if (images.size() >= capacity && !order.empty()) {
-            images.erase(order.front());
+        const auto size = std::size_t(img.sizeInBytes());
+        while (!order.empty() && (images.size() >= capacity || bytes + size > maxBytes)) {
+            if (auto it = images.find(order.front()); it != images.end()) {
+                bytes -= std::size_t(it->second.sizeInBytes());
+                images.erase(it);
+            }
             order.pop_front();
         }
+        bytes += size;
         order.push_back(k);
         images[std::move(k)] = std::move(img);
     }
@@ -602,13 +609,35 @@ BlurCache& blurCache() {
     return c;
 }
 
-BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr) {
+// Pictures of paths drawn again and again (a card's background every frame):
+// drawing a picture is a plain copy, where a path is rasterised anew. A path
+// is kept only from its second drawing on, so one that changes every frame
+// costs no more than a look-up.
+struct PathCache {
+    BlurCache pictures{.images = {}, .order = {}, .capacity = 96, .maxBytes = std::size_t(16) << 20, .bytes = 0};
+    std::unordered_map<std::size_t, int> seen;  // hashes of paths drawn once
+};
+PathCache& pathCache() {
+    thread_local PathCache c;
+    return c;
+}
+
+BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr, TextDirection dir) {
     BlurKey k;
     QDataStream out(&k.bytes, QIODevice::WriteOnly);
     out << p << paint.color.argb << int(paint.style) << paint.strokeWidth << int(paint.cap) << int(paint.join) << paint.blurSigma
         << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << dpr << int(paint.gradient.kind);
     for (Color c : paint.gradient.colors) out << c.argb;
     for (double v : paint.gradient.stops) out << v;
+    // Where the gradient runs (directional alignments follow the direction).
+    const Gradient& g = paint.gradient;
+    auto align = [&out](const Alignment& a) { out << a.x << a.y << a.directional; };
+    align(g.begin);
+    align(g.end);
+    align(g.center);
+    out << g.radius << g.focal.has_value() << g.stretch;
+    if (g.focal) align(*g.focal);
+    out << int(dir);
     return k;
 }
 
@@ -627,7 +656,7 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     // relative to its corner.
     const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
     BlurCache& cache = blurCache();
-    BlurKey key = blurKey(p.qt(), paint, local, dpr);
+    BlurKey key = blurKey(p.qt(), paint, local, dpr, dir_);
     const QImage* hit = cache.find(key);
     QImage img;
     if (hit) {
@@ -644,7 +673,7 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
             Paint sharp = paint;
             sharp.blurSigma = 0;
             Canvas inner(q, size_, dir_);
-            inner.drawPath(p, sharp);
+            inner.drawDirect(p, sharp);
         }
         img = gaussianBlur(img, paint.blurSigma * dpr);
         img.setDevicePixelRatio(dpr);
@@ -656,11 +685,61 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     cur_->restore();
 }
 
+bool Canvas::drawCached(const Path& p, const Paint& paint) {
+    if (cur_->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    QPaintDevice* dev = cur_->device();
+    const double dpr = dev ? dev->devicePixelRatioF() : 1.0;
+    const QTransform world = cur_->worldTransform();
+    const double pad = paint.style == PaintStyle::stroke ? paint.strokeWidth * 2 + 2 : 2;
+    const QRectF mapped = world.mapRect(p.bounds()).adjusted(-pad, -pad, pad, pad);
+    // Large pictures are not worth their memory; tiny ones not the look-up.
+    const double pixels = mapped.width() * mapped.height() * dpr * dpr;
+    if (!(pixels >= 256 && pixels <= 400000)) return false;
+    const QPointF corner(std::floor(mapped.left()), std::floor(mapped.top()));
+    const QRectF area(corner, QSizeF(std::ceil(mapped.width()) + 1, std::ceil(mapped.height()) + 1));
+    const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
+    PathCache& cache = pathCache();
+    BlurKey key = blurKey(p.qt(), paint, local, dpr, dir_);
+    key.bytes.append(char(paint.antiAlias));
+    const QImage* hit = cache.pictures.find(key);
+    QImage img;
+    if (hit) {
+        img = *hit;
+    } else {
+        const std::size_t h = qHash(key.bytes);
+        if (cache.seen.size() > 4096) cache.seen.clear();
+        if (cache.seen[h]++ == 0) return false;  // the first time: drawn as it is
+        img = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return false;
+        img.fill(Qt::transparent);
+        {
+            QPainter q(&img);
+            q.scale(dpr, dpr);
+            q.setTransform(local, true);
+            Canvas inner(q, size_, dir_);
+            inner.drawDirect(p, paint);
+        }
+        img.setDevicePixelRatio(dpr);
+        cache.seen.erase(h);
+        cache.pictures.put(std::move(key), img);
+    }
+    cur_->save();
+    cur_->resetTransform();
+    cur_->drawImage(area.topLeft(), img);
+    cur_->restore();
+    return true;
+}
+
 void Canvas::drawPath(const Path& p, const Paint& paint) {
     if (paint.blurSigma > 0) {
         drawBlurred(p, paint);
         return;
     }
+    if (drawCached(p, paint)) return;
+    drawDirect(p, paint);
+}
+
+void Canvas::drawDirect(const Path& p, const Paint& paint) {
     cur_->save();
     cur_->setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     const QRectF box = p.bounds();
