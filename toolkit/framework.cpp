@@ -699,7 +699,17 @@ void Binding::scheduleFrame() {
         return;
     }
     frameScheduled_ = true;
+    if (!visible_.value()) return;  // asked for when shown again
     if (onFrameRequested) onFrameRequested();
+}
+
+void Binding::setVisible(bool visible) {
+    if (visible == visible_.value()) return;
+    // A frame asked for while hidden is asked of the host now.
+    const bool pending = visible && frameScheduled_ && !inFrame_;
+    if (pending) frameScheduled_ = false;
+    visible_.setValue(visible);  // tickers pause or go on
+    if (pending && !frameScheduled_) scheduleFrame();
 }
 
 void Binding::drawFrame() {

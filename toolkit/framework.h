@@ -699,6 +699,13 @@ public:
     void setWindow(const MediaQueryData& w) { window_.setValue(w); }
     ValueNotifier<MediaQueryData>& windowNotifier() { return window_; }
 
+    // Whether the window shows the tree (the host tells). While hidden no frame
+    // is asked of the host and the tickers pause; a frame asked for meanwhile
+    // is asked for when the window is shown again.
+    bool visible() const { return visible_.value(); }
+    void setVisible(bool visible);
+    Listenable& visibilityNotifier() { return visible_; }
+
     // Unmounts the whole tree (states are disposed).
     void teardown();
 
@@ -722,6 +729,7 @@ private:
     std::vector<std::pair<ListenerId, std::function<void()>>> frameListeners_;
     ListenerId nextListener_ = 1;
     ValueNotifier<MediaQueryData> window_;
+    ValueNotifier<bool> visible_{true};
 };
 
 // ---------------------------------------------------------------- helpers

@@ -55,6 +55,13 @@ void Route::notifyPopInvoked(bool didPop) {
         if (s->widget().args.onPopInvoked) s->widget().args.onPopInvoked(didPop);
 }
 
+void Route::exitDone() {
+    if (auto done = std::move(onExitDone_)) {
+        onExitDone_ = nullptr;
+        done();
+    }
+}
+
 void Route::markNeedsRebuild() {
     ++version_;
     if (navigator_) navigator_->setState();
@@ -131,14 +138,14 @@ namespace navigator_impl {
 // Where a route sits in its stack, for the widgets of that route.
 class ModalScope : public InheritedWidget {
 public:
-    ModalScope(Route* r, bool current, bool first, WidgetPtr child)
-        : InheritedWidget({}, std::move(child)), route(r), current(current), first(first) {}
+    ModalScope(Route* r, bool current, bool first, bool leaving, WidgetPtr child)
+        : InheritedWidget({}, std::move(child)), route(r), current(current), first(first), leaving(leaving) {}
     bool updateShouldNotify(const InheritedWidget& old) const override {
         const auto& o = static_cast<const ModalScope&>(old);
-        return o.route != route || o.current != current || o.first != first;
+        return o.route != route || o.current != current || o.first != first || o.leaving != leaving;
     }
     Route* route;
-    bool current, first;
+    bool current, first, leaving;
 };
 
 // Hosts one route; builds its content once and keeps it while the route lives.
@@ -168,7 +175,7 @@ public:
             frame_ = w.route->buildFrame(ctx, content_);
             framedFor_ = w.route.get();
         }
-        return ModalScope(w.route.get(), w.current, w.first, Offstage({.offstage = w.offstage, .child = frame_}));
+        return ModalScope(w.route.get(), w.current, w.first, w.route->isLeaving(), Offstage({.offstage = w.offstage, .child = frame_}));
     }
     void didUpdateWidget(const RouteHost& old) override {
         if (old.route != widget().route || old.version != widget().version) stale_ = true;
@@ -267,6 +274,8 @@ void NavigatorState::didUpdateWidget(const Navigator& old) {
 
 void NavigatorState::dispose() {
     escape_.cancel();
+    for (auto& r : leaving_) r->onExitDone_ = nullptr;
+    leaving_.clear();
     // Whoever still waits on a route completes without a result.
     auto routes = std::move(routes_);
     routes_.clear();
@@ -275,6 +284,9 @@ void NavigatorState::dispose() {
 
 void NavigatorState::install(const RoutePtr& r) {
     r->navigator_ = this;
+    r->leaving_ = false;
+    r->onExitDone_ = nullptr;
+    std::erase(leaving_, r);
     r->id_ = nextId_++;
     r->completion_->clock = &context().clock();
 }
@@ -291,6 +303,8 @@ WidgetPtr NavigatorState::build(BuildContext&) {
     hosts.reserve(routes_.size());
     for (std::size_t i = 0; i < routes_.size(); ++i)
         hosts.push_back(navigator_impl::RouteHost(routes_[i], i < firstShown, i + 1 == routes_.size(), i == 0));
+    // Popped pages that still animate out lie over the stack.
+    for (const RoutePtr& r : leaving_) hosts.push_back(navigator_impl::RouteHost(r, false, false, false));
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
 }
 
@@ -358,6 +372,17 @@ void NavigatorState::popAny(std::any result) {
     if (routes_.size() <= 1) return;
     RoutePtr r = routes_.back();
     routes_.pop_back();
+    if (r->animatesExit() && mounted()) {
+        // Shown over the page below until its page has animated out.
+        r->leaving_ = true;
+        leaving_.insert(leaving_.begin(), r);
+        r->onExitDone_ = [this, alive = token(), raw = r.get()] {
+            if (!alive) return;
+            raw->leaving_ = false;
+            std::erase_if(leaving_, [raw](const RoutePtr& x) { return x.get() == raw; });  // may free it
+            setState();
+        };
+    }
     setState();
     finish(r, std::move(result), true);
 }

@@ -93,6 +93,15 @@ public:
     void markNeedsRebuild();
     std::uint64_t version() const { return version_; }
 
+    // A route whose page animates out when popped: it has left the stack (and
+    // its awaiter has its result) but stays shown over the page below until
+    // its page calls exitDone().
+    virtual bool animatesExit() const { return false; }
+    // Popped and still animating out.
+    bool isLeaving() const { return leaving_; }
+    // The page's exit animation ended: the route leaves the screen.
+    void exitDone();
+
 protected:
     QString name_;
 
@@ -105,6 +114,8 @@ private:
     std::uint64_t id_ = 0;
     std::uint64_t version_ = 0;
     std::vector<PopScopeState*> scopes_;
+    bool leaving_ = false;
+    std::function<void()> onExitDone_;
 };
 template <typename T>
 RoutePtr Route::withResult() {
@@ -274,6 +285,8 @@ public:
     void removeRoute(const RoutePtr& route);
 
     const std::vector<RoutePtr>& routes() const { return routes_; }
+    // Popped routes still animating out, lowest first (shown over the stack).
+    const std::vector<RoutePtr>& leavingRoutes() const { return leaving_; }
     const Route* top() const { return routes_.empty() ? nullptr : routes_.back().get(); }
     QStringList routeNames() const;
 
@@ -298,6 +311,7 @@ private:
     RoutePtr homeRoute_;
     void finish(const RoutePtr& r, std::any result, bool popped);
     std::vector<RoutePtr> routes_;
+    std::vector<RoutePtr> leaving_;
     std::uint64_t nextId_ = 1;
     KeyHandlerRegistration escape_;
 };

@@ -27,6 +27,11 @@ void ScrollController::setExtents(double maxScrollExtent, double viewport) {
     }
 }
 
+void ScrollController::jumpToIndex(int index) {
+    pendingIndex_ = std::max(0, index);
+    notifyListeners();
+}
+
 namespace scroll_impl {
 
 // The state of a scrolling widget that keeps its own controller when none is
@@ -91,14 +96,20 @@ void LazyListElement::mount(Element* parent) {
 void LazyListElement::update(const WidgetPtr& newWidget) {
     auto* before = list().args.controller.get();
     Element::update(newWidget);
-    if (list().args.controller.get() != before) listen();
+    if (list().args.controller.get() != before) {
+        listen();
+        lastOffset_.reset();
+    }
+    topsStale_ = true;  // the count or the heights may have changed
     rebuildAll_ = true;
     forceRebuild();
     markNeedsRenderSync();
 }
 
 void LazyListElement::listen() {
-    slot_.listen(list().args.controller.get(), [this] { markNeedsBuild(); });
+    slot_.listen(list().args.controller.get(), [this] {
+        if (!settingOffset_) markNeedsBuild();
+    });
 }
 
 void LazyListElement::deactivate() {
@@ -118,9 +129,58 @@ double LazyListElement::viewportExtent() const {
     return MediaQueryData{}.height;
 }
 
+bool LazyListElement::uniform() const {
+    const auto& a = list().args;
+    return !a.itemExtentBuilder && !a.measureRows;
+}
+
+double LazyListElement::estimatedExtent() const {
+    const auto& a = list().args;
+    return measuredCount_ > 0 ? measuredSum_ / measuredCount_ : std::max(0.0, a.itemExtent);
+}
+
+double LazyListElement::itemExtentAt(int index) const {
+    const auto& a = list().args;
+    if (a.itemExtentBuilder) return std::max(0.0, a.itemExtentBuilder(index));
+    if (a.measureRows) {
+        if (index >= 0 && index < int(measured_.size()) && measured_[std::size_t(index)] >= 0) return measured_[std::size_t(index)];
+        return estimatedExtent();
+    }
+    return std::max(0.0, a.itemExtent);
+}
+
+void LazyListElement::layoutRows() const {
+    const int n = std::max(0, list().args.itemCount);
+    if (!topsStale_ && int(tops_.size()) == n + 1) return;
+    tops_.assign(std::size_t(n) + 1, 0.0);
+    for (int i = 0; i < n; ++i) tops_[std::size_t(i) + 1] = tops_[std::size_t(i)] + itemExtentAt(i);
+    topsStale_ = false;
+}
+
+double LazyListElement::itemTop(int index) const {
+    const int n = std::max(0, list().args.itemCount);
+    index = std::clamp(index, 0, n);
+    if (uniform()) return index * std::max(0.0, list().args.itemExtent);
+    layoutRows();
+    return tops_[std::size_t(index)];
+}
+
+int LazyListElement::indexAt(double y) const {
+    const int n = list().args.itemCount;
+    if (n <= 0) return 0;
+    if (uniform()) {
+        const double e = list().args.itemExtent;
+        return e > 0 ? std::clamp(int(std::floor(y / e)), 0, n - 1) : 0;
+    }
+    layoutRows();
+    // The last row whose top is at or above y.
+    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + n, y);
+    return std::clamp(int(it - tops_.begin()) - 1, 0, n - 1);
+}
+
 double LazyListElement::contentExtent() const {
     const auto& a = list().args;
-    return a.itemCount * a.itemExtent + a.padding.vertical();
+    return itemTop(std::max(0, a.itemCount)) + a.padding.vertical();
 }
 
 void LazyListElement::setViewportExtent(double h) {
@@ -129,17 +189,111 @@ void LazyListElement::setViewportExtent(double h) {
     markNeedsBuild();
 }
 
+void LazyListElement::setViewportWidth(double w) {
+    if (reportedWidth_ && *reportedWidth_ == w) return;
+    const bool had = reportedWidth_.has_value();
+    reportedWidth_ = w;
+    if (!had || !list().args.measureRows) return;
+    // Heights measured at the old width say little now.
+    std::fill(measured_.begin(), measured_.end(), -1.0);
+    measuredSum_ = 0;
+    measuredCount_ = 0;
+    topsStale_ = true;
+    markNeedsBuild();
+    markNeedsRenderSync();
+}
+
+void LazyListElement::reportItemExtent(int index, double extent) {
+    const auto& a = list().args;
+    if (!a.measureRows || index < 0 || index >= a.itemCount || !(extent >= 0)) return;
+    if (int(measured_.size()) != a.itemCount) measured_.resize(std::size_t(a.itemCount), -1.0);
+    double& m = measured_[std::size_t(index)];
+    if (m == extent) return;
+    if (m >= 0) {
+        measuredSum_ -= m;
+    } else {
+        ++measuredCount_;
+    }
+    m = extent;
+    measuredSum_ += extent;
+    topsStale_ = true;
+    markNeedsBuild();
+}
+
 std::pair<int, int> LazyListElement::visibleRange() const {
     const auto& a = list().args;
-    if (a.itemCount <= 0 || a.itemExtent <= 0) return {0, -1};
+    if (a.itemCount <= 0 || (uniform() && a.itemExtent <= 0)) return {0, -1};
     const double offset = a.controller ? a.controller->offset() : 0.0;
     const double top = offset - a.padding.top - a.cacheExtent;
     const double bottom = offset - a.padding.top + viewportExtent() + a.cacheExtent;
-    int first = int(std::floor(top / a.itemExtent));
-    int last = int(std::ceil(bottom / a.itemExtent)) - 1;
-    first = std::clamp(first, 0, a.itemCount - 1);
-    last = std::clamp(last, 0, a.itemCount - 1);
-    return {first, last};
+    const int first = indexAt(std::max(0.0, top));
+    int last = indexAt(bottom);
+    // A row that starts exactly at the bottom edge is not in range.
+    if (last > first && itemTop(last) >= bottom) --last;
+    return {first, std::max(first, last)};
+}
+
+void LazyListElement::placeOffset() {
+    // Where the view stands: the row at its top (the anchor) and how far into
+    // it. A scroll moves the anchor; a change of the rows' heights moves the
+    // offset so that the anchor stays put on the screen.
+    const auto& a = list().args;
+    auto* c = a.controller.get();
+    if (!c) return;
+    if (int(measured_.size()) != std::max(0, a.itemCount)) {
+        measured_.resize(std::size_t(std::max(0, a.itemCount)), -1.0);
+        measuredSum_ = 0;
+        measuredCount_ = 0;
+        for (double m : measured_)
+            if (m >= 0) {
+                measuredSum_ += m;
+                ++measuredCount_;
+            }
+        topsStale_ = true;
+    }
+    const double maxOffset = std::max(0.0, contentExtent() - viewportExtent());
+    std::optional<double> target;
+    if (const auto index = c->pendingIndex()) {
+        c->clearPendingIndex();
+        anchor_ = std::clamp(*index, 0, std::max(0, a.itemCount - 1));
+        anchorDelta_ = 0;
+        // The first row goes to the top of the list, its padding shown too.
+        target = anchor_ == 0 ? 0.0 : a.padding.top + itemTop(anchor_);
+    } else if (!lastOffset_ || *lastOffset_ != c->offset()) {
+        // Scrolled (or first shown): the anchor follows the offset. Rows that
+        // came in at the top have only a guessed height yet: the anchor is the
+        // first row in view already measured, so that what was on the screen
+        // stays when they are measured.
+        const double y = c->offset() - a.padding.top;
+        anchor_ = indexAt(std::max(0.0, y));
+        if (a.measureRows) {
+            const double bottom = y + viewportExtent();
+            int k = anchor_;
+            while (k < a.itemCount && itemTop(k) < bottom && !(k < int(measured_.size()) && measured_[std::size_t(k)] >= 0)) ++k;
+            if (k < a.itemCount && itemTop(k) < bottom) anchor_ = k;
+        }
+        anchorDelta_ = y - itemTop(anchor_);
+    } else if (!uniform()) {
+        target = a.padding.top + itemTop(anchor_) + anchorDelta_;
+    }
+    settingOffset_ = true;
+    c->setExtents(maxOffset, viewportExtent());  // clamps a too large offset
+    settingOffset_ = false;
+    if (target) {
+        const double v = std::clamp(*target, 0.0, maxOffset);
+        if (v != c->offset()) {
+            settingOffset_ = true;
+            c->jumpTo(v);
+            settingOffset_ = false;
+        }
+        if (v != *target) {
+            // Clamped at an end: the anchor is where the view really starts.
+            const double y = v - a.padding.top;
+            anchor_ = indexAt(std::max(0.0, y));
+            anchorDelta_ = y - itemTop(anchor_);
+        }
+    }
+    lastOffset_ = c->offset();
 }
 
 void LazyListElement::rebuildRange(int first, int last) {
@@ -181,7 +335,7 @@ void LazyListElement::rebuildRange(int first, int last) {
 void LazyListElement::performRebuild() {
     Element::performRebuild();
     const auto& a = list().args;
-    if (a.controller) a.controller->setExtents(contentExtent() - viewportExtent(), viewportExtent());
+    placeOffset();
     const auto [first, last] = visibleRange();
     if (rebuildAll_) {
         rebuildRange(first, last);

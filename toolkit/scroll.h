@@ -19,7 +19,16 @@ public:
     // Told by the scrollable (the lazy list, the renderer's scroll area).
     void setExtents(double maxScrollExtent, double viewport);
 
+    // Brings the row at `index` of a lazy list to the top of the view (as far
+    // as the list can scroll; the first row brings the top of the list), with
+    // rows of any height. Acted on by the list at its next build.
+    void jumpToIndex(int index);
+    std::optional<int> pendingIndex() const { return pendingIndex_; }
+    // The list took the jump.
+    void clearPendingIndex() { pendingIndex_.reset(); }
+
 private:
+    std::optional<int> pendingIndex_;
     double offset_ = 0;
     double max_ = 0;
     double viewport_ = 0;
@@ -61,7 +70,14 @@ struct ListViewArgs {
 struct ListViewBuilderArgs {
     int itemCount = 0;
     std::function<WidgetPtr(BuildContext&, int index)> itemBuilder;
-    double itemExtent = 56;  // every row has this height
+    double itemExtent = 56;  // every row has this height (unless one of the two below is given)
+    // Rows of varying height known up front: the height of the row at an index.
+    std::function<double(int index)> itemExtentBuilder;
+    // Rows that take their own height: the renderer measures each row it
+    // builds; a row not measured yet counts as the average of those measured
+    // (itemExtent before any is). When a measure differs from the guess, the
+    // row at the top of the view stays where it is on the screen.
+    bool measureRows = false;
     std::shared_ptr<ScrollController> controller;
     Insets padding;
     double cacheExtent = 250;  // rows this far outside the view are built too
@@ -118,7 +134,21 @@ public:
     double contentExtent() const;
     // The renderer reports the real height of the view.
     void setViewportExtent(double h);
+    // And its width: rows measured at another width are measured again.
+    void setViewportWidth(double w);
     std::pair<int, int> visibleRange() const;  // first, last (inclusive); last < first when empty
+
+    // Where a row lies (from the top of the content, padding left out) and
+    // its height: given, measured, or the estimate.
+    double itemTop(int index) const;
+    double itemExtentAt(int index) const;
+    // The renderer's measure of a row (rows that take their own height).
+    void reportItemExtent(int index, double extent);
+    // The estimate for rows not measured yet.
+    double estimatedExtent() const;
+    // Moves the offset so that the row at the top of the view stays put after
+    // rows changed their height (the renderer, after its measures).
+    void settleOffset() { placeOffset(); }
 
 protected:
     void performRebuild() override;
@@ -126,11 +156,28 @@ protected:
 private:
     void listen();
     void rebuildRange(int first, int last);
+    bool uniform() const;
+    void layoutRows() const;  // the row tops, when stale
+    int indexAt(double y) const;  // the row at content height y
+    void placeOffset();
     std::map<int, std::unique_ptr<Element>> items_;
     std::map<int, QString> itemKeys_;  // the item key each row was built for
     ListenerSlot slot_;
     std::optional<double> reportedViewport_;
+    std::optional<double> reportedWidth_;
     bool rebuildAll_ = true;
+    // Rows of varying height.
+    std::vector<double> measured_;  // by index; negative when not measured
+    double measuredSum_ = 0;
+    int measuredCount_ = 0;
+    mutable std::vector<double> tops_;  // itemCount + 1 entries
+    mutable bool topsStale_ = true;
+    // The row at the top of the view and how far into it the view starts:
+    // kept on the screen when the rows above change their height.
+    int anchor_ = 0;
+    double anchorDelta_ = 0;
+    std::optional<double> lastOffset_;
+    bool settingOffset_ = false;
 };
 
 }  // namespace tk

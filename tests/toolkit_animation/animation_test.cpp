@@ -252,3 +252,107 @@ TEST(PageTransition, ARouteComesInThroughTheThemesBuilder) {
     EXPECT_DOUBLE_EQ(seen.back(), 1.0);
     EXPECT_EQ(t.routes(), (QStringList{"Text", "Text"}));
 }
+
+TEST(Ticker, PausesWhileTheWindowIsHiddenAndGoesOnWhenShown) {
+    WidgetTester t;
+    t.pumpWidget(Animated({.duration = rt::milliseconds(1000)}));
+    auto& s = t.state<AnimatedState>(find::byType<Animated>());
+    s.ctl->forward();
+    t.pump(rt::milliseconds(200));
+    const double before = s.ctl->value();
+    const auto ticks = s.ctl->ticker().ticks();
+    t.binding().setVisible(false);
+    EXPECT_TRUE(s.ctl->ticker().hidden());
+    EXPECT_FALSE(s.ctl->ticker().isTicking());
+    // No tick and no frame asked for while nobody sees the window, though the
+    // run is still on (past its end time even).
+    t.pump();
+    EXPECT_FALSE(t.binding().frameScheduled());
+    t.pump(rt::milliseconds(2000));
+    EXPECT_EQ(s.ctl->ticker().ticks(), ticks);
+    EXPECT_DOUBLE_EQ(s.ctl->value(), before);
+    EXPECT_TRUE(s.ctl->isAnimating());
+    EXPECT_FALSE(t.binding().frameScheduled());
+    // Shown: a frame is asked for and the run goes on from where it stopped.
+    t.binding().setVisible(true);
+    EXPECT_TRUE(t.binding().frameScheduled());
+    t.pump(rt::milliseconds(400));
+    EXPECT_NEAR(s.ctl->value(), before + 0.4, 0.04);
+    t.pumpAndSettle();
+    EXPECT_DOUBLE_EQ(s.ctl->value(), 1.0);
+
+    // Hidden and covered at once: it goes on only when both are over.
+    s.ctl->reverse();
+    t.pump(rt::milliseconds(100));
+    t.binding().setVisible(false);
+    s.ctl->ticker().setMuted(true);
+    t.binding().setVisible(true);
+    const double held = s.ctl->value();
+    t.pump(rt::milliseconds(300));
+    EXPECT_DOUBLE_EQ(s.ctl->value(), held);
+    s.ctl->ticker().setMuted(false);
+    t.pumpAndSettle();
+    EXPECT_DOUBLE_EQ(s.ctl->value(), 0.0);
+}
+
+TEST(PageTransition, APoppedRouteGoesOutBackwardsOverThePageBelow) {
+    MotionReset reset;
+    std::vector<double> seen;
+    tk::ThemeData theme = tk::ThemeData::light();
+    theme.withExtension(tk::PageTransitionsTheme{.builder = [&seen](tk::BuildContext&, double v, const tk::WidgetPtr& child) -> tk::WidgetPtr {
+                                                     seen.push_back(v);
+                                                     return tk::Opacity({.opacity = v, .child = child});
+                                                 },
+                                                 .duration = rt::milliseconds(300),
+                                                 .curve = tk::curves::linear(),
+                                                 .reverseDuration = rt::milliseconds(200)});
+    WidgetTester t({.theme = theme});
+    t.pumpWidget(tk::Text("home"));
+    auto next = track(tk::Navigator::push<QString>(t.first(find::text("home")), tk::transitionRoute(tk::Text("next"))->withResult<QString>()));
+    t.pumpAndSettle();
+    auto opacityOfNext = [&] { return t.widget<tk::Opacity>(find::ancestor(find::text("next"), find::byType<tk::Opacity>())).opacity; };
+    EXPECT_DOUBLE_EQ(opacityOfNext(), 1.0);
+
+    tk::Navigator::pop(t.first(find::text("next")), QString("done"));
+    t.pump();
+    // The stack and the awaiter have the pop at once; the page is still shown,
+    // over the page below, and cannot be reached any more.
+    EXPECT_EQ(t.routes(), (QStringList{"Text"}));
+    ASSERT_TRUE(next.done());
+    EXPECT_EQ(next.value(), std::optional<QString>("done"));
+    EXPECT_TRUE(t.exists(find::text("next")));
+    EXPECT_TRUE(t.exists(find::text("home")));
+    EXPECT_EQ(t.navigator().leavingRoutes().size(), 1u);
+    t.pump(rt::milliseconds(100));
+    EXPECT_NEAR(opacityOfNext(), 0.5, 0.1);  // half of the 200 ms pop
+    EXPECT_THROW(t.tap(find::text("next")), TesterError);
+    t.pump(rt::milliseconds(100));
+    t.pump();
+    EXPECT_FALSE(t.exists(find::text("next").includingOffstage()));
+    EXPECT_TRUE(t.navigator().leavingRoutes().empty());
+    EXPECT_DOUBLE_EQ(seen.back(), 0.0);
+
+    // A pop while the push still runs turns it back from where it is; under
+    // reduced motion a popped page goes at once.
+    track(tk::Navigator::push(t.first(find::text("home")), tk::transitionRoute(tk::Text("again"))));
+    t.pump();
+    t.pump(rt::milliseconds(150));
+    tk::Navigator::pop(t.first(find::text("again")));
+    t.pump();
+    auto opacityOfAgain = [&] { return t.widget<tk::Opacity>(find::ancestor(find::text("again"), find::byType<tk::Opacity>())).opacity; };
+    const double atPop = opacityOfAgain();
+    EXPECT_NEAR(atPop, 0.5, 0.1);
+    t.pump(rt::milliseconds(50));
+    EXPECT_NEAR(opacityOfAgain(), atPop - 0.25, 0.1);
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::text("again").includingOffstage()));
+
+    tk::Motion::setReduced(true);
+    track(tk::Navigator::push(t.first(find::text("home")), tk::transitionRoute(tk::Text("quick"))));
+    t.pump();
+    tk::Navigator::pop(t.first(find::text("quick")));
+    t.pump();
+    t.pump();
+    EXPECT_FALSE(t.exists(find::text("quick").includingOffstage()));
+    EXPECT_EQ(t.routes(), (QStringList{"Text"}));
+}

@@ -230,3 +230,34 @@ TEST(CustomPaint, RepaintsOnlyWhenItsInputsChangeAndABoundaryKeepsThePicture) {
     host.render(&img);
     EXPECT_EQ(*paints, 2);
 }
+
+TEST(Pixels, APathDrawnAgainFromItsCachedPictureLooksTheSame) {
+    // Drawn every frame, a path comes from a picture from its second drawing
+    // on: the pixels are those of the first drawing, at a fractional place
+    // too, and a gradient that follows the direction is kept per direction.
+    const struct {
+        const char* name;
+        std::function<void(tk::Canvas&, tk::Size)> fn;
+    } cases[] = {
+        {"gradient rounded fill", [](tk::Canvas& c, tk::Size) {
+             tk::Paint p;
+             p.gradient = tk::Gradient::linear(tk::Alignment::topStart(), tk::Alignment::bottomEnd(), {0xFFFF0000, 0xFF0000FF});
+             c.drawPath(tk::ShapeBorder::rounded(tk::Radii{22, 6, 6, 22}).outerPath(QRectF(3.5, 3.25, 150, 60), c.direction()), p);
+         }},
+        {"wide stroke with caps", [](tk::Canvas& c, tk::Size) {
+             c.drawPath(tk::Path().moveTo(20.3, 80).cubicTo(60, 0, 120, 100, 180, 20), tk::Paint::stroke(0xC0208040, 9, tk::StrokeCap::round));
+         }},
+    };
+    for (const auto& k : cases)
+        for (auto dir : {tk::TextDirection::ltr, tk::TextDirection::rtl}) {
+            const QImage first = draw(k.fn, dir);
+            const QImage second = draw(k.fn, dir);
+            const QImage third = draw(k.fn, dir);
+            EXPECT_EQ(second, first) << k.name;
+            EXPECT_EQ(third, first) << k.name;
+        }
+    const QImage ltr = draw(cases[0].fn, tk::TextDirection::ltr), rtl = draw(cases[0].fn, tk::TextDirection::rtl);
+    EXPECT_NE(ltr, rtl);
+    EXPECT_GT(pixel(ltr, 8, 8).red(), 200);
+    EXPECT_GT(pixel(rtl, 8, 8).blue(), 100);
+}

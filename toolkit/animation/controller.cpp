@@ -37,22 +37,28 @@ Ticker::Ticker(Binding& binding, std::function<void(rt::Micros)> onTick)
         // enough. Headless (the tester draws only when pumped) a running
         // ticker keeps asking, so that settling waits for the animation.
         const bool headless = !binding_->onFrameRequested;
-        if (active_ && !muted_ && (frameWanted_ || headless)) {
+        if (active_ && !paused() && (frameWanted_ || headless)) {
             frameWanted_ = false;
             binding_->scheduleFrame();
         }
     });
+    // No frames for a window nobody sees: paused while hidden, on from where it was when shown.
+    hidden_ = !binding.visible();
+    visibilityListener_ = binding.visibilityNotifier().addListener([this] { setPaused(muted_, !binding_->visible()); });
 }
 
 Ticker::~Ticker() {
-    if (binding_) binding_->removeFrameListener(frameListener_);
+    if (binding_) {
+        binding_->removeFrameListener(frameListener_);
+        binding_->visibilityNotifier().removeListener(visibilityListener_);
+    }
 }
 
 void Ticker::start() {
     active_ = true;
     start_ = clock_.now();
     pausedAt_ = rt::Micros{0};
-    if (muted_) return;
+    if (paused()) return;
     wantFrame();
     timer_ = rt::Timer(clock_, frameInterval, [this] { tick(); }, true);
 }
@@ -62,11 +68,15 @@ void Ticker::stop() {
     timer_.cancel();
 }
 
-void Ticker::setMuted(bool muted) {
-    if (muted == muted_) return;
+void Ticker::setMuted(bool muted) { setPaused(muted, hidden_); }
+
+void Ticker::setPaused(bool muted, bool hidden) {
+    const bool was = paused();
     muted_ = muted;
-    if (!active_) return;
-    if (muted) {
+    hidden_ = hidden;
+    const bool now = paused();
+    if (!active_ || was == now) return;
+    if (now) {
         pausedAt_ = clock_.now() - start_;
         timer_.cancel();
     } else {
@@ -77,7 +87,7 @@ void Ticker::setMuted(bool muted) {
 }
 
 void Ticker::tick() {
-    if (!active_ || muted_) return;
+    if (!active_ || paused()) return;
     ++ticks_;
     frameWanted_ = true;
     onTick_(clock_.now() - start_);

@@ -26,7 +26,9 @@ struct Motion {
 };
 
 // Calls back once per frame (every 1/60 s of the clock) while started and not
-// muted, with the time since start (muted time does not count).
+// paused, with the time since start (paused time does not count). A ticker
+// pauses while muted (its page is covered or hidden) and, when it belongs to
+// a tree, while the tree's window is hidden.
 class Ticker {
 public:
     static constexpr rt::Micros frameInterval{16667};
@@ -42,15 +44,19 @@ public:
     void start();
     void stop();
     bool isActive() const { return active_; }
-    bool isTicking() const { return active_ && !muted_; }
+    bool isTicking() const { return active_ && !paused(); }
     void setMuted(bool muted);
     bool muted() const { return muted_; }
+    // The tree's window is hidden.
+    bool hidden() const { return hidden_; }
     std::uint64_t ticks() const { return ticks_; }
     rt::Clock& clock() const { return clock_; }
-    // Time since start, less the muted time.
-    rt::Micros elapsed() const { return muted_ ? pausedAt_ : clock_.now() - start_; }
+    // Time since start, less the paused time.
+    rt::Micros elapsed() const { return paused() ? pausedAt_ : clock_.now() - start_; }
 
 private:
+    bool paused() const { return muted_ || hidden_; }
+    void setPaused(bool muted, bool hidden);
     void tick();
     void wantFrame();
     rt::Clock& clock_;
@@ -58,11 +64,13 @@ private:
     rt::Timer timer_;
     bool active_ = false;
     bool muted_ = false;
+    bool hidden_ = false;
     rt::Instant start_;
     rt::Micros pausedAt_{0};
     std::uint64_t ticks_ = 0;
     Binding* binding_ = nullptr;
     ListenerId frameListener_ = 0;
+    ListenerId visibilityListener_ = 0;
     bool frameWanted_ = false;
 };
 

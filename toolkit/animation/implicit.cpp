@@ -136,6 +136,14 @@ public:
     void initState() override {
         ctl_ = std::make_unique<AnimationController>(*this, AnimationArgs{});
         ctl_->addListener([this] { setState(); });
+        ctl_->addStatusListener([this](AnimationStatus st) {
+            if (st != AnimationStatus::dismissed || !leaving_) return;
+            // After the frame: the route's leaving rebuilds the navigator above us.
+            std::weak_ptr<Route> route = leaving_;
+            addPostFrameCallback([route] {
+                if (auto r = route.lock()) r->exitDone();
+            });
+        });
     }
     void didChangeDependencies() override {
         TickerStateBase::didChangeDependencies();
@@ -144,6 +152,15 @@ public:
             started_ = true;
             ctl_->setDuration(theme_.duration);
             ctl_->forward();
+        }
+        Route* route = ModalRoute::of(context());
+        if (route && route->isLeaving() && !leaving_) {
+            // Popped: the page goes out the way it came in.
+            leaving_ = route->shared_from_this();
+            const double v = ctl_->value();
+            ctl_->setValue(v);  // stops a push still running
+            ctl_->setDuration(theme_.reverseDuration.value_or(theme_.duration));
+            ctl_->reverse();
         }
     }
     WidgetPtr build(BuildContext& ctx) override {
@@ -155,6 +172,7 @@ private:
     std::unique_ptr<AnimationController> ctl_;
     PageTransitionsTheme theme_;
     bool started_ = false;
+    std::shared_ptr<Route> leaving_;  // the popped route, while it goes out
 };
 
 }  // namespace
@@ -167,9 +185,17 @@ PageTransitionsTheme PageTransitionsTheme::of(BuildContext& context) {
     return {};
 }
 
+namespace {
+class TransitionPageRoute : public PageRoute {
+public:
+    using PageRoute::PageRoute;
+    bool animatesExit() const override { return true; }
+};
+}  // namespace
+
 RoutePtr transitionRoute(WidgetPtr page, QString name) {
     if (name.isEmpty() && page) name = page->typeName();
-    return pageRoute([page](BuildContext&) -> WidgetPtr { return PageTransition(page); }, name);
+    return std::make_shared<TransitionPageRoute>([page](BuildContext&) -> WidgetPtr { return PageTransition(page); }, std::move(name));
 }
 
 }  // namespace tk

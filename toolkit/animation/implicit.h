@@ -194,18 +194,22 @@ public:
 
 // ------------------------------------------------------ page transitions
 
-// How pages come in, for every route made by transitionRoute (a theme extension).
+// How pages come in and go out, for every route made by transitionRoute (a
+// theme extension). A popped page runs the same builder backwards (animation
+// from 1 to 0) over the page below before it leaves the screen.
 struct PageTransitionsTheme {
     TransitionBuilder builder;  // fade when none
     rt::Micros duration = rt::milliseconds(300);
     Curve curve = curves::easeOutCubic();
+    std::optional<rt::Micros> reverseDuration;  // the pop's; the push's when none
     bool operator==(const PageTransitionsTheme& o) const {
-        return duration == o.duration && bool(builder) == bool(o.builder);
+        return duration == o.duration && reverseDuration == o.reverseDuration && bool(builder) == bool(o.builder);
     }
     static PageTransitionsTheme of(BuildContext& context);
 };
 
-// Runs a transition over `child` once mounted (a route's page coming in).
+// Runs a transition over `child` once mounted (a route's page coming in), and
+// backwards when its route is popped (the route leaves once it has run).
 class PageTransition : public StatefulWidget {
 public:
     PageTransition(WidgetPtr child, std::optional<PageTransitionsTheme> theme = std::nullopt, Key key = {})
@@ -215,7 +219,8 @@ public:
     std::optional<PageTransitionsTheme> theme;  // the context's when none
 };
 
-// A page route whose page comes in through the theme's page transition.
+// A page route whose page comes in, and goes out when popped, through the
+// theme's page transition.
 RoutePtr transitionRoute(WidgetPtr page, QString name = {});
 
 }  // namespace tk

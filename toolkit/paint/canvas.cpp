@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <cmath>
 #include <numbers>
@@ -377,7 +378,9 @@ QImage gaussianBlur(const QImage& src, double sigma) {
     const int wu = wl + 2;
     const int m = int(std::lround((12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4)));
     const std::size_t n = std::size_t(w) * std::size_t(h);
-    std::vector<std::uint8_t> ch[4];
+    // Scratch planes kept between calls: a blur a frame allocates nothing.
+    thread_local std::vector<std::uint8_t> planes[4], scratch;
+    auto& ch = planes;
     for (auto& c : ch) c.resize(n);
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -389,7 +392,8 @@ QImage gaussianBlur(const QImage& src, double sigma) {
             ch[3][i] = std::uint8_t(qBlue(line[x]));
         }
     }
-    std::vector<std::uint8_t> tmp(n);
+    auto& tmp = scratch;
+    tmp.resize(n);
     // One box pass along lines of `len` values `stride` apart, `count` lines `step` apart.
     auto box = [&](std::vector<std::uint8_t>& data, int r, int len, int count, std::size_t stride, std::size_t step) {
         const int span = 2 * r + 1;
@@ -498,31 +502,31 @@ void Canvas::popEntry() {
         cur_->restore();
         return;
     }
-    if (l->clip) {
+    // What lies outside the clip (smooth edges) or the mask goes: the layer
+    // keeps its pixels by the alpha of a mask drawn once over all of it.
+    auto keepBy = [&l](const std::function<void(QPainter&)>& drawMask) {
+        QImage mask(l->image.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(l->image.devicePixelRatio());
+        mask.fill(Qt::transparent);
+        {
+            QPainter m(&mask);
+            m.setRenderHint(QPainter::Antialiasing, true);
+            m.setTransform(l->transform);
+            drawMask(m);
+        }
         l->painter->save();
-        l->painter->setTransform(l->transform);
+        l->painter->resetTransform();
         l->painter->setClipping(false);
-        l->painter->setRenderHint(QPainter::Antialiasing, true);
+        l->painter->setOpacity(1);
         l->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QPainterPath all;
-        all.addRect(QRectF(-1e5, -1e5, 2e5, 2e5));
-        l->painter->fillPath(all.subtracted(*l->clip), Qt::transparent);
-        l->painter->fillPath(*l->clip, Qt::black);
+        l->painter->drawImage(QPointF(0, 0), mask);
         l->painter->restore();
-    }
+    };
+    if (l->clip) keepBy([&l](QPainter& m) { m.fillPath(*l->clip, Qt::black); });
     if (l->mask.isSet()) {
-        l->painter->save();
-        l->painter->setTransform(l->transform);
-        l->painter->setClipping(false);
-        l->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        l->painter->fillRect(l->bounds, gradientBrush(l->mask, l->bounds, dir_));
         // Outside the mask's box nothing of the layer shows.
-        QPainterPath outside;
-        outside.addRect(QRectF(-1e5, -1e5, 2e5, 2e5));
-        QPainterPath inside;
-        inside.addRect(l->bounds);
-        l->painter->fillPath(outside.subtracted(inside), Qt::transparent);
-        l->painter->restore();
+        const QBrush brush = gradientBrush(l->mask, l->bounds, dir_);
+        keepBy([&l, &brush](QPainter& m) { m.fillRect(l->bounds, brush); });
     }
     l->painter->end();
     cur_ = l->parent;
@@ -570,16 +574,32 @@ struct BlurKeyHash {
 struct BlurCache {
     std::unordered_map<BlurKey, QImage, BlurKeyHash> images;
     std::deque<BlurKey> order;
-    static constexpr std::size_t capacity = 128;
+    std::size_t capacity = 128;
+    std::size_t maxBytes = std::size_t(32) << 20;
+    std::size_t bytes = 0;
     const QImage* find(const BlurKey& k) {
         auto it = images.find(k);
-        return it == images.end() ? nullptr : &it->second;
+        if (it == images.end()) return nullptr;
+        // The most recently used last: a shadow drawn every frame is not pushed
+        // out by pictures that change every frame.
+        if (!order.empty() && !(order.back() == k)) {
+            if (auto pos = std::find(order.begin(), order.end(), k); pos != order.end()) {
+                order.erase(pos);
+                order.push_back(k);
+            }
+        }
+        return &it->second;
     }
     void put(BlurKey k, QImage img) {
-        if (images.size() >= capacity && !order.empty()) {
-            images.erase(order.front());
+        const auto size = std::size_t(img.sizeInBytes());
+        while (!order.empty() && (images.size() >= capacity || bytes + size > maxBytes)) {
+            if (auto it = images.find(order.front()); it != images.end()) {
+                bytes -= std::size_t(it->second.sizeInBytes());
+                images.erase(it);
+            }
             order.pop_front();
         }
+        bytes += size;
         order.push_back(k);
         images[std::move(k)] = std::move(img);
     }
@@ -589,13 +609,35 @@ BlurCache& blurCache() {
     return c;
 }
 
-BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr) {
+// Pictures of paths drawn again and again (a card's background every frame):
+// drawing a picture is a plain copy, where a path is rasterised anew. A path
+// is kept only from its second drawing on, so one that changes every frame
+// costs no more than a look-up.
+struct PathCache {
+    BlurCache pictures{.images = {}, .order = {}, .capacity = 96, .maxBytes = std::size_t(16) << 20, .bytes = 0};
+    std::unordered_map<std::size_t, int> seen;  // hashes of paths drawn once
+};
+PathCache& pathCache() {
+    thread_local PathCache c;
+    return c;
+}
+
+BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr, TextDirection dir) {
     BlurKey k;
     QDataStream out(&k.bytes, QIODevice::WriteOnly);
     out << p << paint.color.argb << int(paint.style) << paint.strokeWidth << int(paint.cap) << int(paint.join) << paint.blurSigma
         << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << dpr << int(paint.gradient.kind);
     for (Color c : paint.gradient.colors) out << c.argb;
     for (double v : paint.gradient.stops) out << v;
+    // Where the gradient runs (directional alignments follow the direction).
+    const Gradient& g = paint.gradient;
+    auto align = [&out](const Alignment& a) { out << a.x << a.y << a.directional; };
+    align(g.begin);
+    align(g.end);
+    align(g.center);
+    out << g.radius << g.focal.has_value() << g.stretch;
+    if (g.focal) align(*g.focal);
+    out << int(dir);
     return k;
 }
 
@@ -614,7 +656,7 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     // relative to its corner.
     const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
     BlurCache& cache = blurCache();
-    BlurKey key = blurKey(p.qt(), paint, local, dpr);
+    BlurKey key = blurKey(p.qt(), paint, local, dpr, dir_);
     const QImage* hit = cache.find(key);
     QImage img;
     if (hit) {
@@ -631,7 +673,7 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
             Paint sharp = paint;
             sharp.blurSigma = 0;
             Canvas inner(q, size_, dir_);
-            inner.drawPath(p, sharp);
+            inner.drawDirect(p, sharp);
         }
         img = gaussianBlur(img, paint.blurSigma * dpr);
         img.setDevicePixelRatio(dpr);
@@ -643,11 +685,61 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     cur_->restore();
 }
 
+bool Canvas::drawCached(const Path& p, const Paint& paint) {
+    if (cur_->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    QPaintDevice* dev = cur_->device();
+    const double dpr = dev ? dev->devicePixelRatioF() : 1.0;
+    const QTransform world = cur_->worldTransform();
+    const double pad = paint.style == PaintStyle::stroke ? paint.strokeWidth * 2 + 2 : 2;
+    const QRectF mapped = world.mapRect(p.bounds()).adjusted(-pad, -pad, pad, pad);
+    // Large pictures are not worth their memory; tiny ones not the look-up.
+    const double pixels = mapped.width() * mapped.height() * dpr * dpr;
+    if (!(pixels >= 256 && pixels <= 400000)) return false;
+    const QPointF corner(std::floor(mapped.left()), std::floor(mapped.top()));
+    const QRectF area(corner, QSizeF(std::ceil(mapped.width()) + 1, std::ceil(mapped.height()) + 1));
+    const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
+    PathCache& cache = pathCache();
+    BlurKey key = blurKey(p.qt(), paint, local, dpr, dir_);
+    key.bytes.append(char(paint.antiAlias));
+    const QImage* hit = cache.pictures.find(key);
+    QImage img;
+    if (hit) {
+        img = *hit;
+    } else {
+        const std::size_t h = qHash(key.bytes);
+        if (cache.seen.size() > 4096) cache.seen.clear();
+        if (cache.seen[h]++ == 0) return false;  // the first time: drawn as it is
+        img = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return false;
+        img.fill(Qt::transparent);
+        {
+            QPainter q(&img);
+            q.scale(dpr, dpr);
+            q.setTransform(local, true);
+            Canvas inner(q, size_, dir_);
+            inner.drawDirect(p, paint);
+        }
+        img.setDevicePixelRatio(dpr);
+        cache.seen.erase(h);
+        cache.pictures.put(std::move(key), img);
+    }
+    cur_->save();
+    cur_->resetTransform();
+    cur_->drawImage(area.topLeft(), img);
+    cur_->restore();
+    return true;
+}
+
 void Canvas::drawPath(const Path& p, const Paint& paint) {
     if (paint.blurSigma > 0) {
         drawBlurred(p, paint);
         return;
     }
+    if (drawCached(p, paint)) return;
+    drawDirect(p, paint);
+}
+
+void Canvas::drawDirect(const Path& p, const Paint& paint) {
     cur_->save();
     cur_->setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     const QRectF box = p.bounds();

@@ -151,6 +151,10 @@ private:
     struct Layer;
     QBrush brushFor(const Paint& paint, const QRectF& box) const;
     void drawBlurred(const Path& p, const Paint& paint);
+    // Draws a path seen before from its cached picture; false when it is to
+    // be drawn as it is.
+    bool drawCached(const Path& p, const Paint& paint);
+    void drawDirect(const Path& p, const Paint& paint);
     void popEntry();
     QPainter* cur_;
     QPainter& root_;

@@ -78,13 +78,24 @@ public:
         const auto& a = l.list().args;
         auto* v = static_cast<LazyListView*>(n.view.data());
         v->setLayoutDirection(qtDir(dirOf(e)));
-        std::vector<std::pair<int, QWidget*>> rows;
+        std::vector<std::pair<int, QWidget*>> shown;
         std::size_t k = 0;
         for (const auto& [i, item] : l.items()) {
-            if (k < n.children.size() && n.children[k].view) rows.emplace_back(i, n.children[k].view);
+            if (k < n.children.size() && n.children[k].view) shown.emplace_back(i, n.children[k].view);
             ++k;
         }
-        v->place(rows, a.itemExtent, a.padding.resolve(dirOf(e)), a.itemCount, a.controller ? a.controller->offset() : 0);
+        // Rows that size themselves are measured first, so they are placed by
+        // their own height in this frame already.
+        const Insets padding = a.padding.resolve(dirOf(e));
+        if (a.measureRows) {
+            for (const auto& [i, w] : shown) l.reportItemExtent(i, v->measure(w, padding));
+            l.settleOffset();
+        }
+        std::vector<LazyListView::Row> rows;
+        rows.reserve(shown.size());
+        for (const auto& [i, w] : shown) rows.push_back({w, l.itemTop(i), l.itemExtentAt(i)});
+        v->place(rows, l.itemTop(a.itemCount), a.measureRows || a.itemExtentBuilder ? l.estimatedExtent() : a.itemExtent,
+                 padding, a.controller ? a.controller->offset() : 0);
     }
 };
 

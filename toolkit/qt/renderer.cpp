@@ -9,8 +9,10 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShowEvent>
 
 namespace tk::qt {
 
@@ -230,6 +232,18 @@ void Host::updateWindow() {
 void Host::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     updateWindow();
+}
+
+void Host::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    binding_->setVisible(true);
+}
+
+void Host::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A frame already asked for waits too: the binding asks again when shown.
+    frameTimer_.cancel();
+    binding_->setVisible(false);
 }
 
 Host* show(WidgetPtr root, QWidget* parent) {

@@ -29,6 +29,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Hidden (the window minimised or put away), the tree draws no frames and
+    // its tickers pause; shown again, both go on.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     // Keys pressed anywhere in the host go to the binding's focus manager
     // first (Tab, Enter, Escape, the screens' shortcuts).
     bool eventFilter(QObject* watched, QEvent* event) override;

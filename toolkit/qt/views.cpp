@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tk::qt {
@@ -648,40 +649,51 @@ LazyListView::LazyListView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
 }
 
-void LazyListView::place(const std::vector<std::pair<int, QWidget*>>& rows, double extent, const Insets& padding,
-                         int count, double offset) {
+void LazyListView::place(const std::vector<Row>& rows, double content, double step, const Insets& padding, double offset) {
     syncing_ = true;
-    for (auto& [i, w] : rows_)
-        if (w && std::none_of(rows.begin(), rows.end(), [w = w.data()](const auto& r) { return r.second == w; }) &&
-            w->parentWidget() == viewport())
-            w->hide();
-    rows_.assign(rows.begin(), rows.end());
-    extent_ = extent;
+    for (auto& r : rows_)
+        if (r.view && std::none_of(rows.begin(), rows.end(), [w = r.view.data()](const Row& x) { return x.view == w; }) &&
+            r.view->parentWidget() == viewport())
+            r.view->hide();
+    rows_.clear();
+    for (const Row& r : rows) rows_.push_back({r.view, r.top, r.height});
     padding_ = padding;
-    count_ = count;
-    const int content = int(std::ceil(count * extent + padding.vertical()));
-    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+    const int total = int(std::ceil(content + padding.vertical()));
+    verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(int(extent));
+    verticalScrollBar()->setSingleStep(std::max(1, int(step)));
     if (verticalScrollBar()->value() != int(offset)) verticalScrollBar()->setValue(int(offset));
     syncing_ = false;
     relayout();
 }
 
+int LazyListView::measure(QWidget* row, const Insets& padding) const {
+    const int w = std::max(0, viewport()->width() - int(padding.left + padding.right));
+    int h = row->sizeHint().height();
+    if (row->hasHeightForWidth()) h = row->heightForWidth(w);
+    else if (QLayout* l = row->layout(); l && l->hasHeightForWidth()) h = l->totalHeightForWidth(w);
+    // A row's own limits (a fixed height) win over what its content asks for.
+    return std::clamp(h, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
+}
+
 void LazyListView::relayout() {
     const double offset = verticalScrollBar()->value();
     const int w = viewport()->width() - int(padding_.left + padding_.right);
-    for (auto& [i, v] : rows_) {
-        if (!v) continue;
-        if (v->parentWidget() != viewport()) v->setParent(viewport());
-        v->setGeometry(int(padding_.left), int(padding_.top + i * extent_ - offset), std::max(0, w), int(extent_));
-        revealView(v);
+    for (auto& r : rows_) {
+        if (!r.view) continue;
+        if (r.view->parentWidget() != viewport()) r.view->setParent(viewport());
+        r.view->setGeometry(int(padding_.left), int(std::lround(padding_.top + r.top - offset)), std::max(0, w),
+                            int(std::lround(r.height)));
+        revealView(r.view);
     }
 }
 
 void LazyListView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    if (auto* l = dynamic_cast<LazyListElement*>(element())) l->setViewportExtent(viewport()->height());
+    if (auto* l = dynamic_cast<LazyListElement*>(element())) {
+        l->setViewportExtent(viewport()->height());
+        l->setViewportWidth(viewport()->width());
+    }
     relayout();
 }
 

@@ -246,9 +246,17 @@ private:
 // The lazy list: rows are child widgets placed by index and scroll offset.
 class LazyListView : public QAbstractScrollArea, public ElementLink {
 public:
+    struct Row {
+        QWidget* view;
+        double top;  // from the top of the content, padding left out
+        double height;
+    };
     explicit LazyListView(QWidget* parent = nullptr);
-    void place(const std::vector<std::pair<int, QWidget*>>& rows, double extent, const Insets& padding, int count,
-               double offset);
+    // `content` is the height of all rows (padding left out); `step` the
+    // scroll bar's single step.
+    void place(const std::vector<Row>& rows, double content, double step, const Insets& padding, double offset);
+    // The height a row takes at the view's width (rows that size themselves).
+    int measure(QWidget* row, const Insets& padding) const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -256,10 +264,12 @@ protected:
 
 private:
     void relayout();
-    std::vector<std::pair<int, QPointer<QWidget>>> rows_;
-    double extent_ = 56;
+    struct Placed {
+        QPointer<QWidget> view;
+        double top, height;
+    };
+    std::vector<Placed> rows_;
     Insets padding_;
-    int count_ = 0;
     bool syncing_ = false;
 };
 
