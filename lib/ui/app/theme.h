@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace mer {
 
