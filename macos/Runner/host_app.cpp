@@ -3,6 +3,11 @@
 #include "runtime/clock.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <QWidget>
+#include <cstdio>
 
 void configureHostApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Mervane"));
@@ -16,4 +21,48 @@ void scheduleQuitFromEnvironment(QApplication& app) {
     const qint64 ms = qEnvironmentVariable("MERVANE_QUIT_AFTER_MS").toLongLong(&ok);
     if (!ok || ms <= 0) return;
     rt::Clock::system().startTimer(std::chrono::milliseconds(ms), [&app] { app.quit(); });
+}
+
+namespace host_app_impl {
+
+qint64 residentKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Waits for the first paint of a widget of the window; the report runs after
+// the paint pass has put the frame on screen.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QApplication& app, QWidget& window) : QObject(&app), app_(app), window_(&window) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (done_ || e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() != window_) return false;
+        done_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::printf("first-frame rss_kb=%lld\n", static_cast<long long>(residentKiB()));
+                std::fflush(stdout);
+                app_.quit();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QApplication& app_;
+    QPointer<QWidget> window_;
+    bool done_ = false;
+};
+
+}  // namespace host_app_impl
+
+void reportFirstFrameFromEnvironment(QApplication& app, QWidget& window) {
+    if (qEnvironmentVariable("MERVANE_FIRST_FRAME_REPORT") != u"1") return;
+    app.installEventFilter(new host_app_impl::FirstFrame(app, window));
 }

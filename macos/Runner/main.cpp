@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     configureHostApplication(app);
     rt::ChannelPluginRegistry plugins;
     MainWindow window(plugins);
+    reportFirstFrameFromEnvironment(app, window);
     window.show();
     scheduleQuitFromEnvironment(app);
     return app.exec();

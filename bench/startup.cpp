@@ -1,0 +1,112 @@
+// Start-up of the program against a bare Qt window, in one run: the time from
+// launching the process to its first painted frame, and the resident memory
+// right after it. Each iteration starts a fresh process with its own empty
+// MERVANE_HOME and no reachable server; the summary at the end gives the
+// ratio of the medians (time) and the difference (memory).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace startup_bench {
+
+struct Sample {
+    double seconds = 0;
+    double rssKiB = 0;
+};
+
+std::map<std::string, std::vector<Sample>>& samples() {
+    static std::map<std::string, std::vector<Sample>> s;
+    return s;
+}
+
+// Starts `program` and waits for its first-frame line; none on failure.
+std::optional<Sample> launch(const QString& program) {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MERVANE_FIRST_FRAME_REPORT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MERVANE_HOME"), home.path());
+    // Nothing listens there: the program starts offline.
+    env.insert(QStringLiteral("MERVANE_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, {});
+    if (!p.waitForStarted(10000)) return std::nullopt;
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!p.waitForReadyRead(20000)) break;
+        out += p.readAllStandardOutput();
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    const qsizetype at = out.indexOf("first-frame rss_kb=");
+    if (at < 0) return std::nullopt;
+    const QByteArray kb = out.mid(at + 19).split('\n').value(0).trimmed();
+    return Sample{seconds, kb.toDouble()};
+}
+
+void run(benchmark::State& state, const char* name, const char* program) {
+    for (auto _ : state) {
+        const auto s = launch(QString::fromUtf8(program));
+        if (!s) {
+            state.SkipWithError("the program did not report its first frame");
+            return;
+        }
+        state.SetIterationTime(s->seconds);
+        samples()[name].push_back(*s);
+    }
+    const auto& v = samples()[name];
+    double rss = 0;
+    for (const Sample& s : v) rss += s.rssKiB;
+    state.counters["rss_MiB"] = v.empty() ? 0 : rss / v.size() / 1024.0;
+}
+
+void BM_BareWindow(benchmark::State& state) { run(state, "bare", MER_BARE_WINDOW_EXE); }
+void BM_Mervane(benchmark::State& state) { run(state, "mervane", MER_MERVANE_EXE); }
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Mervane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void summary() {
+    const auto& all = samples();
+    const auto b = all.find("bare"), m = all.find("mervane");
+    if (b == all.end() || m == all.end() || b->second.empty() || m->second.empty()) return;
+    std::vector<double> bt, bm, mt, mm;
+    for (const Sample& s : b->second) bt.push_back(s.seconds), bm.push_back(s.rssKiB / 1024.0);
+    for (const Sample& s : m->second) mt.push_back(s.seconds), mm.push_back(s.rssKiB / 1024.0);
+    std::printf("\nstart-up to first frame: bare %.1f ms, Mervane %.1f ms, ratio %.2fx (goal <= 1.5x)\n",
+                median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt));
+    std::printf("resident memory after it: bare %.1f MiB, Mervane %.1f MiB, +%.1f MiB, ratio %.2fx (goal <= bare + 60 MB)\n",
+                median(bm), median(mm), median(mm) - median(bm), median(mm) / median(bm));
+}
+
+}  // namespace startup_bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    QCoreApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    startup_bench::summary();
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "lib/ui/app/device_services.h"
+
+#include "toolkit/platform/services.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMediaPlayer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSize>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace mer {
+
+// ------------------------------------------------------------- pictures
+
+std::optional<QByteArray> shrinkPicture(const QByteArray& bytes, std::optional<int> maxHeight,
+                                        std::optional<int> maxWidth) {
+    QBuffer in;
+    in.setData(bytes);
+    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&in);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    const auto limit = [](std::optional<int> m) { return std::clamp(m.value_or(kShrinkMaxSide), 1, kShrinkMaxSide); };
+    const double w = size.width(), h = size.height();
+    const double s = std::min({limit(maxWidth) / w, limit(maxHeight) / h, 1.0});
+    if (s >= 1.0) return std::nullopt;
+    const QSize target(int(std::lround(w * s)), int(std::lround(h * s)));
+    if (target.isEmpty()) return std::nullopt;
+    reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    // Some decoders ignore the scaled size; the answer has it either way.
+    if (image.size() != target) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer outBuf(&out);
+    if (!outBuf.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&outBuf, "png");
+    if (!writer.write(image)) return std::nullopt;
+    return out;
+}
+
+DesktopImagePicker::DesktopImagePicker(std::shared_ptr<tk::FileChooser> files) : files_(std::move(files)) {}
+
+const QStringList& DesktopImagePicker::pictureExtensions() {
+    static const QStringList list{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                  QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("bmp"),
+                                  QStringLiteral("gif")};
+    return list;
+}
+
+PickedImage DesktopImagePicker::fit(PickedImage picked, const ImagePickOptions& options) {
+    if (!options.maxWidth && !options.maxHeight) return picked;
+    if (picked.bytes.size() <= kShrinkAbove) return picked;
+    auto shrunk = shrinkPicture(picked.bytes, options.maxHeight, options.maxWidth);
+    if (!shrunk) return picked;
+    PickedImage out;
+    out.bytes = std::move(*shrunk);
+    out.name = picked.name;
+    out.mimeType = QStringLiteral("image/png");
+    return out;
+}
+
+rt::Task<std::optional<PickedImage>> DesktopImagePicker::getImageFromSource(ImageSource, ImagePickOptions options) {
+    // The desktop has no camera screen: both sources open the file chooser.
+    std::shared_ptr<tk::FileChooser> files = files_;
+    if (!files) co_return std::nullopt;
+    auto choose = files->chooseFile(pictureExtensions());
+    std::optional<tk::ChosenFile> file = co_await std::move(choose);
+    if (!file) co_return std::nullopt;
+    co_return fit(PickedImage{std::move(file->bytes), std::move(file->name), QString()}, options);
+}
+
+namespace {
+std::unique_ptr<DesktopImagePicker>& installedPicker() {
+    static std::unique_ptr<DesktopImagePicker> picker;
+    return picker;
+}
+}  // namespace
+
+void setUpDesktop(std::shared_ptr<tk::FileChooser> files) {
+    installedPicker() = std::make_unique<DesktopImagePicker>(std::move(files));
+}
+
+DesktopImagePicker* imagePicker() { return installedPicker().get(); }
+
+// ------------------------------------------------------------- silent services
+
+SilentPush createPush() { return SilentPush{}; }
+
+SpeechEngine::~SpeechEngine() = default;
+
+DeviceSpeech* DeviceSpeech::listening_ = nullptr;
+
+DeviceSpeech::DeviceSpeech(std::shared_ptr<SpeechEngine> engine) : engine_(std::move(engine)) {}
+
+DeviceSpeech::~DeviceSpeech() {
+    if (listening_ == this) listening_ = nullptr;
+}
+
+rt::Task<bool> DeviceSpeech::start(QString, std::function<void(QString)>, std::function<void()>) {
+    // No speech engine listens on this edition.
+    co_return false;
+}
+
+rt::Task<void> DeviceSpeech::stop() {
+    if (listening_ != this || !engine_) co_return;
+    std::shared_ptr<SpeechEngine> engine = engine_;
+    auto s = engine->stop();
+    co_await std::move(s);
+}
+
+bool DeviceSpeech::listening() const { return listening_ == this; }
+
+void DeviceSpeech::statusChanged(const QString& status) {
+    if (status != u"done" && status != u"notListening") return;
+    DeviceSpeech* who = listening_;
+    if (!who) return;
+    listening_ = nullptr;
+    std::function<void()> done = std::exchange(who->onDone_, nullptr);
+    if (done) done();
+}
+
+// ------------------------------------------------------------- sounds
+
+SoundOutput::~SoundOutput() = default;
+
+namespace {
+
+class SystemSoundOutput : public SoundOutput {
+public:
+    rt::Task<void> stop() override {
+        if (player_) player_->stop();
+        co_return;
+    }
+    rt::Task<void> play(QString path) override {
+        if (!player_) {
+            // Made at the first sound, so a program that never plays one
+            // never opens the audio device.
+            player_ = std::make_unique<QMediaPlayer>();
+            audio_ = std::make_unique<QAudioOutput>();
+            player_->setAudioOutput(audio_.get());
+        }
+        player_->setSource(QUrl::fromLocalFile(path));
+        player_->play();
+        co_return;
+    }
+
+private:
+    std::unique_ptr<QAudioOutput> audio_;
+    std::unique_ptr<QMediaPlayer> player_;
+};
+
+QString extensionFor(const QString& mimeType) {
+    if (mimeType == u"audio/mpeg") return QStringLiteral("mp3");
+    if (mimeType == u"audio/ogg") return QStringLiteral("ogg");
+    return QStringLiteral("wav");
+}
+
+}  // namespace
+
+std::unique_ptr<SoundOutput> createSystemSoundOutput() { return std::make_unique<SystemSoundOutput>(); }
+
+DeviceSoundPlayer::DeviceSoundPlayer(std::unique_ptr<SoundOutput> output, QString folder)
+    : output_(std::move(output)), folder_(folder.isEmpty() ? QDir::tempPath() : std::move(folder)) {}
+
+DeviceSoundPlayer::~DeviceSoundPlayer() { *alive_ = false; }
+
+std::optional<QString> DeviceSoundPlayer::pathFor(const QString& name, const QString& mimeType) const {
+    // The name comes from the catalog: it must not lead out of the folder.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,128}$"));
+    if (!plain.match(name).hasMatch()) return std::nullopt;
+    return folder_ + QStringLiteral("/mervane-ui-") + name + u'.' + extensionFor(mimeType);
+}
+
+rt::Task<void> DeviceSoundPlayer::play(QByteArray bytes, QString name, QString mimeType) {
+    const std::shared_ptr<bool> alive = alive_;
+    try {
+        QString path = files_.value(name);
+        if (path.isEmpty()) {
+            const auto p = pathFor(name, mimeType);
+            if (!p) co_return;
+            if (!QFile::exists(*p)) {
+                // Written whole or not at all: a later run trusts a file it finds.
+                QSaveFile f(*p);
+                if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) co_return;
+            }
+            path = *p;
+            files_.insert(name, path);
+        }
+        auto stop = output_->stop();
+        co_await std::move(stop);
+        if (!*alive) co_return;
+        auto start = output_->play(path);
+        co_await std::move(start);
+    } catch (...) {
+        // A sound that cannot play stays silent.
+    }
+}
+
+std::unique_ptr<DeviceSoundPlayer> createSoundPlayer() {
+    return std::make_unique<DeviceSoundPlayer>(createSystemSoundOutput());
+}
+
+}  // namespace mer
