@@ -1,7 +1,7 @@
 #include "lib/core/looks/theme_recipe.h"
 
 #include "lib/core/base/localized_text.h"
-#include "lib/core/looks/colour_maths.h"
+#include "lib/core/look/look.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -17,12 +17,17 @@ namespace theme_recipe_impl {
 constexpr quint32 kBlack = 0xFF000000u;
 constexpr quint32 kWhite = 0xFFFFFFFFu;
 
+// An opaque colour from HSL parts, the lightness clamped to 0..1.
+quint32 hslColour(double h, double s, double l) { return Hsl(h, s, 0).at({.l = l}).argb(); }
+
+quint32 opaque(quint32 argb) { return argb | 0xFF000000u; }
+
 quint32 dayGround(const QString& kind, quint32 accent) {
     if (kind == u"white") return 0xFFFDFDFCu;
     if (kind == u"cool") return 0xFFEEF2F6u;
     if (kind == u"tinted") {
-        const looks::Hsl a = looks::Hsl::of(accent);
-        return looks::hslColour(a.h, std::min(a.s, 0.5), 0.95);
+        const Hsl a = Hsl::of(accent);
+        return hslColour(a.h, std::min(a.s, 0.5), 0.95);
     }
     return 0xFFF3F0EBu;
 }
@@ -31,8 +36,8 @@ quint32 nightGround(const QString& kind, quint32 accent) {
     if (kind == u"charcoal") return 0xFF1B1C1Fu;
     if (kind == u"black") return 0xFF000000u;
     if (kind == u"tinted") {
-        const looks::Hsl a = looks::Hsl::of(accent);
-        return looks::hslColour(a.h, std::min(a.s, 0.38), 0.11);
+        const Hsl a = Hsl::of(accent);
+        return hslColour(a.h, std::min(a.s, 0.38), 0.11);
     }
     return 0xFF23273Bu;
 }
@@ -40,20 +45,20 @@ quint32 nightGround(const QString& kind, quint32 accent) {
 // The first tint of the accent's hue in `lightness` order that reads at 7:1
 // on the ground; else black or white.
 quint32 ink(quint32 accent, quint32 ground, const std::array<double, 3>& lightness) {
-    const looks::Hsl a = looks::Hsl::of(accent);
+    const Hsl a = Hsl::of(accent);
     const double s = std::min(a.s, 0.28);
     for (double l : lightness) {
-        const quint32 c = looks::hslColour(a.h, s, l);
-        if (looks::contrast(c, ground) >= 7) return c;
+        const quint32 c = hslColour(a.h, s, l);
+        if (contrast(c, ground) >= 7) return c;
     }
-    return looks::luminance(ground) > 0.4 ? kBlack : kWhite;
+    return luminance(ground) > 0.4 ? kBlack : kWhite;
 }
 
 quint32 bestInk(quint32 x) {
-    const looks::Hsl h = looks::Hsl::of(x);
-    const quint32 dark = looks::hslColour(h.h, std::min(h.s, 0.3), 0.12);
-    const quint32 light = looks::hslColour(h.h, std::min(h.s, 0.2), 0.97);
-    return looks::contrast(dark, x) >= looks::contrast(light, x) ? dark : light;
+    const Hsl h = Hsl::of(x);
+    const quint32 dark = hslColour(h.h, std::min(h.s, 0.3), 0.12);
+    const quint32 light = hslColour(h.h, std::min(h.s, 0.2), 0.97);
+    return contrast(dark, x) >= contrast(light, x) ? dark : light;
 }
 
 // Channel-wise even mix, halves rounded up.
@@ -110,34 +115,35 @@ ThemeRecipe ThemeRecipe::copyWith(const Changes& c) const {
 
 ThemePalette ThemeRecipe::palette(bool dark) const {
     using namespace theme_recipe_impl;
-    const quint32 a = looks::opaque(accent);
+    const quint32 a = opaque(accent);
     const quint32 ground = dark ? nightGround(darkGround, a) : dayGround(lightGround, a);
     const quint32 text =
         dark ? ink(a, ground, {0.95, 0.98, 1.0}) : ink(a, ground, {0.14, 0.08, 0.0});
 
     // The accent surface steps away from its ink until the pair reads at 4.6.
     quint32 surface = a;
-    looks::Hsl surfaceHsl = looks::Hsl::of(a);
+    Hsl surfaceHsl = Hsl::of(a);
     quint32 surfaceInk = bestInk(surface);
-    for (int round = 0; looks::contrast(surface, surfaceInk) < 4.6 && round < 40; ++round) {
-        surfaceHsl = surfaceHsl.withL(surfaceHsl.l + (looks::luminance(surfaceInk) > 0.5 ? -0.02 : 0.02));
+    for (int round = 0; contrast(surface, surfaceInk) < 4.6 && round < 40; ++round) {
+        surfaceHsl = surfaceHsl.at({.l = surfaceHsl.l + (luminance(surfaceInk) > 0.5 ? -0.02 : 0.02)});
         surface = surfaceHsl.argb();
         surfaceInk = bestInk(surface);
     }
 
     // The action steps away from the ground until it reads at 4.6 on it, or
     // its lightness runs into its bound.
-    quint32 act = looks::opaque(action.value_or(a));
-    looks::Hsl actHsl = looks::Hsl::of(act);
-    for (int round = 0; looks::contrast(act, ground) < 4.6 && round < 50; ++round) {
-        const looks::Hsl next = actHsl.withL(actHsl.l + (dark ? 0.02 : -0.02));
+    quint32 act = opaque(action.value_or(a));
+    Hsl actHsl = Hsl::of(act);
+    for (int round = 0; contrast(act, ground) < 4.6 && round < 50; ++round) {
+        const Hsl next = actHsl.at({.l = actHsl.l + (dark ? 0.02 : -0.02)});
         const quint32 nextArgb = next.argb();
         if (nextArgb == act) break;
         actHsl = next;
         act = nextArgb;
     }
     quint32 onAction = bestInk(act);
-    if (looks::contrast(act, onAction) < 4.5) onAction = looks::luminance(act) > 0.18 ? kBlack : kWhite;
+    if (contrast(act, onAction) < 4.5)
+        onAction = luminance(act) > 0.18 ? theme_recipe_impl::kBlack : theme_recipe_impl::kWhite;
 
     ThemePalette p;
     p.background = ground;
@@ -183,7 +189,7 @@ ThemeRecipe ThemeRecipe::read(const ThemeDef& def, const QString& name) {
     using namespace theme_recipe_impl;
     ThemeRecipe r;
     r.name = name;
-    r.accent = looks::opaque(def.light.accentSurface);
+    r.accent = opaque(def.light.accentSurface);
     auto nearest = [&](std::initializer_list<const char*> words, quint32 target, bool dark) {
         QString best;
         int bestDistance = 0;
@@ -230,7 +236,7 @@ std::vector<ThemeSuggestion> suggestThemes(const std::optional<QString>& bodySty
 
     std::vector<ThemeSuggestion> out;
     if (photoColor) {
-        ThemeRecipe r = recipe(looks::opaque(*photoColor), "tinted", "tinted", "", "", "standard");
+        ThemeRecipe r = recipe(opaque(*photoColor), "tinted", "tinted", "", "", "standard");
         r.shape = body.recipe.shape;
         r.pattern = body.recipe.pattern;
         out.push_back({QStringLiteral("photo"), r});
@@ -252,7 +258,7 @@ std::vector<ThemeSuggestion> suggestThemes(const std::optional<QString>& bodySty
         static const char* const shapes[] = {"soft", "round", "leaf", "cut"};
         static const char* const patterns[] = {"waves", "trace", "weave", "stars", "dunes"};
         out.push_back({QStringLiteral("model"),
-                       recipe(looks::hslColour(double(hash % 360u), 0.62, 0.74), "tinted", "tinted", shapes[(hash >> 9) % 4u],
+                       recipe(hslColour(double(hash % 360u), 0.62, 0.74), "tinted", "tinted", shapes[(hash >> 9) % 4u],
                               patterns[(hash >> 13) % 5u], "standard")});
     }
     return out;
@@ -271,7 +277,7 @@ std::optional<quint32> dominantColor(const QByteArray& rgba) {
         if (bytes[at + 3] < 128) continue;
         const quint32 argb =
             0xFF000000u | (quint32(bytes[at]) << 16) | (quint32(bytes[at + 1]) << 8) | quint32(bytes[at + 2]);
-        const looks::Hsl h = looks::Hsl::of(argb);
+        const Hsl h = Hsl::of(argb);
         if (h.l > 0.93 || h.l < 0.07) continue;
         if (h.s < 0.16) {
             greyLightness += h.l;
@@ -289,10 +295,10 @@ std::optional<quint32> dominantColor(const QByteArray& rgba) {
         if (buckets[i].weight > buckets[best].weight) best = i;
     const Bucket& b = buckets[best];
     if (b.weight >= 0.000001 && b.weight >= 0.02 * double(greyCount))
-        return looks::hslColour(double(best) * 15 + 7.5, std::clamp(b.saturation / b.weight, 0.35, 0.8),
+        return hslColour(double(best) * 15 + 7.5, std::clamp(b.saturation / b.weight, 0.35, 0.8),
                          std::clamp(b.lightness / b.weight, 0.55, 0.78));
     if (greyCount == 0) return std::nullopt;
-    return looks::hslColour(225, 0.12, std::clamp(greyLightness / double(greyCount), 0.62, 0.82));
+    return hslColour(225, 0.12, std::clamp(greyLightness / double(greyCount), 0.62, 0.82));
 }
 
 }  // namespace mer

@@ -184,6 +184,41 @@ QString categoryLabel(const L& l, const QString& category) {
                  category, &L::catOther);
 }
 
+QString documentKindLabel(const L& l, const QString& kind) {
+    return orKey(l,
+                 {{u"registration", &L::docKindRegistration},
+                  {u"insurance", &L::docKindInsurance},
+                  {u"driving_license", &L::docKindDrivingLicense},
+                  {u"inspection", &L::docKindInspection},
+                  {u"ownership", &L::docKindOwnership}},
+                 kind, &L::catOther);
+}
+
+QString documentName(const L& l, const CarDocument& document) {
+    if (document.title && !document.title->isEmpty()) return *document.title;
+    return documentKindLabel(l, document.kind);
+}
+
+QString partLabel(const L& l, const QString& category) {
+    if (auto text = lookup(l,
+                           {{u"oil_filter", &L::partOilFilter},
+                            {u"alternator", &L::partAlternator},
+                            {u"starter", &L::partStarter},
+                            {u"suspension", &L::partSuspension},
+                            {u"ac", &L::partAc},
+                            {u"fuel_pump", &L::partFuelPump},
+                            {u"sensor", &L::partSensor},
+                            {u"catalyst", &L::partCatalyst},
+                            {u"belt", &L::partBelt},
+                            {u"lamp", &L::partLamp},
+                            {u"electrical", &L::partElectrical},
+                            {u"body", &L::partBody},
+                            {u"engine", &L::compEngine}},
+                           category))
+        return *text;
+    return categoryLabel(l, category);
+}
+
 QString recordFieldLabel(const L& l, const QString& field) {
     return orIsolated(l,
                       {{u"title", &L::recFieldTitle},

@@ -5,6 +5,7 @@
 // that no row names falls back to a fixed text, to the value isolated left to
 // right (so an unknown code reads right inside right-to-left text), or to the
 // value as it stands.
+#include "lib/core/carlog/documents.h"
 #include "lib/core/records/link_state.h"
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"
@@ -75,6 +76,13 @@ QString consumptionReasonText(const AppLocalizations& l, const QString& reason);
 QString wsQuoteLabel(const AppLocalizations& l, const QString& state);
 // Status of a workshop request; unknown: the value as it stands.
 QString wsStatusLabel(const AppLocalizations& l, const QString& status);
+
+// Kind of a car paper; "other" and unknown: catOther.
+QString documentKindLabel(const AppLocalizations& l, const QString& kind);
+// The paper's title when it is not empty, else the label of its kind.
+QString documentName(const AppLocalizations& l, const CarDocument& document);
+// Category of a fitted part: the part words, else the service category label.
+QString partLabel(const AppLocalizations& l, const QString& category);
 
 // The glyph of a part of the car's twin (MerIconsRegular, never mirrored).
 tk::IconData componentIcon(const QString& component);

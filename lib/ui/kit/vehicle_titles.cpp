@@ -1,22 +1,14 @@
 #include "lib/ui/kit/vehicle_titles.h"
 
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+
 #include <QStringList>
 
 namespace mer {
 namespace vehicle_titles_impl {
 
 const QString kVariantJoin = QStringLiteral(" \u00B7 ");
-
-// Keeps a run left to right inside right-to-left text.
-QString isolated(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
-
-QString powertrainText(const AppLocalizations& l, const QString& code) {
-    if (code == u"bev") return l.powertrainBev();
-    if (code == u"phev") return l.powertrainPhev();
-    if (code == u"hev") return l.powertrainHev();
-    if (code == u"ice") return l.powertrainIce();
-    return l.powertrainUnknown();
-}
 
 QString marketName(const QString& lang, const CatalogBundle& catalog, const QString& code) {
     if (const Market* m = catalog.marketOf(code)) return m->names.of(lang);
@@ -37,8 +29,8 @@ QString variantPieces(const QString& lang, const AppLocalizations& l, const Loca
     const QString t = trim.of(lang);
     if (!t.isEmpty()) pieces.append(t);
     const QString years = vehicleYearsText(from, to);
-    if (!years.isEmpty()) pieces.append(isolated(years));
-    pieces.append(powertrainText(l, powertrain));
+    if (!years.isEmpty()) pieces.append(ltrIsolate(years));
+    pieces.append(powertrainLabel(l, powertrain));
     if (market) pieces.append(l.labelMarket() + QStringLiteral(": ") + *market);
     return pieces.join(kVariantJoin);
 }
@@ -72,11 +64,11 @@ QString vehicleModelLineIn(const QString& lang, const AppLocalizations& l, const
             {vehicle.variantSnapshot->make.of(lang), vehicle.variantSnapshot->model.of(lang)}, QStringLiteral(" "));
         if (!line.isEmpty()) return line;
     }
-    if (vehicle.variantId) return isolated(*vehicle.variantId);
+    if (vehicle.variantId) return ltrIsolate(*vehicle.variantId);
     if (!vehicle.unknownVariant) return l.vehicleUnknownVariantLabel();
     const UnknownVariant& u = *vehicle.unknownVariant;
     QStringList pieces;
-    for (const QString& p : {u.makeText, u.modelText, u.year ? isolated(QString::number(*u.year)) : QString()})
+    for (const QString& p : {u.makeText, u.modelText, u.year ? ltrIsolate(QString::number(*u.year)) : QString()})
         if (!p.trimmed().isEmpty()) pieces.append(p);
     return pieces.join(u' ');
 }
@@ -101,6 +93,22 @@ QString vehicleVariantLineIn(const QString& lang, const AppLocalizations& l, con
     }
     if (!vehicle.variantId) return l.vehicleUnknownVariantLabel();
     return l.variantArchivedNote();
+}
+
+QString vehicleTitle(tk::BuildContext& context, const CatalogBundle& catalog, const Vehicle& vehicle) {
+    return vehicleTitleIn(L10nX::lang(context), L10nX::l(context), catalog, vehicle);
+}
+
+QString vehicleModelLine(tk::BuildContext& context, const CatalogBundle& catalog, const Vehicle& vehicle) {
+    return vehicleModelLineIn(L10nX::lang(context), L10nX::l(context), catalog, vehicle);
+}
+
+QString vehicleVariantLine(tk::BuildContext& context, const CatalogBundle& catalog, const Vehicle& vehicle) {
+    return vehicleVariantLineIn(L10nX::lang(context), L10nX::l(context), catalog, vehicle);
+}
+
+QString variantLine(tk::BuildContext& context, const CatalogBundle& catalog, const Variant& variant) {
+    return variantLineIn(L10nX::lang(context), L10nX::l(context), catalog, variant);
 }
 
 }  // namespace mer

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+namespace tk {
+class BuildContext;
+}
+
 namespace mer {
 
 // The nickname when it is not blank (as stored), else the model line.
@@ -23,6 +27,12 @@ QString vehicleVariantLineIn(const QString& lang, const AppLocalizations& l, con
 // The same line for a catalog variant; always ends with the market piece.
 QString variantLineIn(const QString& lang, const AppLocalizations& l, const CatalogBundle& catalog,
                       const Variant& variant);
+
+// The same texts in the language and text table of a screen context.
+QString vehicleTitle(tk::BuildContext& context, const CatalogBundle& catalog, const Vehicle& vehicle);
+QString vehicleModelLine(tk::BuildContext& context, const CatalogBundle& catalog, const Vehicle& vehicle);
+QString vehicleVariantLine(tk::BuildContext& context, const CatalogBundle& catalog, const Vehicle& vehicle);
+QString variantLine(tk::BuildContext& context, const CatalogBundle& catalog, const Variant& variant);
 
 // A start year alone (end absent or equal), else start "–" end; empty when
 // both are absent.

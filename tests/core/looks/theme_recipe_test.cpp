@@ -1,6 +1,6 @@
 // Theme recipes: the palettes, the way back from a theme, the stored body,
 // the suggestions and the dominant colour of a photo.
-#include "lib/core/looks/colour_maths.h"
+#include "lib/core/look/look.h"
 #include "lib/core/looks/theme_recipe.h"
 #include "tests/support/qt_printers.h"
 
@@ -12,10 +12,12 @@
 namespace theme_recipe_test {
 
 using mer::ThemeRecipe;
-using mer::looks::contrast;
-using mer::looks::Hsl;
-using mer::looks::hslColour;
-using mer::looks::luminance;
+using mer::contrast;
+using mer::Hsl;
+using mer::luminance;
+
+// An opaque colour from HSL parts, the lightness clamped.
+quint32 hslColour(double h, double s, double l) { return Hsl(h, s, 0).at({.l = l}).argb(); }
 
 ThemeRecipe recipe(quint32 accent, const char* light, const char* dark, std::optional<quint32> action = {}) {
     ThemeRecipe r;
@@ -50,7 +52,7 @@ TEST(ColourMaths, ConversionAndContrastFollowTheWcagFormulas) {
     for (quint32 c : {0xFFC7C2FFu, 0xFF123456u, 0xFF808080u, 0xFFFDFDFCu, 0xFF0B0C10u, 0xFFE6BE84u})
         EXPECT_EQ(Hsl::of(c).argb(), c) << std::hex << c;
     // Lightness is clamped; hue may leave 0..360 and wraps when drawn.
-    EXPECT_EQ(Hsl::of(0xFF336699u).withL(1.4).argb(), 0xFFFFFFFFu);
+    EXPECT_EQ(Hsl::of(0xFF336699u).at({.l = 1.4}).argb(), 0xFFFFFFFFu);
     EXPECT_EQ(hslColour(-120, 1, 0.5), hslColour(240, 1, 0.5));
 }
 
@@ -65,7 +67,7 @@ TEST(ThemeRecipe, LavenderOnWhiteAndBlack) {
     const Hsl a = Hsl::of(accent);
     int steps = 0;
     quint32 expected = accent;
-    while (contrast(expected, light.background) < 4.6) expected = a.withL(a.l - 0.02 * ++steps).argb();
+    while (contrast(expected, light.background) < 4.6) expected = a.at({.l = a.l - 0.02 * ++steps}).argb();
     EXPECT_GT(steps, 5);
     EXPECT_EQ(light.action, expected);
     EXPECT_GT(luminance(light.onAction), 0.85);  // a near-white

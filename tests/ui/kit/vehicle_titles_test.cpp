@@ -1,7 +1,11 @@
 // Vehicle titles, model lines and variant lines, with the catalog's fallbacks.
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "tests/support/qt_printers.h"
+#include "toolkit/testing/tester.h"
+#include "toolkit/widgets.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vehicle_titles_test {
@@ -119,6 +123,45 @@ TEST_F(TitlesTest, VariantLines) {
     EXPECT_EQ(mer::variantLineIn(QStringLiteral("ar"), *ar, bundle, *bundle.variant(QStringLiteral("camry-gcc"))),
               QStringLiteral("جي إل إي") + dot + iso("2018\u20132021") + dot + ar->powertrainHev() + dot +
                   ar->labelMarket() + QStringLiteral(": الخليج"));
+}
+
+class TitleProbe : public tk::StatelessWidget {
+public:
+    explicit TitleProbe(std::function<void(tk::BuildContext&)> f) : f(std::move(f)) {}
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        f(ctx);
+        return tk::SizedBox({});
+    }
+    std::function<void(tk::BuildContext&)> f;
+};
+
+// The screen forms read the context's language and text table.
+TEST_F(TitlesTest, ContextFormsUseTheScreenLanguage) {
+    const Vehicle car = vehicle(R"({"id":"1","variantId":"camry-gcc"})");
+    const Vehicle typed = vehicle(R"({"id":"1","unknownVariant":{"makeText":"Saipa","modelText":"Tiba"}})");
+    for (const char* lang : {"ar", "en"}) {
+        SCOPED_TRACE(lang);
+        tk::testing::WidgetTester t({.locale = {lang}, .delegates = {mer::appLocalizationsDelegate()}});
+        QString title, model, variant, typedVariant, catalogVariant;
+        t.pumpWidget(TitleProbe([&](tk::BuildContext& ctx) {
+            title = mer::vehicleTitle(ctx, bundle, car);
+            model = mer::vehicleModelLine(ctx, bundle, car);
+            variant = mer::vehicleVariantLine(ctx, bundle, car);
+            typedVariant = mer::vehicleVariantLine(ctx, bundle, typed);
+            catalogVariant = mer::variantLine(ctx, bundle, *bundle.variant(QStringLiteral("camry-gcc")));
+        }));
+        const QString l = QString::fromLatin1(lang);
+        const auto texts = table(lang);
+        EXPECT_EQ(title, mer::vehicleTitleIn(l, *texts, bundle, car));
+        EXPECT_EQ(model, mer::vehicleModelLineIn(l, *texts, bundle, car));
+        EXPECT_EQ(variant, mer::vehicleVariantLineIn(l, *texts, bundle, car));
+        EXPECT_EQ(typedVariant, texts->vehicleUnknownVariantLabel());
+        EXPECT_EQ(catalogVariant, variant);
+    }
+    tk::testing::WidgetTester t({.locale = {"ar"}});
+    QString title;
+    t.pumpWidget(TitleProbe([&](tk::BuildContext& ctx) { title = mer::vehicleTitle(ctx, bundle, car); }));
+    EXPECT_EQ(title, QStringLiteral("تويوتا كامري"));
 }
 
 TEST(VehicleYears, Table) {
