@@ -19,7 +19,10 @@ QString qv(const QUrlQuery& q, const char* key) { return q.queryItemValue(QStrin
 }  // namespace
 
 FakeDrive::FakeDrive() {
-    server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+    server.setHandler([this](const RecordedRequest& r) {
+        if (onRequest) onRequest(r);
+        return answer(r);
+    });
 }
 
 std::vector<FakeDrive::File> FakeDrive::clips() const {
