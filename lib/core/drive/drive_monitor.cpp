@@ -13,38 +13,38 @@ namespace mer {
 
 namespace {
 
-const QString kConfigKey = QStringLiteral("monitor.config");
-const QString kDrivesKey = QStringLiteral("monitor.drives");
+const QString kMonConfigKey = QStringLiteral("monitor.config");
+const QString kMonDrivesKey = QStringLiteral("monitor.drives");
 
-constexpr rt::Micros kPollGap = std::chrono::milliseconds(350);
-constexpr rt::Micros kWaitingGap = std::chrono::seconds(2);
-constexpr rt::Micros kHeldGap = std::chrono::milliseconds(400);
-constexpr rt::Micros kVoltGap = std::chrono::seconds(15);
-constexpr rt::Micros kCodesGap = std::chrono::seconds(240);
-constexpr rt::Micros kShareGap = std::chrono::seconds(4);
-constexpr rt::Micros kNoticeGap = std::chrono::seconds(5);
-constexpr rt::Micros kHeatWindow = std::chrono::seconds(90);
-constexpr rt::Micros kMeterGap = std::chrono::seconds(12);
-constexpr rt::Micros kReportAgain = std::chrono::seconds(180);
-constexpr rt::Micros kUrgentAgain = std::chrono::seconds(120);
+constexpr rt::Micros kMonPollGap = std::chrono::milliseconds(350);
+constexpr rt::Micros kMonWaitingGap = std::chrono::seconds(2);
+constexpr rt::Micros kMonHeldGap = std::chrono::milliseconds(400);
+constexpr rt::Micros kMonVoltGap = std::chrono::seconds(15);
+constexpr rt::Micros kMonCodesGap = std::chrono::seconds(240);
+constexpr rt::Micros kMonShareGap = std::chrono::seconds(4);
+constexpr rt::Micros kMonNoticeGap = std::chrono::seconds(5);
+constexpr rt::Micros kMonHeatWindow = std::chrono::seconds(90);
+constexpr rt::Micros kMonMeterGap = std::chrono::seconds(12);
+constexpr rt::Micros kMonReportAgain = std::chrono::seconds(180);
+constexpr rt::Micros kMonUrgentAgain = std::chrono::seconds(120);
 
 // The rotating PIDs: engine load, oil temperature, fuel level, fuel rate, air flow.
-constexpr std::array<int, 5> kRotating = {0x04, 0x5C, 0x2F, 0x5E, 0x10};
+constexpr std::array<int, 5> kMonRotating = {0x04, 0x5C, 0x2F, 0x5E, 0x10};
 
-double oneDecimal(double v) { return std::round(v * 10) / 10; }
+double monOneDecimal(double v) { return std::round(v * 10) / 10; }
 
 template <typename T>
-rt::Json orNull(const std::optional<T>& v) {
+rt::Json monOrNull(const std::optional<T>& v) {
     if (!v) return nullptr;
     return *v;
 }
 
 template <typename T>
-void keepMax(std::optional<T>& best, const std::optional<T>& reading) {
+void monKeepMax(std::optional<T>& best, const std::optional<T>& reading) {
     if (reading && (!best || *reading > *best)) best = reading;
 }
 
-rt::Task<void> closeQuietly(std::shared_ptr<obd::ObdLink> link) {
+rt::Task<void> monCloseQuietly(std::shared_ptr<obd::ObdLink> link) {
     if (!link) co_return;
     try {
         auto c = link->close();
@@ -54,7 +54,7 @@ rt::Task<void> closeQuietly(std::shared_ptr<obd::ObdLink> link) {
 }
 
 // Runs a call whose failure nobody waits for.
-void fireAndForget(rt::Task<void> task) {
+void monFireAndForget(rt::Task<void> task) {
     rt::spawn([](rt::Task<void> t) -> rt::Task<void> {
         try {
             co_await std::move(t);
@@ -63,7 +63,7 @@ void fireAndForget(rt::Task<void> task) {
     }(std::move(task)));
 }
 
-obd::ObdLive merged(std::optional<obd::ObdLive> base, const obd::ObdLive& fresh) {
+obd::ObdLive monMerged(std::optional<obd::ObdLive> base, const obd::ObdLive& fresh) {
     obd::ObdLive m = base.value_or(obd::ObdLive{});
     auto take = [](auto& into, const auto& from) {
         if (from) into = from;
@@ -84,7 +84,7 @@ obd::ObdLive merged(std::optional<obd::ObdLive> base, const obd::ObdLive& fresh)
     return m;
 }
 
-bool stopsAtOnce(const obd::ObdException& e) {
+bool monStopsAtOnce(const obd::ObdException& e) {
     if (e.code() == QLatin1String("not_adapter")) return true;
     if (e.code() != QLatin1String("unavailable")) return false;
     static const QStringList details = {QStringLiteral("permission"), QStringLiteral("off"), QStringLiteral("none"),
@@ -99,15 +99,15 @@ bool stopsAtOnce(const obd::ObdException& e) {
 void DriveMeter::feed(const obd::ObdLive& live, rt::Instant now) {
     const std::optional<rt::Instant> previous = lastAt;
     lastAt = now;
-    keepMax(maxCoolant, live.coolant);
-    keepMax(maxOil, live.oil);
-    keepMax(maxRpm, live.rpm);
-    keepMax(maxSpeed, live.speed);
+    monKeepMax(maxCoolant, live.coolant);
+    monKeepMax(maxOil, live.oil);
+    monKeepMax(maxRpm, live.rpm);
+    monKeepMax(maxSpeed, live.speed);
     const bool running = live.rpm.value_or(0) > 400;
     if (running && live.voltage && (!minVolt || *live.voltage < *minVolt)) minVolt = live.voltage;
     if (!previous) return;
     const rt::Micros dt = now - *previous;
-    if (dt <= rt::Micros(0) || dt > kMeterGap) return;
+    if (dt <= rt::Micros(0) || dt > kMonMeterGap) return;
     const double hours = double(std::chrono::duration_cast<std::chrono::milliseconds>(dt).count()) / 3600000.0;
     km += live.speed.value_or(0) * hours;
     if (!running) return;
@@ -165,8 +165,8 @@ void AlertRules::check(AlertKind kind, std::optional<bool> condition, rt::Micros
         active.push_back(alert);
     const auto last = lastRaised.find(kind);
     const bool urgentFirst = urgent && !(raisedUrgent.count(kind) && raisedUrgent[kind]);
-    const bool fresh = !stoodBefore && (last == lastRaised.end() || now - last->second > kReportAgain);
-    const bool urgentAgain = urgent && last != lastRaised.end() && now - last->second >= kUrgentAgain;
+    const bool fresh = !stoodBefore && (last == lastRaised.end() || now - last->second > kMonReportAgain);
+    const bool urgentAgain = urgent && last != lastRaised.end() && now - last->second >= kMonUrgentAgain;
     if (urgentFirst || fresh || urgentAgain) {
         lastRaised[kind] = now;
         raisedUrgent[kind] = urgent;
@@ -188,7 +188,7 @@ std::vector<MonitorAlert> AlertRules::feed(const obd::ObdLive& live, rt::Instant
     std::optional<bool> fast;
     if (live.coolant) {
         heat.emplace_back(now, *live.coolant);
-        std::erase_if(heat, [&](const auto& h) { return now - h.first > kHeatWindow; });
+        std::erase_if(heat, [&](const auto& h) { return now - h.first > kMonHeatWindow; });
         int lowest = *live.coolant;
         for (const auto& h : heat) lowest = std::min(lowest, h.second);
         fast = !standing(AlertKind::coolant) && *live.coolant >= 100 && *live.coolant - lowest >= 8;
@@ -266,13 +266,13 @@ bool DriveMonitor::worthKeeping(const DriveMeter& meter) {
 }
 
 MonitorConfig DriveMonitor::config() const {
-    const auto j = store_.getJson(kConfigKey);
+    const auto j = store_.getJson(kMonConfigKey);
     return MonitorConfig::of(j ? *j : rt::Json());
 }
 
 rt::Task<void> DriveMonitor::configure(MonitorConfig c) {
     const rt::LiveToken alive = alive_.token();
-    auto w = store_.setJson(kConfigKey, c.toJson());
+    auto w = store_.setJson(kMonConfigKey, c.toJson());
     co_await std::move(w);
     if (!alive) co_return;
     rules().config = c;
@@ -281,7 +281,7 @@ rt::Task<void> DriveMonitor::configure(MonitorConfig c) {
 
 std::vector<DriveRecord> DriveMonitor::drives(const QString& vehicleId) const {
     std::vector<DriveRecord> out;
-    const auto j = store_.getJson(kDrivesKey);
+    const auto j = store_.getJson(kMonDrivesKey);
     if (!j || !j->is_array()) return out;
     for (const rt::Json& e : *j)
         if (auto r = DriveRecord::of(e); r && r->vehicleId == vehicleId) out.push_back(*r);
@@ -298,27 +298,27 @@ void DriveMonitor::set(MonitorPhase phase) {
 void DriveMonitor::show(bool force) {
     if (!background_) return;
     const rt::Instant now = clock_.now();
-    if (!force && shownAt_ && now - *shownAt_ < kNoticeGap) return;
+    if (!force && shownAt_ && now - *shownAt_ < kMonNoticeGap) return;
     shownAt_ = now;
     const auto words = noticeWords ? noticeWords() : std::pair<QString, QString>(QString(), QStringLiteral("Mervane"));
-    fireAndForget(host_->update(words.first, words.second));
+    monFireAndForget(host_->update(words.first, words.second));
 }
 
 rt::Json DriveMonitor::shared() const {
     const obd::ObdLive l = live_.value_or(obd::ObdLive{});
     rt::Json j = rt::Json::object();
-    j["rpm"] = orNull(l.rpm);
-    j["speed"] = orNull(l.speed);
-    j["coolant"] = orNull(l.coolant);
-    j["oil"] = orNull(l.oil);
-    j["volt"] = orNull(l.voltage);
-    j["load"] = orNull(l.load);
-    j["fuel"] = orNull(l.fuel);
+    j["rpm"] = monOrNull(l.rpm);
+    j["speed"] = monOrNull(l.speed);
+    j["coolant"] = monOrNull(l.coolant);
+    j["oil"] = monOrNull(l.oil);
+    j["volt"] = monOrNull(l.voltage);
+    j["load"] = monOrNull(l.load);
+    j["fuel"] = monOrNull(l.fuel);
     j["engine"] = phase_ == MonitorPhase::live;
-    j["km"] = oneDecimal(meter_.km);
-    j["liters"] = meter_.fuelSeen ? rt::Json(oneDecimal(meter_.liters)) : rt::Json(nullptr);
+    j["km"] = monOneDecimal(meter_.km);
+    j["liters"] = meter_.fuelSeen ? rt::Json(monOneDecimal(meter_.liters)) : rt::Json(nullptr);
     const auto per = meter_.per100();
-    j["per100"] = per ? rt::Json(oneDecimal(std::min(*per, 199.0))) : rt::Json(nullptr);
+    j["per100"] = per ? rt::Json(monOneDecimal(std::min(*per, 199.0))) : rt::Json(nullptr);
     j["minutes"] = qint64(std::chrono::duration_cast<std::chrono::minutes>(meter_.driveTime).count());
     j["simulated"] = simulated_;
     rt::Json alerts = rt::Json::array();
@@ -338,9 +338,9 @@ rt::Json DriveMonitor::shared() const {
 void DriveMonitor::share() {
     if (!shareLive || !vehicleId_ || !config().shareToCar) return;
     const rt::Instant now = clock_.now();
-    if (sharedAt_ && now - *sharedAt_ < kShareGap) return;
+    if (sharedAt_ && now - *sharedAt_ < kMonShareGap) return;
     sharedAt_ = now;
-    fireAndForget(shareLive(shared(), *vehicleId_));
+    monFireAndForget(shareLive(shared(), *vehicleId_));
 }
 
 rt::Task<void> DriveMonitor::report(MonitorAlert alert) {
@@ -377,7 +377,7 @@ rt::Task<void> DriveMonitor::start(QString vehicleId, LinkMaker makeLink, bool m
     sharedAt_.reset();
     codesAt_.reset();
     host_->onStop = [this, alive] {
-        if (alive) fireAndForget([](DriveMonitor* m) -> rt::Task<void> {
+        if (alive) monFireAndForget([](DriveMonitor* m) -> rt::Task<void> {
             auto s = m->stop();
             co_await std::move(s);
         }(this));
@@ -412,8 +412,8 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
         r.vehicleId = vehicleId_.value_or(QString());
         r.start = startedAt_.value_or(clock_.now());
         r.end = clock_.now();
-        r.km = oneDecimal(meter_.km);
-        if (meter_.fuelSeen) r.liters = oneDecimal(meter_.liters);
+        r.km = monOneDecimal(meter_.km);
+        if (meter_.fuelSeen) r.liters = monOneDecimal(meter_.liters);
         r.minutes = std::chrono::duration_cast<std::chrono::minutes>(meter_.driveTime).count();
         r.idleMinutes = std::chrono::duration_cast<std::chrono::minutes>(meter_.idleTime).count();
         r.maxCoolantC = meter_.maxCoolant;
@@ -425,19 +425,19 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
         r.simulated = simulated_;
         rt::Json list = rt::Json::array();
         list.push_back(r.toJson());
-        if (const auto old = store_.getJson(kDrivesKey); old && old->is_array())
+        if (const auto old = store_.getJson(kMonDrivesKey); old && old->is_array())
             for (const rt::Json& e : *old) {
                 if (int(list.size()) >= kMaxDrives) break;
                 list.push_back(e);
             }
-        auto w = store_.setJson(kDrivesKey, list);
+        auto w = store_.setJson(kMonDrivesKey, list);
         co_await std::move(w);
         if (!alive) co_return r;
         record = r;
     }
     const std::shared_ptr<MonitorHost> host = host_;
     if (rules_)
-        for (const MonitorAlert& a : rules_->active) fireAndForget(host->clear(a.kind));
+        for (const MonitorAlert& a : rules_->active) monFireAndForget(host->clear(a.kind));
     notify();
     if (const std::shared_ptr<obd::ObdLink> link = link_) {
         try {
@@ -454,7 +454,7 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
     }
     if (!alive) co_return record;
     background_ = false;
-    if (endLive && vehicleId_ && config().shareToCar) fireAndForget(endLive(*vehicleId_));
+    if (endLive && vehicleId_ && config().shareToCar) monFireAndForget(endLive(*vehicleId_));
     notify();
     co_return record;
 }
@@ -522,7 +522,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
         if (!alive || !mine(g)) co_return;
         if (holding_) {
             set(MonitorPhase::held);
-            auto s = sleep(kHeldGap);
+            auto s = sleep(kMonHeldGap);
             co_await std::move(s);
             continue;
         }
@@ -558,7 +558,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
             failure_ = failed;
             const rt::Instant now = clock_.now();
             if (!firstFailure) firstFailure = now;
-            if (stopsAtOnce(*failed) || now - *firstFailure > kEngineOffLimit) {
+            if (monStopsAtOnce(*failed) || now - *firstFailure > kEngineOffLimit) {
                 auto st = stop(true);
                 co_await std::move(st);
                 next = Next::end;
@@ -569,7 +569,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
             }
         }
         // Let go of the link: close it whatever happened to the monitor.
-        auto c = closeQuietly(link);
+        auto c = monCloseQuietly(link);
         co_await std::move(c);
         if (!alive) co_return;
         forgetLink(link);
@@ -611,7 +611,7 @@ rt::Task<void> DriveMonitor::talk(int g, std::shared_ptr<obd::ObdLink> link) {
             set(MonitorPhase::waiting);
             for (int i = 0; i < 4; ++i) {
                 if (!current()) co_return;
-                auto s = sleep(kVoltGap);
+                auto s = sleep(kMonVoltGap);
                 co_await std::move(s);
                 if (!current()) co_return;
                 auto v = elm.voltage();
@@ -636,7 +636,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
     int j = 0;
     int empty = 0;
     while (current()) {
-        std::vector<int> pids = {0x0C, 0x0D, 0x05, kRotating[size_t(j % 5)]};
+        std::vector<int> pids = {0x0C, 0x0D, 0x05, kMonRotating[size_t(j % 5)]};
         const bool withVoltage = j % 4 == 0;
         ++j;
         auto a = elm->some(session, pids, withVoltage);
@@ -648,12 +648,12 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
                 co_return engineOff;
             }
             elm->askAgain();
-            auto s = sleep(kPollGap);
+            auto s = sleep(kMonPollGap);
             co_await std::move(s);
             continue;
         }
         const rt::Instant now = clock_.now();
-        live_ = merged(live_, answer);
+        live_ = monMerged(live_, answer);
         meter_.feed(*live_, now);
         const bool running = !live_->rpm || *live_->rpm >= 200;
         if (running) {
@@ -662,7 +662,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
         } else {
             if (!engineOff) engineOff = now;
             if (now - *engineOff > kEngineOffLimit) {
-                fireAndForget([](DriveMonitor* m) -> rt::Task<void> {
+                monFireAndForget([](DriveMonitor* m) -> rt::Task<void> {
                     auto s = m->stop();
                     co_await std::move(s);
                 }(this));
@@ -680,9 +680,9 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
         }
         const std::shared_ptr<MonitorHost> host = host_;
         for (AlertKind kind : stood)
-            if (!rules().standing(kind)) fireAndForget(host->clear(kind));
+            if (!rules().standing(kind)) monFireAndForget(host->clear(kind));
         if (!current()) co_return engineOff;
-        if (!codesAt_ || clock_.now() - *codesAt_ >= kCodesGap) {
+        if (!codesAt_ || clock_.now() - *codesAt_ >= kMonCodesGap) {
             codesAt_ = clock_.now();
             auto c = codes(g, elm, session);
             co_await std::move(c);
@@ -691,7 +691,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
         share();
         show(false);
         notify();
-        auto s = sleep(phase_ == MonitorPhase::waiting ? kWaitingGap : kPollGap);
+        auto s = sleep(phase_ == MonitorPhase::waiting ? kMonWaitingGap : kMonPollGap);
         co_await std::move(s);
         empty = 0;
     }

@@ -10,23 +10,23 @@
 namespace mer {
 
 namespace {
-const QString kMode = QStringLiteral("shift.mode");
-const QString kApp = QStringLiteral("shift.app");
-const QString kRent = QStringLiteral("shift.rent");
-const QString kTarget = QStringLiteral("shift.target");
-const QString kTrack = QStringLiteral("shift.track");
-const QString kTrip = QStringLiteral("shift.trip");
+const QString kShiftMode = QStringLiteral("shift.mode");
+const QString kShiftApp = QStringLiteral("shift.app");
+const QString kShiftRent = QStringLiteral("shift.rent");
+const QString kShiftTarget = QStringLiteral("shift.target");
+const QString kShiftTrack = QStringLiteral("shift.track");
+const QString kShiftTrip = QStringLiteral("shift.trip");
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString deskNewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-std::optional<QString> blankToNone(const std::optional<QString>& text) {
+std::optional<QString> deskBlankToNone(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
     const QString t = text->trimmed();
     if (t.isEmpty()) return std::nullopt;
     return t;
 }
 
-std::optional<Num> storedNumber(const KvStore& kv, const QString& key) {
+std::optional<Num> deskStoredNumber(const KvStore& kv, const QString& key) {
     const auto text = kv.getString(key);
     if (!text || text->trimmed().isEmpty()) return std::nullopt;
     return Num::read(rt::Json(text->trimmed().toStdString()));
@@ -58,7 +58,7 @@ std::optional<std::pair<Shift, QString>> WorkDesk::anywhere() {
 }
 
 bool WorkDesk::measures(const Shift& shift) {
-    return host_.tripMeasuring() && host_.kv().getString(kTrip) == shift.id;
+    return host_.tripMeasuring() && host_.kv().getString(kShiftTrip) == shift.id;
 }
 
 std::optional<double> WorkDesk::kmNow(const Shift& shift) {
@@ -67,13 +67,13 @@ std::optional<double> WorkDesk::kmNow(const Shift& shift) {
 }
 
 QString WorkDesk::mode() const {
-    const auto m = host_.kv().getString(kMode);
+    const auto m = host_.kv().getString(kShiftMode);
     return m ? *m : QStringLiteral("taxi");
 }
-std::optional<QString> WorkDesk::app() const { return host_.kv().getString(kApp); }
-std::optional<Num> WorkDesk::rent() const { return storedNumber(host_.kv(), kRent); }
-std::optional<Num> WorkDesk::target() const { return storedNumber(host_.kv(), kTarget); }
-bool WorkDesk::track() const { return host_.kv().getString(kTrack) != QStringLiteral("0"); }
+std::optional<QString> WorkDesk::app() const { return host_.kv().getString(kShiftApp); }
+std::optional<Num> WorkDesk::rent() const { return deskStoredNumber(host_.kv(), kShiftRent); }
+std::optional<Num> WorkDesk::target() const { return deskStoredNumber(host_.kv(), kShiftTarget); }
+bool WorkDesk::track() const { return host_.kv().getString(kShiftTrack) != QStringLiteral("0"); }
 
 QString WorkDesk::today() const { return rt::localDay(clock_.now()); }
 
@@ -125,18 +125,18 @@ rt::Task<void> WorkDesk::put(QString vehicleId, Shift shift, WorkItem item) {
 rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
     if (running(vehicleId)) co_return true;
     KvStore& kv = host_.kv();
-    auto w = kv.setAll({{kMode, st.mode},
-                        {kApp, st.app},
-                        {kRent, st.rent ? st.rent->toString() : QString()},
-                        {kTarget, st.target ? st.target->toString() : QString()},
-                        {kTrack, st.track ? QStringLiteral("1") : QStringLiteral("0")}});
+    auto w = kv.setAll({{kShiftMode, st.mode},
+                        {kShiftApp, st.app},
+                        {kShiftRent, st.rent ? st.rent->toString() : QString()},
+                        {kShiftTarget, st.target ? st.target->toString() : QString()},
+                        {kShiftTrack, st.track ? QStringLiteral("1") : QStringLiteral("0")}});
     co_await std::move(w);
     Shift shift;
-    shift.id = newId();
+    shift.id = deskNewId();
     shift.mode = st.mode;
     shift.currency = QStringLiteral("IQD");
     shift.startAt = clock_.now();
-    shift.app = blankToNone(st.app);
+    shift.app = deskBlankToNone(st.app);
     shift.startKm = st.startKm;
     shift.rent = st.rent;
     shift.target = st.target;
@@ -146,7 +146,7 @@ rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
         auto t = host_.startTrip(vehicleId, st.title, st.text);
         const bool started = co_await std::move(t);
         if (started) {
-            auto k = kv.setString(kTrip, shift.id);
+            auto k = kv.setString(kShiftTrip, shift.id);
             co_await std::move(k);
         }
         co_return started;
@@ -177,7 +177,7 @@ rt::Task<Shift> WorkDesk::end(QString vehicleId, Shift shift, ShiftEnd e) {
     s.endAt = clock_.now();
     s.endKm = e.endKm;
     if (e.startKm) s.startKm = e.startKm;
-    s.note = blankToNone(e.note);
+    s.note = deskBlankToNone(e.note);
     auto p = pack(vehicleId, s);
     Shift done = co_await std::move(p);
     co_return done;
@@ -220,7 +220,7 @@ rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) 
     const auto category = expenseCategory(n.kind);
     if (category && n.amount.toDouble() > 0) {
         Expense x;
-        x.id = newId();
+        x.id = deskNewId();
         x.vehicleId = vehicleId;
         x.spentOn = today();
         x.category = *category;
@@ -238,15 +238,15 @@ rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) 
         expenseId = x.id;
     }
     WorkItem item;
-    item.id = newId();
+    item.id = deskNewId();
     item.kind = n.kind;
     item.at = clock_.now();
     item.amount = n.amount;
     item.pay = n.pay;
     item.commission = n.commission;
     item.expenseId = expenseId;
-    item.note = blankToNone(n.note);
-    item.app = blankToNone(n.app);
+    item.note = deskBlankToNone(n.note);
+    item.app = deskBlankToNone(n.app);
     auto p = put(vehicleId, shift, item);
     co_await std::move(p);
     if (expenseId) {
@@ -301,8 +301,8 @@ rt::Task<void> WorkDesk::paid(QString vehicleId, Shift shift, WorkItem item) {
 
 rt::Task<bool> WorkDesk::takeKm(double km) {
     KvStore& kv = host_.kv();
-    const auto id = kv.getString(kTrip);
-    auto r = kv.remove(kTrip);
+    const auto id = kv.getString(kShiftTrip);
+    auto r = kv.remove(kShiftTrip);
     co_await std::move(r);
     if (!id) co_return false;
     for (const QString& v : host_.vehicles()) {
@@ -322,18 +322,18 @@ rt::Task<void> WorkDesk::recover(QString title, QString text) {
     const auto found = anywhere();
     if (!found || host_.tripMeasuring()) co_return;
     KvStore& kv = host_.kv();
-    if (kv.getString(kTrip) != found->first.id) co_return;
+    if (kv.getString(kShiftTrip) != found->first.id) co_return;
     if (host_.hasUnfinishedTrip()) {
         auto k = host_.keepUnfinishedTrip();
         co_await std::move(k);
     } else {
-        auto r = kv.remove(kTrip);
+        auto r = kv.remove(kShiftTrip);
         co_await std::move(r);
     }
     auto t = host_.startTrip(found->second, title, text);
     const bool started = co_await std::move(t);
     if (started) {
-        auto w = kv.setString(kTrip, found->first.id);
+        auto w = kv.setString(kShiftTrip, found->first.id);
         co_await std::move(w);
     }
 }
