@@ -611,7 +611,8 @@ TEST(Queue, DropWaitingWaitsForTheRoundAndTheClipIsNotCopiedAgain) {
     EXPECT_FALSE(holds(first.key));
     EXPECT_FALSE(rig.mem->names().contains(first.id));
     bool saved = false;
-    for (const rt::Json& e : *rig.kv.getJson("dashcam.queue")) saved |= DcItem::of(e)->id == first.id;
+    const rt::Json savedQueue = rig.kv.getJson("dashcam.queue").value_or(rt::Json::array());
+    for (const rt::Json& e : savedQueue) saved |= DcItem::of(e)->id == first.id;
     EXPECT_FALSE(saved);
     // The next round finishes the third clip and leaves the dropped one on the camera.
     rig.cam.stalls.clear();
