@@ -1,5 +1,7 @@
 // Copying a clip set from a loopback camera to disk through a dashcam round,
-// beside a plain HTTP download of the same bytes from the same server.
+// beside a plain HTTP download of the same bytes from the same server; and
+// uploading it from disk to the loopback Drive in resumable pieces, beside a
+// plain loopback upload of the same bytes.
 // MER_BENCH_MB sets the size of the clip set (default 256; 1024 for 1 GB).
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/storage/kv_store.h"
@@ -7,6 +9,7 @@
 #include "runtime/http_client.h"
 #include "runtime/task.h"
 #include "tests/core/dashcam/fake_camera.h"
+#include "tests/core/dashcam/fake_drive.h"
 #include "tests/support/bench_main.h"
 
 #include <QTemporaryDir>
@@ -73,8 +76,80 @@ void BM_DashcamRoundToDisk(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * c.clips * kClip);
 }
 
+class BenchAccount final : public mer::DriveAccount {
+public:
+    bool configured() const override { return true; }
+    std::optional<QString> email() const override { return QStringLiteral("me@example.org"); }
+    rt::Task<std::optional<QString>> token() override { co_return std::optional<QString>(QStringLiteral("tok")); }
+    rt::Task<void> forget(QString) override { co_return; }
+    rt::Task<bool> link() override { co_return true; }
+    rt::Task<void> unlink() override { co_return; }
+};
+
+int uploadClips() { return int(setBytes() / kClip); }
+
+void BM_PlainUpload(benchmark::State& state) {
+    mtest::LoopbackHttpServer server;
+    server.setRecording(false);
+    server.setFallback(mtest::ScriptedReply::withStatus(200));
+    auto http = rt::makeQtHttpClient();
+    const QByteArray bytes(kClip, 'v');
+    for (auto _ : state) {
+        for (int i = 0; i < uploadClips(); ++i) {
+            rt::HttpRequest req;
+            req.method = "PUT";
+            req.url = server.url(QStringLiteral("/upload/") + QString::number(i));
+            req.body = bytes;
+            req.hasBody = true;
+            req.headerTimeout = req.bodyTimeout = std::chrono::milliseconds(0);
+            auto r = rt::waitFor(http->send(req));
+            if (r.status != 200) state.SkipWithError("upload refused");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * uploadClips() * kClip);
+}
+
+void BM_DashcamUploadToDrive(benchmark::State& state) {
+    mtest::FakeDrive drive;
+    drive.server.setRecording(false);
+    auto http = rt::makeQtHttpClient();
+    const QByteArray bytes(kClip, 'v');
+    for (auto _ : state) {
+        state.PauseTiming();
+        drive.files.clear();
+        drive.sessions.clear();
+        QTemporaryDir dir;
+        mer::MemoryKvStore kv;
+        mer::DashCam dc(kv, *http, rt::Clock::system(), drive.base());
+        auto files = mer::openClipFilesIn(dir.path());
+        rt::Json queue = rt::Json::array();
+        for (int i = 0; i < uploadClips(); ++i) {
+            mer::DcItem item;
+            item.id = item.name = QStringLiteral("c") + QString::number(i) + QStringLiteral(".mp4");
+            item.ready = true;
+            item.have = kClip;
+            item.car = QStringLiteral("Taxi");
+            files->write(item.id, true)->add(bytes);
+            queue.push_back(item.toJson());
+        }
+        dc.setFiles(std::move(files));
+        dc.setAccount(std::make_shared<BenchAccount>());
+        rt::waitFor(kv.setJson(QStringLiteral("dashcam.queue"), queue));
+        mer::DashCfg cfg;
+        cfg.roundMb = 0;
+        rt::waitFor(dc.setCfg(cfg));
+        state.ResumeTiming();
+        rt::waitFor(dc.uploadNow());
+        if (dc.last()->uploaded != uploadClips() || dc.last()->drive != QLatin1String("ok"))
+            state.SkipWithError("not every clip was uploaded");
+    }
+    state.SetBytesProcessed(state.iterations() * uploadClips() * kClip);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlainUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DashcamUploadToDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashcamRoundToDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -259,7 +259,19 @@ int daysBetween(LocalDate a, LocalDate b) {
 
 int weekday(LocalDate d) { return int(time_impl::floorMod(time_impl::daysFromCivil(d.year, d.month, d.day) + 3, 7)) + 1; }
 
-QString dayText(LocalDate d) { return QString::asprintf("%04d-%02d-%02d", d.year, d.month, d.day); }
+QString dayText(LocalDate d) {
+    // Written by hand for the usual range: formatting through printf is slow
+    // when a file has tens of thousands of days.
+    if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
+        const auto digit = [](int v) { return QChar(char16_t(u'0' + v)); };
+        const QChar text[10] = {digit(d.year / 1000),      digit(d.year / 100 % 10), digit(d.year / 10 % 10),
+                                digit(d.year % 10),        QChar(u'-'),              digit(d.month / 10),
+                                digit(d.month % 10),       QChar(u'-'),              digit(d.day / 10),
+                                digit(d.day % 10)};
+        return QString(text, 10);
+    }
+    return QString::asprintf("%04d-%02d-%02d", d.year, d.month, d.day);
+}
 
 std::optional<LocalDate> parseDay(QStringView text) {
     if (text.size() != 10) return std::nullopt;

@@ -26,8 +26,11 @@ qint64 takenMs(const DcItem& i) { return i.taken ? i.taken->us : 0; }
 
 DashCam::DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, QUrl driveBase)
     : store_(store), client_(client), clock_(clock), driveBase_(std::move(driveBase)),
-      files_(std::make_unique<MemoryClipFiles>()), account_(std::make_shared<NoDriveAccount>()) {
-    wait = [this](rt::Micros d) { return clock_.delay(d); };
+      files_(std::make_unique<MemoryClipFiles>()),
+      account_(std::make_shared<std::shared_ptr<DriveAccount>>(std::make_shared<NoDriveAccount>())) {
+    // Links outlive a destroyed service while their round unwinds: they hold
+    // the clock, never the service.
+    wait = [&clock](rt::Micros d) { return clock.delay(d); };
 }
 
 DashCam::~DashCam() = default;
@@ -163,9 +166,12 @@ int DashCam::indexOf(const QString& id) {
     return -1;
 }
 
-DriveApi& DashCam::api() {
-    if (!api_) api_ = std::make_unique<DriveApi>(client_, [this]() -> DriveAccount& { return *account_; }, driveBase_);
-    return *api_;
+std::shared_ptr<DriveApi> DashCam::api() {
+    if (!api_) {
+        auto slot = account_;
+        api_ = std::make_shared<DriveApi>(client_, [slot]() -> DriveAccount& { return **slot; }, driveBase_);
+    }
+    return api_;
 }
 
 // --- round state -------------------------------------------------------------------
@@ -230,15 +236,18 @@ rt::Task<void> DashCam::sync(bool automatic) {
 }
 
 rt::Task<void> DashCam::syncBody(bool automatic) {
+    const rt::LiveToken alive = live_.token();
     if (automatic) lastAuto_ = clock_.now();
     DcRun run;
     run.at = clock_.now();
     try {
         auto p = pull(&run, automatic);
         co_await std::move(p);
+        if (!alive) throw Gone{};
         if (!stopping_ && cfg().autoUpload) {
             auto u = upload(&run);
             co_await std::move(u);
+            if (!alive) throw Gone{};
         }
     } catch (const Stopped&) {
     }
@@ -260,6 +269,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
         run->cam = QStringLiteral("error");
         co_return;
     }
+    const rt::LiveToken alive = live_.token();
     DcLinkPtr link = makeLink(*addr, automatic);
     progress(DcPhase::asking);
     bool ok = false;
@@ -270,6 +280,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     } catch (...) {
         ok = false;
     }
+    if (!alive) throw Gone{};
     if (!ok) {
         run->cam = QStringLiteral("none");
         co_return;
@@ -280,6 +291,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
         progress(DcPhase::listing);
         auto lt = drv->list(link, c.mayPause);
         QList<DashClip> clips = co_await std::move(lt);
+        if (!alive) throw Gone{};
         if (clips.isEmpty() && link->needsPause) {
             run->cam = QStringLiteral("pause");
         } else {
@@ -342,6 +354,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                     idx = q().size() - 1;
                     auto s = saveQueue();
                     co_await std::move(s);
+                    if (!alive) throw Gone{};
                 }
                 const QString id = q()[idx].id;
                 const qint64 before = q()[idx].have;
@@ -358,6 +371,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                     outcome = Outcome::failed;
                     failure = e;
                 }
+                if (!alive) throw Gone{};
                 const int at = indexOf(id);
                 if (outcome == Outcome::ok) {
                     if (at >= 0) q()[at].ready = true;
@@ -365,13 +379,16 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                     run->pulled += 1;
                     auto s1 = saveQueue();
                     co_await std::move(s1);
+                    if (!alive) throw Gone{};
                     auto s2 = saveSeen();
                     co_await std::move(s2);
+                    if (!alive) throw Gone{};
                     continue;
                 }
                 if (outcome == Outcome::full || outcome == Outcome::stopped) {
                     auto s = saveQueue();
                     co_await std::move(s);
+                    if (!alive) throw Gone{};
                     if (outcome == Outcome::full) run->cam = QStringLiteral("cap");
                     break;
                 }
@@ -386,10 +403,12 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                         run->failed += 1;
                         auto s = saveSeen();
                         co_await std::move(s);
+                        if (!alive) throw Gone{};
                     }
                 }
                 auto s = saveQueue();
                 co_await std::move(s);
+                if (!alive) throw Gone{};
                 if (noAnswer) {
                     run->cam = QStringLiteral("left");
                     break;
@@ -401,6 +420,8 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     } catch (...) {
         passOn = std::current_exception();
     }
+    // The camera is let go of (recording resumed) even when the service went
+    // away meanwhile: the link holds nothing of the service.
     try {
         auto d = drv->done(link);
         co_await std::move(d);
@@ -428,6 +449,7 @@ rt::Task<std::optional<QByteArray>> DashCam::nextChunk(std::shared_ptr<rt::HttpB
 }
 
 rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip clip, QString id, qint64 cap) {
+    const rt::LiveToken alive = live_.token();
     qint64 from = files_->length(id);
     DcBody body;
     bool refused = false;
@@ -438,10 +460,18 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
         if (e.code() != QLatin1String("range")) throw;
         refused = true;
     }
+    if (!alive) {
+        if (body.bytes) body.bytes->cancel();
+        throw Gone{};
+    }
     if (refused) {
         from = 0;
         auto f = drv->fetch(link, clip, 0);
         body = co_await std::move(f);
+        if (!alive) {
+            body.bytes->cancel();
+            throw Gone{};
+        }
     }
     bool fresh = from == 0;
     if (body.from != from) {
@@ -480,6 +510,7 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
         for (;;) {
             auto n = nextChunk(body.bytes);
             const auto chunk = co_await std::move(n);
+            if (!alive) throw Gone{};
             if (!chunk) break;
             try {
                 sink->add(*chunk);
@@ -496,6 +527,10 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
         }
     } catch (...) {
         body.bytes->cancel();
+        if (!alive) {
+            sink->close();  // the file only; the store went with the service
+            throw Gone{};
+        }
         finish();
         throw;
     }
@@ -593,6 +628,7 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
             q().append(item);
             auto s = saveQueue();
             co_await std::move(s);
+            if (!alive) co_return count + 1;
             ++count;
         }
     } catch (...) {
@@ -694,14 +730,15 @@ QString driveCode(const std::exception_ptr& e) {
 }  // namespace
 
 rt::Task<void> DashCam::upload(DcRun* run) {
-    if (!account_->configured()) {
+    if (!account().configured()) {
         run->drive = QStringLiteral("unset");
         co_return;
     }
-    if (!account_->email()) {
+    if (!account().email()) {
         run->drive = QStringLiteral("unlinked");
         co_return;
     }
+    const rt::LiveToken alive = live_.token();
     std::exception_ptr error;
     try {
         progress(DcPhase::uploading);
@@ -716,13 +753,17 @@ rt::Task<void> DashCam::upload(DcRun* run) {
             }
             auto p = putItem(item.id);
             co_await std::move(p);
+            if (!alive) throw Gone{};
             run->uploaded += 1;
             sent += item.have;
         }
         if (stopping_) throw Stopped{};
         auto t = tidy(run);
         co_await std::move(t);
+        if (!alive) throw Gone{};
     } catch (const Stopped&) {
+        throw;
+    } catch (const Gone&) {
         throw;
     } catch (...) {
         error = std::current_exception();
@@ -731,6 +772,8 @@ rt::Task<void> DashCam::upload(DcRun* run) {
 }
 
 rt::Task<void> DashCam::putItem(QString id) {
+    const rt::LiveToken alive = live_.token();
+    const std::shared_ptr<DriveApi> gd = api();
     int at = indexOf(id);
     if (at < 0) co_return;
     const qint64 size = files_->length(id);
@@ -739,6 +782,7 @@ rt::Task<void> DashCam::putItem(QString id) {
         q().removeAt(at);
         auto s = saveQueue();
         co_await std::move(s);
+        if (!alive) throw Gone{};
         co_return;
     }
     qint64 offset = 0;
@@ -746,7 +790,7 @@ rt::Task<void> DashCam::putItem(QString id) {
     std::optional<QString> session = q()[at].session;
     if (session) {
         try {
-            auto st = api().status(*session, size);
+            auto st = gd->status(*session, size);
             const DriveStep step = co_await std::move(st);
             offset = step.next;
             finished = step.file;
@@ -755,6 +799,7 @@ rt::Task<void> DashCam::putItem(QString id) {
             session.reset();
             offset = 0;
         }
+        if (!alive) throw Gone{};
     }
     if (!session) {
         at = indexOf(id);
@@ -768,24 +813,29 @@ rt::Task<void> DashCam::putItem(QString id) {
         try {
             auto f = folderFor(item.car);
             const QString folderId = co_await std::move(f);
-            auto b = api().begin(item.name, folderId, props, size);
+            if (!alive) throw Gone{};
+            auto b = gd->begin(item.name, folderId, props, size);
             opened = co_await std::move(b);
         } catch (const DriveException& e) {
             if (e.status() != 404 && e.status() != 410) throw;
             opened.clear();
         }
+        if (!alive) throw Gone{};
         if (opened.isEmpty()) {
             folders().clear();
             auto f = folderFor(item.car);
             const QString folderId = co_await std::move(f);
-            auto b = api().begin(item.name, folderId, props, size);
+            if (!alive) throw Gone{};
+            auto b = gd->begin(item.name, folderId, props, size);
             opened = co_await std::move(b);
+            if (!alive) throw Gone{};
         }
         session = opened;
         at = indexOf(id);
         if (at >= 0) q()[at].session = opened;
         auto s = saveQueue();
         co_await std::move(s);
+        if (!alive) throw Gone{};
         offset = 0;
     }
     at = indexOf(id);
@@ -795,8 +845,9 @@ rt::Task<void> DashCam::putItem(QString id) {
         if (stopping_) throw Stopped{};
         progress(DcPhase::uploading, name, offset, size, false);
         QByteArray piece = files_->read(id, offset, kPiece);
-        auto p = api().put(*session, std::move(piece), offset, size);
+        auto p = gd->put(*session, std::move(piece), offset, size);
         const DriveStep step = co_await std::move(p);
+        if (!alive) throw Gone{};
         if (step.file) {
             finished = step.file;
             break;
@@ -814,11 +865,13 @@ rt::Task<void> DashCam::putItem(QString id) {
         }
         auto s = saveQueue();
         co_await std::move(s);
+        if (!alive) throw Gone{};
         try {
-            auto r = api().remove(finished->id, true);
+            auto r = gd->remove(finished->id, true);
             co_await std::move(r);
         } catch (...) {
         }
+        if (!alive) throw Gone{};
         throw DriveException(0, QStringLiteral("mismatch"));
     }
     files_->remove(id);
@@ -827,35 +880,45 @@ rt::Task<void> DashCam::putItem(QString id) {
     drive().insert(drive().begin(), *finished);
     auto s1 = saveQueue();
     co_await std::move(s1);
+    if (!alive) throw Gone{};
     auto s2 = saveDrive();
     co_await std::move(s2);
+    if (!alive) throw Gone{};
     notify();
 }
 
 rt::Task<QString> DashCam::folderFor(QString car) {
+    const rt::LiveToken alive = live_.token();
+    const std::shared_ptr<DriveApi> gd = api();
     if (!folders().count(QString())) {
-        auto r = api().folder(QStringLiteral("Mervane Dashcam"));
+        auto r = gd->folder(QStringLiteral("Mervane Dashcam"));
         const QString root = co_await std::move(r);
+        if (!alive) throw Gone{};
         folders()[QString()] = root;
     }
     QString name = car.trimmed();
     if (name.isEmpty()) name = QStringLiteral("Mervane");
     if (!folders().count(name)) {
-        auto f = api().folder(name, folders()[QString()]);
+        auto f = gd->folder(name, folders()[QString()]);
         const QString id = co_await std::move(f);
+        if (!alive) throw Gone{};
         folders()[name] = id;
     }
     rt::Json map = rt::Json::object();
     for (const auto& [k, v] : folders()) map[rt::toUtf8(k)] = rt::fromQString(v);
     auto w = store_.setJson(kFolders, map);
     co_await std::move(w);
-    co_return folders()[name];
+    if (!alive) throw Gone{};
+    co_return QString(folders()[name]);
 }
 
 rt::Task<void> DashCam::tidy(DcRun* run) {
+    const rt::LiveToken alive = live_.token();
+    const std::shared_ptr<DriveApi> gd = api();
     progress(DcPhase::tidying);
-    auto l = api().list();
+    auto l = gd->list();
     const std::vector<DriveFile> listed = co_await std::move(l);
+    if (!alive) throw Gone{};
     const DashCfg c = cfg();
     const rt::Instant now = clock_.now();
     std::vector<DriveFile> kept;
@@ -865,20 +928,24 @@ rt::Task<void> DashCam::tidy(DcRun* run) {
             kept.push_back(f);
             continue;
         }
-        auto r = api().remove(f.id, c.forGood);
+        auto r = gd->remove(f.id, c.forGood);
         co_await std::move(r);
+        if (!alive) throw Gone{};
         run->removed += 1;
     }
     drive() = std::move(kept);
     auto s = saveDrive();
     co_await std::move(s);
+    if (!alive) throw Gone{};
     try {
-        auto qt = api().quota();
+        auto qt = gd->quota();
         const DriveQuota qv = co_await std::move(qt);
+        if (!alive) throw Gone{};
         auto w = store_.setJson(kQuota, qv.toJson());
         co_await std::move(w);
     } catch (const DriveException&) {
     }
+    if (!alive) throw Gone{};
 }
 
 rt::Task<void> DashCam::uploadNow() {
@@ -895,6 +962,7 @@ rt::Task<void> DashCam::uploadNow() {
             co_await std::move(u);
         } catch (const Stopped&) {
         }
+        if (!alive) co_return;
         auto w = store_.setJson(kLast, run.toJson());
         co_await std::move(w);
     } catch (...) {
@@ -906,19 +974,23 @@ rt::Task<void> DashCam::uploadNow() {
 }
 
 rt::Task<bool> DashCam::refreshDrive() {
-    if (!account_->configured() || !account_->email()) co_return false;
+    if (!account().configured() || !account().email()) co_return false;
     if (!begin()) co_return false;
     const rt::LiveToken alive = live_.token();
     bool ok = false;
     try {
+        const std::shared_ptr<DriveApi> gd = api();
         progress(DcPhase::tidying);
-        auto l = api().list();
+        auto l = gd->list();
         std::vector<DriveFile> listed = co_await std::move(l);
+        if (!alive) co_return false;
         drive() = std::move(listed);
         auto s = saveDrive();
         co_await std::move(s);
-        auto qt = api().quota();
+        if (!alive) co_return false;
+        auto qt = gd->quota();
         const DriveQuota qv = co_await std::move(qt);
+        if (!alive) co_return false;
         auto w = store_.setJson(kQuota, qv.toJson());
         co_await std::move(w);
         ok = true;
@@ -959,8 +1031,13 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
         if (have >= file.size && have >= 1) {
             result = files_->path(local);
         } else {
-            auto m = api().media(file.id, have);
+            const std::shared_ptr<DriveApi> gd = api();
+            auto m = gd->media(file.id, have);
             DcBody body = co_await std::move(m);
+            if (!alive) {
+                body.bytes->cancel();
+                co_return std::nullopt;
+            }
             bool fresh = false;
             if (body.from != have) {
                 if (body.from != 0) {
@@ -977,6 +1054,7 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
                 for (;;) {
                     auto n = nextChunk(body.bytes);
                     const auto chunk = co_await std::move(n);
+                    if (!alive) throw Gone{};
                     if (!chunk) break;
                     sink->add(*chunk);
                     have += chunk->size();
@@ -990,6 +1068,7 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
             } catch (...) {
                 body.bytes->cancel();
                 sink->close();
+                if (!alive) co_return std::nullopt;
                 throw;
             }
             sink->close();
@@ -1009,7 +1088,8 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
 
 rt::Task<void> DashCam::keepOnDrive(DriveFile file, bool keep) {
     const rt::LiveToken alive = live_.token();
-    auto k = api().setKeep(file.id, keep);
+    const std::shared_ptr<DriveApi> gd = api();
+    auto k = gd->setKeep(file.id, keep);
     co_await std::move(k);
     if (!alive) co_return;
     for (DriveFile& f : drive())
@@ -1021,7 +1101,8 @@ rt::Task<void> DashCam::keepOnDrive(DriveFile file, bool keep) {
 
 rt::Task<void> DashCam::removeFromDrive(DriveFile file) {
     const rt::LiveToken alive = live_.token();
-    auto r = api().remove(file.id, cfg().forGood);
+    const std::shared_ptr<DriveApi> gd = api();
+    auto r = gd->remove(file.id, cfg().forGood);
     co_await std::move(r);
     if (!alive) co_return;
     std::erase_if(drive(), [&](const DriveFile& f) { return f.id == file.id; });
@@ -1032,7 +1113,8 @@ rt::Task<void> DashCam::removeFromDrive(DriveFile file) {
 
 rt::Task<bool> DashCam::link() {
     const rt::LiveToken alive = live_.token();
-    auto l = account_->link();
+    const std::shared_ptr<DriveAccount> acc = *account_;
+    auto l = acc->link();
     const bool linked = co_await std::move(l);
     if (!alive) co_return linked;
     notify();
@@ -1045,7 +1127,8 @@ rt::Task<bool> DashCam::link() {
 
 rt::Task<void> DashCam::unlink() {
     const rt::LiveToken alive = live_.token();
-    auto u = account_->unlink();
+    const std::shared_ptr<DriveAccount> acc = *account_;
+    auto u = acc->unlink();
     co_await std::move(u);
     if (!alive) co_return;
     drive().clear();

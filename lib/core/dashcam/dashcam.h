@@ -61,8 +61,8 @@ public:
     void markFilesFailed() { filesFailed_ = true; }
     bool filesFailed() const { return filesFailed_; }
     ClipFiles& files() { return *files_; }
-    void setAccount(std::shared_ptr<DriveAccount> account) { account_ = std::move(account); }
-    DriveAccount& account() { return *account_; }
+    void setAccount(std::shared_ptr<DriveAccount> account) { *account_ = std::move(account); }
+    DriveAccount& account() { return **account_; }
     rt::Clock& clock() { return clock_; }
     DcConnect connect;
     DcPhoneAddress phoneAddress;
@@ -120,13 +120,18 @@ public:
 private:
     struct Stopped {};
     struct Full {};
+    // The service was destroyed while a round waited: nothing of it may be
+    // touched any more.
+    struct Gone {};
 
     void notify();
     void progress(DcPhase phase, std::optional<QString> name = std::nullopt, qint64 done = 0,
                   std::optional<qint64> total = std::nullopt, bool force = true);
     bool begin();
     void end();
-    DriveApi& api();
+    // Shared so that a request in flight keeps its client object while the
+    // round that sent it unwinds.
+    std::shared_ptr<DriveApi> api();
     QList<DcItem>& q();
     DcLedger& seen();
     std::vector<DriveFile>& drive();
@@ -152,8 +157,10 @@ private:
     rt::Clock& clock_;
     QUrl driveBase_;
     std::unique_ptr<ClipFiles> files_;
-    std::shared_ptr<DriveAccount> account_;
-    std::unique_ptr<DriveApi> api_;
+    // A slot the Drive client reads through, so that it never refers back to
+    // the service and always sees the account installed last.
+    std::shared_ptr<std::shared_ptr<DriveAccount>> account_;
+    std::shared_ptr<DriveApi> api_;
 
     std::optional<QList<DcItem>> queue_;
     std::optional<DcLedger> ledger_;

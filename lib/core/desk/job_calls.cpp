@@ -230,6 +230,17 @@ rt::Task<DeskPerson> DeskJobsCalls::deskPerson(RunContext run, qint64 id) const 
     co_return DeskPerson::of(co_await std::move(t));
 }
 
+rt::Task<std::vector<PastRepair>> DeskJobsCalls::personHistory(RunContext run, qint64 id) const {
+    auto t = go(std::move(run), "GET", deskPersonPath(id, u"history"));
+    const rt::Json reply = co_await std::move(t);
+    std::vector<PastRepair> out;
+    const rt::Json& rows = jField(reply, "rows");
+    if (rows.is_array())
+        for (const rt::Json& e : rows)
+            if (e.is_object()) out.push_back(PastRepair::of(e));
+    co_return out;
+}
+
 rt::Task<DeskPerson> DeskJobsCalls::savePerson(RunContext run, qint64 id, rt::Json body) const {
     auto t = go(std::move(run), "PUT", deskPersonPath(id), std::move(body));
     co_return DeskPerson::of(co_await std::move(t));

@@ -94,6 +94,9 @@ public:
     rt::Task<DeskPerson> sharePerson(RunContext run, qint64 id, bool share) const;
     rt::Task<DeskPerson> unlinkPerson(RunContext run, qint64 id) const;
     rt::Task<Statement> statement(RunContext run, qint64 id, QString currency) const;
+    // The contact's earlier repairs: the answer's "rows" objects in order
+    // (none when "rows" is not a list).
+    rt::Task<std::vector<PastRepair>> personHistory(RunContext run, qint64 id) const;
 
     // Pickers: query "q" always, the answer's "data" objects in order.
     rt::Task<std::vector<DeskCar>> pickCars(RunContext run, QString q) const;

@@ -3,6 +3,7 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/job_read.h"
 
+#include <cmath>
 #include <memory>
 
 namespace mer {
@@ -115,6 +116,37 @@ DeskBefore DeskBefore::of(const rt::Json& j) {
     b.complaint = jobread::text(j, "complaint");
     b.at = jobread::text(j, "at");
     return b;
+}
+
+PlaceJob DeskJob::asPlaceJob() const {
+    PlaceJob p;
+    p.id = id;
+    p.no = no;
+    p.status = status;
+    if (customer) {
+        p.name = customer->name;
+        p.phone = customer->phone;
+    }
+    if (car) p.car = car->label;
+    p.complaint = complaint;
+    p.found = found;
+    if (technician) p.technician = technician->name;
+    if (money) {
+        p.currency = currency;
+        // A whole amount stays whole, as the job lists send it.
+        const double t = money->total;
+        const bool whole = std::isfinite(t) && t == std::trunc(t) && std::fabs(t) < 9e15;
+        p.total = whole ? Num(qint64(t)) : Num(t);
+    }
+    p.km = km;
+    p.late = late;
+    p.mine = mine;
+    p.promisedAt = promisedAt;
+    if (message) {
+        p.tellText = message->text;
+        p.tellWhatsapp = message->whatsapp;
+    }
+    return p;
 }
 
 DeskJob DeskJob::of(const rt::Json& j) {

@@ -3,6 +3,7 @@
 // jobs share with bills and contacts. Members are read by the rules of
 // job_read.h: never failing on a wrongly typed scalar, failing with a
 // FormatError when a list member is neither a list nor null.
+#include "lib/core/workshop/shop_links.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -142,6 +143,9 @@ struct DeskJob {
     std::optional<QString> warn;
 
     bool cancelled() const { return status == u"cancelled"; }
+    // The job as a row of the phone's job lists; currency and total only
+    // when the job has money.
+    PlaceJob asPlaceJob() const;
     // Raises FormatError when a list member is neither a list nor null.
     static DeskJob of(const rt::Json& json);
 };

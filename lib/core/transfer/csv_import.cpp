@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -21,9 +22,14 @@ double importRound1(double v) {
     return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v);
 }
 
-bool importIsFuture(const rt::LocalDate& d, rt::Instant now) {
-    return rt::localStartOfDay(d) > now + kImportDayAhead;
-}
+// The last local day an import takes: a day whose start is more than one
+// day after now is in the future. Worked out once per file, since every
+// local-time conversion asks the platform for its time zone again.
+struct ImportCutoff {
+    explicit ImportCutoff(rt::Instant now) : last(rt::localDate(now + kImportDayAhead)) {}
+    bool future(const rt::LocalDate& d) const { return d > last; }
+    rt::LocalDate last;
+};
 
 QString importCell(const QStringList& row, int column) {
     return column >= 0 && column < row.size() ? row[column] : QString();
@@ -126,6 +132,7 @@ std::optional<qint64> importOdometer(const QString& value, bool miles) {
 }
 
 std::optional<ImportPreview> readTable(const std::vector<QStringList>& rows, rt::Instant now) {
+    const ImportCutoff cutoff(now);
     const bool dayFirst = !monthFirstFile(rows);
     std::optional<ImportHeading> heading;
     QString section;
@@ -163,7 +170,7 @@ std::optional<ImportPreview> readTable(const std::vector<QStringList>& rows, rt:
         const auto each = importNumber(value(irEach));
         auto total = importNumber(value(irTotal));
         if (!total && each && liters) total = *each * *liters;
-        if (!date || importIsFuture(*date, now) || !total || *total < 0) {
+        if (!date || cutoff.future(*date) || !total || *total < 0) {
             ++out.skipped;
             continue;
         }
@@ -192,9 +199,38 @@ std::optional<ImportPreview> readTable(const std::vector<QStringList>& rows, rt:
 
 // --- the fuel-log application's export ---------------------------------------------
 
+// The columns the export's sections are read by: the first heading that
+// starts with the name.
+enum FuelLogColumn {
+    flFormat, flCostTypeId, flName, flData, flFuel, flPrice, flOdo, flFull, flMissed, flNotes, flCity,
+    flTemplate, flDate, flCostTitle, flCost, flColumns
+};
+
+using FuelLogColumns = std::array<int, flColumns>;
+
+FuelLogColumns fuelLogColumns(const QStringList& heading) {
+    static constexpr std::array<const char16_t*, flColumns> names = {
+        u"importcsvdateformat", u"costtypeid", u"name", u"data", u"fuel", u"price", u"odo", u"full", u"missed",
+        u"notes", u"city", u"istemplate", u"date", u"costtitle", u"cost"};
+    FuelLogColumns cols;
+    cols.fill(-1);
+    for (size_t c = 0; c < names.size(); ++c) {
+        const QStringView name(names[c]);
+        for (int i = 0; i < heading.size(); ++i)
+            if (heading[i].startsWith(name)) {
+                cols[c] = i;
+                break;
+            }
+    }
+    return cols;
+}
+
 std::optional<ImportPreview> readFuelLog(const std::vector<QStringList>& rows, rt::Instant now) {
+    const ImportCutoff cutoff(now);
     std::optional<QString> section;
     QStringList heading;
+    FuelLogColumns cols;
+    cols.fill(-1);
     std::optional<QString> pattern;
     std::map<QString, QString> costNames;
     bool imperial = false;
@@ -210,6 +246,7 @@ std::optional<ImportPreview> readFuelLog(const std::vector<QStringList>& rows, r
         }
         if (heading.isEmpty()) {
             for (const QString& c : row) heading.append(c.toLower());
+            cols = fuelLogColumns(heading);
             if (section == u"log") {
                 out.miles = out.gallons = imperial = false;
                 for (const QString& c : heading) {
@@ -222,22 +259,17 @@ std::optional<ImportPreview> readFuelLog(const std::vector<QStringList>& rows, r
             }
             continue;
         }
-        auto value = [&](QStringView name) {
-            for (int i = 0; i < heading.size(); ++i) {
-                if (heading[i].startsWith(name)) return importCell(row, i);
-            }
-            return QString();
-        };
+        auto value = [&](FuelLogColumn c) { return importCell(row, cols[size_t(c)]); };
         if (section == u"vehicle") {
-            const QString p = value(u"importcsvdateformat");
+            const QString p = value(flFormat);
             pattern = p.isEmpty() ? std::nullopt : std::optional<QString>(p);
         } else if (section == u"costcategories") {
-            costNames[value(u"costtypeid")] = value(u"name");
+            costNames[value(flCostTypeId)] = value(flName);
         } else if (section == u"log") {
-            const auto date = importDate(value(u"data"), true, pattern);
-            const auto fuel = importNumber(value(u"fuel"));
-            const auto price = importNumber(value(u"price"));
-            if (!date || importIsFuture(*date, now) || !fuel || !(*fuel > 0)) {
+            const auto date = importDate(value(flData), true, pattern);
+            const auto fuel = importNumber(value(flFuel));
+            const auto price = importNumber(value(flPrice));
+            if (!date || cutoff.future(*date) || !fuel || !(*fuel > 0)) {
                 ++out.skipped;
                 continue;
             }
@@ -245,32 +277,32 @@ std::optional<ImportPreview> readFuelLog(const std::vector<QStringList>& rows, r
             r.day = rt::dayText(*date);
             r.category = QStringLiteral("fuel");
             r.amount = price.value_or(0);
-            r.odometerKm = importOdometer(value(u"odo"), out.miles);
+            r.odometerKm = importOdometer(value(flOdo), out.miles);
             r.liters = importRound1(imperial ? *fuel * 4.54609 : out.gallons ? *fuel * 3.785411784 : *fuel);
-            r.fullTank = value(u"full") == u"1" && value(u"missed") != u"1";
-            r.note = value(u"notes").isEmpty() ? std::nullopt : std::optional<QString>(value(u"notes"));
-            r.station = value(u"city").isEmpty() ? std::nullopt : std::optional<QString>(value(u"city"));
+            r.fullTank = value(flFull) == u"1" && value(flMissed) != u"1";
+            r.note = value(flNotes).isEmpty() ? std::nullopt : std::optional<QString>(value(flNotes));
+            r.station = value(flCity).isEmpty() ? std::nullopt : std::optional<QString>(value(flCity));
             read = true;
             if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
         } else if (section == u"costs") {
-            if (value(u"istemplate") == u"1") continue;
-            const auto date = importDate(value(u"date"), true, pattern);
+            if (value(flTemplate) == u"1") continue;
+            const auto date = importDate(value(flDate), true, pattern);
             const int exact = int(heading.indexOf(QStringLiteral("cost")));
-            const auto cost = importNumber(exact >= 0 ? importCell(row, exact) : value(u"cost"));
-            if (!date || importIsFuture(*date, now) || !cost || *cost < 0) {
+            const auto cost = importNumber(exact >= 0 ? importCell(row, exact) : value(flCost));
+            if (!date || cutoff.future(*date) || !cost || *cost < 0) {
                 ++out.skipped;
                 continue;
             }
             ImportRow r;
             r.day = rt::dayText(*date);
-            const QString title = value(u"costtitle");
-            const auto known = costNames.find(value(u"costtypeid"));
+            const QString title = value(flCostTitle);
+            const auto known = costNames.find(value(flCostTypeId));
             r.category = importCategory(title + u' ' + (known == costNames.end() ? QString() : known->second));
             r.amount = *cost;
-            r.odometerKm = importOdometer(value(u"odo"), out.miles);
+            r.odometerKm = importOdometer(value(flOdo), out.miles);
             QStringList parts;
             if (!title.isEmpty()) parts.append(title);
-            if (!value(u"notes").isEmpty()) parts.append(value(u"notes"));
+            if (!value(flNotes).isEmpty()) parts.append(value(flNotes));
             r.note = importNonEmpty(parts.join(QStringLiteral(" — ")));
             read = true;
             if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
@@ -354,14 +386,31 @@ std::vector<QStringList> parseCsv(const QString& input) {
 
     std::vector<QStringList> rows;
     QStringList row;
+    // A cell is gathered as slices of the text; most cells are one slice and
+    // are copied once.
     QString cell;
+    QStringView firstPart;
+    int parts = 0;
     bool quoted = false;
-    auto endCell = [&] {
-        row.append(cell.trimmed());
-        cell.clear();
+    auto add = [&](QStringView part) {
+        if (part.isEmpty()) return;
+        if (parts == 0) {
+            firstPart = part;
+        } else {
+            if (parts == 1) cell = firstPart.toString();
+            cell.append(part);
+        }
+        ++parts;
     };
+    auto endCell = [&] {
+        row.append(parts == 0 ? QString() : parts == 1 ? firstPart.trimmed().toString() : cell.trimmed());
+        cell.clear();
+        parts = 0;
+    };
+    qsizetype width = 0;  // the widest row so far: room for the next one
     auto endRow = [&] {
         endCell();
+        width = std::max(width, row.size());
         bool any = false;
         for (const QString& c : row) {
             if (!c.isEmpty()) {
@@ -371,32 +420,47 @@ std::vector<QStringList> parseCsv(const QString& input) {
         }
         if (any) rows.push_back(std::move(row));
         row = QStringList();
+        row.reserve(width);
     };
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
+    qsizetype i = 0;
+    while (i < n) {
         if (quoted) {
-            if (c != u'"') {
-                cell.append(c);
-            } else if (i + 1 < n && text[i + 1] == u'"') {
-                cell.append(u'"');
-                ++i;
+            // Up to the next quote; a doubled quote is one quote.
+            const qsizetype q = text.indexOf(u'"', i);
+            if (q < 0) {
+                add(text.mid(i));
+                break;
+            }
+            add(text.mid(i, q - i));
+            if (q + 1 < n && text[q + 1] == u'"') {
+                add(text.mid(q, 1));
+                i = q + 2;
             } else {
                 quoted = false;
+                i = q + 1;
             }
             continue;
         }
+        qsizetype j = i;
+        while (j < n) {
+            const QChar c = text[j];
+            if (c == u'"' || c == sep || c == u'\r' || c == u'\n') break;
+            ++j;
+        }
+        add(text.mid(i, j - i));
+        if (j >= n) break;
+        const QChar c = text[j];
         if (c == u'"') {
-            quoted = true;
+            quoted = true;  // a quote may open anywhere in a cell
         } else if (c == sep) {
             endCell();
-        } else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+        } else if (c == u'\r' && j + 1 < n && text[j + 1] == u'\n') {
             // the line feed ends the row
-        } else if (c == u'\n' || c == u'\r') {
-            endRow();
         } else {
-            cell.append(c);
+            endRow();
         }
+        i = j + 1;
     }
     endRow();
     return rows;

@@ -1,5 +1,7 @@
 #include "tests/core/dashcam/fake_drive.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -19,7 +21,10 @@ QString qv(const QUrlQuery& q, const char* key) { return q.queryItemValue(QStrin
 }  // namespace
 
 FakeDrive::FakeDrive() {
-    server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+    server.setHandler([this](const RecordedRequest& r) {
+        if (onRequest) onRequest(r);
+        return answer(r);
+    });
 }
 
 std::vector<FakeDrive::File> FakeDrive::clips() const {
@@ -114,6 +119,8 @@ std::optional<ScriptedReply> FakeDrive::answer(const RecordedRequest& r) {
         if (!files.count(parent) || files[parent].trashed) return error(404, "notFound");
         const QString sid = QString::number(nextId_++);
         sessions[sid] = Session{rt::parseJson(r.body), r.header("x-upload-content-length").toLongLong(), {}};
+        // Room for the whole file up front: growing piece by piece copies it over and over.
+        sessions[sid].got.reserve(qsizetype(std::clamp<qint64>(sessions[sid].size, 0, 1LL << 30)));
         ScriptedReply rep = ScriptedReply::withStatus(200);
         rep.headers.append(std::pair<QByteArray, QByteArray>("Location", server.url("/upload/drive/v3/files?uploadType=resumable&upload_id=" + sid).toEncoded()));
         return rep;

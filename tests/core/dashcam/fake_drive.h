@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -45,6 +46,8 @@ public:
     bool full = false;          // uploads refused: storageQuotaExceeded
     QString createdForNew = QStringLiteral("2025-01-01T00:00:00.000Z");
     qint64 usage = 0;
+    // Called with every request before it is answered (tests act in between).
+    std::function<void(const RecordedRequest&)> onRequest;
 
     QUrl base() const { return server.url(QStringLiteral("/")); }
     // The files that are not folders, not in the bin.

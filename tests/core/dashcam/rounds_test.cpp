@@ -392,3 +392,273 @@ TEST(Collect, FailedDiskStoreKeepsWaitingClips) {
     rt::waitFor(wireDashCam(*rig.dc, std::make_shared<GoogleDriveAccount>(rig.kv), good.path()));
     EXPECT_FALSE(rig.dc->filesFailed());
 }
+
+namespace {
+
+// A ready item waiting on the phone with `have` bytes on record and a small
+// file of its own.
+DcItem waitingItem(RoundRig& rig, const QString& id, qint64 have, int hour) {
+    DcItem item;
+    item.id = item.name = id;
+    item.ready = true;
+    item.have = have;
+    item.taken = rt::utcTime(2025, 1, 1, hour, 0, 0);
+    rig.mem->write(id, true)->add(id.toUtf8());
+    return item;
+}
+
+void storeQueue(RoundRig& rig, const QList<DcItem>& items) {
+    rt::Json list = rt::Json::array();
+    for (const DcItem& i : items) list.push_back(i.toJson());
+    rt::waitFor(rig.kv.setJson("dashcam.queue", list));
+}
+
+// Runs `task` in the background and tells when it ended.
+std::shared_ptr<bool> inBackground(rt::Task<void> task) {
+    auto finished = std::make_shared<bool>(false);
+    rt::spawn([](rt::Task<void> t, std::shared_ptr<bool> f) -> rt::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+        *f = true;
+    }(std::move(task), finished));
+    return finished;
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+}  // namespace
+
+TEST(Uploads, RoundLimitLetsOneClipGoAndStillTidies) {
+    constexpr qint64 M = DashCam::kMiB;
+    struct Case {
+        int roundMb;
+        QList<qint64> haves;  // oldest first
+        int uploaded;
+        const char* drive;
+    };
+    const Case cases[] = {
+        {200, {150 * M, 100 * M, 30 * M}, 1, "limit"},
+        {200, {300 * M}, 1, "ok"},
+        {200, {100 * M, 100 * M, 1}, 2, "limit"},
+        {0, {150 * M, 100 * M, 30 * M}, 3, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundMb);
+        RoundRig rig;
+        rig.drive.addClip("old.mp4", "x", rt::isoUtcFull(rig.clock.now() - std::chrono::hours(24 * 30)));
+        rig.setCfg([&](DashCfg& cfg) { cfg.roundMb = c.roundMb; });
+        QList<DcItem> items;
+        for (int i = 0; i < c.haves.size(); ++i) items << waitingItem(rig, "w" + QString::number(i), c.haves[i], i);
+        storeQueue(rig, items);
+        auto files = std::make_unique<MemoryClipFiles>();
+        for (const DcItem& i : items) files->write(i.id, true)->add(i.id.toUtf8());
+        rig.restart(std::move(files));
+        rt::waitFor(rig.dc->uploadNow());
+        const DcRun run = *rig.dc->last();
+        EXPECT_EQ(run.drive, c.drive);
+        EXPECT_EQ(run.uploaded, c.uploaded);
+        EXPECT_EQ(run.removed, 1);  // tidied after the limit too
+        // The oldest went first; the rest wait.
+        EXPECT_EQ(rig.dc->queue().size(), c.haves.size() - c.uploaded);
+        if (!rig.dc->queue().isEmpty()) EXPECT_EQ(rig.dc->queue()[0].id, "w" + QString::number(c.uploaded));
+    }
+}
+
+TEST(Uploads, DownloadKeepsOneClipAndGoesOnFromAPartialFile) {
+    RoundRig rig;
+    QTemporaryDir dir;
+    rig.restart(std::make_unique<DiskClipFiles>(dir.path()));
+    const QByteArray a = bytesOf(300000, 'a'), b = bytesOf(1000, 'b');
+    const QString aid = rig.drive.addClip("a b/../c.mp4", a, "2025-01-09T00:00:00.000Z").id;
+    const QString bid = rig.drive.addClip("b.mp4", b, "2025-01-09T00:00:00.000Z").id;
+    ASSERT_TRUE(rt::waitFor(rig.dc->refreshDrive()));
+    DriveFile fa, fb;
+    for (const DriveFile& f : rig.dc->onDrive()) (f.id == aid ? fa : fb) = f;
+    ASSERT_EQ(fa.id, aid);
+    ASSERT_EQ(fb.id, bid);
+    const QString nameA = DashCam::downloadName(fa);
+    EXPECT_TRUE(nameA.startsWith("get-"));
+    EXPECT_TRUE(nameA.endsWith("-a_b_.._c.mp4"));
+    EXPECT_TRUE(plainClipName(nameA));
+
+    // A partial file from an earlier try: only the rest is asked for.
+    rig.mem->write(nameA, true)->add(a.left(1000));
+    const auto path = rt::waitFor(rig.dc->download(fa));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, dir.path() + "/" + nameA);
+    EXPECT_EQ(rig.drive.server.requests().last().header("range"), "bytes=1000-");
+    QFile f(*path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), a);
+    f.close();
+    EXPECT_FALSE(rig.dc->busy());
+
+    // Complete already: no question to Drive.
+    const int before = rig.drive.server.requests().size();
+    EXPECT_EQ(rt::waitFor(rig.dc->download(fa)), path);
+    EXPECT_EQ(rig.drive.server.requests().size(), before);
+
+    // Another clip replaces the first one.
+    const auto pathB = rt::waitFor(rig.dc->download(fb));
+    ASSERT_TRUE(pathB);
+    EXPECT_EQ(rig.mem->names(), QStringList({DashCam::downloadName(fb)}));
+}
+
+TEST(Uploads, DownloadFailuresAndTheInMemoryStore) {
+    RoundRig rig;
+    const QByteArray a = bytesOf(200000, 'd');
+    rig.drive.addClip("a.mp4", a, "2025-01-09T00:00:00.000Z");
+    ASSERT_TRUE(rt::waitFor(rig.dc->refreshDrive()));
+    DriveFile fa = rig.dc->onDrive().at(0);
+
+    // In memory there is no path to give, but the bytes are kept.
+    EXPECT_FALSE(rt::waitFor(rig.dc->download(fa)));
+    EXPECT_EQ(rig.mem->read(DashCam::downloadName(fa), 0, 1 << 20), a);
+
+    // Drive lists a size its bytes do not have: a mismatch, the partial file stays.
+    RoundRig odd;
+    odd.drive.addClip("a.mp4", a, "2025-01-09T00:00:00.000Z");
+    ASSERT_TRUE(rt::waitFor(odd.dc->refreshDrive()));
+    DriveFile wrong = odd.dc->onDrive().at(0);
+    wrong.size = a.size() + 5;
+    EXPECT_THROW(rt::waitFor(odd.dc->download(wrong)), DriveException);
+    EXPECT_FALSE(odd.dc->busy());
+    EXPECT_EQ(odd.mem->length(DashCam::downloadName(wrong)), a.size());
+
+    // Another round runs: none at once.
+    RoundRig busy;
+    busy.blackvue({{"/Record/20240315_100000_NF.mp4", bytesOf(200000, 's')}});
+    busy.cam.stalls["/Record/20240315_100000_NF.mp4"] = {1000, std::chrono::seconds(30)};
+    busy.setCfg([](DashCfg&) {});
+    auto finished = inBackground(busy.dc->sync());
+    ASSERT_TRUE(pumpUntil([&] { return !busy.dc->queue().isEmpty() && busy.dc->queue()[0].have > 0; }));
+    EXPECT_FALSE(rt::waitFor(busy.dc->download(fa)));
+    EXPECT_FALSE(rt::waitFor(busy.dc->refreshDrive()));
+    busy.clock.advance(std::chrono::seconds(25));
+    ASSERT_TRUE(pumpUntil([&] { return *finished; }));
+}
+
+TEST(Uploads, RefreshDriveReadsTheListAndQuota) {
+    RoundRig rig;
+    rig.drive.usage = 1234;
+    rig.drive.addClip("ancient.mp4", "x", "2020-01-01T00:00:00.000Z");
+    rig.drive.addClip("new.mp4", "y", "2025-01-09T00:00:00.000Z", rt::Json{{"keep", "1"}});
+    EXPECT_TRUE(rt::waitFor(rig.dc->refreshDrive()));
+    // Nothing is removed by age here.
+    ASSERT_EQ(rig.dc->onDrive().size(), 2u);
+    EXPECT_EQ(rig.drive.clips().size(), 2u);
+    ASSERT_TRUE(rig.dc->quota());
+    EXPECT_EQ(rig.dc->quota()->usage, 1234);
+    EXPECT_EQ(rig.kv.getJson("dashcam.drive")->size(), 2u);
+    EXPECT_TRUE(rig.kv.getJson("dashcam.quota"));
+    EXPECT_FALSE(rig.dc->busy());
+
+    // Google refuses twice: false, and the round is over.
+    rig.drive.unauthorizedOnce = 2;
+    EXPECT_FALSE(rt::waitFor(rig.dc->refreshDrive()));
+    EXPECT_FALSE(rig.dc->busy());
+
+    // Nobody linked, or no sign-in in this build: false without a request.
+    for (std::shared_ptr<DriveAccount> account :
+         {std::shared_ptr<DriveAccount>(std::make_shared<NoDriveAccount>()),
+          std::shared_ptr<DriveAccount>(std::make_shared<GoogleDriveAccount>(rig.kv))}) {
+        RoundRig none;
+        none.dc->setAccount(account);
+        EXPECT_FALSE(rt::waitFor(none.dc->refreshDrive()));
+        EXPECT_EQ(none.drive.server.requests().size(), 0);
+    }
+}
+
+TEST(Queue, DropWaitingWaitsForTheRoundAndTheClipIsNotCopiedAgain) {
+    RoundRig rig;
+    const QByteArray a = bytesOf(3000, 'a'), b = bytesOf(200000, 'b');
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", a}, {"/Record/20240315_110000_NF.mp4", b}});
+    rig.setCfg([](DashCfg&) {});
+    // The first round copies both clips.
+    rt::waitFor(rig.dc->sync());
+    ASSERT_EQ(rig.dc->waiting().size(), 2);
+    const DcItem first = rig.dc->waiting()[0];
+    // During a round nothing changes.
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", a},
+                  {"/Record/20240315_110000_NF.mp4", b},
+                  {"/Record/20240315_120000_NF.mp4", bytesOf(200000, 'c')}});
+    rig.cam.stalls["/Record/20240315_120000_NF.mp4"] = {1000, std::chrono::seconds(30)};
+    auto finished = inBackground(rig.dc->sync());
+    ASSERT_TRUE(pumpUntil([&] { return rig.dc->queue().size() == 3 && rig.dc->queue()[2].have > 0; }));
+    rt::waitFor(rig.dc->dropWaiting(first));
+    EXPECT_EQ(rig.dc->waiting().size(), 2);
+    EXPECT_TRUE(rig.mem->names().contains(first.id));
+    rig.clock.advance(std::chrono::seconds(25));
+    ASSERT_TRUE(pumpUntil([&] { return *finished; }));
+    // After the round: gone from the queue, the store and the saved queue.
+    int changed = 0;
+    const int listener = rig.dc->addListener([&] { ++changed; });
+    rt::waitFor(rig.dc->dropWaiting(first));
+    rig.dc->removeListener(listener);
+    EXPECT_GE(changed, 1);
+    auto holds = [&](const QString& key) {
+        for (const DcItem& i : rig.dc->queue())
+            if (i.key == key) return true;
+        return false;
+    };
+    EXPECT_FALSE(holds(first.key));
+    EXPECT_FALSE(rig.mem->names().contains(first.id));
+    bool saved = false;
+    const rt::Json savedQueue = rig.kv.getJson("dashcam.queue").value_or(rt::Json::array());
+    for (const rt::Json& e : savedQueue) saved |= DcItem::of(e)->id == first.id;
+    EXPECT_FALSE(saved);
+    // The next round finishes the third clip and leaves the dropped one on the camera.
+    rig.cam.stalls.clear();
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->pulled, 1);
+    EXPECT_FALSE(holds(first.key));
+    EXPECT_EQ(rig.dc->waiting().size(), 2);
+}
+
+// The service goes away while a round waits on the camera or on Drive: the
+// round ends without touching it (AddressSanitizer watches the sanitizer
+// build) and writes nothing more to the store.
+TEST(Rounds, ServiceDestroyedWhileARoundWaits) {
+    enum class Where { cameraBody, drivePiece, driveFolder, downloadBody };
+    for (Where where : {Where::cameraBody, Where::drivePiece, Where::driveFolder, Where::downloadBody}) {
+        SCOPED_TRACE(int(where));
+        RoundRig rig;
+        rig.blackvue({{"/Record/20240315_100000_NF.mp4", bytesOf(200000, 'a')}});
+        rig.setCfg([](DashCfg& c) { c.autoUpload = true; });
+        std::shared_ptr<bool> finished;
+        if (where == Where::cameraBody) {
+            rig.cam.stalls["/Record/20240315_100000_NF.mp4"] = {1000, std::chrono::seconds(30)};
+            finished = inBackground(rig.dc->sync());
+            ASSERT_TRUE(pumpUntil([&] { return !rig.dc->queue().isEmpty() && rig.dc->queue()[0].have > 0; }));
+            rig.dc.reset();
+            rig.clock.advance(std::chrono::seconds(25));  // the stalled body gives up
+        } else if (where == Where::downloadBody) {
+            rig.drive.addClip("a.mp4", bytesOf(200000, 'g'), "2025-01-09T00:00:00.000Z");
+            ASSERT_TRUE(rt::waitFor(rig.dc->refreshDrive()));
+            const DriveFile f = rig.dc->onDrive().at(0);
+            rig.drive.onRequest = [&](const mtest::RecordedRequest& r) {
+                if (r.target.contains("alt=media")) rig.dc.reset();
+            };
+            finished = inBackground([](DashCam* dc, DriveFile file) -> rt::Task<void> {
+                auto d = dc->download(file);
+                co_await std::move(d);
+            }(rig.dc.get(), f));
+        } else {
+            const QByteArray method = where == Where::drivePiece ? "PUT" : "POST";
+            rig.drive.onRequest = [&, method](const mtest::RecordedRequest& r) {
+                if (r.method == method && rig.dc) rig.dc.reset();
+            };
+            finished = inBackground(rig.dc->sync());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return *finished; }));
+        EXPECT_FALSE(rig.dc);
+        EXPECT_FALSE(rig.kv.getJson("dashcam.last"));
+    }
+}

@@ -94,6 +94,7 @@ TEST_F(DeskJobCalls, BillContactAndPickerRequests) {
         {"unlinkPerson", [&] { run(calls.unlinkPerson(ctx, 5)); }, "POST", "/shop/contacts/5/unlink", nullptr},
         {"statement", [&] { run(calls.statement(ctx, 5, QStringLiteral("USD"))); }, "GET",
          "/shop/contacts/5/statement?currency=USD", nullptr},
+        {"personHistory", [&] { run(calls.personHistory(ctx, 5)); }, "GET", "/shop/contacts/5/history", nullptr},
         {"pickCars empty", [&] { run(calls.pickCars(ctx, QString())); }, "GET", "/shop/pick/cars?q=", nullptr},
         {"pickItems", [&] { run(calls.pickItems(ctx, QStringLiteral("oil"))); }, "GET", "/shop/pick/items?q=oil",
          nullptr},
@@ -117,6 +118,21 @@ TEST_F(DeskJobCalls, PagesAndPickerAnswers) {
     const auto items = run(calls.pickItems(ctx, QString()));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].name, QStringLiteral("Filter"));
+}
+
+TEST_F(DeskJobCalls, PersonHistoryReadsTheRowsObjects) {
+    answer = [](const mtest::RecordedRequest& r) {
+        if (r.path().endsWith("/6/history")) return jsonAnswer(J(R"({"rows": "none"})"));
+        if (r.path().endsWith("/7/history")) return jsonAnswer(J(R"({})"));
+        return jsonAnswer(J(R"({"rows": [{"on": "2025-01-02", "km": 1200}, 4, {"on": "2024-12-01"}]})"));
+    };
+    const auto rows = run(calls.personHistory(ctx, 5));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].on, QStringLiteral("2025-01-02"));
+    EXPECT_EQ(rows[0].km, 1200);
+    EXPECT_EQ(rows[1].on, QStringLiteral("2024-12-01"));
+    EXPECT_TRUE(run(calls.personHistory(ctx, 6)).empty());
+    EXPECT_TRUE(run(calls.personHistory(ctx, 7)).empty());
 }
 
 TEST_F(DeskJobCalls, AnUnqueuedWriteReusesTheKeyOfTheUserAction) {

@@ -126,3 +126,36 @@ TEST(DeskJobRecord, Money) {
     EXPECT_EQ(JobMoney::of(J(R"({"accounts": ["bank", "cash"]})")).accounts,
               (QStringList{QStringLiteral("bank"), QStringLiteral("cash")}));
 }
+
+TEST(DeskJobRecord, AsPlaceJob) {
+    const DeskJob full = DeskJob::of(J(R"({"id": 12, "no": "J-12", "status": "working", "currency": "USD",
+        "customer": {"id": 3, "name": "Ali", "phone": "0770"}, "car": {"id": 4, "name": "Kia", "label": "Kia Rio"},
+        "complaint": "P0300 shakes", "found": "coil", "technician": {"id": 2, "name": "Sami"}, "km": 120000,
+        "late": true, "mine": true, "promisedAt": "2025-02-01T10:00:00Z",
+        "money": {"total": 150000, "paid": 0}, "message": {"text": "Ready soon", "whatsapp": "964770"}})"));
+    const mer::PlaceJob p = full.asPlaceJob();
+    EXPECT_EQ(p.id, 12);
+    EXPECT_EQ(p.no, "J-12");
+    EXPECT_EQ(p.status, "working");
+    EXPECT_EQ(p.name, "Ali");
+    EXPECT_EQ(p.phone, "0770");
+    EXPECT_EQ(p.car, "Kia Rio");
+    EXPECT_EQ(p.complaint, "P0300 shakes");
+    EXPECT_EQ(p.found, "coil");
+    EXPECT_EQ(p.technician, "Sami");
+    EXPECT_EQ(p.currency, "USD");
+    EXPECT_EQ(p.total, mer::Num(qint64(150000)));
+    EXPECT_EQ(p.km, 120000);
+    EXPECT_TRUE(p.late && p.mine);
+    EXPECT_EQ(p.promisedAt, full.promisedAt);
+    EXPECT_EQ(p.tellText, "Ready soon");
+    EXPECT_EQ(p.tellWhatsapp, "964770");
+    EXPECT_EQ(p.codes(), QStringList({"P0300"}));
+
+    // Without money there is neither total nor currency; without the
+    // parts, none of theirs.
+    const mer::PlaceJob bare = DeskJob::of(J(R"({"id": 1, "currency": "USD"})")).asPlaceJob();
+    EXPECT_FALSE(bare.currency || bare.total || bare.name || bare.phone || bare.car || bare.technician);
+    EXPECT_FALSE(bare.tellText || bare.tellWhatsapp);
+    EXPECT_EQ(DeskJob::of(J(R"({"money": {"total": 12.5}})")).asPlaceJob().total, mer::Num(12.5));
+}

@@ -1,0 +1,341 @@
+#include "lib/core/shifts/work_desk.h"
+
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <set>
+
+namespace mer {
+
+namespace {
+const QString kShiftMode = QStringLiteral("shift.mode");
+const QString kShiftApp = QStringLiteral("shift.app");
+const QString kShiftRent = QStringLiteral("shift.rent");
+const QString kShiftTarget = QStringLiteral("shift.target");
+const QString kShiftTrack = QStringLiteral("shift.track");
+const QString kShiftTrip = QStringLiteral("shift.trip");
+
+QString deskNewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::optional<QString> deskBlankToNone(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    const QString t = text->trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+std::optional<Num> deskStoredNumber(const KvStore& kv, const QString& key) {
+    const auto text = kv.getString(key);
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    return Num::read(rt::Json(text->trimmed().toStdString()));
+}
+}  // namespace
+
+std::optional<QString> WorkDesk::expenseCategory(const QString& kind) {
+    static const QStringList kinds = {QStringLiteral("fuel"),    QStringLiteral("charging"), QStringLiteral("repair"),
+                                      QStringLiteral("wash"),    QStringLiteral("parking"),  QStringLiteral("fine"),
+                                      QStringLiteral("tires")};
+    if (kinds.contains(kind)) return kind;
+    return std::nullopt;
+}
+
+// --- queries -------------------------------------------------------------------------
+
+std::vector<Shift> WorkDesk::shifts(const QString& vehicleId) { return shiftsOf(host_.entries(vehicleId)); }
+
+std::optional<Shift> WorkDesk::running(const QString& vehicleId) {
+    for (const Shift& s : shifts(vehicleId))
+        if (!s.endAt) return s;
+    return std::nullopt;
+}
+
+std::optional<std::pair<Shift, QString>> WorkDesk::anywhere() {
+    for (const QString& v : host_.vehicles())
+        if (auto s = running(v)) return std::pair<Shift, QString>(*s, v);
+    return std::nullopt;
+}
+
+bool WorkDesk::measures(const Shift& shift) {
+    return host_.tripMeasuring() && host_.kv().getString(kShiftTrip) == shift.id;
+}
+
+std::optional<double> WorkDesk::kmNow(const Shift& shift) {
+    if (measures(shift)) return shift.measuredKm.value_or(0) + host_.tripKm();
+    return shift.km();
+}
+
+QString WorkDesk::mode() const {
+    const auto m = host_.kv().getString(kShiftMode);
+    return m ? *m : QStringLiteral("taxi");
+}
+std::optional<QString> WorkDesk::app() const { return host_.kv().getString(kShiftApp); }
+std::optional<Num> WorkDesk::rent() const { return deskStoredNumber(host_.kv(), kShiftRent); }
+std::optional<Num> WorkDesk::target() const { return deskStoredNumber(host_.kv(), kShiftTarget); }
+bool WorkDesk::track() const { return host_.kv().getString(kShiftTrack) != QStringLiteral("0"); }
+
+QString WorkDesk::today() const { return rt::localDay(clock_.now()); }
+
+std::optional<std::vector<WorkItem>> WorkDesk::embedded(const QString& vehicleId, const QString& shiftId) {
+    for (const BookEntry& e : host_.entries(vehicleId)) {
+        if (e.id != shiftId || e.kind != QLatin1String("shift")) continue;
+        if (!e.data.is_object() || !e.data.contains("items") || !e.data["items"].is_array()) return std::nullopt;
+        if (auto s = shiftOf(e)) return s->items;
+        return std::vector<WorkItem>{};
+    }
+    return std::nullopt;
+}
+
+Shift WorkDesk::closeBreak(Shift shift) const {
+    if (!shift.pausedAt) return shift;
+    const rt::Micros open = clock_.now() - *shift.pausedAt;
+    shift.pausedMin += std::max<qint64>(0, std::chrono::duration_cast<std::chrono::minutes>(open).count());
+    shift.pausedAt.reset();
+    return shift;
+}
+
+// --- private steps -------------------------------------------------------------------
+
+rt::Task<void> WorkDesk::save(QString vehicleId, Shift shift) {
+    // A packed shift keeps the items embedded in its entry; the rest stay separate.
+    const auto inside = embedded(vehicleId, shift.id);
+    if (inside) shift.items = *inside;
+    auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(inside.has_value()));
+    co_await std::move(s);
+}
+
+rt::Task<void> WorkDesk::put(QString vehicleId, Shift shift, WorkItem item) {
+    if (auto inside = embedded(vehicleId, shift.id)) {
+        auto it = std::find_if(inside->begin(), inside->end(), [&](const WorkItem& w) { return w.id == item.id; });
+        if (it != inside->end()) {
+            *it = item;
+            shift.items = std::move(*inside);
+            auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(true));
+            co_await std::move(s);
+            co_return;
+        }
+    }
+    auto s = host_.saveEntry(vehicleId, QStringLiteral("workitem"), item.id, item.toEntry(shift.id));
+    co_await std::move(s);
+}
+
+// --- operations ----------------------------------------------------------------------
+
+rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
+    if (running(vehicleId)) co_return true;
+    KvStore& kv = host_.kv();
+    auto w = kv.setAll({{kShiftMode, st.mode},
+                        {kShiftApp, st.app},
+                        {kShiftRent, st.rent ? st.rent->toString() : QString()},
+                        {kShiftTarget, st.target ? st.target->toString() : QString()},
+                        {kShiftTrack, st.track ? QStringLiteral("1") : QStringLiteral("0")}});
+    co_await std::move(w);
+    Shift shift;
+    shift.id = deskNewId();
+    shift.mode = st.mode;
+    shift.currency = QStringLiteral("IQD");
+    shift.startAt = clock_.now();
+    shift.app = deskBlankToNone(st.app);
+    shift.startKm = st.startKm;
+    shift.rent = st.rent;
+    shift.target = st.target;
+    auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(false));
+    co_await std::move(s);
+    if (st.track && !host_.tripMeasuring()) {
+        auto t = host_.startTrip(vehicleId, st.title, st.text);
+        const bool started = co_await std::move(t);
+        if (started) {
+            auto k = kv.setString(kShiftTrip, shift.id);
+            co_await std::move(k);
+        }
+        co_return started;
+    }
+    co_return !st.track;
+}
+
+rt::Task<void> WorkDesk::pause(QString vehicleId, Shift shift) {
+    shift.pausedAt = clock_.now();
+    auto s = save(vehicleId, shift);
+    co_await std::move(s);
+}
+
+rt::Task<void> WorkDesk::resume(QString vehicleId, Shift shift) {
+    auto s = save(vehicleId, closeBreak(shift));
+    co_await std::move(s);
+}
+
+rt::Task<Shift> WorkDesk::end(QString vehicleId, Shift shift, ShiftEnd e) {
+    if (measures(shift)) {
+        auto f = host_.finishTrip();
+        co_await std::move(f);
+    }
+    Shift s = shift;
+    for (const Shift& stored : shifts(vehicleId))
+        if (stored.id == shift.id) s = stored;
+    s = closeBreak(s);
+    s.endAt = clock_.now();
+    s.endKm = e.endKm;
+    if (e.startKm) s.startKm = e.startKm;
+    s.note = deskBlankToNone(e.note);
+    auto p = pack(vehicleId, s);
+    Shift done = co_await std::move(p);
+    co_return done;
+}
+
+rt::Task<Shift> WorkDesk::pack(QString vehicleId, Shift shift) {
+    Shift kept = shift;
+    if (int(kept.items.size()) > kPacked) kept.items.resize(kPacked);
+    std::set<QString> separate;
+    for (const BookEntry& e : host_.entries(vehicleId))
+        if (e.kind == QLatin1String("workitem")) separate.insert(e.id);
+    const rt::Json data = kept.toData(true);
+    auto w = host_.bookPut(vehicleId, QStringLiteral("shift"), kept.id, data);
+    co_await std::move(w);
+    for (const WorkItem& item : kept.items) {
+        if (!separate.count(item.id)) continue;
+        auto r = host_.bookRemove(vehicleId, item.id);
+        co_await std::move(r);
+    }
+    auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), kept.id, data);
+    co_await std::move(s);
+    co_return shift;
+}
+
+rt::Task<void> WorkDesk::deleteShift(QString vehicleId, Shift shift) {
+    if (measures(shift)) {
+        auto f = host_.forgetTrip();
+        co_await std::move(f);
+    }
+    for (const WorkItem& item : shift.items) {
+        auto r = host_.bookRemove(vehicleId, item.id);
+        co_await std::move(r);
+    }
+    auto d = host_.deleteEntry(vehicleId, shift.id);
+    co_await std::move(d);
+}
+
+rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) {
+    std::optional<QString> expenseId;
+    const auto category = expenseCategory(n.kind);
+    if (category && n.amount.toDouble() > 0) {
+        Expense x;
+        x.id = deskNewId();
+        x.vehicleId = vehicleId;
+        x.spentOn = today();
+        x.category = *category;
+        x.amount = n.amount;
+        x.currency = shift.currency;
+        x.odometerKm = n.odometerKm;
+        if (n.kind == QLatin1String("fuel")) {
+            x.liters = n.liters;
+            x.fullTank = n.fullTank;
+        }
+        x.note = n.note;
+        x.simulated = false;
+        auto s = host_.storeExpense(x);
+        co_await std::move(s);
+        expenseId = x.id;
+    }
+    WorkItem item;
+    item.id = deskNewId();
+    item.kind = n.kind;
+    item.at = clock_.now();
+    item.amount = n.amount;
+    item.pay = n.pay;
+    item.commission = n.commission;
+    item.expenseId = expenseId;
+    item.note = deskBlankToNone(n.note);
+    item.app = deskBlankToNone(n.app);
+    auto p = put(vehicleId, shift, item);
+    co_await std::move(p);
+    if (expenseId) {
+        auto s = host_.syncExpenses(vehicleId);
+        co_await std::move(s);
+    }
+    co_return item;
+}
+
+rt::Task<void> WorkDesk::change(QString vehicleId, Shift shift, WorkItem item) {
+    auto p = put(vehicleId, shift, item);
+    co_await std::move(p);
+    if (!item.expenseId) co_return;
+    for (const Expense& x : host_.expenses(vehicleId)) {
+        if (x.id != *item.expenseId) continue;
+        if (x.amount.toDouble() == item.amount.toDouble()) co_return;
+        Expense changed = x;
+        changed.amount = item.amount;
+        auto s = host_.saveExpense(changed);
+        co_await std::move(s);
+        co_return;
+    }
+}
+
+rt::Task<void> WorkDesk::remove(QString vehicleId, Shift shift, WorkItem item) {
+    if (auto inside = embedded(vehicleId, shift.id)) {
+        bool own = false;
+        for (const BookEntry& e : host_.entries(vehicleId)) own |= e.id == item.id && e.kind == QLatin1String("workitem");
+        if (own) {
+            auto r = host_.bookRemove(vehicleId, item.id);
+            co_await std::move(r);
+        }
+        std::erase_if(*inside, [&](const WorkItem& w) { return w.id == item.id; });
+        shift.items = std::move(*inside);
+        auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(true));
+        co_await std::move(s);
+    } else {
+        auto d = host_.deleteEntry(vehicleId, item.id);
+        co_await std::move(d);
+    }
+    if (item.expenseId) {
+        auto d = host_.deleteExpense(vehicleId, *item.expenseId);
+        co_await std::move(d);
+    }
+}
+
+rt::Task<void> WorkDesk::paid(QString vehicleId, Shift shift, WorkItem item) {
+    item.paidOn = today();
+    auto p = put(vehicleId, shift, item);
+    co_await std::move(p);
+}
+
+rt::Task<bool> WorkDesk::takeKm(double km) {
+    KvStore& kv = host_.kv();
+    const auto id = kv.getString(kShiftTrip);
+    auto r = kv.remove(kShiftTrip);
+    co_await std::move(r);
+    if (!id) co_return false;
+    for (const QString& v : host_.vehicles()) {
+        for (const Shift& s : shifts(v)) {
+            if (s.id != *id) continue;
+            Shift more = s;
+            more.measuredKm = s.measuredKm.value_or(0) + km;
+            auto w = save(v, more);
+            co_await std::move(w);
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+rt::Task<void> WorkDesk::recover(QString title, QString text) {
+    const auto found = anywhere();
+    if (!found || host_.tripMeasuring()) co_return;
+    KvStore& kv = host_.kv();
+    if (kv.getString(kShiftTrip) != found->first.id) co_return;
+    if (host_.hasUnfinishedTrip()) {
+        auto k = host_.keepUnfinishedTrip();
+        co_await std::move(k);
+    } else {
+        auto r = kv.remove(kShiftTrip);
+        co_await std::move(r);
+    }
+    auto t = host_.startTrip(found->second, title, text);
+    const bool started = co_await std::move(t);
+    if (started) {
+        auto w = kv.setString(kShiftTrip, found->first.id);
+        co_await std::move(w);
+    }
+}
+
+}  // namespace mer
