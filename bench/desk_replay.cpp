@@ -209,11 +209,13 @@ void BM_DeskReplay(benchmark::State& state) {
     const bool onDisk = state.range(0) == 0;
     Rig rig;
     QTemporaryDir dir;
+    rt::ChannelRegistry channels;
     auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
-    plugin->registerWith(rt::ChannelRegistry::instance());
+    plugin->registerWith(channels);
     std::unique_ptr<mer::KvStore> kv;
     if (onDisk)
-        kv = rt::waitFor(mer::PrefsKvStore::open());
+        kv = rt::waitFor(mer::PrefsKvStore::open(
+            rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
     else
         kv = std::make_unique<mer::MemoryKvStore>();
     QDir().mkpath(dir.filePath(QStringLiteral("blobs")));
@@ -256,7 +258,6 @@ void BM_DeskReplay(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRateWrites);
     kv.reset();
-    rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
 }
 BENCHMARK(BM_DeskReplay)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -60,6 +60,7 @@ QString day(int i) { return QString::asprintf("20%02d-%02d-%02d", 10 + i % 15, 1
 // The program's store on SQLite, filled once with one vehicle's expenses,
 // records and book, each written through its own store.
 struct Stores {
+    rt::ChannelRegistry channels;
     std::shared_ptr<plugins::PreferencesPlugin> plugin;
     std::unique_ptr<mer::PrefsKvStore> kv;
     QByteArray expenseList;  // the service's list of the same expenses
@@ -69,8 +70,9 @@ struct Stores {
         const QString file = workDir().filePath(u"owner.sqlite"_s);
         QFile::remove(file);
         plugin = std::make_shared<plugins::PreferencesPlugin>(file);
-        plugin->registerWith(rt::ChannelRegistry::instance());
-        kv = rt::waitFor(mer::PrefsKvStore::open());
+        plugin->registerWith(channels);
+        kv = rt::waitFor(mer::PrefsKvStore::open(
+            rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
         // Each vehicle state stored whole, everything in step with the service.
         auto state = [](rt::Json entries, std::initializer_list<const char*> queues) {
             rt::Json o = rt::Json::object();
@@ -130,10 +132,7 @@ struct Stores {
         bookList = QByteArray::fromStdString(rt::dumpJson(rt::Json{{"data", bookServed}}));
         rt::waitFor(kv->setJson(mer::CarBook::keyOf(kCar), state(bookServed, {"puts", "deletes", "refused"})));
     }
-    ~Stores() {
-        kv.reset();
-        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
-    }
+    ~Stores() { kv.reset(); }
     static Stores& get() {
         static Stores s;
         return s;

@@ -30,18 +30,17 @@ QString textOf(std::int64_t bytes) { return QString(qsizetype(bytes), QChar(u'x'
 // --- the program's stores ---------------------------------------------------------
 
 struct Prefs {
+    rt::ChannelRegistry channels;
     std::shared_ptr<plugins::PreferencesPlugin> plugin;
     std::unique_ptr<mer::PrefsKvStore> store;
     explicit Prefs(const QString& name) {
         QFile::remove(workDir().filePath(name));
         plugin = std::make_shared<plugins::PreferencesPlugin>(workDir().filePath(name));
-        plugin->registerWith(rt::ChannelRegistry::instance());
-        store = rt::waitFor(mer::PrefsKvStore::open());
+        plugin->registerWith(channels);
+        store = rt::waitFor(mer::PrefsKvStore::open(
+            rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
     }
-    ~Prefs() {
-        store.reset();
-        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
-    }
+    ~Prefs() { store.reset(); }
 };
 
 void BM_PrefsSet(benchmark::State& state) {

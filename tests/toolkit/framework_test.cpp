@@ -74,8 +74,8 @@ QStringList shownTexts(WidgetTester& t) {
 }
 
 TEST(Framework, StateSurvivesRebuildsAndFollowsKeysOnReorder) {
+    Log log;  // outlives the tester, whose teardown disposes the states that count into it
     WidgetTester t;
-    Log log;
     Items items{{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
     t.pumpBare(ListParent(&items, &log));
     EXPECT_EQ(shownTexts(t), (QStringList{"A:1:0", "B:2:0", "C:3:0"}));
@@ -101,8 +101,8 @@ TEST(Framework, StateSurvivesRebuildsAndFollowsKeysOnReorder) {
 }
 
 TEST(Framework, UnkeyedChildrenMatchByPositionAndType) {
-    WidgetTester t;
     Log log;
+    WidgetTester t;
     Items items{{{"", "A"}, {"", "B"}}};
     t.pumpBare(ListParent(&items, &log));
     t.tap(find::text("A:1:0"));
@@ -121,8 +121,8 @@ TEST(Framework, UnkeyedChildrenMatchByPositionAndType) {
 }
 
 TEST(Framework, DuplicateKeysAmongSiblingsAreMatchedInOrder) {
-    WidgetTester t;
     Log log;
+    WidgetTester t;
     Items items{{{"k", "A"}, {"k", "B"}, {"j", "C"}}};
     t.pumpBare(ListParent(&items, &log));
     items.keyAndLabel = {{"j", "C"}, {"k", "A"}, {"k", "B"}, {"k", "E"}};
@@ -194,8 +194,8 @@ public:
 std::unique_ptr<tk::StateBase> SameChild::createState() const { return std::make_unique<SameChildState>(); }
 
 TEST(Framework, RebuildOnlyTouchesDirtyElementsAndReusedWidgets) {
-    WidgetTester t;
     Log log;
+    WidgetTester t;
     t.pumpBare(SameChild(Tally("x", &log)));
     ASSERT_EQ(log.builds, 1);
     const auto before = t.rebuildCount();

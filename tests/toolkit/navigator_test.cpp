@@ -101,11 +101,9 @@ public:
         auto token = this->token();
         auto page = tk::Navigator::push<QString>(context(), tk::pageRoute<QString>(Answer("Inner")));
         std::optional<QString> r = co_await std::move(page);
-        ++resumed;
-        if (!token) co_return;
+        if (!token) co_return;  // disposed meanwhile: no member may be touched
         ++finished;
     }
-    int resumed = 0;
     int finished = 0;
 };
 

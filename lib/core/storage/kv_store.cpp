@@ -33,6 +33,10 @@ rt::Task<void> KvStore::setJson(const QString& key, const rt::Json& value) {
 // --- PrefsKvStore ---------------------------------------------------------------
 
 rt::Task<std::unique_ptr<PrefsKvStore>> PrefsKvStore::open(QString channel) {
+    return open(rt::MethodChannel(std::move(channel)));
+}
+
+rt::Task<std::unique_ptr<PrefsKvStore>> PrefsKvStore::open(rt::MethodChannel channel) {
     std::unique_ptr<PrefsKvStore> store(new PrefsKvStore(std::move(channel)));
     const rt::Json all = co_await store->channel_.invoke(QStringLiteral("getAll"));
     if (!all.is_object())

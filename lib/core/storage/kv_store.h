@@ -70,8 +70,11 @@ class PrefsKvStore final : public KvStore {
 public:
     static constexpr const char* kChannel = "mervane/preferences";
 
-    // Completes with a store once the plug-in has loaded every entry. A
-    // failure of the plug-in (rt::ChannelException) is passed on.
+    // Completes with a store once the plug-in behind `channel` has loaded
+    // every entry. A failure of the plug-in (rt::ChannelException) is passed
+    // on. The channel's registry must outlive the store.
+    static rt::Task<std::unique_ptr<PrefsKvStore>> open(rt::MethodChannel channel);
+    // The same on the named channel of the process-wide registry.
     static rt::Task<std::unique_ptr<PrefsKvStore>> open(QString channel = QString::fromLatin1(kChannel));
 
     std::optional<QString> getString(const QString& key) const override;
@@ -83,7 +86,7 @@ public:
     rt::Task<void> setAll(KvEntries entries) override;
 
 private:
-    explicit PrefsKvStore(QString channel) : channel_(std::move(channel)) {}
+    explicit PrefsKvStore(rt::MethodChannel channel) : channel_(std::move(channel)) {}
     rt::MethodChannel channel_;
     QHash<QString, QString> memory_;
     rt::Liveness live_;

@@ -204,6 +204,8 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     Outcome second;
     sendInto(second, QStringLiteral("ATRV"), rt::seconds(4));
     EXPECT_EQ(link.written, QByteArray("ATRV\r"));  // at once
+    link.bytes("12.7V>");  // answered, so no request outlives the test
+    EXPECT_EQ(second.answer, QStringLiteral("12.7V"));
 }
 
 TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {
@@ -330,28 +332,31 @@ TEST(TcpLink, ConnectionNotAcceptedWithinSixSeconds) {
 
 namespace obd_link_test {
 
-// Stands in for the native Bluetooth service.
+// Stands in for the native Bluetooth service, on channels of its own.
 struct FakeBluetooth {
+    rt::ChannelRegistry channels;
+    ObdByteEvents events;
     std::vector<std::pair<QString, rt::Json>> calls;
     std::function<rt::Json(const QString&, const rt::Json&)> answer;
 
     FakeBluetooth() {
-        rt::ChannelRegistry::instance().setHandler(
-            QString::fromLatin1(kObdBtChannel), [this](const QString& method, const rt::Json& args) -> rt::Task<rt::Json> {
-                calls.emplace_back(method, args);
-                co_return answer ? answer(method, args) : rt::Json();
-            });
+        channels.setHandler(QString::fromLatin1(kObdBtChannel),
+                            [this](const QString& method, const rt::Json& args) -> rt::Task<rt::Json> {
+                                calls.emplace_back(method, args);
+                                co_return answer ? answer(method, args) : rt::Json();
+                            });
     }
-    ~FakeBluetooth() { rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(kObdBtChannel), {}); }
 
+    std::unique_ptr<StreamObdLink> link(const ObdDevice& device, rt::Clock& clock = rt::Clock::system()) {
+        return bluetoothObdLink(device, clock, channels, events);
+    }
     QStringList methods() const {
         QStringList out;
         for (const auto& c : calls) out << c.first;
         return out;
     }
-    static void adapterSays(const QByteArray& bytes) {
-        ObdByteEvents::instance().emitBytes(QString::fromLatin1(kObdBtBytesChannel), bytes);
-    }
+    void adapterSays(const QByteArray& bytes) { events.emitBytes(QString::fromLatin1(kObdBtBytesChannel), bytes); }
+    int listeners() const { return events.listeners(QString::fromLatin1(kObdBtBytesChannel)); }
 };
 
 rt::Json bleChar(int s, int c, const char* service, const char* id, bool write, bool notify) {
@@ -361,9 +366,12 @@ rt::Json bleChar(int s, int c, const char* service, const char* id, bool write, 
 }  // namespace obd_link_test
 
 TEST(BluetoothLink, WithoutTheNativeServiceItIsUnavailable) {
-    ASSERT_FALSE(rt::ChannelRegistry::instance().hasHandler(QString::fromLatin1(kObdBtChannel)));
+    rt::ChannelRegistry nobody;
+    ObdByteEvents quiet;
     for (bool ble : {false, true}) {
-        const auto e = failureOf(bluetoothObdLink(ObdDevice{QStringLiteral("OBDII"), QStringLiteral("AA:BB"), ble})->open());
+        const auto e = failureOf(
+            bluetoothObdLink(ObdDevice{QStringLiteral("OBDII"), QStringLiteral("AA:BB"), ble}, rt::Clock::system(), nobody, quiet)
+                ->open());
         EXPECT_EQ(e.code(), QStringLiteral("unavailable"));
         EXPECT_EQ(e.detail(), QStringLiteral("unavailable"));
     }
@@ -375,18 +383,18 @@ TEST(BluetoothLink, ClassicSerialConnection) {
     bt.answer = [&](const QString& method, const rt::Json& args) -> rt::Json {
         if (method == QLatin1String("permission")) return true;
         if (method == QLatin1String("connect"))
-            listenersAtConnect = ObdByteEvents::instance().listeners(QString::fromLatin1(kObdBtBytesChannel));
+            listenersAtConnect = bt.listeners();
         if (method == QLatin1String("write")) {
             const auto& b = args["bytes"].get_binary();
             if (QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())) == "ATI\r")
-                FakeBluetooth::adapterSays("ELM327 v2.1\r\r>");
+                bt.adapterSays("ELM327 v2.1\r\r>");
             else
                 throw rt::ChannelException(QStringLiteral("io"));
         }
         if (method == QLatin1String("close")) throw rt::ChannelException(QStringLiteral("gone"));
         return nullptr;
     };
-    auto link = bluetoothObdLink(ObdDevice{QString(), QStringLiteral("00:11:22"), false});
+    auto link = bt.link(ObdDevice{QString(), QStringLiteral("00:11:22"), false});
     runLive(link->open());
     EXPECT_EQ(bt.calls.at(1).second, rt::Json({{"address", "00:11:22"}}));
     EXPECT_EQ(listenersAtConnect, 1);  // listening before connecting
@@ -395,7 +403,7 @@ TEST(BluetoothLink, ClassicSerialConnection) {
     EXPECT_EQ(failureOf(link->send(QStringLiteral("0100"), rt::seconds(2))).code(), QStringLiteral("link_lost"));
     runLive(link->close());  // the native error on close is ignored
     EXPECT_EQ(bt.methods(), (QStringList{"permission", "connect", "write", "write", "close"}));
-    EXPECT_EQ(ObdByteEvents::instance().listeners(QString::fromLatin1(kObdBtBytesChannel)), 0);
+    EXPECT_EQ(bt.listeners(), 0);
 
     // Refused permission; a native error while connecting carries its code.
     bt.calls.clear();
@@ -413,11 +421,11 @@ TEST(BluetoothLink, ByteStreamErrorLosesTheLink) {
     FakeBluetooth bt;
     bt.answer = [](const QString&, const rt::Json&) -> rt::Json { return true; };
     rt::FakeClock clock;
-    auto link = bluetoothObdLink(ObdDevice{QString(), QStringLiteral("x"), false}, clock);
+    auto link = bt.link(ObdDevice{QString(), QStringLiteral("x"), false}, clock);
     runFaked(clock, link->open());
     Outcome pending;
     rt::spawn(keep(link->send(QStringLiteral("0100"), rt::seconds(15)), &pending));
-    ObdByteEvents::instance().emitError(QString::fromLatin1(kObdBtBytesChannel), QStringLiteral("disconnected"));
+    bt.events.emitError(QString::fromLatin1(kObdBtBytesChannel), QStringLiteral("disconnected"));
     ASSERT_TRUE(pending.done);
     EXPECT_EQ(pending.error->code(), QStringLiteral("link_lost"));
 }
@@ -431,11 +439,11 @@ TEST(BluetoothLink, BleTriesPairsUntilOneAnswers) {
             return rt::Json::array({bleChar(1, 10, "fff0", "fff1", false, true), bleChar(1, 11, "fff0", "fff2", true, false),
                                     bleChar(2, 20, "ffe0", "ffe1", true, true), rt::Json{{"s", "x"}}});
         if (method == QLatin1String("bleUse")) usedAnswer = args["answer"].get<int>();
-        if (method == QLatin1String("write") && usedAnswer == 20) FakeBluetooth::adapterSays("ELM327 v1.5\r\r>");
+        if (method == QLatin1String("write") && usedAnswer == 20) bt.adapterSays("ELM327 v1.5\r\r>");
         return nullptr;
     };
     rt::FakeClock clock;
-    auto link = bluetoothObdLink(ObdDevice{QStringLiteral("V-LINK"), QStringLiteral("A1"), true}, clock);
+    auto link = bt.link(ObdDevice{QStringLiteral("V-LINK"), QStringLiteral("A1"), true}, clock);
     const rt::Instant before = clock.now();
     runFaked(clock, link->open());
     EXPECT_EQ(clock.now() - before, rt::seconds(2));  // the first pair's probe ran out
@@ -459,7 +467,7 @@ TEST(BluetoothLink, BleTriesPairsUntilOneAnswers) {
 TEST(BluetoothLink, BleFailures) {
     FakeBluetooth bt;
     rt::FakeClock clock;
-    auto link = bluetoothObdLink(ObdDevice{QString(), QStringLiteral("A1"), true}, clock);
+    auto link = bt.link(ObdDevice{QString(), QStringLiteral("A1"), true}, clock);
     auto twoPairs = rt::Json::array({bleChar(1, 10, "fff0", "fff1", false, true), bleChar(1, 11, "fff0", "fff2", true, false),
                                      bleChar(2, 20, "ffe0", "ffe1", true, true)});
     auto failure = [&]() -> ObdException {

@@ -144,9 +144,9 @@ TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
 
 TEST(PrefsKvStore, PassesPluginFailuresOn) {
     // Nobody serves the channel.
-    rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
+    rt::ChannelRegistry nobody;
     try {
-        values_test::wait(mer::PrefsKvStore::open());
+        values_test::wait(mer::PrefsKvStore::open(rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), nobody)));
         FAIL();
     } catch (const rt::ChannelException& e) {
         EXPECT_EQ(e.code(), "unavailable");
@@ -169,7 +169,7 @@ TEST(PrefsKvStore, PassesPluginFailuresOn) {
 
     // Calls the plug-in does not understand.
     PrefsOnDisk prefs(dir.filePath("ok.sqlite"));
-    rt::MethodChannel ch(QString::fromLatin1(plugins::PreferencesPlugin::kChannel));
+    const rt::MethodChannel ch = prefs.channel();
     const struct {
         const char* method;
         Json args;

@@ -55,17 +55,20 @@ public:
         stop();
         start(path);
     }
-    std::unique_ptr<mer::PrefsKvStore> open() { return wait(mer::PrefsKvStore::open()); }
+    // The plug-in's channel; stores opened on it must not outlive this.
+    rt::MethodChannel channel() { return rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels_); }
+    std::unique_ptr<mer::PrefsKvStore> open() { return wait(mer::PrefsKvStore::open(channel())); }
 
 private:
     void start(const QString& path) {
         plugin_ = std::make_shared<plugins::PreferencesPlugin>(path);
-        plugin_->registerWith(rt::ChannelRegistry::instance());
+        plugin_->registerWith(channels_);
     }
     void stop() {
-        rt::ChannelRegistry::instance().setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
+        channels_.setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), {});
         plugin_.reset();
     }
+    rt::ChannelRegistry channels_;
     std::shared_ptr<plugins::PreferencesPlugin> plugin_;
 };
 

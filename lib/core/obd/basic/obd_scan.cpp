@@ -4,7 +4,6 @@
 #include "lib/core/obd/link/obd_exception.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace mer::obd {
 
@@ -154,9 +153,14 @@ rt::Task<ObdScan> Elm327::scan(std::function<void(ObdStep)> onStep) {
 rt::Task<std::vector<ObdCode>> Elm327::codesOnly(const ObdSession& session) {
     const bool can = session.can;
     std::vector<ObdCode> out;
-    // Static: a table local to the coroutine was left on the stack across its waits.
-    static const std::tuple<const char*, int, ObdCodeStatus> asks[] = {{"03", 0x43, ObdCodeStatus::stored},
-                                                                        {"07", 0x47, ObdCodeStatus::pending}};
+    // Static, not a local: Clang kept a local array walked across co_await
+    // on the stack of the first call, not in the coroutine frame.
+    struct Ask {
+        const char* command;
+        int response;
+        ObdCodeStatus status;
+    };
+    static constexpr Ask asks[] = {{"03", 0x43, ObdCodeStatus::stored}, {"07", 0x47, ObdCodeStatus::pending}};
     for (const auto& [command, response, status] : asks) {
         const QString answer = co_await at(QString::fromLatin1(command), rt::seconds(8));
         if (saysNoData(answer) || busError(answer)) continue;

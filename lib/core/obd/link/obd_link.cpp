@@ -226,8 +226,11 @@ rt::Task<void> TcpObdLink::close() {
 
 // ---- classic Bluetooth ----
 
-ChannelObdLink::ChannelObdLink(rt::Json connectArgs, rt::Clock& clock)
-    : StreamObdLink(clock), channel_(QString::fromLatin1(kObdBtChannel)), connectArgs_(std::move(connectArgs)) {}
+ChannelObdLink::ChannelObdLink(rt::Json connectArgs, rt::Clock& clock, rt::ChannelRegistry& channels, ObdByteEvents& bytes)
+    : StreamObdLink(clock),
+      channel_(QString::fromLatin1(kObdBtChannel), channels),
+      connectArgs_(std::move(connectArgs)),
+      bytes_(&bytes) {}
 
 // The detach callback cancels subscription_: run it while that still exists
 // (the base destructor would run it after).
@@ -238,7 +241,7 @@ void ChannelObdLink::listenBytes() {
     l.onData = [this](const QByteArray& b) { receive(b); };
     l.onError = [this](const QString&) { fail(); };
     l.onDone = [this] { fail(); };
-    subscription_ = ObdByteEvents::instance().listen(QString::fromLatin1(kObdBtBytesChannel), std::move(l));
+    subscription_ = bytes_->listen(QString::fromLatin1(kObdBtBytesChannel), std::move(l));
     attach([this] { subscription_.cancel(); });
 }
 
@@ -279,8 +282,9 @@ rt::Task<void> ChannelObdLink::close() {
 
 // ---- Bluetooth Low Energy ----
 
-BleObdLink::BleObdLink(ObdDevice device, rt::Clock& clock)
-    : ChannelObdLink(rt::Json{{"address", device.address.toStdString()}}, clock), device_(std::move(device)) {}
+BleObdLink::BleObdLink(ObdDevice device, rt::Clock& clock, rt::ChannelRegistry& channels, ObdByteEvents& bytes)
+    : ChannelObdLink(rt::Json{{"address", device.address.toStdString()}}, clock, channels, bytes),
+      device_(std::move(device)) {}
 
 namespace obd_link_impl {
 rt::Json useArgs(const BleSerial& pair) {
@@ -357,11 +361,12 @@ std::unique_ptr<StreamObdLink> tcpObdLink(QString host, int port, rt::Clock& clo
     return std::make_unique<TcpObdLink>(std::move(host), port, clock);
 }
 
-std::unique_ptr<StreamObdLink> bluetoothObdLink(const ObdDevice& device, rt::Clock& clock) {
-    if (device.ble) return std::make_unique<BleObdLink>(device, clock);
+std::unique_ptr<StreamObdLink> bluetoothObdLink(const ObdDevice& device, rt::Clock& clock,
+                                                rt::ChannelRegistry& channels, ObdByteEvents& bytes) {
+    if (device.ble) return std::make_unique<BleObdLink>(device, clock, channels, bytes);
     rt::Json args = rt::Json::object();
     args["address"] = device.address.toStdString();
-    return std::make_unique<ChannelObdLink>(std::move(args), clock);
+    return std::make_unique<ChannelObdLink>(std::move(args), clock, channels, bytes);
 }
 
 bool MonitorLinkConfig::hasAdapter() const {

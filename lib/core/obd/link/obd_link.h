@@ -119,10 +119,13 @@ private:
     QTcpSocket* socket_ = nullptr;
 };
 
-// A classic Bluetooth adapter through the native serial connection.
+// A classic Bluetooth adapter through the native serial connection: calls go
+// to kObdBtChannel of `channels`, bytes come from kObdBtBytesChannel of
+// `bytes`. Both must outlive the link.
 class ChannelObdLink : public StreamObdLink {
 public:
-    ChannelObdLink(rt::Json connectArgs, rt::Clock& clock);
+    ChannelObdLink(rt::Json connectArgs, rt::Clock& clock, rt::ChannelRegistry& channels = rt::ChannelRegistry::instance(),
+                   ObdByteEvents& bytes = ObdByteEvents::instance());
     ~ChannelObdLink() override;
     const rt::Json& connectArgs() const { return connectArgs_; }
 
@@ -137,6 +140,7 @@ protected:
 
 private:
     rt::Json connectArgs_;
+    ObdByteEvents* bytes_;
     ObdByteEvents::Subscription subscription_;
 };
 
@@ -154,7 +158,8 @@ struct ObdDevice {
 // A Bluetooth Low Energy adapter: finds its serial characteristic pair.
 class BleObdLink : public ChannelObdLink {
 public:
-    BleObdLink(ObdDevice device, rt::Clock& clock);
+    BleObdLink(ObdDevice device, rt::Clock& clock, rt::ChannelRegistry& channels = rt::ChannelRegistry::instance(),
+               ObdByteEvents& bytes = ObdByteEvents::instance());
     const ObdDevice& device() const { return device_; }
     rt::Task<void> open() override;
 
@@ -166,7 +171,9 @@ private:
 
 // Factories; the links are not opened yet.
 std::unique_ptr<StreamObdLink> tcpObdLink(QString host, int port, rt::Clock& clock = rt::Clock::system());
-std::unique_ptr<StreamObdLink> bluetoothObdLink(const ObdDevice& device, rt::Clock& clock = rt::Clock::system());
+std::unique_ptr<StreamObdLink> bluetoothObdLink(const ObdDevice& device, rt::Clock& clock = rt::Clock::system(),
+                                                rt::ChannelRegistry& channels = rt::ChannelRegistry::instance(),
+                                                ObdByteEvents& bytes = ObdByteEvents::instance());
 
 // What the drive monitor's settings say about its adapter.
 struct MonitorLinkConfig {
