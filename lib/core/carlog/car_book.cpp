@@ -2,6 +2,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/sync_rules.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
@@ -132,18 +133,6 @@ rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
 
 namespace {
 
-// A delete the service answers 404 for: an entry the service never had is deleted.
-struct BookDeletes {
-    static constexpr bool kKeepWhenChanged = false;
-    ApiClient* client;
-    QString vehicleId;
-    rt::Task<void> send(const QString& id) const {
-        return ignoreAnswer(client->call("DELETE", carlogPath(vehicleId, u"entries"_s, id)));
-    }
-    static bool done(const ApiException& e) { return e.status() == 404; }
-    static void settled(const QString&) {}
-};
-
 // An upload answered 403, 404 or 422 is refused; the answer is not read.
 struct BookPuts {
     using Answer = rt::Json;
@@ -173,7 +162,7 @@ struct BookPuts {
 rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
                                   rt::LiveToken alive) {
     auto deletes = sendQueuedDeletes(SyncQueues{&s->deletes, &s->refused, &s->edits, &s->changes},
-                                     BookDeletes{&client, vehicleId}, alive);
+                                     GoneOn404Deletes{&client, vehicleId, u"entries"_s}, alive);
     co_await std::move(deletes);
     if (!alive) co_return;
     auto puts = sendQueuedPuts(SyncQueues{&s->puts, &s->refused, &s->edits, &s->changes},

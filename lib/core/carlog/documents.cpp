@@ -2,6 +2,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/sync_rules.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
@@ -350,54 +351,15 @@ rt::Task<void> DocumentRepo::sync(ApiClient& client, QString vehicleId) {
     co_await std::move(p);
 }
 
-namespace {
-
-// A delete the service answers 404 for was never there or is gone already.
-struct DocumentDeletes {
-    static constexpr bool kKeepWhenChanged = false;
-    ApiClient* client;
-    QString vehicleId;
-    rt::Task<void> send(const QString& id) const {
-        return ignoreAnswer(client->call("DELETE", carlogPath(vehicleId, u"documents"_s, id)));
-    }
-    static bool done(const ApiException& e) { return e.status() == 404; }
-    static void settled(const QString&) {}
-};
-
-// An upload answered 422 is refused; the answer replaces the local copy.
-struct DocumentPuts {
-    using Answer = rt::Json;
-    struct Refusal {};
-    ApiClient* client;
-    QString vehicleId;
-    DocumentRepo::State* s;
-    const CarDocument* find(const QString& id) const { return s->entries.find(id); }
-    static bool parked(const QString&) { return false; }
-    rt::Task<rt::Json> send(const QString& id, const CarDocument& local) const {
-        return client->call("PUT", carlogPath(vehicleId, u"documents"_s, id), local.toBody());
-    }
-    static std::optional<Refusal> refusal(const ApiException& e) {
-        if (e.status() != 422) return std::nullopt;
-        return Refusal{};
-    }
-    static void changedMeanwhile(const QString&, const std::optional<rt::Json>&) {}
-    static bool refused(const QString&, const Refusal&) { return true; }
-    void accepted(const QString& id, rt::Json reply) const {
-        CarDocument answer = CarDocument::fromJson(reply);
-        if (answer.id == id) s->entries.put(id, std::move(answer));
-    }
-};
-
-}  // namespace
 
 rt::Task<void> DocumentRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
                                         rt::LiveToken alive) {
     auto deletes = sendQueuedDeletes(SyncQueues{&s->pendingDelete, &s->refused, &s->edits, &s->changes},
-                                     DocumentDeletes{&client, vehicleId}, alive);
+                                     GoneOn404Deletes{&client, vehicleId, u"documents"_s}, alive);
     co_await std::move(deletes);
     if (!alive) co_return;
     auto puts = sendQueuedPuts(SyncQueues{&s->pendingPut, &s->refused, &s->edits, &s->changes},
-                               DocumentPuts{&client, vehicleId, s.get()}, alive);
+                               ReplacingPuts<CarDocument, DocumentRepo::State>{&client, vehicleId, u"documents"_s, s.get()}, alive);
     co_await std::move(puts);
 }
 
