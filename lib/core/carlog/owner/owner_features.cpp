@@ -378,9 +378,7 @@ rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
 }
 
 std::optional<RemindersInfo> OwnerFeatures::reminders(const QString& vehicleId) {
-    const std::optional<rt::Json> view = cached(u"reminders"_s, vehicleId);
-    if (!view) return std::nullopt;
-    return RemindersInfo::fromJson(*view);
+    return cachedAs<RemindersInfo>(u"reminders"_s, vehicleId);
 }
 
 rt::Task<RemindersInfo> OwnerFeatures::refreshReminders(QString vehicleId) {
@@ -432,15 +430,11 @@ rt::Task<void> OwnerFeatures::saveCustomReminder(QString vehicleId, std::optiona
 }
 
 std::optional<BatteryInfo> OwnerFeatures::battery(const QString& vehicleId) {
-    const std::optional<rt::Json> view = cached(u"battery"_s, vehicleId);
-    if (!view) return std::nullopt;
-    return BatteryInfo::fromJson(*view);
+    return cachedAs<BatteryInfo>(u"battery"_s, vehicleId);
 }
 
 rt::Task<BatteryInfo> OwnerFeatures::refreshBattery(QString vehicleId) {
-    auto fetch = refreshView(u"battery"_s, vehicleId);
-    const rt::Json answer = co_await std::move(fetch);
-    co_return BatteryInfo::fromJson(answer);
+    return refreshAs<BatteryInfo>(u"battery"_s, std::move(vehicleId));
 }
 
 rt::Task<void> OwnerFeatures::addBatteryReading(QString vehicleId, rt::Instant at, BatteryReadingInput values) {
@@ -466,15 +460,11 @@ rt::Task<void> OwnerFeatures::addBatteryReading(QString vehicleId, rt::Instant a
 }
 
 std::optional<VehicleHealth> OwnerFeatures::health(const QString& vehicleId) {
-    const std::optional<rt::Json> view = cached(u"health"_s, vehicleId);
-    if (!view) return std::nullopt;
-    return VehicleHealth::fromJson(*view);
+    return cachedAs<VehicleHealth>(u"health"_s, vehicleId);
 }
 
 rt::Task<VehicleHealth> OwnerFeatures::refreshHealth(QString vehicleId) {
-    auto fetch = refreshView(u"health"_s, vehicleId);
-    const rt::Json answer = co_await std::move(fetch);
-    co_return VehicleHealth::fromJson(answer);
+    return refreshAs<VehicleHealth>(u"health"_s, std::move(vehicleId));
 }
 
 rt::Task<std::vector<ShareLink>> OwnerFeatures::shares(QString vehicleId) {

@@ -146,6 +146,20 @@ public:
 
 private:
     std::optional<rt::Json> cached(const QString& kind, const QString& vehicleId);
+    // The stored view of a kind, read as its record.
+    template <class T>
+    std::optional<T> cachedAs(const QString& kind, const QString& vehicleId) {
+        const std::optional<rt::Json> view = cached(kind, vehicleId);
+        if (!view) return std::nullopt;
+        return T::fromJson(*view);
+    }
+    // Fetches and stores a view, read as its record.
+    template <class T>
+    rt::Task<T> refreshAs(QString kind, QString vehicleId) {
+        auto fetch = refreshView(std::move(kind), std::move(vehicleId));
+        const rt::Json answer = co_await std::move(fetch);
+        co_return T::fromJson(answer);
+    }
     rt::Task<void> store(QString kind, QString vehicleId, rt::Json object);
     rt::Task<rt::Json> refreshView(QString kind, QString vehicleId);
     rt::Task<RecordSaveOutcome> pushRecords(QString vehicleId, QString recordId);
