@@ -287,6 +287,12 @@ struct MonitorRig {
     int links = 0;
 
     MonitorRig() { mon->setHost(host); }
+    // The monitor's loops sleep on this clock: stop them and let them wake and
+    // end before the clock goes, so no suspended loop outlives the test.
+    ~MonitorRig() {
+        if (mon) rt::waitFor(mon->stop());
+        runFor(std::chrono::minutes(5));
+    }
 
     DriveMonitor::LinkMaker simLinks() {
         return [this]() -> std::unique_ptr<obd::ObdLink> {
