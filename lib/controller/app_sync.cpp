@@ -59,7 +59,8 @@ struct StartGateAwaiter {
 };
 
 rt::Task<void> afterGate(std::shared_ptr<StartGate> gate, std::function<rt::Task<void>()> work) {
-    co_await StartGateAwaiter{gate};
+    StartGateAwaiter opened{gate};
+    co_await opened;
     auto t = work();
     co_await std::move(t);
 }

@@ -481,7 +481,8 @@ rt::Task<void> DriveMonitor::hold() {
                 void await_suspend(std::coroutine_handle<> h) { r->waiters.push_back(h); }
                 void await_resume() const noexcept {}
             };
-            co_await Wait{released};
+            Wait letGo{released};
+            co_await letGo;
         }
         if (!alive) co_return;
         if (released_ == released) released_.reset();

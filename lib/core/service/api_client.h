@@ -157,7 +157,8 @@ public:
 
     using SendOptions = ApiSendOptions;
     // Sends one request and gives the reply whatever its status, e.g.
-    // `co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)})`.
+    // `ApiSendOptions options{.body = std::move(body)};`
+    // `co_await api.send("PUT", api.apiUrl(path), std::move(options));`.
     // Raises NetworkException when it does not complete.
     rt::Task<rt::HttpResponse> send(QByteArray method, QUrl url, SendOptions options = {});
 

@@ -38,8 +38,9 @@ rt::Task<AuthResult> AccountApi::registerDevice(QString locale, QString deviceId
     body["platform"] = rt::fromQString(api.platform());
     body["appVersion"] = kAppVersion;
     body["locale"] = rt::fromQString(locale);
+    ApiSendOptions options{.auth = false, .body = std::move(body)};
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/devices/register"_s), {.auth = false, .body = std::move(body)});
+        co_await api.send("POST", api.apiUrl(u"/devices/register"_s), std::move(options));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -48,8 +49,9 @@ rt::Task<AuthResult> AccountApi::authLogin(QString email, QString password) cons
     rt::Json body = rt::Json::object();
     body["email"] = rt::fromQString(email);
     body["password"] = rt::fromQString(password);
+    ApiSendOptions options{.body = std::move(body)};
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), {.body = std::move(body)});
+        co_await api.send("POST", api.apiUrl(u"/auth/login"_s), std::move(options));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -61,13 +63,15 @@ rt::Task<AuthResult> AccountApi::authRegister(std::optional<QString> email, QStr
     if (phone) body["phone"] = rt::fromQString(*phone);
     body["password"] = rt::fromQString(password);
     body["name"] = rt::fromQString(name);
-    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/register"_s), {.body = std::move(body)});
+    ApiSendOptions options{.body = std::move(body)};
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/register"_s), std::move(options));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
 rt::Task<void> AccountApi::authLogout() const {
     ApiClient& api = *api_;
-    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/logout"_s), {.body = rt::Json::object()});
+    ApiSendOptions options{.body = rt::Json::object()};
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/logout"_s), std::move(options));
     if (response.status >= 300) ApiClient::fail(response);
 }
 
@@ -75,7 +79,8 @@ rt::Task<qint64> AccountApi::authForgot(QString email) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["email"] = rt::fromQString(email);
-    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/forgot"_s), {.body = std::move(body)});
+    ApiSendOptions options{.body = std::move(body)};
+    const auto response = co_await api.send("POST", api.apiUrl(u"/auth/forgot"_s), std::move(options));
     const rt::Json reply = ApiClient::readJson(response);
     const rt::Json& minutes = jField(reply, "minutes");
     if (minutes.is_null()) co_return 15;
@@ -97,8 +102,9 @@ rt::Task<AuthResult> AccountApi::authReset(QString email, QString code, QString 
     body["code"] = rt::fromQString(code);
     body["password"] = rt::fromQString(password);
     body["signOutOthers"] = signOutOthers;
+    ApiSendOptions options{.body = std::move(body)};
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), {.body = std::move(body)});
+        co_await api.send("POST", api.apiUrl(u"/auth/reset"_s), std::move(options));
     co_return AuthResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -114,8 +120,9 @@ rt::Task<UserInfo> AccountApi::me() const {
 
 rt::Task<HealthInfo> AccountApi::health() const {
     ApiClient& api = *api_;
+    ApiSendOptions options{.auth = false};
     const auto response =
-        co_await api.send("GET", api.apiUrl(u"/health"_s), {.auth = false});
+        co_await api.send("GET", api.apiUrl(u"/health"_s), std::move(options));
     const rt::Json reply = ApiClient::readJson(response);
     const rt::Json& sim = jField(reply, "simEnabled");
     HealthInfo info;
@@ -129,7 +136,8 @@ rt::Task<std::vector<CarEvent>> AccountApi::simTrigger(QString vehicleId, QStrin
     rt::Json body = rt::Json::object();
     body["scenario"] = rt::fromQString(scenario);
     body["seed"] = nullptr;
-    const auto response = co_await api.send("POST", api.apiUrl(path), {.body = std::move(body)});
+    ApiSendOptions options{.body = std::move(body)};
+    const auto response = co_await api.send("POST", api.apiUrl(path), std::move(options));
     std::vector<CarEvent> events;
     for (const rt::Json& e : jObjectList(ApiClient::readJson(response), "events"))
         events.push_back(CarEvent::fromJson(e));

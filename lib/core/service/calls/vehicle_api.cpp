@@ -37,7 +37,8 @@ rt::Task<std::vector<Vehicle>> VehicleApi::vehicles() const {
 rt::Task<Vehicle> VehicleApi::putVehicle(Vehicle vehicle) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicle.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = vehicle.toPutBody()});
+    ApiSendOptions options{.body = vehicle.toPutBody()};
+    const auto response = co_await api.send("PUT", api.apiUrl(path), std::move(options));
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
@@ -82,7 +83,8 @@ rt::Task<LogEntry> VehicleApi::putLog(LogEntry entry) const {
     ApiClient& api = *api_;
     const QString path =
         vehicle_api_impl::vehiclePath(entry.vehicleId) + QStringLiteral("/log/") + pathSegment(entry.id);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = entry.toPutBody()});
+    ApiSendOptions options{.body = entry.toPutBody()};
+    const auto response = co_await api.send("PUT", api.apiUrl(path), std::move(options));
     co_return LogEntry::fromJson(ApiClient::readJson(response));
 }
 
@@ -102,7 +104,8 @@ rt::Task<ExplainResult> VehicleApi::explain(QString code, ExplainArgs args) cons
     body["ecu"] = vehicle_api_impl::textOrNull(args.ecu);
     if (args.simulated) body["simulated"] = true;
     body["aiNotes"] = true;
-    const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s), {.body = std::move(body)});
+    ApiSendOptions options{.body = std::move(body)};
+    const auto response = co_await api.send("POST", api.apiUrl(u"/codes/explain"_s), std::move(options));
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
@@ -123,8 +126,9 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
     ApiClient& api = *api_;
     ApiHeaders extra;
     if (etag && !etag->isEmpty()) extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
+    ApiSendOptions options{.auth = false, .headers = std::move(extra)};
     const auto response =
-        co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s), {.auth = false, .headers = std::move(extra)});
+        co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s), std::move(options));
     ManifestResponse out;
     if (response.status == 304) {
         out.notModified = true;
@@ -139,7 +143,8 @@ rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) con
 rt::Task<VehicleInvite> VehicleApi::createVehicleInvite(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/invites");
-    const auto response = co_await api.send("POST", api.apiUrl(path), {.body = rt::Json::object()});
+    ApiSendOptions options{.body = rt::Json::object()};
+    const auto response = co_await api.send("POST", api.apiUrl(path), std::move(options));
     const rt::Json reply = ApiClient::readJson(response);
     VehicleInvite invite;
     invite.code = jStr(jField(reply, "code")).value_or(QString());
@@ -151,8 +156,9 @@ rt::Task<Vehicle> VehicleApi::redeemVehicleInvite(QString code) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
+    ApiSendOptions options{.body = std::move(body)};
     const auto response =
-        co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s), {.body = std::move(body)});
+        co_await api.send("POST", api.apiUrl(u"/vehicle-invites/redeem"_s), std::move(options));
     co_return Vehicle::fromJson(ApiClient::readJson(response), false);
 }
 
@@ -190,7 +196,8 @@ rt::Task<RatingSummary> VehicleApi::rateCenter(qint64 centerId, qint64 stars, QS
     body["stars"] = stars;
     const QString trimmed = comment.trimmed();
     if (!trimmed.isEmpty()) body["comment"] = rt::fromQString(trimmed);
-    const auto response = co_await api.send("PUT", api.apiUrl(path), {.body = std::move(body)});
+    ApiSendOptions options{.body = std::move(body)};
+    const auto response = co_await api.send("PUT", api.apiUrl(path), std::move(options));
     const rt::Json reply = ApiClient::readJson(response);
     RatingSummary out;
     const rt::Json& rating = jField(reply, "rating");
