@@ -28,6 +28,8 @@ public:
     void removeListener(ListenerId id) { listeners_->erase(id); }
     bool hasListeners() const { return !listeners_->empty(); }
     bool disposed() const { return disposed_; }
+    // Expires when this notifier is destroyed, for holders that may outlive it.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
     void notifyListeners() {
         if (disposed_) return;
@@ -49,6 +51,7 @@ protected:
 private:
     std::shared_ptr<std::map<ListenerId, std::shared_ptr<std::function<void()>>>> listeners_ =
         std::make_shared<std::map<ListenerId, std::shared_ptr<std::function<void()>>>>();
+    std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
     ListenerId next_ = 1;
     bool disposed_ = false;
 };

@@ -49,19 +49,6 @@ VehicleFeed VehicleFeed::fromStoredJson(const std::optional<rt::Json>& stored) {
     return feed;
 }
 
-QString toString(LinkState state) {
-    switch (state) {
-    case LinkState::phoneOffline: return QStringLiteral("LinkState.phoneOffline");
-    case LinkState::noProvider: return QStringLiteral("LinkState.noProvider");
-    case LinkState::ok: return QStringLiteral("LinkState.ok");
-    case LinkState::stale: return QStringLiteral("LinkState.stale");
-    case LinkState::deviceOffline: return QStringLiteral("LinkState.deviceOffline");
-    case LinkState::authExpired: return QStringLiteral("LinkState.authExpired");
-    case LinkState::unknown: return QStringLiteral("LinkState.unknown");
-    }
-    return QStringLiteral("LinkState.unknown");
-}
-
 LinkState linkStateOf(bool online, const ProviderState& provider) {
     if (!online) return LinkState::phoneOffline;
     if (provider.key == u"none" || provider.status == u"none") return LinkState::noProvider;

@@ -3,6 +3,7 @@
 // highest sequence fetched so far and the state of the car's data link.
 #include "lib/core/records/car_events.h"
 #include "lib/core/records/garage.h"
+#include "lib/core/records/link_state.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -34,11 +35,6 @@ struct VehicleFeed {
     static VehicleFeed fromStoredJson(const std::optional<rt::Json>& stored);
 };
 
-// The state of the current car's data link, as the screens show it.
-enum class LinkState { phoneOffline, noProvider, ok, stale, deviceOffline, authExpired, unknown };
-
-// "LinkState.ok", ...
-QString toString(LinkState state);
 
 // The link state of a provider while the phone is `online`.
 LinkState linkStateOf(bool online, const ProviderState& provider);
