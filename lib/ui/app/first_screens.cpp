@@ -4,8 +4,6 @@
 
 namespace mer {
 
-tk::WidgetPtr startScreenPage() { return PlaceholderPage({.title = QStringLiteral("Mervane"), .key = "start-page"}); }
-tk::WidgetPtr homeShellPage() { return PlaceholderPage({.title = QStringLiteral("Mervane"), .key = "home-shell"}); }
 tk::WidgetPtr workshopShellPage() {
     return PlaceholderPage({.title = QStringLiteral("Mervane"), .key = "workshop-shell"});
 }
