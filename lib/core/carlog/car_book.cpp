@@ -115,20 +115,13 @@ rt::Task<void> CarBook::drop(QString vehicleId) {
 rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, u"entries"_s);  // refuses a bad vehicle id before anything
     auto s = load(vehicleId);
-    const quint64 mark = s->changes;
+    quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
-    std::exception_ptr failure;
-    try {
-        auto steps = syncSteps(client, vehicleId, s, alive);
-        co_await std::move(steps);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
-        auto p = persist(vehicleId, s);
-        co_await std::move(p);
-    }
-    if (failure) std::rethrow_exception(failure);
+    auto steps = syncSteps(client, vehicleId, s, alive);
+    auto stored = storeAfterPasses(std::move(steps), &s->changes, &mark, alive,
+                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
+                                   [this, vehicleId, s] { return persist(vehicleId, s); });
+    co_await std::move(stored);
 }
 
 namespace {
@@ -181,16 +174,7 @@ rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::sha
                 const QString id = e->id;
                 fresh.put(id, std::move(*e));
             }
-    for (const QString& id : s->deletes.items()) fresh.remove(id);
-    QStringList keep = s->puts.items();
-    for (const QString& id : s->refused.items())
-        if (!keep.contains(id)) keep.push_back(id);
-    for (const QString& id : keep)
-        if (const CarEntry* local = s->entries.find(id)) fresh.put(id, *local);
-    if (!(fresh == s->entries)) {
-        s->entries = std::move(fresh);
-        ++s->changes;
-    }
+    takeFetched(s->entries, std::move(fresh), s->puts, s->deletes, s->refused, s->changes);
 }
 
 // --- typed lists --------------------------------------------------------------------

@@ -292,24 +292,12 @@ rt::Task<void> ExpenseRepo::sync(ApiClient& client, QString vehicleId) {
     auto s = load(vehicleId);
     quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
-    std::exception_ptr failure;
-    try {
-        auto passes = syncPasses(client, vehicleId, s, alive);
-        co_await std::move(passes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !states_.holds(vehicleId, s)) {
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    if (s->changes != mark) {
-        mark = s->changes;
-        auto p = persist(vehicleId, s);
-        co_await std::move(p);
-    }
-    if (failure) std::rethrow_exception(failure);
-    if (!alive || !states_.holds(vehicleId, s)) co_return;
+    auto passes = syncPasses(client, vehicleId, s, alive);
+    auto stored = storeAfterPasses(std::move(passes), &s->changes, &mark, alive,
+                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
+                                   [this, vehicleId, s] { return persist(vehicleId, s); });
+    const bool goOn = co_await std::move(stored);
+    if (!goOn) co_return;
 
     auto fetch = client.call("GET", base);
     const rt::Json reply = co_await std::move(fetch);
@@ -319,17 +307,7 @@ rt::Task<void> ExpenseRepo::sync(ApiClient& client, QString vehicleId) {
         if (!item.is_object()) continue;
         fresh.put(textForm(jField(item, "id")), Expense::fromJson(item));
     }
-    // Deleted on the device meanwhile: stays deleted.
-    for (const QString& id : s->pendingDelete.items()) fresh.remove(id);
-    QStringList keep = s->pendingPut.items();
-    for (const QString& id : s->refused.items())
-        if (!keep.contains(id)) keep.push_back(id);
-    for (const QString& id : keep)
-        if (const Expense* local = s->entries.find(id)) fresh.put(id, *local);
-    if (!(fresh == s->entries)) {
-        s->entries = std::move(fresh);
-        ++s->changes;
-    }
+    takeFetched(s->entries, std::move(fresh), s->pendingPut, s->pendingDelete, s->refused, s->changes);
     if (s->changes == mark) co_return;  // in step already: nothing to write
     auto p = persist(vehicleId, s);
     co_await std::move(p);

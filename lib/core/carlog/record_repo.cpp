@@ -206,20 +206,13 @@ rt::Task<void> RecordRepo::drop(QString vehicleId) {
 rt::Task<void> RecordRepo::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, u"records"_s);  // refuses a bad vehicle id before anything
     auto s = load(vehicleId);
-    const quint64 mark = s->changes;
+    quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
-    std::exception_ptr failure;
-    try {
-        auto passes = syncPasses(client, vehicleId, s, alive);
-        co_await std::move(passes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive && states_.holds(vehicleId, s) && s->changes != mark) {
-        auto p = persist(vehicleId, s);
-        co_await std::move(p);
-    }
-    if (failure) std::rethrow_exception(failure);
+    auto passes = syncPasses(client, vehicleId, s, alive);
+    auto stored = storeAfterPasses(std::move(passes), &s->changes, &mark, alive,
+                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
+                                   [this, vehicleId, s] { return persist(vehicleId, s); });
+    co_await std::move(stored);
 }
 
 namespace {

@@ -53,6 +53,27 @@ rt::Json textOrNull(const std::optional<QString>& t) { return t ? rt::Json(rt::t
 
 rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request) { co_await std::move(request); }
 
+rt::Task<bool> storeAfterPasses(rt::Task<void> passes, const quint64* changes, quint64* mark, rt::LiveToken alive,
+                                std::function<bool()> kept, std::function<rt::Task<void>()> store) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(passes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive || !kept()) {
+        if (failure) std::rethrow_exception(failure);
+        co_return false;
+    }
+    if (*changes != *mark) {
+        *mark = *changes;
+        auto p = store();
+        co_await std::move(p);
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return alive && kept();
+}
+
 bool pathIdOk(const QString& id) { return !(id.isEmpty() || id == u"." || id == u".."); }
 
 QString carlogPath(const QString& vehicleId, const QString& collection, const std::optional<QString>& id) {

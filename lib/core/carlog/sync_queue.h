@@ -175,6 +175,32 @@ private:
 // Awaits a request and drops its answer.
 rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request);
 
+// Puts what the device still owes the service into a list the service sent:
+// ids deleted here stay out, entries queued for upload or refused keep their
+// local form. Replaces `entries` and moves `changes` when anything differs.
+template <typename T>
+void takeFetched(OrderedMap<T>& entries, OrderedMap<T> fresh, const IdQueue& puts, const IdQueue& deletes,
+                 const IdQueue& refused, quint64& changes) {
+    for (const QString& id : deletes.items()) fresh.remove(id);
+    QStringList keep = puts.items();
+    for (const QString& id : refused.items())
+        if (!keep.contains(id)) keep.push_back(id);
+    for (const QString& id : keep)
+        if (const T* local = entries.find(id)) fresh.put(id, *local);
+    if (!(fresh == entries)) {
+        entries = std::move(fresh);
+        ++changes;
+    }
+}
+
+// Awaits the passes of one vehicle's sync, then, while the store lives
+// (`alive`) and still keeps that vehicle's state (`kept`), stores the state
+// when its change count moved past `*mark` (and sets `*mark` to it). A
+// failure of the passes is passed on after that. True when the caller may go
+// on: no failure, the store lives and keeps the state.
+rt::Task<bool> storeAfterPasses(rt::Task<void> passes, const quint64* changes, quint64* mark, rt::LiveToken alive,
+                                std::function<bool()> kept, std::function<rt::Task<void>()> store);
+
 // The queues one pass of a sync walks, all of one vehicle's state, which the
 // caller keeps alive for the pass.
 struct SyncQueues {
