@@ -127,8 +127,8 @@ public:
     // The diagnosis guide (and the remote app control it carries): an
     // unreadable document keeps the kept guide and ends only this step.
     rt::Task<void> refreshGuide();
-    // The user's own themes with the service; a network failure is left to
-    // the next pass.
+    // The user's own themes with the service; a refusal ends the step
+    // quietly, a network failure ends the pass as offline.
     rt::Task<void> syncOwnThemes();
     // The assistant's review of a vehicle after a pass, its bookkeeping and
     // the urgent findings as phone notices. Never fails.

@@ -6,6 +6,7 @@
 
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/assistant/assistant_repo.h"
+#include "lib/core/buyer/vin_read.h"
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/places/fix_stream.h"
 #include "lib/core/carlog/places/parking.h"
@@ -438,6 +439,24 @@ TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookAndTakesAFinishedTripsKm) {
     ASSERT_TRUE(f->work().running(QStringLiteral("a")));
     run(f->work().pause(QStringLiteral("a"), *f->work().running(QStringLiteral("a"))));
     EXPECT_EQ(saved, 1);
+}
+
+// ---- VIN reading ----
+
+TEST_F(FeatureTest, AVinIsReadUnderTheSignInAndARefusedTokenIsRepairedOnce) {
+    startWired();
+    int asked = 0;
+    service.routes["POST /vin/read"] = [&](const rt::HttpRequest& r) {
+        ++asked;
+        EXPECT_EQ(rt::Json::parse(r.body.toStdString())["vin"], "JTDBR32E720123456");
+        if (asked == 1) return FakeAnswer::json(401, {{"error", {{"code", "unauthenticated"}}}});
+        return FakeAnswer::json(200, {{"vin", {{"ok", true}}}, {"match", {{"sure", "make"}, {"makeId", "toyota"}}}});
+    };
+    const mer::VinRead got = run(f->readVin(QStringLiteral("JTDBR32E720123456")));
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.makeId, "toyota");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(service.registrations, 2) << "one registration for the first token, one after the refusal";
 }
 
 // ---- the dashcam's car name and start ----
