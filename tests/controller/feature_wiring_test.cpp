@@ -417,7 +417,7 @@ TEST_F(ReviewTest, NothingIsAskedWithoutConsentAndAFailedReviewDoesNotEndThePass
 
 // ---- the work desk and the trip tracker ----
 
-TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookAndTakesAFinishedTripsKm) {
+TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookOrTheSaverStartUpGives) {
     store("garage.vehicles", rt::Json::array({vehicleJson("a")}));
     startWired();
     mer::ShiftStart s;
@@ -439,6 +439,45 @@ TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookAndTakesAFinishedTripsKm) {
     ASSERT_TRUE(f->work().running(QStringLiteral("a")));
     run(f->work().pause(QStringLiteral("a"), *f->work().running(QStringLiteral("a"))));
     EXPECT_EQ(saved, 1);
+}
+
+class HandStream final : public mer::FixStream<mer::TripFix> {
+public:
+    std::function<void(const mer::TripFix&)> listener;
+    void listen(std::function<void(const mer::TripFix&)> f) override { listener = std::move(f); }
+    rt::Task<void> cancel() override { co_return; }
+};
+
+class HandTrips final : public mer::TripSource {
+public:
+    std::shared_ptr<HandStream> stream = std::make_shared<HandStream>();
+    rt::Task<std::shared_ptr<mer::FixStream<mer::TripFix>>> start(QString, QString) override {
+        co_return std::shared_ptr<mer::FixStream<mer::TripFix>>(stream);
+    }
+};
+
+TEST_F(FeatureTest, AMeasuredShiftGetsTheKmOfItsTripWhenTheTripEnds) {
+    HandTrips trips;
+    devices.trips = &trips;
+    store("garage.vehicles", rt::Json::array({vehicleJson("a")}));
+    startWired();
+    mer::ShiftStart s;
+    s.app = QStringLiteral("careem");
+    s.track = true;
+    ASSERT_TRUE(run(f->work().start(QStringLiteral("a"), s)));
+    ASSERT_TRUE(f->tripMeasuring());
+    ASSERT_TRUE(trips.stream->listener);
+    const rt::Instant t0 = clock.now();
+    for (int i = 0; i <= 20; ++i)  // 2 km north in 100 m steps, 10 s apart
+        trips.stream->listener(mer::TripFix{mer::GeoPoint{33.3 + i * 100 / 111194.93, 44.4}, 5, t0 + std::chrono::seconds(i * 10)});
+    EXPECT_NEAR(f->tripKm(), 2.0, 0.01);
+
+    run(f->finishTrip());
+    EXPECT_FALSE(f->tripMeasuring());
+    const auto shift = f->work().running(QStringLiteral("a"));
+    ASSERT_TRUE(shift);
+    ASSERT_TRUE(shift->measuredKm);
+    EXPECT_NEAR(*shift->measuredKm, 2.0, 0.01);
 }
 
 // ---- VIN reading ----
