@@ -191,6 +191,8 @@ TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("MERVANE_HOME", home.path());
     env.insert("MERVANE_QUIT_AFTER_MS", "700");
+    // Nothing listens there: the program starts offline and sends nothing out.
+    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
     p.setProcessEnvironment(env);
     p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
     ASSERT_TRUE(p.waitForStarted(10000));
