@@ -8,6 +8,7 @@
 // monitor, the user themes, the guide, ...) reach the controller through
 // FeatureHooks: an absent hook is a step that does nothing.
 #include "lib/controller/change_notifier.h"
+#include "lib/controller/code_set.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
 #include "lib/controller/vehicle_feed.h"
@@ -40,6 +41,7 @@ class HttpClient;
 
 namespace mer {
 
+class AppFeatures;
 class AssistantRepo;
 class BlobStore;
 class CarBook;
@@ -168,6 +170,28 @@ public:
 
     // Where later screens of the dashcam and the workshop desk hook in
     // (startDashCam, dashCarName, openJobPage) when they are built.
+
+    // ---- features beside the core, the dashcam's start, codes being looked up ----
+    // The owner features, parking, drive monitor, own themes, guide and work
+    // desk (lib/controller/feature_wiring.h); null until start-up wires them.
+    AppFeatures* features() const { return features_.get(); }
+    void attachFeatures(std::shared_ptr<AppFeatures> features) { features_ = std::move(features); }
+    // A car's title in a language (its nickname when not blank, else its
+    // make and model line); start-up installs the UI kit's. Without it the
+    // nickname alone is used.
+    std::function<QString(const Vehicle& vehicle, const QString& lang)> vehicleTitler;
+    // The current car's name as the dashcam keeps it with a clip: its title
+    // in the app language; "" without a current vehicle.
+    QString dashCarName() const;
+    // Start-up wiring of the dashcam: the clip folder inside `supportFolder`,
+    // the Drive account, the camera links, the car name; then its tidy.
+    rt::Task<void> startDashCam(QString supportFolder);
+    // The codes (base code, else the full one) whose AI note is being asked.
+    NotifiedSet& codesLookingUp() { return codesLookingUp_; }
+    // For the features beside the core: the online flag and the
+    // phone-reminders switch (the owner features store the setting).
+    void markOnline(bool on) { online_ = on; }
+    void keepPhoneReminders(bool on) { phoneReminders_ = on; }
 
     // ---- state ----
     const QString& serverUrl() const { return serverUrl_; }
@@ -376,6 +400,10 @@ private:
     std::optional<MyShops> myShops_;
     std::vector<ShopRepair> activeRepairs_;
     std::optional<GeoPoint> myLocation_;
+
+    // features beside the core (declared last: they go first)
+    NotifiedSet codesLookingUp_;
+    std::shared_ptr<AppFeatures> features_;
 };
 
 }  // namespace mer

@@ -1,6 +1,7 @@
 #include "lib/core/carlog/document_photos.h"
 
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/authed_run.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 
@@ -33,16 +34,6 @@ std::optional<QString> DocumentPhotos::cachedPhotoKey(const QString& sha256) {
     return u"dphoto-"_s + sha256;
 }
 
-rt::Task<void> DocumentPhotos::runAuthed(std::function<rt::Task<void>()> request) {
-    if (authed_) {
-        auto run = authed_(std::move(request));
-        co_await std::move(run);
-    } else {
-        auto run = request();
-        co_await std::move(run);
-    }
-}
-
 bool DocumentPhotos::documentHasPhoto(const CarDocument& document) {
     return document.sha256.has_value() || documents_.hasQueuedPhoto(document.vehicleId, document.id) ||
            documents_.refusedPhoto(document.vehicleId, document.id).has_value();
@@ -69,7 +60,7 @@ rt::Task<std::optional<QByteArray>> DocumentPhotos::documentPhoto(CarDocument do
     try {
         const QString path = carlogPath(document.vehicleId, u"documents"_s, document.id) + u"/photo"_s;
         ApiClient* api = &api_;
-        auto fetch = runAuthed([api, path, &got]() -> rt::Task<void> {
+        auto fetch = mer::runAuthed(authed_, [api, path, &got]() -> rt::Task<void> {
             auto b = api->bytes(path);
             got = co_await std::move(b);
         });
@@ -104,7 +95,7 @@ rt::Task<PhotoSaveOutcome> DocumentPhotos::setDocumentPhoto(QString vehicleId, Q
         DocumentRepo* docs = &documents_;
         ApiClient* api = &api_;
         DocumentPhotos* self = this;
-        auto run = runAuthed([docs, api, self, vehicleId, documentId]() -> rt::Task<void> {
+        auto run = mer::runAuthed(authed_, [docs, api, self, vehicleId, documentId]() -> rt::Task<void> {
             if (docs->isPending(vehicleId, documentId)) {
                 auto sync = docs->sync(*api, vehicleId);
                 co_await std::move(sync);
@@ -186,7 +177,7 @@ rt::Task<void> DocumentPhotos::removeDocumentPhoto(QString vehicleId, QString do
     if (doc && doc->sha256) {
         const QString path = carlogPath(vehicleId, u"documents"_s, documentId) + u"/photo"_s;
         ApiClient* api = &api_;
-        auto del = runAuthed([api, path]() -> rt::Task<void> {
+        auto del = mer::runAuthed(authed_, [api, path]() -> rt::Task<void> {
             auto c = api->call("DELETE", path);
             co_await std::move(c);
         });

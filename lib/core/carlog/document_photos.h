@@ -49,7 +49,6 @@ public:
     static std::optional<QString> cachedPhotoKey(const QString& sha256);
 
 private:
-    rt::Task<void> runAuthed(std::function<rt::Task<void>()> request);
     void notify() {
         if (notify_) notify_();
     }

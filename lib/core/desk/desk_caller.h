@@ -3,6 +3,7 @@
 // controller's sign-in wrapper when there is one, else straight.
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/authed_run.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -14,10 +15,7 @@
 
 namespace mer {
 
-// Runs `request` inside `authed` (or directly when it is empty).
-rt::Task<void> deskAuthed(AuthedRun authed, std::function<rt::Task<void>()> request);
-
-// One JSON call through deskAuthed.
+// One JSON call through the sign-in runner (runAuthed: straight when empty).
 rt::Task<rt::Json> deskCall(ApiClient* api, AuthedRun authed, RunContext run, QByteArray method, QString path,
                             std::optional<rt::Json> body = std::nullopt, std::optional<ApiQuery> query = std::nullopt);
 

@@ -57,7 +57,7 @@ std::optional<CarOpen> CarOpen::from(const ApiException& e) {
 QString deskKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 rt::Task<void> DeskJobsCalls::authed(std::function<rt::Task<void>()> request) const {
-    return deskAuthed(authed_, std::move(request));
+    return runAuthed(authed_, std::move(request));
 }
 
 rt::Task<rt::Json> DeskJobsCalls::go(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,

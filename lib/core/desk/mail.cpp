@@ -99,7 +99,7 @@ QString mailReportPath(qint64 report, QStringView rest = {}) {
 }  // namespace
 
 rt::Task<void> ScanMail::authed(std::function<rt::Task<void>()> request) const {
-    return deskAuthed(authed_, std::move(request));
+    return runAuthed(authed_, std::move(request));
 }
 
 rt::Task<rt::Json> ScanMail::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body) const {

@@ -27,7 +27,7 @@ ApiQuery Office::span(std::optional<QString> span, std::optional<QString> from, 
 }
 
 rt::Task<void> Office::authed(std::function<rt::Task<void>()> request) const {
-    return deskAuthed(authed_, std::move(request));
+    return runAuthed(authed_, std::move(request));
 }
 
 rt::Task<rt::Json> Office::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,

@@ -38,7 +38,7 @@ std::optional<ApiQuery> stockQueryOrNone(ApiQuery q) {
 }  // namespace
 
 rt::Task<void> Stock::authed(std::function<rt::Task<void>()> request) const {
-    return deskAuthed(authed_, std::move(request));
+    return runAuthed(authed_, std::move(request));
 }
 
 rt::Task<rt::Json> Stock::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,

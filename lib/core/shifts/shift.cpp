@@ -201,7 +201,7 @@ void addSpent(WorkReport& r, const QString& kind, double amount) {
 }
 
 WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& shifts,
-                    const std::vector<const WorkDay*>& days, rt::Instant now) {
+                    const std::vector<const WorkDayFigures*>& days, rt::Instant now) {
     WorkReport r;
     r.currency = currency;
     for (const Shift* s : shifts) {
@@ -240,7 +240,7 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
         }
         r.byDay[s->day()] += net;
     }
-    for (const WorkDay* d : days) {
+    for (const WorkDayFigures* d : days) {
         r.gross += d->income;
         r.inHand += d->income;
         const double spent = d->spent.value_or(0);
@@ -260,13 +260,13 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
 }  // namespace
 
 std::vector<WorkReport> workReports(const std::vector<Shift>& shifts, rt::Instant now,
-                                    const std::vector<WorkDay>& days, const PerKm& fuelPerKm,
+                                    const std::vector<WorkDayFigures>& days, const PerKm& fuelPerKm,
                                     const PerKm& wearPerKm) {
     QStringList currencies;
     for (const Shift& s : shifts) {
         if (!currencies.contains(s.currency)) currencies.append(s.currency);
     }
-    for (const WorkDay& d : days) {
+    for (const WorkDayFigures& d : days) {
         if (!currencies.contains(d.currency)) currencies.append(d.currency);
     }
     std::vector<WorkReport> out;
@@ -275,8 +275,8 @@ std::vector<WorkReport> workReports(const std::vector<Shift>& shifts, rt::Instan
         for (const Shift& s : shifts) {
             if (s.currency == c) inShifts.push_back(&s);
         }
-        std::vector<const WorkDay*> inDays;
-        for (const WorkDay& d : days) {
+        std::vector<const WorkDayFigures*> inDays;
+        for (const WorkDayFigures& d : days) {
             if (d.currency == c) inDays.push_back(&d);
         }
         WorkReport r = reportOf(c, inShifts, inDays, now);

@@ -95,8 +95,9 @@ std::optional<std::pair<WorkItem, QString>> workItemOf(const BookEntry& entry);
 // same id), newest item first.
 std::vector<Shift> shiftsOf(const std::vector<BookEntry>& entries);
 
-// A hand-written work day of the car book.
-struct WorkDay {
+// The figures of a hand-written work day of the car book, as the reports add
+// them up (the car book's own record is WorkDay).
+struct WorkDayFigures {
     QString day;  // YYYY-MM-DD
     double income = 0;
     QString currency;
@@ -135,7 +136,7 @@ using PerKm = std::function<std::optional<double>(const QString& currency)>;
 // One report per currency: the shifts' currencies in list order, then the
 // work days' currencies not yet listed.
 std::vector<WorkReport> workReports(const std::vector<Shift>& shifts, rt::Instant now,
-                                    const std::vector<WorkDay>& days = {}, const PerKm& fuelPerKm = {},
+                                    const std::vector<WorkDayFigures>& days = {}, const PerKm& fuelPerKm = {},
                                     const PerKm& wearPerKm = {});
 
 // Up to four fare amounts for quick entry, ascending.

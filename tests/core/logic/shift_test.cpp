@@ -91,7 +91,7 @@ TEST(ShiftReports, OwedFaresCurrenciesAndWorkDays) {
     app.app = QString("Own");
     s.items = {app, cost, owed};
 
-    WorkDay day{.day = "2024-03-04", .income = 40, .currency = "USD", .startKm = 100, .endKm = 150, .hours = 2.5,
+    WorkDayFigures day{.day = "2024-03-04", .income = 40, .currency = "USD", .startKm = 100, .endKm = 150, .hours = 2.5,
                 .spent = 5};
     auto reports = workReports({s}, kShiftNow, {day}, [](const QString& c) -> std::optional<double> {
         if (c == u"IQD") return 50.0;

@@ -1,0 +1,218 @@
+#pragma once
+// The services that live beside the controller's core: the owner features,
+// parking, the trip tracker, the drive monitor, the user's own themes, the
+// diagnosis guide and the work desk. AppFeatures owns them, serves them the
+// controller (it is their OwnerHost and WorkDeskHost), and makeFeatureHooks
+// turns them into the controller's FeatureHooks.
+//
+// Start-up, after building the controller and before its init:
+//     mer::FeatureDevices devices;
+//     devices.notices = scheduler;            // the rest may stay empty
+//     mer::AppFeatures& f = mer::wireFeatures(app, std::move(devices));
+// wireFeatures hands the features to the controller (app.features()) and
+// installs their hooks.
+#include "lib/controller/app_controller.h"
+#include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/drive/drive_monitor.h"
+#include "lib/core/looks/theme_recipe.h"
+#include "lib/core/obd/basic/obd_scan.h"
+#include "lib/core/shifts/work_desk.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mer {
+
+class GuideRepo;
+class NoticeScheduler;
+class OwnThemes;
+class OwnerFeatures;
+class ParkDriveLink;
+class Parking;
+class ParkingSource;
+class TripSource;
+class TripTracker;
+class VinReadCalls;
+struct VinRead;
+
+// The car summary the assistant reviews, and the stamp that says whether it
+// changed since the last review request.
+struct CarSummary {
+    rt::Json body = rt::Json::object();
+    QString stamp;
+};
+
+// The platform pieces and the outside steps the features are built with.
+// Every pointer may be null: the desktop's silent form is used instead.
+struct FeatureDevices {
+    NoticeScheduler* notices = nullptr;
+    ParkingSource* parkingSource = nullptr;
+    TripSource* trips = nullptr;
+    ParkDriveLink* driveLink = nullptr;
+    // The platform side of the drive monitor (standing notice, alerts).
+    std::shared_ptr<MonitorHost> monitorHost;
+    // The drive monitor's link maker for its settings; empty when no adapter
+    // is set. obd::monitorLink when not given.
+    std::function<DriveMonitor::LinkMaker(const MonitorConfig&)> monitorLink;
+    // The summary and stamp of a car for the assistant's review; no review
+    // is asked without it.
+    std::function<std::optional<CarSummary>(const QString& vehicleId)> carSummary;
+    // Keeps a basic scan the drive monitor took.
+    std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> recordScan;
+    // The controller's own car-book actions (odometer raise, notice, push)
+    // and trip hand-over, when it has them. Without them the work desk saves
+    // straight to the car book, notifies and runs the after-book step, and
+    // hands a finished trip's km to the desk.
+    std::function<rt::Task<void>(QString vehicleId, QString kind, QString id, rt::Json data)> saveEntry;
+    std::function<rt::Task<void>(QString vehicleId, QString id)> deleteEntry;
+    std::function<rt::Task<void>()> finishTrip;
+};
+
+class AppFeatures final : public OwnerHost, public WorkDeskHost {
+public:
+    // The controller must outlive the features (it owns them once wired).
+    AppFeatures(AppController& app, FeatureDevices devices);
+    ~AppFeatures() override;
+    AppFeatures(const AppFeatures&) = delete;
+    AppFeatures& operator=(const AppFeatures&) = delete;
+
+    // ---- the services ----
+    OwnerFeatures& owner();
+    Parking& parking() { return *parking_; }
+    TripTracker& tracker() { return *tracker_; }
+    DriveMonitor& monitor() { return *monitor_; }
+    OwnThemes& ownThemes();
+    GuideRepo& guideRepo();
+    WorkDesk& work();
+    NoticeScheduler& notices() { return *notices_; }
+    // VIN reading, signed through the controller.
+    rt::Task<VinRead> readVin(QString vin);
+
+    // Set by start-up once the controller has initialised: the writer of a
+    // notice's texts, the notice channel's name, the channel switch.
+    NoticeWriter noticeText;
+    std::function<QString()> channelName;
+    ChannelHook channel;
+
+    // ---- the user's own themes ----
+    // Keeps the recipe (under `id`, else a new id), selects the theme
+    // "my_" + id and sends the change in the background; the id.
+    rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt);
+    rt::Task<void> deleteOwnTheme(QString id);
+    // The theme of the in-car screen (none clears it).
+    rt::Task<void> setCarTheme(std::optional<QString> themeId);
+    // With a token: sends the theme changes and takes the service's list; a
+    // network failure waits for the next pass.
+    rt::Task<void> pushThemes();
+
+    // ---- the drive-monitor hand-over ----
+    // Starts monitoring the given vehicle (else the current one); false
+    // without a vehicle or without an adapter in the monitor's settings.
+    rt::Task<bool> startMonitor(std::optional<QString> vehicleId = std::nullopt);
+    // The monitor's live-data upload: dropped while one is in flight or
+    // without a token; failures pass to the monitor.
+    rt::Task<void> shareLive(rt::Json body, QString vehicleId);
+    // Follows the monitor: a drive reaching 10 km/h marks the parking spot
+    // left; the monitor ending or waiting afterwards parks the car here.
+    void followDrive();
+    // The monitor's end of sharing: the live values are removed.
+    rt::Task<void> endLive(QString vehicleId);
+    bool leftByDrive() const { return leftByDrive_; }
+
+    // ---- steps of the sync pass ----
+    // The diagnosis guide (and the remote app control it carries): an
+    // unreadable document keeps the kept guide and ends only this step.
+    rt::Task<void> refreshGuide();
+    // The user's own themes with the service; a network failure is left to
+    // the next pass.
+    rt::Task<void> syncOwnThemes();
+    // The assistant's review of a vehicle after a pass, its bookkeeping and
+    // the urgent findings as phone notices. Never fails.
+    rt::Task<void> assistantReview(QString vehicleId);
+    // Server messages to phone notices.
+    rt::Task<void> deliverInbox();
+    // Stops automatic parking and the drive monitor.
+    rt::Task<void> stopDevices();
+
+    // ---- OwnerHost ----
+    KvStore& kv() override;
+    BlobStore& blobs() override;
+    ApiClient& api() override;
+    rt::Clock& clock() override;
+    CarBook& book() override;
+    ScanHistory& scans() override;
+    AssistantRepo& assistant() override;
+    SharedFiguresRepo& figures() override;
+    FaultOutlookRepo& outlook() override;
+    const DiagGuide& guide() override;
+    std::vector<Vehicle> garage() const override;
+    std::optional<Vehicle> currentVehicle() const override;
+    rt::Task<Vehicle> saveVehicle(Vehicle vehicle) override;
+    rt::Task<void> ensureUploaded(QString vehicleId) override;
+    rt::Task<void> authed(std::function<rt::Task<void>()> request) override;
+    rt::Task<void> refreshEventsQuietly() override;
+    void setOnline(bool online) override;
+    void notifyListeners() override;
+    bool phoneReminders() const override;
+    void setPhoneReminders(bool on) override;
+    NoticeScheduler& scheduler() override { return *notices_; }
+    NoticeWriter noticeWriter() const override { return noticeText; }
+    std::function<QString()> channelNamer() const override { return channelName; }
+    ChannelHook channelHook() const override { return channel; }
+    rt::Task<void> syncPush() override;
+    rt::Task<void> stopPush() override;
+
+    // ---- WorkDeskHost ----
+    QStringList vehicles() override;
+    std::vector<BookEntry> entries(const QString& vehicleId) override;
+    rt::Task<void> saveEntry(QString vehicleId, QString kind, QString id, rt::Json data) override;
+    rt::Task<void> deleteEntry(QString vehicleId, QString id) override;
+    rt::Task<void> bookPut(QString vehicleId, QString kind, QString id, rt::Json data) override;
+    rt::Task<void> bookRemove(QString vehicleId, QString id) override;
+    std::vector<Expense> expenses(const QString& vehicleId) override;
+    rt::Task<void> storeExpense(Expense expense) override;
+    rt::Task<void> syncExpenses(QString vehicleId) override;
+    rt::Task<void> saveExpense(Expense expense) override;
+    rt::Task<void> deleteExpense(QString vehicleId, QString expenseId) override;
+    bool tripMeasuring() override;
+    double tripKm() override;
+    rt::Task<bool> startTrip(QString vehicleId, QString title, QString text) override;
+    rt::Task<void> finishTrip() override;
+    rt::Task<void> forgetTrip() override;
+    bool hasUnfinishedTrip() override;
+    rt::Task<void> keepUnfinishedTrip() override;
+
+private:
+    AppController& app_;
+    FeatureDevices devices_;
+    std::unique_ptr<NoticeScheduler> ownNotices_;
+    std::unique_ptr<ParkingSource> ownParkingSource_;
+    std::unique_ptr<TripSource> ownTrips_;
+    std::unique_ptr<ParkDriveLink> ownDriveLink_;
+    NoticeScheduler* notices_ = nullptr;
+    std::unique_ptr<Parking> parking_;
+    std::unique_ptr<TripTracker> tracker_;
+    std::unique_ptr<DriveMonitor> monitor_;
+    std::unique_ptr<OwnerFeatures> owner_;
+    std::unique_ptr<OwnThemes> ownThemes_;
+    std::unique_ptr<GuideRepo> guideRepo_;
+    std::unique_ptr<WorkDesk> work_;
+    bool leftByDrive_ = false;
+    bool sharingLive_ = false;
+    int monitorListener_ = 0;
+    int parkingListener_ = 0;
+    rt::Liveness live_;
+};
+
+// The controller's hooks served by `features`, which must outlive them.
+FeatureHooks makeFeatureHooks(AppFeatures& features);
+
+// Makes the features, hands them to the controller to own and installs their
+// hooks. Call before the controller's init.
+AppFeatures& wireFeatures(AppController& app, FeatureDevices devices);
+
+}  // namespace mer
