@@ -7,6 +7,10 @@
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/notice_words.h"
+#include "lib/ui/kit/vehicle_titles.h"
+#include "lib/core/carlog/places/parking.h"
+#include "lib/core/dashcam/dashcam.h"
+#include "runtime/app_paths.h"
 
 #include <QLocale>
 #include <exception>
@@ -60,12 +64,13 @@ StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clo
     p.makeSecrets = []() -> std::unique_ptr<SecretStore> { return SystemSecretStore::open(); };
     p.makeSoundPlayer = [] { return createSoundPlayer(); };
     p.deviceLocales = startup_impl::systemLanguageTags;
+    p.supportFolder = rt::appSupportDir();
     return p;
 }
 
 // ------------------------------------------------------------- hooks
 
-FeatureHooks featureHooksFor(StartedApp& app) {
+FeatureHooks deviceHooksFor(StartedApp& app) {
     FeatureHooks h;
     StartedApp* a = &app;
     h.playSound = [a](QByteArray bytes, QString name, QString mediaType) -> rt::Task<void> {
@@ -81,10 +86,16 @@ FeatureHooks featureHooksFor(StartedApp& app) {
         auto forget = a->push().forget();
         co_await std::move(forget);
     };
-    // The owner features, the drive monitor, the user's own themes and the
-    // diagnosis guide add their steps here once they are wired to the
-    // controller.
     return h;
+}
+
+void wireProgramFeatures(StartedApp& app) {
+    FeatureDevices devices;
+    devices.notices = &app.scheduler();
+    AppFeatures& f = wireFeatures(app.controller(), std::move(devices));
+    app.features_ = &f;
+    AppFeatures* features = &f;
+    app.collectParking = [features] { rt::spawn(features->parking().collect()); };
 }
 
 // ------------------------------------------------------------- the sequence
@@ -132,7 +143,20 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     // the other services' steps; phone notices may be offered.
     step(parts, "hooks");
     into.reminderSwitch = [](bool, QString) -> rt::Task<void> { co_return; };
-    app.hooks() = parts.featureHooks ? parts.featureHooks(into) : featureHooksFor(into);
+    app.hooks() = deviceHooksFor(into);
+    if (parts.wireFeatures)
+        parts.wireFeatures(into);
+    else
+        wireProgramFeatures(into);
+    app.vehicleTitler = [c = &app](const Vehicle& vehicle, const QString& lang) {
+        const auto l = lookupAppLocalizations(lang);
+        return vehicleTitleIn(lang, *l, c->catalog().bundle(), vehicle);
+    };
+    {
+        const QString folder = parts.supportFolder;
+        into.startDashCam = [c = &app, folder] { rt::spawn(c->startDashCam(folder)); };
+        into.wakeDashCam = [c = &app] { rt::spawn(c->dashcam().onForeground()); };
+    }
     app.noticesSupported = true;
 
     step(parts, "init");
@@ -154,6 +178,11 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
         const KitNoticeWords words(c.localeCode(), c.catalog().sharedBundle());
         return noticeChannelName(words);
     };
+    if (AppFeatures* f = into.features_) {
+        f->noticeText = into.noticeWriter;
+        f->channelName = into.channelNamer;
+        f->channel = into.reminderSwitch;
+    }
 
     step(parts, "root");
     into.routes_ = std::make_unique<AppRouteHost>(app, appNavigatorKey());

@@ -8,6 +8,7 @@
 // by name as it begins. The program's parts (programParts) open the real
 // stores under the application-support folder; tests hand in fakes.
 #include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/links/app_links.h"
@@ -49,9 +50,12 @@ struct StartupParts {
     std::function<QStringList()> deviceLocales;
     // Used when the user has set none (the environment may still replace it).
     QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
-    // The steps of the services outside the controller's core. The default
-    // (featureHooksFor) is used when not given.
-    std::function<FeatureHooks(StartedApp& app)> featureHooks;
+    // The application-support folder (the dashcam keeps its clips inside).
+    QString supportFolder;
+    // Wires the services beside the controller's core (the owner features,
+    // parking, the drive monitor, the own themes, the guide) once the
+    // controller exists; wireProgramFeatures when not given.
+    std::function<void(StartedApp& app)> wireFeatures;
     // Hands the root of the screen tree to the host, which shows it.
     std::function<void(tk::WidgetPtr root)> showRoot;
     // Runs `fn` after the next frame has been drawn.
@@ -86,6 +90,8 @@ public:
     SilentPush& push() { return push_; }
     DeviceSoundPlayer& sound() { return *sound_; }
     RouteHost& routes() { return *routes_; }
+    // Null until wired.
+    AppFeatures* features() { return features_; }
 
     // The words of the planned phone notices and the name of their channel
     // in the app language: set once the controller is loaded, for the owner
@@ -112,12 +118,18 @@ private:
     SilentPush push_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<RouteHost> routes_;
+    AppFeatures* features_ = nullptr;  // owned by the controller
+    friend void wireProgramFeatures(StartedApp& app);
 };
 
-// The hooks this edition fills from the services that exist: the sound
-// player, the silent push; the owner features, drive monitor, own themes and
-// guide join here.
-FeatureHooks featureHooksFor(StartedApp& app);
+// The controller's hooks served by the device services of this edition: the
+// sound player and the silent push.
+FeatureHooks deviceHooksFor(StartedApp& app);
+
+// The features beside the controller's core over this edition's devices (the
+// notice scheduler; the desktop's silent parking, trips and monitor host),
+// with the parking collection on the app's return to the front.
+void wireProgramFeatures(StartedApp& app);
 
 // Runs the start-up to its end into `into` (which must outlive the program's
 // run). A failing store, or a failing load of the controller, ends it before

@@ -85,15 +85,19 @@ protected:
         };
         p.deviceLocales = [] { return QStringList{QStringLiteral("en-US")}; };
         p.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
-        p.featureHooks = [this](mer::StartedApp& app) {
-            log.push_back(QStringLiteral("hooks"));
-            mer::FeatureHooks h = mer::featureHooksFor(app);
-            h.loadOwnThemes = [this] { log.push_back(QStringLiteral("init")); };
+        p.supportFolder = dir.path();
+        p.wireFeatures = [this](mer::StartedApp& app) {
+            log.push_back(QStringLiteral("features"));
+            mer::wireProgramFeatures(app);
+            mer::FeatureHooks& h = app.controller().hooks();
+            h.loadOwnThemes = [this, load = h.loadOwnThemes] {
+                log.push_back(QStringLiteral("init"));
+                if (load) load();
+            };
             h.replanNotices = [this]() -> rt::Task<void> {
                 log.push_back(QStringLiteral("replan"));
                 co_return;
             };
-            return h;
         };
         p.showRoot = [this](tk::WidgetPtr r) {
             log.push_back(QStringLiteral("showRoot"));
@@ -125,12 +129,16 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     start();
     const std::vector<QString> expected{
         "#desktop", "picker", "#kv",   "#scheduler", "#blobs",        "#http",        "#sound",   "#controller",
-        "#hooks",   "hooks",  "#init", "init",       "#notice words", "#root",        "showRoot", "#shared file",
+        "#hooks",   "features",  "#init", "init",       "#notice words", "#root",        "showRoot", "#shared file",
         "#parking", "#dashcam", "#sync", "#poll"};
     EXPECT_EQ(log, expected);
 
     mer::AppController& c = app.controller();
     EXPECT_TRUE(c.noticesSupported);
+    // The features beside the core are wired and write their notices in the app language.
+    ASSERT_NE(app.features(), nullptr);
+    EXPECT_EQ(c.features(), app.features());
+    EXPECT_TRUE(app.features()->noticeText && app.features()->channelName && app.features()->channel);
     EXPECT_EQ(c.serverUrl(), QStringLiteral("http://127.0.0.1:9"));
     ASSERT_TRUE(app.noticeWriter && app.channelNamer);
     EXPECT_FALSE(app.channelNamer().isEmpty());
