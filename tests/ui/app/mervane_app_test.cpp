@@ -1,6 +1,7 @@
 // The root screen over a real controller: the first page and its switch on a
 // notification, the languages and their direction, the theme mode, the sync
 // status scope and the tap-sound listener at the root.
+#include "lib/core/storage/blob_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/mervane_app.h"
@@ -200,6 +201,13 @@ TEST(MervaneApp, RootListensToPointersOnlyWhileMounted) {
     t.binding().teardown();
     // Gone with the tree: nothing is told any more.
     t.binding().dispatchPointer({.kind = tk::PointerEvent::Kind::down, .x = 1, .y = 1});
+}
+
+TEST(MervaneApp, AFailedStartSaysWhyInsteadOfTheRoot) {
+    WidgetTester t;
+    t.pumpBare(mer::startFailedRoot(std::make_exception_ptr(mer::StoreException(QStringLiteral("io_error"), QStringLiteral("disk full")))));
+    ASSERT_TRUE(t.exists(find::byKey("start-failed")));
+    EXPECT_FALSE(t.exists(find::byKey("first-start")));
 }
 
 TEST(MervaneApp, RendersTheFirstPageInArabicAndEnglish) {
