@@ -754,6 +754,28 @@ void Binding::removeFrameListener(ListenerId id) {
                           frameListeners_.end());
 }
 
+ListenerId Binding::addPointerListener(std::function<void(const PointerEvent&)> fn) {
+    const ListenerId id = nextListener_++;
+    pointerListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Binding::removePointerListener(ListenerId id) {
+    pointerListeners_.erase(std::remove_if(pointerListeners_.begin(), pointerListeners_.end(),
+                                           [id](const auto& p) { return p.first == id; }),
+                            pointerListeners_.end());
+}
+
+void Binding::dispatchPointer(const PointerEvent& event) {
+    // A listener may remove itself (or another) while told.
+    const auto listeners = pointerListeners_;
+    for (const auto& [id, fn] : listeners) {
+        const bool still = std::any_of(pointerListeners_.begin(), pointerListeners_.end(),
+                                       [id = id](const auto& p) { return p.first == id; });
+        if (still) fn(event);
+    }
+}
+
 // ---------------------------------------------------------------- helpers
 
 namespace framework_impl {

@@ -662,6 +662,15 @@ struct MediaQueryData {
     bool operator==(const MediaQueryData&) const = default;
 };
 
+// A pointer (mouse button or finger) going down or coming up anywhere in the
+// tree's window, in logical pixels from the window's top-left corner. The host
+// tells the binding; listeners only watch, nothing consumes the event.
+struct PointerEvent {
+    enum class Kind { down, up };
+    Kind kind = Kind::down;
+    double x = 0, y = 0;
+};
+
 // An exception thrown by a widget's build() (or its state's initState): the
 // element shows an error box in its place instead.
 struct BuildError {
@@ -690,6 +699,10 @@ public:
     void removeFrameListener(ListenerId id);
     // Asked for when a frame is needed; the host draws it soon (the tester on pump).
     std::function<void()> onFrameRequested;
+    // Pointers going down and up anywhere in the window (told by the host).
+    ListenerId addPointerListener(std::function<void(const PointerEvent&)> fn);
+    void removePointerListener(ListenerId id);
+    void dispatchPointer(const PointerEvent& event);
 
     rt::Clock& clock() const { return clock_; }
     BuildOwner& owner() { return owner_; }
@@ -727,6 +740,7 @@ private:
     std::uint64_t frames_ = 0;
     std::vector<std::function<void()>> postFrame_;
     std::vector<std::pair<ListenerId, std::function<void()>>> frameListeners_;
+    std::vector<std::pair<ListenerId, std::function<void(const PointerEvent&)>>> pointerListeners_;
     ListenerId nextListener_ = 1;
     ValueNotifier<MediaQueryData> window_;
     ValueNotifier<bool> visible_{true};

@@ -33,7 +33,7 @@ qint64 residentKiB() {
     return -1;
 }
 
-// Waits for the first paint of a widget of the window; the report runs after
+// Waits for the first paint of the widget or of one inside it; the report runs after
 // the paint pass has put the frame on screen.
 class FirstFrame : public QObject {
 public:
@@ -41,7 +41,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (done_ || e->type() != QEvent::Paint || !o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
-        if (w->window() != window_) return false;
+        if (!window_ || (w != window_ && !window_->isAncestorOf(w))) return false;
         done_ = true;
         QMetaObject::invokeMethod(
             this,

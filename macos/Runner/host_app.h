@@ -12,7 +12,7 @@ void scheduleQuitFromEnvironment(QApplication& app);
 
 class QWidget;
 
-// MERVANE_FIRST_FRAME_REPORT=1: once `window` has painted its first frame,
-// print "first-frame rss_kb=<resident memory in KiB>" on stdout and quit
-// (the start-up benchmark). Ignored when unset.
-void reportFirstFrameFromEnvironment(QApplication& app, QWidget& window);
+// MERVANE_FIRST_FRAME_REPORT=1: once `content` (or a widget inside it) has
+// painted its first frame, print "first-frame rss_kb=<resident memory in
+// KiB>" on stdout and quit (the start-up benchmark). Ignored when unset.
+void reportFirstFrameFromEnvironment(QApplication& app, QWidget& content);

@@ -1,4 +1,7 @@
-// The program entry: one application, one main window, the plug-ins.
+// The program entry: one application, one main window, the plug-ins, and the
+// application started in the window.
+#include "lib/ui/app/startup.h"
+#include "macos/Runner/app_start.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
 
@@ -8,9 +11,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureHostApplication(app);
     rt::ChannelPluginRegistry plugins;
+    // Outlives the window, whose screen tree uses it.
+    mer::StartedApp started;
     MainWindow window(plugins);
-    reportFirstFrameFromEnvironment(app, window);
     window.show();
+    startApplication(app, window, started);
     scheduleQuitFromEnvironment(app);
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "toolkit/qt/renderer.h"
 #include "toolkit/tk.h"
 
+#include "lib/ui/app/lifecycle.h"
 #include "macos/Runner/generated_plugin_registrant.h"
 #include "runtime/app_paths.h"
 
@@ -111,4 +112,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     saveFrame();
     frames_->sync();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) mer::appLifecycle().localesChanged();
 }

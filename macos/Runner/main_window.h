@@ -34,6 +34,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The system's languages changed: the application is told.
+    void changeEvent(QEvent* event) override;
 
 private:
     void applyMinimumFrame();

@@ -1,4 +1,7 @@
 // The host program: its window, its plug-ins and the program itself.
+#include "lib/ui/app/mervane_app.h"
+#include "lib/ui/app/startup.h"
+#include "macos/Runner/app_start.h"
 #include "macos/Runner/generated_plugin_registrant.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
@@ -6,8 +9,12 @@
 #include "runtime/clock.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_paths.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/testing/tester.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
@@ -191,6 +198,8 @@ TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("MERVANE_HOME", home.path());
     env.insert("MERVANE_QUIT_AFTER_MS", "700");
+    // Nothing listens there: the program starts offline and sends nothing out.
+    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
     p.setProcessEnvironment(env);
     p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
     ASSERT_TRUE(p.waitForStarted(10000));
@@ -200,6 +209,50 @@ TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath("window-frames.ini")));
+}
+
+}  // namespace
+
+namespace {
+
+// The real program's start in this process: the plug-ins on the process's
+// channels, the window, the start-up with its stores under MERVANE_HOME and no
+// reachable service.
+TEST_F(HostTest, FreshStartOfflineShowsTheStartPageAndKeepsRunning) {
+    qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
+    // The process's channels keep their handlers: the plug-ins stay for the run.
+    static auto* plugins = new rt::ChannelPluginRegistry();
+    mer::StartedApp started;
+    {
+        MainWindow w(*plugins);
+        w.show();
+        startApplication(*qApp, w, started);
+        const auto rootUp = [&] {
+            auto* host = dynamic_cast<tk::qt::Host*>(w.centralWidget());
+            return host && started.started() && mer::appNavigatorKey().currentState() ? host : nullptr;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!rootUp() && clock.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tk::qt::Host* host = rootUp();
+        ASSERT_NE(host, nullptr) << "the root screen did not come up";
+        EXPECT_EQ(tk::testing::find::byKey(QStringLiteral("first-start")).evaluate(host->binding().rootElement()).size(), 1u);
+
+        // The first sync finds no service and says so; the program goes on.
+        while (started.controller().syncError() != std::optional<QString>(QStringLiteral("offline")) &&
+               clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(started.controller().syncError(), std::optional<QString>(QStringLiteral("offline")));
+        EXPECT_FALSE(started.controller().syncing());
+        EXPECT_TRUE(started.kv().getString(QStringLiteral("state.serverUrl")) ==
+                    std::optional<QString>(QStringLiteral("http://127.0.0.1:9")));
+
+        const QImage shot = w.grab().toImage();
+        EXPECT_TRUE(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/host-fresh-start.png")));
+        w.close();
+        settle();
+    }
+    qunsetenv("MERVANE_SERVER_URL");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShowEvent>
 
@@ -191,7 +192,22 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
 }
 
 bool Host::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* m = static_cast<QMouseEvent*>(event);
+        // An event a child ignores travels on to its parents: tell it once.
+        const bool seen = m->timestamp() == lastPointer_.first && int(type) == lastPointer_.second;
+        if (w && (w == this || isAncestorOf(w)) && m->button() == Qt::LeftButton && !seen) {
+            lastPointer_ = {m->timestamp(), int(type)};
+            const QPointF at = mapFromGlobal(m->globalPosition());
+            binding_->dispatchPointer({.kind = type == QEvent::MouseButtonPress ? PointerEvent::Kind::down : PointerEvent::Kind::up,
+                                       .x = at.x(),
+                                       .y = at.y()});
+        }
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w != this && !isAncestorOf(w))) return false;
     auto* k = static_cast<QKeyEvent*>(event);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <utility>
 
 namespace tk::qt {
 
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     rt::Clock& clock_;
     rt::Timer frameTimer_;
+    std::pair<quint64, int> lastPointer_{0, 0};  // the last pointer event told (time, type)
 };
 
 // The simple entry for the host program: shows `root` filling `parent`.

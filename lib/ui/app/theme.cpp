@@ -3,6 +3,7 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
 #include "toolkit/themes/component_themes.h"
 
 namespace mer {
@@ -181,7 +182,9 @@ tk::ThemeData buildTheme(const ThemePalette& palette, tk::Brightness brightness,
         .withExtension(seg)
         .withExtension(tabs)
         .withExtension(refresh)
-        .withExtension(glowTransitions());
+        .withExtension(glowTransitions())
+        // The kit's cards take their border from here: ink in high contrast.
+        .withExtension(MerCardTheme{highContrast ? std::optional<tk::BorderSide>(tk::BorderSide{ink, 1.5}) : std::nullopt});
     return t;
 }
 

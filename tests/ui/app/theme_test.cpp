@@ -2,6 +2,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
 #include "toolkit/scopes.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/themes/component_themes.h"
@@ -100,6 +101,9 @@ TEST(BuildTheme, ShapesAndHighContrastBorders) {
         EXPECT_EQ(comp.field.border, hc ? (tk::BorderSide{look.ink, 1.5}) : (tk::BorderSide{look.divider, 1}));
         EXPECT_EQ(comp.field.focusedBorder, (tk::BorderSide{look.accent, 2}));
         EXPECT_EQ(comp.card.shape.side, hc ? std::optional<tk::BorderSide>(tk::BorderSide{look.ink, 1.5}) : std::nullopt);
+        // The kit's own cards read their border from the theme too.
+        ASSERT_NE(t.extension<mer::MerCardTheme>(), nullptr);
+        EXPECT_EQ(t.extension<mer::MerCardTheme>()->side, comp.card.shape.side);
         EXPECT_EQ(chip.side, hc ? (tk::BorderSide{look.ink, 1.5}) : (tk::BorderSide{look.divider, 1}));
         EXPECT_EQ(comp.outlined.side, (tk::BorderSide{look.hair, hc ? 1.5 : 1.0}));
         EXPECT_EQ(comp.outlined.background, hc ? tk::colors::transparent : tk::Color(look.tile));

@@ -1,0 +1,91 @@
+#include "lib/ui/app/app_routes.h"
+
+#include "lib/ui/account/need_account.h"
+#include "lib/ui/kit/placeholder_page.h"
+#include "runtime/time.h"
+
+namespace mer {
+
+AppRouteHost::AppRouteHost(AppController& app, tk::NavigatorKey& navigator) : app_(app), navigator_(navigator) {
+    pageFor = [](const RouteTarget& t) -> tk::WidgetPtr {
+        return PlaceholderPage({.title = QStringLiteral("Mervane"),
+                                .key = tk::Key(QStringLiteral("route-%1").arg(int(t.page)))});
+    };
+}
+
+bool AppRouteHost::onboarded() const { return app_.onboarded(); }
+
+bool AppRouteHost::navigatorUp() const { return navigator_.currentState() != nullptr; }
+
+void AppRouteHost::popToFirst() {
+    if (tk::NavigatorState* nav = navigator_.currentState()) nav->popUntilFirst();
+}
+
+void AppRouteHost::open(RouteTarget target) {
+    tk::NavigatorState* nav = navigator_.currentState();
+    if (!nav || !pageFor) return;
+    tk::WidgetPtr page = pageFor(target);
+    if (!page) return;
+    auto pushed = nav->push(tk::pageRoute(std::move(page)));
+    rt::spawn([](rt::Task<std::optional<tk::NoResult>> t) -> rt::Task<void> { co_await std::move(t); }(std::move(pushed)));
+}
+
+void AppRouteHost::pushOpened(QString pushId) {
+    rt::spawn([](AppController* app, QString id) -> rt::Task<void> {
+        auto r = app->pushOpened(id);
+        co_await std::move(r);
+    }(&app_, std::move(pushId)));
+}
+
+bool AppRouteHost::isOff(const QString& target) const { return switchedOff && switchedOff(target); }
+
+std::optional<QString> AppRouteHost::currentVehicleId() const {
+    const auto v = app_.currentVehicle();
+    return v ? std::optional<QString>(v->id) : std::nullopt;
+}
+
+bool AppRouteHost::hasVehicle(const QString& id) const {
+    for (const Vehicle& v : app_.vehicles())
+        if (v.id == id) return true;
+    return false;
+}
+
+rt::Task<void> AppRouteHost::selectVehicle(QString id) {
+    auto s = app_.selectVehicle(std::move(id));
+    co_await std::move(s);
+}
+
+QString AppRouteHost::currentPowertrain() const { return app_.currentPowertrain().value_or(QString()); }
+
+rt::Task<void> AppRouteHost::refreshUser() {
+    auto r = app_.refreshUser();
+    co_await std::move(r);
+}
+
+bool AppRouteHost::runsWorkshop() const { return app_.place().has_value(); }
+
+bool AppRouteHost::shopMode() const { return app_.shopMode(); }
+
+rt::Task<void> AppRouteHost::setShopMode(bool on) {
+    auto s = app_.setShopMode(on);
+    co_await std::move(s);
+}
+
+bool AppRouteHost::signedInMember() const { return app_.user() && !app_.user()->isGuest; }
+
+rt::Task<bool> AppRouteHost::needAccount() {
+    tk::BuildContext* ctx = navigator_.currentContext();
+    if (!ctx) co_return false;
+    auto ask = mer::needAccount(ctx->ref());
+    const bool ok = co_await std::move(ask);
+    co_return ok;
+}
+
+rt::Task<std::optional<SharedFile>> AppRouteHost::sharedFile() { co_return std::nullopt; }
+
+std::tuple<int, int, int> AppRouteHost::today() const {
+    const rt::LocalDate d = rt::localDate(app_.clock().now());
+    return {d.year, d.month, d.day};
+}
+
+}  // namespace mer

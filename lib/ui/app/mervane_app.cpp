@@ -1,0 +1,209 @@
+#include "lib/ui/app/mervane_app.h"
+
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/first_screens.h"
+#include "lib/ui/app/theme.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/style.h"
+#include "runtime/task.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace mer {
+
+tk::NavigatorKey& appNavigatorKey() {
+    static tk::NavigatorKey key;
+    return key;
+}
+
+// ------------------------------------------------------------- first page
+
+namespace {
+const char* firstPageKey(FirstScreen which) {
+    switch (which) {
+    case FirstScreen::start: return "first-start";
+    case FirstScreen::home: return "first-home";
+    case FirstScreen::workshop: return "first-workshop";
+    }
+    return "first-home";
+}
+}  // namespace
+
+FirstPage::FirstPage(FirstScreen which) : tk::StatelessWidget(tk::Key(firstPageKey(which))), which(which) {}
+
+tk::WidgetPtr FirstPage::build(tk::BuildContext&) const {
+    switch (which) {
+    case FirstScreen::start: return startScreenPage();
+    case FirstScreen::workshop: return workshopShellPage();
+    case FirstScreen::home: break;
+    }
+    return homeShellPage();
+}
+
+FirstScreen firstScreenFor(const AppController& app) {
+    const auto flag = [](bool on) { return on ? std::optional<QString>(QStringLiteral("1")) : std::nullopt; };
+    return firstScreenOf(flag(app.onboarded()), flag(app.shopMode()), app.place().has_value());
+}
+
+// ------------------------------------------------------------- sync status
+
+namespace mervane_app_impl {
+
+// What the kit's sync lines show, read from the controller, which tells of
+// every change.
+class ControllerSyncStatus final : public SyncStatusSource {
+public:
+    explicit ControllerSyncStatus(std::shared_ptr<ControllerListenable> app) : app_(std::move(app)) {
+        listener_ = app_->addListener([this] { notifyListeners(); });
+    }
+    ~ControllerSyncStatus() override { app_->removeListener(listener_); }
+
+    bool syncing() const override { return c().syncing(); }
+    std::optional<rt::Instant> catalogSyncedAt() const override { return c().catalog().lastSyncAt(); }
+    qint64 catalogRevision() const override { return c().catalog().bundle().revision(); }
+    std::optional<SyncOutcome> catalogFailure() const override { return c().catalog().lastError(); }
+    std::optional<QString> syncErrorCode() const override { return c().syncError(); }
+
+private:
+    AppController& c() const { return app_->app(); }
+    std::shared_ptr<ControllerListenable> app_;
+    tk::ListenerId listener_ = 0;
+};
+
+// The app frame, rebuilt on every notification of the controller.
+class RootFrame : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext& context) const override {
+        AppController& app = AppScope::of(context);
+        const ThemeDef theme = app.activeTheme();
+        const MerStyle style = MerStyle::from(theme);
+        const QString lang = app.localeCode();
+        AppController* c = &app;
+        return tk::App({
+            .home = std::make_shared<FirstPage>(firstScreenFor(app)),
+            .title = QStringLiteral("Mervane"),
+            .theme = buildTheme(theme.light, tk::Brightness::light, style, theme.highContrast),
+            .darkTheme = buildTheme(theme.dark, tk::Brightness::dark, style, theme.highContrast),
+            .themeMode = themeModeOf(app.themeMode()),
+            .locale = tk::Locale{lang, {}},
+            .supportedLocales = supportedLocales(),
+            // The toolkit's own label delegates follow (Central Kurdish with
+            // the Arabic labels and direction).
+            .localizationsDelegates = {appLocalizationsDelegate()},
+            .navigatorKey = &appNavigatorKey(),
+            // This edition is never asked for an update (the remote control
+            // names minimum versions for the phone editions only), so the
+            // page stack always stays.
+            .builder = [c](tk::BuildContext&, const tk::WidgetPtr& pages) -> tk::WidgetPtr {
+                return std::make_shared<TapSound>(*c, pages ? pages : tk::WidgetPtr(tk::SizedBox({})));
+            },
+        });
+    }
+};
+
+class MervaneAppState : public tk::State<MervaneApp> {
+public:
+    void initState() override {
+        app_ = std::make_shared<ControllerListenable>(*widget().app);
+        sync_ = std::make_shared<ControllerSyncStatus>(app_);
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        return std::make_shared<AppScope>(AppScope::Args{
+            .app = app_, .child = std::make_shared<SyncStatusScope>(sync_, std::make_shared<RootFrame>())});
+    }
+
+private:
+    std::shared_ptr<ControllerListenable> app_;
+    std::shared_ptr<ControllerSyncStatus> sync_;
+};
+
+// ------------------------------------------------------------- tap sound
+
+class TapSoundState : public tk::State<TapSound> {
+public:
+    void initState() override {
+        binding_ = &tk::detail::elementOf(context()).binding();
+        listener_ = binding_->addPointerListener([this](const tk::PointerEvent& e) { pointer(e); });
+    }
+    void dispose() override { binding_->removePointerListener(listener_); }
+    tk::WidgetPtr build(tk::BuildContext&) override { return widget().child; }
+
+private:
+    void pointer(const tk::PointerEvent& e) {
+        const rt::Micros at{binding_->clock().now().us};
+        if (e.kind == tk::PointerEvent::Kind::down) {
+            gate_.down(e.x, e.y, at);
+            return;
+        }
+        AppController* app = widget().app;
+        if (!gate_.up(e.x, e.y, at, app->uiSounds())) return;
+        rt::spawn([](AppController* app) -> rt::Task<void> {
+            auto play = app->playTapSound();
+            co_await std::move(play);
+        }(app));
+    }
+
+    tk::Binding* binding_ = nullptr;
+    tk::ListenerId listener_ = 0;
+    TapSoundGate gate_;
+};
+
+// ------------------------------------------------------------- lifecycle
+
+class LifecycleRootState : public tk::State<LifecycleRoot> {
+public:
+    void initState() override {
+        events_ = widget().args.events ? widget().args.events : &appLifecycle();
+        observer_ = events_->add({.stateChanged = [this](AppLifeState s) { stateChanged(s); },
+                                  .localesChanged = [this] { widget().args.app->touch(); }});
+    }
+    void dispose() override { events_->remove(observer_); }
+    tk::WidgetPtr build(tk::BuildContext&) override { return std::make_shared<MervaneApp>(*widget().args.app); }
+
+private:
+    void stateChanged(AppLifeState s) {
+        if (s != AppLifeState::resumed) return;
+        const LifecycleRoot::Args& a = widget().args;
+        rt::spawn([](AppController* app) -> rt::Task<void> {
+            auto sync = app->syncIfStale();
+            co_await std::move(sync);
+        }(a.app));
+        if (a.collectParking) a.collectParking();
+        if (a.wakeDashCam) a.wakeDashCam();
+    }
+
+    LifecycleEvents* events_ = nullptr;
+    int observer_ = 0;
+};
+
+}  // namespace mervane_app_impl
+
+tk::WidgetPtr startFailedRoot(std::exception_ptr error) {
+    const QString lang =
+        AppController::resolveLocale(QStringLiteral("system"), QLocale::system().uiLanguages(), supportedLanguages());
+    const auto l = lookupAppLocalizations(lang);
+    return tk::App({.home = PlaceholderPage({.title = errorText(*l, error), .key = "start-failed"}),
+                    .title = QStringLiteral("Mervane"),
+                    .locale = tk::Locale{lang, {}},
+                    .supportedLocales = supportedLocales(),
+                    .localizationsDelegates = {appLocalizationsDelegate()}});
+}
+
+std::unique_ptr<tk::StateBase> MervaneApp::createState() const {
+    return std::make_unique<mervane_app_impl::MervaneAppState>();
+}
+std::unique_ptr<tk::StateBase> TapSound::createState() const {
+    return std::make_unique<mervane_app_impl::TapSoundState>();
+}
+std::unique_ptr<tk::StateBase> LifecycleRoot::createState() const {
+    return std::make_unique<mervane_app_impl::LifecycleRootState>();
+}
+
+}  // namespace mer

@@ -1,0 +1,139 @@
+#pragma once
+// The start of the application: the stores, the desktop forms of the phone
+// services, the one AppController with everything it owns, its loading, the
+// root screen, and then the background work after the first frame (the
+// first sync and the 15-second poll among it).
+//
+// The steps run in a fixed order; each is reported to StartupParts::onStep
+// by name as it begins. The program's parts (programParts) open the real
+// stores under the application-support folder; tests hand in fakes.
+#include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/controller/secret_store.h"
+#include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/links/app_links.h"
+#include "lib/core/notices/notice_scheduler.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/ui/app/device_services.h"
+#include "lib/ui/app/lifecycle.h"
+#include "runtime/http_client.h"
+#include "runtime/task.h"
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace tk {
+class FileChooser;
+}
+
+namespace mer {
+
+class StartedApp;
+
+// What the start-up takes from the platform.
+struct StartupParts {
+    rt::Clock* clock = nullptr;
+    // Installs the desktop picture picker.
+    std::function<void()> setUpDesktop;
+    std::function<rt::Task<std::unique_ptr<KvStore>>()> openKv;
+    std::function<std::unique_ptr<NoticeScheduler>(KvStore& kv)> makeScheduler;
+    std::function<rt::Task<std::unique_ptr<BlobStore>>()> openBlobs;
+    std::function<std::unique_ptr<rt::HttpClient>()> makeHttp;
+    std::function<std::unique_ptr<SecretStore>()> makeSecrets;
+    std::function<std::unique_ptr<DeviceSoundPlayer>()> makeSoundPlayer;
+    // The device's preferred language tags, most preferred first, asked anew
+    // at every call.
+    std::function<QStringList()> deviceLocales;
+    // Used when the user has set none (the environment may still replace it).
+    QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
+    // The application-support folder (the dashcam keeps its clips inside).
+    QString supportFolder;
+    // Wires the services beside the controller's core (the owner features,
+    // parking, the drive monitor, the own themes, the guide) once the
+    // controller exists; wireProgramFeatures when not given.
+    std::function<void(StartedApp& app)> wireFeatures;
+    // Hands the root of the screen tree to the host, which shows it.
+    std::function<void(tk::WidgetPtr root)> showRoot;
+    // Runs `fn` after the next frame has been drawn.
+    std::function<void(std::function<void()> fn)> afterFrame;
+    // The program's lifecycle when null.
+    LifecycleEvents* lifecycle = nullptr;
+    // Told the name of each step as it begins (a start-up log).
+    std::function<void(const QString& step)> onStep;
+};
+
+// The real parts of this edition: the preferences plug-in's store, the
+// "catalog-assets" blob folder in the application-support folder, the Qt
+// HTTP client, the keychain (or the private file), the system's sound
+// output, the picture picker over `files`, the system's language list.
+// `showRoot` and `afterFrame` are the host's to set.
+StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock = rt::Clock::system());
+
+// Everything the start-up made, owned for the life of the program. The
+// controller goes first when it ends.
+class StartedApp {
+public:
+    StartedApp();
+    ~StartedApp();
+    StartedApp(const StartedApp&) = delete;
+    StartedApp& operator=(const StartedApp&) = delete;
+
+    AppController& controller() { return *controller_; }
+    bool started() const { return controller_ != nullptr; }
+    KvStore& kv() { return *kv_; }
+    BlobStore& blobs() { return *blobs_; }
+    NoticeScheduler& scheduler() { return *scheduler_; }
+    SilentPush& push() { return push_; }
+    DeviceSoundPlayer& sound() { return *sound_; }
+    RouteHost& routes() { return *routes_; }
+    // Null until wired.
+    AppFeatures* features() { return features_; }
+
+    // The words of the planned phone notices and the name of their channel
+    // in the app language: set once the controller is loaded, for the owner
+    // features to write their notices with.
+    NoticeWriter noticeWriter;
+    std::function<QString()> channelNamer;
+    // The reminders switch told to the platform: nothing to tell here.
+    ChannelHook reminderSwitch;
+    // Lifecycle reactions of services outside the controller; none until a
+    // service gives one.
+    std::function<void()> collectParking;
+    std::function<void()> wakeDashCam;
+    // Starts the dashcam service after the first screen; none until it exists.
+    std::function<void()> startDashCam;
+
+private:
+    friend rt::Task<void> startApp(StartupParts parts, StartedApp& into);
+    std::unique_ptr<KvStore> kv_;
+    std::unique_ptr<NoticeScheduler> scheduler_;
+    std::unique_ptr<BlobStore> blobs_;
+    std::unique_ptr<rt::HttpClient> http_;
+    std::unique_ptr<SecretStore> secrets_;
+    std::unique_ptr<DeviceSoundPlayer> sound_;
+    SilentPush push_;
+    std::unique_ptr<AppController> controller_;
+    std::unique_ptr<RouteHost> routes_;
+    AppFeatures* features_ = nullptr;  // owned by the controller
+    friend void wireProgramFeatures(StartedApp& app);
+};
+
+// The controller's hooks served by the device services of this edition: the
+// sound player and the silent push.
+FeatureHooks deviceHooksFor(StartedApp& app);
+
+// The features beside the controller's core over this edition's devices (the
+// notice scheduler; the desktop's silent parking, trips and monitor host),
+// with the parking collection on the app's return to the front.
+void wireProgramFeatures(StartedApp& app);
+
+// Runs the start-up to its end into `into` (which must outlive the program's
+// run). A failing store, or a failing load of the controller, ends it before
+// the root screen is shown, with the failure passed on.
+rt::Task<void> startApp(StartupParts parts, StartedApp& into);
+
+}  // namespace mer

@@ -1,0 +1,70 @@
+#include "macos/Runner/app_start.h"
+
+#include "lib/controller/app_controller.h"
+#include "lib/ui/app/lifecycle.h"
+#include "lib/ui/app/mervane_app.h"
+#include "lib/ui/app/startup.h"
+#include "macos/Runner/host_app.h"
+#include "macos/Runner/main_window.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/qt/desktop_services.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <cstdio>
+#include <exception>
+
+namespace app_start_impl {
+
+mer::AppLifeState lifeStateOf(Qt::ApplicationState s) {
+    switch (s) {
+    case Qt::ApplicationActive: return mer::AppLifeState::resumed;
+    case Qt::ApplicationInactive: return mer::AppLifeState::inactive;
+    case Qt::ApplicationHidden: return mer::AppLifeState::hidden;
+    case Qt::ApplicationSuspended: return mer::AppLifeState::paused;
+    }
+    return mer::AppLifeState::inactive;
+}
+
+// Shows `root` as the window's content, under the desktop's platform services.
+tk::qt::Host* show(QApplication& qapp, MainWindow& window, const tk::PlatformServices& services, tk::WidgetPtr root) {
+    auto* host = new tk::qt::Host(tk::PlatformScope({.services = services, .child = std::move(root)}));
+    reportFirstFrameFromEnvironment(qapp, *host);
+    window.setContent(host);
+    return host;
+}
+
+rt::Task<void> run(QApplication* qapp, QPointer<MainWindow> window, mer::StartupParts parts, mer::StartedApp* app,
+                   tk::PlatformServices services) {
+    try {
+        auto start = mer::startApp(std::move(parts), *app);
+        co_await std::move(start);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Mervane could not start: %s\n", e.what());
+        if (window) show(*qapp, *window, services, mer::startFailedRoot(std::current_exception()));
+    }
+}
+
+}  // namespace app_start_impl
+
+void startApplication(QApplication& qapp, MainWindow& window, mer::StartedApp& app) {
+    using namespace app_start_impl;
+    const tk::PlatformServices services = tk::qt::desktopServices(&window);
+    mer::StartupParts parts = mer::programParts(services.files);
+    auto host = std::make_shared<QPointer<tk::qt::Host>>();
+    QApplication* q = &qapp;
+    MainWindow* w = &window;
+    parts.showRoot = [q, w, services, host](tk::WidgetPtr root) { *host = show(*q, *w, services, std::move(root)); };
+    parts.afterFrame = [host](std::function<void()> fn) {
+        if (*host) (*host)->binding().addPostFrameCallback(std::move(fn));
+    };
+
+    // The window coming to the front and going away.
+    mer::appLifecycle().setState(lifeStateOf(QGuiApplication::applicationState()));
+    QObject::connect(&qapp, &QGuiApplication::applicationStateChanged, &window,
+                     [](Qt::ApplicationState s) { mer::appLifecycle().setState(lifeStateOf(s)); });
+
+    rt::spawn(run(&qapp, QPointer<MainWindow>(&window), std::move(parts), &app, services));
+}

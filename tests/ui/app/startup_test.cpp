@@ -1,0 +1,236 @@
+// The start-up sequence through fakes: the order of its steps, what it hands
+// the controller, the root it shows, and the work after the first frame.
+#include "lib/controller/secret_store.h"
+#include "lib/core/notices/notice_scheduler.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/ui/app/lifecycle.h"
+#include "lib/ui/app/mervane_app.h"
+#include "lib/ui/app/startup.h"
+#include "tests/support/elm_sim_link.h"
+#include "tests/support/fake_http_client.h"
+#include "tests/support/fake_service.h"
+#include "toolkit/testing/tester.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace tk::testing;
+
+namespace {
+
+// Records what it is asked; the launch payload is scripted.
+class RecordingScheduler : public mer::NoticeScheduler {
+public:
+    explicit RecordingScheduler(std::vector<QString>* log) : log_(log) {}
+    rt::Task<bool> allowed() override { co_return true; }
+    rt::Task<bool> askPermission() override { co_return true; }
+    rt::Task<void> showNow(mer::ScheduledNotice) override { co_return; }
+    rt::Task<int> replaceAll(std::vector<mer::ScheduledNotice> n) override { co_return int(n.size()); }
+    rt::Task<void> openSystemSettings() override { co_return; }
+    rt::Task<std::optional<QString>> launchPayload() override {
+        log_->push_back(QStringLiteral("launchPayload"));
+        if (failLaunch) throw std::runtime_error("no answer");
+        co_return payload;
+    }
+    std::optional<QString> payload;
+    bool failLaunch = false;
+
+private:
+    std::vector<QString>* log_;
+};
+
+class SilentOutput : public mer::SoundOutput {
+public:
+    rt::Task<void> stop() override { co_return; }
+    rt::Task<void> play(QString) override { co_return; }
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() : t({.media = {.width = 800, .height = 600}}) { service.trace = &requests; }
+    // The screen tree goes first, as the window does in the program.
+    ~StartupTest() override { t.binding().teardown(); }
+
+    // The parts of a program over fakes; every step and every fake's first
+    // use goes to `log`.
+    mer::StartupParts parts() {
+        mer::StartupParts p;
+        p.clock = &t.clock();
+        p.setUpDesktop = [this] { log.push_back(QStringLiteral("picker")); };
+        p.openKv = [this]() -> rt::Task<std::unique_ptr<mer::KvStore>> {
+            if (failKv) throw std::runtime_error("the preferences cannot be read");
+            co_return std::make_unique<mer::MemoryKvStore>(initialKv);
+        };
+        p.makeScheduler = [this](mer::KvStore&) {
+            auto s = std::make_unique<RecordingScheduler>(&log);
+            s->payload = launchPayload;
+            s->failLaunch = failLaunch;
+            return s;
+        };
+        p.openBlobs = []() -> rt::Task<std::unique_ptr<mer::BlobStore>> {
+            co_return std::make_unique<mer::MemoryBlobStore>();
+        };
+        p.makeHttp = [this] {
+            auto http = std::make_unique<mtest::FakeHttpClient>(&t.clock());
+            http->setHandler([this](const rt::HttpRequest& r) { return service.answer(r); });
+            return http;
+        };
+        p.makeSecrets = [this] {
+            return std::make_unique<mer::FileSecretStore>(dir.filePath(QStringLiteral("secrets.json")));
+        };
+        p.makeSoundPlayer = [this] {
+            return std::make_unique<mer::DeviceSoundPlayer>(std::make_unique<SilentOutput>(), dir.path());
+        };
+        p.deviceLocales = [] { return QStringList{QStringLiteral("en-US")}; };
+        p.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
+        p.supportFolder = dir.path();
+        p.wireFeatures = [this](mer::StartedApp& app) {
+            log.push_back(QStringLiteral("features"));
+            mer::wireProgramFeatures(app);
+            mer::FeatureHooks& h = app.controller().hooks();
+            h.loadOwnThemes = [this, load = h.loadOwnThemes] {
+                log.push_back(QStringLiteral("init"));
+                if (load) load();
+            };
+            h.replanNotices = [this]() -> rt::Task<void> {
+                log.push_back(QStringLiteral("replan"));
+                co_return;
+            };
+        };
+        p.showRoot = [this](tk::WidgetPtr r) {
+            log.push_back(QStringLiteral("showRoot"));
+            root = std::move(r);
+        };
+        p.afterFrame = [this](std::function<void()> fn) { t.binding().addPostFrameCallback(std::move(fn)); };
+        p.lifecycle = &events;
+        p.onStep = [this](const QString& s) { log.push_back(u'#' + s); };
+        return p;
+    }
+
+    void start() { mer::sim::runFaked(t.clock(), mer::startApp(parts(), app)); }
+
+    WidgetTester t;
+    QTemporaryDir dir;
+    mtest::FakeService service;
+    std::vector<QString> requests;
+    std::vector<QString> log;
+    mer::KvEntries initialKv;
+    std::optional<QString> launchPayload;
+    bool failLaunch = false;
+    bool failKv = false;
+    mer::LifecycleEvents events;
+    tk::WidgetPtr root;
+    mer::StartedApp app;
+};
+
+TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
+    start();
+    const std::vector<QString> expected{
+        "#desktop", "picker", "#kv",   "#scheduler", "#blobs",        "#http",        "#sound",   "#controller",
+        "#hooks",   "features",  "#init", "init",       "#notice words", "#root",        "showRoot", "#shared file",
+        "#parking", "#dashcam", "#sync", "#poll"};
+    EXPECT_EQ(log, expected);
+
+    mer::AppController& c = app.controller();
+    EXPECT_TRUE(c.noticesSupported);
+    // The features beside the core are wired and write their notices in the app language.
+    ASSERT_NE(app.features(), nullptr);
+    EXPECT_EQ(c.features(), app.features());
+    EXPECT_TRUE(app.features()->noticeText && app.features()->channelName && app.features()->channel);
+    EXPECT_EQ(c.serverUrl(), QStringLiteral("http://127.0.0.1:9"));
+    ASSERT_TRUE(app.noticeWriter && app.channelNamer);
+    EXPECT_FALSE(app.channelNamer().isEmpty());
+
+    // The root: the start page on a first start, under the app's navigator.
+    ASSERT_TRUE(root);
+    t.pumpBare(root);
+    EXPECT_TRUE(t.exists(find::byKey("first-start")));
+    EXPECT_NE(mer::appNavigatorKey().currentState(), nullptr);
+
+    // The first sync was started, and the poll runs every 15 seconds.
+    t.pumpAndSettle();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), QStringLiteral("POST /devices/register")), requests.end());
+    EXPECT_FALSE(c.syncError().has_value());
+}
+
+TEST_F(StartupTest, OfflineStartStillShowsTheRootAndTheSyncSaysOffline) {
+    service.offline = true;
+    initialKv = {{"prefs.onboarded", "1"}};
+    start();
+    t.pumpBare(root);
+    t.pump(rt::seconds(30));
+    EXPECT_TRUE(t.exists(find::byKey("first-home")));
+    EXPECT_EQ(app.controller().syncError(), std::optional<QString>(QStringLiteral("offline")));
+    EXPECT_FALSE(app.controller().syncing());
+    // What was stored before is still there.
+    EXPECT_EQ(app.kv().getString(QStringLiteral("prefs.onboarded")), std::optional<QString>(QStringLiteral("1")));
+}
+
+TEST_F(StartupTest, PhoneRemindersAddTheLaunchNoticeTheReplanAndThePushChannels) {
+    initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}};
+    launchPayload = QStringLiteral("inbox:42#17");
+    start();
+    const std::vector<QString> tail(log.begin() + (std::find(log.begin(), log.end(), QStringLiteral("showRoot")) - log.begin()),
+                                    log.end());
+    EXPECT_EQ(tail, (std::vector<QString>{"showRoot", "#launch notice", "launchPayload", "replan", "#push channels",
+                                          "#shared file", "#parking", "#dashcam", "#sync", "#poll"}));
+    // The notice that started the app opens its page once the first frame is up.
+    t.pumpBare(root);
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().size(), 2) << t.routes().join(u',').toStdString();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), QStringLiteral("POST /me/push/opened")), requests.end())
+        << "push id reported";
+}
+
+TEST_F(StartupTest, AFailingLaunchNoticeQueryCountsAsNone) {
+    initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}};
+    failLaunch = true;
+    start();
+    EXPECT_EQ(log.back(), QStringLiteral("#poll"));
+    t.pumpBare(root);
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().size(), 1);
+}
+
+TEST_F(StartupTest, AFailingStoreEndsTheStartBeforeTheRoot) {
+    failKv = true;
+    EXPECT_THROW(start(), std::runtime_error);
+    EXPECT_EQ(log, (std::vector<QString>{"#desktop", "picker", "#kv"}));
+    EXPECT_FALSE(root);
+    EXPECT_FALSE(app.started());
+}
+
+TEST_F(StartupTest, ComingBackToTheFrontSyncsWhenStaleAndRunsTheOtherResumeSteps) {
+    initialKv = {{"prefs.onboarded", "1"}};
+    start();
+    std::vector<QString> resumed;
+    app.collectParking = [&] { resumed.push_back(QStringLiteral("parking")); };
+    app.wakeDashCam = [&] { resumed.push_back(QStringLiteral("dashcam")); };
+    t.pumpBare(root);
+    t.pumpAndSettle();
+    const auto syncs = [&] { return std::count(requests.begin(), requests.end(), QStringLiteral("GET /health")); };
+    const auto first = syncs();
+    ASSERT_GE(first, 1);
+
+    // Away and back within 20 seconds of the start-up sync: no new sync, but
+    // parking and the dashcam still run.
+    events.setState(mer::AppLifeState::inactive);
+    events.setState(mer::AppLifeState::paused);
+    EXPECT_TRUE(resumed.empty());
+    events.setState(mer::AppLifeState::resumed);
+    t.pumpAndSettle();
+    EXPECT_EQ(syncs(), first);
+    EXPECT_EQ(resumed, (std::vector<QString>{"parking", "dashcam"}));
+
+    // Later, coming back syncs again.
+    t.pump(rt::seconds(25));
+    events.setState(mer::AppLifeState::hidden);
+    events.setState(mer::AppLifeState::resumed);
+    t.pumpAndSettle();
+    EXPECT_GT(syncs(), first);
+    EXPECT_EQ(resumed.size(), 4u);
+}
+
+}  // namespace
