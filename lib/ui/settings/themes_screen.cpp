@@ -338,7 +338,11 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     // 6. The car screen's theme.
     list.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE333)),
                                  .title = tk::Text(l.themeCarScreen()),
-                                 .subtitle = tk::Text(carScreenThemeName(app, lang, l.themeDefaultBadge()) + u'\n' + l.themeCarScreenSub()),
+                                 .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                         .mainAxisSize = tk::MainAxisSize::min,
+                                                         .children = {tk::Text(carScreenThemeName(app, lang, l.themeDefaultBadge()),
+                                                                               {.key = "theme-car-screen-name"}),
+                                                                      tk::Text(l.themeCarScreenSub())}}),
                                  .trailing = tk::Icon(galleryChevron()),
                                  .onTap = [ref = ctx.ref()] { rt::spawn(pickCarTheme(ref)); },
                                  .key = "theme-car-screen"}));

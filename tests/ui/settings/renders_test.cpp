@@ -63,8 +63,9 @@ TEST(SettingsRenders, SettingsTabAndThemeGalleryInEnglishAndArabic) {
                             "accentSurface": "#4A2A1A", "onAccentSurface": "#FFF6EE", "divider": "#6B4A3A"}})"));
             return std::vector<mer::ThemeDef>{t};
         };
+        h.service.vehicles = rt::Json{{"data", {{{"id", "v1"}, {"nickname", "Camry"}, {"usageCountry", "IQ"}}}}};
         h.start();
-        h.run(h.app->saveVehicle(h.app->newVehicle({.nickname = QStringLiteral("Camry")})));
+        h.run(h.app->syncAll());
 
         const QString l = QString::fromLatin1(lang);
         const QString tabPath = QStringLiteral("%1/settings-tab-%2.png").arg(outDir(), l);

@@ -137,7 +137,7 @@ TEST(ThemeGallery, CarScreenSheetListsTheDefaultOnceAndKeepsTheChoice) {
     r.h.start();
     r.show(mer::ThemesScreen());
     const auto tile = find::byKey("theme-car-screen");
-    EXPECT_TRUE(r.t.text(find::descendant(tile, find::textContaining(texts().themeCarScreenSub()))).startsWith(texts().themeDefaultBadge()));
+    EXPECT_TRUE(r.t.text(find::byKey("theme-car-screen-name")) == texts().themeDefaultBadge());
 
     r.t.tap(tile);
     r.t.pumpAndSettle();
@@ -151,13 +151,13 @@ TEST(ThemeGallery, CarScreenSheetListsTheDefaultOnceAndKeepsTheChoice) {
     r.t.pumpAndSettle();
     EXPECT_EQ(own.car, QStringLiteral("th_dash"));
     EXPECT_FALSE(r.t.exists(find::byKey("car-theme-default")));  // the sheet closed
-    EXPECT_TRUE(r.t.text(find::descendant(tile, find::textContaining(texts().themeCarScreenSub()))).startsWith(QStringLiteral("Dash")));
+    EXPECT_TRUE(r.t.text(find::byKey("theme-car-screen-name")) == QStringLiteral("Dash"));
 
     // A choice that is no longer offered reads "Default" and checks nothing.
     own.car = QStringLiteral("th_gone");
     r.h.app->touch();
     r.t.pump();
-    EXPECT_TRUE(r.t.text(find::descendant(tile, find::textContaining(texts().themeCarScreenSub()))).startsWith(texts().themeDefaultBadge()));
+    EXPECT_TRUE(r.t.text(find::byKey("theme-car-screen-name")) == texts().themeDefaultBadge());
     r.t.tap(tile);
     r.t.pumpAndSettle();
     EXPECT_FALSE(r.t.exists(find::descendant(find::byKey("car-theme-default"), find::bySemanticsLabel(texts().themeSelected()))));
