@@ -1,5 +1,5 @@
 #pragma once
-// A small "Report" button under a piece of content (an assistant answer or
+// A small "Report" button under an item of content (an assistant answer or
 // walk, a repair case): a dialog asks for a reason and an optional note, and
 // a confirmed report goes to the service's moderators as one request.
 #include "runtime/json.h"
