@@ -16,6 +16,7 @@
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/geo_point.h"
+#include "lib/core/records/app_control.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
 #include "lib/core/service/api_client.h"
@@ -108,6 +109,14 @@ struct FeatureHooks {
     Step dropPushRegistration;
     // Plays a sound: its bytes, a name and a media type.
     std::function<rt::Task<void>(QByteArray bytes, QString name, QString mediaType)> playSound;
+
+    // ---- the car-screen theme and the remote app control (settings screens) ----
+    // The theme chosen for the in-car screen among the own themes (none:
+    // the default), and choosing it (kept and marked to be sent).
+    std::function<std::optional<QString>()> carTheme;
+    std::function<rt::Task<void>(std::optional<QString> themeId)> chooseCarTheme;
+    // The remote app control carried by the kept diagnosis guide.
+    std::function<std::optional<AppControl>()> appControl;
 };
 
 class AppController : public ChangeNotifier {
@@ -315,6 +324,14 @@ public:
     rt::Task<void> setUiSounds(bool on);
     bool themeHasSound() const;
     rt::Task<bool> playTapSound(bool preview = false);
+
+    // ---- car-screen theme and app control (settings screens) ----
+    std::optional<QString> carThemeId() const { return d_.hooks.carTheme ? d_.hooks.carTheme() : std::nullopt; }
+    // Keeps the car-screen theme (none: the default), notifies, and with a
+    // sign-in token sends the own themes at once in the background (a missing
+    // connection waits for the next sync) and notifies again.
+    rt::Task<void> setCarTheme(std::optional<QString> themeId);
+    std::optional<AppControl> control() const { return d_.hooks.appControl ? d_.hooks.appControl() : std::nullopt; }
 
     // ---- push, workshop links, simulation ----
     rt::Task<void> syncPush();

@@ -1,17 +1,405 @@
 #include "lib/ui/settings/settings_tab.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/controller/app_controller.h"
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/settings/settings_pages.h"
+#include "lib/ui/settings/themes_screen.h"
+#include "toolkit/controls.h"
+#include "toolkit/navigator.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
 
 namespace mer {
+
 namespace {
+
+tk::IconData tabChevron() {
+    tk::IconData i = merIcon(0xE5CC);  // chevron_right
+    i.matchTextDirection = true;
+    return i;
+}
+
+// The sync lines read the controller as it is at this build; the tab is
+// rebuilt on every notification, and each build hands a new snapshot down.
+class SyncSnapshot : public SyncStatusSource {
+public:
+    explicit SyncSnapshot(AppController& app)
+        : syncing_(app.syncing()),
+          at_(app.catalog().lastSyncAt()),
+          revision_(app.catalog().bundle().revision()),
+          failure_(app.catalog().lastError()),
+          code_(app.syncError()) {}
+    bool syncing() const override { return syncing_; }
+    std::optional<rt::Instant> catalogSyncedAt() const override { return at_; }
+    qint64 catalogRevision() const override { return revision_; }
+    std::optional<SyncOutcome> catalogFailure() const override { return failure_; }
+    std::optional<QString> syncErrorCode() const override { return code_; }
+
+private:
+    bool syncing_;
+    std::optional<rt::Instant> at_;
+    qint64 revision_;
+    std::optional<SyncOutcome> failure_;
+    std::optional<QString> code_;
+};
+
+rt::Task<void> signOut(tk::ContextRef ref) {
+    if (!ref) co_return;
+    const auto& l = L10nX::l(*ref);
+    auto ask = confirmDialog(*ref, l.accountLogout(), l.accountLogoutConfirm());
+    const bool yes = co_await std::move(ask);
+    if (!yes || !ref) co_return;
+    // A failure leaves the user signed in and the card as it was.
+    auto out = AppScope::read(*ref).logout();
+    co_await std::move(out);
+}
+
+rt::Task<void> switchShopMode(tk::ContextRef ref, bool on) {
+    if (!ref) co_return;
+    AppController& app = AppScope::read(*ref);
+    tk::Navigator::popUntilFirst(*ref);
+    auto set = app.setShopMode(on);
+    co_await std::move(set);
+}
 
 class SettingsState : public tk::State<SettingsTab> {
 public:
-    tk::WidgetPtr build(tk::BuildContext&) override { return PlaceholderPage({.title = QStringLiteral("Settings")}); }
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppController& app = AppScope::of(ctx);
+        const auto& l = L10nX::l(ctx);
+        return tk::ListView({.padding = tk::EdgeInsets::symmetric(12, 16),
+                             .children = {
+                                 trainingCard(ctx, l),
+                                 settingsCard(ctx, {.icon = merIcon(0xE894),
+                                                    .title = l.languageTitle(),
+                                                    .children = {LanguageChooser()},
+                                                    .key = "settings-card-language"}),
+                                 lookCard(ctx, app, l),
+                                 remindersCard(ctx, l),
+                                 accountCard(ctx, app, l),
+                                 workshopCard(ctx, app, l),
+                                 syncCard(ctx, app, l),
+                                 aboutCard(ctx, app, l),
+                                 deleteCard(ctx, l),
+                             }});
+    }
+
+private:
+    tk::WidgetPtr trainingCard(tk::BuildContext& ctx, const AppLocalizations& l) {
+        return settingsCard(ctx, {.icon = merIcon(0xE80C),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE80C)),
+                                                             .title = tk::Text(l.trnTitle()),
+                                                             .subtitle = tk::Text(l.trnSub()),
+                                                             .trailing = tk::Icon(tabChevron()),
+                                                             .onTap = [ref = ctx.ref()] {
+                                                                 if (ref) openPage(*ref, trainingPage(*ref));
+                                                             },
+                                                             .key = "open-training"})},
+                                  .key = "settings-card-training"});
+    }
+
+    tk::WidgetPtr lookCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+        const QString mode = app.themeMode();
+        const QString modeText = mode == u"light"  ? l.themeModeLight()
+                                 : mode == u"dark" ? l.themeModeDark()
+                                                   : l.themeModeSystem();
+        const QString name = app.activeTheme().names.of(L10nX::lang(ctx));
+        return settingsCard(ctx, {.icon = merIcon(0xE40A),
+                                  .title = l.themeTitle(),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE3B7)),
+                                                             .title = tk::Text(name),
+                                                             .subtitle = tk::Text(modeText),
+                                                             .trailing = tk::Icon(tabChevron()),
+                                                             .onTap = [ref = ctx.ref()] {
+                                                                 if (ref) openPage(*ref, ThemesScreen());
+                                                             },
+                                                             .key = "open-themes"})},
+                                  .key = "settings-card-look"});
+    }
+
+    // The reminders switch belongs to the owner's reminders; until it is
+    // built, a tile here opens their page.
+    tk::WidgetPtr remindersCard(tk::BuildContext& ctx, const AppLocalizations& l) {
+        return settingsCard(ctx, {.icon = merIcon(0xE855),
+                                  .title = l.remTitle(),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE7F4)),
+                                                             .title = tk::Text(l.phoneRemindersTitle()),
+                                                             .trailing = tk::Icon(tabChevron()),
+                                                             .onTap = [ref = ctx.ref()] {
+                                                                 if (ref) openPage(*ref, remindersPage(*ref));
+                                                             },
+                                                             .key = "phone-reminders"})},
+                                  .key = "settings-card-reminders"});
+    }
+
+    tk::WidgetPtr accountCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+        const auto& theme = tk::Theme::of(ctx);
+        const std::optional<UserInfo>& user = app.user();
+        const bool guest = !user || user->isGuest;
+        std::vector<tk::WidgetPtr> rows;
+
+        if (guest) {
+            rows.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                       .mainAxisSize = tk::MainAxisSize::min,
+                                       .spacing = 4,
+                                       .children = {tk::Text(l.accountGuest(), {.key = "account-guest"}),
+                                                    tk::Text(l.accountWhy(), {.style = theme.textTheme.bodySmall})}}));
+        } else {
+            QString contact;
+            if (user->email && !user->email->isEmpty()) contact = *user->email;
+            else if (user->phone) contact = *user->phone;
+            rows.push_back(tk::Text(l.accountSignedInAs(contact.isEmpty() ? QString() : ltrIsolate(contact)),
+                                    {.key = "account-signed-in"}));
+        }
+
+        if (user) {
+            const QString id = user->id;
+            rows.push_back(tk::Row({.children = {
+                                        tk::Expanded({.child = tk::Text(l.accountNumber(ltrIsolate(id)),
+                                                                        {.style = theme.textTheme.bodySmall,
+                                                                         .key = "account-number"})}),
+                                        tk::IconButton({.icon = tk::Icon(merIcon(0xE14D), {.size = 18}),
+                                                        .onPressed =
+                                                            [this, id] {
+                                                                if (!mounted()) return;
+                                                                tk::PlatformScope::of(context()).clipboard->setText(id);
+                                                                if (mounted())
+                                                                    showSnack(context(), L10nX::l(context()).accountNumberCopied());
+                                                            },
+                                                        .tooltip = l.offerCopied(),
+                                                        .key = "account-copy"}),
+                                    }}));
+        }
+
+        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE1B1)),
+                                     .title = tk::Text(l.devTitle()),
+                                     .subtitle = tk::Text(l.devSubtitle()),
+                                     .trailing = tk::Icon(tabChevron()),
+                                     .onTap = [ref = ctx.ref()] {
+                                         if (ref) openPage(*ref, devicesPage(*ref));
+                                     },
+                                     .key = "settings-devices"}));
+        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE531)),
+                                     .title = tk::Text(l.waysTitle()),
+                                     .subtitle = tk::Text(l.waysSubtitle()),
+                                     .trailing = tk::Icon(tabChevron()),
+                                     .onTap = [ref = ctx.ref()] {
+                                         if (ref) openPage(*ref, carWaysPage(*ref));
+                                     },
+                                     .key = "settings-ways"}));
+
+        const AiAccess& ai = app.aiAccess();
+        if (ai.available) {
+            rows.push_back(tk::Row({.spacing = 8,
+                                    .children = {tk::Icon(merIconFill(0xE65F), {.size = 16, .color = theme.colorScheme.primary}),
+                                                 tk::Flexible({.child = tk::Text(l.smartStatusOn(ai.limit),
+                                                                                 {.style = theme.textTheme.bodySmall})})},
+                                    .key = "smart-status"}));
+        }
+
+        tk::WidgetPtr accountButton =
+            guest ? tk::WidgetPtr(tk::OutlinedButton({.onPressed =
+                                                          [ref = ctx.ref()] {
+                                                              if (ref) openPage(*ref, signInPage(*ref));
+                                                          },
+                                                      .child = tk::Text(l.accountLogin()),
+                                                      .key = "account-open"}))
+                  : tk::WidgetPtr(tk::OutlinedButton({.onPressed = [ref = ctx.ref()] { rt::spawn(signOut(ref)); },
+                                                      .child = tk::Text(l.accountLogout()),
+                                                      .key = "account-logout"}));
+        rows.push_back(tk::Wrap({.spacing = 8,
+                                 .runSpacing = 8,
+                                 .children = {accountButton,
+                                              tk::OutlinedButton({.onPressed =
+                                                                      [ref = ctx.ref()] {
+                                                                          if (ref) openPage(*ref, webHandoffPage(*ref));
+                                                                      },
+                                                                  .child = tk::Text(l.whTitle()),
+                                                                  .key = "open-web-handoff"})}}));
+
+        return settingsCard(ctx, {.icon = merIcon(0xE7FD),
+                                  .title = l.settingsAccount(),
+                                  .children = std::move(rows),
+                                  .key = "settings-card-account"});
+    }
+
+    tk::WidgetPtr workshopCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+        const std::optional<UserInfo>& user = app.user();
+        const bool ownShop = user && user->shop.has_value();
+        const bool open = app.place().has_value();
+        const bool shopMode = app.shopMode();
+
+        QString subtitle;
+        tk::VoidCallback tap;
+        if (!open) {
+            subtitle = ownShop ? l.gwPlaceWaits() : l.gwIRunSub();
+            tap = [ref = ctx.ref()] {
+                if (ref) openPage(*ref, registerPlacePage(*ref));
+            };
+        } else {
+            subtitle = shopMode ? l.gwToMyCar() : l.gwToShop();
+            tap = [ref = ctx.ref(), shopMode] { rt::spawn(switchShopMode(ref, !shopMode)); };
+        }
+        const QString title = ownShop && !user->shop->name.isEmpty() ? user->shop->name : l.gwIRun();
+
+        return settingsCard(ctx, {.icon = merIcon(0xE869),
+                                  .title = l.gwTypeShop(),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE8D1)),
+                                                             .title = tk::Text(l.gwTitle()),
+                                                             .subtitle = tk::Text(l.gwSettingsSub()),
+                                                             .trailing = tk::Icon(tabChevron()),
+                                                             .onTap = [ref = ctx.ref()] {
+                                                                 if (ref) openPage(*ref, myShopsPage(*ref));
+                                                             },
+                                                             .key = "settings-myshop"}),
+                                               tk::ListTile({.leading = tk::Icon(merIcon(0xE869)),
+                                                             .title = tk::Text(title),
+                                                             .subtitle = tk::Text(subtitle),
+                                                             .trailing = tk::Icon(tabChevron()),
+                                                             .onTap = std::move(tap),
+                                                             .key = "settings-irun"})},
+                                  .key = "settings-card-workshop"});
+    }
+
+    tk::WidgetPtr syncCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+        const bool running = app.syncing();
+        tk::VoidCallback syncNow;
+        if (!running)
+            syncNow = [ref = ctx.ref()] {
+                if (ref) rt::spawn(AppScope::read(*ref).syncAll());
+            };
+        return settingsCard(ctx, {.icon = merIcon(0xE627),
+                                  .title = l.settingsSync(),
+                                  .children = {std::make_shared<SyncStatusScope>(std::make_shared<SyncSnapshot>(app), SyncStatus()),
+                                               tk::OutlinedButton({.onPressed = std::move(syncNow),
+                                                                   .icon = tk::Icon(merIcon(0xE627), {.size = 18}),
+                                                                   .child = tk::Text(running ? l.syncInProgress() : l.syncNow()),
+                                                                   .key = "sync-now"})},
+                                  .key = "settings-card-sync"});
+    }
+
+    tk::WidgetPtr aboutCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+        const auto& theme = tk::Theme::of(ctx);
+        auto linkTile = [&ctx](tk::IconData icon, QString title, QUrl uri, const char* key) -> tk::WidgetPtr {
+            return tk::ListTile({.leading = tk::Icon(icon),
+                                 .title = tk::Text(std::move(title)),
+                                 .trailing = tk::Icon(merIcon(0xE89E), {.size = 16}),
+                                 .onTap = [ref = ctx.ref(), uri] {
+                                     if (ref) rt::spawn(openLink(*ref, uri));
+                                 },
+                                 .key = key});
+        };
+        std::vector<tk::WidgetPtr> rows{
+            linkTile(merIcon(0xE897), l.privacyTitle(), privacyPageUri(), "settings-privacy"),
+            linkTile(merIcon(0xE887), l.supportTitle(), supportPageUri(), "settings-support"),
+        };
+        UsageMeter& usage = app.usage();
+        if (usage.enabled()) {
+            rows.push_back(tk::SwitchListTile({.value = usage.on(),
+                                               .onChanged =
+                                                   [ref = ctx.ref()](bool on) {
+                                                       if (!ref) return;
+                                                       rt::spawn(AppScope::read(*ref).usage().setOn(on));
+                                                   },
+                                               .title = tk::Text(l.usageShareTitle()),
+                                               .subtitle = tk::Text(l.usageShareSub()),
+                                               .key = "settings-usage"}));
+        }
+        rows.push_back(tk::Column(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+             .mainAxisSize = tk::MainAxisSize::min,
+             .spacing = 4,
+             .children = {tk::Text(l.settingsVersion(ltrIsolate(QString::fromLatin1(kAppVersion))), {.key = "settings-version"}),
+                          tk::Text(l.settingsPronunciation(), {.style = theme.textTheme.bodySmall}),
+                          tk::Text(l.settingsFonts(), {.style = theme.textTheme.bodySmall})},
+             .key = "settings-version-block"}));
+        return settingsCard(ctx, {.icon = merIcon(0xE88E),
+                                  .title = l.settingsAbout(),
+                                  .children = std::move(rows),
+                                  .key = "settings-card-about"});
+    }
+
+    tk::WidgetPtr deleteCard(tk::BuildContext& ctx, const AppLocalizations& l) {
+        const tk::Color error = tk::Theme::of(ctx).colorScheme.error;
+        return settingsCard(ctx, {.icon = merIcon(0xE872),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE872), {.color = error}),
+                                                             .title = tk::Text(l.delTitle(), {.style = {.color = error}}),
+                                                             .subtitle = tk::Text(l.delSub()),
+                                                             .trailing = tk::Icon(tabChevron()),
+                                                             .onTap = [ref = ctx.ref()] {
+                                                                 if (ref) openPage(*ref, deleteAccountPage(*ref));
+                                                             },
+                                                             .key = "settings-delete-account"})},
+                                  .key = "settings-card-delete"});
+    }
 };
 
 }  // namespace
 
 std::unique_ptr<tk::StateBase> SettingsTab::createState() const { return std::make_unique<SettingsState>(); }
+
+const std::vector<QString>& languageChoices() {
+    static const std::vector<QString> kChoices{QStringLiteral("system"), QStringLiteral("ar"),  QStringLiteral("en"),
+                                               QStringLiteral("ckb"),    QStringLiteral("fr"),  QStringLiteral("es")};
+    return kChoices;
+}
+
+tk::WidgetPtr LanguageChooser::build(tk::BuildContext& ctx) const {
+    AppController& app = AppScope::of(ctx);
+    const auto& l = L10nX::l(ctx);
+    auto label = [&l](const QString& value) -> QString {
+        if (value == u"system") return l.languageSystem();
+        if (value == u"ar") return QStringLiteral("العربية");
+        if (value == u"en") return QStringLiteral("English");
+        if (value == u"ckb") return QStringLiteral("کوردی");
+        if (value == u"fr") return QStringLiteral("Français");
+        return QStringLiteral("Español");
+    };
+    std::vector<tk::WidgetPtr> rows;
+    for (const QString& value : languageChoices()) {
+        rows.push_back(tk::RadioListTile<QString>({.value = value,
+                                                   .groupValue = app.localeChoice(),
+                                                   .onChanged =
+                                                       [ref = ctx.ref()](const QString& chosen) {
+                                                           if (!ref) return;
+                                                           AppController& c = AppScope::read(*ref);
+                                                           if (chosen == c.localeChoice()) return;
+                                                           rt::spawn(c.setLocaleChoice(chosen));
+                                                       },
+                                                   .title = tk::Text(label(value)),
+                                                   .key = "lang-" + value}));
+    }
+    return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                       .mainAxisSize = tk::MainAxisSize::min,
+                       .children = std::move(rows)});
+}
+
+tk::WidgetPtr settingsCard(tk::BuildContext& context, SettingsCardArgs args) {
+    const tk::Color line = MerLook::of(context).divider().withOpacity(0.6);
+    std::vector<tk::WidgetPtr> column;
+    if (!args.title.isEmpty()) column.push_back(CardTitle({.icon = args.icon, .title = args.title}));
+    bool first = true;
+    for (auto& child : args.children) {
+        if (!child) continue;
+        if (!first) column.push_back(tk::Divider({.height = 12, .thickness = 1, .color = line}));
+        first = false;
+        column.push_back(std::move(child));
+    }
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = tk::MainAxisSize::min,
+                                             .children = std::move(column)}),
+                        .key = std::move(args.key)});
+}
 
 }  // namespace mer

@@ -1,0 +1,261 @@
+#include "lib/ui/settings/notifications_screen.h"
+
+#include "lib/controller/app_controller.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/workshop/shop_links.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/settings/settings_pages.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QUrl>
+#include <vector>
+
+namespace mer {
+
+namespace {
+
+const rt::Json& noticeData(const rt::Json& notice) {
+    static const rt::Json kEmpty = rt::Json::object();
+    const rt::Json& d = jField(notice, "data");
+    return d.is_object() ? d : kEmpty;
+}
+
+QString noticeType(const rt::Json& notice) {
+    const rt::Json& t = jField(notice, "type");
+    return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
+}
+
+// The text form of a value: a text as it is, anything else as its JSON.
+QString noticeText(const rt::Json& v) {
+    if (v.is_null()) return QString();
+    return jStr(v).value_or(QString());
+}
+
+tk::IconData noticeIcon(const QString& type) {
+    if (type == u"reminder_due") return merIcon(0xE855);  // alarm
+    if (type == u"quote_received" || type == u"shop_answer" || type == u"shop_case" || type == u"shop_job" ||
+        type == u"shop_work" || type == u"shop_mail" || type == u"shop_tied" || type == u"shop_link" || type == u"shop_place")
+        return merIcon(0xE869);                                   // build
+    if (type == u"document_expiring") return merIcon(0xE873);    // description
+    return merIcon(0xE7F4);                                       // notifications
+}
+
+// The user's repairs at the linked workshops.
+rt::Task<std::vector<ShopRepair>> fetchRepairs(AppController* app) {
+    auto call = app->authed<rt::Json>([app]() { return app->api().call("GET", QStringLiteral("/me/repairs")); });
+    const rt::Json answer = co_await std::move(call);
+    std::vector<ShopRepair> out;
+    const rt::Json& data = answer.is_array() ? answer : jField(answer, "data");
+    if (data.is_array())
+        for (const rt::Json& r : data)
+            if (r.is_object()) out.push_back(ShopRepair::of(r));
+    co_return out;
+}
+
+class NotificationsState : public tk::State<NotificationsScreen> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] { rt::spawn(load()); });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppController& app = AppScope::read(ctx);
+        rt::spawn(app.usage().open(QStringLiteral("owner.notifications")));
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const bool workshop = app.place().has_value();
+
+        std::vector<tk::WidgetPtr> list{
+            tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 8),
+                         .child = tk::Text(l.inboxIntro(), {.style = theme.textTheme.bodySmall})})};
+        if (!notices_ && !error_) list.push_back(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Center(tk::CircularProgressIndicator())}));
+        if (error_) {
+            QString text;
+            try {
+                std::rethrow_exception(error_);
+            } catch (const NetworkException&) {
+                text = l.onlineOnly();
+            } catch (...) {
+                text = ownerErrorText(ctx, error_);
+            }
+            list.push_back(SectionCard({.child = tk::Text(text), .key = "inbox-error"}));
+        }
+        if (notices_ && notices_->empty())
+            list.push_back(EmptyState({.icon = merIcon(0xE7F4), .message = l.inboxEmpty(), .key = "inbox-empty"}));
+        if (notices_)
+            for (const rt::Json& n : *notices_) list.push_back(card(ctx, n, workshop));
+
+        return tk::Scaffold(
+            {.appBar = tk::AppBar({.title = tk::Text(l.toolInbox())}),
+             .body = tk::RefreshIndicator({.onRefresh = [this] { return load(); },
+                                           .child = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
+                                                                  .alwaysScrollable = true,
+                                                                  .children = std::move(list)})})});
+    }
+
+private:
+    rt::Task<void> load() {
+        const rt::LiveToken alive = token();
+        if (!mounted()) co_return;
+        AppController* app = &AppScope::read(context());
+        std::vector<rt::Json> got;
+        std::exception_ptr failed;
+        try {
+            auto call = app->authed<rt::Json>([app]() { return app->api().call("GET", QStringLiteral("/me/notifications")); });
+            const rt::Json answer = co_await std::move(call);
+            const rt::Json& data = jField(answer, "data");
+            if (data.is_array())
+                for (const rt::Json& n : data)
+                    if (n.is_object()) got.push_back(n);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (!alive || !mounted()) co_return;
+        setState([&] {
+            if (failed) {
+                error_ = failed;
+            } else {
+                notices_ = std::move(got);
+                error_ = nullptr;
+            }
+        });
+    }
+
+    tk::WidgetPtr card(tk::BuildContext& ctx, const rt::Json& n, bool workshop) {
+        const auto& theme = tk::Theme::of(ctx);
+        const QString type = noticeType(n);
+        const QString locale = noticeText(jField(n, "locale"));
+        const tk::TextDirection dir = locale == u"ar" || locale == u"ckb" ? tk::TextDirection::rtl : tk::TextDirection::ltr;
+        const std::optional<QString> created = jStr(jField(n, "createdAt"));
+        const NoticeRoute route = noticeRoute(n, workshop);
+
+        tk::VoidCallback tap;
+        if (route.target != NoticeTarget::none)
+            tap = [this, route] { follow(route); };
+
+        return SectionCard(
+            {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                               .spacing = 12,
+                               .children = {tk::Icon(noticeIcon(type), {.color = theme.colorScheme.primary}),
+                                            tk::Expanded({.child = tk::Column(
+                                                              {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                               .mainAxisSize = tk::MainAxisSize::min,
+                                                               .spacing = 4,
+                                                               .children = {tk::Directionality(
+                                                                                {.textDirection = dir,
+                                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                      .mainAxisSize = tk::MainAxisSize::min,
+                                                                                                      .spacing = 4,
+                                                                                                      .children = {tk::Text(noticeText(jField(n, "title")),
+                                                                                                                            {.style = theme.textTheme.titleSmall}),
+                                                                                                                   tk::Text(noticeText(jField(n, "body")))}})}),
+                                                                            tk::Text(fmtWhen(ctx, created),
+                                                                                     {.style = theme.textTheme.bodySmall})}})})}}),
+             .onTap = std::move(tap),
+             .key = "inbox-" + noticeText(jField(n, "id"))});
+    }
+
+    void follow(const NoticeRoute& r) {
+        if (!mounted()) return;
+        tk::BuildContext& ctx = context();
+        switch (r.target) {
+        case NoticeTarget::none: return;
+        case NoticeTarget::bill: rt::spawn(openBill(ctx.ref(), r.bill, r.delivered)); return;
+        case NoticeTarget::caseOwner: openPage(ctx, casePage(ctx, r.id, false)); return;
+        case NoticeTarget::caseShop: openPage(ctx, casePage(ctx, r.id, true)); return;
+        case NoticeTarget::placeJob: openPage(ctx, placeJobPage(ctx, r.id)); return;
+        case NoticeTarget::deskMail: openPage(ctx, deskMailPage(ctx)); return;
+        case NoticeTarget::repairs: openPage(ctx, repairsPage(ctx)); return;
+        case NoticeTarget::myShops: openPage(ctx, myShopsPage(ctx)); return;
+        case NoticeTarget::documents: openPage(ctx, documentsPage(ctx)); return;
+        }
+    }
+
+    static rt::Task<void> openBill(tk::ContextRef ref, QString bill, bool delivered) {
+        if (!ref) co_return;
+        if (delivered) {
+            openPage(*ref, billPage(*ref, bill));
+            co_return;
+        }
+        AppController* app = &AppScope::read(*ref);
+        std::optional<QString> url;
+        try {
+            auto fetch = fetchRepairs(app);
+            const std::vector<ShopRepair> repairs = co_await std::move(fetch);
+            for (const ShopRepair& r : repairs)
+                if (r.bill == bill && isActiveRepairStatus(r.status)) {
+                    url = r.url;
+                    break;
+                }
+        } catch (const ApiException&) {
+        } catch (const NetworkException&) {
+        }
+        if (!ref) co_return;
+        if (url && !url->isEmpty()) {
+            auto open = openLink(*ref, QUrl(*url));
+            co_await std::move(open);
+            co_return;
+        }
+        openPage(*ref, repairsPage(*ref));
+    }
+
+    std::optional<std::vector<rt::Json>> notices_;
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+std::unique_ptr<tk::StateBase> NotificationsScreen::createState() const { return std::make_unique<NotificationsState>(); }
+
+std::optional<QString> noticeBill(const rt::Json& notice) {
+    if (noticeType(notice) != u"shop_job") return std::nullopt;
+    const rt::Json& d = jField(notice, "data");
+    if (!d.is_object()) return std::nullopt;
+    const rt::Json& bill = jField(d, "bill");
+    if (!bill.is_string()) return std::nullopt;
+    return QString::fromStdString(bill.get<std::string>());
+}
+
+NoticeRoute noticeRoute(const rt::Json& notice, bool workshop) {
+    const QString type = noticeType(notice);
+    const rt::Json& d = noticeData(notice);
+    if (const auto bill = noticeBill(notice)) {
+        const rt::Json& what = jField(d, "what");
+        return {.target = NoticeTarget::bill, .bill = *bill, .delivered = what.is_string() && what.get<std::string>() == "delivered"};
+    }
+    const std::optional<qint64> caseId = jExactInt(d, "caseId");
+    const std::optional<qint64> docId = jExactInt(d, "docId");
+    if (type == u"shop_answer" && caseId) return {.target = NoticeTarget::caseOwner, .id = *caseId};
+    if (type == u"shop_case" && caseId && workshop) return {.target = NoticeTarget::caseShop, .id = *caseId};
+    if (type == u"shop_work" && docId && workshop) return {.target = NoticeTarget::placeJob, .id = *docId};
+    if (type == u"shop_mail" && workshop) return {.target = NoticeTarget::deskMail};
+    if (type == u"shop_job") {
+        const rt::Json& shop = jField(d, "shop");
+        if (shop.is_boolean() && shop.get<bool>()) {
+            if (docId && workshop) return {.target = NoticeTarget::placeJob, .id = *docId};
+        } else {
+            return {.target = NoticeTarget::repairs};
+        }
+    }
+    if (type == u"shop_tied") return {.target = NoticeTarget::myShops};
+    if (type == u"document_expiring") return {.target = NoticeTarget::documents};
+    return {};
+}
+
+bool isActiveRepairStatus(const QString& status) {
+    return status == u"waiting" || status == u"inspecting" || status == u"approval" || status == u"working" || status == u"ready";
+}
+
+}  // namespace mer

@@ -1,0 +1,427 @@
+#include "lib/ui/settings/themes_screen.h"
+
+#include "lib/controller/app_controller.h"
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/look/look.h"
+#include "lib/core/looks/theme_recipe.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/looks/theme_maker.h"
+#include "lib/ui/settings/settings_pages.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/navigator.h"
+#include "toolkit/paint/custom_paint.h"
+#include "toolkit/paint/shapes.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <set>
+
+namespace mer {
+
+namespace {
+
+tk::IconData galleryChevron() {
+    tk::IconData i = merIcon(0xE5CC);  // chevron_right
+    i.matchTextDirection = true;
+    return i;
+}
+
+// `colour` at `opacity` laid over the opaque `ground`.
+tk::Color overGround(tk::Color colour, double opacity, tk::Color ground) {
+    auto mix = [opacity](quint32 a, quint32 b, int shift) {
+        const double x = double((a >> shift) & 0xFF) * opacity + double((b >> shift) & 0xFF) * (1 - opacity);
+        return quint32(qBound(0, int(x + 0.5), 255)) << shift;
+    };
+    return tk::Color(0xFF000000u | mix(colour.argb, ground.argb, 16) | mix(colour.argb, ground.argb, 8) |
+                     mix(colour.argb, ground.argb, 0));
+}
+
+Look previewLook(const ThemeDef& def, bool dark) { return Look::of(dark ? def.dark : def.light, dark, def.highContrast); }
+
+// A pill of a theme's main colours for one brightness, always left to right.
+class Tones : public tk::StatelessWidget {
+public:
+    Tones(ThemeDef theme, bool dark) : theme_(std::move(theme)), dark_(dark) {}
+    tk::WidgetPtr build(tk::BuildContext&) const override {
+        const Look look = previewLook(theme_, dark_);
+        std::vector<tk::WidgetPtr> dots;
+        for (quint32 c : {look.title, look.vivid, look.accent2, look.raised})
+            dots.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(2, 0),
+                                        .child = tk::ShapedBox({.shape = tk::ShapeBorder::circle(),
+                                                                .color = tk::Color(c),
+                                                                .child = tk::SizedBox({.width = 14, .height = 14})})}));
+        return tk::Directionality(
+            {.textDirection = tk::TextDirection::ltr,
+             .child = tk::ShapedBox({.shape = tk::ShapeBorder::stadium(tk::BorderSide{.color = tk::Color(look.hair)}),
+                                     .color = tk::Color(look.ground),
+                                     .padding = tk::EdgeInsets::symmetric(4, 3),
+                                     .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(dots)})})});
+    }
+
+private:
+    ThemeDef theme_;
+    bool dark_;
+};
+
+tk::WidgetPtr selectionMark(tk::BuildContext& ctx, bool selected) {
+    const auto& l = L10nX::l(ctx);
+    if (selected)
+        return tk::Icon(merIconFill(0xE86C), {.color = tk::Theme::of(ctx).colorScheme.primary, .semanticLabel = l.themeSelected()});
+    return tk::Icon(merIcon(0xE836), {.color = MerLook::of(ctx).muted()});
+}
+
+QString themeNameIn(const ThemeDef& def, const QString& lang) { return def.names.of(lang); }
+
+// The suggestions for the current car, named in the app language.
+struct NamedSuggestion {
+    QString id;
+    ThemeRecipe recipe;
+};
+
+QString suggestionName(tk::BuildContext& ctx, AppController& app, const QString& id) {
+    const auto& l = L10nX::l(ctx);
+    if (id == u"photo") return l.themeSugPhoto();
+    if (id == u"body_suv") return l.themeSugSuv();
+    if (id == u"body_pickup") return l.themeSugPickup();
+    if (id == u"body_hatchback") return l.themeSugHatch();
+    if (id == u"power_bev") return l.themeSugBev();
+    if (id == u"power_hybrid") return l.themeSugHybrid();
+    if (id == u"power_ice") return l.themeSugIce();
+    if (id == u"model") {
+        if (const auto v = app.currentVehicle()) return vehicleModelLine(ctx, app.catalog().bundle(), *v);
+    }
+    return l.themeSugSedan();
+}
+
+std::vector<NamedSuggestion> suggestionsFor(tk::BuildContext& ctx, AppController& app) {
+    std::vector<NamedSuggestion> out;
+    const auto vehicle = app.currentVehicle();
+    if (!vehicle) return out;
+    const CatalogBundle& catalog = app.catalog().bundle();
+    const Variant* variant = app.currentVariant();
+    std::optional<QString> bodyStyle;
+    std::optional<QString> modelText;
+    if (variant) {
+        if (const CarModel* model = catalog.model(variant->modelId)) bodyStyle = model->bodyStyle;
+        modelText = variant->modelId;
+    } else if (vehicle->unknownVariant) {
+        modelText = vehicle->unknownVariant->modelText;
+    }
+    for (ThemeSuggestion& s : suggestThemes(bodyStyle, modelText, std::nullopt, app.currentPowertrain())) {
+        s.recipe.name = suggestionName(ctx, app, s.id);
+        out.push_back({s.id, std::move(s.recipe)});
+    }
+    return out;
+}
+
+tk::WidgetPtr galleryHeading(tk::BuildContext& ctx, const QString& text) {
+    return tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 4, .top = 16, .end = 4, .bottom = 6},
+                        .child = tk::Text(text, {.style = tk::Theme::of(ctx).textTheme.titleSmall})});
+}
+
+rt::Task<void> pickCarTheme(tk::ContextRef ref);
+
+// The controller outlives every screen.
+rt::Task<void> playPreview(AppController* app) {
+    auto play = app->playTapSound(true);
+    co_await std::move(play);
+}
+
+class CarThemeSheet : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        AppController& app = AppScope::of(ctx);
+        const auto& l = L10nX::l(ctx);
+        const QString lang = L10nX::lang(ctx);
+        const std::optional<QString> chosen = app.carThemeId();
+        const ThemeDef& fallback = app.catalog().bundle().defaultTheme();
+
+        auto entry = [&](const ThemeDef& preview, QString title, std::optional<QString> id, bool checked, QString key) {
+            return tk::ListTile({.leading = ThemePreview(preview),
+                                 .title = tk::Text(std::move(title)),
+                                 .trailing = checked ? tk::WidgetPtr(tk::Icon(merIconFill(0xE86C),
+                                                                              {.color = tk::Theme::of(ctx).colorScheme.primary,
+                                                                               .semanticLabel = l.themeSelected()}))
+                                                     : tk::WidgetPtr(),
+                                 .onTap = [ref = ctx.ref(), id] {
+                                     if (!ref) return;
+                                     rt::spawn(AppScope::read(*ref).setCarTheme(id));
+                                     tk::Navigator::pop(*ref);
+                                 },
+                                 .key = std::move(key)});
+        };
+        std::vector<tk::WidgetPtr> rows{tk::Padding(
+            {.padding = tk::EdgeInsets::symmetric(16, 8),
+             .child = tk::Text(l.themeCarScreen(), {.style = tk::Theme::of(ctx).textTheme.titleLarge})})};
+        rows.push_back(entry(fallback, l.themeDefaultBadge(), std::nullopt, !chosen, QStringLiteral("car-theme-default")));
+        for (const ThemeDef& t : carScreenThemes(app)) {
+            if (t.isDefault) continue;
+            rows.push_back(entry(t, themeNameIn(t, lang), t.id, chosen && *chosen == t.id, QStringLiteral("car-theme-") + t.id));
+        }
+        return tk::SingleChildScrollView(
+            {.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                  .mainAxisSize = tk::MainAxisSize::min,
+                                  .children = std::move(rows)})});
+    }
+};
+
+rt::Task<void> pickCarTheme(tk::ContextRef ref) {
+    if (!ref) co_return;
+    auto sheet = tk::showModalBottomSheet(*ref, [](tk::BuildContext&) -> tk::WidgetPtr { return CarThemeSheet(); },
+                                          tk::SheetOptions{.showDragHandle = true, .isScrollControlled = true});
+    co_await std::move(sheet);
+}
+
+}  // namespace
+
+std::vector<ThemeDef> carScreenThemes(AppController& app) {
+    std::vector<ThemeDef> out;
+    if (app.hooks().ownThemes) out = app.hooks().ownThemes();
+    for (ThemeDef& t : app.catalog().bundle().themesFor(app.currentVariant(), QStringLiteral("car_app")))
+        out.push_back(std::move(t));
+    return out;
+}
+
+QString carScreenThemeName(AppController& app, const QString& lang, const QString& defaultName) {
+    const std::optional<QString> chosen = app.carThemeId();
+    if (!chosen) return defaultName;
+    for (const ThemeDef& t : carScreenThemes(app))
+        if (t.id == *chosen) return themeNameIn(t, lang);
+    return defaultName;
+}
+
+tk::WidgetPtr ThemePreview::build(tk::BuildContext& ctx) const {
+    const bool dark = tk::Theme::of(ctx).colorScheme.brightness == tk::Brightness::dark;
+    const Look look = previewLook(theme, dark);
+    const MerStyle style = MerStyle::from(theme);
+    const tk::Color ground(look.ground);
+    const tk::Color vivid(look.vivid);
+    const tk::Gradient glow = tk::Gradient::radial(tk::Alignment{0, -0.5}, 1.0,
+                                                   {overGround(vivid, 0.85, ground), overGround(vivid, 0.18, ground), ground},
+                                                   {0, 0.6, 1});
+    return tk::Semantics(
+        {.excludeSemantics = true,
+         .child = tk::SizedBox(
+             {.width = 84,
+              .height = 62,
+              .child = tk::ShapedBox(
+                  {.shape = style.box(18, tk::BorderSide{.color = tk::Color(look.hair)}),
+                   .color = ground,
+                   .gradient = glow,
+                   .clip = true,
+                   .child = tk::Stack(
+                       {.fit = tk::StackFit::expand,
+                        .children = {tk::CustomPaint({.painter = std::make_shared<PatternPainter>(
+                                                          theme.pattern, tk::Color(look.title).withOpacity(0.22), 1.0, 0.0)}),
+                                     tk::Positioned({.bottom = 9,
+                                                     .start = 9,
+                                                     .child = tk::ShapedBox({.shape = style.pill(13),
+                                                                             .color = tk::Color(look.loud),
+                                                                             .child = tk::SizedBox({.width = 32, .height = 13})})})}})})})});
+}
+
+tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
+    AppController& app = AppScope::of(ctx);
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString lang = L10nX::lang(ctx);
+    const QString activeId = app.activeTheme().id;
+    const bool hasCar = app.currentVehicle().has_value();
+    const ThemeDef catalogDefault = app.catalog().bundle().defaultTheme();
+    std::vector<tk::WidgetPtr> list;
+
+    // 1. Brightness.
+    const QString mode = app.themeMode() == u"light" || app.themeMode() == u"dark" ? app.themeMode() : QStringLiteral("system");
+    list.push_back(galleryHeading(ctx, l.themeMode()));
+    list.push_back(tk::SegmentedButton<QString>(
+        {.segments = {{.value = QStringLiteral("system"), .label = l.themeModeSystem()},
+                      {.value = QStringLiteral("light"), .label = l.themeModeLight(), .icon = tk::Icon(merIcon(0xE518))},
+                      {.value = QStringLiteral("dark"), .label = l.themeModeDark(), .icon = tk::Icon(merIcon(0xE51C))}},
+         .selected = {mode},
+         .onSelectionChanged =
+             [ref = ctx.ref()](const std::set<QString>& chosen) {
+                 if (!ref || chosen.empty()) return;
+                 rt::spawn(AppScope::read(*ref).setThemeMode(*chosen.begin()));
+             },
+         .keyPrefix = QStringLiteral("theme-mode"),
+         .key = "theme-mode"}));
+
+    // 2. The theme maker.
+    list.push_back(SectionCard({.child = tk::Row({.spacing = 12,
+                                                  .children = {LeadingTile({.icon = merIcon(0xE40A)}),
+                                                               tk::Expanded({.child = tk::Column(
+                                                                                 {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                  .mainAxisSize = tk::MainAxisSize::min,
+                                                                                  .children = {tk::Text(l.themeMakerOpen(), {.style = theme.textTheme.titleSmall}),
+                                                                                               tk::Text(l.themeMakerOpenSub(), {.style = theme.textTheme.bodySmall})}})}),
+                                                               tk::Icon(galleryChevron())}}),
+                                .onTap = [ref = ctx.ref()] {
+                                    if (ref) openPage(*ref, ThemeMakerScreen());
+                                },
+                                .key = "theme-make"}));
+
+    // 3. Suggestions for the car.
+    if (hasCar) {
+        const std::vector<NamedSuggestion> suggestions = suggestionsFor(ctx, app);
+        if (!suggestions.empty()) {
+            list.push_back(galleryHeading(ctx, l.themeSugList()));
+            std::vector<tk::WidgetPtr> strip;
+            for (const NamedSuggestion& s : suggestions) {
+                const ThemeRecipe recipe = s.recipe;
+                strip.push_back(tk::GestureDetector(
+                    {.onTap = [ref = ctx.ref(), recipe] {
+                         if (ref) openPage(*ref, ThemeMakerScreen({.recipe = recipe}));
+                     },
+                     .child = tk::SizedBox({.width = 96,
+                                            .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                                                 .spacing = 6,
+                                                                 .children = {ThemePreview(recipe.toTheme(QStringLiteral("suggested"))),
+                                                                              tk::Text(recipe.name, {.style = theme.textTheme.bodySmall,
+                                                                                                     .textAlign = tk::TextAlign::center,
+                                                                                                     .maxLines = 2,
+                                                                                                     .overflow = tk::TextOverflow::ellipsis})}})}),
+                     .key = "suggest-" + s.id}));
+            }
+            list.push_back(tk::Wrap({.spacing = 10, .runSpacing = 10, .children = std::move(strip)}));
+        }
+    }
+
+    // 4. The user's own themes.
+    const std::vector<ThemeDef> own = app.hooks().ownThemes ? app.hooks().ownThemes() : std::vector<ThemeDef>{};
+    if (!own.empty()) {
+        list.push_back(galleryHeading(ctx, l.themeMine()));
+        for (const ThemeDef& t : own) {
+            const QString id = t.id;
+            const QString name = themeNameIn(t, lang);
+            const ThemeDef copy = t;
+            list.push_back(SectionCard(
+                {.child = tk::Row({.spacing = 12,
+                                   .children = {ThemePreview(t),
+                                                tk::Expanded({.child = tk::Text(name, {.style = theme.textTheme.titleSmall})}),
+                                                tk::IconButton({.icon = tk::Icon(merIcon(0xE3C9)),
+                                                                .onPressed =
+                                                                    [ref = ctx.ref(), copy, name] {
+                                                                        if (!ref) return;
+                                                                        openPage(*ref, ThemeMakerScreen({.recipe = ThemeRecipe::read(copy, name),
+                                                                                                         .editId = copy.id.mid(3)}));
+                                                                    },
+                                                                .tooltip = l.themeEdit(),
+                                                                .key = "theme-edit-" + id}),
+                                                selectionMark(ctx, id == activeId)}}),
+                 .onTap = [ref = ctx.ref(), id] {
+                     if (ref) rt::spawn(AppScope::read(*ref).setTheme(id));
+                 },
+                 .key = "theme-" + id}));
+        }
+    }
+
+    // 5. One theme per car.
+    list.push_back(tk::SwitchListTile({.value = app.themePerCar(),
+                                       .onChanged =
+                                           [ref = ctx.ref()](bool on) {
+                                               if (ref) rt::spawn(AppScope::read(*ref).setThemePerCar(on));
+                                           },
+                                       .title = tk::Text(l.themePerCar()),
+                                       .subtitle = tk::Text(l.themePerCarSub()),
+                                       .key = "theme-per-car"}));
+
+    // 6. The car screen's theme.
+    list.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE333)),
+                                 .title = tk::Text(l.themeCarScreen()),
+                                 .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                         .mainAxisSize = tk::MainAxisSize::min,
+                                                         .children = {tk::Text(carScreenThemeName(app, lang, l.themeDefaultBadge()),
+                                                                               {.key = "theme-car-screen-name"}),
+                                                                      tk::Text(l.themeCarScreenSub())}}),
+                                 .trailing = tk::Icon(galleryChevron()),
+                                 .onTap = [ref = ctx.ref()] { rt::spawn(pickCarTheme(ref)); },
+                                 .key = "theme-car-screen"}));
+
+    // 7. The catalog's themes for the car.
+    list.push_back(galleryHeading(ctx, l.themeAvailable()));
+    for (const ThemeDef& t : app.availableThemes()) {
+        const QString id = t.id;
+        QString name = themeNameIn(t, lang);
+        if (name.isEmpty()) name = t.id;
+        std::vector<tk::WidgetPtr> marks{Tones(t, false), Tones(t, true)};
+        if (t.id == catalogDefault.id) marks.push_back(TagChip({.label = l.themeDefaultBadge()}));
+        if (t.highContrast) marks.push_back(TagChip({.label = l.themeHighContrast(), .icon = merIcon(0xEB37)}));
+        if (t.motion == u"calm") marks.push_back(TagChip({.label = l.themeMotionCalm()}));
+        if (t.motion == u"lively") marks.push_back(TagChip({.label = l.themeMotionLively()}));
+        list.push_back(SectionCard(
+            {.child = tk::Row({.spacing = 12,
+                               .children = {ThemePreview(t),
+                                            tk::Expanded({.child = tk::Column(
+                                                              {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                               .mainAxisSize = tk::MainAxisSize::min,
+                                                               .spacing = 6,
+                                                               .children = {tk::Text(name, {.style = theme.textTheme.titleSmall}),
+                                                                            tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(marks)})}})}),
+                                            selectionMark(ctx, id == activeId)}}),
+             .onTap = [ref = ctx.ref(), id] {
+                 if (ref) rt::spawn(AppScope::read(*ref).setTheme(id));
+             },
+             .key = "theme-" + id}));
+    }
+
+    // 8. Back to the default.
+    list.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
+                                .child = tk::Align({.alignment = tk::Alignment::centerStart(),
+                                                    .child = tk::OutlinedButton({.onPressed =
+                                                                                     [ref = ctx.ref()] {
+                                                                                         if (ref) rt::spawn(AppScope::read(*ref).restoreDefaultTheme());
+                                                                                     },
+                                                                                 .icon = tk::Icon(merIcon(0xE042), {.size = 18}),
+                                                                                 .child = tk::Text(l.themeRestoreDefault()),
+                                                                                 .key = "theme-restore"})})}));
+
+    // 9. Interface sounds.
+    const bool hasSound = app.themeHasSound();
+    list.push_back(tk::SwitchListTile({.value = app.uiSounds(),
+                                       .onChanged =
+                                           [ref = ctx.ref()](bool on) {
+                                               if (ref) rt::spawn(AppScope::read(*ref).setUiSounds(on));
+                                           },
+                                       .title = tk::Text(l.soundsTitle()),
+                                       .subtitle = tk::Text(hasSound ? l.soundsHint() : l.soundsNone()),
+                                       .key = "theme-sounds"}));
+    if (hasSound)
+        list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                  .child = tk::TextButton({.onPressed =
+                                                               [ref = ctx.ref()] {
+                                                                   if (!ref) return;
+                                                                   rt::spawn(playPreview(&AppScope::read(*ref)));
+                                                               },
+                                                           .icon = tk::Icon(merIcon(0xE050), {.size = 18}),
+                                                           .child = tk::Text(l.soundsPreview()),
+                                                           .key = "theme-sound-preview"})}));
+
+    // 10. Notes and the alert colours no theme changes.
+    list.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 4, .top = 12, .end = 4},
+                                .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                     .mainAxisSize = tk::MainAxisSize::min,
+                                                     .spacing = 8,
+                                                     .children = {tk::Text(l.themeAppliesNote(), {.style = theme.textTheme.bodySmall}),
+                                                                  tk::Text(l.themeMotionNote(), {.style = theme.textTheme.bodySmall}),
+                                                                  tk::Wrap({.spacing = 6,
+                                                                            .runSpacing = 6,
+                                                                            .children = {UrgencyChip({.urgency = QStringLiteral("info")}),
+                                                                                         UrgencyChip({.urgency = QStringLiteral("check_soon")}),
+                                                                                         UrgencyChip({.urgency = QStringLiteral("urgent")}),
+                                                                                         UrgencyChip({.urgency = QStringLiteral("stop_safely")})}})}})}));
+
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.themeTitle())}),
+                         .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12), .children = std::move(list)})});
+}
+
+}  // namespace mer
