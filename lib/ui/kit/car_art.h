@@ -10,6 +10,12 @@
 
 namespace mer {
 
+class MerLook;
+
+// The colour of a drawn car body in a look: a dark look's black taken 72 % of
+// the way toward white, else the title colour taken 30 % toward the ground.
+quint32 carBody(const MerLook& look);
+
 struct CarArtArgs {
     std::optional<QString> bodyStyle;  // "sedan", "suv", ...; others draw the sedan
     quint32 color = 0xFF9AA3B5;        // the body colour, ARGB
