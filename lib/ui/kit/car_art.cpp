@@ -2,7 +2,10 @@
 
 #include "lib/core/carart/car_art.h"
 #include "lib/ui/kit/look.h"
+#include "toolkit/controls/layout.h"
 #include "toolkit/pictures/pictures.h"
+
+#include <algorithm>
 
 namespace mer {
 
@@ -12,11 +15,23 @@ quint32 carBody(const MerLook& look) {
 }
 
 tk::WidgetPtr CarArt::build(tk::BuildContext& /*ctx*/) const {
+    // The drawing is scaled to fit the space it is given (both ways) and
+    // stands on its bottom edge.
+    const QString svg = carArtSvg(args.bodyStyle, args.color);
+    const QString label = args.label;
     return tk::Directionality(
         {.textDirection = tk::TextDirection::ltr,
-         .child = tk::Align({.alignment = tk::Alignment::bottomCenter(),
-                             .child = tk::SvgPicture::string(carArtSvg(args.bodyStyle, args.color),
-                                                             {.fit = tk::BoxFit::contain, .semanticLabel = args.label})})});
+         .child = tk::LayoutBuilder([svg, label](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+             constexpr double kWidth = 400, kHeight = 160;
+             const bool boundedHeight = c.maxHeight > 0 && c.maxHeight < 1e6;
+             double scale = c.maxWidth > 0 ? c.maxWidth / kWidth : 1;
+             if (boundedHeight) scale = std::min(scale, c.maxHeight / kHeight);
+             return tk::Align({.alignment = tk::Alignment::bottomCenter(),
+                               .child = tk::SvgPicture::string(svg, {.width = kWidth * scale,
+                                                                     .height = kHeight * scale,
+                                                                     .fit = tk::BoxFit::contain,
+                                                                     .semanticLabel = label})});
+         })});
 }
 
 }  // namespace mer

@@ -2,7 +2,8 @@
 // The drawn side view of a car in a body colour: the fallback picture of the
 // home card, the leading picture of the picker's model tiles, the car of the
 // start and theme screens. Always laid out left to right, so the car faces
-// the same way in every language.
+// the same way in every language. Fills the space it is given, scaled to fit
+// it both ways and standing on its bottom edge.
 #include "toolkit/tk.h"
 
 #include <QString>

@@ -205,9 +205,11 @@ private:
         return tk::Text(text, {.style = tk::Theme::of(context).textTheme.titleMedium});
     }
 
+    // A scrolling column of the step's parts (every part built: the lists are short).
     static tk::WidgetPtr list(std::vector<tk::WidgetPtr> children) {
-        return tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
-                             .children = std::move(children)});
+        return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
+                                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                               .children = std::move(children)})});
     }
 
     static tk::WidgetPtr gap(double h) { return tk::SizedBox({.height = h}); }
@@ -253,8 +255,7 @@ private:
             if (!results.empty()) children.push_back(gap(8));
             for (const CarModel* m : results) children.push_back(modelTile(context, *m, QStringLiteral("result"), true));
         }
-        children.push_back(gap(16));
-        children.push_back(unknownButton(context));
+        addUnknown(context, children);
         return list(std::move(children));
     }
 
@@ -277,7 +278,7 @@ private:
     tk::WidgetPtr modelStep(tk::BuildContext& context) {
         const AppLocalizations& l = L10nX::l(context);
         const QString lang = L10nX::lang(context);
-        if (!make_) return list({unknownButton(context)});  // a model whose make left the catalog
+        if (!make_) return onlyUnknown(context);  // a model whose make left the catalog
         const auto& all = bundle().modelsOf(make_->id);
         const QString folded = foldSearch(query_);
         std::vector<const CarModel*> models;
@@ -297,8 +298,7 @@ private:
         children.push_back(gap(8));
         if (models.empty()) children.push_back(tk::Text(l.pickNoResults(), {.key = QStringLiteral("picker-no-results")}));
         for (const CarModel* m : models) children.push_back(modelTile(context, *m, QStringLiteral("model"), false));
-        children.push_back(gap(16));
-        children.push_back(unknownButton(context));
+        addUnknown(context, children);
         return list(std::move(children));
     }
 
@@ -375,16 +375,17 @@ private:
 
     tk::WidgetPtr yearStep(tk::BuildContext& context) {
         const AppLocalizations& l = L10nX::l(context);
-        if (!model_) return list({unknownButton(context)});
+        if (!model_) return onlyUnknown(context);
         std::vector<tk::WidgetPtr> chips;
         for (const qint64 y : offeredYears(bundle(), model_->id))
             chips.push_back(tk::ChoiceChip({.label = QString::number(y),
                                             .selected = year_ == y,
                                             .onSelected = [this, y](bool) { pickYear(y); },
                                             .key = QStringLiteral("year-") + QString::number(y)}));
-        return list({modelImage(context), heading(context, l.pickChooseYear()), gap(8),
-                     tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}),
-                     gap(16), unknownButton(context)});
+        std::vector<tk::WidgetPtr> children{modelImage(context), heading(context, l.pickChooseYear()), gap(8),
+                                            tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})};
+        addUnknown(context, children);
+        return list(std::move(children));
     }
 
     void pickYear(qint64 y) {
@@ -398,11 +399,10 @@ private:
 
     tk::WidgetPtr variantStep(tk::BuildContext& context) {
         const AppLocalizations& l = L10nX::l(context);
-        if (!model_) return list({unknownButton(context)});
+        if (!model_) return onlyUnknown(context);
         std::vector<tk::WidgetPtr> children{modelImage(context), heading(context, l.pickChooseVariant()), gap(8)};
         for (const Variant* v : variantsForYear(bundle(), model_->id, year_)) children.push_back(variantCard(context, *v));
-        children.push_back(gap(16));
-        children.push_back(unknownButton(context));
+        addUnknown(context, children);
         return list(std::move(children));
     }
 
@@ -439,16 +439,23 @@ private:
 
     // --- unknown --------------------------------------------------------------
 
-    tk::WidgetPtr unknownButton(tk::BuildContext& context) {
+    // The way out for a car the catalog lacks, at the end of the catalog steps.
+    void addUnknown(tk::BuildContext& context, std::vector<tk::WidgetPtr>& children) {
         const AppLocalizations& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
-        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                           .mainAxisSize = tk::MainAxisSize::min,
-                           .spacing = 6,
-                           .children = {tk::OutlinedButton({.onPressed = [this] { goUnknown(); },
-                                                            .child = tk::Text(l.pickUnknownVariant()),
-                                                            .key = QStringLiteral("unknown-variant")}),
-                                        tk::Text(l.pickUnknownHint(), {.style = theme.textTheme.bodySmall})}});
+        children.push_back(gap(16));
+        children.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                      .child = tk::OutlinedButton({.onPressed = [this] { goUnknown(); },
+                                                                   .child = tk::Text(l.pickUnknownVariant()),
+                                                                   .key = QStringLiteral("unknown-variant")})}));
+        children.push_back(gap(6));
+        children.push_back(tk::Text(l.pickUnknownHint(), {.style = theme.textTheme.bodySmall}));
+    }
+
+    tk::WidgetPtr onlyUnknown(tk::BuildContext& context) {
+        std::vector<tk::WidgetPtr> children;
+        addUnknown(context, children);
+        return list(std::move(children));
     }
 
     void goUnknown() {
@@ -580,17 +587,12 @@ private:
                                              .child = tk::Text(l.save()),
                                              .key = QStringLiteral("vehicle-save")}));
 
-        return tk::Form({.autovalidateMode = tk::AutovalidateMode::disabled,
-                         .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
-                                                .children = [&] {
-                                                    std::vector<tk::WidgetPtr> spaced;
-                                                    for (auto& c : children) {
-                                                        spaced.push_back(std::move(c));
-                                                        spaced.push_back(gap(10));
-                                                    }
-                                                    return spaced;
-                                                }()}),
-                         .key = form_});
+        std::vector<tk::WidgetPtr> spaced;
+        for (auto& c : children) {
+            spaced.push_back(std::move(c));
+            spaced.push_back(gap(10));
+        }
+        return tk::Form({.autovalidateMode = tk::AutovalidateMode::disabled, .child = list(std::move(spaced)), .key = form_});
     }
 
     static std::optional<qint64> wholeNumber(const QString& text) {
