@@ -106,6 +106,27 @@ TEST_F(PickerTest, WalksMakeModelYearVariantDetailsAndSavesTheCar) {
     EXPECT_FALSE(h.app->units().miles(v.id));
 }
 
+TEST_F(PickerTest, MilesAreTypedAndKilometresSavedThenTheCarKeepsTheUnit) {
+    keepCatalog(h, smallCatalog());
+    h.start();
+    h.service.offline = true;
+    h.run(h.app->units().set(std::nullopt, true));  // miles chosen before the car exists
+    mount(t, h, Blank{});
+    result.emplace(track(tk::Navigator::push<bool>(t.first(find::byType<Blank>()), tk::pageRoute<bool>(mer::VehiclePickerScreen{}))));
+    t.pump();
+    walkToDetails();
+    t.enterText(find::byKey("vehicle-odometer"), "100");
+    tapAndPump("vehicle-save");
+    t.pump();
+    t.pump();
+    ASSERT_TRUE(result->done());
+    ASSERT_EQ(h.app->vehicles().size(), 1u);
+    const mer::Vehicle& v = h.app->vehicles().front();
+    EXPECT_EQ(v.odometerKm, mer::MerUnits::milesToKm(100));
+    EXPECT_TRUE(h.app->units().miles(v.id));
+    EXPECT_FALSE(h.app->units().miles(std::nullopt));
+}
+
 TEST_F(PickerTest, BackStepsBackAndClearsTheChoiceOfTheStepLeft) {
     open();
     walkToDetails();
