@@ -2,13 +2,20 @@
 // The drawn side view of a car in a body colour: the fallback picture of the
 // home card, the leading picture of the picker's model tiles, the car of the
 // start and theme screens. Always laid out left to right, so the car faces
-// the same way in every language.
+// the same way in every language. Fills the space it is given, scaled to fit
+// it both ways and standing on its bottom edge.
 #include "toolkit/tk.h"
 
 #include <QString>
 #include <optional>
 
 namespace mer {
+
+class MerLook;
+
+// The colour of a drawn car body in a look: a dark look's black taken 72 % of
+// the way toward white, else the title colour taken 30 % toward the ground.
+quint32 carBody(const MerLook& look);
 
 struct CarArtArgs {
     std::optional<QString> bodyStyle;  // "sedan", "suv", ...; others draw the sedan
