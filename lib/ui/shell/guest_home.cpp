@@ -15,6 +15,7 @@
 #include "toolkit/controls/layout.h"
 #include "toolkit/paint/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mer {
@@ -36,25 +37,36 @@ public:
                          const MerLook look = MerLook::of(c);
                          const auto odometer = qint64(std::llround(p * double(kSampleOdometer)));
                          return tk::Column(
-                             {.crossAxisAlignment = tk::CrossAxisAlignment::center,
-                              .spacing = 10,
+                             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                              .mainAxisSize = tk::MainAxisSize::min,
                               .children = {
-                                  tk::Text(l.guestHero(), {.style = {.fontSize = 30, .fontWeight = 700, .color = look.title()},
-                                                           .textAlign = tk::TextAlign::center}),
-                                  TagChip({.label = l.guestSample(), .icon = merIcon(MerIcons::sample), .selected = false}),
+                                  // Room for two lines, so a narrow window keeps the heading whole.
+                                  tk::SizedBox({.height = 100,
+                                                .child = tk::Center(tk::Text(l.guestHero(), {.style = {.fontSize = 30, .fontWeight = 700, .color = look.title()},
+                                                                                             .textAlign = tk::TextAlign::center,
+                                                                                             .maxLines = 2}))}),
+                                  tk::SizedBox({.height = 10}),
+                                  tk::Center(TagChip({.label = l.guestSample(), .icon = merIcon(MerIcons::sample), .selected = false})),
+                                  tk::SizedBox({.height = 10}),
                                   tk::SizedBox(
                                       {.height = 220,
                                        .child = ThemePattern(
                                            {.color = look.accent().withOpacity(0.10),
                                             .child = tk::Opacity(
                                                 {.opacity = p,
-                                                 .child = tk::Stack({.alignment = tk::Alignment::center(),
-                                                                     .fit = tk::StackFit::expand,
-                                                                     .children = {tk::Center(GlowDisc({.size = 190})),
-                                                                                  tk::Padding({.padding = tk::EdgeInsets::symmetric(36, 40),
-                                                                                               .child = CarArt({.bodyStyle = QStringLiteral("sedan"),
-                                                                                                                .color = carBodyOf(look).argb,
-                                                                                                                .label = l.dashCarDrawing()})})}})})})}),
+                                                 .child = tk::Center(tk::Directionality(
+                                                     {.textDirection = tk::TextDirection::ltr,
+                                                      .child = tk::SizedBox(
+                                                          {.width = 300,
+                                                           .height = 220,
+                                                           .child = tk::Stack(
+                                                               {.children = {tk::Positioned({.left = 55, .top = 15, .width = 190, .height = 190,
+                                                                                             .child = GlowDisc({.size = 190})}),
+                                                                             tk::Positioned({.left = 5, .top = 80, .width = 290, .height = 130,
+                                                                                             .child = CarArt({.bodyStyle = QStringLiteral("sedan"),
+                                                                                                              .color = carBodyOf(look).argb,
+                                                                                                              .label = l.dashCarDrawing()})})}})})}))})})}),
+                                  tk::SizedBox({.height = 10}),
                                   tk::Text(l.unitKm(fmtNumber(c, odometer)),
                                            {.style = {.fontSize = 38, .fontWeight = 700, .color = look.title()},
                                             .textAlign = tk::TextAlign::center,
@@ -72,19 +84,21 @@ public:
         return Panel(
             {.child = tk::Column(
                  {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                  .spacing = 12,
+                  .mainAxisSize = tk::MainAxisSize::min,
                   .children = {
-                      tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceAround,
+                      tk::SizedBox({.height = 150, .child = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceAround,
                                .crossAxisAlignment = tk::CrossAxisAlignment::start,
                                .children = {Gauge({.fraction = 0.62, .value = fmtNumber(ctx, 410), .label = l.homeGaugeRange(),
                                                    .unit = l.kmShort(), .size = 112, .key = "guest-gauge-range"}),
                                             Gauge({.fraction = 0.24, .value = fmtNumber(ctx, 1200), .label = l.guestStatNext(),
-                                                   .unit = l.kmShort(), .size = 112, .key = "guest-gauge-oil"})}}),
-                      tk::Row({.spacing = 10,
+                                                   .unit = l.kmShort(), .size = 112, .key = "guest-gauge-oil"})}})}),
+                      tk::SizedBox({.height = 12}),
+                      tk::SizedBox({.height = 118, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10,
                                .children = {tk::Expanded(InfoTile({.icon = merIcon(MerIcons::oil), .label = l.guestStatFuel(),
                                                                    .value = l.fuelValue(QStringLiteral("8.9")), .key = "guest-fuel"})),
                                             tk::Expanded(InfoTile({.icon = merIcon(0xEF6E), .label = l.guestStatCost(),
-                                                                   .value = ltrIsolate(QStringLiteral("95,000 IQD")), .key = "guest-cost"}))}}),
+                                                                   .value = ltrIsolate(QStringLiteral("95,000 IQD")), .key = "guest-cost"}))}})}),
+                      tk::SizedBox({.height = 12}),
                       tk::Text(l.guestHeroNote(), {.style = theme.textTheme.bodySmall, .textAlign = tk::TextAlign::center}),
                   }})});
     }
@@ -115,9 +129,9 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
         const QString id = QString::fromLatin1(t.id);
         if (control.isOff(id)) continue;
         const QString label = t.label;
-        tiles.push_back(SectionCard({.child = tk::Row({.spacing = 10,
+        tiles.push_back(SectionCard({.child = tk::SizedBox({.height = 46, .child = tk::Row({.spacing = 10,
                                                        .children = {LeadingTile({.icon = merIcon(t.glyph), .size = 34}),
-                                                                    tk::Expanded(tk::Text(label, {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis}))}}),
+                                                                    tk::Expanded(tk::Text(label, {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis}))}})}),
                                      .onTap = [ref, label] {
                                          if (!ref) return;
                                          rt::spawn([](tk::ContextRef r, QString title) -> rt::Task<void> {
@@ -128,7 +142,20 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
                                      .padding = tk::EdgeInsets::all(12),
                                      .key = "tool-" + id}));
     }
-    return tk::Grid({.minTileWidth = 150, .maxColumns = 4, .spacing = 8, .runSpacing = 0, .children = std::move(tiles)});
+    // Rows of equal flexible cells: as many columns of at least 150 as the
+    // window gives (one to four).
+    const double width = tk::MediaQuery::of(ctx).width - 32;
+    const int columns = std::clamp(int((width + 8) / 158), 1, 4);
+    std::vector<tk::WidgetPtr> rows;
+    for (std::size_t i = 0; i < tiles.size(); i += std::size_t(columns)) {
+        std::vector<tk::WidgetPtr> cells;
+        for (int k = 0; k < columns; ++k) {
+            const std::size_t j = i + std::size_t(k);
+            cells.push_back(tk::Expanded(j < tiles.size() ? tiles[j] : tk::WidgetPtr(tk::SizedBox::shrink())));
+        }
+        rows.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 8, .children = std::move(cells)}));
+    }
+    return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .children = std::move(rows)});
 }
 
 struct Feature {
@@ -164,7 +191,8 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
     const auto ref = ctx.ref();
     std::vector<tk::WidgetPtr> list{
         // The walkie strip stands first; it shows nothing on this build.
-        tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = SampleCar(), .key = "guest-sample"}),
+        // A fixed height, so the list never squeezes the drawing.
+        tk::SizedBox({.height = 456, .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = SampleCar()}), .key = "guest-sample"}),
         tk::FilledButton({.onPressed = [ref] {
                               if (ref) rt::spawn(openVehiclePicker(ref));
                           },

@@ -79,7 +79,7 @@ tk::WidgetPtr MerNavBar::build(tk::BuildContext& context) const {
                                                      .child = tk::ShapedBox({.shape = tk::ShapeBorder::stadium(),
                                                                              .color = look.accent().withAlpha(46)})});
                                             }}),
-                 tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = cells}),
+                 tk::Positioned::fill(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = cells})),
              }});
     });
 

@@ -5,6 +5,7 @@
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/garage.h"
+#include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLayout>
 #include <QSet>
 
 namespace shell_test {
@@ -31,6 +33,32 @@ public:
 };
 std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
 
+// Draws the tree offscreen, letting the layout settle over several frames
+// (rows whose size is known only after a first layout).
+QImage settledImage(tk::WidgetPtr root, QSize size) {
+    tk::qt::installFonts();
+    rt::FakeClock clock;
+    // The window has its size before the screen is first built.
+    tk::qt::Host host(tk::SizedBox::shrink(), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    host.drawFrame();
+    host.setRoot(std::move(root));
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+    QCoreApplication::processEvents();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    return img;
+}
+
 class ShellRender : public ShellTest {
 public:
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}) {
@@ -43,7 +71,7 @@ public:
                                                                        .themeMode = tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()})}));
-        const QImage img = tk::qt::renderToImage(root, size);
+        const QImage img = settledImage(root, size);
         const QString path = QStringLiteral("%1/shell-%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
         ASSERT_TRUE(img.save(path)) << path.toStdString();
         QSet<QRgb> colours;
@@ -61,7 +89,8 @@ public:
 
 TEST_F(ShellRender, GuestHomeShell) {
     start();
-    for (const char* lang : {"en", "ar"}) render("guest", mer::HomeShell(), lang, {420, 1600});
+    for (const char* lang : {"en", "ar"}) render("guest", mer::HomeShell(), lang, {420, 2700});
+    render("guestonly", tk::Scaffold({.body = mer::GuestHome()}), "en", {420, 2700});
 }
 
 TEST_F(ShellRender, ShellWithACarAndTheGarageSheet) {
