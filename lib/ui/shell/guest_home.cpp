@@ -129,9 +129,9 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
         const QString id = QString::fromLatin1(t.id);
         if (control.isOff(id)) continue;
         const QString label = t.label;
-        tiles.push_back(SectionCard({.child = tk::SizedBox({.height = 46, .child = tk::Row({.spacing = 10,
+        tiles.push_back(SectionCard({.child = tk::Row({.spacing = 10,
                                                        .children = {LeadingTile({.icon = merIcon(t.glyph), .size = 34}),
-                                                                    tk::Expanded(tk::Text(label, {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis}))}})}),
+                                                                    tk::Expanded(tk::Text(label, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}))}}),
                                      .onTap = [ref, label] {
                                          if (!ref) return;
                                          rt::spawn([](tk::ContextRef r, QString title) -> rt::Task<void> {

@@ -29,7 +29,7 @@ class TabStandIn : public tk::StatelessWidget {
 public:
     explicit TabStandIn(QString title, tk::Key key = {}) : tk::StatelessWidget(std::move(key)), title(std::move(title)) {}
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        return tk::Center(tk::Text(title, {.style = tk::Theme::of(ctx).textTheme.titleMedium}));
+        return tk::Center(tk::Text(title, {.style = tk::Theme::of(ctx).textTheme.titleMedium, .maxLines = 1, .softWrap = false}));
     }
     QString title;
 };
