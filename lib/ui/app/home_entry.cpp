@@ -1,9 +1,9 @@
 #include "lib/ui/app/first_screens.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/shell/home_shell.h"
 
 namespace mer {
 
-tk::WidgetPtr homeShellPage() { return PlaceholderPage({.title = QStringLiteral("Mervane"), .key = "home-shell"}); }
+tk::WidgetPtr homeShellPage() { return HomeShell(); }
 
 }  // namespace mer

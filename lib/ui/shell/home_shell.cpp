@@ -1,0 +1,373 @@
+#include "lib/ui/shell/home_shell.h"
+
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/settings/settings_tab.h"
+#include "lib/ui/shell/garage.h"
+#include "lib/ui/shell/guest_home.h"
+#include "lib/ui/shell/mer_icons.h"
+#include "lib/ui/shell/nav_bar.h"
+#include "lib/ui/shell/notifications_nudge.h"
+#include "lib/ui/shell/shell_services.h"
+
+#include <optional>
+
+namespace mer {
+namespace {
+
+// The body of a tab whose screen belongs to a later part of the program:
+// its title, centred.
+class TabStandIn : public tk::StatelessWidget {
+public:
+    explicit TabStandIn(QString title, tk::Key key = {}) : tk::StatelessWidget(std::move(key)), title(std::move(title)) {}
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        return tk::Center(tk::Text(title, {.style = tk::Theme::of(ctx).textTheme.titleMedium, .maxLines = 1, .softWrap = false}));
+    }
+    QString title;
+};
+
+// The home tab: the guest home while there is no car and no account, else
+// the owner's home (a later part of the program).
+class HomeTabStandIn : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        AppController& app = AppScope::of(ctx);
+        const auto& user = app.user();
+        if (!app.currentVehicle() && (!user || user->isGuest)) return GuestHome();
+        return TabStandIn(L10nX::l(ctx).navHome());
+    }
+};
+
+const char* usageSection(int tab) {
+    static constexpr const char* kSections[HomeShell::kTabCount] = {"owner.home", "owner.log", "owner.centers", "owner.codes",
+                                                                    "owner.settings"};
+    return kSections[tab];
+}
+
+class HomeShellState;
+HomeShellState* liveShell = nullptr;
+
+class HomeShellState : public tk::State<HomeShell> {
+public:
+    int tab() const { return tab_; }
+
+    void initState() override {
+        liveShell = this;
+        visibility_ = &tk::detail::elementOf(context()).binding().visibilityNotifier();
+        visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
+        wasVisible_ = tk::detail::elementOf(context()).binding().visible();
+        addPostFrameCallback([this] { rt::spawn(startSequence()); });
+    }
+
+    void dispose() override {
+        if (visibility_) visibility_->removeListener(visibilityListener_);
+        if (liveShell == this) liveShell = nullptr;
+    }
+
+    // Switches to the tab when it differs from the current one.
+    void open(int tab) {
+        if (!mounted() || tab == tab_ || tab < 0 || tab >= HomeShell::kTabCount) return;
+        setState([&] { tab_ = tab; });
+    }
+
+    // The app tour over the shell, given the tab switcher.
+    rt::Task<void> guide() {
+        auto alive = token();
+        if (!mounted()) co_return;
+        const tk::ContextRef ref = context().ref();
+        const ShellServices& services = ShellScope::of(context());
+        std::function<void(int)> switcher = [this, alive](int tab) {
+            if (alive) open(tab);
+        };
+        if (services.showGuideTour) {
+            auto tour = services.showGuideTour(ref, switcher);
+            co_await std::move(tour);
+        } else {
+            auto tour = tk::Navigator::push(context(), tk::pageRoute(PlaceholderPage({.title = L10nX::l(context()).trnGuide()})));
+            co_await std::move(tour);
+            if (alive) open(HomeShell::home);
+        }
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppController& app = AppScope::of(ctx);
+        const auto& l = L10nX::l(ctx);
+        if (usage_.changeTo(QString::fromLatin1(usageSection(tab_)))) rt::spawn(app.usage().open(QString::fromLatin1(usageSection(tab_))));
+
+        tk::WidgetPtr leading;
+        if (tab_ == HomeShell::home && !shellControl(ctx).isOff(QStringLiteral("emergency"))) {
+            const auto ref = ctx.ref();
+            leading = tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::emergency)),
+                                      .onPressed = [ref] {
+                                          if (ref) rt::spawn(openEmergency(ref));
+                                      },
+                                      .tooltip = l.emergencyButton(),
+                                      .key = "home-emergency"});
+        }
+
+        std::vector<tk::WidgetPtr> actions;
+        if (app.syncing()) {
+            actions.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(14, 0),
+                                           .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 20, .key = "sync-running"})}));
+        } else {
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::sync)),
+                                              .onPressed = [&app] { rt::spawn(app.syncAll()); },
+                                              .tooltip = l.syncNow(),
+                                              .key = "sync-now"}));
+        }
+
+        std::vector<tk::WidgetPtr> body;
+        if (!app.online()) body.push_back(offlineStrip(ctx));
+        body.push_back(tk::Expanded(tk::IndexedStack({.index = tab_, .children = tabs_})));
+
+        return tk::Scaffold({.appBar = tk::AppBar({.leading = leading,
+                                                   .automaticallyImplyLeading = false,
+                                                   .title = title(ctx, app),
+                                                   .actions = std::move(actions)}),
+                             .body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(body)}),
+                             .bottomNavigationBar = MerNavBar({.index = tab_,
+                                                               .onTap = [this](int i) { setState([&] { tab_ = i; }); },
+                                                               .items = navItems(l)})});
+    }
+
+    void didChangeDependencies() override {
+        // The tab contents are made once and kept, so each keeps its state.
+        if (!tabs_.empty()) return;
+        tabs_ = {HomeTabStandIn(), LogTabStandIn(), CentersStandIn(), CodeStandIn(), SettingsTab()};
+    }
+
+private:
+    // Stand-ins that read their titles in the current language.
+    struct LogTabStandIn : tk::StatelessWidget {
+        tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).logTitle()); }
+    };
+    struct CentersStandIn : tk::StatelessWidget {
+        tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).centersTitle()); }
+    };
+    struct CodeStandIn : tk::StatelessWidget {
+        tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).codeTitle()); }
+    };
+
+    static rt::Task<void> openEmergency(tk::ContextRef ref) {
+        if (!ref) co_return;
+        auto page = tk::Navigator::push(*ref, tk::pageRoute(PlaceholderPage({.title = L10nX::l(*ref).emergencyButton()})));
+        co_await std::move(page);
+    }
+
+    static std::vector<MerNavItem> navItems(const AppLocalizations& l) {
+        auto item = [](const char* id, QString label, char32_t glyph) {
+            return MerNavItem{QString::fromLatin1(id), std::move(label), merIcon(glyph), merIconFill(glyph)};
+        };
+        return {item("home", l.navHome(), MerIcons::home), item("log", l.navLog(), MerIcons::log),
+                item("centers", l.navCenters(), MerIcons::centers), item("code", l.navCode(), MerIcons::engine),
+                item("settings", l.navSettings(), MerIcons::settings)};
+    }
+
+    tk::WidgetPtr offlineStrip(tk::BuildContext& ctx) const {
+        const MerLook look = MerLook::of(ctx);
+        return tk::Container({.padding = tk::EdgeInsets::symmetric(16, 8),
+                              .color = look.loud().withAlpha(28),
+                              .child = tk::Row({.children = {tk::Icon(merIcon(MerIcons::offline), {.size = 18, .color = look.loud()}),
+                                                             tk::SizedBox({.width = 10}),
+                                                             tk::Expanded(tk::Text(L10nX::l(ctx).offlineBanner(),
+                                                                                   {.style = {.fontSize = 13, .color = look.title()}}))}}),
+                              .key = "offline-strip"});
+    }
+
+    tk::WidgetPtr title(tk::BuildContext& ctx, AppController& app) const {
+        const auto& l = L10nX::l(ctx);
+        switch (tab_) {
+            case HomeShell::log: return tk::Text(l.logTitle());
+            case HomeShell::centers: return tk::Text(l.centersTitle());
+            case HomeShell::code: return tk::Text(l.codeTitle());
+            case HomeShell::settings: return tk::Text(l.settingsTitle());
+            default: break;
+        }
+        const std::optional<Vehicle> car = app.currentVehicle();
+        if (!car) {
+            // The brand mark and the product name, always left to right.
+            return tk::Directionality({.textDirection = tk::TextDirection::ltr,
+                                       .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
+                                                         .children = {BrandMark({.size = 28}), tk::SizedBox({.width = 10}),
+                                                                      tk::Text(QStringLiteral("Mervane"), {.key = "home-brand"})}})});
+        }
+        const auto& theme = tk::Theme::of(ctx);
+        const CatalogBundle& catalog = app.catalog().bundle();
+        const QString name = vehicleTitle(ctx, catalog, *car);
+        const QString modelLine = vehicleModelLine(ctx, catalog, *car);
+        std::vector<tk::WidgetPtr> lines{tk::Row(
+            {.mainAxisSize = tk::MainAxisSize::min,
+             .children = {tk::Flexible({.child = tk::Text(name, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "switcher-title"})}),
+                          tk::Icon(merIcon(MerIcons::arrowDown), {.size = 22})}})};
+        if (modelLine != name)
+            lines.push_back(tk::Text(modelLine, {.style = theme.textTheme.bodySmall,
+                                                 .maxLines = 1,
+                                                 .overflow = tk::TextOverflow::ellipsis,
+                                                 .key = "switcher-model"}));
+        const auto ref = ctx.ref();
+        return tk::Semantics(
+            {.label = l.a11ySwitchVehicle(),
+             .button = true,
+             .child = tk::GestureDetector({.onTap = [ref] {
+                                               if (ref) rt::spawn(showGarageSheet(ref));
+                                           },
+                                           .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                                .children = std::move(lines)}),
+                                           .key = "vehicle-switcher"})});
+    }
+
+    bool onTop() { return mounted() && tk::ModalRoute::isOnTop(context()); }
+
+    rt::Task<void> startSequence() {
+        auto alive = token();
+        if (!mounted()) co_return;
+        {
+            AppController& app = AppScope::read(context());
+            const auto& user = app.user();
+            if (user && !user->isGuest && app.vehicles().empty() && !app.syncing() && !user->shop) {
+                auto picker = openVehiclePicker(context().ref());
+                co_await std::move(picker);
+                if (!alive) co_return;
+            }
+        }
+        if (!mounted()) co_return;
+        auto offered = offer();
+        const bool made = co_await std::move(offered);
+        if (!alive || made) co_return;
+        auto n = nudge();
+        co_await std::move(n);
+    }
+
+    // The one-time offer of the tour and the training films; true when it
+    // was made now.
+    rt::Task<bool> offer() {
+        auto alive = token();
+        if (!mounted()) co_return false;
+        AppController& app = AppScope::read(context());
+        const ShellServices& services = ShellScope::of(context());
+        const QString offeredKey = QString::fromLatin1(kTrainingOfferedKey);
+        if (!services.trainingOfferAllowed || app.kv().getString(offeredKey) == QStringLiteral("1") || !onTop()) co_return false;
+        // Marked before it is shown, so it is never shown twice.
+        auto mark = app.kv().setString(offeredKey, QStringLiteral("1"));
+        co_await std::move(mark);
+        if (!alive || !mounted()) co_return true;
+        auto sheet = tk::showModalBottomSheet<QString>(context(), [](tk::BuildContext& c) { return offerSheet(c); },
+                                                       {.showDragHandle = true, .name = QStringLiteral("TrainingOffer")});
+        const std::optional<QString> answer = co_await std::move(sheet);
+        if (!alive || !mounted() || !answer) co_return true;
+        if (*answer == u"guide") {
+            auto tour = guide();
+            co_await std::move(tour);
+        } else if (*answer == u"films") {
+            auto films = tk::Navigator::push(context(), tk::pageRoute(PlaceholderPage({.title = L10nX::l(context()).trnTitle()})));
+            co_await std::move(films);
+        }
+        co_return true;
+    }
+
+    static tk::WidgetPtr offerSheet(tk::BuildContext& ctx) {
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const auto ref = ctx.ref();
+        return tk::Padding(
+            {.padding = tk::EdgeInsets{.left = 20, .top = 4, .right = 20, .bottom = 20},
+             .child = tk::Column(
+                 {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                  .mainAxisSize = tk::MainAxisSize::min,
+                  .spacing = 10,
+                  .children = {tk::Text(l.trnOfferTitle(), {.style = theme.textTheme.titleLarge, .key = "training-offer"}),
+                               tk::Text(l.trnOfferBody()),
+                               tk::SizedBox({.height = 6}),
+                               tk::FilledButton({.onPressed = [ref] {
+                                                     if (ref) tk::Navigator::pop(*ref, "guide");
+                                                 },
+                                                 .child = tk::Text(l.trnGuide()),
+                                                 .key = "offer-guide"}),
+                               tk::OutlinedButton({.onPressed = [ref] {
+                                                       if (ref) tk::Navigator::pop(*ref, "films");
+                                                   },
+                                                   .child = tk::Text(l.trnOfferFilm()),
+                                                   .key = "offer-films"}),
+                               tk::TextButton({.onPressed = [ref] {
+                                                   if (ref) tk::Navigator::pop(*ref);
+                                               },
+                                               .child = tk::Text(l.trnLater()),
+                                               .key = "offer-later"})}})});
+    }
+
+    // The notifications nudge, when it is due; never two at once.
+    rt::Task<void> nudge() {
+        auto alive = token();
+        if (nudging_ || !onTop()) co_return;
+        nudging_ = true;
+        struct Clear {
+            HomeShellState* s;
+            rt::LiveToken alive;
+            ~Clear() {
+                if (alive) s->nudging_ = false;
+            }
+        } clear{this, alive};
+        const tk::ContextRef ref = context().ref();
+        auto asked = NotificationsNudge::due(ref);
+        const bool due = co_await std::move(asked);
+        if (!alive || !due || !onTop()) co_return;
+        auto shown = NotificationsNudge::show(ref);
+        co_await std::move(shown);
+    }
+
+    void visibilityChanged() {
+        const bool visible = tk::detail::elementOf(context()).binding().visible();
+        if (visible == wasVisible_) return;
+        wasVisible_ = visible;
+        const rt::Instant now = context().clock().now();
+        if (!visible) {
+            pausedAt_ = now;
+            return;
+        }
+        if (pausedAt_ && now - *pausedAt_ >= HomeShell::kNudgeAgainAfter) {
+            pausedAt_.reset();
+            rt::spawn(nudge());
+        }
+    }
+
+    int tab_ = HomeShell::home;
+    std::vector<tk::WidgetPtr> tabs_;
+    std::optional<rt::Instant> pausedAt_;
+    bool nudging_ = false;
+    bool wasVisible_ = true;
+    UsageSlot usage_;
+    tk::Listenable* visibility_ = nullptr;
+    tk::ListenerId visibilityListener_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<tk::StateBase> HomeShell::createState() const { return std::make_unique<HomeShellState>(); }
+
+void HomeShell::goTo(tk::BuildContext& context, int tab) {
+    tk::Navigator::popUntilFirst(context);
+    if (liveShell) liveShell->open(tab);
+}
+
+rt::Task<void> HomeShell::startGuide(tk::ContextRef context) {
+    if (!context) co_return;
+    tk::Navigator::popUntilFirst(*context);
+    if (!liveShell) co_return;
+    auto tour = liveShell->guide();
+    co_await std::move(tour);
+}
+
+bool HomeShell::live() { return liveShell != nullptr; }
+
+int HomeShell::liveTab() { return liveShell ? liveShell->tab() : -1; }
+
+}  // namespace mer

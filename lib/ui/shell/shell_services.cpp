@@ -1,0 +1,26 @@
+#include "lib/ui/shell/shell_services.h"
+
+#include "lib/core/notices/notice_scheduler.h"
+#include "lib/ui/app/app_scope.h"
+
+namespace mer {
+
+const ShellServices& ShellScope::of(tk::BuildContext& context) {
+    if (const auto* s = context.read<ShellScope>(); s && s->data) return *s->data;
+    static const ShellServices standard;
+    return standard;
+}
+
+AppControl shellControl(tk::BuildContext& context) {
+    const ShellServices& s = ShellScope::of(context);
+    if (!s.control) return {};
+    return s.control(AppScope::read(context));
+}
+
+std::shared_ptr<NoticeScheduler> shellScheduler(tk::BuildContext& context) {
+    const ShellServices& s = ShellScope::of(context);
+    if (s.scheduler) return s.scheduler;
+    return createNoticeScheduler(&AppScope::read(context).kv());
+}
+
+}  // namespace mer

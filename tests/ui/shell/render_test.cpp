@@ -1,0 +1,107 @@
+// The home shell with and without a car, the garage sheet and the guest home
+// drawn offscreen in English and Arabic to PNG files in this test's build
+// folder (shell-*.png), to be looked at.
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/shell/garage.h"
+#include "lib/ui/shell/guest_home.h"
+#include "lib/ui/shell/home_shell.h"
+#include "tests/ui/shell/shell_fixture.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+
+namespace shell_test {
+namespace {
+
+// Opens the garage sheet over the shell once it is shown.
+class GarageOpener : public tk::StatefulWidget {
+public:
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+class GarageOpenerState : public tk::State<GarageOpener> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] { rt::spawn(mer::showGarageSheet(context().ref())); });
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override { return mer::HomeShell(); }
+};
+std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
+
+// Draws the tree offscreen, letting the layout settle over several frames
+// (rows whose size is known only after a first layout).
+QImage settledImage(tk::WidgetPtr root, QSize size) {
+    tk::qt::installFonts();
+    rt::FakeClock clock;
+    // The window has its size before the screen is first built.
+    tk::qt::Host host(tk::SizedBox::shrink(), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    host.drawFrame();
+    host.setRoot(std::move(root));
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+    QCoreApplication::processEvents();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    return img;
+}
+
+class ShellRender : public ShellTest {
+public:
+    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}) {
+        const mer::MerStyle style;
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+        auto shared = std::make_shared<const mer::ShellServices>(services);
+        tk::WidgetPtr root = h.wrap(mer::ShellScope({.data = shared,
+                                                     .child = tk::App({.home = std::move(home),
+                                                                       .theme = theme,
+                                                                       .themeMode = tk::ThemeMode::light,
+                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                       .localizationsDelegates = mer::appDelegates()})}));
+        const QImage img = settledImage(root, size);
+        const QString path = QStringLiteral("%1/shell-%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
+        ASSERT_TRUE(img.save(path)) << path.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 6)
+            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 20) << path.toStdString();
+    }
+    void SetUp() override {
+        tk::Motion::setReduced(true);
+        services.phoneNotices = false;  // no nudge over the pictures
+        offerMade();
+    }
+    void TearDown() override { tk::Motion::setReduced(false); }
+};
+
+TEST_F(ShellRender, GuestHomeShell) {
+    start();
+    for (const char* lang : {"en", "ar"}) render("guest", mer::HomeShell(), lang, {420, 2700});
+    render("guestonly", tk::Scaffold({.body = mer::GuestHome()}), "en", {420, 2700});
+}
+
+TEST_F(ShellRender, ShellWithACarAndTheGarageSheet) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry", "Blue Bird"), car("v2", "Kia", "Rio", nullptr, true)}));
+    start();
+    for (const char* lang : {"en", "ar"}) {
+        render("car", mer::HomeShell(), lang);
+        render("garage", GarageOpener(), lang);
+    }
+}
+
+}  // namespace
+}  // namespace shell_test
