@@ -15,6 +15,7 @@
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/geo_point.h"
+#include "lib/core/looks/theme_recipe.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
 #include "lib/core/service/api_client.h"
@@ -52,6 +53,7 @@ class DirectoryRepo;
 class FaultOutlookRepo;
 class KvStore;
 class LogRepo;
+class OwnThemes;
 class MerUnits;
 class ScanHistory;
 class SharedFiguresRepo;
@@ -292,6 +294,22 @@ public:
     bool themeHasSound() const;
     rt::Task<bool> playTapSound(bool preview = false);
 
+    // ---- own themes (the theme maker and the gallery) ----
+    // The user's own themes, made on first use over the service client and
+    // the key-value store. The own-theme hooks (load, sync, clear, list) are
+    // expected to work on this instance.
+    OwnThemes& ownThemes();
+    // Keeps the recipe as an own theme under `id` (a new UUID when none),
+    // selects "my_" + id as the app theme, starts a push of the own themes
+    // without waiting; answers the local id.
+    rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt);
+    // Removes the own theme, notifies, starts a push.
+    rt::Task<void> deleteOwnTheme(QString id);
+    // The theme of the in-car screen (none clears it); notifies, starts a push.
+    rt::Task<void> setCarTheme(std::optional<QString> themeId);
+    // The theme suggestions of the current car; empty without one.
+    std::vector<ThemeSuggestion> themeSuggestions(std::optional<quint32> photoColor) const;
+
     // ---- push, workshop links, simulation ----
     rt::Task<void> syncPush();
     rt::Task<void> stopPush();
@@ -325,6 +343,10 @@ private:
     rt::Task<void> assistantAfterSync();
     rt::Task<void> persistFeed(QString vehicleId);
 
+    // own themes: sync while signed in, a network failure ignored, then notify
+    rt::Task<void> pushThemes();
+    void startThemePush();
+
     // session hooks
     rt::Task<void> syncPendingLogs();
     rt::Task<void> resetFeeds();
@@ -348,6 +370,7 @@ private:
     std::unique_ptr<ScanHistory> scans_;
     std::unique_ptr<SharedFiguresRepo> figures_;
     std::unique_ptr<FaultOutlookRepo> outlook_;
+    std::unique_ptr<OwnThemes> ownThemes_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;
