@@ -3,6 +3,7 @@
 #include "lib/controller/app_controller.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/look/look.h"
 #include "lib/core/looks/own_themes.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
