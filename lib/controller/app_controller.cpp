@@ -16,6 +16,7 @@
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/directory/directory_repo.h"
+#include "lib/core/looks/own_themes.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"

@@ -16,6 +16,7 @@
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/geo_point.h"
+#include "lib/core/looks/theme_recipe.h"
 #include "lib/core/records/app_control.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
@@ -55,6 +56,7 @@ class DirectoryRepo;
 class FaultOutlookRepo;
 class KvStore;
 class LogRepo;
+class OwnThemes;
 class MerUnits;
 class ScanHistory;
 class SharedFiguresRepo;
@@ -110,12 +112,7 @@ struct FeatureHooks {
     // Plays a sound: its bytes, a name and a media type.
     std::function<rt::Task<void>(QByteArray bytes, QString name, QString mediaType)> playSound;
 
-    // ---- the car-screen theme and the remote app control (settings screens) ----
-    // The theme chosen for the in-car screen among the own themes (none:
-    // the default), and choosing it (kept and marked to be sent).
-    std::function<std::optional<QString>()> carTheme;
-    std::function<rt::Task<void>(std::optional<QString> themeId)> chooseCarTheme;
-    // The remote app control carried by the kept diagnosis guide.
+    // ---- the remote app control (settings screens) ----
     std::function<std::optional<AppControl>()> appControl;
 };
 
@@ -325,13 +322,26 @@ public:
     bool themeHasSound() const;
     rt::Task<bool> playTapSound(bool preview = false);
 
-    // ---- car-screen theme and app control (settings screens) ----
-    std::optional<QString> carThemeId() const { return d_.hooks.carTheme ? d_.hooks.carTheme() : std::nullopt; }
-    // Keeps the car-screen theme (none: the default), notifies, and with a
-    // sign-in token sends the own themes at once in the background (a missing
-    // connection waits for the next sync) and notifies again.
-    rt::Task<void> setCarTheme(std::optional<QString> themeId);
+    // ---- remote app control (settings screens) ----
     std::optional<AppControl> control() const { return d_.hooks.appControl ? d_.hooks.appControl() : std::nullopt; }
+
+    // ---- own themes (the theme maker and the gallery) ----
+    // The user's own themes, made on first use over the service client and
+    // the key-value store; the own-theme hooks work on this instance.
+    OwnThemes& ownThemes();
+    // Keeps the recipe as an own theme under `id` (a new UUID when none),
+    // selects "my_" + id as the app theme, starts a push of the own themes
+    // without waiting; answers the local id.
+    rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt);
+    // Removes the own theme, notifies, starts a push.
+    rt::Task<void> deleteOwnTheme(QString id);
+    // The theme of the in-car screen (none: the default).
+    std::optional<QString> carThemeId();
+    // Keeps the car-screen theme (none clears it), notifies, starts a push
+    // (with a token; a missing connection waits for the next sync).
+    rt::Task<void> setCarTheme(std::optional<QString> themeId);
+    // The theme suggestions of the current car; empty without one.
+    std::vector<ThemeSuggestion> themeSuggestions(std::optional<quint32> photoColor) const;
 
     // ---- push, workshop links, simulation ----
     rt::Task<void> syncPush();
@@ -366,6 +376,10 @@ private:
     rt::Task<void> assistantAfterSync();
     rt::Task<void> persistFeed(QString vehicleId);
 
+    // own themes: sync while signed in, a network failure ignored, then notify
+    rt::Task<void> pushThemes();
+    void startThemePush();
+
     // session hooks
     rt::Task<void> syncPendingLogs();
     rt::Task<void> resetFeeds();
@@ -389,6 +403,7 @@ private:
     std::unique_ptr<ScanHistory> scans_;
     std::unique_ptr<SharedFiguresRepo> figures_;
     std::unique_ptr<FaultOutlookRepo> outlook_;
+    std::unique_ptr<OwnThemes> ownThemes_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;

@@ -109,10 +109,7 @@ OwnerFeatures& AppFeatures::owner() {
     return *owner_;
 }
 
-OwnThemes& AppFeatures::ownThemes() {
-    if (!ownThemes_) ownThemes_ = std::make_unique<OwnThemes>(app_.api(), app_.kv());
-    return *ownThemes_;
-}
+OwnThemes& AppFeatures::ownThemes() { return app_.ownThemes(); }
 
 GuideRepo& AppFeatures::guideRepo() {
     if (!guideRepo_) guideRepo_ = std::make_unique<GuideRepo>(app_.api(), app_.kv());
@@ -131,52 +128,6 @@ rt::Task<VinRead> AppFeatures::readVin(QString vin) {
 }
 
 // ---- the user's own themes ----
-
-rt::Task<QString> AppFeatures::saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id) {
-    const QString themeId = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const rt::LiveToken alive = live_.token();
-    {
-        auto p = ownThemes().put(themeId, std::move(recipe));
-        co_await std::move(p);
-        if (!alive) co_return themeId;
-    }
-    {
-        auto s = app_.setTheme(QStringLiteral("my_") + themeId);
-        co_await std::move(s);
-        if (!alive) co_return themeId;
-    }
-    rt::spawn(pushThemes());
-    co_return themeId;
-}
-
-rt::Task<void> AppFeatures::deleteOwnTheme(QString id) {
-    const rt::LiveToken alive = live_.token();
-    auto r = ownThemes().remove(std::move(id));
-    co_await std::move(r);
-    if (!alive) co_return;
-    app_.touch();
-    rt::spawn(pushThemes());
-}
-
-rt::Task<void> AppFeatures::setCarTheme(std::optional<QString> themeId) {
-    const rt::LiveToken alive = live_.token();
-    auto c = ownThemes().chooseForCar(std::move(themeId));
-    co_await std::move(c);
-    if (!alive) co_return;
-    app_.touch();
-    rt::spawn(pushThemes());
-}
-
-rt::Task<void> AppFeatures::pushThemes() {
-    if (!app_.token() || app_.token()->isEmpty()) co_return;
-    const rt::LiveToken alive = live_.token();
-    try {
-        auto s = ownThemes().sync();
-        co_await std::move(s);
-    } catch (const NetworkException&) {
-    }
-    if (alive) app_.touch();
-}
 
 // ---- the drive-monitor hand-over ----
 

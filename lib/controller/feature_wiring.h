@@ -85,6 +85,7 @@ public:
     Parking& parking() { return *parking_; }
     TripTracker& tracker() { return *tracker_; }
     DriveMonitor& monitor() { return *monitor_; }
+    // The controller's own themes.
     OwnThemes& ownThemes();
     GuideRepo& guideRepo();
     WorkDesk& work();
@@ -97,17 +98,6 @@ public:
     NoticeWriter noticeText;
     std::function<QString()> channelName;
     ChannelHook channel;
-
-    // ---- the user's own themes ----
-    // Keeps the recipe (under `id`, else a new id), selects the theme
-    // "my_" + id and sends the change in the background; the id.
-    rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt);
-    rt::Task<void> deleteOwnTheme(QString id);
-    // The theme of the in-car screen (none clears it).
-    rt::Task<void> setCarTheme(std::optional<QString> themeId);
-    // With a token: sends the theme changes and takes the service's list; a
-    // network failure waits for the next pass.
-    rt::Task<void> pushThemes();
 
     // ---- the drive-monitor hand-over ----
     // Starts monitoring the given vehicle (else the current one); false
@@ -198,7 +188,6 @@ private:
     std::unique_ptr<TripTracker> tracker_;
     std::unique_ptr<DriveMonitor> monitor_;
     std::unique_ptr<OwnerFeatures> owner_;
-    std::unique_ptr<OwnThemes> ownThemes_;
     std::unique_ptr<GuideRepo> guideRepo_;
     std::unique_ptr<WorkDesk> work_;
     bool leftByDrive_ = false;

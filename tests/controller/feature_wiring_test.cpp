@@ -242,7 +242,7 @@ TEST_F(FeatureTest, OwnThemesGoUpInTheBackgroundAndComeBackWithEveryPass) {
     // Without a token a saved theme stays on the device, selected.
     mer::ThemeRecipe recipe;
     recipe.name = QStringLiteral("Night");
-    const QString id = run(f->saveOwnTheme(recipe));
+    const QString id = run(app->saveOwnTheme(recipe));
     runFor(std::chrono::seconds(1));
     EXPECT_EQ(app->themeId(), QStringLiteral("my_") + id);
     EXPECT_EQ(app->activeTheme().id, QStringLiteral("my_") + id);
@@ -278,13 +278,13 @@ TEST_F(FeatureTest, OwnThemesGoUpInTheBackgroundAndComeBackWithEveryPass) {
         list = {{"themes", rt::Json::array()}};
         return FakeAnswer::status(204);
     };
-    run(f->deleteOwnTheme(id));
+    run(app->deleteOwnTheme(id));
     runFor(std::chrono::seconds(1));
     EXPECT_EQ(count("DELETE /me/themes/" + id), 1);
     EXPECT_TRUE(f->ownThemes().list().empty());
     EXPECT_NE(app->activeTheme().id, QStringLiteral("my_") + id) << "a deleted theme falls back to the default";
 
-    run(f->saveOwnTheme(recipe, QStringLiteral("keep")));
+    run(app->saveOwnTheme(recipe, QStringLiteral("keep")));
     runFor(std::chrono::seconds(1));
     service.routes["POST /auth/logout"] = [](const rt::HttpRequest&) { return FakeAnswer::status(204); };
     run(app->logout());

@@ -1,0 +1,223 @@
+#include "lib/ui/kit/form_bits.h"
+
+#include "lib/controller/app_controller.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "toolkit/controls.h"
+#include "toolkit/pictures/pictures.h"
+
+#include <cmath>
+#include <utility>
+
+namespace mer {
+namespace {
+
+constexpr char32_t kStripIconCamera = 0xE3AF;       // photo_camera
+constexpr char32_t kStripIconDelete = 0xE5C9;       // cancel
+constexpr char32_t kStripIconBrokenImage = 0xE3AD;  // broken_image
+
+// Writes a strip's photos to its slots, one run at a time: a change made
+// while a run is writing is written by a further run, so the slots always
+// end as the latest list and two runs never interleave their writes.
+struct SlotWriter {
+    BlobStore* blobs = nullptr;
+    QString key;
+    int max = 0;
+    std::vector<QByteArray> latest;
+    bool running = false;
+    bool again = false;
+};
+
+rt::Task<void> writeSlots(std::shared_ptr<SlotWriter> w) {
+    if (w->running) {
+        w->again = true;
+        co_return;
+    }
+    w->running = true;
+    do {
+        w->again = false;
+        const std::vector<QByteArray> photos = w->latest;
+        for (int i = 0; i < w->max; ++i) {
+            QByteArray bytes = i < int(photos.size()) ? photos[std::size_t(i)] : QByteArray();
+            auto write = w->blobs->write(photoSlot(w->key, i), std::move(bytes));
+            try {
+                co_await std::move(write);
+            } catch (...) {
+                w->running = false;
+                throw;
+            }
+        }
+    } while (w->again);
+    w->running = false;
+}
+
+class PhotoStripState : public tk::State<PhotoStrip> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] {
+            AppController* app = AppScope::maybeRead(context());
+            if (!app) return;
+            writer_ = std::make_shared<SlotWriter>(SlotWriter{.blobs = &app->blobs(), .key = widget().args.storeKey, .max = widget().args.max});
+            run<std::vector<QByteArray>>(keptPhotos(&app->blobs(), widget().args.storeKey, widget().args.max),
+                                         [this](std::vector<QByteArray> photos) {
+                                             setState([&] {
+                                                 photos_ = std::move(photos);
+                                                 loaded_ = true;
+                                             });
+                                         });
+        });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const auto& scheme = tk::Theme::of(ctx).colorScheme;
+        std::vector<tk::WidgetPtr> items;
+        for (std::size_t i = 0; i < photos_.size(); ++i) {
+            const QByteArray& bytes = photos_[i];
+            tk::WidgetPtr picture;
+            if (tk::decodeAtWidth(bytes, 84))
+                picture = tk::PictureBox(bytes, {.width = 84, .height = 84, .fit = tk::BoxFit::cover, .radius = 12});
+            else
+                picture = tk::Container({.decoration = tk::BoxDecoration{.color = scheme.surfaceContainerHigh,
+                                                                         .borderRadius = tk::BorderRadius::circular(12)},
+                                         .width = 84,
+                                         .height = 84,
+                                         .alignment = tk::Alignment::center(),
+                                         .child = tk::Icon(merIcon(kStripIconBrokenImage), {.color = scheme.onSurfaceVariant})});
+            items.push_back(tk::SizedBox(
+                {.width = 90,
+                 .height = 90,
+                 .child = tk::Stack({.children = {
+                                         tk::Positioned({.top = 6, .start = 0, .child = picture}),
+                                         tk::Positioned({.top = 0,
+                                                         .end = 0,
+                                                         .child = tk::IconButton({.icon = tk::Icon(merIcon(kStripIconDelete)),
+                                                                                  .onPressed = [this, i] { removeAt(i); },
+                                                                                  .tooltip = l.delete_(),
+                                                                                  .iconSize = 20,
+                                                                                  .key = widget().args.storeKey + QStringLiteral("-delete-") +
+                                                                                         QString::number(i)})}),
+                                     }}),
+                 .key = widget().args.storeKey + QStringLiteral("-photo-") + QString::number(i)}));
+        }
+        if (int(photos_.size()) < widget().args.max)
+            items.push_back(tk::OutlinedButton({.onPressed = [this] { add(); },
+                                                .icon = tk::Icon(merIcon(kStripIconCamera)),
+                                                .child = tk::Text(l.photoAddOne()),
+                                                .key = QStringLiteral("photo-add-") + widget().args.storeKey}));
+        return tk::Wrap({.spacing = 8, .runSpacing = 8, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = items});
+    }
+
+private:
+    void add() {
+        run<std::optional<QByteArray>>(pickPhoto(context(), tk::PictureSource::camera), [this](std::optional<QByteArray> bytes) {
+            if (!bytes || int(photos_.size()) >= widget().args.max) return;
+            setState([&] { photos_.push_back(std::move(*bytes)); });
+            store();
+        });
+    }
+
+    void removeAt(std::size_t i) {
+        if (i >= photos_.size()) return;
+        setState([&] { photos_.erase(photos_.begin() + std::ptrdiff_t(i)); });
+        store();
+    }
+
+    void store() {
+        if (!writer_) return;
+        writer_->latest = photos_;
+        run(writeSlots(writer_));
+    }
+
+    std::vector<QByteArray> photos_;
+    bool loaded_ = false;
+    std::shared_ptr<SlotWriter> writer_;
+};
+
+class MicButtonState : public tk::State<MicButton> {
+public:
+    void dispose() override {
+        // Listening never starts on the desktop, so there is nothing to stop.
+        listening_ = false;
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override { return tk::SizedBox::shrink(); }
+
+private:
+    bool listening_ = false;
+};
+
+QString trimmedText(const tk::TextEditingController& c) { return c.text().trimmed(); }
+
+}  // namespace
+
+rt::Task<std::optional<QByteArray>> pickPhoto(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source) {
+    if (!chooser) co_return std::nullopt;
+    try {
+        auto choose = chooser->choose(source);
+        const std::optional<tk::ChosenPicture> picture = co_await std::move(choose);
+        if (!picture || picture->jpeg.isEmpty()) co_return std::nullopt;
+        co_return picture->jpeg;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::PictureSource source) {
+    return pickPhoto(tk::PlatformScope::of(context).pictures, source);
+}
+
+QString photoSlot(const QString& key, int index) { return key + QLatin1Char('-') + QString::number(index); }
+
+rt::Task<std::vector<QByteArray>> keptPhotos(BlobStore* blobs, QString key, int max) {
+    std::vector<QByteArray> photos;
+    if (!blobs) co_return photos;
+    for (int i = 0; i < max; ++i) {
+        auto read = blobs->read(photoSlot(key, i));
+        std::optional<QByteArray> bytes = co_await std::move(read);
+        if (bytes && !bytes->isEmpty()) photos.push_back(std::move(*bytes));
+    }
+    co_return photos;
+}
+
+rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max) {
+    return keptPhotos(&AppScope::read(context).blobs(), std::move(key), max);
+}
+
+std::optional<qint64> intOf(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<double> numOf(const QString& text) {
+    if (const auto whole = intOf(text)) return double(*whole);
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<double> numOf(const tk::TextEditingController& controller) { return numOf(trimmedText(controller)); }
+std::optional<qint64> intOf(const tk::TextEditingController& controller) { return intOf(trimmedText(controller)); }
+
+QString fmtSpanIn(const AppLocalizations& l, rt::Micros span) {
+    const qint64 minutes = span.count() / 60'000'000;
+    const qint64 hours = minutes / 60;
+    const qint64 days = hours / 24;
+    if (days > 0) return l.spanDays(days, hours % 24);
+    if (hours > 0) return l.spanHours(hours, minutes % 60);
+    return l.spanMinutes(minutes);
+}
+
+QString fmtSpan(tk::BuildContext& context, rt::Micros span) { return fmtSpanIn(L10nX::l(context), span); }
+
+std::unique_ptr<tk::StateBase> PhotoStrip::createState() const { return std::make_unique<PhotoStripState>(); }
+std::unique_ptr<tk::StateBase> MicButton::createState() const { return std::make_unique<MicButtonState>(); }
+
+}  // namespace mer

@@ -1,0 +1,79 @@
+#pragma once
+// Small parts that many forms share: picking a photo as bytes, a strip of up
+// to N photos kept in the blob store under numbered names, the microphone
+// button (absent on the desktop), the readers of number fields and the text
+// of a time span.
+#include "runtime/clock.h"
+#include "runtime/task.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/tk.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+class AppLocalizations;
+class BlobStore;
+
+// One picture from the camera or the gallery (on the desktop both open a
+// picture file), at most 1280 by 1280 and at quality 80, as encoded bytes;
+// none when the user gives up or anything fails.
+rt::Task<std::optional<QByteArray>> pickPhoto(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source);
+// The same through the context's platform services.
+rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::PictureSource source);
+
+// The blob name of photo `index` of a strip.
+QString photoSlot(const QString& key, int index);
+// The photos kept under key-0 ... key-(max-1), in order, skipping missing and
+// empty slots.
+rt::Task<std::vector<QByteArray>> keptPhotos(BlobStore* blobs, QString key, int max = 8);
+// The same from the controller's blob store.
+rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max = 8);
+
+// The trimmed text as a number: whole when it is one, else decimal; none
+// when it is neither ("12,5", an empty field).
+std::optional<double> numOf(const QString& text);
+std::optional<double> numOf(const tk::TextEditingController& controller);
+// The trimmed text as a whole number; none otherwise ("12.5").
+std::optional<qint64> intOf(const QString& text);
+std::optional<qint64> intOf(const tk::TextEditingController& controller);
+
+// Days and hours, hours and minutes, or minutes of a duration (each truncated).
+QString fmtSpanIn(const AppLocalizations& l, rt::Micros span);
+QString fmtSpan(tk::BuildContext& context, rt::Micros span);
+
+// A strip of up to `max` photos with an add button; every change is written
+// to the slots storeKey-0 ... storeKey-(max-1) from slot 0 on, an empty slot
+// holding zero bytes.
+struct PhotoStripArgs {
+    QString storeKey;
+    int max = 6;
+    tk::Key key;
+};
+class PhotoStrip : public tk::StatefulWidget {
+public:
+    explicit PhotoStrip(PhotoStripArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    PhotoStripArgs args;
+};
+
+// Dictation into a text field. Speech input is absent on the desktop: the
+// button takes no room and never listens.
+struct MicButtonArgs {
+    std::shared_ptr<tk::TextEditingController> controller;
+    int maxLength = 1500;
+    QString keyName;
+    tk::Key key;
+};
+class MicButton : public tk::StatefulWidget {
+public:
+    explicit MicButton(MicButtonArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    MicButtonArgs args;
+};
+
+}  // namespace mer

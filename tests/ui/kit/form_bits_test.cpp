@@ -1,0 +1,135 @@
+#include "lib/ui/kit/form_bits.h"
+
+#include "lib/core/storage/blob_store.h"
+#include "tests/ui/kit/app_frame.h"
+#include "tests/ui/kit/kit_test_support.h"
+#include "tests/support/elm_sim_link.h"
+
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace mer {
+namespace {
+
+using kit_test::appOptions;
+using kit_test::mountApp;
+using kit_test::pngOf;
+
+class StripPage : public tk::StatelessWidget {
+public:
+    explicit StripPage(int max) : tk::StatelessWidget(tk::Key{}), max(max) {}
+    tk::WidgetPtr build(tk::BuildContext&) const override {
+        return tk::Scaffold({.body = tk::Column({.children = {PhotoStrip({.storeKey = QStringLiteral("accident"), .max = max}),
+                                                             MicButton({.controller = std::make_shared<tk::TextEditingController>(),
+                                                                        .maxLength = 1500,
+                                                                        .keyName = QStringLiteral("case-mic"),
+                                                                        .key = QStringLiteral("case-mic")})}})});
+    }
+    int max;
+};
+
+class PhotoStripTest : public ::testing::Test {
+protected:
+    void keep(const std::vector<QByteArray>& photos) {
+        for (std::size_t i = 0; i < photos.size(); ++i) h.run(h.blobs.write(photoSlot(QStringLiteral("accident"), int(i)), photos[i]));
+    }
+    void show(int max) {
+        h.start();
+        mountApp(t, h, std::make_shared<StripPage>(max), fakes->services());
+        t.pumpAndSettle();
+    }
+    std::optional<QByteArray> slot(int i) { return h.run(h.blobs.read(photoSlot(QStringLiteral("accident"), i))); }
+    std::vector<QByteArray> kept(int max = 8) { return h.run(keptPhotos(&h.blobs, QStringLiteral("accident"), max)); }
+
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+    std::shared_ptr<FakePlatform> fakes = FakePlatform::make();
+    const QByteArray red = pngOf(qRgb(255, 0, 0)), green = pngOf(qRgb(0, 255, 0)), blue = pngOf(qRgb(0, 0, 255));
+};
+
+TEST_F(PhotoStripTest, DeletingTheFirstMovesTheOthersUpAndEmptiesTheLastSlot) {
+    keep({red, green, blue});
+    show(6);
+    ASSERT_TRUE(t.exists(find::byKey("accident-photo-2")));
+    t.tap(find::byKey("accident-delete-0"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("accident-photo-2")));
+    EXPECT_EQ(slot(0), green);
+    EXPECT_EQ(slot(1), blue);
+    EXPECT_EQ(slot(2), QByteArray());  // written empty, read as no photo
+    EXPECT_EQ(kept(), (std::vector<QByteArray>{green, blue}));
+}
+
+TEST_F(PhotoStripTest, TheAddButtonGoesAtTheLimitAndComesBackAfterADelete) {
+    keep({red, green, blue, red, green, blue});
+    show(6);
+    EXPECT_FALSE(t.exists(find::byKey("photo-add-accident")));
+    t.tap(find::byKey("accident-delete-5"));
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("photo-add-accident")));
+    EXPECT_EQ(t.text(find::byKey("photo-add-accident")), QStringLiteral("Add a photo"));
+
+    // The user gives up: nothing is added.
+    t.tap(find::byKey("photo-add-accident"));
+    t.pumpAndSettle();
+    EXPECT_EQ(kept().size(), 5u);
+    // A picture: it is appended, written to slot 5, and the strip is full again.
+    fakes->pictures->nextBytes = pngOf(qRgb(10, 20, 30), 2000, 1000);
+    t.tap(find::byKey("photo-add-accident"));
+    t.pumpAndSettle();
+    EXPECT_EQ(fakes->pictures->asked.back(), tk::PictureSource::camera);
+    EXPECT_FALSE(t.exists(find::byKey("photo-add-accident")));
+    const auto photos = kept();
+    ASSERT_EQ(photos.size(), 6u);
+    const QImage added = QImage::fromData(photos[5]);
+    EXPECT_EQ(added.width(), 1280);  // scaled to fit 1280 by 1280
+    EXPECT_EQ(added.height(), 640);
+}
+
+TEST_F(PhotoStripTest, AnUndecodablePhotoIsShownBrokenAndKept) {
+    keep({QByteArray("not a picture"), red});
+    show(3);
+    EXPECT_TRUE(t.exists(find::byKey("accident-photo-0")));
+    EXPECT_TRUE(t.exists(find::byKey("accident-photo-1")));
+    EXPECT_EQ(kept().size(), 2u);
+    // The microphone takes no room on the desktop.
+    EXPECT_TRUE(t.exists(find::byKey("case-mic")));
+    EXPECT_FALSE(t.exists(find::descendant(find::byKey("case-mic"), find::byType<tk::IconButton>())));
+}
+
+TEST(FormBits, KeptPhotosOfAnUnknownKeyIsEmpty) {
+    rt::FakeClock clock;
+    MemoryBlobStore blobs;
+    EXPECT_TRUE(mer::sim::runFaked(clock, keptPhotos(&blobs, QStringLiteral("nothing"), 8)).empty());
+}
+
+TEST(FormBits, NumberReaders) {
+    struct Case {
+        const char* text;
+        std::optional<double> num;
+        std::optional<qint64> whole;
+    };
+    const Case cases[] = {
+        {"12,5", std::nullopt, std::nullopt}, {"  12.5 ", 12.5, std::nullopt}, {"007", 7, 7},
+        {"", std::nullopt, std::nullopt},     {"  ", std::nullopt, std::nullopt}, {"-3", -3, -3},
+        {"12.5", 12.5, std::nullopt},         {"abc", std::nullopt, std::nullopt}, {"1 000", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const tk::TextEditingController field(QString::fromUtf8(c.text));
+        EXPECT_EQ(numOf(field), c.num) << c.text;
+        EXPECT_EQ(intOf(field), c.whole) << c.text;
+    }
+}
+
+TEST(FormBits, SpanTexts) {
+    const auto& l = kit_test::enTexts();
+    const auto minutes = [](qint64 m) { return rt::Micros(m * 60'000'000); };
+    EXPECT_EQ(fmtSpanIn(l, minutes(24 * 60 + 3 * 60 + 20)), l.spanDays(1, 3));
+    EXPECT_EQ(fmtSpanIn(l, minutes(59)), l.spanMinutes(59));
+    EXPECT_EQ(fmtSpanIn(l, minutes(2 * 60 + 5)), l.spanHours(2, 5));
+    EXPECT_EQ(fmtSpanIn(l, minutes(59) + rt::Micros(59'000'000)), l.spanMinutes(59));  // seconds are dropped
+}
+
+}  // namespace
+}  // namespace mer

@@ -1,0 +1,166 @@
+#include "lib/ui/kit/owner_cards.h"
+
+#include "lib/core/service/api_errors.h"
+#include "lib/ui/kit/format.h"
+#include "tests/ui/kit/app_frame.h"
+#include "toolkit/testing/tester_ext.h"
+
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace mer {
+namespace {
+
+using kit_test::appOptions;
+using kit_test::mountApp;
+
+QString isolated(const QString& s) { return QChar(0x2066) + s + QChar(0x2069); }
+
+class HintPage : public tk::StatelessWidget {
+public:
+    HintPage(QString currency, std::optional<double> price) : tk::StatelessWidget(tk::Key{}), currency(std::move(currency)), price(price) {}
+    tk::WidgetPtr build(tk::BuildContext&) const override {
+        return tk::Scaffold({.body = tk::Column({.children = {tk::Text(QStringLiteral("field")),
+                                                             PriceHint({.category = QStringLiteral("oil_change"),
+                                                                        .currency = currency,
+                                                                        .price = price,
+                                                                        .key = QStringLiteral("hint")})}})});
+    }
+    QString currency;
+    std::optional<double> price;
+};
+
+std::optional<QString> hintFor(bool withCar, const char* currency, std::optional<double> price) {
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+    if (withCar) kit_test::storeOneCar(h);
+    h.run(h.kv.setJson(QStringLiteral("figures.car-1"),
+                       rt::Json{{"prices", {{"items", rt::Json::array({{{"category", "oil_change"}, {"currency", "IQD"}, {"low", 100}, {"mid", 150}, {"high", 200}},
+                                                                       {{"category", "brakes"}, {"currency", "USD"}, {"low", 1}, {"mid", 2}, {"high", 3}}})}}}}));
+    h.start();
+    mountApp(t, h, std::make_shared<HintPage>(QString::fromLatin1(currency), price));
+    t.pumpAndSettle();
+    if (!t.exists(find::byKey("price-hint"))) return std::nullopt;
+    return t.text(find::byKey("price-hint"));
+}
+
+TEST(PriceHint, VerdictsAgainstTheUsualRange) {
+    const QString range = isolated(QStringLiteral("100 \u2013 200"));
+    struct Case {
+        std::optional<double> price;
+        QString text;
+    };
+    const Case cases[] = {
+        {271, QStringLiteral("Far above usual. Others paid: %1. Ask what is included.").arg(range)},
+        {270, QStringLiteral("Above usual. Others paid: %1").arg(range)},  // 1.35 x 200 is 270: not more
+        {201, QStringLiteral("Above usual. Others paid: %1").arg(range)},
+        {200, QStringLiteral("A usual price. Others paid: %1").arg(range)},
+        {100, QStringLiteral("A usual price. Others paid: %1").arg(range)},
+        {99, QStringLiteral("Below usual. Others paid: %1").arg(range)},
+        {std::nullopt, QStringLiteral("Others paid: %1").arg(range)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hintFor(true, "IQD", c.price), c.text) << c.price.value_or(-1);
+    EXPECT_EQ(hintFor(true, "IQD", 270.01).value_or(QString()).left(9), QStringLiteral("Far above"));
+}
+
+TEST(PriceHint, NothingWithoutACarOrAFigureOfThatCurrency) {
+    EXPECT_EQ(hintFor(true, "USD", 150), std::nullopt);  // same category, other currency
+    EXPECT_EQ(hintFor(false, "IQD", 150), std::nullopt);
+}
+
+// A load the test ends: it fails or succeeds after `after` on the clock.
+rt::Task<void> loadAfter(rt::Clock* clock, rt::Micros after, bool fail) {
+    auto wait = clock->delay(after);
+    co_await std::move(wait);
+    if (fail) throw NetworkException(QStringLiteral("connection_refused"));
+}
+
+class LoaderPage : public tk::StatelessWidget {
+public:
+    LoaderPage(bool content, std::function<rt::Task<void>()> load) : tk::StatelessWidget(tk::Key{}), content(content), load(std::move(load)) {}
+    tk::WidgetPtr build(tk::BuildContext&) const override {
+        return tk::Scaffold({.body = OnlineLoader({.load = load,
+                                                   .hasContent = content,
+                                                   .cachedAt = rt::utcTime(2026, 3, 2, 11, 5),
+                                                   .builder = [](tk::BuildContext&) -> tk::WidgetPtr { return tk::Text(QStringLiteral("the content")); }})});
+    }
+    bool content;
+    std::function<rt::Task<void>()> load;
+};
+
+TEST(OnlineLoader, WithContentAFailedLoadShowsTheStripOverTheContent) {
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+    h.start();
+    bool fail = true;
+    int loads = 0;
+    rt::Clock* clock = &t.clock();
+    mountApp(t, h, std::make_shared<LoaderPage>(true, [&, clock] {
+                 ++loads;
+                 return loadAfter(clock, rt::milliseconds(500), fail);
+             }));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::text(QStringLiteral("the content"))));
+    EXPECT_TRUE(t.exists(find::byKey("online-progress")));
+    t.pump(rt::milliseconds(600));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("online-progress")));
+    ASSERT_TRUE(t.exists(find::byKey("online-error")));
+    const QString strip = t.text(find::descendant(find::byKey("online-error"), find::byType<tk::Text>()));
+    EXPECT_TRUE(strip.contains(QStringLiteral("Last updated: "))) << strip.toStdString();
+    EXPECT_TRUE(t.exists(find::text(QStringLiteral("the content"))));
+
+    // Pulling again clears the strip while loading; a good load leaves it away.
+    fail = false;
+    ASSERT_TRUE(pull(t, find::byKey("online-refresh")));
+    t.pump();
+    EXPECT_FALSE(t.exists(find::byKey("online-error")));
+    EXPECT_TRUE(t.exists(find::byKey("online-progress")));
+    t.pump(rt::milliseconds(600));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("online-error")));
+    EXPECT_FALSE(t.exists(find::byKey("online-progress")));
+    EXPECT_EQ(loads, 2);
+}
+
+TEST(OnlineLoader, WithoutContentASpinnerThenTheMessageAndRetry) {
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+    h.start();
+    bool fail = false;
+    int loads = 0;
+    rt::Clock* clock = &t.clock();
+    mountApp(t, h, std::make_shared<LoaderPage>(false, [&, clock] {
+                 ++loads;
+                 return loadAfter(clock, rt::milliseconds(200), fail);
+             }));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("online-spinner")));
+    t.pump(rt::milliseconds(300));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.text(find::byKey("online-message")), QStringLiteral("This feature needs a connection to the server."));
+    EXPECT_EQ(t.text(find::byKey("online-retry")), QStringLiteral("Retry"));
+
+    fail = true;
+    t.tap(find::byKey("online-retry"));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("online-spinner")));
+    t.pump(rt::milliseconds(300));
+    t.pumpAndSettle();
+    EXPECT_NE(t.text(find::byKey("online-message")), QStringLiteral("This feature needs a connection to the server."));
+    EXPECT_EQ(loads, 2);
+}
+
+TEST(OnlineLoader, ALoadThatThrowsAtOnceIsShownAsAFailure) {
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+    h.start();
+    mountApp(t, h, std::make_shared<LoaderPage>(false, []() -> rt::Task<void> { throw ApiException(500, QStringLiteral("server_error")); }));
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("online-message")));
+    EXPECT_NE(t.text(find::byKey("online-message")), QStringLiteral("This feature needs a connection to the server."));
+}
+
+}  // namespace
+}  // namespace mer
