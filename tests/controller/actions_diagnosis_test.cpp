@@ -146,9 +146,9 @@ TEST_F(ActionsDiagnosisTest, OfflineExplanationsComeFromTheCatalog) {
     run(app->explain("p0420"));
     EXPECT_TRUE(app->online()) << "the next successful call sets it back";
     const auto calls = sent(QStringLiteral("POST /codes/explain"));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(bodyOf(calls[0])["vehicleId"], nullptr) << "a dirty car is not named";
-    EXPECT_EQ(bodyOf(calls[0])["variantId"], "va1");
+    ASSERT_EQ(calls.size(), 2u) << "the one that failed to connect, then this one";
+    EXPECT_EQ(bodyOf(calls[1])["vehicleId"], nullptr) << "a dirty car is not named";
+    EXPECT_EQ(bodyOf(calls[1])["variantId"], "va1");
 
     // A service refusal reaches the caller.
     replies[QStringLiteral("POST /codes/explain")] =

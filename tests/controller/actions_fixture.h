@@ -93,9 +93,11 @@ struct ActionsFixture : AppFixture {
         };
     }
 
+    // A started controller with a session (the device registered).
     mer::AppController& begin() {
         start();
         app->attachPorts(&ports);
+        run(app->session().ensureAuth());
         return *app;
     }
 
