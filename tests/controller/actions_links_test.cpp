@@ -92,11 +92,29 @@ TEST_F(ActionsLinksTest, ACarOnlyHereIsUploadedBeforeItIsMatchedOrAskedAbout) {
     EXPECT_FALSE(vehicle().dirty);
 }
 
-TEST_F(ActionsLinksTest, AProfileAnswerIsKeptOnlyForTheSameUser) {
+TEST_F(ActionsLinksTest, AnswersThatArriveAfterTheSessionChangedAreReturnedButNotKept) {
     begin();
-    replies[QStringLiteral("PUT /me/shops")] = FakeAnswer::json(200, {{"personNo", "P-7"}});
-    const auto shops = run(app->saveShopProfile({{"name", "x"}}));
-    EXPECT_EQ(shops.personNo, "P-7");
+    const rt::Micros later(1000);
+    replies[QStringLiteral("PUT /me/shops")] = FakeAnswer::json(200, {{"personNo", "P-7"}}).after(later);
+    replies[QStringLiteral("GET /me/repairs")] = FakeAnswer::json(200, repairs({{"b1", "ready", false}})).after(later);
+    service.routes[QStringLiteral("POST /auth/logout")] = [](const rt::HttpRequest&) { return FakeAnswer::status(204); };
+    auto both = [](mer::AppController* c) -> rt::Task<void> {
+        auto profile = rt::SharedFuture<mer::MyShops>::start(c->saveShopProfile({{"name", "x"}}));
+        auto list = rt::SharedFuture<std::vector<mer::ShopRepair>>::start(c->shopRepairs());
+        auto out = c->session().forgetSession();
+        co_await std::move(out);
+        const mer::MyShops shops = co_await profile;
+        EXPECT_EQ(shops.personNo, "P-7");
+        const std::vector<mer::ShopRepair> all = co_await list;
+        EXPECT_EQ(all.size(), 1u);
+    };
+    run(both(app.get()));
+    EXPECT_FALSE(app->myShops());
+    EXPECT_TRUE(app->activeRepairs().empty());
+
+    // For the same user both are kept.
+    run(app->session().ensureAuth());
+    run(app->saveShopProfile({{"name", "x"}}));
     ASSERT_TRUE(app->myShops());
     EXPECT_EQ(app->myShops()->personNo, "P-7");
 }
