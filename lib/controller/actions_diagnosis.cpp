@@ -4,6 +4,7 @@
 #include "lib/controller/app_controller.h"
 
 #include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/warranty.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"

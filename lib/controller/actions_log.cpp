@@ -4,6 +4,7 @@
 #include "lib/controller/app_controller.h"
 
 #include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/car_entry.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/carlog/shared_figures.h"

@@ -15,10 +15,8 @@
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/ai_records.h"
 #include "lib/core/assistant/assistant_repo.h"
-#include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/figures/year_plan.h"
 #include "lib/core/carlog/owner/owner_host.h"
-#include "lib/core/carlog/warranty.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/diagnosis/scan_insights.h"
@@ -71,7 +69,10 @@ class ScanHistory;
 class SharedFiguresRepo;
 class ShopRepo;
 class UsageMeter;
+struct Trip;
 struct Variant;
+template <typename Scan>
+struct WarrantyClaimOf;
 
 // Steps of services that are not part of the controller's own core. Each is
 // optional; an absent one does nothing (a flag reads false).
