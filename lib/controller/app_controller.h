@@ -7,21 +7,32 @@
 // Services that live outside lib/core (the owner features, parking, the drive
 // monitor, the user themes, the guide, ...) reach the controller through
 // FeatureHooks: an absent hook is a step that does nothing.
+#include "lib/controller/action_ports.h"
 #include "lib/controller/change_notifier.h"
 #include "lib/controller/code_set.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/ai_records.h"
+#include "lib/core/assistant/assistant_repo.h"
+#include "lib/core/carlog/figures/year_plan.h"
+#include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/diagnosis/diag_guide.h"
+#include "lib/core/diagnosis/scan_history.h"
+#include "lib/core/diagnosis/scan_insights.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/geo_point.h"
+#include "lib/core/directory/directory_records.h"
 #include "lib/core/looks/theme_recipe.h"
 #include "lib/core/records/app_control.h"
+#include "lib/core/records/car_events.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/records/themes.h"
+#include "lib/core/records/vehicle_facts.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/authed_run.h"
+#include "lib/core/workshop/shop_bill.h"
 #include "lib/core/workshop/shop_links.h"
 #include "runtime/clock.h"
 #include "runtime/instant.h"
@@ -62,7 +73,10 @@ class ScanHistory;
 class SharedFiguresRepo;
 class ShopRepo;
 class UsageMeter;
+struct Trip;
 struct Variant;
+template <typename Scan>
+struct WarrantyClaimOf;
 
 // Steps of services that are not part of the controller's own core. Each is
 // optional; an absent one does nothing (a flag reads false).
@@ -351,6 +365,199 @@ public:
     rt::Task<void> setShopMode(bool on);
     rt::Task<MyShops> loadMyShops();
     rt::Task<void> triggerSimulation(QString scenario);
+
+    // ==================================================================
+    // Actions that screens call. Their bodies live in actions_*.cpp.
+    // ==================================================================
+
+    // The services beside the controller that the actions use (owner
+    // features, trips, parking, shifts, drives, position). Not owned; the
+    // start-up wiring attaches them. Without any, NoPorts stands in.
+    void attachPorts(ActionPorts* ports) { ports_ = ports; }
+    ActionPorts& ports() { return ports_ ? *ports_ : noPorts_; }
+
+    // ---- owner log, car book and trips (actions_log.cpp) ----
+    // Stores the entry (id: the given one, else the vehicle id for "profile",
+    // else a new one), raises the garage odometer to the largest whole
+    // number under the odometer keys (never for "profile"), notifies, then
+    // starts the after-book step.
+    rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data,
+                             std::optional<QString> id = std::nullopt);
+    rt::Task<void> deleteEntry(QString vehicleId, QString entryId);
+    // A note in the current vehicle's log; none without a current vehicle.
+    rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
+                                                  QString title);
+    rt::Task<void> deleteLogEntry(QString entryId);
+    // The log entry "le_<event id>"; the earlier one when saved before.
+    rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event);
+    rt::Task<std::optional<LogEntry>> saveExplanationToLog(ExplainResult result);
+    bool isEventSaved(const CarEvent& event);
+    // The event's explanation, rebuilt from the catalog in the app language
+    // when the catalog knows its definition.
+    std::optional<Explanation> explanationFor(const CarEvent& event) const;
+    // The latest service of each service item, in the order first met.
+    std::vector<ServicePoint> lastServices(const QString& vehicleId);
+    std::optional<YearPlan> yearPlan();
+    // Ends the measured trip: may park the car, offers the distance to a
+    // running shift, else keeps the trip. The kept trip, or none.
+    rt::Task<std::optional<Trip>> finishTrip(bool work = false);
+    // Takes up a trip an earlier run left running.
+    rt::Task<void> keepUnfinishedTrip();
+    rt::Task<Trip> keepTrip(QString vehicleId, rt::Instant start, rt::Instant end, double km, bool work = false);
+
+    // ---- diagnosis: scans, repairs, insights, explanations (actions_diagnosis.cpp) ----
+    static constexpr const char* kFixOutcomePrefix = "fix.outcome.";
+    // Codes whose AI note is being fetched; told on every change.
+    // The codes whose note is being asked (the same set as codesLookingUp).
+    NotifiedSet& explaining() { return codesLookingUp_; }
+    // Keeps the scan; queues it for the service when the vehicle is there
+    // (or shared). `vehicleId` none: the current vehicle.
+    rt::Task<void> recordScan(obd::ObdScan scan, std::optional<QString> vehicleId = std::nullopt);
+    rt::Task<void> sendScan(QString vehicleId, rt::Json body);
+    rt::Task<void> markRepaired(QString code, qint64 causeIndex, std::optional<qint64> workshopId,
+                                QString definitionId, qint64 definitionVersion, QString note);
+    rt::Task<bool> keepBatteryTest(std::optional<double> lowest, double charging, double resting);
+    std::vector<ScanInsight> insightsFor(const QString& vehicleId);
+    std::vector<ScanInsight> realInsightsFor(const QString& vehicleId);
+    std::optional<QString> powertrainOf(const QString& vehicleId) const;
+    std::vector<WarrantyClaimOf<SavedScan>> claimsFor(const QString& vehicleId);
+    // Tells the service whether each repair held (once per change of outcome).
+    rt::Task<void> reportOutcomes(QString vehicleId);
+    rt::Task<void> refreshOutlook(bool force = false);
+    rt::Task<void> refreshFigures();
+    rt::Task<ExplainResult> explain(QString code, std::optional<QString> ecu = std::nullopt,
+                                    std::optional<QString> kind = std::nullopt, bool simulated = false);
+    // For a catalog variant without a vehicle.
+    rt::Task<ExplainResult> explainFor(std::optional<QString> variantId, QString code,
+                                       std::optional<QString> ecu = std::nullopt,
+                                       std::optional<QString> kind = std::nullopt);
+
+    // ---- assistant and the car summary (actions_assistant.cpp) ----
+    struct MeterReading {
+        std::optional<double> amount;
+        std::optional<double> liters;
+        std::optional<qint64> odometerKm;
+    };
+    struct TyreReading {
+        std::optional<QString> brand;
+        std::optional<QString> dot;
+    };
+    struct AiQuota {
+        bool available = false;
+        qint64 limit = 0;
+        qint64 used = 0;
+    };
+    // Writes a phone notice's title and body in the app language; start-up
+    // sets it after init. The review stamp counts whether it is set.
+    NoticeWriter noticeText;
+    // The summary sent with reviews: {scan?, insights, lastScanAt?}.
+    rt::Json assistantPayload(const QString& vehicleId);
+    // Lower-case hex SHA-256 over everything a review depends on.
+    QString reviewStamp(const Vehicle& vehicle);
+    rt::Task<AiAnswer> askAi(QString question, bool exact, std::optional<rt::Json> scan);
+    rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force);
+    rt::Task<LampReading> lampPhoto(QByteArray photo);
+    rt::Task<MeterReading> readMeter(QByteArray photo);
+    rt::Task<TyreReading> readTyre(QByteArray photo);
+    rt::Task<AiQuota> aiQuota();
+    rt::Task<void> agreeToAi();
+    rt::Task<void> voteAi(qint64 caseId, bool helpful);
+    std::optional<KeptAnswer> keptAnswer(std::optional<QString> code = std::nullopt,
+                                         std::optional<QString> light = std::nullopt,
+                                         std::optional<QString> symptom = std::nullopt);
+    rt::Task<GuideAnswer> guideWalk(QString symptom);
+
+    // ---- workshop links and repair cases, owner side (actions_links.cpp) ----
+    struct ShopInvite {
+        QString card;
+        QStringList cars;
+        Garage shop;
+    };
+    rt::Task<std::vector<ShopRepair>> shopRepairs();
+    rt::Task<std::vector<ShopCase>> shopCases(bool shopSide, bool all = false);
+    rt::Task<ShopCase> shopCase(qint64 caseId, bool shopSide);
+    // `action` is "messages", "offers", "offers/<id>", "close", "arrived", ...
+    rt::Task<ShopCase> caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide);
+    rt::Task<ShopCase> askShop(qint64 linkId, QString text, QStringList codes, std::optional<QString> vehicleId);
+    rt::Task<ShopInvite> shopInvite(QString token);
+    rt::Task<void> acceptShopInvite(QString token, bool faults, bool records);
+    rt::Task<void> leaveShop(qint64 linkId);
+    rt::Task<void> changeShop(qint64 linkId, std::optional<bool> faults, std::optional<bool> records);
+    // The number of cars added; above 0 starts a full sync.
+    rt::Task<qint64> matchShopCar(qint64 linkId, qint64 carId, std::optional<QString> vehicleId);
+    rt::Task<void> keepShopBill(QString token, QString vehicleId);
+    rt::Task<ShopBill> shopBill(QString token);
+    rt::Task<MyShops> saveShopProfile(rt::Json profile);
+
+    // ---- the workshop app (actions_shop.cpp) ----
+    struct PersonInvite {
+        QString text;
+        QString url;
+        std::optional<QString> whatsapp;
+    };
+    rt::Task<PlaceHome> placeHome();
+    rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false);
+    rt::Task<PlaceJob> moveJob(qint64 jobId, QString to);
+    rt::Task<std::vector<PlaceAsk>> placeAsks();
+    rt::Task<std::vector<PlaceAsk>> answerAsk(qint64 askId, bool yes);
+    rt::Task<std::vector<PlacePerson>> placePeople(QString search);
+    rt::Task<PlacePerson> placePerson(qint64 personId);
+    rt::Task<PlacePerson> addPlacePerson(rt::Json person);
+    rt::Task<PersonInvite> invitePerson(qint64 personId);
+    // None when the answer names no search (`what`), unlike an empty list.
+    rt::Task<std::optional<std::vector<PastRepair>>> pastRepairs(QString search);
+    rt::Task<void> askForPlace(std::optional<QString> city, QString name, std::optional<QString> phone, QString type);
+    rt::Task<QString> deskUrl(QString to);
+
+    // ---- devices, members, directory, ideas, documents (actions_misc.cpp) ----
+    struct CarScreenCheck {
+        bool alreadyLinked = false;
+        std::optional<QString> appVersion;
+        QString platform;
+        std::optional<rt::Instant> setUpAt;
+    };
+    rt::Task<std::vector<LinkedDevice>> linkedDevices();
+    rt::Task<void> unlinkDevice(QString deviceId);
+    rt::Task<LinkedDevice> pairCarScreen(QString code);
+    rt::Task<CarScreenCheck> checkCarScreen(QString code);
+    rt::Task<VehicleMembers> membersOf(QString vehicleId);
+    rt::Task<void> removeMember(QString vehicleId, qint64 userId);
+    rt::Task<void> refreshDirectory();
+    rt::Task<void> chooseCity(std::optional<QString> cityKey);
+    rt::Task<bool> useMyLocation();
+    rt::Task<void> rateCenter(ServiceCenter center, qint64 stars, QString text);
+    rt::Task<void> dismissBanner(BannerAd banner);
+    rt::Task<IdeaList> ideas();
+    rt::Task<void> sendIdea(QString text);
+    rt::Task<void> voteIdea(qint64 ideaId, bool yes);
+    rt::Task<void> dropIdea(qint64 ideaId);
+    rt::Task<RecallList> recalls(std::optional<QString> make, std::optional<QString> model,
+                                 std::optional<qint64> year);
+    rt::Task<VinFacts> checkVin(QString vin, bool compare);
+    rt::Task<QByteArray> inspectionPdf(rt::Json report);
+    rt::Task<QByteArray> salePaper(rt::Json contract);
+    rt::Task<std::optional<QByteArray>> assetBytes(QString key);
+    bool isVariantArchived(const Vehicle& vehicle) const;
+
+private:
+    // The actions' own helpers and state.
+    rt::Task<void> raiseOdometer(QString vehicleId, qint64 km);
+    std::vector<ScanInsight> insightsOver(const QString& vehicleId, bool realOnly);
+    rt::Task<ExplainResult> explainVia(QString code, std::optional<QString> ecu, std::optional<QString> kind,
+                                       VehicleContext context, std::optional<QString> variantId,
+                                       std::optional<QString> vehicleId, bool simulated);
+    rt::Task<ExplainResult> codeNote(ExplainResult first, std::optional<QString> variantId,
+                                     std::optional<QString> vehicleId);
+    // The current vehicle, or ApiException 404 "not_found" "no vehicle".
+    Vehicle needVehicle() const;
+    rt::Task<rt::Json> signedCall(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
+                                  std::optional<ApiQuery> query = std::nullopt);
+    rt::Task<MyShops> keepShops(rt::Json answer, std::optional<QString> userId);
+
+    ActionPorts* ports_ = nullptr;
+    NoPorts noPorts_;
+
+public:
 
     // The key prefixes that survive an account deletion.
     static const QStringList& keptAfterDeletion();

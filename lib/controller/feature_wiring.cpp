@@ -96,10 +96,22 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app)
     parkingListener_ = parking_->addListener([this] { app_.touch(); });
 
     tracker_ = std::make_unique<TripTracker>(app_.kv(), *devices_.trips, app_.clock());
+
+    // The controller's actions reach these services through its ports.
+    ports_ = std::make_unique<FeaturePorts>(FeaturePorts::Services{
+        .owner = &owner(),
+        .tracker = tracker_.get(),
+        .parking = parking_.get(),
+        .takeKm = [this](double km) { return work().takeKm(km); },
+        .monitor = monitor_.get(),
+        .location = {},
+    });
+    app_.attachPorts(ports_.get());
 }
 
 AppFeatures::~AppFeatures() {
     live_.kill();
+    app_.attachPorts(nullptr);
     if (monitor_) monitor_->removeListener(monitorListener_);
     if (parking_) parking_->removeListener(parkingListener_);
 }
@@ -126,8 +138,6 @@ rt::Task<VinRead> AppFeatures::readVin(QString vin) {
     auto t = runAuthedFor<VinRead>(app_.authedRun(), [calls, vin] { return calls.readVin(vin); });
     co_return co_await std::move(t);
 }
-
-// ---- the user's own themes ----
 
 // ---- the drive-monitor hand-over ----
 
@@ -486,6 +496,26 @@ FeatureHooks makeFeatureHooks(AppFeatures& f) {
 }
 
 AppFeatures& wireFeatures(AppController& app, FeatureDevices devices) {
+    // The controller's own actions, where start-up gave none of its own.
+    AppController* a = &app;
+    if (!devices.carSummary)
+        devices.carSummary = [a](const QString& vehicleId) -> std::optional<CarSummary> {
+            for (const Vehicle& v : a->vehicles())
+                if (v.id == vehicleId) return CarSummary{a->assistantPayload(vehicleId), a->reviewStamp(v)};
+            return std::nullopt;
+        };
+    if (!devices.recordScan)
+        devices.recordScan = [a](obd::ObdScan scan, QString vehicleId) {
+            return a->recordScan(std::move(scan), std::move(vehicleId));
+        };
+    if (!devices.saveEntry)
+        devices.saveEntry = [a](QString vehicleId, QString kind, QString id, rt::Json data) {
+            std::optional<QString> given;
+            if (!id.isEmpty()) given = std::move(id);
+            return a->saveEntry(std::move(vehicleId), std::move(kind), std::move(data), std::move(given));
+        };
+    if (!devices.deleteEntry)
+        devices.deleteEntry = [a](QString vehicleId, QString id) { return a->deleteEntry(std::move(vehicleId), std::move(id)); };
     auto features = std::make_shared<AppFeatures>(app, std::move(devices));
     AppFeatures& f = *features;
     FeatureHooks made = makeFeatureHooks(f);

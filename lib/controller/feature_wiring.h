@@ -11,6 +11,7 @@
 //     mer::AppFeatures& f = mer::wireFeatures(app, std::move(devices));
 // wireFeatures hands the features to the controller (app.features()) and
 // installs their hooks.
+#include "lib/controller/action_ports.h"
 #include "lib/controller/app_controller.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/drive/drive_monitor.h"
@@ -190,6 +191,7 @@ private:
     std::unique_ptr<OwnerFeatures> owner_;
     std::unique_ptr<GuideRepo> guideRepo_;
     std::unique_ptr<WorkDesk> work_;
+    std::unique_ptr<FeaturePorts> ports_;
     bool leftByDrive_ = false;
     bool sharingLive_ = false;
     int monitorListener_ = 0;

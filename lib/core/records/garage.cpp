@@ -172,6 +172,7 @@ LinkedDevice LinkedDevice::fromJson(const rt::Json& value) {
     d.platform = jStrOr(value, "platform", {});
     if (auto seen = jStr(value, "lastSeenAt")) d.lastSeenAt = rt::parseIso(QStringView(*seen));
     d.current = jFlag(value, "current");
+    d.appVersion = jStr(value, "appVersion");
     return d;
 }
 

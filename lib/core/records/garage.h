@@ -128,6 +128,7 @@ struct LinkedDevice {
     QString platform;
     std::optional<rt::Instant> lastSeenAt;
     bool current = false;  // this install
+    std::optional<QString> appVersion;
 
     static LinkedDevice fromJson(const rt::Json& value);
     bool isCarScreen() const { return platform.startsWith(u"car_"); }

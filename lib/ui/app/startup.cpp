@@ -178,6 +178,7 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
         const KitNoticeWords words(c.localeCode(), c.catalog().sharedBundle());
         return noticeChannelName(words);
     };
+    app.noticeText = into.noticeWriter;
     if (AppFeatures* f = into.features_) {
         f->noticeText = into.noticeWriter;
         f->channelName = into.channelNamer;

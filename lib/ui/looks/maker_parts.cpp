@@ -151,11 +151,6 @@ rt::Task<std::optional<quint32>> carPhotoColor(AppController& app) {
     co_return photoColor(*bytes);
 }
 
-quint32 carBody(const MerLook& look) {
-    if (look.ground() == 0xFF000000u) return mixColor(0xFF000000u, 0xFFFFFFFFu, 0.72);
-    return mixColor(look.title().argb, look.ground().argb, 0.30);
-}
-
 // ------------------------------------------------------------------ sliders
 
 tk::WidgetPtr ColorSliders::build(tk::BuildContext& context) const {

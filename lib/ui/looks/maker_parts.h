@@ -2,6 +2,7 @@
 // The parts of the theme maker: the colour sliders, the swatches, the sample
 // panel of a theme and the small preview of a style choice, and the colour of
 // a car photo.
+#include "lib/ui/kit/car_art.h"  // carBody
 #include "lib/core/looks/theme_recipe.h"
 #include "lib/core/records/themes.h"
 #include "toolkit/tk.h"
@@ -38,9 +39,6 @@ std::optional<quint32> photoColor(const QByteArray& bytes);
 // The colour of the current car's photo; none without a car, a photo, or
 // when the photo cannot be had or read.
 rt::Task<std::optional<quint32>> carPhotoColor(AppController& app);
-
-// The colour of the drawn car body on a look.
-quint32 carBody(const MerLook& look);
 
 // Three bars (hue, strength, brightness) over gradient strips; each change
 // hands on the new opaque colour.

@@ -1,0 +1,284 @@
+// The car assistant around its data layer: which vehicle, the owner's
+// consent, uploading a vehicle that exists only here before the service is
+// asked about it, the car summary sent with reviews and the review stamp.
+#include "lib/controller/app_controller.h"
+
+#include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/time.h"
+
+#include <QCryptographicHash>
+#include <cmath>
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+// The car summary holds at most this many codes and insights.
+constexpr std::size_t kSummaryCap = 12;
+constexpr std::size_t kInsightValues = 3;
+
+rt::Json aiTextOrNull(const std::optional<QString>& text) {
+    return text ? rt::fromQString(*text) : rt::Json(nullptr);
+}
+
+std::optional<double> aiNumberOf(const rt::Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+std::optional<QString> aiTextOf(const rt::Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_string()) return std::nullopt;
+    return rt::toQString(it->get_ref<const std::string&>());
+}
+
+// A number cut towards zero; anything else (texts included) is none.
+std::optional<qint64> aiWholeOf(const rt::Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_number()) return std::nullopt;
+    if (it->is_number_integer()) return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+    const double d = std::trunc(it->get<double>());
+    if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18) return std::nullopt;
+    return qint64(d);
+}
+
+}  // namespace
+
+Vehicle AppController::needVehicle() const {
+    const auto v = currentVehicle();
+    if (!v) throw ApiException(404, QStringLiteral("not_found"), QStringLiteral("no vehicle"));
+    return *v;
+}
+
+// ---- the car summary and the review stamp ----
+
+rt::Json AppController::assistantPayload(const QString& vehicleId) {
+    std::optional<SavedScan> last;
+    for (const SavedScan& s : scans().scans(vehicleId))
+        if (!s.simulated) last = s;
+    rt::Json out = rt::Json::object();
+    if (last) {
+        rt::Json codes = rt::Json::array();
+        const auto add = [&codes](const QStringList& list, const char* status) {
+            for (const QString& code : list) {
+                if (codes.size() >= kSummaryCap) return;
+                codes.push_back({{"code", rt::toUtf8(code)}, {"status", status}});
+            }
+        };
+        add(last->stored, "stored");
+        add(last->permanent, "permanent");
+        add(last->pending, "pending");
+        rt::Json scan = {{"codes", codes}};
+        if (last->voltage) scan["voltage"] = *last->voltage;
+        out["scan"] = scan;
+    }
+    rt::Json insights = rt::Json::array();
+    for (const ScanInsight& insight : realInsightsFor(vehicleId)) {
+        if (insights.size() >= kSummaryCap) break;
+        rt::Json item = {{"kind", rt::toUtf8(insight.kind)}};
+        if (insight.code) item["code"] = rt::fromQString(*insight.code);
+        if (!insight.numbers.empty()) {
+            rt::Json values = rt::Json::array();
+            for (std::size_t i = 0; i < insight.numbers.size() && i < kInsightValues; ++i)
+                values.push_back(insight.numbers[i]);
+            item["values"] = values;
+        }
+        insights.push_back(item);
+    }
+    out["insights"] = insights;
+    if (last) out["lastScanAt"] = rt::toUtf8(rt::isoUtcFull(last->at));
+    return out;
+}
+
+QString AppController::reviewStamp(const Vehicle& vehicle) {
+    const QString id = vehicle.id;
+    const auto stored = [this](const QString& key) { return aiTextOrNull(d_.kv->getString(key)); };
+    rt::Json reminders = nullptr;
+    if (auto view = d_.kv->getJson(QStringLiteral("view.reminders.") + id); view && view->is_object()) {
+        view->erase("_fetchedAt");
+        reminders = *view;
+    }
+    rt::Json outlookPart = nullptr;
+    if (auto cached = d_.kv->getJson(FaultOutlookRepo::key(id)); cached && cached->is_object()) {
+        if (const auto it = cached->find("outlook"); it != cached->end()) outlookPart = *it;
+    }
+    rt::Json list = rt::Json::array();
+    list.push_back(rt::toUtf8(localeCode()));
+    list.push_back(rt::toUtf8(rt::isoUtcFull(d_.clock->now()).left(10)));
+    list.push_back(aiAccess().available);
+    list.push_back(assistant().access().granted);
+    list.push_back(aiConsented());
+    list.push_back(phoneReminders_ && bool(noticeText));
+    list.push_back(aiTextOrNull(vehicle.variantId));
+    list.push_back(vehicle.odometerKm ? rt::Json(*vehicle.odometerKm) : rt::Json(nullptr));
+    list.push_back(vehicle.odometerUpdatedAt ? rt::Json(rt::toUtf8(rt::isoUtcFull(*vehicle.odometerUpdatedAt)))
+                                             : rt::Json(nullptr));
+    list.push_back(assistantPayload(id));
+    list.push_back(stored(QStringLiteral("log.") + id));
+    list.push_back(stored(QStringLiteral("records.") + id));
+    list.push_back(stored(QStringLiteral("expenses.") + id));
+    list.push_back(stored(QStringLiteral("documents.") + id));
+    list.push_back(reminders);
+    list.push_back(outlookPart);
+    list.push_back(feed(id).cursor);
+    const std::string text = rt::dumpJson(list);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex());
+}
+
+// ---- questions and reviews ----
+
+rt::Task<AiAnswer> AppController::askAi(QString question, bool exact, std::optional<rt::Json> scan) {
+    const Vehicle v = needVehicle();
+    const rt::LiveToken alive = live_.token();
+    if (v.dirty) {
+        auto s = syncAll();
+        co_await std::move(s);
+        if (!alive) co_return AiAnswer{};
+    }
+    rt::Json body = {{"question", rt::toUtf8(question)}};
+    if (scan) body["scan"] = *scan;
+    if (exact) body["exact"] = true;
+    auto send = signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/ai/ask"),
+                           std::move(body));
+    const rt::Json answer = co_await std::move(send);
+    co_return AiAnswer::fromJson(answer);
+}
+
+rt::Task<std::optional<AiReview>> AppController::reviewCar(bool deep, bool force) {
+    const auto v = currentVehicle();
+    if (!v) co_return std::nullopt;
+    const rt::LiveToken alive = live_.token();
+    const QString id = v->id;
+    if (v->dirty) {
+        auto s = syncAll();
+        co_await std::move(s);
+        if (!alive) co_return std::nullopt;
+    }
+    AssistantRepo* repo = &assistant();
+    if (!aiConsented()) {
+        // Nothing of the car goes to the assistant before the owner agreed.
+        auto r = runAuthedFor<AiAccess>(authedRun(), [repo] { return repo->refreshAccess(); });
+        const AiAccess access = co_await std::move(r);
+        if (!alive) co_return std::nullopt;
+        if (access.available) {
+            notifyListeners();
+            co_return std::nullopt;
+        }
+    }
+    const rt::Json summary = assistantPayload(id);
+    const bool sendDeep = deep && repo->access().available;
+    auto r = runAuthedFor<std::optional<AiReview>>(
+        authedRun(), [repo, id, summary, force, sendDeep] { return repo->requestReview(id, summary, force, sendDeep); });
+    std::optional<AiReview> review = co_await std::move(r);
+    if (!alive) co_return review;
+    notifyListeners();
+    co_return review;
+}
+
+// ---- photos ----
+
+rt::Task<LampReading> AppController::lampPhoto(QByteArray photo) {
+    const Vehicle v = needVehicle();
+    const rt::LiveToken alive = live_.token();
+    AssistantRepo* repo = &assistant();
+    const QString id = v.id;
+    auto r = runAuthedFor<LampReading>(authedRun(), [repo, id, photo] { return repo->lamps(id, photo); });
+    LampReading reading = co_await std::move(r);
+    if (!alive) co_return reading;
+    notifyListeners();
+    co_return reading;
+}
+
+rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo) {
+    const Vehicle v = needVehicle();
+    const rt::LiveToken alive = live_.token();
+    ApiClient* api = api_.get();
+    const QString path = QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/ai/meter");
+    auto up = authed<rt::Json>([api, path, photo] {
+        return api->upload(path, photo, QStringLiteral("meter.jpg"), QStringLiteral("photo"));
+    });
+    const rt::Json answer = co_await std::move(up);
+    MeterReading out;
+    out.amount = aiNumberOf(answer, "amount");
+    out.liters = aiNumberOf(answer, "liters");
+    out.odometerKm = aiWholeOf(answer, "odometerKm");
+    if (!alive) co_return out;
+    assistant().took(answer);
+    notifyListeners();
+    co_return out;
+}
+
+rt::Task<AppController::TyreReading> AppController::readTyre(QByteArray photo) {
+    const Vehicle v = needVehicle();
+    const rt::LiveToken alive = live_.token();
+    ApiClient* api = api_.get();
+    const QString path = QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/ai/tyre");
+    auto up = authed<rt::Json>([api, path, photo] {
+        return api->upload(path, photo, QStringLiteral("tyre.jpg"), QStringLiteral("photo"));
+    });
+    const rt::Json answer = co_await std::move(up);
+    TyreReading out{aiTextOf(answer, "brand"), aiTextOf(answer, "dot")};
+    if (!alive) co_return out;
+    assistant().took(answer);
+    notifyListeners();
+    co_return out;
+}
+
+// ---- access, consent, votes, kept answers, guided walks ----
+
+rt::Task<AppController::AiQuota> AppController::aiQuota() {
+    const rt::LiveToken alive = live_.token();
+    AssistantRepo* repo = &assistant();
+    auto r = runAuthedFor<AiAccess>(authedRun(), [repo] { return repo->refreshAccess(); });
+    const AiAccess access = co_await std::move(r);
+    if (alive) notifyListeners();
+    co_return AiQuota{access.available, access.limit, access.used};
+}
+
+rt::Task<void> AppController::agreeToAi() {
+    const rt::LiveToken alive = live_.token();
+    auto w = d_.kv->setString(QString::fromLatin1(kAiConsentKey), QStringLiteral("1"));
+    co_await std::move(w);
+    if (alive) notifyListeners();
+}
+
+rt::Task<void> AppController::voteAi(qint64 caseId, bool helpful) {
+    const rt::LiveToken alive = live_.token();
+    AssistantRepo* repo = &assistant();
+    auto r = runAuthed(authedRun(), [repo, caseId, helpful] { return repo->vote(caseId, helpful); });
+    co_await std::move(r);
+    if (alive) notifyListeners();
+}
+
+std::optional<KeptAnswer> AppController::keptAnswer(std::optional<QString> code, std::optional<QString> light,
+                                                    std::optional<QString> symptom) {
+    AssistantRepo& repo = assistant();
+    if (!repo.access().granted || repo.pack().locale != localeCode()) return std::nullopt;
+    const KeptAnswer* kept = repo.pack().about(code, light, symptom, engine());
+    return kept ? std::optional<KeptAnswer>(*kept) : std::nullopt;
+}
+
+rt::Task<GuideAnswer> AppController::guideWalk(QString symptom) {
+    const Vehicle v = needVehicle();
+    const rt::LiveToken alive = live_.token();
+    AssistantRepo* repo = &assistant();
+    const QString id = v.id;
+    const QString kind = engine();
+    std::optional<GuideAnswer> answer;
+    if (repo->pack().walk(symptom, kind)) {
+        // The answer pack serves it: no session needed, works offline.
+        auto g = repo->guide(id, symptom, kind);
+        answer = co_await std::move(g);
+    } else {
+        auto g = runAuthedFor<GuideAnswer>(authedRun(), [repo, id, symptom, kind] { return repo->guide(id, symptom, kind); });
+        answer = co_await std::move(g);
+    }
+    if (alive) notifyListeners();
+    co_return *answer;
+}
+
+}  // namespace mer

@@ -1,0 +1,242 @@
+// The owner's links to registered workshops, the repairs running there, the
+// workshops' bills, and repair cases (owner side under /me/cases, workshop
+// side under /shop/cases). Online only: every failure reaches the screen.
+#include "lib/controller/app_controller.h"
+
+#include "runtime/json.h"
+
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+// The objects of the list under `key`; anything else reads as an empty list.
+std::vector<rt::Json> linkObjectsOf(const rt::Json& answer, const char* key) {
+    std::vector<rt::Json> out;
+    if (!answer.is_object()) return out;
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_array()) return out;
+    for (const rt::Json& item : *it)
+        if (item.is_object()) out.push_back(item);
+    return out;
+}
+
+bool isActiveRepair(const QString& status) {
+    return status == u"waiting" || status == u"inspecting" || status == u"approval" || status == u"working" ||
+           status == u"ready";
+}
+
+// "/me/cases" or "/shop/cases".
+QString linkCasesRoot(bool shopSide) { return shopSide ? QStringLiteral("/shop/cases") : QStringLiteral("/me/cases"); }
+
+// An action path of the case screens ("messages", "offers/12", ...), each
+// part encoded as a path segment.
+QString caseActionPath(const QString& action) {
+    QString out;
+    for (const QString& part : action.split(u'/')) out += u'/' + pathSegment(part);
+    return out;
+}
+
+std::optional<QString> linkUserIdOf(const std::optional<UserInfo>& user) {
+    return user ? std::optional<QString>(user->id) : std::nullopt;
+}
+
+}  // namespace
+
+rt::Task<rt::Json> AppController::signedCall(QByteArray method, QString path, std::optional<rt::Json> body,
+                                             std::optional<ApiQuery> query) {
+    ApiClient* api = api_.get();
+    auto t = authed<rt::Json>([api, method, path, body, query] { return api->call(method, path, body, query); });
+    co_return co_await std::move(t);
+}
+
+rt::Task<MyShops> AppController::keepShops(rt::Json answer, std::optional<QString> userId) {
+    MyShops shops = MyShops::of(answer);
+    if (linkUserIdOf(user()) == userId) {
+        myShops_ = shops;
+        notifyListeners();
+    }
+    co_return shops;
+}
+
+rt::Task<std::vector<ShopRepair>> AppController::shopRepairs() {
+    const rt::LiveToken alive = live_.token();
+    const std::optional<QString> userId = linkUserIdOf(user());
+    auto call = signedCall("GET", QStringLiteral("/me/repairs"));
+    const rt::Json answer = co_await std::move(call);
+    std::vector<ShopRepair> all;
+    for (const rt::Json& item : linkObjectsOf(answer, "data")) all.push_back(ShopRepair::of(item));
+    if (!alive || linkUserIdOf(user()) != userId) co_return all;
+    std::vector<ShopRepair> active;
+    for (const ShopRepair& r : all)
+        if (isActiveRepair(r.status)) active.push_back(r);
+    bool unchanged = active.size() == activeRepairs_.size();
+    for (std::size_t i = 0; unchanged && i < active.size(); ++i) {
+        const ShopRepair& a = active[i];
+        const ShopRepair& b = activeRepairs_[i];
+        unchanged = a.bill == b.bill && a.status == b.status && a.asked == b.asked;
+    }
+    activeRepairs_ = std::move(active);
+    if (!unchanged) notifyListeners();
+    co_return all;
+}
+
+rt::Task<std::vector<ShopCase>> AppController::shopCases(bool shopSide, bool all) {
+    std::optional<ApiQuery> query;
+    if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
+    auto call = signedCall("GET", linkCasesRoot(shopSide), std::nullopt, std::move(query));
+    const rt::Json answer = co_await std::move(call);
+    std::vector<ShopCase> out;
+    for (const rt::Json& item : linkObjectsOf(answer, "data")) out.push_back(ShopCase::of(item));
+    co_return out;
+}
+
+rt::Task<ShopCase> AppController::shopCase(qint64 caseId, bool shopSide) {
+    auto call = signedCall("GET", linkCasesRoot(shopSide) + u'/' + pathSegment(caseId));
+    const rt::Json answer = co_await std::move(call);
+    co_return ShopCase::of(answer);
+}
+
+rt::Task<ShopCase> AppController::caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide) {
+    const QString path = linkCasesRoot(shopSide) + u'/' + pathSegment(caseId) + caseActionPath(action);
+    auto call = signedCall("POST", path, std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return ShopCase::of(answer);
+}
+
+rt::Task<ShopCase> AppController::askShop(qint64 linkId, QString text, QStringList codes,
+                                          std::optional<QString> vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    if (vehicleId) {
+        auto up = ensureUploaded(*vehicleId);
+        co_await std::move(up);
+        if (!alive) co_return ShopCase{};
+    }
+    rt::Json body = {{"linkId", linkId}, {"text", rt::toUtf8(text)}};
+    if (vehicleId) body["vehicleId"] = rt::fromQString(*vehicleId);
+    if (!codes.isEmpty()) {
+        rt::Json list = rt::Json::array();
+        for (const QString& c : codes) list.push_back(rt::toUtf8(c));
+        body["codes"] = list;
+    }
+    auto call = signedCall("POST", QStringLiteral("/me/cases"), std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return ShopCase::of(answer);
+}
+
+rt::Task<AppController::ShopInvite> AppController::shopInvite(QString token) {
+    auto call = signedCall("GET", QStringLiteral("/shop-invites/") + pathSegment(token));
+    const rt::Json answer = co_await std::move(call);
+    ShopInvite out;
+    if (const auto it = answer.find("card"); it != answer.end() && it->is_string())
+        out.card = rt::toQString(it->get_ref<const std::string&>());
+    if (const auto it = answer.find("cars"); it != answer.end() && it->is_array())
+        for (const rt::Json& car : *it)
+            out.cars << (car.is_string() ? rt::toQString(car.get_ref<const std::string&>())
+                                         : QString::fromStdString(rt::dumpJson(car)));
+    const auto shop = answer.find("shop");
+    out.shop = Garage::of(shop != answer.end() ? *shop : rt::Json(nullptr));
+    co_return out;
+}
+
+rt::Task<void> AppController::acceptShopInvite(QString token, bool faults, bool records) {
+    const rt::LiveToken alive = live_.token();
+    {
+        rt::Json body = {{"faults", faults}, {"records", records}};
+        auto call = signedCall("POST", QStringLiteral("/shop-invites/") + pathSegment(token), std::move(body));
+        co_await std::move(call);
+        if (!alive) co_return;
+    }
+    {
+        auto load = loadMyShops();
+        co_await std::move(load);
+        if (!alive) co_return;
+    }
+    startSync();
+}
+
+rt::Task<void> AppController::leaveShop(qint64 linkId) {
+    const rt::LiveToken alive = live_.token();
+    {
+        auto call = signedCall("DELETE", QStringLiteral("/me/shops/") + pathSegment(linkId));
+        co_await std::move(call);
+        if (!alive) co_return;
+    }
+    auto load = loadMyShops();
+    co_await std::move(load);
+}
+
+rt::Task<void> AppController::changeShop(qint64 linkId, std::optional<bool> faults, std::optional<bool> records) {
+    const rt::LiveToken alive = live_.token();
+    {
+        rt::Json body = rt::Json::object();
+        if (faults) body["faults"] = *faults;
+        if (records) body["records"] = *records;
+        auto call = signedCall("PUT", QStringLiteral("/me/shops/") + pathSegment(linkId), std::move(body));
+        co_await std::move(call);
+        if (!alive) co_return;
+    }
+    auto load = loadMyShops();
+    co_await std::move(load);
+}
+
+rt::Task<qint64> AppController::matchShopCar(qint64 linkId, qint64 carId, std::optional<QString> vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    if (vehicleId) {
+        auto up = ensureUploaded(*vehicleId);
+        co_await std::move(up);
+        if (!alive) co_return 0;
+    }
+    rt::Json answer;
+    {
+        rt::Json body = {{"vehicleId", vehicleId ? rt::fromQString(*vehicleId) : rt::Json(nullptr)}};
+        auto call = signedCall("PUT",
+                               QStringLiteral("/me/shops/") + pathSegment(linkId) + QStringLiteral("/cars/") +
+                                   pathSegment(carId),
+                               std::move(body));
+        answer = co_await std::move(call);
+        if (!alive) co_return 0;
+    }
+    {
+        auto load = loadMyShops();
+        co_await std::move(load);
+        if (!alive) co_return 0;
+    }
+    qint64 added = 0;
+    if (const auto it = answer.find("added"); it != answer.end() && it->is_number_integer())
+        added = it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+    if (added > 0) startSync();
+    co_return added;
+}
+
+rt::Task<void> AppController::keepShopBill(QString token, QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    {
+        auto call = signedCall("POST",
+                               QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/bills/") +
+                                   pathSegment(token));
+        co_await std::move(call);
+        if (!alive) co_return;
+    }
+    auto s = syncAll();
+    co_await std::move(s);
+}
+
+rt::Task<ShopBill> AppController::shopBill(QString token) {
+    auto call = signedCall("GET", QStringLiteral("/bills/") + pathSegment(token));
+    const rt::Json answer = co_await std::move(call);
+    co_return ShopBill::fromJson(answer);
+}
+
+rt::Task<MyShops> AppController::saveShopProfile(rt::Json profile) {
+    const rt::LiveToken alive = live_.token();
+    const std::optional<QString> userId = linkUserIdOf(user());
+    auto call = signedCall("PUT", QStringLiteral("/me/shops"), std::move(profile));
+    const rt::Json answer = co_await std::move(call);
+    if (!alive) co_return MyShops::of(answer);
+    auto keep = keepShops(answer, userId);
+    co_return co_await std::move(keep);
+}
+
+}  // namespace mer

@@ -1,0 +1,203 @@
+// The remaining actions: linked car screens and their pairing, the members
+// of a shared vehicle, the service-centre directory, the ideas board,
+// recalls and the VIN check, the server-made PDF papers, catalog assets and
+// whether a vehicle's catalog variant has gone.
+#include "lib/controller/app_controller.h"
+
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/directory/directory_repo.h"
+#include "runtime/time.h"
+
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+std::optional<QString> miscTextOf(const rt::Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_string()) return std::nullopt;
+    return rt::toQString(it->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+// ---- car screens ----
+
+rt::Task<std::vector<LinkedDevice>> AppController::linkedDevices() {
+    auto call = signedCall("GET", QStringLiteral("/me/devices"));
+    const rt::Json answer = co_await std::move(call);
+    std::vector<LinkedDevice> out;
+    if (const auto it = answer.find("data"); it != answer.end() && it->is_array())
+        for (const rt::Json& item : *it)
+            if (item.is_object()) out.push_back(LinkedDevice::fromJson(item));
+    co_return out;
+}
+
+rt::Task<void> AppController::unlinkDevice(QString deviceId) {
+    auto call = signedCall("DELETE", QStringLiteral("/me/devices/") + pathSegment(deviceId));
+    co_await std::move(call);
+}
+
+rt::Task<LinkedDevice> AppController::pairCarScreen(QString code) {
+    rt::Json body = {{"code", rt::toUtf8(code)}};
+    auto call = signedCall("POST", QStringLiteral("/pairing/claim"), std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    const auto device = answer.find("device");
+    co_return LinkedDevice::fromJson(device != answer.end() && device->is_object() ? *device : rt::Json::object());
+}
+
+rt::Task<AppController::CarScreenCheck> AppController::checkCarScreen(QString code) {
+    rt::Json body = {{"code", rt::toUtf8(code)}};
+    auto call = signedCall("POST", QStringLiteral("/pairing/check"), std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    CarScreenCheck out;
+    if (const auto it = answer.find("alreadyLinked"); it != answer.end() && it->is_boolean())
+        out.alreadyLinked = it->get<bool>();
+    out.appVersion = miscTextOf(answer, "appVersion");
+    out.platform = miscTextOf(answer, "platform").value_or(QString());
+    if (const auto at = miscTextOf(answer, "setUpAt")) out.setUpAt = rt::parseIso(QStringView(*at));
+    co_return out;
+}
+
+// ---- members of a shared vehicle ----
+
+rt::Task<VehicleMembers> AppController::membersOf(QString vehicleId) {
+    auto call = signedCall("GET", QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/members"));
+    const rt::Json answer = co_await std::move(call);
+    co_return VehicleMembers::fromJson(answer);
+}
+
+rt::Task<void> AppController::removeMember(QString vehicleId, qint64 userId) {
+    // Only a 2xx answer succeeds; the client raises ApiException for the rest.
+    auto call = signedCall("DELETE", QStringLiteral("/vehicles/") + pathSegment(vehicleId) +
+                                         QStringLiteral("/members/") + pathSegment(userId));
+    co_await std::move(call);
+}
+
+// ---- the directory ----
+
+rt::Task<void> AppController::refreshDirectory() {
+    const rt::LiveToken alive = live_.token();
+    auto r = directory().refresh();
+    const bool changed = co_await std::move(r);
+    if (alive && changed) notifyListeners();
+}
+
+rt::Task<void> AppController::chooseCity(std::optional<QString> cityKey) {
+    const rt::LiveToken alive = live_.token();
+    myLocation_.reset();
+    auto s = directory().setCity(std::move(cityKey));
+    co_await std::move(s);
+    if (alive) notifyListeners();
+}
+
+rt::Task<bool> AppController::useMyLocation() {
+    const rt::LiveToken alive = live_.token();
+    auto p = ports().currentPosition();
+    const std::optional<GeoPoint> at = co_await std::move(p);
+    if (!alive || !at) co_return false;
+    myLocation_ = at;
+    notifyListeners();
+    co_return true;
+}
+
+rt::Task<void> AppController::rateCenter(ServiceCenter center, qint64 stars, QString text) {
+    const rt::LiveToken alive = live_.token();
+    DirectoryRepo* repo = &directory();
+    auto r = runAuthed(authedRun(), [repo, center, stars, text] { return repo->rate(center, stars, text); });
+    co_await std::move(r);
+    if (alive) notifyListeners();
+}
+
+rt::Task<void> AppController::dismissBanner(BannerAd banner) {
+    const rt::LiveToken alive = live_.token();
+    auto d = directory().dismiss(std::move(banner));
+    co_await std::move(d);
+    if (alive) notifyListeners();
+}
+
+// ---- ideas ----
+
+rt::Task<IdeaList> AppController::ideas() {
+    auto call = signedCall("GET", QStringLiteral("/ideas"));
+    const rt::Json answer = co_await std::move(call);
+    co_return IdeaList::fromJson(answer);
+}
+
+rt::Task<void> AppController::sendIdea(QString text) {
+    rt::Json body = {{"text", rt::toUtf8(text)}};
+    auto call = signedCall("POST", QStringLiteral("/ideas"), std::move(body));
+    co_await std::move(call);
+}
+
+rt::Task<void> AppController::voteIdea(qint64 ideaId, bool yes) {
+    rt::Json body = {{"yes", yes}};
+    auto call = signedCall("PUT", QStringLiteral("/ideas/") + pathSegment(ideaId) + QStringLiteral("/vote"),
+                           std::move(body));
+    co_await std::move(call);
+}
+
+rt::Task<void> AppController::dropIdea(qint64 ideaId) {
+    auto call = signedCall("DELETE", QStringLiteral("/ideas/") + pathSegment(ideaId));
+    co_await std::move(call);
+}
+
+// ---- recalls and the VIN ----
+
+rt::Task<RecallList> AppController::recalls(std::optional<QString> make, std::optional<QString> model,
+                                            std::optional<qint64> year) {
+    const Vehicle v = needVehicle();
+    ApiQuery pairs;
+    if (make) pairs.emplace_back(QStringLiteral("make"), *make);
+    if (model) pairs.emplace_back(QStringLiteral("model"), *model);
+    if (year) pairs.emplace_back(QStringLiteral("year"), QString::number(*year));
+    std::optional<ApiQuery> query;
+    if (!pairs.empty()) query = std::move(pairs);
+    auto call = signedCall("GET", QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/recalls"),
+                           std::nullopt, std::move(query));
+    const rt::Json answer = co_await std::move(call);
+    co_return RecallList::fromJson(answer);
+}
+
+rt::Task<VinFacts> AppController::checkVin(QString vin, bool compare) {
+    const Vehicle v = needVehicle();
+    rt::Json body = {{"vin", rt::toUtf8(vin)}, {"agree", true}, {"compare", compare}};
+    auto call = signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/vin"),
+                           std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return VinFacts::fromJson(answer);
+}
+
+// ---- papers made by the service ----
+
+rt::Task<QByteArray> AppController::inspectionPdf(rt::Json report) {
+    ApiClient* api = api_.get();
+    auto t = authed<QByteArray>(
+        [api, report] { return api->postForBytes(QStringLiteral("/inspections/report.pdf"), report); });
+    co_return co_await std::move(t);
+}
+
+rt::Task<QByteArray> AppController::salePaper(rt::Json contract) {
+    ApiClient* api = api_.get();
+    auto t = authed<QByteArray>(
+        [api, contract] { return api->postForBytes(QStringLiteral("/contracts/sale.pdf"), contract); });
+    co_return co_await std::move(t);
+}
+
+// ---- the catalog ----
+
+rt::Task<std::optional<QByteArray>> AppController::assetBytes(QString key) {
+    auto t = catalog_->assetBytes(std::move(key));
+    co_return co_await std::move(t);
+}
+
+bool AppController::isVariantArchived(const Vehicle& vehicle) const {
+    if (!vehicle.variantId) return false;
+    const CatalogBundle& bundle = catalog_->bundle();
+    if (bundle.revision() <= 0) return false;
+    return catalog_->worldReady() && !bundle.variant(*vehicle.variantId);
+}
+
+}  // namespace mer

@@ -1,0 +1,133 @@
+// The workshop app's calls: home, jobs, part asks, customers, the history
+// search, invitations, the application for a workshop account and the link
+// into the web desk. Paths under /shop go through the desk's offline layer
+// while the user has an open workshop; /me paths go to the service.
+#include "lib/controller/app_controller.h"
+
+#include "runtime/json.h"
+
+#include <utility>
+
+namespace mer {
+
+namespace {
+
+std::vector<rt::Json> shopListOf(const rt::Json& answer, const char* key) {
+    std::vector<rt::Json> out;
+    if (!answer.is_object()) return out;
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_array()) return out;
+    for (const rt::Json& item : *it)
+        if (item.is_object()) out.push_back(item);
+    return out;
+}
+
+template <typename T>
+std::vector<T> shopRecordsOf(const rt::Json& answer, const char* key = "data") {
+    std::vector<T> out;
+    for (const rt::Json& item : shopListOf(answer, key)) out.push_back(T::of(item));
+    return out;
+}
+
+std::optional<QString> shopTextOf(const rt::Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_string()) return std::nullopt;
+    return rt::toQString(it->get_ref<const std::string&>());
+}
+
+ApiQuery shopSearchQuery(const QString& text) { return ApiQuery{{QStringLiteral("q"), text}}; }
+
+}  // namespace
+
+rt::Task<PlaceHome> AppController::placeHome() {
+    auto call = signedCall("GET", QStringLiteral("/shop"));
+    const rt::Json answer = co_await std::move(call);
+    co_return PlaceHome::of(answer);
+}
+
+rt::Task<std::vector<PlaceJob>> AppController::placeJobs(bool all) {
+    std::optional<ApiQuery> query;
+    if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
+    auto call = signedCall("GET", QStringLiteral("/shop/jobs"), std::nullopt, std::move(query));
+    const rt::Json answer = co_await std::move(call);
+    co_return shopRecordsOf<PlaceJob>(answer);
+}
+
+rt::Task<PlaceJob> AppController::moveJob(qint64 jobId, QString to) {
+    rt::Json body = {{"to", rt::toUtf8(to)}};
+    auto call = signedCall("POST", QStringLiteral("/shop/jobs/") + pathSegment(jobId) + QStringLiteral("/status"),
+                           std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return PlaceJob::of(answer);
+}
+
+rt::Task<std::vector<PlaceAsk>> AppController::placeAsks() {
+    auto call = signedCall("GET", QStringLiteral("/shop/asks"));
+    const rt::Json answer = co_await std::move(call);
+    co_return shopRecordsOf<PlaceAsk>(answer);
+}
+
+rt::Task<std::vector<PlaceAsk>> AppController::answerAsk(qint64 askId, bool yes) {
+    rt::Json body = {{"yes", yes}};
+    auto call = signedCall("POST", QStringLiteral("/shop/asks/") + pathSegment(askId), std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return shopRecordsOf<PlaceAsk>(answer);
+}
+
+rt::Task<std::vector<PlacePerson>> AppController::placePeople(QString search) {
+    auto call = signedCall("GET", QStringLiteral("/shop/people"), std::nullopt, shopSearchQuery(search));
+    const rt::Json answer = co_await std::move(call);
+    co_return shopRecordsOf<PlacePerson>(answer);
+}
+
+rt::Task<PlacePerson> AppController::placePerson(qint64 personId) {
+    auto call = signedCall("GET", QStringLiteral("/shop/people/") + pathSegment(personId));
+    const rt::Json answer = co_await std::move(call);
+    co_return PlacePerson::of(answer);
+}
+
+rt::Task<PlacePerson> AppController::addPlacePerson(rt::Json person) {
+    auto call = signedCall("POST", QStringLiteral("/shop/people"), std::move(person));
+    const rt::Json answer = co_await std::move(call);
+    co_return PlacePerson::of(answer);
+}
+
+rt::Task<AppController::PersonInvite> AppController::invitePerson(qint64 personId) {
+    auto call =
+        signedCall("POST", QStringLiteral("/shop/people/") + pathSegment(personId) + QStringLiteral("/invite"));
+    const rt::Json answer = co_await std::move(call);
+    co_return PersonInvite{shopTextOf(answer, "text").value_or(QString()), shopTextOf(answer, "url").value_or(QString()),
+                           shopTextOf(answer, "whatsapp")};
+}
+
+rt::Task<std::optional<std::vector<PastRepair>>> AppController::pastRepairs(QString search) {
+    auto call = signedCall("GET", QStringLiteral("/shop/history"), std::nullopt, shopSearchQuery(search));
+    const rt::Json answer = co_await std::move(call);
+    const auto what = answer.find("what");
+    if (what == answer.end() || what->is_null()) co_return std::nullopt;
+    co_return shopRecordsOf<PastRepair>(answer, "rows");
+}
+
+rt::Task<void> AppController::askForPlace(std::optional<QString> city, QString name, std::optional<QString> phone,
+                                          QString type) {
+    const rt::LiveToken alive = live_.token();
+    {
+        rt::Json body = {{"name", rt::toUtf8(name)}, {"type", rt::toUtf8(type)}};
+        if (city) body["city"] = rt::fromQString(*city);
+        if (phone) body["phone"] = rt::fromQString(*phone);
+        auto call = signedCall("POST", QStringLiteral("/me/place"), std::move(body));
+        co_await std::move(call);
+        if (!alive) co_return;
+    }
+    auto r = refreshUser();
+    co_await std::move(r);
+}
+
+rt::Task<QString> AppController::deskUrl(QString to) {
+    rt::Json body = {{"to", rt::toUtf8(to)}};
+    auto call = signedCall("POST", QStringLiteral("/me/web-handoff"), std::move(body));
+    const rt::Json answer = co_await std::move(call);
+    co_return shopTextOf(answer, "url").value_or(QString());
+}
+
+}  // namespace mer
