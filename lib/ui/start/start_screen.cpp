@@ -1,7 +1,6 @@
 #include "lib/ui/start/start_screen.h"
 
 #include "lib/ui/app/app_scope.h"
-#include "lib/ui/kit/car_art.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
@@ -43,8 +42,8 @@ public:
             name = QStringLiteral("start-desktop");
             page = DesktopWelcome({.onOwner = [this] { setState([&] { tourChosen_ = true; }); }, .key = name});
         }
-        tk::WidgetPtr body = tk::AnimatedSwitcher(
-            {.child = page, .duration = startMotionOff(ctx) ? rt::Micros(0) : rt::milliseconds(260)});
+        // A cross-fade between the pages; with reduced motion the new page stands at once.
+        tk::WidgetPtr body = startMotionOff(ctx) ? page : tk::AnimatedSwitcher({.child = page, .duration = rt::milliseconds(260)});
         // Past the language page a back request does not leave the start
         // screen: it goes back to the language page.
         return tk::PopScope({.canPop = !languageDone_,
@@ -93,6 +92,8 @@ tk::WidgetPtr languageTile(tk::BuildContext& ctx, const QString& code, const QSt
 
 }  // namespace
 
+std::unique_ptr<tk::StateBase> StartScreen::createState() const { return std::make_unique<StartState>(); }
+
 tk::WidgetPtr LanguagePage::build(tk::BuildContext& ctx) const {
     AppController& app = AppScope::of(ctx);
     const auto& l = L10nX::l(ctx);
@@ -112,11 +113,8 @@ tk::WidgetPtr LanguagePage::build(tk::BuildContext& ctx) const {
                                  return tk::Stack({.alignment = tk::Alignment::center(),
                                                    .children = {tk::Opacity({.opacity = p, .child = GlowDisc({.size = 120})}),
                                                                 tk::Opacity({.opacity = p,
-                                                                             .child = tk::SizedBox(
-                                                                                 {.width = 240 * (0.85 + 0.15 * p),
-                                                                                  .height = 110 * (0.85 + 0.15 * p),
-                                                                                  .child = CarArt({.bodyStyle = QStringLiteral("sedan"),
-                                                                                                   .color = startCarColour(look).argb})})})}});
+                                                                             .child = startCar(QStringLiteral("sedan"), startCarColour(look),
+                                                                                               260 * (0.85 + 0.15 * p), 104 * (0.85 + 0.15 * p))})}});
                              },
                              .key = "start-car"})})}));
     col.push_back(tk::SizedBox({.height = 12}));

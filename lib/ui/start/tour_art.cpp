@@ -1,10 +1,11 @@
 #include "lib/ui/start/tour_art.h"
 
-#include "lib/ui/kit/car_art.h"
+#include "lib/core/carart/car_art.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/controls/layout.h"
+#include "toolkit/pictures/pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,8 @@ public:
                                         {.fit = tk::StackFit::expand,
                                          .children = {tk::CustomPaint({.painter = std::make_shared<TourDialPainter>(look.ink(), look.loud(), p),
                                                                        .width = w,
-                                                                       .height = h}),
+                                                                       .height = h,
+                                                                       .key = "tour-dial"}),
                                                       tk::Align({.alignment = tk::Alignment{0, 0.75},
                                                                  .child = tk::Text(QStringLiteral("P0301"),
                                                                                    {.style = code,
@@ -87,7 +89,9 @@ public:
                                                 .child = tk::ShapedBox(
                                                     {.shape = tk::ShapeBorder::rounded(17, tk::BorderSide{look.accent().withOpacity(0.25), 1}),
                                                      .color = i == 3 ? look.loud() : look.raised(),
-                                                     .child = tk::SizedBox({.width = 34, .height = kHeights[i] * h * p})})})})}));
+                                                     .child = tk::SizedBox({.width = 34,
+                                                                            .height = kHeights[i] * h * p,
+                                                                            .key = QStringLiteral("tour-bar-%1").arg(i)})})})})}));
                              }
                              return tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                              .crossAxisAlignment = tk::CrossAxisAlignment::end,
@@ -103,9 +107,9 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
         const MerLook look = MerLook::of(ctx);
         return tk::LayoutBuilder([look](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
-            // The row's own size: a phone 84 high (about 60 wide), three dots of
-            // 10 with 4 around each, and the car 190 x 84.
-            const double natural = 60 + 3 * 18 + 190;
+            // The row's own size: a phone glyph 84 square, three dots of 10
+            // with 4 around each, and the car 190 x 84.
+            const double natural = 84 + 3 * 18 + 190;
             const double s = std::clamp(std::min(c.maxWidth / natural, c.maxHeight / 84), 0.0, 1.0);
             std::vector<tk::WidgetPtr> row{tk::Icon(merIcon(0xE325), {.size = 84 * s, .color = look.loud()})};
             for (int i = 0; i < 3; ++i) {
@@ -114,9 +118,7 @@ public:
                                                                    .color = look.loud(),
                                                                    .child = tk::SizedBox({.width = 10 * s, .height = 10 * s})})}));
             }
-            row.push_back(tk::SizedBox({.width = 190 * s,
-                                        .height = 84 * s,
-                                        .child = CarArt({.bodyStyle = QStringLiteral("suv"), .color = startCarColour(look).argb})}));
+            row.push_back(startCar(QStringLiteral("suv"), startCarColour(look), 190 * s, 84 * s));
             return tk::Center(tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                        .mainAxisSize = tk::MainAxisSize::min,
                                        .textDirection = tk::TextDirection::ltr,
@@ -129,12 +131,24 @@ class GarageArt : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
         const MerLook look = MerLook::of(ctx);
-        return tk::Padding({.padding = tk::EdgeInsets{.top = 40},
-                            .child = CarArt({.bodyStyle = QStringLiteral("sedan"), .color = startCarColour(look).argb})});
+        return tk::LayoutBuilder([look](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+            const double h = std::max(0.0, c.maxHeight - 40);
+            return tk::Padding({.padding = tk::EdgeInsets{.top = 40},
+                                .child = tk::Align({.alignment = tk::Alignment::topCenter(),
+                                                    .child = startCar(QStringLiteral("sedan"), startCarColour(look), c.maxWidth, h)})});
+        });
     }
 };
 
 }  // namespace
+
+tk::WidgetPtr startCar(const QString& bodyStyle, tk::Color colour, double width, double height) {
+    // Scaled into the box whatever room the parent leaves around it.
+    const double w = std::max(0.0, std::min(width, height * 2.5));
+    return tk::Directionality({.textDirection = tk::TextDirection::ltr,
+                               .child = tk::SvgPicture::string(carArtSvg(bodyStyle, colour.argb),
+                                                               {.width = w, .height = w / 2.5, .fit = tk::BoxFit::contain})});
+}
 
 tk::Color startCarColour(const MerLook& look) {
     if (look.dark()) return toward(look.vivid(), tk::colors::white, 0.72);

@@ -13,6 +13,10 @@ namespace mer {
 // toward its vivid colour.
 tk::Color startCarColour(const MerLook& look);
 
+// A drawn car of `bodyStyle` scaled into `width` x `height` (kept in
+// proportion, left to right in every language).
+tk::WidgetPtr startCar(const QString& bodyStyle, tk::Color colour, double width, double height);
+
 // The half-circle gauge of the first tour page: 41 ticks from the left end
 // (tick 0) over the top (tick 20) to the right end (tick 40); the ticks up to
 // 22 x progress are lit in the loud colour.
