@@ -5,6 +5,10 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "toolkit/controls.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/scroll.h"
+
+#include <algorithm>
 
 namespace mer {
 
@@ -38,6 +42,16 @@ tk::WidgetPtr passwordToggle(bool shown, QString tooltip, tk::VoidCallback onTog
                            .tooltip = std::move(tooltip),
                            .isSelected = shown,
                            .selectedIcon = tk::Icon(merIcon(0xE8F5))});  // the eye struck through
+}
+
+tk::WidgetPtr narrowScroll(double maxWidth, tk::Insets padding, tk::WidgetPtr child) {
+    return tk::LayoutBuilder([maxWidth, padding, child](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+        const double width = std::min(maxWidth + padding.horizontal(), c.maxWidth);
+        return tk::Align({.alignment = tk::Alignment::topCenter(),
+                          .child = tk::SizedBox({.width = width,
+                                                 .height = c.maxHeight,
+                                                 .child = tk::SingleChildScrollView({.padding = padding, .child = child})})});
+    });
 }
 
 bool isAccountId(const QString& text) { return isEmail(text) || isPhone(text); }

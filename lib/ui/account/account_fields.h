@@ -45,6 +45,12 @@ std::optional<QString> accountErrorLine(const AppLocalizations& l, std::exceptio
 // True for the failures that get an error line (ApiException, NetworkException).
 bool isServiceFailure(std::exception_ptr error);
 
+// A scrolling column of at most `maxWidth` (plus `padding`), centred in the
+// width it is given and as wide as it can be whatever its content, so a page
+// keeps one width in every language. The scroll view itself is narrowed, so
+// wrapped lines are measured at the width they are shown at.
+tk::WidgetPtr narrowScroll(double maxWidth, tk::Insets padding, tk::WidgetPtr child);
+
 // The product's privacy page and its help and contact page.
 QUrl privacyUri();
 QUrl supportUri();

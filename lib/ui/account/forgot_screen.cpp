@@ -130,13 +130,9 @@ public:
         }
         return tk::Scaffold(
             {.appBar = tk::AppBar({}),
-             .body = tk::SingleChildScrollView(
-                 {.padding = tk::EdgeInsets::symmetric(20, 12),
-                  .child = tk::Center(tk::ConstrainedBox(
-                      {.maxWidth = 440,
-                       .child = tk::Form({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .body = narrowScroll(440, tk::EdgeInsets::symmetric(20, 12), tk::Form({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                .children = std::move(col)}),
-                                          .key = form_})}))})});
+                                          .key = form_}))});
     }
 
 private:

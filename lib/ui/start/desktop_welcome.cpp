@@ -1,6 +1,7 @@
 #include "lib/ui/start/desktop_welcome.h"
 
 #include "lib/ui/account/need_account.h"
+#include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -66,11 +67,7 @@ public:
                                                                           .key = "desktop-note"}))}}),
         };
         return tk::Scaffold(
-            {.body = tk::SingleChildScrollView(
-                 {.padding = tk::EdgeInsets::symmetric(24, 32),
-                  .child = tk::Center(tk::ConstrainedBox(
-                      {.maxWidth = 480,
-                       .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)})}))})});
+            {.body = narrowScroll(480, tk::EdgeInsets::symmetric(24, 32), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)}))});
     }
 
 private:

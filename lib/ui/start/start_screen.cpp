@@ -1,5 +1,6 @@
 #include "lib/ui/start/start_screen.h"
 
+#include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -42,8 +43,13 @@ public:
             name = QStringLiteral("start-desktop");
             page = DesktopWelcome({.onOwner = [this] { setState([&] { tourChosen_ = true; }); }, .key = name});
         }
-        // A cross-fade between the pages; with reduced motion the new page stands at once.
-        tk::WidgetPtr body = startMotionOff(ctx) ? page : tk::AnimatedSwitcher({.child = page, .duration = rt::milliseconds(260)});
+        // A cross-fade between the pages; with reduced motion the new page
+        // stands at once. Each page fills the window either way.
+        const bool still = startMotionOff(ctx);
+        tk::WidgetPtr body = tk::LayoutBuilder([page, still](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+            tk::WidgetPtr full = tk::SizedBox({.width = c.maxWidth, .height = c.maxHeight, .child = page, .key = page->key()});
+            return still ? full : tk::AnimatedSwitcher({.child = full, .duration = rt::milliseconds(260)});
+        });
         // Past the language page a back request does not leave the start
         // screen: it goes back to the language page.
         return tk::PopScope({.canPop = !languageDone_,
@@ -133,11 +139,7 @@ tk::WidgetPtr LanguagePage::build(tk::BuildContext& ctx) const {
     col.push_back(tk::FilledButton({.onPressed = args.onContinue, .child = tk::Text(l.continueAction()), .key = "start-continue"}));
 
     return tk::Scaffold(
-        {.body = tk::SingleChildScrollView(
-             {.padding = tk::EdgeInsets::symmetric(24, 24),
-              .child = tk::Center(tk::ConstrainedBox(
-                  {.maxWidth = 420,
-                   .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)})}))})});
+        {.body = narrowScroll(420, tk::EdgeInsets::symmetric(24, 24), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)}))});
 }
 
 }  // namespace mer

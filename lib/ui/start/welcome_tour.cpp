@@ -52,12 +52,12 @@ public:
 
         // The top row: training at the start, skip at the end (hidden on the
         // last page, keeping its place).
-        auto top = tk::Row({.children = {
+        auto top = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceBetween,
+                            .children = {
                                 tk::TextButton({.onPressed = [ref = ctx.ref(), t = l.trnBefore()] { rt::spawn(openTraining(ref, t)); },
                                                 .icon = tk::Icon(merIcon(0xE80C)),
                                                 .child = tk::Text(l.trnBefore()),
                                                 .key = "tour-training"}),
-                                tk::Spacer(),
                                 tk::Opacity({.opacity = last ? 0.0 : 1.0,
                                              .child = tk::TextButton({.onPressed = last ? tk::VoidCallback()
                                                                                         : [this] { pages_->jumpToPage(WelcomeTour::kPages - 1); },
@@ -129,9 +129,7 @@ public:
         return tk::Scaffold(
             {.body = tk::Padding(
                  {.padding = tk::EdgeInsets::symmetric(20, 16),
-                  .child = tk::Center(tk::ConstrainedBox(
-                      {.maxWidth = 460,
-                       .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                  .child = tk::LayoutBuilder([column = tk::WidgetPtr(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                             .children = {top,
                                                          tk::Expanded(tk::PageView(
                                                              {.controller = pages_,
@@ -146,7 +144,9 @@ public:
                                                          tk::SizedBox({.height = 16}),
                                                          tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                      .spacing = 8,
-                                                                     .children = std::move(actions)})}})}))})});
+                                                                     .children = std::move(actions)})}}))](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+                      return tk::Center(tk::SizedBox({.width = std::min(460.0, c.maxWidth), .height = c.maxHeight, .child = column}));
+                  })})});
     }
 
     int index() const { return index_; }
