@@ -112,7 +112,9 @@ public:
                                       .key = "delete-privacy"})}));
 
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.delTitle())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(list)})});
+                             .body = narrowScroll(560, tk::EdgeInsets::all(16),
+                                                  tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                              .children = std::move(list)}))});
     }
 
 private:

@@ -2,8 +2,14 @@
 // sent, the error line, the copy of the data and where the user lands.
 #include "lib/ui/account/account_fields.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/account/forgot_screen.h"
 #include "tests/ui/account/account_rig.h"
 #include "toolkit/controls.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +140,35 @@ TEST(DeleteAccount, TheLinksGoToTheResetPageAndThePrivacyPage) {
     EXPECT_EQ(mer::supportUri().toString(), QStringLiteral("https://mervane.app/support"));
     r.tapAndSettle("delete-forgot");
     EXPECT_EQ(r.t.controller(find::byKey("forgot-email"))->text(), QStringLiteral("sara@example.com"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccountPages, RenderInEnglishAndArabic) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const char* lang : {"en", "ar"}) {
+        AccountRig r;
+        r.start(mtest::member());
+        const tk::WidgetPtr pages[] = {mer::DeleteAccountScreen(), mer::ForgotScreen({.email = QStringLiteral("sara@example.com")})};
+        const char* names[] = {"delete-account", "password-reset"};
+        for (int i = 0; i < 2; ++i) {
+            const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, names[i], lang);
+            const QImage img = tk::qt::renderToImage(
+                r.h.wrap(tk::App({.home = pages[i],
+                                  .locale = tk::Locale{QString::fromLatin1(lang)},
+                                  .supportedLocales = mer::supportedLocales(),
+                                  .localizationsDelegates = mer::appDelegates()})),
+                {480, 1100});
+            ASSERT_TRUE(img.save(path)) << path.toStdString();
+            // The title reads from the start edge: something is drawn near it.
+            QSet<QRgb> colours;
+            for (int y = 0; y < img.height(); y += 4)
+                for (int x = 0; x < img.width(); x += 4) colours.insert(img.pixel(x, y));
+            EXPECT_GT(colours.size(), 12) << path.toStdString();
+        }
+    }
 }
 
 }  // namespace
