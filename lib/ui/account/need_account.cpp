@@ -1,14 +1,24 @@
 #include "lib/ui/account/need_account.h"
 
+#include "lib/ui/account/account_screen.h"
 #include "lib/ui/app/app_scope.h"
 
 namespace mer {
 
+namespace {
+bool signedInMember(const AppController& app) { return app.user().has_value() && !app.user()->isGuest; }
+}  // namespace
+
 rt::Task<bool> needAccount(tk::ContextRef context, NeedAccountOptions options) {
-    (void)options;
     if (!context) co_return false;
-    const auto& user = AppScope::read(*context).user();
-    co_return user.has_value() && !user->isGuest;
+    AppController* app = &AppScope::read(*context);
+    if (signedInMember(*app)) co_return true;
+    const std::weak_ptr<const void> appAlive = app->lifetime();
+    // Whatever the page answers, what counts is the sign-in it leaves behind.
+    auto page = tk::Navigator::push<bool>(*context, tk::pageRoute<bool>(AccountScreen({.registerMode = options.registerMode})));
+    co_await std::move(page);
+    if (appAlive.expired()) co_return false;
+    co_return signedInMember(*app);
 }
 
 }  // namespace mer

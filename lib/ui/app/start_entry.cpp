@@ -1,9 +1,9 @@
 #include "lib/ui/app/first_screens.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/start/start_screen.h"
 
 namespace mer {
 
-tk::WidgetPtr startScreenPage() { return PlaceholderPage({.title = QStringLiteral("Mervane"), .key = "start-page"}); }
+tk::WidgetPtr startScreenPage() { return StartScreen(QStringLiteral("start-page")); }
 
 }  // namespace mer

@@ -1,0 +1,125 @@
+#include "lib/ui/start/desktop_welcome.h"
+
+#include "lib/ui/account/need_account.h"
+#include "lib/ui/account/account_fields.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/placeholder_page.h"
+
+namespace mer {
+
+tk::WidgetPtr registerPlacePage(tk::BuildContext& context) {
+    return PlaceholderPage({.title = L10nX::l(context).desktopRegister(), .key = "register-place"});
+}
+
+namespace {
+
+bool member(const AppController& app) { return app.user().has_value() && !app.user()->isGuest; }
+
+// Finishes onboarding for a signed-in user: workshop mode when the user runs
+// an open workshop, then onboarding complete.
+rt::Task<void> finishIn(AppController* app) {
+    if (app->place().has_value()) {
+        auto shop = app->setShopMode(true);
+        co_await std::move(shop);
+    }
+    auto done = app->completeOnboarding();
+    co_await std::move(done);
+}
+
+class WelcomeState : public tk::State<DesktopWelcome> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const MerLook look = MerLook::of(ctx);
+        const bool off = busy_;
+
+        std::vector<tk::WidgetPtr> col{
+            tk::Align({.alignment = tk::Alignment::centerStart(), .child = BrandLogo({.size = 34})}),
+            tk::SizedBox({.height = 24}),
+            tk::Text(l.desktopWelcomeTitle(), {.style = text.displaySmall, .key = "desktop-title"}),
+            tk::SizedBox({.height = 10}),
+            tk::Text(l.desktopWelcomeBody(), {.style = text.bodyLarge.merge({.color = look.muted()})}),
+            tk::SizedBox({.height = 28}),
+            tk::FilledButton({.onPressed = off ? tk::VoidCallback() : [this] { signIn(); },
+                              .icon = tk::Icon(merIcon(0xEA77)),  // sign in
+                              .child = tk::Text(l.desktopSignIn()),
+                              .key = "desktop-signin"}),
+            tk::SizedBox({.height = 10}),
+            tk::OutlinedButton({.onPressed = off ? tk::VoidCallback() : [this] { registerPlace(); },
+                                .icon = tk::Icon(merIcon(0xE8D1)),  // a shop
+                                .child = tk::Text(l.desktopRegister()),
+                                .key = "desktop-register"}),
+            tk::SizedBox({.height = 6}),
+            tk::TextButton({.onPressed = off ? tk::VoidCallback() : widget().args.onOwner,
+                            .icon = tk::Icon(merIcon(0xE531)),  // a car
+                            .child = tk::Text(l.desktopOwner()),
+                            .key = "desktop-owner"}),
+            tk::SizedBox({.height = 24}),
+            tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                     .children = {tk::Icon(merIcon(0xE2CE), {.size = 18, .color = look.muted()}),
+                                  tk::SizedBox({.width = 8}),
+                                  tk::Expanded(tk::Text(l.desktopNote(), {.style = text.bodySmall.merge({.color = look.muted()}),
+                                                                          .key = "desktop-note"}))}}),
+        };
+        return tk::Scaffold(
+            {.body = narrowScroll(480, tk::EdgeInsets::symmetric(24, 32), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)}))});
+    }
+
+private:
+    void signIn() {
+        setState([&] { busy_ = true; });
+        rt::spawn(signInFlow(context().ref(), token()));
+    }
+
+    rt::Task<void> signInFlow(tk::ContextRef ref, rt::LiveToken alive) {
+        AppController* app = &AppScope::read(*ref);
+        const QString noShop = L10nX::l(*ref).desktopNoShop();
+        std::exception_ptr failure;
+        try {
+            auto guard = needAccount(ref, {.registerMode = false});
+            const bool ok = co_await std::move(guard);
+            if (!alive) co_return;
+            if (!ok) {
+                setState([&] { busy_ = false; });
+                co_return;
+            }
+            if (!app->place().has_value()) {
+                showSnack(context(), noShop);
+                auto page = tk::Navigator::push(context(), tk::pageRoute(registerPlacePage(context())));
+                co_await std::move(page);
+                if (!alive) co_return;
+            }
+            auto in = finishIn(app);
+            co_await std::move(in);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Once onboarding is complete this page is gone and busy is not touched.
+        if (alive) setState([&] { busy_ = false; });
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    void registerPlace() { rt::spawn(registerFlow(context().ref(), token())); }
+
+    rt::Task<void> registerFlow(tk::ContextRef ref, rt::LiveToken alive) {
+        AppController* app = &AppScope::read(*ref);
+        auto page = tk::Navigator::push(*ref, tk::pageRoute(registerPlacePage(*ref)));
+        co_await std::move(page);
+        if (!alive || !member(*app)) co_return;
+        auto in = finishIn(app);
+        co_await std::move(in);
+    }
+
+    bool busy_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<tk::StateBase> DesktopWelcome::createState() const { return std::make_unique<WelcomeState>(); }
+
+}  // namespace mer

@@ -1,0 +1,268 @@
+// The first start from end to end: the language page, Arabic turning the
+// program right to left, the desktop welcome, the tour, browsing as a guest
+// into the home shell, and a restart that opens the home shell directly.
+// Once through the tester, and once in a real window on an X server (an
+// Xvfb this test starts itself), clicking the real buttons and saving a
+// screenshot of each step in English and Arabic.
+#include "tests/support/app_harness.h"
+#include "tests/ui/start/first_root.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/testing/tester.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace {
+
+TEST(FirstStart, EndToEndThroughTheTester) {
+    WidgetTester t;
+    mtest::AppHarness h(t.clock());
+    h.start();
+    t.pumpBare(h.wrap(mtest::FirstRoot()));
+    t.pumpAndSettle();
+    auto tap = [&](const char* key) {
+        t.tap(find::byKey(QString::fromLatin1(key)));
+        t.pumpAndSettle();
+    };
+
+    // A first start in English shows the language page.
+    ASSERT_TRUE(t.exists(find::byKey("start-title")));
+    EXPECT_EQ(t.text(find::byKey("start-title")), QStringLiteral("Choose your language"));
+    EXPECT_EQ(t.directionAt(find::byKey("start-title")), tk::TextDirection::ltr);
+    // Choosing Arabic turns it right to left.
+    tap("lang-ar");
+    EXPECT_EQ(t.directionAt(find::byKey("start-title")), tk::TextDirection::rtl);
+    // Continue leads to the desktop welcome.
+    tap("start-continue");
+    ASSERT_TRUE(t.exists(find::byKey("desktop-title")));
+    EXPECT_EQ(t.text(find::byKey("desktop-title")), QStringLiteral("Mervane للورش"));
+    // "I own a car" leads to the tour.
+    tap("desktop-owner");
+    ASSERT_TRUE(t.exists(find::byKey("tour-title-0")));
+    tap("tour-skip");
+    // "Browse as a guest" reaches the home shell.
+    tap("tour-guest");
+    EXPECT_TRUE(t.exists(find::byKey("home-shell")));
+    EXPECT_FALSE(t.exists(find::byKey("start-title")));
+
+    // A restart opens the home shell directly, still in Arabic.
+    t.pumpBare(tk::SizedBox::shrink());
+    h.start();
+    t.pumpBare(h.wrap(mtest::FirstRoot()));
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("home-shell")));
+    EXPECT_FALSE(t.exists(find::byKey("start-title")));
+    EXPECT_EQ(t.directionAt(find::byKey("home-shell")), tk::TextDirection::rtl);
+}
+
+// ------------------------------------------------------------ real window
+
+// The program's root in a real window on the fake clock, clicked through
+// its Qt widgets.
+class Window {
+public:
+    explicit Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) { h_.start(); }
+    ~Window() { host_.reset(); }
+
+    void open() {
+        host_ = std::make_unique<tk::qt::Host>(h_.wrap(mtest::FirstRoot({.width = 1000, .height = 760})), clock_);
+        host_->resize(1000, 760);
+        host_->show();
+        settle();
+    }
+    void restart() {
+        host_.reset();
+        h_.start();
+        open();
+    }
+    // Lets animations and awaited work run to their end.
+    void settle(int frames = 100) {
+        for (int i = 0; i < frames; ++i) {
+            clock_.advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+            host_->drawFrame();
+        }
+        QCoreApplication::processEvents();
+    }
+    tk::Element* find(const QString& key) const {
+        const auto found = find::byKey(key).evaluate(host_->binding().rootElement());
+        return found.empty() ? nullptr : found.front();
+    }
+    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
+    QWidget* viewBelow(tk::Element* e) const {
+        if (!e) return nullptr;
+        // Buttons, tap areas and ink areas take clicks.
+        const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
+        if (QWidget* v = host_->viewOf(e); v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v)))
+            return v;
+        QWidget* found = nullptr;
+        e->visitChildren([&](tk::Element* c) {
+            if (!found) found = viewBelow(c);
+        });
+        return found;
+    }
+    // A click of the mouse in the middle of the control keyed `key`.
+    bool click(const char* key) {
+        QWidget* w = viewBelow(find(QString::fromLatin1(key)));
+        if (!w) return false;
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+        settle();
+        return true;
+    }
+    // The back button of the top page's app bar.
+    bool back() {
+        const auto found = find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
+        QWidget* w = found.empty() ? nullptr : viewBelow(found.front());
+        if (!w) return false;
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+        settle();
+        return true;
+    }
+    bool rightToLeft(const char* key) const {
+        tk::Element* e = find(QString::fromLatin1(key));
+        QWidget* v = e ? host_->viewOf(e) : nullptr;
+        return v && v->layoutDirection() == Qt::RightToLeft;
+    }
+    void shot(const QString& step) {
+        const QString path = QStringLiteral("%1/first-start-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
+        EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
+    }
+
+private:
+    QString dir_, lang_;
+    rt::FakeClock clock_;
+    mtest::AppHarness h_{clock_};
+    std::unique_ptr<tk::qt::Host> host_;
+    int shots_ = 0;
+};
+
+void walkInARealWindow(const QString& lang) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/first-start");
+    QDir().mkpath(dir);
+    Window w(dir, lang);
+    w.open();
+    ASSERT_TRUE(w.shows("start-title"));
+    EXPECT_FALSE(w.rightToLeft("start-title"));
+    w.shot(QStringLiteral("language"));
+    if (lang == u"ar") {
+        ASSERT_TRUE(w.click("lang-ar"));
+        EXPECT_TRUE(w.rightToLeft("start-title"));
+        w.shot(QStringLiteral("language-arabic"));
+    }
+    ASSERT_TRUE(w.click("start-continue"));
+    ASSERT_TRUE(w.shows("desktop-title"));
+    EXPECT_EQ(w.rightToLeft("desktop-title"), lang == u"ar");
+    w.shot(QStringLiteral("desktop-welcome"));
+    ASSERT_TRUE(w.click("desktop-owner"));
+    ASSERT_TRUE(w.shows("tour-title-0"));
+    w.shot(QStringLiteral("tour-1"));
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_TRUE(w.click("tour-next"));
+        ASSERT_TRUE(w.shows(QStringLiteral("tour-title-%1").arg(i).toLatin1().constData()));
+        w.shot(QStringLiteral("tour-%1").arg(i + 1));
+    }
+    // The account page on both modes and the password reset, then back.
+    ASSERT_TRUE(w.click("tour-register"));
+    ASSERT_TRUE(w.shows("account-name"));
+    w.shot(QStringLiteral("account-register"));
+    ASSERT_TRUE(w.click("account-submit"));  // empty: every check speaks
+    w.shot(QStringLiteral("account-register-checks"));
+    ASSERT_TRUE(w.click("account-toggle-1"));
+    ASSERT_TRUE(w.shows("account-forgot"));
+    w.shot(QStringLiteral("account-sign-in"));
+    ASSERT_TRUE(w.click("account-forgot"));
+    ASSERT_TRUE(w.shows("forgot-email"));
+    w.shot(QStringLiteral("password-reset"));
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.shows("tour-guest"));
+    ASSERT_TRUE(w.click("tour-guest"));
+    ASSERT_TRUE(w.shows("home-shell"));
+    w.shot(QStringLiteral("home"));
+    w.restart();
+    ASSERT_TRUE(w.shows("home-shell"));
+    EXPECT_FALSE(w.shows("start-title"));
+    w.shot(QStringLiteral("restart-home"));
+}
+
+// Starts an X server of our own on a free display, for the child run.
+class Xvfb {
+public:
+    bool start() {
+        const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (exe.isEmpty()) return false;
+        for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 200; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+            proc_.start(exe, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!proc_.waitForStarted(5000)) return false;
+            for (int i = 0; i < 100 && proc_.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    display_ = QStringLiteral(":%1").arg(n);
+                    return true;
+                }
+                QThread::msleep(50);
+            }
+            stop();
+        }
+        return false;
+    }
+    void stop() {
+        if (proc_.state() == QProcess::NotRunning) return;
+        proc_.terminate();
+        if (!proc_.waitForFinished(5000)) {
+            proc_.kill();
+            proc_.waitForFinished(2000);
+        }
+    }
+    ~Xvfb() { stop(); }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess proc_;
+    QString display_;
+};
+
+TEST(FirstStartOnX, StepsInARealWindow) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        walkInARealWindow(QStringLiteral("en"));
+        walkInARealWindow(QStringLiteral("ar"));
+        return;
+    }
+    // Not on an X server: run this test again in a child on an Xvfb.
+    Xvfb x;
+    if (!x.start()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FirstStartOnX.StepsInARealWindow")});
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the child run did not end";
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+}  // namespace
