@@ -1,6 +1,8 @@
 #include "lib/ui/settings/settings_pages.h"
 
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/account/account_screen.h"
+#include "lib/ui/account/delete_account_screen.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/placeholder_page.h"
 #include "toolkit/navigator.h"
@@ -11,26 +13,15 @@ namespace {
 
 tk::WidgetPtr standInPage(QString title) { return std::make_shared<PlaceholderPage>(PlaceholderPage::Args{.title = std::move(title)}); }
 
-QUrl productPage(const QString& path) {
-    QUrl u;
-    u.setScheme(QStringLiteral("https"));
-    u.setHost(QStringLiteral("mervane.app"));
-    u.setPath(path);
-    return u;
-}
-
 }  // namespace
 
-// The account page is built with the sign-in screens; until then its place
-// is held by a plain page titled "Sign in".
-tk::WidgetPtr signInPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).accountLogin()); }
+tk::WidgetPtr signInPage(tk::BuildContext&) { return AccountScreen({.registerMode = false}); }
 tk::WidgetPtr trainingPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).trnTitle()); }
 tk::WidgetPtr devicesPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).devTitle()); }
 tk::WidgetPtr carWaysPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).waysTitle()); }
 tk::WidgetPtr webHandoffPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).whTitle()); }
 tk::WidgetPtr myShopsPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).gwTitle()); }
-tk::WidgetPtr registerPlacePage(tk::BuildContext& context) { return standInPage(L10nX::l(context).gwIRun()); }
-tk::WidgetPtr deleteAccountPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).delTitle()); }
+tk::WidgetPtr deleteAccountPage(tk::BuildContext&) { return DeleteAccountScreen(); }
 tk::WidgetPtr remindersPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).remTitle()); }
 tk::WidgetPtr repairsPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).gwRepairs()); }
 tk::WidgetPtr documentsPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).djPapers()); }
@@ -43,8 +34,6 @@ tk::WidgetPtr placeJobPage(tk::BuildContext& context, qint64 jobId) {
 tk::WidgetPtr deskMailPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).toolInbox()); }
 tk::WidgetPtr billPage(tk::BuildContext& context, const QString& /*token*/) { return standInPage(L10nX::l(context).doPayDoc()); }
 
-QUrl privacyPageUri() { return productPage(QStringLiteral("/privacy")); }
-QUrl supportPageUri() { return productPage(QStringLiteral("/support")); }
 
 rt::Task<void> pushPage(tk::ContextRef context, tk::WidgetPtr page) {
     if (!context) co_return;

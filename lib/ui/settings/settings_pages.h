@@ -2,6 +2,8 @@
 // The pages the settings screens open that other parts of the app own. Until
 // a page is built, a plain page with its title stands in its place; each is
 // reached through one function here, so the real page replaces it in one line.
+#include "lib/ui/account/account_fields.h"  // privacyUri, supportUri
+#include "lib/ui/start/desktop_welcome.h"   // registerPlacePage
 #include "runtime/task.h"
 #include "toolkit/tk.h"
 
@@ -17,7 +19,6 @@ tk::WidgetPtr devicesPage(tk::BuildContext& context);
 tk::WidgetPtr carWaysPage(tk::BuildContext& context);
 tk::WidgetPtr webHandoffPage(tk::BuildContext& context);
 tk::WidgetPtr myShopsPage(tk::BuildContext& context);
-tk::WidgetPtr registerPlacePage(tk::BuildContext& context);
 tk::WidgetPtr deleteAccountPage(tk::BuildContext& context);
 tk::WidgetPtr remindersPage(tk::BuildContext& context);
 tk::WidgetPtr repairsPage(tk::BuildContext& context);
@@ -30,8 +31,6 @@ tk::WidgetPtr deskMailPage(tk::BuildContext& context);
 tk::WidgetPtr billPage(tk::BuildContext& context, const QString& token);
 
 // The product's web pages.
-QUrl privacyPageUri();
-QUrl supportPageUri();
 
 // Pushes `page` on the context's navigator and waits until it is closed; the
 // result is not used. Does nothing when the context is gone.

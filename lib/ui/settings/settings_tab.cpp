@@ -301,8 +301,8 @@ private:
                                  .key = key});
         };
         std::vector<tk::WidgetPtr> rows{
-            linkTile(merIcon(0xE897), l.privacyTitle(), privacyPageUri(), "settings-privacy"),
-            linkTile(merIcon(0xE887), l.supportTitle(), supportPageUri(), "settings-support"),
+            linkTile(merIcon(0xE897), l.privacyTitle(), privacyUri(), "settings-privacy"),
+            linkTile(merIcon(0xE887), l.supportTitle(), supportUri(), "settings-support"),
         };
         UsageMeter& usage = app.usage();
         if (usage.enabled()) {

@@ -86,7 +86,7 @@ TEST(MervaneApp, FirstPageFollowsTheControllerAndSwitchesAtOnce) {
         h.start();
         t.pumpBare(std::make_shared<mer::MervaneApp>(*h.app));
         EXPECT_TRUE(t.exists(find::byKey(c.expected))) << c.name << "\n" << t.dumpTree().toStdString();
-        EXPECT_EQ(t.routes().size(), 1) << c.name;
+        EXPECT_EQ(t.routes().count(QStringLiteral("FirstPage")), 1) << c.name << " " << t.routes().join(",").toStdString();
         t.binding().teardown();
     }
 }

@@ -169,7 +169,7 @@ TEST_F(StartupTest, OfflineStartStillShowsTheRootAndTheSyncSaysOffline) {
 }
 
 TEST_F(StartupTest, PhoneRemindersAddTheLaunchNoticeTheReplanAndThePushChannels) {
-    initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}};
+    initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}, {"training.offered", "1"}};
     launchPayload = QStringLiteral("inbox:42#17");
     start();
     const std::vector<QString> tail(log.begin() + (std::find(log.begin(), log.end(), QStringLiteral("showRoot")) - log.begin()),
@@ -180,18 +180,20 @@ TEST_F(StartupTest, PhoneRemindersAddTheLaunchNoticeTheReplanAndThePushChannels)
     t.pumpBare(root);
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), 2) << t.routes().join(u',').toStdString();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("PlaceholderPage")) << "the notice's page";
     EXPECT_NE(std::find(requests.begin(), requests.end(), QStringLiteral("POST /me/push/opened")), requests.end())
         << "push id reported";
 }
 
 TEST_F(StartupTest, AFailingLaunchNoticeQueryCountsAsNone) {
-    initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}};
+    initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}, {"training.offered", "1"}};
     failLaunch = true;
     start();
     EXPECT_EQ(log.back(), QStringLiteral("#poll"));
     t.pumpBare(root);
     t.pumpAndSettle();
-    EXPECT_EQ(t.routes().size(), 1);
+    // No notice's page opens (the shell's own offers may).
+    EXPECT_FALSE(t.routes().contains(QStringLiteral("PlaceholderPage"))) << t.routes().join(u',').toStdString();
 }
 
 TEST_F(StartupTest, AFailingStoreEndsTheStartBeforeTheRoot) {

@@ -1,5 +1,6 @@
 // The theme gallery over a real controller with a kept catalog of three
 // themes and own themes given through the controller's hooks.
+#include "lib/core/looks/own_themes.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/settings/themes_screen.h"
 #include "tests/ui/settings/settings_fixture.h"
@@ -33,18 +34,11 @@ void keepCatalog(AppHarness& h) {
     h.run(h.kv.setString(QStringLiteral("catalog.active"), QString::fromStdString(active.dump())));
 }
 
+// The own themes as a list; the car-screen choice is the controller's own.
 struct OwnThemesFake {
     std::vector<mer::ThemeDef> list;
-    std::optional<QString> car;
-    int chosen = 0;
     void install(AppHarness& h) {
         h.hooks.ownThemes = [this] { return list; };
-        h.hooks.carTheme = [this] { return car; };
-        h.hooks.chooseCarTheme = [this](std::optional<QString> id) -> rt::Task<void> {
-            car = std::move(id);
-            ++chosen;
-            co_return;
-        };
     }
 };
 
@@ -149,12 +143,12 @@ TEST(ThemeGallery, CarScreenSheetListsTheDefaultOnceAndKeepsTheChoice) {
 
     r.t.tap(find::byKey("car-theme-th_dash"));
     r.t.pumpAndSettle();
-    EXPECT_EQ(own.car, QStringLiteral("th_dash"));
+    EXPECT_EQ(r.h.app->carThemeId(), QStringLiteral("th_dash"));
     EXPECT_FALSE(r.t.exists(find::byKey("car-theme-default")));  // the sheet closed
     EXPECT_TRUE(r.t.text(find::byKey("theme-car-screen-name")) == QStringLiteral("Dash"));
 
     // A choice that is no longer offered reads "Default" and checks nothing.
-    own.car = QStringLiteral("th_gone");
+    r.h.run(r.h.app->ownThemes().chooseForCar(QStringLiteral("th_gone")));
     r.h.app->touch();
     r.t.pump();
     EXPECT_TRUE(r.t.text(find::byKey("theme-car-screen-name")) == texts().themeDefaultBadge());

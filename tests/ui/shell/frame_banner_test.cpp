@@ -57,7 +57,10 @@ TEST_F(GuestHomeTest, AccountEntriesOpenTheAccountStepAndAGuestGetsNoPicker) {
     for (const char* key : {"guest-cta", "guest-login", "guest-stats"}) {
         t.tap(find::byKey(key));
         t.pumpAndSettle();
-        // The account step answers "no account" for a guest here: nothing opens.
+        // The account step opens the account page; leaving it opens nothing more.
+        EXPECT_EQ(t.routes().last(), QStringLiteral("AccountScreen")) << key;
+        t.back();
+        t.pumpAndSettle();
         EXPECT_EQ(t.routes().size(), 1) << key;
     }
     t.tap(find::byKey("tool-lights"));

@@ -98,9 +98,15 @@ TEST_F(GarageTest, APickerIsOpenedOnlyWhenTheAccountStepAllowsIt) {
     t.pumpAndSettle();
     auto add = track(mer::openVehiclePicker(shell()));
     t.pumpAndSettle();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("AccountScreen"));
+    t.back();
+    t.pumpAndSettle();
     EXPECT_TRUE(add.done());
     EXPECT_EQ(t.routes().size(), 1);
     auto join = track(mer::joinCar(shell()));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("AccountScreen"));
+    t.back();
     t.pumpAndSettle();
     EXPECT_TRUE(join.done());
     EXPECT_EQ(t.routes().size(), 1);

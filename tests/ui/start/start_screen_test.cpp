@@ -227,8 +227,9 @@ TEST(WelcomeTour, SigningInCompletesOnboarding) {
     f.t.enterText(find::byKey("account-password"), QStringLiteral("secret-123"));
     f.tapAndSettle(QStringLiteral("account-submit"));
     EXPECT_TRUE(f.h.app->onboarded());
-    EXPECT_TRUE(f.t.exists(find::byKey("home-shell")));
-    EXPECT_EQ(f.t.routes().size(), 1);
+    // The home shell opens; with an empty garage it starts by adding a car.
+    EXPECT_TRUE(f.t.exists(find::byKey("home-shell").includingOffstage()));
+    EXPECT_EQ(f.t.routes().last(), QStringLiteral("VehiclePickerScreen")) << f.t.routes().join(u',').toStdString();
 }
 
 TEST(DesktopWelcome, AWorkshopOwnerSignsInToTheWorkshopShell) {
@@ -267,7 +268,7 @@ TEST(DesktopWelcome, AnAccountWithoutAWorkshopIsToldAndStillCompletesOnboarding)
     f.t.pumpAndSettle();
     EXPECT_TRUE(f.h.app->onboarded());
     EXPECT_FALSE(f.h.app->shopMode());
-    EXPECT_TRUE(f.t.exists(find::byKey("home-shell")));
+    EXPECT_TRUE(f.t.exists(find::byKey("home-shell").includingOffstage()));
 }
 
 TEST(DesktopWelcome, BackingOutOfTheSignInEnablesTheWaysAgain) {
