@@ -71,8 +71,14 @@ public:
         if (spread && (mode == MainAxisAlignment::start || mode == MainAxisAlignment::center ||
                        mode == MainAxisAlignment::spaceAround || mode == MainAxisAlignment::spaceEvenly))
             l->addStretch(mode == MainAxisAlignment::spaceAround ? 1 : 2);
+        // A column sized to its children may still be given more height than
+        // it asked for; its children stay at its top. It is not capped at its
+        // size hint: wrapped text asks for its height only once the width is
+        // known, and a cap cuts it off.
+        const bool shortColumn = vertical && !anyFlex && f.args.mainAxisSize == MainAxisSize::min;
+        if (shortColumn) l->addStretch(1);
         QSizePolicy own = n.view->sizePolicy();
-        const auto mainPolicy = f.args.mainAxisSize == MainAxisSize::min ? QSizePolicy::Maximum : QSizePolicy::Preferred;
+        const auto mainPolicy = (f.args.mainAxisSize == MainAxisSize::min && !vertical) ? QSizePolicy::Maximum : QSizePolicy::Preferred;
         if (vertical) own.setVerticalPolicy(mainPolicy);
         else own.setHorizontalPolicy(mainPolicy);
         n.view->setSizePolicy(own);

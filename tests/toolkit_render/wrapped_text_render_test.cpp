@@ -1,0 +1,61 @@
+// Wrapped text in columns sized to their children (list tiles, list views):
+// every line of a wrapped text gets its room once the width is known, and a
+// scrolling page starts right below its app bar.
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/tk.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <gtest/gtest.h>
+
+namespace wrapped_text_render_test {
+
+void settle(tk::qt::Host& h) {
+    for (int i = 0; i < 4; ++i) {
+        h.drawFrame();
+        if (h.layout()) h.layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(WrappedTextRender, TileSubtitlesAndRowTextsGetEveryLineAndTheListStartsBelowTheBar) {
+    const QString longText = QStringLiteral("Short films, and how to use every part of the app, one step at a time");
+    std::vector<tk::WidgetPtr> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(tk::Card({.child = tk::ListTile({.leading = tk::SizedBox({.width = 24, .height = 24}),
+                                                        .title = tk::Text(QStringLiteral("Tile %1").arg(i)),
+                                                        .subtitle = tk::Text(longText),
+                                                        .trailing = tk::SizedBox({.width = 24, .height = 24}),
+                                                        .onTap = [] {}})}));
+    rows.push_back(tk::Row({.children = {tk::Expanded(tk::Text(longText + u' ' + longText)), tk::Text("end")}}));
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::App({.home = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Title")}),
+                                                     .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                                           .children = rows})})}),
+                      clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    for (const int width : {420, 300}) {
+        SCOPED_TRACE(width);
+        host.resize(width, 900);
+        host.show();
+        settle(host);
+        int wrapped = 0;
+        int firstTileTop = 100000;
+        for (QWidget* w : host.findChildren<QWidget*>()) {
+            auto* text = dynamic_cast<tk::qt::TextView*>(w);  // the views carry no meta-object of their own
+            if (!text || !text->isVisible()) continue;
+            if (text->text() == longText || text->text().startsWith(longText + QStringLiteral(" "))) {
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+                if (text->heightForWidth(text->width()) > text->fontMetrics().height() * 3 / 2) ++wrapped;
+            }
+            if (text->text() == u"Tile 0") firstTileTop = text->mapTo(&host, QPoint(0, 0)).y();
+        }
+        EXPECT_EQ(wrapped, 4) << "the texts wrap at this width";
+        // App bar (56), list padding (16), card margin (4), tile padding (8).
+        EXPECT_LE(firstTileTop, 56 + 16 + 4 + 8 + 4);
+    }
+}
+
+}  // namespace wrapped_text_render_test
