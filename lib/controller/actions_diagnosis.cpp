@@ -2,6 +2,7 @@
 // outcomes, battery tests, insights, warranty claims, the fault outlook and
 // shared figures, and code explanations online and from the catalog.
 #include "lib/controller/app_controller.h"
+#include "lib/core/carlog/owner/owner_features.h"
 
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/warranty.h"
@@ -42,22 +43,6 @@ QString baseCodeOf(const QString& code) {
 // A repair is judged by a real scan made at least this long after it.
 constexpr rt::Micros kOutcomeAfter = std::chrono::hours(12);
 constexpr std::chrono::milliseconds kNoteTimeout{45000};
-
-std::vector<FuelFill> fillsOf(const std::vector<Expense>& expenses) {
-    std::vector<FuelFill> fills;
-    fills.reserve(expenses.size());
-    for (const Expense& e : expenses) {
-        FuelFill f;
-        f.simulated = e.simulated;
-        f.category = e.category;
-        if (e.liters) f.liters = e.liters->toDouble();
-        f.odometerKm = e.odometerKm;
-        f.fuelType = e.fuelType;
-        f.fullTank = e.fullTank.value_or(false);
-        fills.push_back(std::move(f));
-    }
-    return fills;
-}
 
 }  // namespace
 
@@ -168,7 +153,7 @@ std::optional<QString> AppController::powertrainOf(const QString& vehicleId) con
 
 std::vector<ScanInsight> AppController::insightsOver(const QString& vehicleId, bool realOnly) {
     ScanHistory& history = scans();
-    return carInsights(history.scans(vehicleId), history.repairs(vehicleId), fillsOf(ports().expenses(vehicleId)),
+    return carInsights(history.scans(vehicleId), history.repairs(vehicleId), fuelFillsOf(ports().expenses(vehicleId)),
                        history.battery(vehicleId), d_.clock->now(), powertrainOf(vehicleId),
                        ports().drives(vehicleId), realOnly);
 }

@@ -1,5 +1,6 @@
 #include "lib/ui/settings/themes_screen.h"
 
+
 #include "lib/controller/app_controller.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -13,6 +14,7 @@
 #include "lib/ui/kit/style.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/looks/theme_maker.h"
+#include "lib/ui/looks/theme_suggestions.h"
 #include "lib/ui/settings/settings_pages.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -88,37 +90,10 @@ struct NamedSuggestion {
     ThemeRecipe recipe;
 };
 
-QString suggestionName(tk::BuildContext& ctx, AppController& app, const QString& id) {
-    const auto& l = L10nX::l(ctx);
-    if (id == u"photo") return l.themeSugPhoto();
-    if (id == u"body_suv") return l.themeSugSuv();
-    if (id == u"body_pickup") return l.themeSugPickup();
-    if (id == u"body_hatchback") return l.themeSugHatch();
-    if (id == u"power_bev") return l.themeSugBev();
-    if (id == u"power_hybrid") return l.themeSugHybrid();
-    if (id == u"power_ice") return l.themeSugIce();
-    if (id == u"model") {
-        if (const auto v = app.currentVehicle()) return vehicleModelLine(ctx, app.catalog().bundle(), *v);
-    }
-    return l.themeSugSedan();
-}
-
 std::vector<NamedSuggestion> suggestionsFor(tk::BuildContext& ctx, AppController& app) {
     std::vector<NamedSuggestion> out;
-    const auto vehicle = app.currentVehicle();
-    if (!vehicle) return out;
-    const CatalogBundle& catalog = app.catalog().bundle();
-    const Variant* variant = app.currentVariant();
-    std::optional<QString> bodyStyle;
-    std::optional<QString> modelText;
-    if (variant) {
-        if (const CarModel* model = catalog.model(variant->modelId)) bodyStyle = model->bodyStyle;
-        modelText = variant->modelId;
-    } else if (vehicle->unknownVariant) {
-        modelText = vehicle->unknownVariant->modelText;
-    }
-    for (ThemeSuggestion& s : suggestThemes(bodyStyle, modelText, std::nullopt, app.currentPowertrain())) {
-        s.recipe.name = suggestionName(ctx, app, s.id);
+    for (ThemeSuggestion& s : app.themeSuggestions(std::nullopt)) {
+        s.recipe.name = suggestionName(ctx, s);
         out.push_back({s.id, std::move(s.recipe)});
     }
     return out;

@@ -10,6 +10,7 @@
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/carlog/record_repo.h"
+#include "lib/core/diagnosis/scan_insights.h"
 #include "lib/core/notices/mer_point.h"
 #include "lib/core/records/car_events.h"
 #include "lib/core/records/passport.h"
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace mer {
+
+// The fuel fills among a car's expenses, as the scan insights read them.
+std::vector<FuelFill> fuelFillsOf(const std::vector<Expense>& expenses);
 
 namespace owner_detail {
 // Awaits a request and keeps its answer where the caller waits for it.

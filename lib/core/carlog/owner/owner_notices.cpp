@@ -30,22 +30,6 @@ QString ownerIsoLocal(rt::Instant t) {
                              p.micro / 1000);
 }
 
-std::vector<FuelFill> ownerFills(const std::vector<Expense>& expenses) {
-    std::vector<FuelFill> fills;
-    fills.reserve(expenses.size());
-    for (const Expense& e : expenses) {
-        FuelFill f;
-        f.simulated = e.simulated;
-        f.category = e.category;
-        if (e.liters) f.liters = e.liters->toDouble();
-        f.odometerKm = e.odometerKm;
-        f.fuelType = e.fuelType;
-        f.fullTank = e.fullTank.value_or(false);
-        fills.push_back(std::move(f));
-    }
-    return fills;
-}
-
 }  // namespace
 
 QString OwnerFeatures::noticeChannel() const {
@@ -135,7 +119,7 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
 rt::Task<void> OwnerFeatures::noticeConsumption(QString vehicleId) {
     const NoticeWriter writer = host_.noticeWriter();
     if (!host_.phoneReminders() || !writer) co_return;
-    const std::vector<FuelFill> fills = ownerFills(expenses().entries(vehicleId));
+    const std::vector<FuelFill> fills = fuelFillsOf(expenses().entries(vehicleId));
     const std::optional<ScanInsight> insight = consumptionInsight(fills);
     if (!insight) co_return;
     const QString count = QString::number(fuelStretches(fills).size());
@@ -225,6 +209,22 @@ rt::Task<int> OwnerFeatures::deliverInbox() {
     } catch (const NetworkException&) {
         co_return 0;
     }
+}
+
+std::vector<FuelFill> fuelFillsOf(const std::vector<Expense>& expenses) {
+    std::vector<FuelFill> fills;
+    fills.reserve(expenses.size());
+    for (const Expense& e : expenses) {
+        FuelFill f;
+        f.simulated = e.simulated;
+        f.category = e.category;
+        if (e.liters) f.liters = e.liters->toDouble();
+        f.odometerKm = e.odometerKm;
+        f.fuelType = e.fuelType;
+        f.fullTank = e.fullTank.value_or(false);
+        fills.push_back(std::move(f));
+    }
+    return fills;
 }
 
 }  // namespace mer
