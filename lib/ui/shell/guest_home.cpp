@@ -40,11 +40,9 @@ public:
                              {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                               .mainAxisSize = tk::MainAxisSize::min,
                               .children = {
-                                  // Room for two lines, so a narrow window keeps the heading whole.
-                                  tk::SizedBox({.height = 100,
-                                                .child = tk::Center(tk::Text(l.guestHero(), {.style = {.fontSize = 30, .fontWeight = 700, .color = look.title()},
-                                                                                             .textAlign = tk::TextAlign::center,
-                                                                                             .maxLines = 2}))}),
+                                  tk::Text(l.guestHero(), {.style = {.fontSize = 30, .fontWeight = 700, .color = look.title()},
+                                                           .textAlign = tk::TextAlign::center,
+                                                           .maxLines = 2}),
                                   tk::SizedBox({.height = 10}),
                                   tk::Center(TagChip({.label = l.guestSample(), .icon = merIcon(MerIcons::sample), .selected = false})),
                                   tk::SizedBox({.height = 10}),
@@ -67,10 +65,12 @@ public:
                                                                                                               .color = carBodyOf(look).argb,
                                                                                                               .label = l.dashCarDrawing()})})}})})}))})})}),
                                   tk::SizedBox({.height = 10}),
-                                  tk::Text(l.unitKm(fmtNumber(c, odometer)),
+                                  // The figure and its unit read left to right in every language.
+                                  tk::Directionality({.textDirection = tk::TextDirection::ltr,
+                                                     .child = tk::Text(l.unitKm(fmtNumber(c, odometer)),
                                            {.style = {.fontSize = 38, .fontWeight = 700, .color = look.title()},
                                             .textAlign = tk::TextAlign::center,
-                                            .key = "guest-odometer"}),
+                                            .key = "guest-odometer"})}),
                               }});
                      }});
     }

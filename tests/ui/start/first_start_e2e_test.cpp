@@ -1,11 +1,11 @@
 // The first start from end to end: the language page, Arabic turning the
 // program right to left, the desktop welcome, the tour, browsing as a guest
 // into the home shell, and a restart that opens the home shell directly.
-// Once through the tester, and once in a real window on an X server (an
+// The real root (MervaneApp) is driven once through the tester, and once in a real window on an X server (an
 // Xvfb this test starts itself), clicking the real buttons and saving a
 // screenshot of each step in English and Arabic.
+#include "lib/ui/app/mervane_app.h"
 #include "tests/support/app_harness.h"
-#include "tests/ui/start/first_root.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/tester.h"
@@ -29,7 +29,7 @@ TEST(FirstStart, EndToEndThroughTheTester) {
     WidgetTester t;
     mtest::AppHarness h(t.clock());
     h.start();
-    t.pumpBare(h.wrap(mtest::FirstRoot()));
+    t.pumpBare(std::make_shared<mer::MervaneApp>(*h.app));
     t.pumpAndSettle();
     auto tap = [&](const char* key) {
         t.tap(find::byKey(QString::fromLatin1(key)));
@@ -53,17 +53,17 @@ TEST(FirstStart, EndToEndThroughTheTester) {
     tap("tour-skip");
     // "Browse as a guest" reaches the home shell.
     tap("tour-guest");
-    EXPECT_TRUE(t.exists(find::byKey("home-shell")));
+    EXPECT_TRUE(t.exists(find::byKey("home-shell").includingOffstage()));
     EXPECT_FALSE(t.exists(find::byKey("start-title")));
 
     // A restart opens the home shell directly, still in Arabic.
     t.pumpBare(tk::SizedBox::shrink());
     h.start();
-    t.pumpBare(h.wrap(mtest::FirstRoot()));
+    t.pumpBare(std::make_shared<mer::MervaneApp>(*h.app));
     t.pumpAndSettle();
-    EXPECT_TRUE(t.exists(find::byKey("home-shell")));
-    EXPECT_FALSE(t.exists(find::byKey("start-title")));
-    EXPECT_EQ(t.directionAt(find::byKey("home-shell")), tk::TextDirection::rtl);
+    EXPECT_TRUE(t.exists(find::byKey("home-shell").includingOffstage()));
+    EXPECT_FALSE(t.exists(find::byKey("start-title").includingOffstage()));
+    EXPECT_EQ(t.directionAt(find::byKey("home-shell").includingOffstage()), tk::TextDirection::rtl);
 }
 
 // ------------------------------------------------------------ real window
@@ -76,7 +76,7 @@ public:
     ~Window() { host_.reset(); }
 
     void open() {
-        host_ = std::make_unique<tk::qt::Host>(h_.wrap(mtest::FirstRoot({.width = 1000, .height = 760})), clock_);
+        host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);
         host_->resize(1000, 760);
         host_->show();
         settle();
