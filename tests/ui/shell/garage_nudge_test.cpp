@@ -1,5 +1,6 @@
 // The garage sheet and its account guard, the notifications nudge, the
 // service category glyphs.
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/home_shell.h"
 #include "lib/ui/shell/mer_icons.h"
