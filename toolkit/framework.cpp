@@ -517,7 +517,9 @@ void InheritedNotifierElement::update(const WidgetPtr& newWidget) {
 }
 
 void InheritedNotifierElement::listen() {
-    slot_.listen(static_cast<const InheritedNotifierBase&>(widget()).listenable(), [this] { notifyDependents(); });
+    std::shared_ptr<Listenable> next = static_cast<const InheritedNotifierBase&>(widget()).sharedListenable();
+    slot_.listen(next.get(), [this] { notifyDependents(); });
+    held_ = std::move(next);
 }
 
 void InheritedNotifierElement::deactivate() {
@@ -527,6 +529,7 @@ void InheritedNotifierElement::deactivate() {
 
 void InheritedNotifierElement::unmount() {
     slot_.cancel();
+    held_.reset();
     InheritedElement::unmount();
 }
 

@@ -312,6 +312,7 @@ public:
     InheritedNotifierBase(Key key, std::shared_ptr<Listenable> l, WidgetPtr child)
         : InheritedWidget(std::move(key), std::move(child)), listenable_(std::move(l)) {}
     Listenable* listenable() const { return listenable_.get(); }
+    const std::shared_ptr<Listenable>& sharedListenable() const { return listenable_; }
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const InheritedNotifierBase&>(old).listenable_ != listenable_;
     }
@@ -553,6 +554,9 @@ public:
 private:
     void listen();
     ListenerSlot slot_;
+    // The listenable listened to, kept until the slot moves away from it: the
+    // widget that brought it may be gone by then.
+    std::shared_ptr<Listenable> held_;
 };
 
 // The element of a primitive: keeps its children in order, by type and key.

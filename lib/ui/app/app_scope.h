@@ -22,6 +22,7 @@ public:
         if (!alive_.expired()) app_->removeListener(id);
     }
     AppController& app() const { return *app_; }
+    bool alive() const { return !alive_.expired(); }
 
 private:
     AppController* app_;

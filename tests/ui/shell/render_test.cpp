@@ -56,6 +56,13 @@ QImage settledImage(tk::WidgetPtr root, QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     host.render(&img);
+    // Leaving the page ends what still waits on it (the open sheet).
+    host.setRoot(tk::SizedBox::shrink());
+    host.drawFrame();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(rt::milliseconds(50));
+        QCoreApplication::processEvents();
+    }
     return img;
 }
 

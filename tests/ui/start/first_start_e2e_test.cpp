@@ -73,7 +73,18 @@ TEST(FirstStart, EndToEndThroughTheTester) {
 class Window {
 public:
     explicit Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) { h_.start(); }
-    ~Window() { host_.reset(); }
+    ~Window() { close(); }
+    // Leaving the window ends what still waits on its pages (an open sheet).
+    void close() {
+        if (!host_) return;
+        host_->setRoot(tk::SizedBox::shrink());
+        host_->drawFrame();
+        for (int i = 0; i < 3; ++i) {
+            clock_.advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+        }
+        host_.reset();
+    }
 
     void open() {
         host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);
@@ -82,7 +93,7 @@ public:
         settle();
     }
     void restart() {
-        host_.reset();
+        close();
         h_.start();
         open();
     }
