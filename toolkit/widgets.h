@@ -239,7 +239,8 @@ public:
 };
 
 // Free space in a Row or Column.
-inline Expanded Spacer(int flex = 1) { return Expanded({.flex = flex, .child = SizedBox::shrink()}); }
+// An empty box with no size of its own, so the flex gives it the free room.
+inline Expanded Spacer(int flex = 1) { return Expanded({.flex = flex, .child = SizedBox({})}); }
 
 struct AlignArgs {
     Alignment alignment = Alignment::center();

@@ -23,6 +23,16 @@ rt::Json aiTextOrNull(const std::optional<QString>& text) {
     return text ? rt::fromQString(*text) : rt::Json(nullptr);
 }
 
+// Sends a photo of the vehicle to the assistant's reader `kind` ("meter",
+// "tyre") as "<kind>.jpg", signed; the reader's answer.
+rt::Task<rt::Json> aiPhotoRead(AppController& app, QString vehicleId, QString kind, QByteArray photo) {
+    ApiClient* api = &app.api();
+    const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/ai/") + kind;
+    const QString file = kind + QStringLiteral(".jpg");
+    auto up = app.authed<rt::Json>([api, path, file, photo] { return api->upload(path, photo, file, QStringLiteral("photo")); });
+    co_return co_await std::move(up);
+}
+
 std::optional<double> aiNumberOf(const rt::Json& answer, const char* key) {
     const auto it = answer.find(key);
     if (it == answer.end() || !it->is_number()) return std::nullopt;
@@ -196,11 +206,7 @@ rt::Task<LampReading> AppController::lampPhoto(QByteArray photo) {
 rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo) {
     const Vehicle v = needVehicle();
     const rt::LiveToken alive = live_.token();
-    ApiClient* api = api_.get();
-    const QString path = QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/ai/meter");
-    auto up = authed<rt::Json>([api, path, photo] {
-        return api->upload(path, photo, QStringLiteral("meter.jpg"), QStringLiteral("photo"));
-    });
+    auto up = aiPhotoRead(*this, v.id, QStringLiteral("meter"), std::move(photo));
     const rt::Json answer = co_await std::move(up);
     MeterReading out;
     out.amount = aiNumberOf(answer, "amount");
@@ -215,11 +221,7 @@ rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo)
 rt::Task<AppController::TyreReading> AppController::readTyre(QByteArray photo) {
     const Vehicle v = needVehicle();
     const rt::LiveToken alive = live_.token();
-    ApiClient* api = api_.get();
-    const QString path = QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/ai/tyre");
-    auto up = authed<rt::Json>([api, path, photo] {
-        return api->upload(path, photo, QStringLiteral("tyre.jpg"), QStringLiteral("photo"));
-    });
+    auto up = aiPhotoRead(*this, v.id, QStringLiteral("tyre"), std::move(photo));
     const rt::Json answer = co_await std::move(up);
     TyreReading out{aiTextOf(answer, "brand"), aiTextOf(answer, "dot")};
     if (!alive) co_return out;

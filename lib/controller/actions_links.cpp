@@ -2,6 +2,7 @@
 // workshops' bills, and repair cases (owner side under /me/cases, workshop
 // side under /shop/cases). Online only: every failure reaches the screen.
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/json_read.h"
 
 #include "runtime/json.h"
 
@@ -10,17 +11,6 @@
 namespace mer {
 
 namespace {
-
-// The objects of the list under `key`; anything else reads as an empty list.
-std::vector<rt::Json> linkObjectsOf(const rt::Json& answer, const char* key) {
-    std::vector<rt::Json> out;
-    if (!answer.is_object()) return out;
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_array()) return out;
-    for (const rt::Json& item : *it)
-        if (item.is_object()) out.push_back(item);
-    return out;
-}
 
 bool isActiveRepair(const QString& status) {
     return status == u"waiting" || status == u"inspecting" || status == u"approval" || status == u"working" ||
@@ -65,8 +55,7 @@ rt::Task<std::vector<ShopRepair>> AppController::shopRepairs() {
     const std::optional<QString> userId = linkUserIdOf(user());
     auto call = signedCall("GET", QStringLiteral("/me/repairs"));
     const rt::Json answer = co_await std::move(call);
-    std::vector<ShopRepair> all;
-    for (const rt::Json& item : linkObjectsOf(answer, "data")) all.push_back(ShopRepair::of(item));
+    std::vector<ShopRepair> all = jList(jField(answer, "data"), [](const rt::Json& item) { return ShopRepair::of(item); });
     if (!alive || linkUserIdOf(user()) != userId) co_return all;
     std::vector<ShopRepair> active;
     for (const ShopRepair& r : all)
@@ -87,9 +76,7 @@ rt::Task<std::vector<ShopCase>> AppController::shopCases(bool shopSide, bool all
     if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
     auto call = signedCall("GET", linkCasesRoot(shopSide), std::nullopt, std::move(query));
     const rt::Json answer = co_await std::move(call);
-    std::vector<ShopCase> out;
-    for (const rt::Json& item : linkObjectsOf(answer, "data")) out.push_back(ShopCase::of(item));
-    co_return out;
+    co_return jList(jField(answer, "data"), [](const rt::Json& item) { return ShopCase::of(item); });
 }
 
 rt::Task<ShopCase> AppController::shopCase(qint64 caseId, bool shopSide) {

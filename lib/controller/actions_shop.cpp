@@ -3,6 +3,7 @@
 // into the web desk. Paths under /shop go through the desk's offline layer
 // while the user has an open workshop; /me paths go to the service.
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/json_read.h"
 
 #include "runtime/json.h"
 
@@ -12,21 +13,9 @@ namespace mer {
 
 namespace {
 
-std::vector<rt::Json> shopListOf(const rt::Json& answer, const char* key) {
-    std::vector<rt::Json> out;
-    if (!answer.is_object()) return out;
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_array()) return out;
-    for (const rt::Json& item : *it)
-        if (item.is_object()) out.push_back(item);
-    return out;
-}
-
 template <typename T>
 std::vector<T> shopRecordsOf(const rt::Json& answer, const char* key = "data") {
-    std::vector<T> out;
-    for (const rt::Json& item : shopListOf(answer, key)) out.push_back(T::of(item));
-    return out;
+    return jList<T>(jField(answer, key), [](const rt::Json& item) { return T::of(item); });
 }
 
 std::optional<QString> shopTextOf(const rt::Json& answer, const char* key) {

@@ -487,6 +487,7 @@ FeatureHooks makeFeatureHooks(AppFeatures& f) {
     h.deliverInbox = [p] { return p->deliverInbox(); };
     h.loadGuide = [p] { p->guideRepo().load(); };
     h.refreshGuide = [p] { return p->refreshGuide(); };
+    h.appControl = [p]() -> std::optional<AppControl> { return p->guideRepo().guide().app; };
     h.loadOwnThemes = [p] { p->ownThemes().load(); };
     h.syncOwnThemes = [p] { return p->syncOwnThemes(); };
     h.clearOwnThemes = [p] { return p->ownThemes().clear(); };

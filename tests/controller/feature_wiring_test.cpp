@@ -295,7 +295,7 @@ TEST_F(FeatureTest, OwnThemesGoUpInTheBackgroundAndComeBackWithEveryPass) {
 TEST_F(FeatureTest, AnUnreadableGuideKeepsTheKeptOneAndThePassGoesOn) {
     startWired();
     quietOwner();
-    const char* good = R"({"lights": [{"id": "oil"}]})";
+    const char* good = R"({"lights": [{"id": "oil"}], "app": {"off": ["logos"]}})";
     const char* bad = R"({"lights": [{"id": "oil", "color": 7}, {"id": "abs"}]})";
     const char* body = good;
     service.routes["GET /diagnostics/guide"] = [&](const rt::HttpRequest&) {
@@ -303,6 +303,10 @@ TEST_F(FeatureTest, AnUnreadableGuideKeepsTheKeptOneAndThePassGoesOn) {
     };
     run(app->syncAll());
     ASSERT_EQ(f->guide().lights.size(), 1u);
+    // The guide carries the remote app control the screens read.
+    ASSERT_TRUE(app->control());
+    EXPECT_TRUE(app->control()->isOff(QStringLiteral("logos")));
+    EXPECT_FALSE(app->control()->isOff(QStringLiteral("obd")));
     const auto kept = stored("guide.json");
 
     body = bad;

@@ -1,6 +1,7 @@
 // Wrapped text in columns sized to their children (list tiles, list views):
 // every line of a wrapped text gets its room once the width is known, and a
-// scrolling page starts right below its app bar.
+// scrolling page starts right below its app bar. A spacer takes the free room
+// of its row, so a bar without a title keeps its leading button at the start.
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/scaffold.h"
@@ -55,6 +56,29 @@ TEST(WrappedTextRender, TileSubtitlesAndRowTextsGetEveryLineAndTheListStartsBelo
         EXPECT_EQ(wrapped, 4) << "the texts wrap at this width";
         // App bar (56), list padding (16), card margin (4), tile padding (8).
         EXPECT_LE(firstTileTop, 56 + 16 + 4 + 8 + 4);
+    }
+}
+
+TEST(WrappedTextRender, ASpacerTakesTheFreeRoomSoTheLeadingButtonStaysAtTheStart) {
+    for (const tk::TextDirection dir : {tk::TextDirection::ltr, tk::TextDirection::rtl}) {
+        SCOPED_TRACE(int(dir));
+        rt::FakeClock clock;
+        tk::qt::Host host(tk::Directionality({.textDirection = dir,
+                                              .child = tk::Scaffold({.appBar = tk::AppBar({.leading = tk::Text(QStringLiteral("back"))}),
+                                                                     .body = tk::Text(QStringLiteral("body"))})}),
+                          clock);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(1000, 300);
+        host.show();
+        settle(host);
+        int x = -1;
+        for (QWidget* w : host.findChildren<QWidget*>())
+            if (auto* text = dynamic_cast<tk::qt::TextView*>(w); text && text->text() == u"back")
+                x = text->mapTo(&host, QPoint(text->width() / 2, 0)).x();
+        ASSERT_GE(x, 0);
+        // The leading box is 56 wide at the start edge.
+        if (dir == tk::TextDirection::ltr) EXPECT_LE(x, 56);
+        else EXPECT_GE(x, 1000 - 56);
     }
 }
 

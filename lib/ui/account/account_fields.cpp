@@ -45,13 +45,22 @@ tk::WidgetPtr passwordToggle(bool shown, QString tooltip, tk::VoidCallback onTog
 }
 
 tk::WidgetPtr narrowScroll(double maxWidth, tk::Insets padding, tk::WidgetPtr child) {
+    // The scroll view takes the whole page (its bar at the window's edge);
+    // the column is centred in it by wider side padding.
     return tk::LayoutBuilder([maxWidth, padding, child](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
-        const double width = std::min(maxWidth + padding.horizontal(), c.maxWidth);
-        return tk::Align({.alignment = tk::Alignment::topCenter(),
-                          .child = tk::SizedBox({.width = width,
-                                                 .height = c.maxHeight,
-                                                 .child = tk::SingleChildScrollView({.padding = padding, .child = child})})});
+        tk::Insets p = padding;
+        const double side = std::max(0.0, (c.maxWidth - maxWidth - padding.horizontal()) / 2);
+        p.left += side;
+        p.right += side;
+        return tk::SingleChildScrollView({.padding = p, .child = child});
     });
+}
+
+tk::Validator<QString> passwordRule(const AppLocalizations& l) {
+    return [&l](const QString& v) -> std::optional<QString> {
+        if (v.size() < 8) return l.validationPassword();
+        return std::nullopt;
+    };
 }
 
 bool isAccountId(const QString& text) { return isEmail(text) || isPhone(text); }

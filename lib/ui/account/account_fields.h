@@ -42,13 +42,16 @@ QString signInId(const QString& text);
 // code, the offline text for a NetworkException; none for any other failure
 // (which the caller passes on).
 std::optional<QString> accountErrorLine(const AppLocalizations& l, std::exception_ptr error);
+// A password's check in both modes: at least 8 characters as typed (spaces
+// count), else `validationPassword`.
+tk::Validator<QString> passwordRule(const AppLocalizations& l);
 // True for the failures that get an error line (ApiException, NetworkException).
 bool isServiceFailure(std::exception_ptr error);
 
 // A scrolling column of at most `maxWidth` (plus `padding`), centred in the
 // width it is given and as wide as it can be whatever its content, so a page
-// keeps one width in every language. The scroll view itself is narrowed, so
-// wrapped lines are measured at the width they are shown at.
+// keeps one width in every language. The scroll view spans the page, so its
+// bar stands at the window's edge.
 tk::WidgetPtr narrowScroll(double maxWidth, tk::Insets padding, tk::WidgetPtr child);
 
 // The product's privacy page and its help and contact page.

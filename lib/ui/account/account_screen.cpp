@@ -81,10 +81,7 @@ public:
              .key = "account-email"}));
         fields.push_back(accountField(
             {.controller = password_,
-             .validator = [&l](const QString& v) -> std::optional<QString> {
-                 if (v.size() < 8) return l.validationPassword();
-                 return std::nullopt;
-             },
+             .validator = passwordRule(l),
              .field = {.decoration = {.labelText = l.fieldPassword(),
                                       .suffixIcon = passwordToggle(show_, l.acctShow(),
                                                                    [this] { setState([&] { show_ = !show_; }); })},

@@ -76,10 +76,7 @@ public:
             col.push_back(tk::SizedBox({.height = 12}));
             col.push_back(accountField(
                 {.controller = password_,
-                 .validator = [&l](const QString& v) -> std::optional<QString> {
-                     if (v.size() < 8) return l.validationPassword();
-                     return std::nullopt;
-                 },
+                 .validator = passwordRule(l),
                  .field = {.decoration = {.labelText = l.forgotNew(),
                                           .suffixIcon = passwordToggle(show_, l.acctShow(),
                                                                        [this] { setState([&] { show_ = !show_; }); })},

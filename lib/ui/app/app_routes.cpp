@@ -37,7 +37,11 @@ void AppRouteHost::pushOpened(QString pushId) {
     }(&app_, std::move(pushId)));
 }
 
-bool AppRouteHost::isOff(const QString& target) const { return switchedOff && switchedOff(target); }
+bool AppRouteHost::isOff(const QString& target) const {
+    if (switchedOff) return switchedOff(target);
+    const std::optional<AppControl> control = app_.control();
+    return control && control->isOff(target);
+}
 
 std::optional<QString> AppRouteHost::currentVehicleId() const {
     const auto v = app_.currentVehicle();

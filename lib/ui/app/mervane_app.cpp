@@ -15,6 +15,7 @@
 
 #include <QLocale>
 #include <memory>
+#include <optional>
 
 namespace mer {
 
@@ -77,20 +78,36 @@ private:
     tk::ListenerId listener_ = 0;
 };
 
+// The light and dark theme data of a theme. The frame is rebuilt on every
+// notification of the controller, and the theme seldom changes: the last
+// one built is kept.
+struct BuiltThemes {
+    ThemeDef def;
+    tk::ThemeData light, dark;
+};
+const BuiltThemes& themesOf(const ThemeDef& def) {
+    static std::optional<BuiltThemes> last;
+    if (!last || !(last->def == def)) {
+        const MerStyle style = MerStyle::from(def);
+        last = BuiltThemes{def, buildTheme(def.light, tk::Brightness::light, style, def.highContrast),
+                           buildTheme(def.dark, tk::Brightness::dark, style, def.highContrast)};
+    }
+    return *last;
+}
+
 // The app frame, rebuilt on every notification of the controller.
 class RootFrame : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& context) const override {
         AppController& app = AppScope::of(context);
-        const ThemeDef theme = app.activeTheme();
-        const MerStyle style = MerStyle::from(theme);
+        const BuiltThemes& themes = themesOf(app.activeTheme());
         const QString lang = app.localeCode();
         AppController* c = &app;
         return tk::App({
             .home = std::make_shared<FirstPage>(firstScreenFor(app)),
             .title = QStringLiteral("Mervane"),
-            .theme = buildTheme(theme.light, tk::Brightness::light, style, theme.highContrast),
-            .darkTheme = buildTheme(theme.dark, tk::Brightness::dark, style, theme.highContrast),
+            .theme = themes.light,
+            .darkTheme = themes.dark,
             .themeMode = themeModeOf(app.themeMode()),
             .locale = tk::Locale{lang, {}},
             .supportedLocales = supportedLocales(),

@@ -13,8 +13,8 @@ const ShellServices& ShellScope::of(tk::BuildContext& context) {
 
 AppControl shellControl(tk::BuildContext& context) {
     const ShellServices& s = ShellScope::of(context);
-    if (!s.control) return {};
-    return s.control(AppScope::read(context));
+    if (s.control) return s.control(AppScope::read(context));
+    return AppScope::read(context).control().value_or(AppControl{});
 }
 
 std::shared_ptr<NoticeScheduler> shellScheduler(tk::BuildContext& context) {

@@ -18,8 +18,8 @@ class AppController;
 class NoticeScheduler;
 
 struct ShellServices {
-    // The remote app control carried by the kept diagnosis guide. Absent:
-    // nothing is switched off.
+    // The remote app control. Absent: the controller's (carried by the kept
+    // diagnosis guide).
     std::function<AppControl(AppController&)> control;
     // The notice scheduler. Absent: the desktop scheduler over the
     // controller's key-value store (it keeps its permission there).

@@ -63,9 +63,8 @@ void MakeLogos::forget() {
 bool makeLogosOn(tk::BuildContext& context) {
     if (!AppScope::maybeRead(context)) return true;
     // Subscribes, so that a change of the remote control redraws the logos.
-    // The controller carries no remote app control yet: every feature is on.
-    (void)AppScope::of(context);
-    return true;
+    const std::optional<AppControl> control = AppScope::of(context).control();
+    return !control || !control->isOff(QStringLiteral("logos"));
 }
 
 QString makeLetter(const QString& name) {
