@@ -18,4 +18,15 @@ public:
     Args args;
 };
 
+// The state of a screen whose page is not built yet: shows its title.
+template <typename W>
+class PlaceholderState : public tk::State<W> {
+public:
+    explicit PlaceholderState(QString title) : title_(std::move(title)) {}
+    tk::WidgetPtr build(tk::BuildContext&) override { return PlaceholderPage({.title = title_}); }
+
+private:
+    QString title_;
+};
+
 }  // namespace mer

@@ -1,0 +1,33 @@
+#pragma once
+// Two small cards that bring the current car's kept fault outlook into other
+// screens; each takes no room when nothing is kept or nothing qualifies.
+#include "toolkit/tk.h"
+
+#include <QStringList>
+
+namespace mer {
+
+// Up to two faults to expect soon, leading to the fault outlook screen.
+class OutlookHomeCard : public tk::StatelessWidget {
+public:
+    explicit OutlookHomeCard(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+// "Most likely on your car": the expected faults ranked against codes,
+// symptoms or lamps.
+class LikelyFaultsCard : public tk::StatelessWidget {
+public:
+    struct Args {
+        QStringList codes;
+        QStringList symptoms;
+        QStringList lamps;
+        bool framed = true;
+        tk::Key key;
+    };
+    explicit LikelyFaultsCard(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    Args args;
+};
+
+}  // namespace mer

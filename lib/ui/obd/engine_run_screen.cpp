@@ -1,0 +1,11 @@
+#include "lib/ui/obd/engine_run_screen.h"
+
+#include "lib/ui/kit/placeholder_page.h"
+
+namespace mer {
+
+std::unique_ptr<tk::StateBase> EngineRunScreen::createState() const {
+    return std::make_unique<PlaceholderState<EngineRunScreen>>(QStringLiteral("Engine run"));
+}
+
+}  // namespace mer

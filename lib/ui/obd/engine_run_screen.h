@@ -1,0 +1,24 @@
+#pragma once
+// The engine run of the buyer check; closes with its EngineRun.
+#include "lib/ui/obd/obd_modes.h"
+#include "runtime/clock.h"
+#include "toolkit/tk.h"
+
+#include <memory>
+#include <optional>
+
+namespace mer {
+
+class EngineRunScreen : public tk::StatefulWidget {
+public:
+    struct Args {
+        LinkFactory links;
+        rt::Micros longest = rt::seconds(600);
+        tk::Key key;
+    };
+    explicit EngineRunScreen(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    Args args;
+};
+
+}  // namespace mer

@@ -1,0 +1,30 @@
+#pragma once
+// The one entry screen of every feature that needs the car's adapter: asks
+// how to reach the adapter, then reads the codes itself (scan, inspect) or
+// hands a link factory to the screen of its mode.
+#include "lib/core/workshop/shop_links.h"
+#include "lib/ui/obd/obd_modes.h"
+#include "toolkit/tk.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mer {
+
+class ObdScreen : public tk::StatefulWidget {
+public:
+    struct Args {
+        ObdMode mode = ObdMode::scan;
+        std::optional<QString> make;
+        std::optional<PlaceJob> job;
+        // Mode record: the screen to open in place of the live-and-record one.
+        std::function<tk::WidgetPtr(LinkFactory)> recordScreen;
+        tk::Key key;
+    };
+    explicit ObdScreen(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    Args args;
+};
+
+}  // namespace mer
