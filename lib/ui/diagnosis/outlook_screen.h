@@ -7,9 +7,9 @@
 
 namespace mer {
 
-class FaultOutlookScreen : public tk::StatefulWidget {
+class OutlookScreen : public tk::StatefulWidget {
 public:
-    explicit FaultOutlookScreen(tk::Key key = {}) : tk::StatefulWidget(std::move(key)) {}
+    explicit OutlookScreen(tk::Key key = {}) : tk::StatefulWidget(std::move(key)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
 };
 
