@@ -433,11 +433,7 @@ public:
                                        std::optional<QString> kind = std::nullopt);
 
     // ---- assistant and the car summary (actions_assistant.cpp) ----
-    struct MeterReading {
-        std::optional<double> amount;
-        std::optional<double> liters;
-        std::optional<qint64> odometerKm;
-    };
+    using MeterReading = mer::MeterReading;
     struct TyreReading {
         std::optional<QString> brand;
         std::optional<QString> dot;

@@ -3,6 +3,9 @@
 // the scripted fake service and the tester's fake clock. `wrap` puts a
 // screen under the AppScope, so the screen reads this controller.
 #include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/drive/drive_monitor.h"
+#include "lib/core/notices/notice_scheduler.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -11,7 +14,9 @@
 #include "tests/support/fake_http_client.h"
 #include "tests/support/fake_service.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,8 +30,27 @@ public:
         secrets = std::make_unique<mer::FileSecretStore>(dir.filePath(QStringLiteral("secrets.json")));
     }
 
+    ~AppHarness() {
+        // The drive monitor's loops sleep on the fake clock: let them end.
+        if (!features) return;
+        try {
+            run(features->monitor().stop());
+        } catch (...) {
+        }
+        const rt::Instant end = clock_->now() + rt::minutes(5);
+        for (int guard = 0; guard < 100000; ++guard) {
+            QCoreApplication::processEvents();
+            const auto due = clock_->nextDue();
+            if (!due || *due > end) break;
+            clock_->advance(std::max(rt::Micros(0), *due - clock_->now()));
+        }
+    }
+
     // Builds the controller and runs its init to the end on the fake clock.
-    // Change `service`, `kv`, `deviceLocales` or `hooks` before.
+    // Change `service`, `kv`, `deviceLocales`, `hooks`, `withFeatures` or
+    // `devices` before. With `withFeatures` the features (owner features,
+    // drive monitor, guide, ...) are wired first, as start-up does:
+    // app->features() and `features` are then set.
     mer::AppController& start() {
         app.reset();
         mer::AppController::Deps d;
@@ -39,6 +63,11 @@ public:
         d.deviceLocales = [this] { return deviceLocales; };
         d.hooks = hooks;
         app = std::make_unique<mer::AppController>(std::move(d));
+        features = nullptr;
+        if (withFeatures) {
+            if (!devices.notices) devices.notices = &notices;
+            features = &mer::wireFeatures(*app, devices);
+        }
         run(app->init());
         return *app;
     }
@@ -68,6 +97,10 @@ public:
     std::unique_ptr<mer::FileSecretStore> secrets;
     QStringList deviceLocales{QStringLiteral("en-US")};
     mer::FeatureHooks hooks;
+    bool withFeatures = false;
+    mer::SilentNoticeScheduler notices;
+    mer::FeatureDevices devices;
+    mer::AppFeatures* features = nullptr;
     std::unique_ptr<mer::AppController> app;
 };
 

@@ -15,6 +15,13 @@
 
 namespace mer {
 
+// The figures the AI read from a meter photo; each absent when not clear.
+struct MeterReading {
+    std::optional<double> amount;      // the money shown
+    std::optional<double> liters;      // the fuel amount
+    std::optional<qint64> odometerKm;  // the odometer in kilometres
+};
+
 struct AiAccess {
     bool available = false;  // the assistant is switched on for the account
     bool granted = false;    // the answer pack and guided walks may be used

@@ -2,8 +2,11 @@
 
 #include "lib/controller/app_controller.h"
 #include "lib/core/storage/blob_store.h"
+#include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/assistant/smart_error_text.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures/pictures.h"
@@ -150,6 +153,73 @@ private:
 
 QString trimmedText(const tk::TextEditingController& c) { return c.text().trimmed(); }
 
+
+class MeterPhotoState : public tk::State<MeterPhotoButton> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppController& app = AppScope::of(ctx);
+        if (!app.aiAccess().available) return tk::SizedBox::shrink();
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        tk::WidgetPtr icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 16,
+                                                                .height = 16,
+                                                                .child = tk::CircularProgressIndicator({.strokeWidth = 2})}))
+                                   : tk::WidgetPtr(tk::Icon(merIcon(kStripIconCamera)));
+        std::vector<tk::WidgetPtr> column{tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { read(); }),
+                                                          .icon = icon,
+                                                          .child = tk::Text(l.meterPhoto()),
+                                                          .key = "meter-photo"})};
+        if (note_) column.push_back(tk::Text(*note_, {.style = theme.textTheme.bodySmall, .key = "meter-note"}));
+        return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .crossAxisAlignment = tk::CrossAxisAlignment::start, .children = column});
+    }
+
+private:
+    void read() { rt::spawn(reading(token(), context().ref())); }
+
+    rt::Task<void> reading(rt::LiveToken alive, tk::ContextRef ref) {
+        AppController* app = &AppScope::read(*ref);
+        if (app->kv().getString(kMeterConsentKey).value_or(QString()) != u"1") {
+            const auto& l = L10nX::l(*ref);
+            const std::optional<QString> provider = app->aiAccess().provider;
+            auto asking = confirmDialog(*ref, l.meterAgree(), l.meterConsent(provider.value_or(l.aiProviderUnknown())));
+            const bool agreed = co_await std::move(asking);
+            if (!agreed || !alive) co_return;
+            auto storing = app->kv().setString(kMeterConsentKey, QStringLiteral("1"));
+            co_await std::move(storing);
+            if (!alive) co_return;
+        }
+        auto picking = pickPhoto(*ref, tk::PictureSource::camera);
+        const std::optional<QByteArray> photo = co_await std::move(picking);
+        if (!photo || !alive) co_return;
+        setState([&] {
+            busy_ = true;
+            note_.reset();
+        });
+        try {
+            auto asking = app->readMeter(*photo);
+            const MeterReading reading = co_await std::move(asking);
+            if (alive) {
+                if (widget().args.onRead) widget().args.onRead(reading);
+                const auto& l = L10nX::l(*ref);
+                const bool nothing = !reading.amount && !reading.liters && !reading.odometerKm;
+                setState([&] { note_ = nothing ? l.meterNothing() : l.meterCheck(); });
+            }
+        } catch (const ApiException& e) {
+            if (alive) setState([&] { note_ = smartErrorText(*ref, e); });
+        } catch (const NetworkException& e) {
+            if (alive) setState([&] { note_ = smartErrorText(*ref, e); });
+        } catch (...) {
+            if (alive) setState([&] { busy_ = false; });
+            throw;
+        }
+        if (alive) setState([&] { busy_ = false; });
+    }
+
+    static constexpr const char* kMeterConsentKey = "meter.consent";
+    bool busy_ = false;
+    std::optional<QString> note_;
+};
+
 }  // namespace
 
 rt::Task<std::optional<QByteArray>> pickPhoto(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source) {
@@ -218,6 +288,7 @@ QString fmtSpanIn(const AppLocalizations& l, rt::Micros span) {
 QString fmtSpan(tk::BuildContext& context, rt::Micros span) { return fmtSpanIn(L10nX::l(context), span); }
 
 std::unique_ptr<tk::StateBase> PhotoStrip::createState() const { return std::make_unique<PhotoStripState>(); }
+std::unique_ptr<tk::StateBase> MeterPhotoButton::createState() const { return std::make_unique<MeterPhotoState>(); }
 std::unique_ptr<tk::StateBase> MicButton::createState() const { return std::make_unique<MicButtonState>(); }
 
 }  // namespace mer

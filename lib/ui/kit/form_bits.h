@@ -3,6 +3,7 @@
 // to N photos kept in the blob store under numbered names, the microphone
 // button (absent on the desktop), the readers of number fields and the text
 // of a time span.
+#include "lib/core/assistant/ai_records.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
 #include "toolkit/platform/services.h"
@@ -10,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +61,20 @@ public:
     explicit PhotoStrip(PhotoStripArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
     PhotoStripArgs args;
+};
+
+// Reads the figures of a meter photo (amount, litres, odometer) through the
+// assistant's AI after a one-time consent and hands them to `onRead`; takes
+// no room while the AI is not available.
+struct MeterPhotoButtonArgs {
+    std::function<void(MeterReading)> onRead;
+    tk::Key key;
+};
+class MeterPhotoButton : public tk::StatefulWidget {
+public:
+    explicit MeterPhotoButton(MeterPhotoButtonArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    MeterPhotoButtonArgs args;
 };
 
 // Dictation into a text field. Speech input is absent on the desktop: the

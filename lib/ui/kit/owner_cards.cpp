@@ -3,7 +3,13 @@
 #include "lib/controller/app_controller.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/owner/ask_odometer.h"
+#include "lib/ui/owner/reminders_screen.h"
+#include "toolkit/navigator.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "toolkit/animation/implicit.h"
@@ -17,6 +23,18 @@ constexpr char32_t kCardIconInfo = 0xE88E;     // info
 constexpr char32_t kCardIconWarning = 0xE002;  // warning
 constexpr char32_t kCardIconError = 0xE000;    // error
 constexpr char32_t kCardIconRefresh = 0xE5D5;  // refresh
+
+constexpr char32_t kCardIconReminder = 0xE855;  // alarm
+constexpr char32_t kCardIconOdometer = 0xE628;  // gauge
+
+rt::Task<void> askAndForget(tk::ContextRef ref) {
+    auto asking = askOdometer(ref);
+    co_await std::move(asking);
+}
+
+rt::Task<void> ignoreResult(rt::Task<std::optional<tk::NoResult>> page) {
+    co_await std::move(page);
+}
 
 class LoaderState : public tk::State<OnlineLoader> {
 public:
@@ -136,6 +154,62 @@ tk::WidgetPtr PriceHint::build(tk::BuildContext& context) const {
                                           .spacing = 6,
                                           .children = {icon, tk::Expanded(tk::Text(priceHintText(L10nX::l(context), verdict, range),
                                                                                    {.style = text.bodySmall, .key = QStringLiteral("price-hint")}))}})});
+}
+
+
+tk::Color reminderStateColour(const QString& state) {
+    if (state == u"overdue") return tk::Color(0xFFC2410C);
+    if (state == u"due_soon") return tk::Color(0xFFB7791F);
+    if (state == u"upcoming") return tk::Color(0xFF2B6CB0);
+    return tk::Color(0xFF5F6272);
+}
+
+tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
+    AppController& app = AppScope::of(context);
+    const auto& l = L10nX::l(context);
+    const auto& text = tk::Theme::of(context).textTheme;
+    const auto vehicle = app.currentVehicle();
+    std::optional<RemindersInfo> view;
+    if (vehicle && app.features()) view = app.features()->owner().reminders(vehicle->id);
+    const std::optional<Reminder> next = view ? view->next() : std::nullopt;
+
+    std::vector<tk::WidgetPtr> rows;
+    rows.push_back(CardTitle({.icon = merIcon(kCardIconReminder),
+                              .title = l.homeReminderTitle(),
+                              .trailing = next ? tk::WidgetPtr(StateChip({.text = reminderStateLabel(l, next->state),
+                                                                          .colour = reminderStateColour(next->state)}))
+                                               : tk::WidgetPtr()}));
+    if (!next) {
+        rows.push_back(tk::Text(l.homeNoReminder(), {.key = "reminder-none"}));
+        if (view && !view->hasPlan) rows.push_back(tk::Text(l.remNoPlan(), {.style = text.bodySmall, .key = "reminder-no-plan"}));
+    } else {
+        rows.push_back(tk::Text(next->title, {.style = text.bodyLarge, .key = "reminder-next"}));
+        for (const QString& line : reminderDueLines(l, *next)) rows.push_back(tk::Text(line, {.style = text.bodySmall}));
+        rows.push_back(tk::Text(reminderBasisText(l, *next), {.style = text.bodySmall}));
+    }
+    if (view && view->needsOdometer) {
+        const tk::ContextRef ref = context.ref();
+        rows.push_back(tk::Row({.spacing = 8,
+                                .children = {tk::Icon(merIcon(kCardIconOdometer), {.size = 18}),
+                                             tk::Expanded(tk::Text(l.remOdometerStale(), {.style = text.bodySmall})),
+                                             tk::TextButton({.onPressed = [ref] {
+                                                                 if (ref) rt::spawn(askAndForget(ref));
+                                                             },
+                                                             .child = tk::Text(l.remUpdateOdometer()),
+                                                             .key = "reminder-update-odometer"})}}));
+    }
+    const tk::ContextRef ref = context.ref();
+    return SectionCard({.child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                             .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                             .spacing = 6,
+                                             .children = rows}),
+                        .onTap = [ref] {
+                            if (!ref) return;
+                            auto page = tk::Navigator::push(*ref, tk::pageRoute(RemindersScreen()));
+                            rt::spawn(ignoreResult(std::move(page)));
+                        },
+                        .padding = tk::EdgeInsets::all(16),
+                        .key = "card-reminder"});
 }
 
 std::unique_ptr<tk::StateBase> OnlineLoader::createState() const { return std::make_unique<LoaderState>(); }

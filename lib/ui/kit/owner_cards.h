@@ -1,5 +1,6 @@
 #pragma once
-// Cards of the owner's screens that read cached server views: the one-line
+// Cards of the owner's screens that read cached server views: the next
+// reminder, the one-line
 // hint comparing a typed price with what other owners paid, and the frame of
 // screens whose content comes from the server but may be shown from a copy.
 #include "runtime/instant.h"
@@ -21,6 +22,17 @@ enum class PriceVerdict { none, usual, below, above, farAbove };
 PriceVerdict priceVerdict(const PriceFigure& figure, std::optional<double> price);
 // The hint's text for a verdict and the formatted range.
 QString priceHintText(const AppLocalizations& l, PriceVerdict verdict, const QString& range);
+
+// The home card of the current car's next maintenance reminder (from the
+// cached reminders view), with the odometer question when the reading is old;
+// a tap opens the reminders screen.
+class NextReminderCard : public tk::StatelessWidget {
+public:
+    explicit NextReminderCard(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+// The colour of a reminder's state chip.
+tk::Color reminderStateColour(const QString& state);
 
 // One line under a price field: the usual range for the current car's
 // category and currency and, when a price is typed, how it compares. Shows

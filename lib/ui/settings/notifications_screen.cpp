@@ -7,6 +7,7 @@
 #include "lib/core/workshop/shop_links.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/bills/open_job_page.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -186,7 +187,7 @@ private:
     static rt::Task<void> openBill(tk::ContextRef ref, QString bill, bool delivered) {
         if (!ref) co_return;
         if (delivered) {
-            openPage(*ref, billPage(*ref, bill));
+            openJobPage(*ref, bill, true);
             co_return;
         }
         AppController* app = &AppScope::read(*ref);
@@ -204,8 +205,7 @@ private:
         }
         if (!ref) co_return;
         if (url && !url->isEmpty()) {
-            auto open = openLink(*ref, QUrl(*url));
-            co_await std::move(open);
+            openJobPage(*ref, bill, false, url);
             co_return;
         }
         openPage(*ref, repairsPage(*ref));

@@ -32,7 +32,6 @@ tk::WidgetPtr placeJobPage(tk::BuildContext& context, qint64 jobId) {
     return standInPage(L10nX::l(context).doKindJob() + u' ' + ltrIsolate(QString::number(jobId)));
 }
 tk::WidgetPtr deskMailPage(tk::BuildContext& context) { return standInPage(L10nX::l(context).toolInbox()); }
-tk::WidgetPtr billPage(tk::BuildContext& context, const QString& /*token*/) { return standInPage(L10nX::l(context).doPayDoc()); }
 
 
 rt::Task<void> pushPage(tk::ContextRef context, tk::WidgetPtr page) {

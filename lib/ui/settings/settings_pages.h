@@ -27,8 +27,6 @@ tk::WidgetPtr documentsPage(tk::BuildContext& context);
 tk::WidgetPtr casePage(tk::BuildContext& context, qint64 caseId, bool workshopSide);
 tk::WidgetPtr placeJobPage(tk::BuildContext& context, qint64 jobId);
 tk::WidgetPtr deskMailPage(tk::BuildContext& context);
-// A workshop bill opened by its token.
-tk::WidgetPtr billPage(tk::BuildContext& context, const QString& token);
 
 // The product's web pages.
 

@@ -131,5 +131,97 @@ TEST(FormBits, SpanTexts) {
     EXPECT_EQ(fmtSpanIn(l, minutes(59) + rt::Micros(59'000'000)), l.spanMinutes(59));  // seconds are dropped
 }
 
+
+class MeterPage : public tk::StatelessWidget {
+public:
+    explicit MeterPage(std::vector<MeterReading>* got) : tk::StatelessWidget(tk::Key{}), got(got) {}
+    tk::WidgetPtr build(tk::BuildContext&) const override {
+        auto* out = got;
+        return tk::Scaffold({.body = tk::Column({.children = {tk::Text(QStringLiteral("form")),
+                                                             MeterPhotoButton({.onRead = [out](MeterReading r) { out->push_back(r); }})}})});
+    }
+    std::vector<MeterReading>* got;
+};
+
+class MeterPhotoTest : public ::testing::Test {
+protected:
+    void show(bool aiOn) {
+        kit_test::storeOneCar(h);
+        h.run(h.kv.setJson(QStringLiteral("ai.access"), rt::Json{{"available", aiOn}, {"provider", "Reader"}}));
+        h.service.routes["POST /vehicles/car-1/ai/meter"] = [this](const rt::HttpRequest&) {
+            ++calls;
+            return answer;
+        };
+        h.start();
+        mountApp(t, h, std::make_shared<MeterPage>(&got), fakes->services());
+        t.pumpAndSettle();
+    }
+    void tapAndAnswer(const char* consent) {
+        t.tap(find::byKey("meter-photo"));
+        t.pumpAndSettle();
+        if (consent) {
+            EXPECT_EQ(t.text(find::byKey("confirm-yes")), QStringLiteral("Agree"));
+            t.tap(find::byKey(consent));
+            t.pumpAndSettle();
+        }
+    }
+    std::optional<QString> note() { return t.exists(find::byKey("meter-note")) ? std::optional(t.text(find::byKey("meter-note"))) : std::nullopt; }
+
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+    std::shared_ptr<FakePlatform> fakes = FakePlatform::make();
+    std::vector<MeterReading> got;
+    mtest::FakeAnswer answer = mtest::FakeAnswer::json(200, {{"amount", 25000}, {"liters", 31.5}, {"odometerKm", 120450.7}});
+    int calls = 0;
+};
+
+TEST_F(MeterPhotoTest, HiddenWhileTheAssistantIsOff) {
+    show(false);
+    EXPECT_FALSE(t.exists(find::byKey("meter-photo")));
+}
+
+TEST_F(MeterPhotoTest, ConsentIsAskedUntilGivenThenTheFiguresAreHandedOn) {
+    show(true);
+    fakes->pictures->nextBytes = pngOf(qRgb(1, 2, 3));
+    // Declined: nothing is read and the next tap asks again.
+    tapAndAnswer("confirm-no");
+    EXPECT_TRUE(fakes->pictures->asked.empty());
+    EXPECT_EQ(h.kv.getString(QStringLiteral("meter.consent")), std::nullopt);
+    tapAndAnswer("confirm-yes");
+    EXPECT_EQ(h.kv.getString(QStringLiteral("meter.consent")), QStringLiteral("1"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].amount, 25000);
+    EXPECT_EQ(got[0].liters, 31.5);
+    EXPECT_EQ(got[0].odometerKm, 120450);
+    EXPECT_EQ(note(), QStringLiteral("Check the figures before saving."));
+    // Agreed once: no dialog again. A photo with no clear figures.
+    answer = mtest::FakeAnswer::json(200, rt::Json::object());
+    tapAndAnswer(nullptr);
+    EXPECT_FALSE(t.exists(find::byKey("confirm-yes")));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[1].amount || got[1].liters || got[1].odometerKm);
+    EXPECT_EQ(note(), QStringLiteral("No clear figures. Type them."));
+}
+
+TEST_F(MeterPhotoTest, AFailedReadingShowsTheAssistantsWordingAndHandsNothingOn) {
+    h.storeText("meter.consent", "1");
+    show(true);
+    fakes->pictures->nextBytes = pngOf(qRgb(1, 2, 3));
+    answer = mtest::FakeAnswer::json(429, {{"error", {{"code", "ai_limit"}, {"message", "limit"}}}});
+    tapAndAnswer(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(note(), kit_test::enTexts().aiLimit());
+    // Offline: the connection wording. No photo chosen: nothing at all.
+    h.service.offline = true;
+    tapAndAnswer(nullptr);
+    EXPECT_EQ(note(), kit_test::enTexts().shareCarNeedsOnline());
+    fakes->pictures->nextBytes.reset();
+    h.service.offline = false;
+    tapAndAnswer(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(t.enabled(find::byKey("meter-photo")));
+}
+
 }  // namespace
 }  // namespace mer

@@ -1,6 +1,7 @@
 #include "lib/ui/kit/owner_cards.h"
 
 #include "lib/core/service/api_errors.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/testing/tester_ext.h"
@@ -160,6 +161,83 @@ TEST(OnlineLoader, ALoadThatThrowsAtOnceIsShownAsAFailure) {
     t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::byKey("online-message")));
     EXPECT_NE(t.text(find::byKey("online-message")), QStringLiteral("This feature needs a connection to the server."));
+}
+
+
+// The home card over a stored reminders view (none: no view kept).
+struct ReminderCardRig {
+    explicit ReminderCardRig(std::optional<rt::Json> view, bool withCar = true) {
+        if (withCar) kit_test::storeOneCar(h);
+        if (view) h.run(h.kv.setJson(QStringLiteral("view.reminders.car-1"), *view));
+        h.withFeatures = true;
+        h.start();
+        mountApp(t, h, tk::Scaffold({.body = tk::SingleChildScrollView({.child = NextReminderCard()})}));
+        t.pumpAndSettle();
+    }
+    bool shows(const char* key) { return t.exists(find::byKey(key)); }
+    QString text(const char* key) { return t.text(find::byKey(key)); }
+
+    WidgetTester t{appOptions()};
+    mtest::AppHarness h{t.clock()};
+};
+
+rt::Json reminder(const char* id, const char* state, std::optional<int> days = std::nullopt) {
+    rt::Json r = {{"id", id}, {"key", "oil"}, {"title", QStringLiteral("Oil %1").arg(QLatin1String(id)).toStdString()}, {"state", state}};
+    if (days) r["remainingDays"] = *days;
+    return r;
+}
+
+TEST(NextReminderCard, NoReminderAndTheNoScheduleLine) {
+    struct Case {
+        std::optional<rt::Json> view;
+        bool withCar;
+        bool noPlanLine;
+    };
+    const Case cases[] = {
+        {rt::Json{{"data", rt::Json::array()}}, true, true},                          // a view without a plan
+        {std::nullopt, true, false},                                                  // no view kept yet
+        {std::nullopt, false, false},                                                 // no car
+        {rt::Json{{"data", {reminder("a", "no_baseline")}}, {"plan", rt::Json::object()}}, true, false},  // never the next one
+    };
+    for (const Case& c : cases) {
+        ReminderCardRig r(c.view, c.withCar);
+        EXPECT_EQ(r.text("reminder-none"), QStringLiteral("No reminders yet"));
+        EXPECT_EQ(r.shows("reminder-no-plan"), c.noPlanLine);
+        EXPECT_FALSE(r.shows("reminder-next"));
+    }
+}
+
+TEST(NextReminderCard, TheNextReminderWithItsChipAndTheOldOdometerRow) {
+    ReminderCardRig r(rt::Json{{"data", {reminder("a", "upcoming", 40), reminder("b", "due_soon", 9), reminder("c", "due_soon", 3)}},
+                               {"plan", rt::Json::object()},
+                               {"odometer", {{"km", 1000}, {"needsUpdate", true}}}});
+    EXPECT_EQ(r.text("reminder-next"), QStringLiteral("Oil c"));
+    const auto& chip = r.t.widget<StateChip>(find::byType<StateChip>());
+    EXPECT_EQ(chip.args.text, QStringLiteral("Due soon"));
+    EXPECT_EQ(chip.args.colour, tk::Color(0xFFB7791F));
+    ASSERT_TRUE(r.shows("reminder-update-odometer"));
+    EXPECT_EQ(reminderStateColour(QStringLiteral("overdue")), tk::Color(0xFFC2410C));
+    EXPECT_EQ(reminderStateColour(QStringLiteral("upcoming")), tk::Color(0xFF2B6CB0));
+    EXPECT_EQ(reminderStateColour(QStringLiteral("strange")), tk::Color(0xFF5F6272));
+
+    // The odometer question saves a whole number and refreshes the view.
+    int asked = 0;
+    r.h.service.routes["GET /vehicles/car-1/reminders"] = [&asked](const rt::HttpRequest&) {
+        ++asked;
+        return mtest::FakeAnswer::json(200, {{"data", rt::Json::array()}, {"plan", rt::Json::object()}});
+    };
+    r.t.tap(find::byKey("reminder-update-odometer"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.text(find::byKey("odometer-field")), QStringLiteral("1000"));
+    r.t.enterText(find::byKey("odometer-field"), QStringLiteral("1234"));
+    r.t.tap(find::byKey("odometer-save"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.h.app->currentVehicle()->odometerKm, 1234);
+
+    // A tap on the card opens the reminders screen.
+    r.t.tap(find::byKey("card-reminder"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.routes().size(), 2u);
 }
 
 }  // namespace

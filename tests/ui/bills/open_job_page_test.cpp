@@ -1,0 +1,58 @@
+#include "lib/ui/bills/open_job_page.h"
+
+#include "lib/ui/bills/bill_screen.h"
+#include "tests/ui/kit/app_frame.h"
+#include "toolkit/testing/tester_ext.h"
+
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace mer {
+namespace {
+
+struct Opened {
+    bool billShown;
+    std::optional<QString> linkOpened;
+};
+
+// Taps a button that calls openJobPage with the given arguments.
+Opened open(bool done, std::optional<QString> url) {
+    WidgetTester t{kit_test::appOptions()};
+    mtest::AppHarness h{t.clock()};
+    auto fakes = FakePlatform::make();
+    h.start();
+    const QString token = QStringLiteral("A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6");
+    kit_test::mountApp(t, h,
+                       tk::Scaffold({.body = tk::Builder([=](tk::BuildContext& ctx) -> tk::WidgetPtr {
+                                         const tk::ContextRef ref = ctx.ref();
+                                         return tk::TextButton({.onPressed = [=] { if (ref) openJobPage(*ref, token, done, url); },
+                                                                .child = tk::Text(QStringLiteral("open")),
+                                                                .key = "open"});
+                                     })}),
+                       fakes->services());
+    t.pumpAndSettle();
+    t.tap(find::byKey("open"));
+    t.pumpAndSettle();
+    Opened o{t.exists(find::byKey("bill-screen")), std::nullopt};
+    if (!fakes->links->launched.empty()) o.linkOpened = fakes->links->launched.back().toString();
+    return o;
+}
+
+TEST(OpenJobPage, TheBillWhenDoneElseTheJobsPageElseNothing) {
+    const QString page = QStringLiteral("https://127.0.0.1/jobs/7");
+    const Opened finished = open(true, page);
+    EXPECT_TRUE(finished.billShown);
+    EXPECT_EQ(finished.linkOpened, std::nullopt);
+
+    const Opened running = open(false, page);
+    EXPECT_FALSE(running.billShown);
+    EXPECT_EQ(running.linkOpened, page);
+
+    const Opened neither = open(false, std::nullopt);
+    EXPECT_FALSE(neither.billShown);
+    EXPECT_EQ(neither.linkOpened, std::nullopt);
+}
+
+}  // namespace
+}  // namespace mer
