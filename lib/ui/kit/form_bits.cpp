@@ -170,7 +170,7 @@ public:
                                                           .child = tk::Text(l.meterPhoto()),
                                                           .key = "meter-photo"})};
         if (note_) column.push_back(tk::Text(*note_, {.style = theme.textTheme.bodySmall, .key = "meter-note"}));
-        return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .crossAxisAlignment = tk::CrossAxisAlignment::start, .children = column});
+        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .mainAxisSize = tk::MainAxisSize::min, .children = column});
     }
 
 private:

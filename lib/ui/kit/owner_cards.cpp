@@ -199,8 +199,8 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                                              .key = "reminder-update-odometer"})}}));
     }
     const tk::ContextRef ref = context.ref();
-    return SectionCard({.child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
-                                             .crossAxisAlignment = tk::CrossAxisAlignment::start,
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                             .mainAxisSize = tk::MainAxisSize::min,
                                              .spacing = 6,
                                              .children = rows}),
                         .onTap = [ref] {

@@ -228,11 +228,18 @@ TEST(NextReminderCard, TheNextReminderWithItsChipAndTheOldOdometerRow) {
     };
     r.t.tap(find::byKey("reminder-update-odometer"));
     r.t.pumpAndSettle();
-    EXPECT_EQ(r.t.text(find::byKey("odometer-field")), QStringLiteral("1000"));
+    EXPECT_EQ(r.t.text(find::byKey("odometer-field")), QString());  // the car has no reading yet
     r.t.enterText(find::byKey("odometer-field"), QStringLiteral("1234"));
+    std::optional<rt::Json> sent;
+    r.h.service.routes["PUT /vehicles/car-1"] = [&sent](const rt::HttpRequest& q) {
+        sent = rt::Json::parse(q.body.toStdString());
+        return mtest::FakeAnswer::json(200, *sent);
+    };
     r.t.tap(find::byKey("odometer-save"));
     r.t.pumpAndSettle();
-    EXPECT_EQ(r.h.app->currentVehicle()->odometerKm, 1234);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ((*sent)["odometerKm"], 1234);
+    EXPECT_EQ(asked, 1);
 
     // A tap on the card opens the reminders screen.
     r.t.tap(find::byKey("card-reminder"));
