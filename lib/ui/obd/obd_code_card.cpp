@@ -202,9 +202,14 @@ private:
 
 tk::WidgetPtr valueRow(tk::BuildContext& ctx, const QString& label, const QString& value, const QString& key) {
     const auto& text = tk::Theme::of(ctx).textTheme;
+    // The value sits at the end of the row and always reads left to right.
+    const bool rtl = tk::Directionality::maybeOf(ctx) == tk::TextDirection::rtl;
     return tk::Row({.spacing = 12,
                     .children = {tk::Expanded(tk::Text(label, {.style = text.bodyMedium})),
-                                 LtrText(value, {.style = text.bodyMedium.merge({.fontWeight = 600}), .key = key})}});
+                                 tk::Text(ltrIsolate(value), {.style = text.bodyMedium.merge({.fontWeight = 600}),
+                                                              .textAlign = rtl ? tk::TextAlign::left : tk::TextAlign::right,
+                                                              .textDirection = tk::TextDirection::ltr,
+                                                              .key = key})}});
 }
 
 }  // namespace
