@@ -181,15 +181,27 @@ private:
     void save() {
         if (!result_) return;
         AppController& app = AppScope::read(context());
-        saving_ = true;
-        rt::Task<std::optional<LogEntry>> write = app.saveExplanationToLog(*result_);
-        // A failed write is not caught here: the button stays and the failure passes on.
-        run<std::optional<LogEntry>>(std::move(write), [this](std::optional<LogEntry>) {
+        setState([&] { saving_ = true; });
+        rt::Task<void> write = saveToLog(&app, *result_, token());
+        // A failed write is not caught here: it passes on once the button is back.
+        run(std::move(write));
+    }
+
+    rt::Task<void> saveToLog(AppController* app, ExplainResult result, rt::LiveToken alive) {
+        std::exception_ptr failure;
+        try {
+            auto write = app->saveExplanationToLog(std::move(result));
+            co_await std::move(write);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (alive) {
             setState([&] {
                 saving_ = false;
-                saved_ = true;
+                saved_ = !failure;
             });
-        });
+        }
+        if (failure) std::rethrow_exception(failure);
     }
 
     rt::SharedFuture<ExplainResult> explained_;

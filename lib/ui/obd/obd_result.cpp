@@ -92,8 +92,9 @@ std::optional<WhatsappCentre> whatsappCentre(AppController& app, const QString& 
     const std::vector<RankedCenter> ranked =
         centersOffering(directory, app.origin(), services, makeIdOf(app.catalog().bundle(), app.currentVariant()));
     for (const RankedCenter& r : ranked) {
-        if (r.center.whatsapp && !r.center.whatsapp->trimmed().isEmpty())
-            return WhatsappCentre{.name = r.center.names.of(lang), .number = *r.center.whatsapp};
+        // The chat link takes the international digits of the number.
+        if (const std::optional<QString> number = waNumber(r.center.whatsapp))
+            return WhatsappCentre{.name = r.center.names.of(lang), .number = *number};
     }
     return std::nullopt;
 }
@@ -255,18 +256,20 @@ tk::WidgetPtr combosCard(tk::BuildContext& ctx, const std::vector<CodeCombo>& co
                         .key = QStringLiteral("obd-combos")});
 }
 
-rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, AppController* app, const AppLocalizations* l,
-                           QString lang, ObdReportInput input) {
-    auto build = obdReport(*app, *l, lang, std::move(input));
+// The report waits for the explanations: it keeps a text table of its own
+// rather than the screen's, which may change language meanwhile.
+rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, AppController* app, QString lang, ObdReportInput input) {
+    const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
+    auto build = obdReport(*app, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
     if (!share) co_return;
     auto send = share->shareText(report);
     co_await std::move(send);
 }
 
-rt::Task<void> whatsappReport(tk::ContextRef ref, AppController* app, const AppLocalizations* l, QString lang,
-                              ObdReportInput input, QString number) {
-    auto build = obdReport(*app, *l, lang, std::move(input));
+rt::Task<void> whatsappReport(tk::ContextRef ref, AppController* app, QString lang, ObdReportInput input, QString number) {
+    const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
+    auto build = obdReport(*app, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
     if (!ref) co_return;
     auto open = openLink(*ref, waUri(number, report));
@@ -323,7 +326,6 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
 
     // The buttons that send the result.
     AppController* controller = &app;
-    const AppLocalizations* texts = &l;
     const tk::ContextRef ref = ctx.ref();
     const ObdMode mode = args.mode;
     const auto scanPtr = args.scan;
@@ -332,9 +334,9 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
     std::vector<tk::WidgetPtr> buttons;
     std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(ctx).share;
     buttons.push_back(tk::FilledButton::tonal(
-        {.onPressed = [ref, controller, texts, lang, mode, scanPtr, explanations, insights, share] {
+        {.onPressed = [ref, controller, lang, mode, scanPtr, explanations, insights, share] {
              if (!ref) return;
-             rt::spawn(shareReport(share, controller, texts, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights)));
+             rt::spawn(shareReport(share, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights)));
          },
          .icon = tk::Icon(merIcon(kIconShare)),
          .child = tk::Text(l.scanShare()),
@@ -342,9 +344,9 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
     if (const std::optional<WhatsappCentre> centre = whatsappCentre(app, lang, scan)) {
         const QString number = centre->number;
         buttons.push_back(tk::OutlinedButton(
-            {.onPressed = [ref, controller, texts, lang, mode, scanPtr, explanations, insights, number] {
+            {.onPressed = [ref, controller, lang, mode, scanPtr, explanations, insights, number] {
                  if (!ref) return;
-                 rt::spawn(whatsappReport(ref, controller, texts, lang,
+                 rt::spawn(whatsappReport(ref, controller, lang,
                                           obdReportInput(*ref, mode, scanPtr, explanations, insights), number));
              },
              .icon = tk::Icon(merIcon(kIconChat)),

@@ -211,6 +211,38 @@ TEST_F(ResultPage, ShareSendsTheTextReport) {
     EXPECT_TRUE(report.endsWith(QStringLiteral("Read with an OBD adapter. Not a diagnosis.")));
 }
 
+TEST_F(ResultPage, WhatsappGoesToTheFirstRankedCentreWithANumber) {
+    ownCar();
+    const rt::Json directory = {
+        {"centers", rt::Json::array({{{"id", 1}, {"names", {{"en", "No Chat Garage"}}}, {"services", {"diagnostics"}}},
+                                     {{"id", 2},
+                                      {"names", {{"en", "Karim Auto"}, {"ar", "كريم أوتو"}}},
+                                      {"services", {"diagnostics"}},
+                                      {"whatsapp", "07701234567"}}})}};
+    h.storeText("directory.json", directory.dump().c_str());
+    h.start();
+    show({.scan = scanOf({code("P0301", ObdCodeStatus::pending), code("P0420")}),
+          .explanations = explanations({{QStringLiteral("P0301"), now(outcome("no_reference", "P0301"))},
+                                        {QStringLiteral("P0420"), now(outcome("no_reference", "P0420"))}})});
+    ASSERT_TRUE(t.exists(find::byKey("obd-whatsapp")));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("obd-whatsapp"), find::textContaining("WhatsApp to "))));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("obd-whatsapp"), find::textContaining("Karim Auto"))));
+    t.tap(find::byKey("obd-whatsapp"));
+    t.pump();
+    t.pump();
+    ASSERT_EQ(fakes->links->launched.size(), 1u);
+    const QString link = fakes->links->launched.front().toString();
+    EXPECT_TRUE(link.contains(QStringLiteral("9647701234567"))) << link.toStdString();
+    EXPECT_TRUE(link.contains(QStringLiteral("text="))) << link.toStdString();
+}
+
+TEST_F(ResultPage, NoCentreWithAWhatsappNumberMeansNoWhatsappButton) {
+    h.start();
+    show({.scan = scanOf({code("P0420")}), .explanations = explanations({})});
+    EXPECT_FALSE(t.exists(find::byKey("obd-whatsapp")));
+    EXPECT_TRUE(t.exists(find::byKey("obd-share")));
+}
+
 TEST_F(ResultPage, TheReportOfAnInspectedCarIsNotTitledWithTheOwnersCar) {
     ownCar();
     h.start();
@@ -345,6 +377,23 @@ TEST_F(ResultPage, CodeCardFollowsItsLookup) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log.front().title, QStringLiteral("Cylinder 1 misfire"));
     EXPECT_EQ(log.front().type, QStringLiteral("code_explanation"));
+}
+
+TEST_F(ResultPage, AFailedSaveLeavesTheButtonReadyAndPassesTheFailureOn) {
+    ownCar();
+    h.start();
+    QStringList escaped;
+    rt::setEscapeHandler([&escaped](const QString& m) { escaped << m; });
+    h.kv.onWrite = [](const QString&, const QString&) { throw std::runtime_error("disk full"); };
+    show({.scan = scanOf({code("P0301")}),
+          .explanations = explanations({{QStringLiteral("P0301"), now(matched(explanation("P0301", "check_soon")))}})});
+    t.tap(find::byKey("obd-code-save-P0301"));
+    t.pump();
+    t.pump();
+    rt::setEscapeHandler({});
+    EXPECT_TRUE(t.enabled(find::byKey("obd-code-save-P0301")));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("obd-code-save-P0301"), find::text("Save to log"))));
+    EXPECT_EQ(escaped.size(), 1);
 }
 
 TEST_F(ResultPage, PendingAndStoredCardsOfOneCodeHaveTheirOwnChips) {
