@@ -46,12 +46,12 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     std::vector<tk::WidgetPtr> chips{UrgencyChip({.urgency = e.urgency})};
     if (e.simulated) chips.push_back(SimBadge());
     if (!e.ai)
-        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(0xE606)}));
+        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(0xE8E8)}));
     col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .children = std::move(chips)}));
 
     if (e.ai) {
         col.push_back(tk::SizedBox({.height = 8}));
-        col.push_back(tk::Row({.children = {tk::Icon(merIcon(0xE762), {.size = 18, .color = look.accent()}), tk::SizedBox({.width = 6}),
+        col.push_back(tk::Row({.children = {tk::Icon(merIcon(0xE65F), {.size = 18, .color = look.accent()}), tk::SizedBox({.width = 6}),
                                             tk::Expanded(tk::Text(aiWrittenText(l, *e.ai),
                                                                   {.style = text.bodySmall.merge({.fontWeight = 600})}))},
                                .key = "ai-written"}));
@@ -59,33 +59,37 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     const QString lang = L10nX::lang(ctx);
     std::optional<std::pair<char32_t, QString>> notice;
     if (e.translationStatus == u"fallback" || e.locale != lang)
-        notice = {{0xE4A2, l.translationFallback(languageName(l, e.locale))}};
+        notice = {{0xE8E2, l.translationFallback(languageName(l, e.locale))}};
     else if (e.translationStatus == u"draft" && !e.ai)
-        notice = {{0xE34C, l.translationDraft()}};
+        notice = {{0xE3C9, l.translationDraft()}};
     if (notice) {
         col.push_back(tk::SizedBox({.height = 8}));
         col.push_back(tk::Row({.children = {tk::Icon(merIcon(notice->first), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
                                             tk::Expanded(tk::Text(notice->second, {.style = text.bodySmall.merge({.color = look.muted()})}))}}));
     }
 
-    // The explanation's own texts read in the direction of their language.
-    std::vector<tk::WidgetPtr> own;
-    own.push_back(tk::SizedBox({.height = 10}));
-    own.push_back(tk::Text(e.title, {.style = text.titleLarge}));
-    if (!e.meaning.isEmpty()) own.push_back(section(ctx, l.explMeaning(), bodyText(ctx, e.meaning)));
+    // The explanation's own texts read in the direction of their language;
+    // the headings are the app's and follow the app's direction.
+    const tk::TextDirection own = textDirectionOf(e.locale);
+    auto inOwn = [own](tk::WidgetPtr child) { return tk::Directionality({.textDirection = own, .child = std::move(child)}); };
+    auto ownText = [&](const QString& value) { return inOwn(bodyText(ctx, value)); };
+    col.push_back(tk::SizedBox({.height = 10}));
+    col.push_back(inOwn(tk::Text(e.title, {.style = text.titleLarge})));
+    if (!e.meaning.isEmpty()) col.push_back(section(ctx, l.explMeaning(), ownText(e.meaning)));
     if (e.originalText && !e.originalText->isEmpty())
-        own.push_back(section(ctx, l.explOriginal(),
+        col.push_back(section(ctx, l.explOriginal(),
                               tk::Directionality({.textDirection = textDirectionOf(e.originalLocale.value_or(e.locale)),
                                                   .child = tk::Text(*e.originalText, {.style = text.bodyMedium.merge({.italic = true})})})));
-    if (!e.proves.isEmpty()) own.push_back(section(ctx, l.explProves(), bodyText(ctx, e.proves)));
+    if (!e.proves.isEmpty()) col.push_back(section(ctx, l.explProves(), ownText(e.proves)));
     if (!e.causes.isEmpty()) {
         std::vector<tk::WidgetPtr> rows;
         for (const QString& cause : e.causes)
             rows.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.bottom = 4},
-                                        .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                          .children = {tk::Icon(merIconFill(0xE18A), {.size = 8, .color = look.accent()}),
+                                        .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
+                                                          .children = {tk::Icon(merIcon(0xE061), {.size = 8, .color = look.accent()}),
                                                                        tk::SizedBox({.width = 8}), tk::Expanded(bodyText(ctx, cause))}})}));
-        own.push_back(section(ctx, l.explCauses(), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)})));
+        col.push_back(section(ctx, l.explCauses(),
+                              inOwn(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)}))));
     }
     if (!e.steps.isEmpty()) {
         std::vector<tk::WidgetPtr> rows;
@@ -94,16 +98,15 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
                                         .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                           .children = {tk::Text(QString::number(i + 1) + u'.', {.style = text.bodyMedium.merge({.fontWeight = 600})}),
                                                                        tk::SizedBox({.width = 8}), tk::Expanded(bodyText(ctx, e.steps[i]))}})}));
-        rows.push_back(tk::Text(l.explStepsNote(), {.style = text.bodySmall.merge({.color = look.muted()})}));
-        own.push_back(section(ctx, l.explSteps(), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)})));
+        col.push_back(section(ctx, l.explSteps(),
+                              tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                          .children = {inOwn(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)})),
+                                                       tk::Text(l.explStepsNote(), {.style = text.bodySmall.merge({.color = look.muted()})})}})));
     }
-    col.push_back(tk::Directionality({.textDirection = textDirectionOf(e.locale),
-                                      .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(own)})}));
-
     col.push_back(section(ctx, l.explUrgency(), bodyText(ctx, urgencyLabel(l, e.urgency))));
-    if (e.ai && e.ai->drive && !e.ai->drive->isEmpty()) col.push_back(section(ctx, l.codeAiDrive(), bodyText(ctx, *e.ai->drive)));
-    if (e.manual && !e.manual->isEmpty()) col.push_back(section(ctx, l.explManual(), bodyText(ctx, *e.manual)));
-    if (!e.technician.isEmpty()) col.push_back(section(ctx, l.explTechnician(), bodyText(ctx, e.technician)));
+    if (e.ai && e.ai->drive && !e.ai->drive->isEmpty()) col.push_back(section(ctx, l.codeAiDrive(), ownText(*e.ai->drive)));
+    if (e.manual && !e.manual->isEmpty()) col.push_back(section(ctx, l.explManual(), ownText(*e.manual)));
+    if (!e.technician.isEmpty()) col.push_back(section(ctx, l.explTechnician(), ownText(e.technician)));
     if (!args.forShop) col.push_back(FaultExtras({.explanation = e}));
     col.push_back(NearestCenterCard({.code = e.code, .definitionId = e.definitionId, .urgency = e.urgency}));
     if (!e.ai) {

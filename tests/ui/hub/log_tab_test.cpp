@@ -204,6 +204,7 @@ TEST_F(LogTest, TheEntryPageShowsTheBodyWhenTheDefinitionIsGoneAndDeletesOnlyWhe
 
 TEST_F(LogTest, TheShellShowsTheLogAndTheCodeTabs) {
     withCar();
+    services.phoneNotices = false;  // no nudge over the shell
     start();
     mount(mer::HomeShell());
     t.pumpAndSettle();
