@@ -88,6 +88,7 @@ private:
     }
 
     rt::Task<void> store(tk::ContextRef ref, rt::LiveToken alive, QString title, std::optional<QString> body, rt::Instant at) {
+        if (!ref) co_return;
         AppController& app = AppScope::read(*ref);
         std::exception_ptr failure;
         try {

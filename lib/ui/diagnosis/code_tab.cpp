@@ -137,22 +137,22 @@ private:
             result_.reset();
             savedId_.reset();
         });
-        AppController& app = AppScope::read(context());
+        AppController* app = &AppScope::read(context());
         const CodeTab::Args& a = widget().args;
         rt::spawn(lookUp(app, token(), code, trimmedOrNone(ecu_->text()), kind_, a.otherCar,
                          a.variant ? std::optional<QString>(a.variant->id) : std::nullopt));
     }
 
-    rt::Task<void> lookUp(AppController& app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
+    rt::Task<void> lookUp(AppController* app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
                           std::optional<QString> kind, bool otherCar, std::optional<QString> variantId) {
         std::optional<ExplainResult> answer;
         std::exception_ptr failure;
         try {
             if (otherCar) {
-                auto call = app.explainFor(variantId, code, ecu, kind);
+                auto call = app->explainFor(variantId, code, ecu, kind);
                 answer = co_await std::move(call);
             } else {
-                auto call = app.explain(code, ecu, kind);
+                auto call = app->explain(code, ecu, kind);
                 answer = co_await std::move(call);
             }
         } catch (...) {
@@ -275,14 +275,14 @@ private:
 
     void saveToLog(ExplainResult r) {
         setState([&] { saving_ = true; });
-        rt::spawn(keep(AppScope::read(context()), token(), std::move(r)));
+        rt::spawn(keep(&AppScope::read(context()), token(), std::move(r)));
     }
 
-    rt::Task<void> keep(AppController& app, rt::LiveToken alive, ExplainResult r) {
+    rt::Task<void> keep(AppController* app, rt::LiveToken alive, ExplainResult r) {
         std::optional<LogEntry> entry;
         std::exception_ptr failure;
         try {
-            auto write = app.saveExplanationToLog(std::move(r));
+            auto write = app->saveExplanationToLog(std::move(r));
             entry = co_await std::move(write);
         } catch (...) {
             failure = std::current_exception();

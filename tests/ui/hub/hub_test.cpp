@@ -78,6 +78,33 @@ TEST_F(HubTest, TheAssistantGroupAndTheWorkshopScanFollowWhatIsKept) {
     EXPECT_FALSE(shows("hub-last-scan"));
 }
 
+TEST_F(HubTest, TheOfferIsTheFirstRankedCentreWithAnOfferForTheConfirmedFault) {
+    const rt::Json directory = {
+        {"centers", rt::Json::array({{{"id", 1}, {"names", {{"en", "Plain Garage"}}}, {"services", {"diagnostics"}}},
+                                     {{"id", 2}, {"names", {{"en", "Offer Garage"}}}, {"services", {"diagnostics"}},
+                                      {"offers", rt::Json::array({{{"id", 7}, {"titles", {{"en", "Free code reading"}}}}})}}})}};
+    h.storeText("directory.json", directory.dump().c_str());
+    // Only a simulated scan: it is the last scan, but no offer is looked for.
+    carWithScans(rt::Json::array({scan("2026-03-01T10:00:00Z", {"P0301"}, true)}));
+    start();
+    mount(mer::DiagnosisHub());
+    t.pump();
+    EXPECT_TRUE(shows("hub-last-scan"));
+    EXPECT_FALSE(shows("hub-offer"));
+
+    // A real scan with a stored code: the second centre has the offer.
+    carWithScans(rt::Json::array({scan("2026-03-01T10:00:00Z", {"P0301"})}));
+    start();
+    mount(mer::DiagnosisHub());
+    t.pump();
+    ASSERT_TRUE(shows("hub-offer"));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("hub-offer"), find::text(QStringLiteral("Free code reading")))));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("hub-offer"), find::text(QStringLiteral("Offer Garage")))));
+    t.tap(find::byKey("hub-offer"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().size(), 2);
+}
+
 TEST_F(HubTest, EveryEntryPushesItsPage) {
     carWithScans(rt::Json::array());
     assistantOn();
