@@ -97,12 +97,14 @@ private:
                 setState([&] { query_ = text; });
             }
         }}));
-        list.push_back(tk::TextField({.controller = search_,
-                                      .decoration = {.hintText = l.outAnySearch(), .prefixIcon = tk::Icon(merIcon(0xE8B6))},
-                                      .textInputAction = tk::TextInputAction::search,
-                                      .autofocus = true,
-                                      .onChanged = [this](const QString& text) { setState([this, text] { query_ = text; }); },
-                                      .key = "any-search"}));
+        list.push_back(tk::Padding(
+            {.padding = tk::EdgeInsets{.top = 4, .bottom = 12},
+             .child = tk::TextField({.controller = search_,
+                                     .decoration = {.hintText = l.outAnySearch(), .prefixIcon = tk::Icon(merIcon(0xE8B6))},
+                                     .textInputAction = tk::TextInputAction::search,
+                                     .autofocus = true,
+                                     .onChanged = [this](const QString& text) { setState([this, text] { query_ = text; }); },
+                                     .key = "any-search"})}));
         if (!MakeGrid::matching(catalog.makes(), query_).empty())
             list.push_back(MakeGrid({.makes = catalog.makes(),
                                      .query = query_,

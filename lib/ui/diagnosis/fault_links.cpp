@@ -18,7 +18,7 @@ tk::WidgetPtr CarDiagramsButton::build(tk::BuildContext& context) const {
     return tk::OutlinedButton({.onPressed = [ref = context.ref(), title] {
                                    if (ref) openOutlookPage(*ref, PlaceholderPage({.title = title}));
                                },
-                               .icon = tk::Icon(merIcon(0xE9EF)),  // schema
+                               .icon = tk::Icon(merIcon(0xE873)),  // description
                                .child = tk::Text(title),
                                .key = "dg-open"});
 }

@@ -278,6 +278,7 @@ TEST_F(RepairSheetTest, SomethingElseWithATrimmedNoteAndNoCentreIsKeptAndSent) {
 TEST_F(RepairSheetTest, ACentreIsSentASpacesNoteIsNotAndASecondSaveKeepsOneNewerMark) {
     openSheet();
     t.tap(find::byKey("fixed-cause-1"));
+    t.pump();
     t.tap(find::byKey("fixed-center"));
     t.pumpAndSettle();
     t.tap(find::byKey("dropdown-item-2"));  // Karrada Fix
@@ -295,6 +296,7 @@ TEST_F(RepairSheetTest, ACentreIsSentASpacesNoteIsNotAndASecondSaveKeepsOneNewer
     t.tap(find::byKey("fixed-ask"));
     t.pumpAndSettle();
     t.tap(find::byKey("fixed-cause-0"));
+    t.pump();
     t.tap(find::byKey("fixed-save"));
     t.pumpAndSettle();
     const auto marks = h.app->scans().repairs("v1");
@@ -313,6 +315,7 @@ TEST_F(RepairSheetTest, WithoutCausesOnlySomethingElseAndAnOfflineReportStillSav
     EXPECT_TRUE(t.exists(find::byKey("fixed-cause-other")));
     EXPECT_FALSE(t.exists(find::byKey("fixed-cause-0")));
     t.tap(find::byKey("fixed-cause-other"));
+    t.pump();
     t.tap(find::byKey("fixed-save"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), "Saved. We will remind you to scan again in a week.");

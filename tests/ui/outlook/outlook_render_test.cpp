@@ -1,9 +1,13 @@
 // The fault outlook screen and the any-car screen drawn offscreen in English
 // and Arabic to PNG files in this test's build folder (outlook-*.png), to be
 // looked at.
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
+#include "lib/ui/diagnosis/fault_extras.h"
+#include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/diagnosis/outlook_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/ui/outlook/outlook_fixture.h"
@@ -44,13 +48,15 @@ Json renderOutlook() {
     return outlookOf(Json::array({
         fault("f-gear", "Gearbox judder when pulling away",
               {{"system", "transmission"}, {"known", true}, {"level", "likely"}, {"urgency", "urgent"},
+               {"signs", "A shudder when pulling away in first gear"}, {"steps", {"Check the gearbox oil", "Ask for the clutch software update"}},
                {"evidence", {{"owners", 3}, {"lift", 2.26}, {"reports", 40}, {"strength", 9}}}}),
         fault("f-pump", "Water pump leak", {{"system", "cooling"}, {"known", true}, {"level", "watch"}, {"since", 42000},
                                             {"evidence", {{"kmLow", 60000}, {"kmHigh", 95000}, {"strength", 4}}}}),
         fault("f-coil", "Ignition coil", {{"system", "ignition"}, {"level", "likely"}, {"lastUnknown", true}}),
         fault("f-brake", "Brake fluid leak", {{"system", "brakes"}, {"level", "possible"}, {"urgency", "stop_safely"}}),
         fault("f-pads", "Brake pads", {{"system", "brakes"}, {"level", "likely"}, {"routine", true}}),
-        fault("f-rare", "Oil leak", {{"system", "engine"}}),
+        fault("f-rare", "Oil leak", {{"system", "engine"}, {"lamps", {"oil"}}, {"chance", 0.2}}),
+        fault("f-oilp", "Oil pump wear", {{"system", "engine"}, {"lamps", {"oil"}}, {"chance", 0.05}, {"level", "possible"}}),
     }));
 }
 
@@ -128,6 +134,34 @@ TEST_F(OutlookRender, AnyCarSearchAndAModelWithItsFaults) {
                 [](tk::Element* root) { tapKey(root, "any-year"); }, [](tk::Element* root) { tapKey(root, "dropdown-item-1"); },
                 [](tk::Element* root) { tapKey(root, "any-show"); }});
     }
+}
+
+TEST_F(OutlookRender, CardsAndTheExtrasOfACode) {
+    mer::AppFeatures& features = mer::wireFeatures(*h.app, {});
+    const Json guide = {
+        {"historyHints", Json::array({{{"codes", {"P0420"}}, {"category", "o2"}, {"km", 60000},
+                                       {"text", {{"en", {{"never", "No oxygen sensor change is recorded for this car."}}},
+                                                 {"ar", {{"never", "ما مسجّل تبديل حسّاس أوكسجين لهالسيارة."}}}}}}})},
+        {"fixStats", Json::array({{{"definitionId", "def-p0420"}, {"total", 40}, {"causes", {{"0", 10}, {"1", 30}}}}})},
+        {"videos", {{"P0420", Json::array({{{"url", "https://www.youtube.com/watch?v=a1"}, {"title", "Catalyst check"}, {"locale", "en"}}})}}},
+    };
+    h.run(h.kv.setJson(QString::fromLatin1(mer::GuideRepo::kJsonKey), guide));
+    features.guideRepo().load();
+    mer::Explanation ex;
+    ex.code = "P0420";
+    ex.urgency = "check_soon";
+    ex.definitionId = "def-p0420";
+    ex.causes = {"Catalyst", "Oxygen sensor"};
+    mer::Explanation urgent = ex;
+    urgent.code = "P0301";
+    urgent.urgency = "urgent";
+    for (const char* lang : {"en", "ar"})
+        render("cards", tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                           .children = {mer::OutlookHomeCard(),
+                                                                        mer::LikelyFaultsCard({.lamps = {"oil"}}),
+                                                                        mer::FaultExtras({.explanation = ex}),
+                                                                        mer::FaultExtras({.explanation = urgent})}})}),
+               lang, {[](tk::Element* root) { tapKey(root, "fixed-ask"); }}, {420, 1300});
 }
 
 }  // namespace

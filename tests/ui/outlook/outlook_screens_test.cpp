@@ -102,6 +102,7 @@ TEST_F(OutlookScreenTest, OfflineRefreshKeepsTheOutlookARefusalShowsNothingASucc
     h.service.routes["GET /vehicles/v1/outlook"] = [](const rt::HttpRequest&) {
         return mtest::FakeAnswer::json(200, outlookOf(Json::array({fault("f-new", "Timing chain", {{"level", "likely"}})})));
     };
+    t.clock().advance(rt::seconds(1));
     pull();
     t.pumpAndSettle();
     EXPECT_FALSE(t.exists(find::byKey("out-offline")));
@@ -112,14 +113,14 @@ TEST_F(OutlookScreenTest, OfflineRefreshKeepsTheOutlookARefusalShowsNothingASucc
 TEST_F(OutlookScreenTest, APullWhileARefreshRunsDoesNothing) {
     mount(mer::OutlookScreen());
     t.pumpAndSettle();
-    h.service.routes["GET /vehicles/v1/outlook"] = [](const rt::HttpRequest&) {
-        return mtest::FakeAnswer::json(200, ownOutlook()).after(rt::seconds(2));
-    };
+    h.service.routes["GET /vehicles/v1/outlook"] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, ownOutlook()); };
+    h.service.delay = rt::seconds(2);
     pull();
     EXPECT_TRUE(t.exists(find::byKey("out-busy")));
     t.state<tk::RefreshIndicatorState>(find::byKey("out-refresh")).refresh();  // ignored by the indicator
     t.pump(rt::milliseconds(500));
     EXPECT_TRUE(t.exists(find::byKey("out-busy")));
+    t.pump(rt::seconds(3));
     t.pumpAndSettle();
     EXPECT_EQ(requests(h.trace, "GET /vehicles/v1/outlook"), 1);
     EXPECT_FALSE(t.exists(find::byKey("out-busy")));
