@@ -61,7 +61,7 @@ tk::WidgetPtr extrasTile(tk::BuildContext& ctx, char32_t icon, tk::WidgetPtr chi
 
 // The English make and model of a car for the video search: of its catalog
 // variant, else as the owner typed them; none when unknown.
-std::pair<std::optional<QString>, std::optional<QString>> searchNames(AppController& app, const Vehicle& car) {
+std::pair<std::optional<QString>, std::optional<QString>> extrasSearchNames(AppController& app, const Vehicle& car) {
     const auto some = [](const QString& s) { return s.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(s.trimmed()); };
     if (const Variant* variant = app.currentVariant()) {
         const CatalogBundle& catalog = app.catalog().bundle();
@@ -136,7 +136,7 @@ public:
             }
             if (diy) {
                 std::optional<QString> make, model;
-                if (car) std::tie(make, model) = searchNames(app, *car);
+                if (car) std::tie(make, model) = extrasSearchNames(app, *car);
                 const QUrl search = videoSearchUri(*base, lang, make, model);
                 area.push_back(tk::OutlinedButton({.onPressed = [ref = ctx.ref(), search] {
                                                        if (ref) rt::spawn(openLink(*ref, search));

@@ -23,13 +23,13 @@ namespace mer {
 
 namespace {
 
-std::optional<FaultOutlook> keptOutlook(AppController& app) {
+std::optional<FaultOutlook> keptCarOutlook(AppController& app) {
     const auto car = app.currentVehicle();
     if (!car) return std::nullopt;
     return app.outlook().of(car->id);
 }
 
-bool comingSoon(const ExpectedFault& f) { return !f.routine && (f.level == u"likely" || f.level == u"watch"); }
+bool outlookComingSoon(const ExpectedFault& f) { return !f.routine && (f.level == u"likely" || f.level == u"watch"); }
 
 tk::IconData outlookChevron() {
     tk::IconData i = merIcon(0xE5CC);  // chevron_right
@@ -45,7 +45,7 @@ std::vector<ExpectedFault> homeCardFaults(const FaultOutlook& outlook) {
     const auto take = [&](const std::vector<ExpectedFault>& faults) {
         for (const ExpectedFault& f : faults) {
             if (out.size() >= 2) return;
-            if (!comingSoon(f) || seen.contains(f.id)) continue;
+            if (!outlookComingSoon(f) || seen.contains(f.id)) continue;
             seen.insert(f.id);
             out.push_back(f);
         }
@@ -61,7 +61,7 @@ double shareBar(double share) { return std::clamp(share, 0.04, 1.0); }
 
 tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
     AppController& app = AppScope::of(context);
-    const std::optional<FaultOutlook> outlook = keptOutlook(app);
+    const std::optional<FaultOutlook> outlook = keptCarOutlook(app);
     if (!outlook) return tk::SizedBox::shrink();
     const std::vector<ExpectedFault> faults = homeCardFaults(*outlook);
     if (faults.empty()) return tk::SizedBox::shrink();
@@ -86,7 +86,7 @@ tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
 
 tk::WidgetPtr LikelyFaultsCard::build(tk::BuildContext& context) const {
     AppController& app = AppScope::of(context);
-    const std::optional<FaultOutlook> outlook = keptOutlook(app);
+    const std::optional<FaultOutlook> outlook = keptCarOutlook(app);
     if (!outlook) return tk::SizedBox::shrink();
     QStringList codes;
     for (const QString& c : args.codes) codes << (c.size() > 5 ? c.left(5) : c);

@@ -24,7 +24,7 @@ namespace mer {
 
 namespace {
 
-std::vector<ExpectedFault> firstOf(const std::vector<ExpectedFault>& faults, std::size_t count, const QSet<QString>& skip = {}) {
+std::vector<ExpectedFault> outlookFirstOf(const std::vector<ExpectedFault>& faults, std::size_t count, const QSet<QString>& skip = {}) {
     std::vector<ExpectedFault> out;
     for (const ExpectedFault& f : faults) {
         if (out.size() >= count) break;
@@ -33,7 +33,7 @@ std::vector<ExpectedFault> firstOf(const std::vector<ExpectedFault>& faults, std
     return out;
 }
 
-void addIds(QSet<QString>& ids, const std::vector<ExpectedFault>& faults) {
+void outlookAddIds(QSet<QString>& ids, const std::vector<ExpectedFault>& faults) {
     for (const ExpectedFault& f : faults) ids.insert(f.id);
 }
 
@@ -41,13 +41,13 @@ void addIds(QSet<QString>& ids, const std::vector<ExpectedFault>& faults) {
 
 OutlookSections outlookSections(const FaultOutlook& outlook) {
     OutlookSections s;
-    s.known = firstOf(outlook.known(), 6);
+    s.known = outlookFirstOf(outlook.known(), 6);
     QSet<QString> shown;
-    addIds(shown, s.known);
-    s.soon = firstOf(outlook.soon(), 6, shown);
-    s.wear = firstOf(outlook.wear(), 6);
-    addIds(shown, s.soon);
-    s.danger = firstOf(outlook.danger(), 5, shown);
+    outlookAddIds(shown, s.known);
+    s.soon = outlookFirstOf(outlook.soon(), 6, shown);
+    s.wear = outlookFirstOf(outlook.wear(), 6);
+    outlookAddIds(shown, s.soon);
+    s.danger = outlookFirstOf(outlook.danger(), 5, shown);
     return s;
 }
 

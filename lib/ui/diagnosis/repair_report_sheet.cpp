@@ -23,7 +23,7 @@ namespace mer {
 
 namespace {
 
-using CentreChoice = std::optional<qint64>;  // none: somewhere else, or the owner
+using RepairCentreChoice = std::optional<qint64>;  // none: somewhere else, or the owner
 
 class RepairReportState : public tk::State<RepairReportSheet> {
 public:
@@ -56,17 +56,17 @@ public:
 
         const Directory& directory = app.directory().directory();
         if (!directory.centers.empty()) {
-            std::vector<tk::DropdownItem<CentreChoice>> items{{.value = std::nullopt, .label = l.fixedCenterNone()}};
+            std::vector<tk::DropdownItem<RepairCentreChoice>> items{{.value = std::nullopt, .label = l.fixedCenterNone()}};
             const std::optional<QString> city = app.directory().cityKey();
             if (city)
                 for (const ServiceCenter& c : directory.centers)
                     if (c.city == *city) items.push_back({.value = c.id, .label = c.names.of(lang)});
             for (const ServiceCenter& c : directory.centers)
                 if (!city || c.city != *city) items.push_back({.value = c.id, .label = c.names.of(lang)});
-            std::function<void(const CentreChoice&)> onCentre;
-            if (idle) onCentre = [this](const CentreChoice& c) { setState([this, c] { centre_ = c; }); };
-            rows.push_back(tk::DropdownField<CentreChoice>({.items = std::move(items),
-                                                            .value = std::optional<CentreChoice>(centre_),
+            std::function<void(const RepairCentreChoice&)> onCentre;
+            if (idle) onCentre = [this](const RepairCentreChoice& c) { setState([this, c] { centre_ = c; }); };
+            rows.push_back(tk::DropdownField<RepairCentreChoice>({.items = std::move(items),
+                                                            .value = std::optional<RepairCentreChoice>(centre_),
                                                             .onChanged = std::move(onCentre),
                                                             .label = l.fixedCenter(),
                                                             .key = "fixed-center"}));
@@ -100,7 +100,7 @@ private:
         AppController* app = &AppScope::read(context());
         const Explanation ex = widget().args.explanation;
         const qint64 cause = *cause_;
-        const CentreChoice centre = centre_;
+        const RepairCentreChoice centre = centre_;
         const QString note = note_->text();
         setState([this] { saving_ = true; });
         std::exception_ptr failed;
@@ -131,7 +131,7 @@ private:
     }
 
     std::optional<qint64> cause_;
-    CentreChoice centre_;
+    RepairCentreChoice centre_;
     std::shared_ptr<tk::TextEditingController> note_ = std::make_shared<tk::TextEditingController>();
     bool saving_ = false;
 };

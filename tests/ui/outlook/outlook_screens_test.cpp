@@ -277,5 +277,33 @@ TEST_F(AnyCarTest, AMakeLeadsToItsModelsAndBack) {
     EXPECT_TRUE(t.exists(find::byKey("dg-open")));
 }
 
+TEST_F(AnyCarTest, AVinReadingPicksTheModelAndYearOrFillsTheSearchWithTheMake) {
+    Json match = {{"sure", "make"}, {"makeId", "kia"}};
+    h.service.routes["POST /vin/read"] = [&match](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"vin", {{"ok", true}}}, {"match", match}});
+    };
+    const auto readVin = [this] {
+        t.tap(find::byKey("vin-open"));
+        t.pump();
+        t.enterText(find::byKey("vin-input"), QStringLiteral("KNADM5A37D6123456"));
+        t.tap(find::byKey("vin-go"));
+        t.pumpAndSettle();
+    };
+    readVin();
+    EXPECT_EQ(t.controller(find::byKey("any-search"))->text(), "Kia");
+    EXPECT_TRUE(t.exists(find::byKey("any-make-kia")));
+    EXPECT_TRUE(t.exists(find::byKey("any-rio")));
+    EXPECT_FALSE(t.exists(find::byKey("any-corolla")));
+
+    match = {{"sure", "model"}, {"makeId", "toyota"}, {"modelId", "corolla"}, {"year", 2016}};
+    readVin();
+    EXPECT_TRUE(t.exists(find::text("Toyota Corolla")));
+    EXPECT_TRUE(t.enabled(find::byKey("any-show")));  // the year came with the VIN
+    t.tap(find::byKey("any-show"));
+    t.pumpAndSettle();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].queryItemValue("year"), "2016");
+}
+
 }  // namespace
 }  // namespace outlook_test
