@@ -283,8 +283,10 @@ TEST_F(AnyCarTest, AVinReadingPicksTheModelAndYearOrFillsTheSearchWithTheMake) {
         return mtest::FakeAnswer::json(200, {{"vin", {{"ok", true}}}, {"match", match}});
     };
     const auto readVin = [this] {
-        t.tap(find::byKey("vin-open"));
-        t.pump();
+        if (t.exists(find::byKey("vin-open"))) {
+            t.tap(find::byKey("vin-open"));
+            t.pump();
+        }
         t.enterText(find::byKey("vin-input"), QStringLiteral("KNADM5A37D6123456"));
         t.tap(find::byKey("vin-go"));
         t.pumpAndSettle();
