@@ -7,7 +7,8 @@
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/records/passport.h"
-#include "lib/ui/diagnosis/tech_report_plan.h"
+#include "lib/ui/diagnosis/plan_texts.h"
+#include "lib/ui/obd/obd_report.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/vehicle_titles.h"
@@ -108,17 +109,17 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
     if (scan) {
         const VehicleContext context = app.vehicleContext();
         std::map<QString, std::optional<Explanation>> known;
-        const auto explanationOf = [&](const QString& code) -> std::optional<Explanation> {
+        const auto explanationOf = [&](const QString& code) -> const Explanation* {
             auto it = known.find(code);
             if (it == known.end()) it = known.emplace(code, lookupCode(bundle, code, locale, std::nullopt, std::nullopt, context).explanation).first;
-            return it->second;
+            return it->second ? &*it->second : nullptr;
         };
         const auto labelOf = [&](const QString& code) {
-            const std::optional<Explanation> e = explanationOf(code);
+            const Explanation* e = explanationOf(code);
             return e ? (code + QLatin1Char(' ') + e->title).trimmed() : code;
         };
         const QStringList confirmed = scan->confirmed();
-        std::vector<TechPlanCode> planCodes;
+        std::vector<ScanCodeEntry> planCodes;
         for (const QString& code : confirmed) {
             codeItems.push_back(item(labelOf(code), "issue", scan->stored.contains(code) ? l.obdStatusStored() : l.obdStatusPermanent()));
             planCodes.push_back({code, false});
@@ -129,18 +130,12 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
                 planCodes.push_back({code, true});
             }
 
-        TechPlanInput input{.codes = planCodes,
-                            .explain = explanationOf,
-                            .insights = insights,
-                            .modelId = app.currentModelId(),
-                            .outlook = app.outlook().of(car->id),
-                            .vehicleId = car->id,
-                            .voltage = scan->voltage};
-        const std::vector<TechPlanLine> lines = techPlanLines(app, l, locale, input);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const QString label = QString::number(i + 1) + QStringLiteral(". ") + lines[i].text;
-            const QString note = label.size() > kTechLabelCut ? label.mid(kTechLabelCut) + QStringLiteral(" — ") + lines[i].because
-                                                              : lines[i].because;
+        const std::vector<PlanStep> steps = planFor(app, locale, planCodes, explanationOf, insights, nullptr, app.currentModelId(),
+                                                    app.outlook().of(car->id), car->id, scan->voltage);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const PlanLine line = planLine(l, locale, steps[i], nullptr);
+            const QString label = QString::number(i + 1) + QStringLiteral(". ") + line.text;
+            const QString note = label.size() > kTechLabelCut ? label.mid(kTechLabelCut) + QStringLiteral(" — ") + line.because : line.because;
             planItems.push_back(item(label, "unchecked", kDash, note));
         }
     }
@@ -164,8 +159,7 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
     sections.push_back(section(l.inspCodesTitle(), std::move(codes)));
 
     rt::Json noticed = rt::Json::array();
-    const QStringList insightLines = techInsightTexts(l, locale, insights);
-    for (int i = 0; i < insightLines.size() && i < 8; ++i) noticed.push_back(item(insightLines[i], "issue", kDash));
+    for (std::size_t i = 0; i < insights.size() && i < 8; ++i) noticed.push_back(item(insightText(l, insights[i]), "issue", kDash));
     if (!noticed.empty()) sections.push_back(section(l.techNoticed(), std::move(noticed)));
 
     rt::Json done = rt::Json::array();
