@@ -20,7 +20,7 @@
 #include <map>
 
 namespace mer {
-
+namespace tech_doc {
 namespace {
 
 const QString kDash = QString(QChar(0x2014));
@@ -51,11 +51,13 @@ rt::Json section(const QString& title, rt::Json items) {
 }
 
 }  // namespace
+}  // namespace tech_doc
+
 
 rt::Json techReport(AppController& app, const AppLocalizations& l, const QString& locale, const QString& complaint) {
     rt::Json doc = rt::Json::object();
-    doc["locale"] = u8(locale);
-    doc["title"] = u8(l.techTitle());
+    doc["locale"] = tech_doc::u8(locale);
+    doc["title"] = tech_doc::u8(l.techTitle());
     rt::Json facts = rt::Json::array();
     rt::Json sections = rt::Json::array();
     const std::optional<Vehicle> car = app.currentVehicle();
@@ -63,17 +65,17 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
     const QString wish = complaint.trimmed();
     if (!wish.isEmpty()) {
         rt::Json items = rt::Json::array();
-        items.push_back(item(wish, "issue", kDash, wish.size() > kTechLabelCut ? wish.mid(kTechLabelCut) : QString()));
-        sections.push_back(section(l.techComplaint(), std::move(items)));
+        items.push_back(tech_doc::item(wish, "issue", tech_doc::kDash, wish.size() > kTechLabelCut ? wish.mid(kTechLabelCut) : QString()));
+        sections.push_back(tech_doc::section(l.techComplaint(), std::move(items)));
     }
 
     if (!car) {
         rt::Json codes = rt::Json::array();
-        codes.push_back(item(l.techNoScan(), "unchecked", kDash));
-        sections.push_back(section(l.inspCodesTitle(), std::move(codes)));
+        codes.push_back(tech_doc::item(l.techNoScan(), "unchecked", tech_doc::kDash));
+        sections.push_back(tech_doc::section(l.inspCodesTitle(), std::move(codes)));
         doc["facts"] = std::move(facts);
         doc["sections"] = std::move(sections);
-        doc["disclaimer"] = u8(l.techDisclaimer());
+        doc["disclaimer"] = tech_doc::u8(l.techDisclaimer());
         return doc;
     }
 
@@ -121,12 +123,12 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
         const QStringList confirmed = scan->confirmed();
         std::vector<ScanCodeEntry> planCodes;
         for (const QString& code : confirmed) {
-            codeItems.push_back(item(labelOf(code), "issue", scan->stored.contains(code) ? l.obdStatusStored() : l.obdStatusPermanent()));
+            codeItems.push_back(tech_doc::item(labelOf(code), "issue", scan->stored.contains(code) ? l.obdStatusStored() : l.obdStatusPermanent()));
             planCodes.push_back({code, false});
         }
         for (const QString& code : scan->pending)
             if (!confirmed.contains(code)) {
-                codeItems.push_back(item(labelOf(code), "unchecked", l.obdStatusPending()));
+                codeItems.push_back(tech_doc::item(labelOf(code), "unchecked", l.obdStatusPending()));
                 planCodes.push_back({code, true});
             }
 
@@ -136,31 +138,31 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
             const PlanLine line = planLine(l, locale, steps[i], nullptr);
             const QString label = QString::number(i + 1) + QStringLiteral(". ") + line.text;
             const QString note = label.size() > kTechLabelCut ? label.mid(kTechLabelCut) + QStringLiteral(" — ") + line.because : line.because;
-            planItems.push_back(item(label, "unchecked", kDash, note));
+            planItems.push_back(tech_doc::item(label, "unchecked", tech_doc::kDash, note));
         }
     }
 
     // Facts.
-    facts.push_back(fact(l.inspCar(), vehicleModelLineIn(locale, l, bundle, *car).left(kTechLabelCut)));
-    if (car->odometerKm) facts.push_back(fact(l.inspMer(), fmtNumberIn(locale, *car->odometerKm) + QStringLiteral(" km")));
-    if (scan) facts.push_back(fact(l.techScanAt(), fmtDayIn(locale, rt::localDay(scan->at))));
-    if (scan && scan->voltage) facts.push_back(fact(l.techVoltage(), rt::formatFixed(*scan->voltage, 1) + QStringLiteral(" V")));
-    if (fuel) facts.push_back(fact(l.techFuel(), rt::formatFixed(fuel->per100, 1) + QStringLiteral(" L/100 km")));
+    facts.push_back(tech_doc::fact(l.inspCar(), vehicleModelLineIn(locale, l, bundle, *car).left(kTechLabelCut)));
+    if (car->odometerKm) facts.push_back(tech_doc::fact(l.inspMer(), fmtNumberIn(locale, *car->odometerKm) + QStringLiteral(" km")));
+    if (scan) facts.push_back(tech_doc::fact(l.techScanAt(), fmtDayIn(locale, rt::localDay(scan->at))));
+    if (scan && scan->voltage) facts.push_back(tech_doc::fact(l.techVoltage(), rt::formatFixed(*scan->voltage, 1) + QStringLiteral(" V")));
+    if (fuel) facts.push_back(tech_doc::fact(l.techFuel(), rt::formatFixed(fuel->per100, 1) + QStringLiteral(" L/100 km")));
 
     // Sections after the complaint.
-    if (!planItems.empty()) sections.push_back(section(l.planReportTitle(), std::move(planItems)));
+    if (!planItems.empty()) sections.push_back(tech_doc::section(l.planReportTitle(), std::move(planItems)));
 
     rt::Json codes = rt::Json::array();
     for (std::size_t i = 0; i < codeItems.size() && i < 40; ++i) codes.push_back(codeItems[i]);
     if (codes.empty()) {
-        if (scan) codes.push_back(item(l.obdNoCodes(), "ok", kDash));
-        else codes.push_back(item(l.techNoScan(), "unchecked", kDash));
+        if (scan) codes.push_back(tech_doc::item(l.obdNoCodes(), "ok", tech_doc::kDash));
+        else codes.push_back(tech_doc::item(l.techNoScan(), "unchecked", tech_doc::kDash));
     }
-    sections.push_back(section(l.inspCodesTitle(), std::move(codes)));
+    sections.push_back(tech_doc::section(l.inspCodesTitle(), std::move(codes)));
 
     rt::Json noticed = rt::Json::array();
-    for (std::size_t i = 0; i < insights.size() && i < 8; ++i) noticed.push_back(item(insightText(l, insights[i]), "issue", kDash));
-    if (!noticed.empty()) sections.push_back(section(l.techNoticed(), std::move(noticed)));
+    for (std::size_t i = 0; i < insights.size() && i < 8; ++i) noticed.push_back(tech_doc::item(insightText(l, insights[i]), "issue", tech_doc::kDash));
+    if (!noticed.empty()) sections.push_back(tech_doc::section(l.techNoticed(), std::move(noticed)));
 
     rt::Json done = rt::Json::array();
     for (std::size_t i = 0; i < services.size() && i < 8; ++i) {
@@ -168,13 +170,13 @@ rt::Json techReport(AppController& app, const AppLocalizations& l, const QString
         const QString day = fmtDayIn(locale, r.performedOn);
         QString note = day;
         if (r.odometerKm) note += QStringLiteral(" · ") + fmtNumberIn(locale, *r.odometerKm) + QStringLiteral(" km");
-        done.push_back(item(categoryLabel(l, r.category) + QStringLiteral(": ") + r.title, "ok", day, note));
+        done.push_back(tech_doc::item(categoryLabel(l, r.category) + QStringLiteral(": ") + r.title, "ok", day, note));
     }
-    if (!done.empty()) sections.push_back(section(l.techServices(), std::move(done)));
+    if (!done.empty()) sections.push_back(tech_doc::section(l.techServices(), std::move(done)));
 
     doc["facts"] = std::move(facts);
     doc["sections"] = std::move(sections);
-    doc["disclaimer"] = u8(l.techDisclaimer());
+    doc["disclaimer"] = tech_doc::u8(l.techDisclaimer());
     return doc;
 }
 

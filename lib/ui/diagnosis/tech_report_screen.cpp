@@ -22,7 +22,7 @@
 #include <utility>
 
 namespace mer {
-
+namespace tech_page {
 namespace {
 
 constexpr int kComplaintLimit = 400;
@@ -54,7 +54,17 @@ public:
                                                     {.style = text.bodySmall, .textDirection = tk::TextDirection::ltr, .key = "tech-counter"})}));
 
         const rt::Json doc = techReport(app, l, L10nX::lang(ctx), complaint_->text());
-        list.push_back(SectionCard({.child = tk::Text(techText(doc), {.style = text.bodyMedium}), .key = "tech-preview"}));
+        // The preview: the message text line by line, a blank line as a small gap.
+        std::vector<tk::WidgetPtr> lines;
+        for (const QString& line : techText(doc).split(QLatin1Char('\n'))) {
+            if (line.isEmpty()) lines.push_back(tk::SizedBox({.height = 8}));
+            else lines.push_back(tk::Text(line, {.style = text.bodyMedium}));
+        }
+        list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                         .mainAxisSize = tk::MainAxisSize::min,
+                                                         .spacing = 2,
+                                                         .children = std::move(lines)}),
+                                    .key = "tech-preview"}));
 
         list.push_back(tk::Row({.spacing = 12,
                                 .children = {tk::Expanded({.child = tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { shareText(); },
@@ -131,7 +141,8 @@ private:
 };
 
 }  // namespace
+}  // namespace tech_page
 
-std::unique_ptr<tk::StateBase> TechReportScreen::createState() const { return std::make_unique<TechReportState>(); }
+std::unique_ptr<tk::StateBase> TechReportScreen::createState() const { return std::make_unique<tech_page::TechReportState>(); }
 
 }  // namespace mer

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace mer {
-
+namespace battery_page {
 namespace {
 
 constexpr tk::Color kBadColour{0xFFC2410C};
@@ -176,6 +176,8 @@ private:
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         const tk::Color colour = bad ? (*bad ? kBadColour : kGoodColour) : theme.colorScheme.onSurfaceVariant;
+        // The value reads left to right and sits flush with the far side of the row.
+        const tk::TextAlign farSide = tk::Directionality::maybeOf(ctx) == tk::TextDirection::rtl ? tk::TextAlign::left : tk::TextAlign::right;
         std::vector<tk::WidgetPtr> words{tk::Text(label, {.style = text.bodyLarge})};
         if (remark)
             words.push_back(tk::Text(*remark, {.style = text.bodySmall, .key = QStringLiteral("batt-") + id + QStringLiteral("-remark")}));
@@ -188,9 +190,11 @@ private:
                                                                                .mainAxisSize = tk::MainAxisSize::min,
                                                                                .spacing = 2,
                                                                                .children = std::move(words)})}),
-                                            tk::Text(voltsText(value), {.style = text.titleMedium.merge({.tabularFigures = true}),
-                                                                        .textDirection = tk::TextDirection::ltr,
-                                                                        .key = QStringLiteral("batt-") + id})}})});
+                                            tk::SizedBox({.width = 72,
+                                                          .child = tk::Text(voltsText(value), {.style = text.titleMedium.merge({.tabularFigures = true}),
+                                                                                               .textAlign = farSide,
+                                                                                               .textDirection = tk::TextDirection::ltr,
+                                                                                               .key = QStringLiteral("batt-") + id})})}})});
     }
 
     // The start button: a new test with a new link.
@@ -359,7 +363,8 @@ private:
 };
 
 }  // namespace
+}  // namespace battery_page
 
-std::unique_ptr<tk::StateBase> BatteryTestScreen::createState() const { return std::make_unique<BatteryState>(); }
+std::unique_ptr<tk::StateBase> BatteryTestScreen::createState() const { return std::make_unique<battery_page::BatteryState>(); }
 
 }  // namespace mer

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace mer {
-
+namespace live_page {
 namespace {
 
 constexpr tk::Color kHotColour{0xFFB42318};
@@ -58,7 +58,7 @@ std::vector<Tile> tilesOf(tk::BuildContext& ctx, const AppLocalizations& l, cons
     if (v.coolant) tiles.push_back({QStringLiteral("coolant"), 0xF076, l.obdFreezeCoolant(), wholeText(*v.coolant) + QStringLiteral(" °C")});
     if (v.voltage)
         tiles.push_back({QStringLiteral("voltage"), 0xE1A4, l.liveVoltage(), rt::formatFixed(*v.voltage, 1) + QStringLiteral(" V")});
-    if (v.load) tiles.push_back({QStringLiteral("load"), 0xE1B1, l.obdFreezeLoad(), wholeText(*v.load) + QStringLiteral("%")});
+    if (v.load) tiles.push_back({QStringLiteral("load"), 0xEB43, l.obdFreezeLoad(), wholeText(*v.load) + QStringLiteral("%")});
     if (v.throttle) tiles.push_back({QStringLiteral("throttle"), 0xE429, l.liveThrottle(), wholeText(*v.throttle) + QStringLiteral("%")});
     if (v.intake) tiles.push_back({QStringLiteral("intake"), 0xEFD8, l.liveIntake(), wholeText(*v.intake) + QStringLiteral(" °C")});
     if (v.shortTrim) tiles.push_back({QStringLiteral("st"), 0xE546, l.obdFreezeShortTrim(), fuelTrimText(*v.shortTrim)});
@@ -196,12 +196,13 @@ private:
 };
 
 }  // namespace
+}  // namespace live_page
 
 QString fuelTrimText(double percent) {
     const QString sign = percent < 0 ? QString(QChar(0x2212)) : QStringLiteral("+");
     return sign + rt::formatFixed(std::fabs(percent), 1) + QStringLiteral("%");
 }
 
-std::unique_ptr<tk::StateBase> LiveScreen::createState() const { return std::make_unique<LiveState>(); }
+std::unique_ptr<tk::StateBase> LiveScreen::createState() const { return std::make_unique<live_page::LiveState>(); }
 
 }  // namespace mer

@@ -7,6 +7,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/elm_sim_adapter.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/qt_printers.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "toolkit/testing/tester.h"
 

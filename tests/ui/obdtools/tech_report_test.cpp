@@ -10,6 +10,7 @@
 #include "lib/ui/kit/format.h"
 #include "runtime/time.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/qt_printers.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "toolkit/platform/services.h"
 #include "toolkit/testing/fake_services.h"
@@ -101,9 +102,9 @@ protected:
         keep(real);
         keep(scanAt(5, {"P0999"}, {}, {}, true));
         ports.expenseList = {fill("e1", 10000, 30), fill("e2", 10500, 40), fill("e3", 11000, 90, true)};
-        ports.recordList = {service("r1", "2026-01-10", "oil", "Oil and filter", 120000),
+        ports.recordList = {service("r1", "2026-01-10", "oil_service", "Oil and filter", 120000),
                             service("r2", "last spring", "brakes", "Front pads", std::nullopt),
-                            service("r3", "2026-02-20", "tyres", "Four tyres", 121500)};
+                            service("r3", "2026-02-20", "tires", "Four tyres", 121500)};
         mer::ServiceRecord simulated = service("r4", "2026-02-25", "oil", "Test record", 1);
         simulated.simulated = true;
         mer::ServiceRecord deleted = service("r5", "2026-02-26", "oil", "Gone", 2);
@@ -121,6 +122,10 @@ protected:
             if (s["title"] == title) return s;
         static const rt::Json none;
         return none;
+    }
+
+    void pumpFor(rt::Micros total) {
+        for (rt::Micros done{0}; done < total; done += rt::milliseconds(10)) t.pump(rt::milliseconds(10));
     }
 
     WidgetTester t{mer::kit_test::withTexts()};
@@ -154,18 +159,19 @@ TEST_F(TechReport, DocumentAndTextOfACarHistory) {
              {{"label", "P0171"}, {"state", "unchecked"}, {"stateLabel", "Pending"}}}}},
           {{"title", "Last services"},
            {"items",
-            {{{"label", "Tyres: Four tyres"},
-              {"state", "ok"},
-              {"stateLabel", mer::fmtDayIn("en", QStringLiteral("2026-02-20")).toStdString()},
-              {"note", mer::fmtDayIn("en", QStringLiteral("2026-02-20")).toStdString() + " · 121,500 km"}},
-             {{"label", "Oil change: Oil and filter"},
-              {"state", "ok"},
-              {"stateLabel", mer::fmtDayIn("en", QStringLiteral("2026-01-10")).toStdString()},
-              {"note", mer::fmtDayIn("en", QStringLiteral("2026-01-10")).toStdString() + " · 120,000 km"}},
+            {// Newest performed-on text first: a text that is no date sorts as text.
              {{"label", "Brakes: Front pads"},
               {"state", "ok"},
               {"stateLabel", "\u2066last spring\u2069"},
-              {"note", "\u2066last spring\u2069"}}}}}}},
+              {"note", "\u2066last spring\u2069"}},
+             {{"label", "Tyres: Four tyres"},
+              {"state", "ok"},
+              {"stateLabel", mer::fmtDayIn("en", QStringLiteral("2026-02-20")).toStdString()},
+              {"note", mer::fmtDayIn("en", QStringLiteral("2026-02-20")).toStdString() + " · 121,500 km"}},
+             {{"label", "Oil service: Oil and filter"},
+              {"state", "ok"},
+              {"stateLabel", mer::fmtDayIn("en", QStringLiteral("2026-01-10")).toStdString()},
+              {"note", mer::fmtDayIn("en", QStringLiteral("2026-01-10")).toStdString() + " · 120,000 km"}}}}}}},
         {"disclaimer", "From the owner's log and a plain code reader. Not a diagnosis; the inspection decides."}};
     EXPECT_EQ(doc.dump(2), expected.dump(2));
 
@@ -187,9 +193,9 @@ TEST_F(TechReport, DocumentAndTextOfACarHistory) {
                              "• P0171\n"
                              "\n"
                              "Last services\n"
-                             "• Tyres: Four tyres — %4 · 121,500 km\n"
-                             "• Oil change: Oil and filter — %5 · 120,000 km\n"
                              "• Brakes: Front pads — \u2066last spring\u2069\n"
+                             "• Tyres: Four tyres — %4 · 121,500 km\n"
+                             "• Oil service: Oil and filter — %5 · 120,000 km\n"
                              "\n"
                              "From the owner's log and a plain code reader. Not a diagnosis; the inspection decides.")
                              .arg(day, QString(200, QLatin1Char('a')), QString(50, QLatin1Char('b')),
@@ -225,6 +231,25 @@ TEST_F(TechReport, ARealScanWithoutCodesAndOneWithTooMany) {
     EXPECT_EQ(items[39]["label"], "P0139");
 }
 
+TEST_F(TechReport, ThePlanOfTheLastRealScanIsNumberedAndUnchecked) {
+    start();
+    mer::SavedScan low = scanAt(1, {"P0300"}, {}, {});
+    low.voltage = 11.5;
+    keep(low);
+    const rt::Json plan = sectionTitled(report(), "Where to start (an order of checks, not a diagnosis)");
+    ASSERT_FALSE(plan.is_null());
+    ASSERT_GE(plan["items"].size(), 1u);
+    EXPECT_EQ(plan["items"][0].dump(),
+              rt::Json({{"label", "1. Run the battery test before chasing any code."},
+                        {"state", "unchecked"},
+                        {"stateLabel", "\u2014"},
+                        {"note", "This scan read \u206611.5\u2069 V at the socket. A weak battery sets fault codes by itself."}})
+                  .dump());
+    const QString text = mer::techText(report());
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\nWhere to start (an order of checks, not a diagnosis)\n• 1. Run the battery test")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nOBD codes\n• P0300\n"))) ;
+}
+
 TEST_F(TechReport, WithoutACarThePageSaysSo) {
     start(false);
     t.pumpWidget(h.wrap(mer::TechReportScreen()));
@@ -239,15 +264,23 @@ protected:
         history();
         t.pumpWidget(tk::PlatformScope({.services = fakes->services(), .child = h.wrap(mer::TechReportScreen())}));
     }
+    // The preview's lines joined again (a blank line is a gap, not a text).
+    QString preview() {
+        const auto lines = find::descendant(find::byKey("tech-preview"), find::byType<tk::Text>());
+        QStringList out;
+        for (int i = 0; i < t.count(lines); ++i) out << t.text(lines.at(i));
+        return out.join(QLatin1Char('\n'));
+    }
+    static QString withoutBlankLines(QString text) { return text.replace(QStringLiteral("\n\n"), QStringLiteral("\n")); }
     std::shared_ptr<FakePlatform> fakes = FakePlatform::make();
 };
 
 TEST_F(TechReportPage, ThePreviewFollowsTheComplaint) {
     open();
-    EXPECT_EQ(t.text(find::byKey("tech-preview")), mer::techText(report()));
+    EXPECT_EQ(preview(), withoutBlankLines(mer::techText(report())));
     t.enterText(find::byKey("tech-complaint"), QStringLiteral("Shakes at idle when warm"));
     t.pump();
-    EXPECT_TRUE(t.text(find::byKey("tech-preview")).contains(QStringLiteral("What do you notice?\n• Shakes at idle when warm\n")));
+    EXPECT_TRUE(preview().contains(QStringLiteral("\nWhat do you notice?\n• Shakes at idle when warm\n")));
     EXPECT_EQ(t.text(find::byKey("tech-counter")), "24/400");
 
     t.tap(find::byKey("tech-text"));
@@ -260,17 +293,17 @@ TEST_F(TechReportPage, ThePdfIsMadeFromTheSameDocumentAndShared) {
     std::optional<rt::Json> sent;
     h.service.routes[QStringLiteral("POST /inspections/report.pdf")] = [&sent](const rt::HttpRequest& r) {
         sent = rt::Json::parse(r.body.toStdString());
-        return mtest::FakeAnswer::status(200, QByteArray("%PDF-1.4 report")).after(rt::milliseconds(100));
+        return mtest::FakeAnswer::status(200, QByteArray("%PDF-1.4 report"));
     };
     open();
+    h.service.delay = rt::milliseconds(100);
     t.enterText(find::byKey("tech-complaint"), QStringLiteral("Noise"));
     t.pump();
     t.tap(find::byKey("tech-pdf"));
     t.pump(rt::milliseconds(10));
     EXPECT_FALSE(t.enabled(find::byKey("tech-pdf")));
     EXPECT_FALSE(t.enabled(find::byKey("tech-text")));
-    t.pump(rt::milliseconds(200));
-    t.pump();
+    pumpFor(rt::milliseconds(500));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->dump(), report(QStringLiteral("Noise")).dump());
     ASSERT_EQ(fakes->share->files.size(), 1u);
