@@ -1,5 +1,6 @@
 #pragma once
 // The battery test: resting voltage, the start dip and the charging voltage.
+#include "lib/ui/obd/battery_verdict.h"
 #include "lib/ui/obd/obd_modes.h"
 #include "runtime/clock.h"
 #include "toolkit/tk.h"
@@ -9,6 +10,8 @@
 
 namespace mer {
 
+// A guided 12 V test with nothing but the adapter's own voltage reading.
+// Each test is started by the page's button and makes a new link.
 class BatteryTestScreen : public tk::StatefulWidget {
 public:
     struct Args {
@@ -20,5 +23,12 @@ public:
     std::unique_ptr<tk::StateBase> createState() const override;
     Args args;
 };
+
+// The pauses of the test.
+inline constexpr rt::Micros kBatteryAveragePause = rt::milliseconds(250);
+inline constexpr rt::Micros kBatteryRetryPause = rt::milliseconds(200);
+inline constexpr rt::Micros kBatteryStartPause = rt::milliseconds(60);
+inline constexpr rt::Micros kBatteryChargeWait = rt::seconds(2);
+inline constexpr rt::Micros kBatterySettlePause = rt::seconds(1);
 
 }  // namespace mer

@@ -1,11 +1,208 @@
 #include "lib/ui/obd/live_screen.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/controller/app_controller.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/obd/basic/obd_live.h"
+#include "lib/core/obd/link/obd_exception.h"
+#include "lib/core/obd/protocol/elm327.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/obd/obd_failure_text.h"
+#include "runtime/numbers.h"
+#include "runtime/task.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <vector>
 
 namespace mer {
+namespace live_page {
+namespace {
 
-std::unique_ptr<tk::StateBase> LiveScreen::createState() const {
-    return std::make_unique<PlaceholderState<LiveScreen>>(QStringLiteral("Live readings"));
+constexpr tk::Color kHotColour{0xFFB42318};
+
+// What the run shares with the page; the run outlives the page when the
+// page is left mid-pass, so it holds the link and the stop flag itself.
+struct LiveRun {
+    std::shared_ptr<obd::StreamObdLink> link;
+    bool stopped = false;
+};
+
+rt::Task<void> closeLink(std::shared_ptr<obd::StreamObdLink> link) {
+    auto closing = link->close();
+    co_await std::move(closing);
 }
+
+struct Tile {
+    QString id;
+    char32_t icon;
+    QString label;
+    QString value;
+};
+
+QString wholeText(int value) { return QString::number(value); }
+
+std::vector<Tile> tilesOf(tk::BuildContext& ctx, const AppLocalizations& l, const obd::ObdLive& v) {
+    std::vector<Tile> tiles;
+    if (v.rpm) tiles.push_back({QStringLiteral("rpm"), 0xE9E4, l.obdFreezeRpm(), fmtNumber(ctx, *v.rpm)});
+    if (v.speed) tiles.push_back({QStringLiteral("speed"), 0xE531, l.obdFreezeSpeed(), l.unitKmh(fmtNumber(ctx, *v.speed))});
+    if (v.coolant) tiles.push_back({QStringLiteral("coolant"), 0xF076, l.obdFreezeCoolant(), wholeText(*v.coolant) + QStringLiteral(" °C")});
+    if (v.voltage)
+        tiles.push_back({QStringLiteral("voltage"), 0xE1A4, l.liveVoltage(), rt::formatFixed(*v.voltage, 1) + QStringLiteral(" V")});
+    if (v.load) tiles.push_back({QStringLiteral("load"), 0xEB43, l.obdFreezeLoad(), wholeText(*v.load) + QStringLiteral("%")});
+    if (v.throttle) tiles.push_back({QStringLiteral("throttle"), 0xE429, l.liveThrottle(), wholeText(*v.throttle) + QStringLiteral("%")});
+    if (v.intake) tiles.push_back({QStringLiteral("intake"), 0xEFD8, l.liveIntake(), wholeText(*v.intake) + QStringLiteral(" °C")});
+    if (v.shortTrim) tiles.push_back({QStringLiteral("st"), 0xE546, l.obdFreezeShortTrim(), fuelTrimText(*v.shortTrim)});
+    if (v.longTrim) tiles.push_back({QStringLiteral("lt"), 0xE546, l.obdFreezeLongTrim(), fuelTrimText(*v.longTrim)});
+    return tiles;
+}
+
+// One reading: icon and label on a line, the value large below, always
+// left to right.
+tk::WidgetPtr reading(tk::BuildContext& ctx, const Tile& tile) {
+    const auto& theme = tk::Theme::of(ctx);
+    const auto& text = theme.textTheme;
+    tk::TextStyle value = text.headlineSmall;
+    value.tabularFigures = true;
+    return tk::Container(
+        {.padding = tk::EdgeInsets::all(14),
+         .decoration = tk::BoxDecoration{.color = theme.colorScheme.surface,
+                                         .border = tk::BorderSide{.color = theme.colorScheme.outlineVariant, .width = 1},
+                                         .borderRadius = tk::BorderRadius::circular(16)},
+         .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                              .mainAxisSize = tk::MainAxisSize::min,
+                              .spacing = 8,
+                              .children = {tk::Row({.spacing = 6,
+                                                    .children = {tk::Icon(merIcon(tile.icon), {.size = 18, .color = theme.colorScheme.primary}),
+                                                                 tk::Expanded({.child = tk::Text(tile.label, {.style = text.bodySmall,
+                                                                                                              .maxLines = 1,
+                                                                                                              .overflow = tk::TextOverflow::ellipsis,
+                                                                                                              .softWrap = false})})}}),
+                                           tk::Directionality({.textDirection = tk::TextDirection::ltr,
+                                                               .child = tk::Text(tile.value, {.style = value,
+                                                                                              .textAlign = tk::TextAlign::start,
+                                                                                              .maxLines = 1})})}}),
+         .key = QStringLiteral("live-") + tile.id});
+}
+
+class LiveState : public tk::State<LiveScreen> {
+public:
+    void initState() override { rt::spawn(run(run_, token(), this, &context().clock())); }
+
+    void dispose() override {
+        run_->stopped = true;
+        if (run_->link) rt::spawn(closeLink(run_->link));
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        if (AppController* app = AppScope::maybeRead(ctx)) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+
+        std::vector<tk::WidgetPtr> list;
+        if (session_ && session_->simulated) {
+            list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
+            list.push_back(tk::Text(l.obdSimNote(), {.style = text.bodySmall}));
+        }
+
+        if (error_) {
+            list.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *error_)), .key = "live-error"}));
+        } else if (!live_) {
+            list.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 24),
+                                        .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                                             .spacing = 12,
+                                                             .children = {tk::Center(tk::CircularProgressIndicator()),
+                                                                          tk::Text(l.obdStepVehicle(), {.textAlign = tk::TextAlign::center})}}),
+                                        .key = "live-connecting"}));
+        } else {
+            if (live_->coolant.value_or(0) >= kLiveHotCoolant) {
+                list.push_back(SectionCard(
+                    {.child = tk::Row({.spacing = 12,
+                                       .children = {tk::Icon(merIcon(0xE002), {.size = 28, .color = kHotColour}),
+                                                    tk::Expanded({.child = tk::Text(l.liveCoolantHot(),
+                                                                                    {.style = text.bodyMedium.merge({.fontWeight = 600, .color = kHotColour})})})}}),
+                     .key = "live-hot"}));
+            }
+            std::vector<tk::WidgetPtr> tiles;
+            for (const Tile& tile : tilesOf(ctx, l, *live_)) tiles.push_back(reading(ctx, tile));
+            const bool silent = tiles.empty();
+            list.push_back(tk::Grid({.columns = 2, .spacing = 10, .runSpacing = 10, .children = std::move(tiles)}));
+            if (silent) list.push_back(tk::Text(l.obdSilent(), {.key = "live-silent"}));
+        }
+
+        list.push_back(tk::Text(l.liveNote(), {.style = text.bodySmall}));
+
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.hubLive())}),
+                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                            .mainAxisSize = tk::MainAxisSize::min,
+                                                                            .spacing = 12,
+                                                                            .children = std::move(list)})}})});
+    }
+
+private:
+    // The run: link, wake-up and vehicle, then passes until the page goes or
+    // the link fails. Runs to its end after the page is gone, only to close
+    // the link; it never touches the page then.
+    static rt::Task<void> run(std::shared_ptr<LiveRun> shared, rt::LiveToken alive, LiveState* self, rt::Clock* clock) {
+        std::optional<obd::ObdException> failure;
+        std::exception_ptr other;
+        try {
+            shared->link = std::shared_ptr<obd::StreamObdLink>(self->widget().args.links());
+            auto opening = shared->link->open();
+            co_await std::move(opening);
+            obd::Elm327 elm(*shared->link);
+            auto starting = elm.start();
+            obd::ObdSession session = co_await std::move(starting);
+            if (alive && !shared->stopped) {
+                self->setState([&] { self->session_ = session; });
+                while (!shared->stopped) {
+                    auto pass = elm.live(session);
+                    obd::ObdLive values = co_await std::move(pass);
+                    if (!alive || shared->stopped) break;
+                    self->setState([&] { self->live_ = values; });
+                    auto pause = clock->delay(kLivePause);
+                    co_await std::move(pause);
+                    if (!alive) break;
+                }
+            }
+        } catch (const obd::ObdException& e) {
+            failure = e;
+        } catch (...) {
+            other = std::current_exception();
+        }
+        if (failure && alive && !shared->stopped) self->setState([&] { self->error_ = failure; });
+        if (shared->link) {
+            auto closing = shared->link->close();
+            co_await std::move(closing);
+        }
+        if (other) std::rethrow_exception(other);
+    }
+
+    std::shared_ptr<LiveRun> run_ = std::make_shared<LiveRun>();
+    std::optional<obd::ObdSession> session_;
+    std::optional<obd::ObdLive> live_;
+    std::optional<obd::ObdException> error_;
+    UsageSlot usage_;
+};
+
+}  // namespace
+}  // namespace live_page
+
+QString fuelTrimText(double percent) {
+    const QString sign = percent < 0 ? QString(QChar(0x2212)) : QStringLiteral("+");
+    return sign + rt::formatFixed(std::fabs(percent), 1) + QStringLiteral("%");
+}
+
+std::unique_ptr<tk::StateBase> LiveScreen::createState() const { return std::make_unique<live_page::LiveState>(); }
 
 }  // namespace mer

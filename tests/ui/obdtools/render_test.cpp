@@ -1,0 +1,159 @@
+// The live values page, the battery test and the technician report drawn
+// offscreen in English and Arabic to PNG files in this test's build folder
+// (live-*.png, battery-*.png, tech-*.png), to be looked at.
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/diagnosis/tech_report_screen.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/obd/battery_test_screen.h"
+#include "lib/ui/obd/live_screen.h"
+#include "tests/support/app_harness.h"
+#include "tests/ui/obdtools/obdtools_fixture.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/controls.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <functional>
+
+namespace obdtools_test {
+namespace {
+
+// Finds the element keyed `key` below `e`.
+tk::Element* keyed(tk::Element* e, const QString& key) {
+    if (!e) return nullptr;
+    if (e->widget().key().value() == key) return e;
+    tk::Element* found = nullptr;
+    e->visitChildren([&](tk::Element* c) {
+        if (!found) found = keyed(c, key);
+    });
+    return found;
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override { tk::Motion::setReduced(true); }
+    void TearDown() override { tk::Motion::setReduced(false); }
+
+    // Draws the page after `drive` has run it on the clock; `drive` may
+    // press buttons through `press`.
+    void render(const char* name, const char* lang, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {},
+                QSize size = {420, 900}) {
+        tk::qt::installFonts();
+        const mer::MerStyle style;
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+        host = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), clock);
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+        host->resize(size);
+        host->show();
+        QCoreApplication::processEvents();
+        host->drawFrame();
+        host->setRoot(h.wrap(tk::App({.home = page(),
+                                      .theme = theme,
+                                      .themeMode = tk::ThemeMode::light,
+                                      .locale = tk::Locale{QString::fromLatin1(lang)},
+                                      .localizationsDelegates = mer::appDelegates()})));
+        settle(10);
+        if (drive) drive();
+        settle(20);
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host->render(&img);
+        const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
+        ASSERT_TRUE(img.save(path)) << path.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 6)
+            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 10) << path.toStdString();
+        // Leaving the page ends what still runs on it.
+        host->setRoot(tk::SizedBox::shrink());
+        host->drawFrame();
+        for (int i = 0; i < 200; ++i) {
+            clock.advance(rt::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+        host.reset();
+    }
+
+    void settle(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(rt::milliseconds(50));
+            host->drawFrame();
+            if (host->layout()) host->layout()->activate();
+        }
+    }
+    void press(const char* key) {
+        tk::Element* e = keyed(host->binding().rootElement(), QString::fromLatin1(key));
+        ASSERT_TRUE(e) << key;
+        const auto* button = dynamic_cast<const tk::ButtonBase*>(&e->widget());
+        ASSERT_TRUE(button && button->args.onPressed) << key;
+        button->args.onPressed();
+    }
+
+    mer::LinkFactory links() {
+        return [this]() -> std::unique_ptr<mer::obd::StreamObdLink> {
+            auto link = std::make_unique<ScriptedVoltLink>(clock, adapter);
+            link->script = volts;
+            link->reads = std::make_shared<int>(0);
+            link->closes = std::make_shared<int>(0);
+            return link;
+        };
+    }
+
+    rt::FakeClock clock;
+    mtest::AppHarness h{clock};
+    mer::sim::ElmSimAdapter adapter{mer::sim::SimCar::can11()};
+    std::shared_ptr<std::deque<std::optional<double>>> volts = std::make_shared<std::deque<std::optional<double>>>();
+    std::unique_ptr<tk::qt::Host> host;
+};
+
+TEST_F(Render, LiveValues) {
+    h.start();
+    adapter.car().unit(QStringLiteral("engine")).pid(0x05, {152}).pid(0x06, {124});  // 112 °C, -3.1 %
+    for (const char* lang : {"en", "ar"}) render("live", lang, [this] { return mer::LiveScreen({.links = links()}); });
+    adapter.setBanner(QStringLiteral("ELM327 v1.5 Mervane simulator"));
+    adapter.car().ignitionOn = false;
+    for (const char* lang : {"en", "ar"})
+        render("live-failed", lang, [this] { return mer::LiveScreen({.links = links()}); }, [this] { settle(400); });
+}
+
+TEST_F(Render, BatteryTest) {
+    h.start();
+    for (const char* lang : {"en", "ar"}) {
+        volts->clear();
+        volts->insert(volts->end(), {12.3, 12.3, 12.3, 10.8, 9.2, 13.9, 14.1, 14.1, 14.1, 14.1});
+        render("battery", lang, [this] { return mer::BatteryTestScreen({.links = links()}); }, [this] {
+            press("batt-start");
+            settle(200);
+        });
+        volts->clear();
+        volts->insert(volts->end(), {12.6, 12.6, 12.6, 12.5});
+        adapter.car().volts = 12.5;
+        render("battery-waiting", lang, [this] { return mer::BatteryTestScreen({.links = links()}); }, [this] {
+            press("batt-start");
+            settle(30);
+        });
+    }
+}
+
+TEST_F(Render, TechnicianReport) {
+    const rt::Json cars = rt::Json::array(
+        {{{"id", "v1"}, {"usageCountry", "IQ"}, {"odometerKm", 123456}, {"unknownVariant", {{"makeText", "Toyota"}, {"modelText", "Camry"}}}}});
+    h.storeText("garage.vehicles", cars.dump().c_str());
+    h.storeText("garage.current", "v1");
+    h.start();
+    mer::SavedScan scan;
+    scan.at = rt::utcTime(2026, 3, 1, 12);
+    scan.stored = {QStringLiteral("P0301")};
+    scan.pending = {QStringLiteral("P0171")};
+    scan.voltage = 12.4;
+    h.run(h.app->scans().add(QStringLiteral("v1"), scan));
+    for (const char* lang : {"en", "ar"}) render("tech", lang, [] { return mer::TechReportScreen(); }, {}, {420, 1000});
+}
+
+}  // namespace
+}  // namespace obdtools_test
