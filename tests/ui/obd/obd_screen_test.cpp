@@ -5,8 +5,14 @@
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/drive/monitor_config.h"
+#include "lib/ui/obd/battery_test_screen.h"
 #include "lib/ui/obd/catalyst_check_screen.h"
+#include "lib/ui/obd/engine_run_screen.h"
+#include "lib/ui/obd/live_screen.h"
 #include "lib/ui/obd/obd_failure_text.h"
+#include "lib/ui/obd/odometer_read_screen.h"
+#include "lib/ui/pro/pro_live_screen.h"
+#include "lib/ui/pro/pro_scan_screen.h"
 #include "tests/ui/obd/obd_fixture.h"
 
 #include <algorithm>
@@ -85,6 +91,100 @@ TEST(ObdScreen, StoredChoiceFillsTheFieldsAndOtherModesShowTheirTitleAndConnect)
     mer::PlaceJob job;
     auto closed = rig.open({.mode = mer::ObdMode::full, .job = job});
     EXPECT_TRUE(t.text(find::byKey("obd-intro")).startsWith(QStringLiteral("Plug the adapter into the customer")));
+}
+
+// Each mode's button opens its screen with a link factory and what the mode
+// hands on; the owner's tool buttons of mode scan do the same.
+TEST(ObdScreen, EachModeHandsItsScreenALinkFactoryAndItsSettings) {
+    ObdRig rig;
+    rig.start();
+    rig.show();
+    auto& t = rig.t;
+    mer::PlaceJob job;
+    job.id = 7;
+    const std::optional<QString> make = QStringLiteral("Toyota");
+
+    // Presses `button` in a screen of `mode`, checks the screen opened and
+    // that its factory reaches the adapter, then goes back.
+    auto check = [&](mer::ObdMode mode, const char* button, auto opened) {
+        SCOPED_TRACE(mer::toString(mode).toStdString() + " " + button);
+        auto closed = rig.open({.mode = mode, .make = make, .job = job});
+        rig.pointAtSimulator();
+        t.tap(find::byKey(QString::fromLatin1(button)));
+        const int accepted = rig.sim.accepted();
+        const mer::LinkFactory links = opened();
+        ASSERT_TRUE(bool(links));
+        auto link = links();
+        auto opening = link->open();
+        mer::sim::runLive(std::move(opening));
+        EXPECT_TRUE(rig.until([&] { return rig.sim.accepted() == accepted + 1; }));
+        mer::sim::runLive(link->close());
+        t.back();
+        t.pump();
+        t.pump();
+        t.back();
+        t.pump();
+        t.pump();
+        EXPECT_EQ(t.routes().size(), 1);
+    };
+    // The screen of type W once it is shown, checked by `ok`; its factory.
+    auto shown = [&]<typename W>(std::function<void(const W&)> ok) {
+        return [&rig, ok]() -> mer::LinkFactory {
+            if (!rig.until([&] { return rig.t.exists(find::byType<W>()); })) {
+                ADD_FAILURE() << "not opened";
+                return {};
+            }
+            const W& w = rig.t.template widget<W>(find::byType<W>());
+            ok(w);
+            return w.args.links;
+        };
+    };
+    check(mer::ObdMode::live, "obd-go", shown.operator()<mer::LiveScreen>([](const auto&) {}));
+    check(mer::ObdMode::scan, "obd-live", shown.operator()<mer::LiveScreen>([](const auto&) {}));
+    for (const auto& [mode, button] : {std::pair{mer::ObdMode::battery, "obd-go"}, std::pair{mer::ObdMode::scan, "obd-battery"}})
+        check(mode, button, shown.operator()<mer::BatteryTestScreen>([](const mer::BatteryTestScreen& w) {
+            EXPECT_EQ(w.args.startWindow, rt::seconds(45));
+        }));
+    check(mer::ObdMode::run, "obd-go",
+          shown.operator()<mer::EngineRunScreen>([](const mer::EngineRunScreen& w) { EXPECT_EQ(w.args.longest, rt::seconds(600)); }));
+    check(mer::ObdMode::odometer, "obd-go",
+          shown.operator()<mer::OdometerReadScreen>([&](const mer::OdometerReadScreen& w) { EXPECT_EQ(w.args.make, make); }));
+    // The pro scans: the job goes with the full check of mode full only.
+    const struct {
+        mer::ObdMode mode;
+        const char* button;
+        mer::ProKind kind;
+        bool withJob;
+    } pro[] = {{mer::ObdMode::full, "obd-go", mer::ProKind::full, true},
+               {mer::ObdMode::tests, "obd-go", mer::ProKind::tests, false},
+               {mer::ObdMode::computers, "obd-go", mer::ProKind::computers, false},
+               {mer::ObdMode::scan, "obd-full", mer::ProKind::full, false},
+               {mer::ObdMode::scan, "obd-tests", mer::ProKind::tests, false},
+               {mer::ObdMode::scan, "obd-computers", mer::ProKind::computers, false}};
+    for (const auto& c : pro)
+        check(c.mode, c.button, shown.operator()<mer::ProScanScreen>([&](const mer::ProScanScreen& w) {
+            EXPECT_EQ(w.args.kind, c.kind);
+            EXPECT_EQ(w.args.job.has_value(), c.withJob);
+            if (w.args.job) EXPECT_EQ(w.args.job->id, 7);
+            EXPECT_EQ(w.args.make, make);
+            EXPECT_EQ(w.args.timeLimit, rt::seconds(45));
+        }));
+    for (const auto& [mode, button] : {std::pair{mer::ObdMode::record, "obd-go"}, std::pair{mer::ObdMode::scan, "obd-record"}})
+        check(mode, button, shown.operator()<mer::ProLiveScreen>([](const mer::ProLiveScreen& w) {
+            EXPECT_EQ(w.args.interval, rt::milliseconds(150));
+        }));
+
+    // Mode record with its own recording screen: that one opens instead.
+    mer::LinkFactory handed;
+    auto closed = rig.open({.mode = mer::ObdMode::record, .recordScreen = [&handed](mer::LinkFactory links) -> tk::WidgetPtr {
+                                handed = links;
+                                return tk::Scaffold({.body = tk::Text(QStringLiteral("own"), {.key = "own-record"})});
+                            }});
+    rig.pointAtSimulator();
+    t.tap(find::byKey("obd-go"));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("own-record"); }));
+    EXPECT_TRUE(bool(handed));
+    EXPECT_FALSE(t.exists(find::byType<mer::ProLiveScreen>()));
 }
 
 TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
@@ -273,6 +373,35 @@ TEST(ObdScreen, ReadingShowsItsStepsThenTheCodesAndRecordsTheScanOfTheCurrentCar
         EXPECT_EQ(saved.size(), mode == mer::ObdMode::scan ? 1u : 0u);
         EXPECT_TRUE(rig.until([&] { return rig.sim.clients() == 0; }));  // the link is closed
     }
+}
+
+TEST(ObdScreen, AScanFromTheSimulatorIsExplainedAsSimulatedAndRecorded) {
+    ObdRig rig;
+    rig.sim.adapter().setBanner(QStringLiteral("ELM327 v1.5 Mervane Simulator"));
+    QList<rt::Json> bodies;
+    rig.h.service.routes[QStringLiteral("POST /codes/explain")] = [&bodies](const rt::HttpRequest& r) {
+        bodies << rt::parseJson(r.body);
+        return mtest::FakeAnswer::status(404);
+    };
+    rig.withCar();
+    rig.start();
+    rig.show();
+    auto closed = rig.open({.mode = mer::ObdMode::scan});
+    rig.pointAtSimulator();
+    rig.t.tap(find::byKey("obd-read"));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0171") && bodies.size() == 3; }));
+    QStringList codes;
+    for (const rt::Json& b : bodies) {
+        codes << QString::fromStdString(b.value("code", std::string()));
+        EXPECT_EQ(b.value("simulated", false), true) << b.dump();
+    }
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"P0133", "P0171", "P0420"}));
+    const auto saved = rig.h.app->scans().scans(QStringLiteral("v1"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved[0].simulated);
+    EXPECT_EQ(saved[0].stored, (QStringList{"P0133", "P0420"}));
+    EXPECT_EQ(saved[0].pending, (QStringList{"P0171"}));
 }
 
 TEST(ObdScreen, WithoutACarNothingIsRecorded) {
