@@ -201,7 +201,7 @@ TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
     t.enterText(find::byKey("obd-port"), arabicPort);
     t.pump();
     t.tap(find::byKey("obd-read"));
-    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0133"); }));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0133-stored"); }));
     EXPECT_EQ(rig.sim.accepted(), 1);
     EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.host")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QString::number(rig.sim.port()));
@@ -236,7 +236,7 @@ TEST(ObdScreen, NoLinkIsMadeBeforeTheMonitorLetsGoAndClosingHandsTheAdapterBack)
     EXPECT_FALSE(rig.shows("obd-step"));
     ASSERT_TRUE(rig.until([&] { return rig.sim.accepted() == 1; }));
     EXPECT_EQ(monitor.phase(), mer::MonitorPhase::held);
-    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0133"); }));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0133-stored"); }));
     const int monitorLinks = rig.monitorLinks;
 
     // Closing the screen hands the adapter back: the monitor connects again.
@@ -355,14 +355,14 @@ TEST(ObdScreen, ReadingShowsItsStepsThenTheCodesAndRecordsTheScanOfTheCurrentCar
                 const QString now = t.text(find::byKey("obd-step"));
                 if (steps.isEmpty() || steps.last() != now) steps << now;
             }
-            return rig.shows("obd-code-P0133");
+            return rig.shows("obd-code-P0133-stored");
         }));
         const auto& l = texts();
         EXPECT_EQ(steps.first(), l.obdStepAdapter());
         EXPECT_TRUE(steps.contains(l.obdStepStored()));
         EXPECT_TRUE(steps.contains(l.obdStepPending()));
-        EXPECT_TRUE(rig.shows("obd-code-P0420"));
-        EXPECT_TRUE(rig.shows("obd-code-P0171"));
+        EXPECT_TRUE(rig.shows("obd-code-P0420-stored"));
+        EXPECT_TRUE(rig.shows("obd-code-P0171-pending"));
         EXPECT_FALSE(rig.shows("obd-step"));
         EXPECT_FALSE(rig.shows("obd-error"));
         EXPECT_EQ(t.text(find::byKey("obd-read")), l.obdRead());
@@ -389,7 +389,7 @@ TEST(ObdScreen, AScanFromTheSimulatorIsExplainedAsSimulatedAndRecorded) {
     auto closed = rig.open({.mode = mer::ObdMode::scan});
     rig.pointAtSimulator();
     rig.t.tap(find::byKey("obd-read"));
-    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0171") && bodies.size() == 3; }));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0171-pending") && bodies.size() == 3; }));
     QStringList codes;
     for (const rt::Json& b : bodies) {
         codes << QString::fromStdString(b.value("code", std::string()));
@@ -411,7 +411,7 @@ TEST(ObdScreen, WithoutACarNothingIsRecorded) {
     auto closed = rig.open({.mode = mer::ObdMode::scan});
     rig.pointAtSimulator();
     rig.t.tap(find::byKey("obd-read"));
-    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0171"); }));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0171-pending"); }));
     EXPECT_FALSE(rig.h.app->currentVehicle());
     EXPECT_TRUE(rig.h.app->scans().scans(QStringLiteral("v1")).empty());
 }
@@ -431,7 +431,7 @@ TEST(ObdScreen, AnAdapterThatDoesNotAnswerGivesTheFailureCardAndReadingAgainClea
     EXPECT_TRUE(rig.until([&] { return t.enabled(find::byKey("obd-read")); }));
     EXPECT_TRUE(rig.until([&] { return rig.sim.clients() == 0; }));  // the link is closed
     EXPECT_TRUE(rig.h.app->scans().scans(QStringLiteral("v1")).empty());
-    EXPECT_FALSE(rig.shows("obd-code-P0133"));
+    EXPECT_FALSE(rig.shows("obd-code-P0133-stored"));
 
     // Reading again clears the card at once, and this time it works.
     rig.sim.adapter().clearScripts();
@@ -440,7 +440,7 @@ TEST(ObdScreen, AnAdapterThatDoesNotAnswerGivesTheFailureCardAndReadingAgainClea
     t.pump();
     EXPECT_FALSE(rig.shows("obd-error"));
     EXPECT_TRUE(rig.shows("obd-step"));
-    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0133"); }));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-code-P0133-stored"); }));
     EXPECT_FALSE(rig.shows("obd-error"));
 }
 

@@ -30,12 +30,36 @@ using namespace tk::testing;
 namespace obd_test {
 namespace {
 
+// The service explains each code (in the window's language); the catalyst
+// code is urgent.
+void answerExplanations(mtest::AppHarness& h, const QString& lang) {
+    h.service.routes[QStringLiteral("POST /codes/explain")] = [lang](const rt::HttpRequest& r) {
+        const rt::Json body = rt::parseJson(r.body);
+        const std::string code = body.value("code", std::string());
+        const bool ar = lang == u"ar";
+        const bool lean = code == "P0171";
+        const std::string title = lean ? (ar ? "الخليط فقير (البنك 1)" : "System too lean (bank 1)")
+                                       : code == "P0420" ? (ar ? "كفاءة الدبّة تحت الحد" : "Catalyst efficiency below threshold")
+                                                         : (ar ? "حساس الأوكسجين بطيء" : "O2 sensor slow response");
+        rt::Json explanation = {{"code", code},
+                                {"kind", "powertrain"},
+                                {"urgency", code == "P0420" ? "urgent" : "check_soon"},
+                                {"locale", lang.toStdString()},
+                                {"title", title},
+                                {"meaning", ar ? "الكمبيوتر لاحظ قراءة خارج الحد." : "The engine computer saw a reading out of range."},
+                                {"causes", rt::Json::array({ar ? "تسريب هوا" : "Air leak", ar ? "حساس وسخ" : "Dirty sensor"})},
+                                {"steps", rt::Json::array({ar ? "افحص الخراطيم" : "Check the hoses"})}};
+        return mtest::FakeAnswer::json(200, {{"result", "matched"}, {"normalizedCode", code}, {"baseCode", code}, {"explanation", explanation}});
+    };
+}
+
 // The OBD screen of mode scan as the app's first page, in a window on a
 // fake clock, with the simulated adapter on loopback.
 class ObdWindow {
 public:
     ObdWindow(QString lang, QString dir, QString prefix) : lang_(std::move(lang)), dir_(std::move(dir)), prefix_(std::move(prefix)) {
         keepCar(h_);
+        answerExplanations(h_, lang_);
         f_ = startWired(h_, clock_);
         if (!sim_.listen()) throw std::runtime_error("the simulated adapter could not listen");
         // Each exchange takes a little while, so the steps can be seen.
@@ -61,7 +85,8 @@ public:
                             .supportedLocales = mer::supportedLocales(),
                             .localizationsDelegates = mer::appDelegates()});
         host_ = std::make_unique<tk::qt::Host>(h_.wrap(tk::PlatformScope({.services = fakes_->services(), .child = app})), clock_);
-        host_->resize(760, 1000);
+        // Offscreen the whole result fits; a real screen is smaller.
+        host_->resize(760, QGuiApplication::platformName() == u"xcb" ? 1000 : 2400);
         host_->show();
         settle();
     }
@@ -92,6 +117,17 @@ public:
         return found.empty() ? nullptr : found.front();
     }
     bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
+    // Keys shown that begin with `prefix`.
+    QStringList keysFrom(const QString& prefix) const {
+        QStringList keys;
+        std::function<void(tk::Element*)> visit = [&](tk::Element* e) {
+            const QString key = e->widget().key().value();
+            if (key.startsWith(prefix)) keys << key;
+            e->visitChildren(visit);
+        };
+        visit(host_->binding().rootElement());
+        return keys;
+    }
     QString textOf(const char* key) const {
         tk::Element* e = find(QString::fromLatin1(key));
         tk::Element* text = nullptr;
@@ -210,9 +246,13 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
     ASSERT_TRUE(w.settleUntil("obd-step"));
     EXPECT_FALSE(w.shows("obd-error"));
     w.shot(QStringLiteral("3-reading"));
-    ASSERT_TRUE(w.settleUntil("obd-code-P0133"));
+    ASSERT_TRUE(w.settleUntil("obd-code-P0133-stored"));
     w.settle();
-    for (const char* code : {"obd-code-P0133", "obd-code-P0420", "obd-code-P0171"}) EXPECT_TRUE(w.shows(code)) << code;
+    for (const char* code : {"obd-code-P0133-stored", "obd-code-P0420-stored", "obd-code-P0171-pending"}) EXPECT_TRUE(w.shows(code)) << code;
+    // The drive verdict and the plan once the explanations answered.
+    ASSERT_TRUE(w.settleUntil("obd-verdict-stop"));
+    w.settle();
+    EXPECT_FALSE(w.keysFrom(QStringLiteral("plan-step-")).isEmpty()) << w.keysFrom(QStringLiteral("plan-")).join(u' ').toStdString();
     EXPECT_FALSE(w.shows("obd-step"));
     EXPECT_EQ(w.sim().accepted(), 1);
     EXPECT_EQ(w.harness().app->scans().scans(QStringLiteral("v1")).size(), 1u);
