@@ -206,14 +206,21 @@ TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
     EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.host")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QString::number(rig.sim.port()));
 
-    // Letters: the default port is used (nothing listens there on loopback)
-    // and stored.
-    t.enterText(find::byKey("obd-port"), QStringLiteral("abc"));
-    t.pump();
-    t.tap(find::byKey("obd-read"));
-    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-error") && t.enabled(find::byKey("obd-read")); }));
-    EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QStringLiteral("35000"));
-    EXPECT_EQ(t.text(find::byKey("obd-error")), texts().obdErrConnect());
+    // Letters, or a number that is no TCP port (it would wrap round to
+    // another port): the default port is used (nothing listens there on
+    // loopback) and stored.
+    for (const char* typed : {"abc", "70000", "0"}) {
+        SCOPED_TRACE(typed);
+        rig.h.run(rig.h.kv.setString(QStringLiteral("obd.port"), QStringLiteral("1")));
+        t.enterText(find::byKey("obd-port"), QString::fromLatin1(typed));
+        t.pump();
+        t.tap(find::byKey("obd-read"));
+        ASSERT_TRUE(rig.until([&] {
+            return rig.h.kv.getString(QStringLiteral("obd.port")) == u"35000" && rig.shows("obd-error") &&
+                   t.enabled(find::byKey("obd-read"));
+        }));
+        EXPECT_EQ(t.text(find::byKey("obd-error")), texts().obdErrConnect());
+    }
     EXPECT_EQ(rig.sim.accepted(), 1);
 }
 
@@ -373,6 +380,25 @@ TEST(ObdScreen, ReadingShowsItsStepsThenTheCodesAndRecordsTheScanOfTheCurrentCar
         EXPECT_EQ(saved.size(), mode == mer::ObdMode::scan ? 1u : 0u);
         EXPECT_TRUE(rig.until([&] { return rig.sim.clients() == 0; }));  // the link is closed
     }
+}
+
+TEST(ObdScreen, InspectHandsTheScanToItsOpener) {
+    ObdRig rig;
+    rig.withCar();
+    rig.start();
+    rig.show();
+    auto& t = rig.t;
+    auto closed = rig.open<mer::obd::ObdScan>({.mode = mer::ObdMode::inspect});
+    rig.pointAtSimulator();
+    t.tap(find::byKey("obd-read"));
+    ASSERT_TRUE(rig.until([&] { return rig.shows("obd-use") && t.enabled(find::byKey("obd-read")); }));
+    t.tap(find::byKey("obd-use"));
+    ASSERT_TRUE(rig.until([&] { return closed.done(); }));
+    ASSERT_TRUE(closed.value().has_value());
+    QStringList codes;
+    for (const auto& c : closed.value()->codes) codes << c.code;
+    EXPECT_EQ(codes, (QStringList{"P0133", "P0420", "P0171"}));
+    EXPECT_TRUE(rig.h.app->scans().scans(QStringLiteral("v1")).empty());
 }
 
 TEST(ObdScreen, AScanFromTheSimulatorIsExplainedAsSimulatedAndRecorded) {
