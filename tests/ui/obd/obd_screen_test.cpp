@@ -215,10 +215,10 @@ TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
         t.enterText(find::byKey("obd-port"), QString::fromLatin1(typed));
         t.pump();
         t.tap(find::byKey("obd-read"));
-        ASSERT_TRUE(rig.until([&] {
-            return rig.h.kv.getString(QStringLiteral("obd.port")) == u"35000" && rig.shows("obd-error") &&
-                   t.enabled(find::byKey("obd-read"));
-        }));
+        t.pump();
+        EXPECT_FALSE(rig.shows("obd-error"));  // cleared as the reading starts
+        ASSERT_TRUE(rig.until([&] { return rig.shows("obd-error") && t.enabled(find::byKey("obd-read")); }));
+        EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QStringLiteral("35000"));
         EXPECT_EQ(t.text(find::byKey("obd-error")), texts().obdErrConnect());
     }
     EXPECT_EQ(rig.sim.accepted(), 1);
