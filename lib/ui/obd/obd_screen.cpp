@@ -1,11 +1,538 @@
 #include "lib/ui/obd/obd_screen.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/buyer/buyer_check.h"
+#include "lib/core/buyer/catalyst_verdict.h"
+#include "lib/core/drive/drive_monitor.h"
+#include "lib/core/drive/monitor_config.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/obd/basic/obd_scan.h"
+#include "lib/core/obd/link/obd_exception.h"
+#include "lib/core/obd/link/obd_link.h"
+#include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/obd/battery_test_screen.h"
+#include "lib/ui/obd/catalyst_check_screen.h"
+#include "lib/ui/obd/engine_run_screen.h"
+#include "lib/ui/obd/live_screen.h"
+#include "lib/ui/obd/obd_failure_text.h"
+#include "lib/ui/obd/obd_result.h"
+#include "lib/ui/obd/odometer_read_screen.h"
+#include "lib/ui/pro/pro_live_screen.h"
+#include "lib/ui/pro/pro_scan_screen.h"
+#include "runtime/clock.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+#include "toolkit/controls.h"
+#include "toolkit/navigator.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/text_field.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace mer {
 
-std::unique_ptr<tk::StateBase> ObdScreen::createState() const {
-    return std::make_unique<PlaceholderState<ObdScreen>>(QStringLiteral("OBD"));
+namespace {
+
+const QString kHostKey = QStringLiteral("obd.host");
+const QString kPortKey = QStringLiteral("obd.port");
+const QString kLastKey = QStringLiteral("obd.last");
+const QString kMonitorKey = QStringLiteral("monitor.config");
+
+// Icons of the buttons (the app's icon font).
+constexpr char32_t kIconRead = 0xE8B6;
+constexpr char32_t kIconLive = 0xE9E4;
+constexpr char32_t kIconBattery = 0xE1A3;
+constexpr char32_t kIconCatalyst = 0xEA35;
+constexpr char32_t kIconRun = 0xE425;
+constexpr char32_t kIconWatch = 0xE8F4;
+constexpr char32_t kIconOdometer = 0xE531;
+constexpr char32_t kIconFull = 0xF0C5;
+constexpr char32_t kIconTests = 0xE862;
+constexpr char32_t kIconComputers = 0xE30D;
+constexpr char32_t kIconRecord = 0xE061;
+
+char32_t modeIcon(ObdMode mode) {
+    switch (mode) {
+        case ObdMode::scan:
+        case ObdMode::inspect: return kIconRead;
+        case ObdMode::live: return kIconLive;
+        case ObdMode::battery: return kIconBattery;
+        case ObdMode::catalyst: return kIconCatalyst;
+        case ObdMode::run: return kIconRun;
+        case ObdMode::watch: return kIconWatch;
+        case ObdMode::odometer: return kIconOdometer;
+        case ObdMode::full: return kIconFull;
+        case ObdMode::tests: return kIconTests;
+        case ObdMode::computers: return kIconComputers;
+        case ObdMode::record: return kIconRecord;
+    }
+    return kIconRead;
 }
+
+QString modeTitle(const AppLocalizations& l, ObdMode mode) {
+    switch (mode) {
+        case ObdMode::scan:
+        case ObdMode::inspect: return l.toolObd();
+        case ObdMode::live: return l.hubLive();
+        case ObdMode::battery: return l.hubBattery();
+        case ObdMode::catalyst: return l.catTitle();
+        case ObdMode::run: return l.buyStepRun();
+        case ObdMode::watch: return l.monPick();
+        case ObdMode::odometer: return l.merTitle();
+        case ObdMode::full: return l.oxFull();
+        case ObdMode::record: return l.oxRecord();
+        case ObdMode::tests: return l.oxTests();
+        case ObdMode::computers: return l.oxComputers();
+    }
+    return l.toolObd();
+}
+
+QString stepText(const AppLocalizations& l, obd::ObdStep step) {
+    switch (step) {
+        case obd::ObdStep::adapter: return l.obdStepAdapter();
+        case obd::ObdStep::vehicle: return l.obdStepVehicle();
+        case obd::ObdStep::lamp: return l.obdStepLamp();
+        case obd::ObdStep::stored: return l.obdStepStored();
+        case obd::ObdStep::pending: return l.obdStepPending();
+        case obd::ObdStep::permanent: return l.obdStepPermanent();
+        case obd::ObdStep::freeze: return l.obdStepFreeze();
+    }
+    return {};
+}
+
+// The port as typed: Arabic-Indic digits read as ASCII, the default when it
+// is not a whole number in the TCP range.
+int portOf(const QString& typed) {
+    bool ok = false;
+    const int port = toLatinDigits(typed.trimmed()).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : obd::kObdWifiDefaultPort;
+}
+
+// What a reading reports back to the screen that started it. Each hook is
+// called only while that screen is still shown.
+struct ReadHooks {
+    std::function<void(obd::ObdStep)> step;
+    std::function<void(std::shared_ptr<const obd::ObdScan>, std::shared_ptr<const ExplainMap>, std::vector<ScanInsight>)> done;
+    std::function<void(obd::ObdException)> failed;
+    std::function<void()> ended;
+};
+
+// One reading of the codes. It owns its link and runs to its end even when
+// the screen goes away (the scan is still recorded); it touches the screen
+// only through the hooks, which check that the screen is still shown.
+rt::Task<void> readCodes(AppController* app, std::shared_ptr<obd::StreamObdLink> link, ObdMode mode, ReadHooks hooks) {
+    std::exception_ptr other;
+    try {
+        auto open = link->open();
+        co_await std::move(open);
+        obd::Elm327 elm(*link);
+        auto scanning = elm.scan([step = hooks.step](obd::ObdStep s) { step(s); });
+        obd::ObdScan scan = co_await std::move(scanning);
+
+        auto explanations = std::make_shared<ExplainMap>();
+        for (const obd::ObdCode& code : scan.codes)
+            (*explanations)[code.code] =
+                rt::SharedFuture<ExplainResult>::start(app->explain(code.code, std::nullopt, std::nullopt, scan.simulated));
+
+        std::vector<ScanInsight> insights;
+        const std::optional<Vehicle> car = app->currentVehicle();
+        if (mode == ObdMode::scan && car) {
+            auto record = app->recordScan(scan, car->id);
+            co_await std::move(record);
+            insights = app->insightsFor(car->id);
+        }
+        hooks.done(std::make_shared<const obd::ObdScan>(std::move(scan)), std::move(explanations), std::move(insights));
+    } catch (const obd::ObdException& e) {
+        hooks.failed(e);
+    } catch (...) {
+        other = std::current_exception();
+    }
+    try {
+        auto close = link->close();
+        co_await std::move(close);
+    } catch (...) {
+    }
+    hooks.ended();
+    if (other) std::rethrow_exception(other);
+}
+
+class ObdScreenState : public tk::State<ObdScreen> {
+public:
+    void initState() override {
+        AppController& app = AppScope::read(context());
+        app_ = &app;
+        // Borrow the adapter from the drive monitor first: every link
+        // choice waits until it has let go of its own.
+        if (widget().args.mode != ObdMode::watch && app.features()) {
+            monitor_ = &app.features()->monitor();
+            free_ = rt::SharedFuture<void>::start(monitor_->hold());
+        }
+        KvStore& kv = app.kv();
+        host_->setText(kv.getString(kHostKey).value_or(QString::fromLatin1(obd::kObdWifiDefaultHost)));
+        port_->setText(kv.getString(kPortKey).value_or(QString::number(obd::kObdWifiDefaultPort)));
+        const auto last = kv.getJson(kLastKey);
+        last_ = obd::ObdDevice::of(last ? *last : rt::Json());
+    }
+
+    void dispose() override {
+        stopLooking();
+        // Hand the adapter back to the monitor.
+        if (monitor_) monitor_->letGo();
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppController& app = AppScope::of(ctx);
+        rt::spawn(app.usage().open(QStringLiteral("owner.obd")));
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const ObdScreen::Args& args = widget().args;
+        const bool reads = args.mode == ObdMode::scan || args.mode == ObdMode::inspect;
+
+        std::vector<tk::WidgetPtr> list;
+        // The intro.
+        list.push_back(tk::Text(args.job ? l.oxShopIntro() : l.obdIntro(), {.key = "obd-intro"}));
+        // How the adapter is reached.
+        list.push_back(bluetooth() ? bluetoothPart(l) : wifiPart(l));
+        // The main button.
+        if (reads) {
+            list.push_back(tk::FilledButton({.onPressed = enabled([this] { rt::spawn(read()); }),
+                                             .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
+                                                           : tk::WidgetPtr(tk::Icon(merIcon(kIconRead), {.size = 18})),
+                                             .child = tk::Text(busy_ ? l.obdReading() : l.obdRead()),
+                                             .key = "obd-read"}));
+        } else {
+            list.push_back(tk::FilledButton({.onPressed = enabled([this] { handOver(); }),
+                                             .icon = tk::Icon(merIcon(modeIcon(args.mode)), {.size = 18}),
+                                             .child = tk::Text(l.obdContinue()),
+                                             .key = "obd-go"}));
+        }
+        // The owner's other adapter tools.
+        if (args.mode == ObdMode::scan) {
+            list.push_back(tk::Row({.spacing = 8,
+                                    .children = {tk::Expanded({.child = toolButton(l.hubLive(), kIconLive, "obd-live",
+                                                                                   [this] { openLive(); })}),
+                                                 tk::Expanded({.child = toolButton(l.hubBattery(), kIconBattery, "obd-battery",
+                                                                                   [this] { openBattery(); })})}}));
+            list.push_back(tk::Wrap(
+                {.spacing = 8,
+                 .runSpacing = 8,
+                 .children = {toolButton(l.oxFull(), kIconFull, "obd-full", [this] { openPro(ProKind::full, false); }),
+                              toolButton(l.oxTests(), kIconTests, "obd-tests", [this] { openPro(ProKind::tests, false); }),
+                              toolButton(l.oxComputers(), kIconComputers, "obd-computers",
+                                         [this] { openPro(ProKind::computers, false); }),
+                              toolButton(l.oxRecord(), kIconRecord, "obd-record", [this] { openRecord(); })}}));
+        }
+        // The step of a running reading.
+        if (busy_ && step_) list.push_back(tk::Text(stepText(l, *step_), {.style = theme.textTheme.bodySmall, .key = "obd-step"}));
+        // A failed reading.
+        if (error_)
+            list.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *error_), {.style = {.color = theme.colorScheme.error}}),
+                                        .key = "obd-error"}));
+        // The result.
+        if (scan_) {
+            ObdResultArgs result{.mode = args.mode, .scan = scan_, .explanations = explanations_, .insights = insights_};
+            if (args.mode == ObdMode::inspect) result.use = [this] { useScan(); };
+            for (tk::WidgetPtr& w : obdResult(ctx, result)) list.push_back(std::move(w));
+        }
+
+        std::vector<tk::WidgetPtr> spaced;
+        for (tk::WidgetPtr& w : list) {
+            if (!spaced.empty()) spaced.push_back(tk::SizedBox({.height = 12}));
+            spaced.push_back(std::move(w));
+        }
+        return tk::Scaffold(
+            {.appBar = tk::AppBar({.title = tk::Text(modeTitle(l, args.mode), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis})}),
+             .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12), .children = std::move(spaced)}),
+             .key = "obd-screen"});
+    }
+
+private:
+    // ---- the link part ----
+
+    // Bluetooth is never offered on the desktop.
+    static bool bluetooth() { return false; }
+
+    tk::WidgetPtr wifiPart(const AppLocalizations& l) {
+        const auto& theme = tk::Theme::of(context());
+        return tk::Column(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .mainAxisSize = tk::MainAxisSize::min,
+             .spacing = 8,
+             .children = {tk::Text(l.obdWifiHint(), {.style = theme.textTheme.bodySmall, .key = "obd-wifi-hint"}),
+                          tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                   .spacing = 8,
+                                   .children = {tk::Expanded({.flex = 3,
+                                                              .child = tk::TextField({.controller = host_,
+                                                                                      .decoration = {.labelText = l.obdHost()},
+                                                                                      .keyboardType = tk::TextInputType::url,
+                                                                                      .textDirection = tk::TextDirection::ltr,
+                                                                                      .autocorrect = false,
+                                                                                      .enableSuggestions = false,
+                                                                                      .onChanged = [this](const QString&) { setState([] {}); },
+                                                                                      .key = "obd-host"})}),
+                                                tk::Expanded({.flex = 2,
+                                                              .child = tk::TextField({.controller = port_,
+                                                                                      .decoration = {.labelText = l.obdPort()},
+                                                                                      .keyboardType = tk::TextInputType::number,
+                                                                                      .textDirection = tk::TextDirection::ltr,
+                                                                                      .autocorrect = false,
+                                                                                      .enableSuggestions = false,
+                                                                                      .key = "obd-port"})})}})}});
+    }
+
+    tk::WidgetPtr bluetoothPart(const AppLocalizations& l) const { return tk::Text(l.obdBtIosNote(), {.key = "obd-bt-note"}); }
+
+    tk::WidgetPtr toolButton(const QString& label, char32_t icon, const char* key, tk::VoidCallback onPressed) const {
+        return tk::OutlinedButton({.onPressed = enabled(std::move(onPressed)),
+                                   .icon = tk::Icon(merIcon(icon), {.size = 18}),
+                                   .child = tk::Text(label, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
+                                   .key = tk::Key(QString::fromLatin1(key))});
+    }
+
+    // A button does something only when no reading runs and an adapter is given.
+    bool canAct() const {
+        if (busy_) return false;
+        return bluetooth() ? picked_.has_value() : !host_->text().trimmed().isEmpty();
+    }
+    tk::VoidCallback enabled(tk::VoidCallback fn) const { return canAct() ? std::move(fn) : tk::VoidCallback(); }
+
+    void stopLooking() {}
+
+    // ---- the link choice ----
+
+    // A factory of fresh links to the chosen adapter once the monitor has let
+    // go of it; none when the screen closed meanwhile or no adapter is chosen.
+    rt::Task<std::optional<LinkFactory>> chosenLink() {
+        const rt::LiveToken alive = token();
+        const rt::SharedFuture<void> free = free_;
+        if (free.valid()) co_await free;
+        if (!alive || !mounted()) co_return std::nullopt;
+        KvStore* kv = &app_->kv();
+        rt::Clock* clock = &context().clock();
+        if (!bluetooth()) {
+            const QString host = host_->text().trimmed();
+            const int port = portOf(port_->text());
+            auto storeHost = kv->setString(kHostKey, host);
+            co_await std::move(storeHost);
+            auto storePort = kv->setString(kPortKey, QString::number(port));
+            co_await std::move(storePort);
+            co_return LinkFactory([host, port, clock] { return obd::tcpObdLink(host, port, *clock); });
+        }
+        if (!picked_) co_return std::nullopt;
+        const obd::ObdDevice device = *picked_;
+        stopLooking();
+        auto storeLast = kv->setJson(kLastKey, device.toJson());
+        co_await std::move(storeLast);
+        co_return LinkFactory([device, clock] { return obd::bluetoothObdLink(device, *clock); });
+    }
+
+    // Pushes the screen made from the link factory and waits until it closes.
+    rt::Task<void> open(std::function<tk::WidgetPtr(LinkFactory)> builder) {
+        const rt::LiveToken alive = token();
+        auto choosing = chosenLink();
+        const std::optional<LinkFactory> links = co_await std::move(choosing);
+        if (!alive || !links || !mounted()) co_return;
+        auto page = tk::Navigator::push(context(), tk::pageRoute(builder(*links)));
+        co_await std::move(page);
+    }
+
+    // As open; a result of the pushed screen closes this one with it.
+    template <typename T>
+    rt::Task<void> openFor(std::function<tk::WidgetPtr(LinkFactory)> builder) {
+        const rt::LiveToken alive = token();
+        auto choosing = chosenLink();
+        const std::optional<LinkFactory> links = co_await std::move(choosing);
+        if (!alive || !links || !mounted()) co_return;
+        auto page = tk::Navigator::push<T>(context(), tk::pageRoute<T>(builder(*links)));
+        std::optional<T> result = co_await std::move(page);
+        if (!alive || !result || !mounted()) co_return;
+        tk::Navigator::pop<T>(context(), std::move(*result));
+    }
+
+    // ---- the hand-over of each mode ----
+
+    void handOver() {
+        const ObdScreen::Args& args = widget().args;
+        switch (args.mode) {
+            case ObdMode::live: openLive(); break;
+            case ObdMode::battery: openBattery(); break;
+            case ObdMode::catalyst:
+                rt::spawn(openFor<CatalystVerdict>([](LinkFactory links) -> tk::WidgetPtr {
+                    return std::make_shared<CatalystCheckScreen>(CatalystCheckScreen::Args{.links = std::move(links), .longest = rt::seconds(45)});
+                }));
+                break;
+            case ObdMode::run:
+                rt::spawn(openFor<EngineRun>([](LinkFactory links) -> tk::WidgetPtr {
+                    return std::make_shared<EngineRunScreen>(EngineRunScreen::Args{.links = std::move(links), .longest = rt::seconds(600)});
+                }));
+                break;
+            case ObdMode::odometer:
+                rt::spawn(openFor<obd::ObdScan>([make = args.make](LinkFactory links) -> tk::WidgetPtr {
+                    return std::make_shared<OdometerReadScreen>(OdometerReadScreen::Args{.links = std::move(links), .make = make});
+                }));
+                break;
+            case ObdMode::full: openPro(ProKind::full, true); break;
+            case ObdMode::tests: openPro(ProKind::tests, false); break;
+            case ObdMode::computers: openPro(ProKind::computers, false); break;
+            case ObdMode::record: openRecord(); break;
+            case ObdMode::watch: rt::spawn(choose()); break;
+            case ObdMode::scan:
+            case ObdMode::inspect: break;
+        }
+    }
+
+    void openLive() {
+        rt::spawn(open([](LinkFactory links) -> tk::WidgetPtr {
+            return std::make_shared<LiveScreen>(LiveScreen::Args{.links = std::move(links)});
+        }));
+    }
+
+    void openBattery() {
+        rt::spawn(open([](LinkFactory links) -> tk::WidgetPtr {
+            return std::make_shared<BatteryTestScreen>(BatteryTestScreen::Args{.links = std::move(links), .startWindow = rt::seconds(45)});
+        }));
+    }
+
+    // The pro scan; the workshop job goes with the full check only.
+    void openPro(ProKind kind, bool withJob) {
+        const ObdScreen::Args& args = widget().args;
+        std::optional<PlaceJob> job = withJob ? args.job : std::nullopt;
+        rt::spawn(open([kind, job, make = args.make](LinkFactory links) -> tk::WidgetPtr {
+            return std::make_shared<ProScanScreen>(
+                ProScanScreen::Args{.links = std::move(links), .kind = kind, .job = job, .make = make, .timeLimit = rt::seconds(45)});
+        }));
+    }
+
+    void openRecord() {
+        const ObdScreen::Args& args = widget().args;
+        // The owner's record button always opens the live-and-record screen.
+        std::function<tk::WidgetPtr(LinkFactory)> own = args.mode == ObdMode::record ? args.recordScreen : nullptr;
+        if (own) {
+            rt::spawn(open(std::move(own)));
+            return;
+        }
+        rt::spawn(open([](LinkFactory links) -> tk::WidgetPtr {
+            return std::make_shared<ProLiveScreen>(ProLiveScreen::Args{.links = std::move(links), .interval = rt::milliseconds(150)});
+        }));
+    }
+
+    // Mode watch: the chosen adapter becomes the drive monitor's.
+    rt::Task<void> choose() {
+        const rt::LiveToken alive = token();
+        AppController* app = app_;
+        DriveMonitor* monitor = app->features() ? &app->features()->monitor() : nullptr;
+        KvStore* kv = &app->kv();
+        const auto stored = kv->getJson(kMonitorKey);
+        MonitorConfig config = monitor ? monitor->config() : MonitorConfig::of(stored ? *stored : rt::Json());
+        if (bluetooth()) {
+            if (!picked_) co_return;
+            const obd::ObdDevice device = *picked_;
+            stopLooking();
+            auto storeLast = kv->setJson(kLastKey, device.toJson());
+            co_await std::move(storeLast);
+            config.via = device.ble ? QStringLiteral("ble") : QStringLiteral("bt");
+            config.name = device.name;
+            config.address = device.address;
+        } else {
+            const QString host = host_->text().trimmed();
+            const int port = portOf(port_->text());
+            auto storeHost = kv->setString(kHostKey, host);
+            co_await std::move(storeHost);
+            auto storePort = kv->setString(kPortKey, QString::number(port));
+            co_await std::move(storePort);
+            config.via = QStringLiteral("wifi");
+            config.host = host;
+            config.port = port;
+        }
+        if (monitor) {
+            auto configure = monitor->configure(config);
+            co_await std::move(configure);
+        } else {
+            auto write = kv->setJson(kMonitorKey, config.toJson());
+            co_await std::move(write);
+        }
+        if (!alive || !mounted()) co_return;
+        tk::Navigator::pop<bool>(context(), true);
+    }
+
+    // ---- the reading ----
+
+    rt::Task<void> read() {
+        const rt::LiveToken alive = token();
+        if (busy_) co_return;
+        auto choosing = chosenLink();
+        const std::optional<LinkFactory> links = co_await std::move(choosing);
+        if (!alive || !links || !mounted() || busy_) co_return;
+        std::shared_ptr<obd::StreamObdLink> link = (*links)();
+        setState([this] {
+            busy_ = true;
+            step_ = obd::ObdStep::adapter;
+            scan_.reset();
+            error_.reset();
+            insights_.clear();
+        });
+        ReadHooks hooks;
+        hooks.step = [this, alive](obd::ObdStep s) {
+            if (alive && mounted()) setState([this, s] { step_ = s; });
+        };
+        hooks.done = [this, alive](std::shared_ptr<const obd::ObdScan> scan, std::shared_ptr<const ExplainMap> explanations,
+                                   std::vector<ScanInsight> insights) {
+            if (!alive || !mounted()) return;
+            setState([&] {
+                scan_ = std::move(scan);
+                explanations_ = std::move(explanations);
+                insights_ = std::move(insights);
+            });
+        };
+        hooks.failed = [this, alive](obd::ObdException e) {
+            if (alive && mounted()) setState([&] { error_ = std::move(e); });
+        };
+        hooks.ended = [this, alive] {
+            if (alive && mounted()) setState([this] { busy_ = false; });
+        };
+        // Owned by the runtime, not by this screen: it ends on its own.
+        rt::spawn(readCodes(app_, std::move(link), widget().args.mode, std::move(hooks)));
+    }
+
+    // Mode inspect: the scan goes back to the opener.
+    void useScan() {
+        if (!scan_ || !mounted()) return;
+        tk::Navigator::pop<obd::ObdScan>(context(), *scan_);
+    }
+
+    AppController* app_ = nullptr;
+    DriveMonitor* monitor_ = nullptr;
+    rt::SharedFuture<void> free_;
+    std::shared_ptr<tk::TextEditingController> host_ = std::make_shared<tk::TextEditingController>();
+    std::shared_ptr<tk::TextEditingController> port_ = std::make_shared<tk::TextEditingController>();
+    std::optional<obd::ObdDevice> last_;
+    std::optional<obd::ObdDevice> picked_;
+
+    bool busy_ = false;
+    std::optional<obd::ObdStep> step_;
+    std::shared_ptr<const obd::ObdScan> scan_;
+    std::optional<obd::ObdException> error_;
+    std::shared_ptr<const ExplainMap> explanations_ = std::make_shared<const ExplainMap>();
+    std::vector<ScanInsight> insights_;
+};
+
+}  // namespace
+
+std::unique_ptr<tk::StateBase> ObdScreen::createState() const { return std::make_unique<ObdScreenState>(); }
 
 }  // namespace mer

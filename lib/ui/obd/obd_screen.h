@@ -2,6 +2,14 @@
 // The one entry screen of every feature that needs the car's adapter: asks
 // how to reach the adapter, then reads the codes itself (scan, inspect) or
 // hands a link factory to the screen of its mode.
+//
+// While it is open (every mode but watch) the drive monitor lends it the
+// adapter: no link is made before the monitor has let go of its own, and the
+// adapter goes back to the monitor when the screen closes.
+//
+// Push it with the result type of its mode: obd::ObdScan for inspect and
+// odometer, CatalystVerdict for catalyst, EngineRun for run, bool for watch,
+// no result for the other modes.
 #include "lib/core/workshop/shop_links.h"
 #include "lib/ui/obd/obd_modes.h"
 #include "toolkit/tk.h"

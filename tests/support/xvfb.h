@@ -1,0 +1,51 @@
+#pragma once
+// A private X server for tests that need a real window: starts Xvfb on a
+// free display (local socket only) and stops it again. Tests run themselves
+// again in a child process on that display.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+
+namespace mtest {
+
+class Xvfb {
+public:
+    bool start() {
+        const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (exe.isEmpty()) return false;
+        for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 200; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+            proc_.start(exe, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!proc_.waitForStarted(5000)) return false;
+            for (int i = 0; i < 100 && proc_.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    display_ = QStringLiteral(":%1").arg(n);
+                    return true;
+                }
+                QThread::msleep(50);
+            }
+            stop();
+        }
+        return false;
+    }
+    void stop() {
+        if (proc_.state() == QProcess::NotRunning) return;
+        proc_.terminate();
+        if (!proc_.waitForFinished(5000)) {
+            proc_.kill();
+            proc_.waitForFinished(2000);
+        }
+    }
+    ~Xvfb() { stop(); }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess proc_;
+    QString display_;
+};
+
+}  // namespace mtest
