@@ -12,7 +12,7 @@
 #include <set>
 
 namespace mer {
-namespace {
+namespace full_scan_report_impl {
 
 const QString kBullet = QStringLiteral(u"\u2022 ");
 const QString kDot = QStringLiteral(u" \u00B7 ");
@@ -50,7 +50,9 @@ QString moduleStateText(const AppLocalizations& l, const obd::ModuleResult& m) {
     return refusalText(l, m.why);
 }
 
-}  // namespace
+}  // namespace full_scan_report_impl
+
+namespace fsr = full_scan_report_impl;
 
 QString adapterKind(const obd::AdapterInfo& a) {
     if (a.stn) return QStringLiteral("stn");
@@ -88,7 +90,7 @@ QString dtcStatusText(const AppLocalizations& l, const obd::ModuleDtc& dtc) {
     if (pending) words << l.obdStatusPending();
     if (earlier) words << l.oxDtcHistory();
     if (lamp) words << l.oxDtcLamp();
-    return words.join(kDot);
+    return words.join(fsr::kDot);
 }
 
 std::optional<QString> proCodeTitle(AppController& app, const QString& code, bool otherCar) {
@@ -142,18 +144,18 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
     out << fmtDateIn(lang, scan.at);
     if (scan.simulated) out << l.simBadge();
     out << l.oxUntried();
-    for (const obd::ClearedLine& line : scan.cleared) out << kBullet + clearedLineText(l, lang, line);
+    for (const obd::ClearedLine& line : scan.cleared) out << fsr::kBullet + clearedLineText(l, lang, line);
 
     if (scan.has(ProPart::codes)) {
-        heading(out, l.oxSecCodes());
-        out << lampLine(l, scan.lampOn);
+        fsr::heading(out, l.oxSecCodes());
+        out << fsr::lampLine(l, scan.lampOn);
         if (scan.codes.empty()) out << (scan.answered ? l.obdNoCodes() : l.obdSilent());
         bool anyPermanent = false;
         for (ObdCodeStatus status : {ObdCodeStatus::stored, ObdCodeStatus::pending, ObdCodeStatus::permanent}) {
             for (const obd::ObdCode& code : scan.of(status)) {
-                QString line = kBullet + code.code;
-                if (const auto t = titleOf(codeTitle, code.code)) line += QStringLiteral(": ") + *t;
-                line += QStringLiteral(" (") + statusWord(l, status) + QLatin1Char(')');
+                QString line = fsr::kBullet + code.code;
+                if (const auto t = fsr::titleOf(codeTitle, code.code)) line += QStringLiteral(": ") + *t;
+                line += QStringLiteral(" (") + fsr::statusWord(l, status) + QLatin1Char(')');
                 out << line;
                 if (status == ObdCodeStatus::permanent) anyPermanent = true;
             }
@@ -161,7 +163,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         if (anyPermanent) out << l.oxPermanentHelp();
         if (scan.voltage) out << l.obdVoltage(QString::number(*scan.voltage, 'f', 1));
         if (scan.freeze) {
-            heading(out, l.oxFreezeAll());
+            fsr::heading(out, l.oxFreezeAll());
             out << l.obdFreezeCause() + QLatin1Char(' ') + scan.freeze->code;
             for (const obd::PidValue& v : scan.freeze->v) out << pidLabel(l, v) + QStringLiteral(": ") + pidShown(l, v);
         }
@@ -169,7 +171,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
 
     if (scan.readiness && scan.readiness->said()) {
         const obd::ProReadiness& r = *scan.readiness;
-        heading(out, l.oxReadyTitle());
+        fsr::heading(out, l.oxReadyTitle());
         if (r.m.empty())
             out << l.oxReadyNotSaid();
         else if (r.waiting() > 0)
@@ -177,7 +179,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         else
             out << l.oxReadyAll();
         for (const obd::MonitorState& m : r.m)
-            out << kBullet + monitorLabel(l, m.k) + QStringLiteral(": ") + (m.r ? l.monReady() : l.monWaiting());
+            out << fsr::kBullet + monitorLabel(l, m.k) + QStringLiteral(": ") + (m.r ? l.monReady() : l.monWaiting());
         if (r.km) out << l.oxClearedKm(fmtNumberIn(lang, *r.km));
         if (r.min) out << l.oxClearedMin(fmtNumberIn(lang, *r.min));
         if (r.warm) out << l.oxWarmups(QString::number(*r.warm));
@@ -186,7 +188,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
     }
 
     if (scan.has(ProPart::tests)) {
-        heading(out, l.oxTestsTitle());
+        fsr::heading(out, l.oxTestsTitle());
         const int total = int(scan.tests.size());
         const int failed = scan.failedTests();
         if (scan.tests.empty())
@@ -198,14 +200,14 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         for (const obd::MonitorTest& t : scan.tests) {
             const QString value = testScaledText(t, QStringLiteral(" ")).value_or(testBytesText(t));
             out << (t.passed() ? QStringLiteral(u"\u2713") : QStringLiteral(u"\u2717")) + QLatin1Char(' ') +
-                       proMonitorName(l, t.m) + kDot + proTestName(l, t.t) + QStringLiteral(": ") + value;
+                       proMonitorName(l, t.m) + fsr::kDot + proTestName(l, t.t) + QStringLiteral(": ") + value;
         }
     }
 
     if (!scan.ecus.empty()) {
-        heading(out, l.oxInfoTitle());
+        fsr::heading(out, l.oxInfoTitle());
         for (const obd::EcuInfo& e : scan.ecus) {
-            out << (e.name ? e.e + kDot + *e.name : e.e);
+            out << (e.name ? e.e + fsr::kDot + *e.name : e.e);
             if (e.vin) out << l.oxVin() + QStringLiteral(": ") + *e.vin;
             if (!e.cal.isEmpty()) out << l.oxCalId() + QStringLiteral(": ") + e.cal.join(QStringLiteral(", "));
             if (!e.cvn.isEmpty()) out << l.oxCvn() + QStringLiteral(": ") + e.cvn.join(QStringLiteral(", "));
@@ -214,7 +216,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
 
     if (scan.modules) {
         const obd::ModulesScan& mods = *scan.modules;
-        heading(out, l.oxModsTitle());
+        fsr::heading(out, l.oxModsTitle());
         if (mods.oldBus) out << l.oxOldBus();
         if (mods.adapterIsTheLimit()) out << l.oxAdapterLimit();
         if (mods.noTable && !mods.oldBus) out << l.oxModsNoTable();
@@ -226,11 +228,11 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
                 continue;
             }
             out << proModuleName(l, m.addr.k) + QStringLiteral(" (") + m.addr.tx + QStringLiteral(u"\u2192") + m.addr.rx +
-                       QStringLiteral("): ") + moduleStateText(l, m);
+                       QStringLiteral("): ") + fsr::moduleStateText(l, m);
             for (const obd::ModuleDtc& d : m.codes) {
-                QString line = QStringLiteral("  ") + kBullet + d.c;
+                QString line = QStringLiteral("  ") + fsr::kBullet + d.c;
                 if (d.k) line += QLatin1Char('-') + *d.k;
-                if (const auto t = titleOf(codeTitle, d.c)) line += QStringLiteral(": ") + *t;
+                if (const auto t = fsr::titleOf(codeTitle, d.c)) line += QStringLiteral(": ") + *t;
                 line += QStringLiteral(" (") + dtcStatusText(l, d) + QLatin1Char(')');
                 out << line;
             }
@@ -242,13 +244,13 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
 
     out << QString();
     QString adapter = l.oxAdapterTitle() + QStringLiteral(": ") + scan.adapter.name;
-    if (scan.adapter.stn) adapter += kDot + *scan.adapter.stn;
-    if (scan.protocol) adapter += kDot + *scan.protocol;
+    if (scan.adapter.stn) adapter += fsr::kDot + *scan.adapter.stn;
+    if (scan.protocol) adapter += fsr::kDot + *scan.protocol;
     out << adapter;
     if (scan.cut) out << l.oxAdapterCut();
     out << l.scanReportFooter();
     if (raw) {
-        heading(out, l.oxRawTitle());
+        fsr::heading(out, l.oxRawTitle());
         for (const obd::ProRaw& r : scan.log) out << r.toString();
     }
     return out.join(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "lib/ui/pro/full_scan_view.h"
 
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look_roles.h"
@@ -13,7 +14,7 @@
 #include <QStringList>
 
 namespace mer {
-namespace {
+namespace full_scan_view_impl {
 
 using obd::FullScan;
 
@@ -64,24 +65,9 @@ tk::WidgetPtr cardTitle(char32_t icon, const QString& title, tk::WidgetPtr trail
     return CardTitle({.icon = merIcon(icon), .title = title, .trailing = std::move(trailing)});
 }
 
-struct CodeLookupPageArgs {
-    QString code;
-    bool otherCar = false;
-};
-// The code lookup page filled in with one code.
-class CodeLookupPage : public tk::StatelessWidget {
-public:
-    explicit CodeLookupPage(CodeLookupPageArgs a) : tk::StatelessWidget(tk::Key{}), args(std::move(a)) {}
-    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(L10nX::l(ctx).codeTitle())}),
-                             .body = tk::Center(CodeLabel(args.code))});
-    }
-    CodeLookupPageArgs args;
-};
-
 rt::Task<void> openCode(tk::ContextRef ref, QString code, bool otherCar) {
     if (!ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(CodeLookupPage({.code = code, .otherCar = otherCar})));
+    auto page = tk::Navigator::push(*ref, tk::pageRoute(CodePage({.code = code, .otherCar = otherCar})));
     co_await std::move(page);
 }
 
@@ -499,33 +485,35 @@ private:
 
 std::unique_ptr<tk::StateBase> RawCard::createState() const { return std::make_unique<RawCardState>(); }
 
-}  // namespace
+}  // namespace full_scan_view_impl
+
+namespace fsv = full_scan_view_impl;
 
 tk::WidgetPtr FullScanView::build(tk::BuildContext& ctx) const {
-    const FullScan& scan = args.scan;
+    const obd::FullScan& scan = args.scan;
     std::vector<tk::WidgetPtr> children;
-    if (scan.simulated) children.push_back(simulatedRow(ctx));
-    for (const obd::ClearedLine& line : scan.cleared) children.push_back(clearedCard(ctx, line));
-    children.push_back(adapterCard(ctx, scan));
-    if (scan.has(obd::ProPart::codes)) children.push_back(engineCodesCard(ctx, scan, args.otherCar));
-    if (scan.freeze) children.push_back(freezeCard(ctx, *scan.freeze));
-    if (scan.readiness) children.push_back(readinessCard(ctx, *scan.readiness));
-    if (scan.has(obd::ProPart::tests)) children.push_back(TestsCard({.tests = scan.tests, .can = scan.can}));
-    if (scan.has(obd::ProPart::info) || !scan.ecus.empty()) children.push_back(infoCard(ctx, scan));
+    if (scan.simulated) children.push_back(fsv::simulatedRow(ctx));
+    for (const obd::ClearedLine& line : scan.cleared) children.push_back(fsv::clearedCard(ctx, line));
+    children.push_back(fsv::adapterCard(ctx, scan));
+    if (scan.has(obd::ProPart::codes)) children.push_back(fsv::engineCodesCard(ctx, scan, args.otherCar));
+    if (scan.freeze) children.push_back(fsv::freezeCard(ctx, *scan.freeze));
+    if (scan.readiness) children.push_back(fsv::readinessCard(ctx, *scan.readiness));
+    if (scan.has(obd::ProPart::tests)) children.push_back(fsv::TestsCard({.tests = scan.tests, .can = scan.can}));
+    if (scan.has(obd::ProPart::info) || !scan.ecus.empty()) children.push_back(fsv::infoCard(ctx, scan));
     if (scan.modules) {
-        children.push_back(modulesSummary(ctx, *scan.modules));
-        for (obd::ModuleResult& m : scan.modules->answered()) children.push_back(ModuleCard({.module = std::move(m), .otherCar = args.otherCar}));
+        children.push_back(fsv::modulesSummary(ctx, *scan.modules));
+        for (obd::ModuleResult& m : scan.modules->answered()) children.push_back(fsv::ModuleCard({.module = std::move(m), .otherCar = args.otherCar}));
     }
-    children.push_back(RawCard({.log = scan.log}));
-    return column(std::move(children), 6);
+    children.push_back(fsv::RawCard({.log = scan.log}));
+    return fsv::column(std::move(children), 6);
 }
 
 tk::WidgetPtr ProUntriedNote::build(tk::BuildContext& ctx) const {
-    const Styles s = Styles::of(ctx);
+    const fsv::Styles s = fsv::Styles::of(ctx);
     return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                     .spacing = 8,
                     .children = {tk::Icon(merIcon(0xE88F), {.size = 16, .color = s.muted}),
-                                 tk::Expanded(text(L10nX::l(ctx).oxUntried(), s.small))}});
+                                 tk::Expanded(fsv::text(L10nX::l(ctx).oxUntried(), s.small))}});
 }
 
 }  // namespace mer

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 namespace mer {
-namespace {
+namespace pro_words_impl {
 
 using Fixed = QString (AppLocalizations::*)() const;
 using One = QString (AppLocalizations::*)(const QString&) const;
@@ -163,16 +163,18 @@ const std::unordered_map<QString, Fixed>& testTable() {
     return table;
 }
 
-}  // namespace
+}  // namespace pro_words_impl
+
+namespace pw = pro_words_impl;
 
 QString pidLabel(const AppLocalizations& l, const obd::PidValue& value) {
-    const auto& table = labelTable();
+    const auto& table = pw::labelTable();
     const auto it = table.find(value.key);
     if (it == table.end()) return l.oxPRaw(obd::hex2(value.pid));
-    const LabelRow& row = it->second;
+    const pw::LabelRow& row = it->second;
     if (row.fixed) return (l.*row.fixed)();
-    if (row.one) return (l.*row.one)(arg(value.args, 0));
-    return (l.*row.two)(arg(value.args, 0), arg(value.args, 1));
+    if (row.one) return (l.*row.one)(pw::arg(value.args, 0));
+    return (l.*row.two)(pw::arg(value.args, 0), pw::arg(value.args, 1));
 }
 
 QString pidShown(const AppLocalizations& l, const obd::PidValue& value) {
@@ -181,20 +183,20 @@ QString pidShown(const AppLocalizations& l, const obd::PidValue& value) {
         return value.unit.isEmpty() ? figure : figure + QLatin1Char(' ') + value.unit;
     }
     if (!value.text) return value.figure();
-    const auto& words = wordTable();
+    const auto& words = pw::wordTable();
     const auto it = words.find(*value.text);
     if (it != words.end()) return (l.*(it->second))();
     return *value.text;
 }
 
 QString merModuleName(const AppLocalizations& l, const QString& key) {
-    const auto& table = odometerModuleTable();
+    const auto& table = pw::odometerModuleTable();
     const auto it = table.find(key);
     return it == table.end() ? key : (l.*(it->second))();
 }
 
 QString proModuleName(const AppLocalizations& l, const QString& key) {
-    const auto& table = moduleTable();
+    const auto& table = pw::moduleTable();
     const auto it = table.find(key);
     return it == table.end() ? merModuleName(l, key) : (l.*(it->second))();
 }
@@ -230,7 +232,7 @@ QString refusalText(const AppLocalizations& l, std::optional<int> code) {
 
 QString proTestName(const AppLocalizations& l, int id) {
     if (const auto key = obd::testName(id)) {
-        const auto& table = testTable();
+        const auto& table = pw::testTable();
         const auto it = table.find(*key);
         if (it != table.end()) return (l.*(it->second))();
     }
@@ -242,25 +244,25 @@ QString proMonitorName(const AppLocalizations& l, int id) {
     if (!named) return l.oxMUnknown(obd::hex2(id));
     const QString& key = named->first;
     const std::vector<int>& n = named->second;
-    if (key == u"o2") return l.oxMO2(arg(n, 0), arg(n, 1));
-    if (key == u"catalyst") return l.oxMCatalyst(arg(n, 0));
-    if (key == u"egr") return l.oxMEgr(arg(n, 0));
-    if (key == u"vvt") return l.oxMVvt(arg(n, 0));
+    if (key == u"o2") return l.oxMO2(pw::arg(n, 0), pw::arg(n, 1));
+    if (key == u"catalyst") return l.oxMCatalyst(pw::arg(n, 0));
+    if (key == u"egr") return l.oxMEgr(pw::arg(n, 0));
+    if (key == u"vvt") return l.oxMVvt(pw::arg(n, 0));
     if (key == u"evap_cap") return l.oxMEvapCap();
     if (key == u"evap_090") return l.oxMEvap(QStringLiteral(u"0.090\u2033"));
     if (key == u"evap_040") return l.oxMEvap(QStringLiteral(u"0.040\u2033"));
     if (key == u"evap_020") return l.oxMEvap(QStringLiteral(u"0.020\u2033"));
     if (key == u"purge") return l.oxMPurge();
-    if (key == u"o2_heater") return l.oxMO2Heater(arg(n, 0), arg(n, 1));
-    if (key == u"heated_catalyst") return l.oxMHeatedCatalyst(arg(n, 0));
-    if (key == u"secondary_air") return l.oxMSecondaryAir(arg(n, 0));
-    if (key == u"fuel") return l.oxMFuel(arg(n, 0));
-    if (key == u"boost") return l.oxMBoost(arg(n, 0));
-    if (key == u"nox_adsorber") return l.oxMNoxAdsorber(arg(n, 0));
-    if (key == u"nox_catalyst") return l.oxMNoxCatalyst(arg(n, 0));
+    if (key == u"o2_heater") return l.oxMO2Heater(pw::arg(n, 0), pw::arg(n, 1));
+    if (key == u"heated_catalyst") return l.oxMHeatedCatalyst(pw::arg(n, 0));
+    if (key == u"secondary_air") return l.oxMSecondaryAir(pw::arg(n, 0));
+    if (key == u"fuel") return l.oxMFuel(pw::arg(n, 0));
+    if (key == u"boost") return l.oxMBoost(pw::arg(n, 0));
+    if (key == u"nox_adsorber") return l.oxMNoxAdsorber(pw::arg(n, 0));
+    if (key == u"nox_catalyst") return l.oxMNoxCatalyst(pw::arg(n, 0));
     if (key == u"misfire") return l.oxMMisfire();
-    if (key == u"misfire_cyl") return l.oxMMisfireCyl(arg(n, 0));
-    if (key == u"pm_filter") return l.oxMPmFilter(arg(n, 0));
+    if (key == u"misfire_cyl") return l.oxMMisfireCyl(pw::arg(n, 0));
+    if (key == u"pm_filter") return l.oxMPmFilter(pw::arg(n, 0));
     return l.oxMUnknown(obd::hex2(id));
 }
 

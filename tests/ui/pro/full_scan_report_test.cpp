@@ -67,7 +67,7 @@ TEST(FullScanReport, GoldenTextOfEveryPart) {
         QStringLiteral(u"\u2014 The other computers \u2014"),
         QStringLiteral(u"Brakes (ABS) (7B0\u21927B8): Codes: 2"),
         QStringLiteral(u"  \u2022 C0035-1C: Wheel speed sensor, front left (Failing now \u00B7 Stored)"),
-        QStringLiteral(u"  \u2022 C0040 (Pending \u00B7 From before)"),
+        QStringLiteral(u"  \u2022 C0040 (Pending \u00B7 ") + l.oxDtcHistory() + QLatin1Char(')'),
         QStringLiteral("  ") + l.oxModForeign(),
         QStringLiteral(u"Airbags (SRS) (715\u219277F): ") + l.oxWhyLocked(),
         QStringLiteral(u"Gearbox (7E1\u21927E9): ") + l.oxModCut(),
@@ -159,14 +159,14 @@ TEST(FullScanReport, DtcStatusWords) {
     const Case cases[] = {
         {0x00, false, QString()},
         {0x01, false, QStringLiteral("Failing now")},
-        {0x08, false, QStringLiteral(u"Stored \u00B7 From before")},
+        {0x08, false, QStringLiteral(u"Stored \u00B7 ") + l.oxDtcHistory()},
         {0x09, false, QStringLiteral(u"Failing now \u00B7 Stored")},
         {0x04, false, QStringLiteral("Pending")},
-        {0x0C, false, QStringLiteral(u"Stored \u00B7 From before")},
+        {0x0C, false, QStringLiteral(u"Stored \u00B7 ") + l.oxDtcHistory()},
         {0x20, false, QStringLiteral("From before")},
         {0x89, false, QStringLiteral(u"Failing now \u00B7 Stored \u00B7 Lamp asked for")},
         {0x60, true, QStringLiteral(u"Failing now \u00B7 Stored")},
-        {0x20, true, QStringLiteral(u"Stored \u00B7 From before")},
+        {0x20, true, QStringLiteral(u"Stored \u00B7 ") + l.oxDtcHistory()},
         {0x40, true, QStringLiteral("Pending")},
         {0x80, true, QStringLiteral("Lamp asked for")},
         {0x00, true, QString()},
@@ -224,13 +224,13 @@ TEST(FullScanJobBody, EngineModulesDataAndNote) {
     EXPECT_EQ(engine["name"], "Engine codes");
     EXPECT_EQ(engine["key"], "engine");
     EXPECT_EQ(engine["state"], "faults");
-    EXPECT_EQ(engine["codes"], rt::Json::parse(R"([{"code":"P0301","status":"current"},{"code":"P0420","status":"permanent"}])"));
+    EXPECT_EQ(engine["codes"], rt::Json::parse(R"j([{"code":"P0301","status":"current"},{"code":"P0420","status":"permanent"}])j"));
 
     const rt::Json* brakes = moduleNamed(b, "Brakes (ABS)");
     ASSERT_NE(brakes, nullptr);
     EXPECT_EQ((*brakes)["key"], "abs");
     EXPECT_EQ((*brakes)["codes"],
-              rt::Json::parse(R"([{"code":"C0035","suffix":"1C","status":"current"},{"code":"C0040","status":"pending"}])"));
+              rt::Json::parse(R"j([{"code":"C0035","suffix":"1C","status":"current"},{"code":"C0040","status":"pending"}])j"));
     const rt::Json* gearbox = moduleNamed(b, "Gearbox");
     ASSERT_NE(gearbox, nullptr);
     EXPECT_EQ((*gearbox)["state"], "not_scanned");
@@ -246,10 +246,10 @@ TEST(FullScanJobBody, EngineModulesDataAndNote) {
     // Freeze values (bare figure, unit apart), then the counters since clearing.
     const rt::Json& data = b["data"];
     ASSERT_EQ(data.size(), 6u);
-    EXPECT_EQ(data[0], rt::Json::parse(R"({"kind":"freeze","module":"Engine codes","name":"Engine speed (rpm)","value":"812","unit":"rpm"})"));
+    EXPECT_EQ(data[0], rt::Json::parse(R"j({"kind":"freeze","module":"Engine codes","name":"Engine speed (rpm)","value":"812","unit":"rpm"})j"));
     EXPECT_EQ(data[2]["value"], "41 9A 00");
     EXPECT_FALSE(data[2].contains("unit"));
-    EXPECT_EQ(data[3], rt::Json::parse(R"({"kind":"live","module":"Engine codes","name":"Distance since the codes were cleared","value":"42","unit":"km"})"));
+    EXPECT_EQ(data[3], rt::Json::parse(R"j({"kind":"live","module":"Engine codes","name":"Distance since the codes were cleared","value":"42","unit":"km"})j"));
     EXPECT_EQ(data[4]["unit"], "min");
     EXPECT_EQ(data[5]["name"], rt::toUtf8(l.oxPWarmups()));
     EXPECT_FALSE(data[5].contains("unit"));

@@ -5,6 +5,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/format.h"
 #include "runtime/time.h"
+#include "tests/support/qt_printers.h"
 #include "toolkit/testing/tester.h"
 
 #include <memory>
