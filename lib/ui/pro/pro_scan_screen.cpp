@@ -103,7 +103,7 @@ bool ownCar(const AppController& app, const std::optional<PlaceJob>& job) {
 }
 
 // The make handed to the module search.
-std::optional<QString> makeFor(const AppController& app, const std::optional<PlaceJob>& job,
+std::optional<QString> makeFor(AppController& app, const std::optional<PlaceJob>& job,
                                const std::optional<QString>& given) {
     if (given) return given;
     if (!ownCar(app, job)) return std::nullopt;
