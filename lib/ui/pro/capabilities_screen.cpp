@@ -19,12 +19,12 @@
 
 namespace mer {
 
-namespace {
+namespace caps_impl {
 
-constexpr char32_t kGlyphWorks = 0xE182;
-constexpr char32_t kGlyphNeedsLink = 0xE2E2;
-constexpr char32_t kGlyphNotAvailable = 0xE3DE;
-constexpr char32_t kGlyphNotVerified = 0xE3E8;
+constexpr char32_t kCapsGlyphWorks = 0xE182;
+constexpr char32_t kCapsGlyphNeedsLink = 0xE2E2;
+constexpr char32_t kCapsGlyphNotAvailable = 0xE3DE;
+constexpr char32_t kCapsGlyphNotVerified = 0xE3E8;
 
 struct ChipLook {
     QString text;
@@ -33,16 +33,16 @@ struct ChipLook {
 };
 
 ChipLook capabilityChip(const AppLocalizations& l, const QString& status) {
-    if (status == u"available") return {l.capStatusAvailable(), kGlyphWorks, true};
-    if (status == u"requires_link") return {l.capStatusRequiresLink(), kGlyphNeedsLink, false};
-    if (status == u"unavailable") return {l.capStatusUnavailable(), kGlyphNotAvailable, false};
-    return {l.capStatusUnverified(), kGlyphNotVerified, false};
+    if (status == u"available") return {l.capStatusAvailable(), kCapsGlyphWorks, true};
+    if (status == u"requires_link") return {l.capStatusRequiresLink(), kCapsGlyphNeedsLink, false};
+    if (status == u"unavailable") return {l.capStatusUnavailable(), kCapsGlyphNotAvailable, false};
+    return {l.capStatusUnverified(), kCapsGlyphNotVerified, false};
 }
 
 ChipLook screenChip(const AppLocalizations& l, const QString& status) {
-    if (status == u"verified") return {l.screenStatusVerified(), kGlyphWorks, true};
-    if (status == u"not_available") return {l.capStatusUnavailable(), kGlyphNotAvailable, false};
-    return {l.capStatusUnverified(), kGlyphNotVerified, false};
+    if (status == u"verified") return {l.screenStatusVerified(), kCapsGlyphWorks, true};
+    if (status == u"not_available") return {l.capStatusUnavailable(), kCapsGlyphNotAvailable, false};
+    return {l.capStatusUnverified(), kCapsGlyphNotVerified, false};
 }
 
 // The text of a way to the car screen; an unknown type as it stands.
@@ -55,7 +55,7 @@ std::optional<QString> screenTypeText(const AppLocalizations& l, const QString& 
 
 bool rightToLeftLanguage(const QString& code) { return code == u"ar" || code == u"ckb"; }
 
-tk::WidgetPtr column(std::vector<tk::WidgetPtr> children) {
+tk::WidgetPtr capsColumn(std::vector<tk::WidgetPtr> children) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                        .mainAxisSize = tk::MainAxisSize::min,
                        .spacing = 6,
@@ -124,7 +124,7 @@ public:
                                     .child = tk::Text(l.screenAccessTitle(), {.style = theme.textTheme.titleMedium,
                                                                                .key = "caps-screen-title"})}));
         if (!variant || variant->screenAccess.empty()) {
-            list.push_back(SectionCard({.child = column({tk::Text(l.screenInstallUnverified()), tk::Text(l.screenUsePhone())}),
+            list.push_back(SectionCard({.child = capsColumn({tk::Text(l.screenInstallUnverified()), tk::Text(l.screenUsePhone())}),
                                         .key = "screen-none"}));
         } else {
             for (const ScreenAccess& s : variant->screenAccess) list.push_back(screenCard(ctx, s, lang));
@@ -150,7 +150,7 @@ private:
         rows.push_back(verifiedLine(l, lang, c.verifiedAt, small));
         if (c.source && c.source->title) rows.push_back(tk::Text(l.sourceLabel(autoIsolate(*c.source->title)), {.style = small}));
         if (c.source && c.source->url) rows.push_back(LtrText(*c.source->url, {.style = small}));
-        return SectionCard({.child = column(std::move(rows)), .key = QStringLiteral("cap-") + c.key});
+        return SectionCard({.child = capsColumn(std::move(rows)), .key = QStringLiteral("cap-") + c.key});
     }
 
     tk::WidgetPtr screenCard(tk::BuildContext& ctx, const ScreenAccess& s, const QString& lang) {
@@ -167,12 +167,12 @@ private:
         }
         if (const auto note = s.note.resolve(lang)) rows.push_back(localized(note->second, note->first, theme.textTheme.bodyMedium));
         rows.push_back(verifiedLine(l, lang, s.verifiedAt, small));
-        return SectionCard({.child = column(std::move(rows)), .key = QStringLiteral("screen-") + s.type});
+        return SectionCard({.child = capsColumn(std::move(rows)), .key = QStringLiteral("screen-") + s.type});
     }
 };
 
-}  // namespace
+}  // namespace caps_impl
 
-std::unique_ptr<tk::StateBase> CapabilitiesScreen::createState() const { return std::make_unique<CapabilitiesState>(); }
+std::unique_ptr<tk::StateBase> CapabilitiesScreen::createState() const { return std::make_unique<caps_impl::CapabilitiesState>(); }
 
 }  // namespace mer

@@ -16,9 +16,9 @@
 
 namespace mer {
 
-namespace {
+namespace job_pick_impl {
 
-constexpr char32_t kIconChevron = 0xE5CC;
+constexpr char32_t kPickIconChevron = 0xE5CC;
 
 class ProJobPickState : public Loads<ProJobPickScreen> {
 public:
@@ -61,7 +61,7 @@ private:
                                                                                 tk::Text(ltrIsolate(job.no) + QStringLiteral(" · ") +
                                                                                              jobStatus(l, job.status),
                                                                                          {.style = theme.textTheme.bodySmall})}})}),
-                                                tk::Icon(merIcon(kIconChevron), {.size = 20})}}),
+                                                tk::Icon(merIcon(kPickIconChevron), {.size = 20})}}),
                  .onTap = [this, job] { pick(job); },
                  .key = QStringLiteral("pro-pick-") + QString::number(job.id)}));
         }
@@ -80,8 +80,8 @@ private:
     std::optional<std::vector<PlaceJob>> jobs_;
 };
 
-}  // namespace
+}  // namespace job_pick_impl
 
-std::unique_ptr<tk::StateBase> ProJobPickScreen::createState() const { return std::make_unique<ProJobPickState>(); }
+std::unique_ptr<tk::StateBase> ProJobPickScreen::createState() const { return std::make_unique<job_pick_impl::ProJobPickState>(); }
 
 }  // namespace mer

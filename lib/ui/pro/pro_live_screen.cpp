@@ -36,18 +36,18 @@
 
 namespace mer {
 
-namespace {
+namespace pro_live_impl {
 
 using obd::PidValue;
 using obd::RecInfo;
 
-constexpr char32_t kIconStar = 0xE838;
-constexpr char32_t kIconStarOutline = 0xE83A;
-constexpr char32_t kIconRecord = 0xE061;
-constexpr char32_t kIconStop = 0xE047;
-constexpr char32_t kIconShare = 0xE80D;
-constexpr char32_t kIconDelete = 0xE872;
-constexpr char32_t kIconSearch = 0xE8B6;
+constexpr char32_t kLiveIconStar = 0xE838;
+constexpr char32_t kLiveIconStarOutline = 0xE83A;
+constexpr char32_t kLiveIconRecord = 0xE061;
+constexpr char32_t kLiveIconStop = 0xE047;
+constexpr char32_t kLiveIconShare = 0xE80D;
+constexpr char32_t kLiveIconDelete = 0xE872;
+constexpr char32_t kLiveIconSearch = 0xE8B6;
 
 const QString kFavKey = QStringLiteral("vaduze.fav");
 constexpr int kFastWhenNoneStarred = 6;
@@ -68,18 +68,19 @@ QString clockText(qint64 seconds) {
 
 QString withDigits(double number, int digits) { return QString::number(number, 'f', std::clamp(digits, 0, PidValue::kMaxDigits)); }
 
-tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
+tk::WidgetPtr liveColumn(std::vector<tk::WidgetPtr> children, double spacing = 6) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                        .mainAxisSize = tk::MainAxisSize::min,
                        .spacing = spacing,
                        .children = std::move(children)});
 }
 
-}  // namespace
+}  // namespace pro_live_impl
 
 // The supported PIDs as the screen polls them: the bit maps and bit fields
 // left out, the priority list first, then the rest in ascending order.
 std::vector<int> liveOrder(const std::set<int>& supported) {
+    using namespace pro_live_impl;
     std::vector<int> out;
     for (int pid : kPriority)
         if (supported.contains(pid) && !obd::pidIsPlumbing(pid)) out.push_back(pid);
@@ -91,6 +92,7 @@ std::vector<int> liveOrder(const std::set<int>& supported) {
 // The PIDs read in every cycle: those of the starred ids that the car
 // offers, in starring order, each once; else the first six offered.
 std::vector<int> fastPids(const QStringList& starred, const std::vector<int>& supported) {
+    using namespace pro_live_impl;
     std::vector<int> out;
     for (const QString& id : starred) {
         const int pid = pidOf(id);
@@ -130,7 +132,7 @@ void SparkPainter::paint(tk::Canvas& canvas, tk::Size size) const {
 
 bool SparkPainter::shouldRepaint(const tk::CustomPainter&) const { return true; }
 
-namespace {
+namespace pro_live_impl {
 
 // ------------------------------------------------------------ value row
 
@@ -163,14 +165,14 @@ public:
             texts.push_back(tk::Text(l.oxLiveMinMax(ltrIsolate(withDigits(*args.track.lowest, v.digits)),
                                                     ltrIsolate(withDigits(*args.track.highest, v.digits))),
                                      {.style = theme.textTheme.bodySmall}));
-        std::vector<tk::WidgetPtr> row{tk::Expanded({.child = column(std::move(texts), 2)})};
+        std::vector<tk::WidgetPtr> row{tk::Expanded({.child = liveColumn(std::move(texts), 2)})};
         if (args.graph && args.track.samples.size() >= 2) {
             auto painter = std::make_shared<SparkPainter>();
             painter->samples = args.track.samples;
             painter->colour = theme.colorScheme.primary;
             row.push_back(tk::CustomPaint({.painter = painter, .width = 84, .height = 36, .key = "prolive-spark"}));
         }
-        row.push_back(tk::IconButton({.icon = tk::Icon(args.starred ? merIconFill(kIconStar) : merIcon(kIconStarOutline),
+        row.push_back(tk::IconButton({.icon = tk::Icon(args.starred ? merIconFill(kLiveIconStar) : merIcon(kLiveIconStarOutline),
                                                        {.color = args.starred ? std::optional<tk::Color>(theme.colorScheme.primary)
                                                                               : std::nullopt}),
                                       .onPressed = args.onStar,
@@ -221,14 +223,14 @@ public:
         } else if (!supported_) {
             list.push_back(tk::Padding(
                 {.padding = tk::EdgeInsets::symmetric(24, 8),
-                 .child = column({tk::Center(tk::CircularProgressIndicator()),
+                 .child = liveColumn({tk::Center(tk::CircularProgressIndicator()),
                                   tk::Text(session_ ? l.oxLiveFinding() : l.obdStepVehicle(),
                                            {.textAlign = tk::TextAlign::center, .key = "prolive-connecting"})},
                                  12)}));
         } else {
             list.push_back(recordCard(ctx));
             list.push_back(tk::TextField({.controller = filter_,
-                                          .decoration = {.labelText = l.oxLiveSearch(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                                          .decoration = {.labelText = l.oxLiveSearch(), .prefixIcon = tk::Icon(merIcon(kLiveIconSearch))},
                                           .onChanged = [this](const QString&) { setState([] {}); },
                                           .key = "prolive-search"}));
             if (starred_.isEmpty())
@@ -276,7 +278,7 @@ private:
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = values_.empty() ? tk::VoidCallback()
                                                                                               : tk::VoidCallback([this] { startRec(); }),
-                                                                 .icon = tk::Icon(merIcon(kIconRecord), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(kLiveIconRecord), {.size = 18}),
                                                                  .child = tk::Text(l.oxRecStart()),
                                                                  .key = "prolive-rec-start"})}));
         } else {
@@ -285,7 +287,7 @@ private:
                                     {.style = theme.textTheme.titleSmall, .key = "prolive-rec-running"}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { stopRec(); },
-                                                                 .icon = tk::Icon(merIcon(kIconStop), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(kLiveIconStop), {.size = 18}),
                                                                  .child = tk::Text(l.oxRecStop()),
                                                                  .key = "prolive-rec-stop"})}));
         }
@@ -296,11 +298,11 @@ private:
             rows.push_back(tk::Text(l.oxRecKept(ltrIsolate(kept.file)), {.key = "prolive-rec-kept"}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::OutlinedButton({.onPressed = [this, kept] { share(kept); },
-                                                                   .icon = tk::Icon(merIcon(kIconShare), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(kLiveIconShare), {.size = 18}),
                                                                    .child = tk::Text(l.oxRecShare()),
                                                                    .key = "prolive-rec-share"})}));
         }
-        return SectionCard({.child = column(std::move(rows), 8), .key = "prolive-rec"});
+        return SectionCard({.child = liveColumn(std::move(rows), 8), .key = "prolive-rec"});
     }
 
     tk::WidgetPtr keptCard(tk::BuildContext& ctx, const RecInfo& r) {
@@ -310,16 +312,16 @@ private:
         return SectionCard(
             {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                                .spacing = 4,
-                               .children = {tk::Expanded({.child = column({tk::Text(fmtDateTime(ctx, r.at), {.style = theme.textTheme.titleSmall}),
+                               .children = {tk::Expanded({.child = liveColumn({tk::Text(fmtDateTime(ctx, r.at), {.style = theme.textTheme.titleSmall}),
                                                                            tk::Text(l.oxRecRow(clockText(r.s), fmtNumber(ctx, qint64(r.rows)),
                                                                                                fmtNumber(ctx, qint64(r.cols))),
                                                                                     {.style = theme.textTheme.bodySmall})},
                                                                           2)}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(kIconShare)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(kLiveIconShare)),
                                                             .onPressed = [this, r] { share(r); },
                                                             .tooltip = l.oxRecShare(),
                                                             .key = QStringLiteral("prolive-kept-share-") + slot}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(kLiveIconDelete)),
                                                             .onPressed = [this, r] { remove(r); },
                                                             .tooltip = l.delete_(),
                                                             .key = QStringLiteral("prolive-kept-del-") + slot})}}),
@@ -552,8 +554,8 @@ private:
     std::vector<RecInfo> recs_;
 };
 
-}  // namespace
+}  // namespace pro_live_impl
 
-std::unique_ptr<tk::StateBase> ProLiveScreen::createState() const { return std::make_unique<ProLiveState>(); }
+std::unique_ptr<tk::StateBase> ProLiveScreen::createState() const { return std::make_unique<pro_live_impl::ProLiveState>(); }
 
 }  // namespace mer

@@ -50,7 +50,7 @@ QString proKindSubtitle(const AppLocalizations& l, ProKind kind) {
     return l.oxFullSub();
 }
 
-namespace {
+namespace pro_scan_impl {
 
 using obd::ClearPermit;
 using obd::ClearResult;
@@ -58,9 +58,9 @@ using obd::FullScan;
 using obd::ProPart;
 using obd::ProStep;
 
-constexpr char32_t kIconPlay = 0xE037;
-constexpr char32_t kIconShare = 0xE80D;
-constexpr char32_t kIconClear = 0xE872;
+constexpr char32_t kScanIconPlay = 0xE037;
+constexpr char32_t kScanIconShare = 0xE80D;
+constexpr char32_t kScanIconClear = 0xE872;
 
 std::set<ProPart> partsOf(ProKind kind) {
     switch (kind) {
@@ -123,7 +123,7 @@ QString statusWord(const AppLocalizations& l, obd::ObdCodeStatus status) {
     return l.obdStatusStored();
 }
 
-tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
+tk::WidgetPtr scanColumn(std::vector<tk::WidgetPtr> children, double spacing = 6) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                        .mainAxisSize = tk::MainAxisSize::min,
                        .spacing = spacing,
@@ -156,7 +156,7 @@ public:
         return tk::AlertDialog(
             {.title = tk::Text(l.oxClearTitle()),
              .content = tk::SingleChildScrollView(
-                 {.child = column({tk::Text(l.oxClearLose()), tk::Text(l.oxClearKeep()),
+                 {.child = scanColumn({tk::Text(l.oxClearLose()), tk::Text(l.oxClearKeep()),
                                    tk::Text(l.oxClearSaved(ltrIsolate(permit.no()), autoIsolate(permit.place())),
                                             {.style = theme.textTheme.bodySmall}),
                                    agree},
@@ -178,7 +178,7 @@ private:
     bool agreed_ = false;
 };
 
-std::unique_ptr<tk::StateBase> ClearDialog::createState() const { return std::make_unique<ClearDialogState>(); }
+std::unique_ptr<tk::StateBase> ClearDialog::createState() const { return std::make_unique<pro_scan_impl::ClearDialogState>(); }
 
 // ------------------------------------------------------------ clear outcome
 
@@ -211,7 +211,7 @@ public:
             }
             if (permanent) rows.push_back(tk::Text(l.oxPermanentHelp(), {.style = theme.textTheme.bodySmall}));
         }
-        return SectionCard({.child = column(std::move(rows))});
+        return SectionCard({.child = scanColumn(std::move(rows))});
     }
     ClearResult result;
 };
@@ -247,7 +247,7 @@ public:
             {.alignment = tk::Alignment::centerStart(),
              .child = tk::FilledButton({.onPressed = idle ? tk::VoidCallback([this] { startRun(); }) : tk::VoidCallback(),
                                         .icon = running_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 16}))
-                                                         : tk::WidgetPtr(tk::Icon(merIcon(kIconPlay), {.size = 18})),
+                                                         : tk::WidgetPtr(tk::Icon(merIcon(kScanIconPlay), {.size = 18})),
                                         .child = tk::Text(running_ ? l.obdReading() : scan_ ? l.oxAgain() : l.oxStart()),
                                         .key = "pro-start"})}));
         // Progress.
@@ -261,11 +261,11 @@ public:
             list.push_back(tk::Wrap({.spacing = 8,
                                      .runSpacing = 8,
                                      .children = {tk::OutlinedButton({.onPressed = [this] { share(false); },
-                                                                      .icon = tk::Icon(merIcon(kIconShare), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(kScanIconShare), {.size = 18}),
                                                                       .child = tk::Text(l.scanShare()),
                                                                       .key = "pro-share"}),
                                                   tk::OutlinedButton({.onPressed = [this] { share(true); },
-                                                                      .icon = tk::Icon(merIcon(kIconShare), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(kScanIconShare), {.size = 18}),
                                                                       .child = tk::Text(l.oxRawShare()),
                                                                       .key = "pro-share-raw"})}}));
             if (permitFor(app, args.job) && scan_->has(ProPart::codes)) {
@@ -277,7 +277,7 @@ public:
                           .icon = clearing_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.color = theme.colorScheme.onError,
                                                                                             .strokeWidth = 2,
                                                                                             .size = 16}))
-                                            : tk::WidgetPtr(tk::Icon(merIcon(kIconClear), {.size = 18})),
+                                            : tk::WidgetPtr(tk::Icon(merIcon(kScanIconClear), {.size = 18})),
                           .child = tk::Text(l.oxClearButton()),
                           .style = {.backgroundColor = error, .foregroundColor = theme.colorScheme.onError,
                                     .iconColor = theme.colorScheme.onError},
@@ -309,7 +309,7 @@ private:
                                                                .child = tk::Text(l.oxCardSend()),
                                                                .key = "pro-card-send"})}));
         }
-        return SectionCard({.child = column(std::move(rows)), .key = "pro-job"});
+        return SectionCard({.child = scanColumn(std::move(rows)), .key = "pro-job"});
     }
 
     QString stepText(const AppLocalizations& l) const {
@@ -554,8 +554,8 @@ private:
     std::optional<ClearResult> clearResult_;
 };
 
-}  // namespace
+}  // namespace pro_scan_impl
 
-std::unique_ptr<tk::StateBase> ProScanScreen::createState() const { return std::make_unique<ProScanState>(); }
+std::unique_ptr<tk::StateBase> ProScanScreen::createState() const { return std::make_unique<pro_scan_impl::ProScanState>(); }
 
 }  // namespace mer

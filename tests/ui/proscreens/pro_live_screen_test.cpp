@@ -81,6 +81,7 @@ public:
 };
 
 TEST_F(ProLiveTest, TheFirstSixAreReadInEveryCycleAndTheOthersInTurn) {
+    links.adapter.setDelay(rt::milliseconds(1));
     open();
     EXPECT_TRUE(shows(QStringLiteral("prolive-connecting")));
     untilPolling(kValues);
