@@ -21,10 +21,12 @@ namespace mer {
 
 namespace caps_impl {
 
+// The state glyphs: a check mark, a link, a barred circle and a question
+// mark (drawn from the bundled icon font).
 constexpr char32_t kCapsGlyphWorks = 0xE182;
-constexpr char32_t kCapsGlyphNeedsLink = 0xE2E2;
-constexpr char32_t kCapsGlyphNotAvailable = 0xE3DE;
-constexpr char32_t kCapsGlyphNotVerified = 0xE3E8;
+constexpr char32_t kCapsGlyphNeedsLink = 0xE157;
+constexpr char32_t kCapsGlyphNotAvailable = 0xE14B;
+constexpr char32_t kCapsGlyphNotVerified = 0xE8FD;
 
 struct ChipLook {
     QString text;

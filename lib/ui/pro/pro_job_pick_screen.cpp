@@ -8,6 +8,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
+#include "toolkit/scopes.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
@@ -18,7 +19,8 @@ namespace mer {
 
 namespace job_pick_impl {
 
-constexpr char32_t kPickIconChevron = 0xE5CC;
+constexpr char32_t kPickIconChevron = 0xE5CC;      // towards the end, left to right
+constexpr char32_t kPickIconChevronRtl = 0xE5CB;  // towards the end, right to left
 
 class ProJobPickState : public Loads<ProJobPickScreen> {
 public:
@@ -48,6 +50,7 @@ private:
         std::vector<tk::WidgetPtr> list{tk::Padding(
             {.padding = tk::EdgeInsets::symmetric(4, 8), .child = tk::Text(l.oxJobPick(), {.style = theme.textTheme.titleLarge})})};
         if (jobs_->empty()) list.push_back(SectionCard({.child = tk::Text(l.oxJobNone()), .key = "pro-job-none"}));
+        const char32_t chevron = tk::Directionality::of(ctx) == tk::TextDirection::rtl ? kPickIconChevronRtl : kPickIconChevron;
         for (const PlaceJob& job : *jobs_) {
             const QString name = job.car ? *job.car : job.no;
             list.push_back(SectionCard(
@@ -61,7 +64,7 @@ private:
                                                                                 tk::Text(ltrIsolate(job.no) + QStringLiteral(" · ") +
                                                                                              jobStatus(l, job.status),
                                                                                          {.style = theme.textTheme.bodySmall})}})}),
-                                                tk::Icon(merIcon(kPickIconChevron), {.size = 20})}}),
+                                                tk::Icon(merIcon(chevron), {.size = 20})}}),
                  .onTap = [this, job] { pick(job); },
                  .key = QStringLiteral("pro-pick-") + QString::number(job.id)}));
         }

@@ -162,9 +162,9 @@ public:
                                   leftToRight ? tk::WidgetPtr(LtrText(shown, {.style = figures}))
                                               : tk::WidgetPtr(tk::Text(shown, {.style = figures}))}})};
         if (args.track.lowest && args.track.highest)
-            texts.push_back(tk::Text(l.oxLiveMinMax(ltrIsolate(withDigits(*args.track.lowest, v.digits)),
-                                                    ltrIsolate(withDigits(*args.track.highest, v.digits))),
-                                     {.style = theme.textTheme.bodySmall}));
+            texts.push_back(tk::Text(l.oxLiveMinMax(/*highest=*/ltrIsolate(withDigits(*args.track.highest, v.digits)),
+                                                    /*lowest=*/ltrIsolate(withDigits(*args.track.lowest, v.digits))),
+                                     {.style = theme.textTheme.bodySmall, .key = "prolive-minmax"}));
         std::vector<tk::WidgetPtr> row{tk::Expanded({.child = liveColumn(std::move(texts), 2)})};
         if (args.graph && args.track.samples.size() >= 2) {
             auto painter = std::make_shared<SparkPainter>();
@@ -282,8 +282,8 @@ private:
                                                                  .child = tk::Text(l.oxRecStart()),
                                                                  .key = "prolive-rec-start"})}));
         } else {
-            rows.push_back(tk::Text(l.oxRecRunning(clockText(recording_->length().count() / 1000000),
-                                                   fmtNumber(ctx, qint64(recording_->rows().size()))),
+            rows.push_back(tk::Text(l.oxRecRunning(/*lines=*/fmtNumber(ctx, qint64(recording_->rows().size())),
+                                                   /*elapsed=*/clockText(recording_->length().count() / 1000000)),
                                     {.style = theme.textTheme.titleSmall, .key = "prolive-rec-running"}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { stopRec(); },
@@ -313,8 +313,8 @@ private:
             {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                                .spacing = 4,
                                .children = {tk::Expanded({.child = liveColumn({tk::Text(fmtDateTime(ctx, r.at), {.style = theme.textTheme.titleSmall}),
-                                                                           tk::Text(l.oxRecRow(clockText(r.s), fmtNumber(ctx, qint64(r.rows)),
-                                                                                               fmtNumber(ctx, qint64(r.cols))),
+                                                                           tk::Text(l.oxRecRow(/*values=*/fmtNumber(ctx, qint64(r.cols)), /*when=*/clockText(r.s),
+                                                                                               /*lines=*/fmtNumber(ctx, qint64(r.rows))),
                                                                                     {.style = theme.textTheme.bodySmall})},
                                                                           2)}),
                                             tk::IconButton({.icon = tk::Icon(merIcon(kLiveIconShare)),

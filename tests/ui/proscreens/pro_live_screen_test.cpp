@@ -155,13 +155,28 @@ TEST_F(ProLiveTest, ArabicIndicDigitsInTheFilterFindTheirPid) {
 TEST_F(ProLiveTest, ARecordingWritesTheFirstSixWhenNothingIsStarredAndIsSharedAsCsv) {
     open();
     untilPolling(kValues);
-    record(5);
+    // The range of a value that changed.
+    links.adapter.car().unit(QStringLiteral("engine")).pid(0x0C, {0x0C, 0x80});
+    t.pump(rt::milliseconds(150));
+    t.pump(rt::milliseconds(150));
+    EXPECT_EQ(t.text(find::descendant(find::byKey("prolive-0C"), find::byKey("prolive-minmax"))),
+              QStringLiteral("lowest %1 · highest %2").arg(mer::ltrIsolate(QStringLiteral("800")), mer::ltrIsolate(QStringLiteral("1726"))));
+    t.tap(find::byKey("prolive-rec-start"));
+    for (int i = 0; i < 12; ++i) t.pump(rt::milliseconds(150));
+    const QString running = t.text(find::byKey("prolive-rec-running"));
+    EXPECT_TRUE(running.startsWith(QStringLiteral("Recording: ") + mer::ltrIsolate(QStringLiteral("00:01")) + QStringLiteral(" · lines: ")))
+        << running.toStdString();
+    t.tap(find::byKey("prolive-rec-stop"));
+    for (int i = 0; i < 5; ++i) t.pump(rt::milliseconds(10));
     const auto recs = recordings();
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].cols, 6);
-    EXPECT_GE(recs[0].rows, 4);
+    EXPECT_GE(recs[0].rows, 8);
     EXPECT_TRUE(shows(QStringLiteral("prolive-rec-kept")));
     EXPECT_TRUE(shows(QStringLiteral("prolive-kept-") + QString::number(recs[0].slot)));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey(QStringLiteral("prolive-kept-") + QString::number(recs[0].slot)),
+                                          find::text(mer::ltrIsolate(QStringLiteral("00:01")) + QStringLiteral(" · lines: ") +
+                                                     QString::number(recs[0].rows) + QStringLiteral(" · values: 6")))));
     t.tap(find::byKey("prolive-rec-share"));
     for (int i = 0; i < 3; ++i) t.pump(rt::milliseconds(10));
     ASSERT_EQ(platform->share->files.size(), 1u);

@@ -39,9 +39,10 @@ class ReportPage : public tk::StatelessWidget {
 public:
     explicit ReportPage(QString text) : text(std::move(text)) {}
     tk::WidgetPtr build(tk::BuildContext&) const override {
+        std::vector<tk::WidgetPtr> lines;
+        for (const QString& line : text.split(u'\n')) lines.push_back(tk::Text(line.isEmpty() ? QStringLiteral(" ") : line));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(QStringLiteral("Report"))}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
-                                                   .children = {tk::Text(text, {.key = "report-text"})}})});
+                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(lines)})});
     }
     QString text;
 };

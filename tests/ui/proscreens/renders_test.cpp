@@ -50,7 +50,8 @@ TEST(ProScreensRender, Capabilities) {
         WindowRig w(true);
         const Json manifest = {{"revision", 7}, {"schemaVersion", 1}, {"minClientContract", 1}, {"bundleUrl", "/files/bundle.json"},
                                {"bundleSha256", std::string(64, '0')}, {"assets", Json::array()}};
-        w.h.storeText("catalog.active", Json({{"bundle", bundle.dump()}, {"manifest", manifest}, {"etag", "\"v7\""}}).dump().c_str());
+        const Json active = {{"bundle", bundle.dump()}, {"manifest", manifest}, {"etag", "\"v7\""}};
+        w.h.run(w.h.kv.setString(QStringLiteral("catalog.active"), QString::fromStdString(active.dump())));
         w.h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","variantId":"cor-full"}])");
         w.h.storeText("garage.current", "v1");
         w.open(mer::CapabilitiesScreen(), QString::fromLatin1(lang), {460, 1500});
