@@ -224,13 +224,13 @@ TEST(FullScanJobBody, EngineModulesDataAndNote) {
     EXPECT_EQ(engine["name"], "Engine codes");
     EXPECT_EQ(engine["key"], "engine");
     EXPECT_EQ(engine["state"], "faults");
-    EXPECT_EQ(engine["codes"], rt::Json::parse(R"([{"code":"P0301","status":"current"},{"code":"P0420","status":"permanent"}])"));
+    EXPECT_EQ(engine["codes"], rt::Json::parse(R"j([{"code":"P0301","status":"current"},{"code":"P0420","status":"permanent"}])j"));
 
     const rt::Json* brakes = moduleNamed(b, "Brakes (ABS)");
     ASSERT_NE(brakes, nullptr);
     EXPECT_EQ((*brakes)["key"], "abs");
     EXPECT_EQ((*brakes)["codes"],
-              rt::Json::parse(R"([{"code":"C0035","suffix":"1C","status":"current"},{"code":"C0040","status":"pending"}])"));
+              rt::Json::parse(R"j([{"code":"C0035","suffix":"1C","status":"current"},{"code":"C0040","status":"pending"}])j"));
     const rt::Json* gearbox = moduleNamed(b, "Gearbox");
     ASSERT_NE(gearbox, nullptr);
     EXPECT_EQ((*gearbox)["state"], "not_scanned");
@@ -246,10 +246,10 @@ TEST(FullScanJobBody, EngineModulesDataAndNote) {
     // Freeze values (bare figure, unit apart), then the counters since clearing.
     const rt::Json& data = b["data"];
     ASSERT_EQ(data.size(), 6u);
-    EXPECT_EQ(data[0], rt::Json::parse(R"({"kind":"freeze","module":"Engine codes","name":"Engine speed (rpm)","value":"812","unit":"rpm"})"));
+    EXPECT_EQ(data[0], rt::Json::parse(R"j({"kind":"freeze","module":"Engine codes","name":"Engine speed (rpm)","value":"812","unit":"rpm"})j"));
     EXPECT_EQ(data[2]["value"], "41 9A 00");
     EXPECT_FALSE(data[2].contains("unit"));
-    EXPECT_EQ(data[3], rt::Json::parse(R"({"kind":"live","module":"Engine codes","name":"Distance since the codes were cleared","value":"42","unit":"km"})"));
+    EXPECT_EQ(data[3], rt::Json::parse(R"j({"kind":"live","module":"Engine codes","name":"Distance since the codes were cleared","value":"42","unit":"km"})j"));
     EXPECT_EQ(data[4]["unit"], "min");
     EXPECT_EQ(data[5]["name"], rt::toUtf8(l.oxPWarmups()));
     EXPECT_FALSE(data[5].contains("unit"));
