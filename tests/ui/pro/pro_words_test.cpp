@@ -25,7 +25,7 @@ TEST(ProWords, ValueLabels) {
         // A missing bank number leaves the label ending right after "bank ".
         {value(0x06, "trim_short", 3.1, "%", 1), QStringLiteral(u"Fuel correction, short term \u00B7 bank ")},
         {value(0x15, "o2_volts", 0.45, "V", 3, {1, 2}), QStringLiteral(u"Oxygen sensor bank 1 sensor 2 \u00B7 voltage")},
-        {value(0x3C, "cat_temp", 512.0, u8"\u00B0C", 1, {2, 1}), QStringLiteral("Catalyst temperature bank 2 sensor 1")},
+        {value(0x3C, "cat_temp", 512.0, "\xC2\xB0" "C", 1, {2, 1}), QStringLiteral("Catalyst temperature bank 2 sensor 1")},
         {value(0x4A, "pedal_n", 14.0, "%", 1, {2}), QStringLiteral("Accelerator pedal, sensor 2")},
         {value(0x03, "fuel_system", std::nullopt, "", 0, {1}, QStringLiteral("0C")), QStringLiteral(u"Fuel system state \u00B7 bank 1")},
         {value(0xA6, "odometer", 123456.7, "km", 1), QStringLiteral("Odometer as the engine computer says")},
