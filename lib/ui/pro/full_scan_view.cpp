@@ -18,13 +18,13 @@ namespace full_scan_view_impl {
 
 using obd::FullScan;
 
-constexpr tk::Color kGreen = 0xFF2E9E5B;
-constexpr tk::Color kAmber = 0xFFB7791F;
+constexpr tk::Color kViewGreen = 0xFF2E9E5B;
+constexpr tk::Color kViewAmber = 0xFFB7791F;
 constexpr tk::Color kBlue = 0xFF2B6CB0;
 constexpr tk::Color kOrangeRed = 0xFFC2410C;
 constexpr int kRawShown = 250;
 
-const QString kDot = QStringLiteral(u" \u00B7 ");
+const QString kViewDot = QStringLiteral(u" \u00B7 ");
 
 // Text styles of the cards.
 struct Styles {
@@ -168,7 +168,7 @@ tk::WidgetPtr adapterCard(tk::BuildContext& ctx, const FullScan& scan) {
     if (a.stn) facts << *a.stn;
     if (a.device) facts << *a.device;
     if (scan.protocol) facts << *scan.protocol;
-    std::vector<tk::WidgetPtr> children{cardTitle(0xE1E0, l.oxAdapterTitle()), LtrText(facts.join(kDot), {.style = s.small}),
+    std::vector<tk::WidgetPtr> children{cardTitle(0xE1E0, l.oxAdapterTitle()), LtrText(facts.join(kViewDot), {.style = s.small}),
                                         text(adapterKindText(l, a), s.body)};
     if (a.looksLikeCopy() && kind != u"basic") children.push_back(text(l.oxAdapterCopyHint(), s.small, QStringLiteral("pro-adapter-copy")));
     if (scan.cut) children.push_back(text(l.oxAdapterCut(), s.body, QStringLiteral("pro-adapter-cut")));
@@ -182,7 +182,7 @@ tk::WidgetPtr codeGroup(tk::BuildContext& ctx, const FullScan& scan, obd::ObdCod
     const std::vector<obd::ObdCode> codes = scan.of(status);
     std::vector<tk::WidgetPtr> children{
         tk::Row({.spacing = 10,
-                 .children = {StateChip({.text = label, .colour = status == obd::ObdCodeStatus::pending ? kBlue : kAmber}),
+                 .children = {StateChip({.text = label, .colour = status == obd::ObdCodeStatus::pending ? kBlue : kViewAmber}),
                               LtrText(QString::number(qint64(codes.size())), {.style = s.strong}), tk::Spacer()}}),
         text(help, s.small)};
     for (const obd::ObdCode& c : codes) children.push_back(CodeRow({.code = c.code, .otherCar = otherCar}));
@@ -246,9 +246,9 @@ tk::WidgetPtr readinessCard(tk::BuildContext& ctx, const obd::ProReadiness& r) {
                                     .children = {tk::Expanded({.flex = 4, .child = tk::SizedBox({})}), head(l.oxReadySince()),
                                                  head(l.oxReadyCycle())}}));
         for (const obd::MonitorState& m : r.m) {
-            const tk::WidgetPtr since = m.r ? readyCell(s, 0xE86C, kGreen, l.monReady()) : readyCell(s, 0xE8B5, kAmber, l.monWaiting());
+            const tk::WidgetPtr since = m.r ? readyCell(s, 0xE86C, kViewGreen, l.monReady()) : readyCell(s, 0xE8B5, kViewAmber, l.monWaiting());
             const tk::WidgetPtr cycle = !m.c  ? readyCell(s, 0xE15D, std::nullopt, l.oxCycleOff())
-                                        : *m.c ? readyCell(s, 0xE86C, kGreen, l.monReady())
+                                        : *m.c ? readyCell(s, 0xE86C, kViewGreen, l.monReady())
                                                : readyCell(s, 0xE8B5, std::nullopt, l.monWaiting());
             children.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                                         .children = {tk::Expanded({.flex = 4, .child = text(monitorLabel(l, m.k), s.body)}),
@@ -268,7 +268,7 @@ tk::WidgetPtr readinessCard(tk::BuildContext& ctx, const obd::ProReadiness& r) {
     if ((r.km && *r.km < 100) || (r.min && *r.min < 120) || (r.warm && *r.warm < 5))
         children.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                     .spacing = 10,
-                                    .children = {tk::Icon(merIcon(0xE4E0), {.size = 20, .color = kAmber}),
+                                    .children = {tk::Icon(merIcon(0xE4E0), {.size = 20, .color = kViewAmber}),
                                                  tk::Expanded(text(l.oxClearedLately(), s.body))},
                                     .key = QStringLiteral("pro-cleared-lately")}));
     children.push_back(text(l.oxReadyNote(), s.small));
@@ -281,7 +281,7 @@ tk::WidgetPtr infoCard(tk::BuildContext& ctx, const FullScan& scan) {
     std::vector<tk::WidgetPtr> children{cardTitle(0xE88E, l.oxInfoTitle())};
     if (scan.ecus.empty()) children.push_back(text(scan.can ? l.oxInfoNone() : l.oxOldBus(), s.body, QStringLiteral("pro-info-none")));
     for (const obd::EcuInfo& e : scan.ecus) {
-        children.push_back(LtrText(e.name ? e.e + kDot + *e.name : e.e, {.style = s.title}));
+        children.push_back(LtrText(e.name ? e.e + kViewDot + *e.name : e.e, {.style = s.title}));
         if (e.vin) children.push_back(Line({.label = l.oxVin(), .value = *e.vin}));
         for (const QString& cal : e.cal) children.push_back(Line({.label = l.oxCalId(), .value = cal}));
         for (const QString& cvn : e.cvn) children.push_back(Line({.label = l.oxCvn(), .value = cvn}));
@@ -347,7 +347,7 @@ private:
         if (expanded_ && scaled) lines.push_back(LtrText(testBytesText(t), {.style = s.tiny}));
         return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                         .spacing = 10,
-                        .children = {tk::Icon(merIcon(pass ? 0xE86C : 0xE4E0), {.size = 20, .color = pass ? kGreen : kOrangeRed}),
+                        .children = {tk::Icon(merIcon(pass ? 0xE86C : 0xE4E0), {.size = 20, .color = pass ? kViewGreen : kOrangeRed}),
                                      tk::Expanded(column(std::move(lines), 2))},
                         .key = QStringLiteral("pro-test-") + obd::hex2(t.m) + QLatin1Char('-') + obd::hex2(t.t)});
     }
@@ -411,7 +411,7 @@ public:
         const obd::ModuleResult& m = widget().args.module;
         const QString tx = m.addr.tx;
         QString address = tx + QStringLiteral(u" \u2192 ") + m.addr.rx;
-        if (m.p) address += kDot + m.p->toUpper();
+        if (m.p) address += kViewDot + m.p->toUpper();
         std::vector<tk::WidgetPtr> children{tk::InkWell(
             {.onTap = [this] { setState([this] { expanded_ = !expanded_; }); },
              .child = tk::Row({.spacing = 10,
@@ -433,7 +433,7 @@ public:
                                         .detail = dtcStatusText(l, d),
                                         .otherCar = widget().args.otherCar}));
         if (m.own.has_value() && !*m.own)
-            children.push_back(text(l.oxModForeign(), s.body.merge({.color = kAmber}), QStringLiteral("pro-mod-foreign-") + tx));
+            children.push_back(text(l.oxModForeign(), s.body.merge({.color = kViewAmber}), QStringLiteral("pro-mod-foreign-") + tx));
         if (expanded_) {
             if (m.part) children.push_back(Line({.label = l.oxModPart(), .value = *m.part}));
             if (m.serial) children.push_back(Line({.label = l.oxModSerial(), .value = *m.serial}));

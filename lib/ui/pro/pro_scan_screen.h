@@ -1,6 +1,8 @@
 #pragma once
-// One full scan of the car through the adapter, shown with the full scan\n// view; for a workshop job also kept, sent and cleared under a permit.
+// One full scan of the car through the adapter, shown with the full scan
+// view; for a workshop job also kept, sent and cleared under a permit.
 #include "lib/core/workshop/shop_links.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/obd/obd_modes.h"
 #include "runtime/clock.h"
 #include "toolkit/tk.h"
@@ -10,6 +12,10 @@
 
 namespace mer {
 
+// The title and the subtitle of a kind of pro scan ("Full check", ...).
+QString proKindTitle(const AppLocalizations& l, ProKind kind);
+QString proKindSubtitle(const AppLocalizations& l, ProKind kind);
+
 class ProScanScreen : public tk::StatefulWidget {
 public:
     struct Args {
@@ -17,6 +23,8 @@ public:
         ProKind kind = ProKind::full;
         std::optional<PlaceJob> job;
         std::optional<QString> make;
+        // Handed over by the OBD screen; the runner and the link keep their
+        // own limits, so a run is not bounded by it.
         rt::Micros timeLimit = rt::seconds(45);
         tk::Key key;
     };

@@ -1,0 +1,136 @@
+#pragma once
+// A pro screen in a real Qt window (shown on an X server, or drawn
+// offscreen) under a real controller on a fake clock, clicked through its Qt
+// widgets and saved as PNG pictures.
+#include "lib/ui/kit/format.h"
+#include "tests/support/app_harness.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/testing/fake_services.h"
+#include "toolkit/testing/tester.h"
+#include "toolkit/tk.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace proscreens_test {
+
+class WindowRig {
+public:
+    explicit WindowRig(bool offscreen) : offscreen_(offscreen) {}
+    ~WindowRig() { close(); }
+
+    // Leaving the window ends what still waits on its pages.
+    void close() {
+        if (!host_) return;
+        host_->setRoot(tk::SizedBox::shrink());
+        host_->drawFrame();
+        for (int i = 0; i < 5; ++i) {
+            clock.advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+        }
+        host_.reset();
+    }
+    void open(tk::WidgetPtr home, const QString& lang, QSize size = {520, 1000}) {
+        close();
+        if (!h.app) h.start();
+        tk::qt::installFonts();
+        auto app = tk::App({.home = std::move(home),
+                            .themeMode = tk::ThemeMode::light,
+                            .locale = tk::Locale{lang},
+                            .localizationsDelegates = {mer::appLocalizationsDelegate()},
+                            .navigatorKey = &nav});
+        host_ = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), clock);
+        if (offscreen_) host_->setAttribute(Qt::WA_DontShowOnScreen);
+        host_->resize(size);
+        host_->show();
+        QCoreApplication::processEvents();
+        host_->drawFrame();
+        host_->setRoot(h.wrap(tk::PlatformScope({.services = platform->services(), .child = app})));
+        settle();
+    }
+    void settle(int frames = 40) {
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+            host_->drawFrame();
+            if (host_->layout()) host_->layout()->activate();
+        }
+        QCoreApplication::processEvents();
+    }
+    tk::Element* find(const tk::testing::Finder& f) const {
+        const auto found = f.evaluate(host_->binding().rootElement());
+        return found.empty() ? nullptr : found.front();
+    }
+    bool shows(const char* key) const { return find(tk::testing::find::byKey(QString::fromLatin1(key))) != nullptr; }
+    QWidget* viewBelow(tk::Element* e) const {
+        if (!e) return nullptr;
+        if (QWidget* v = host_->viewOf(e); v && (qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
+        QWidget* found = nullptr;
+        e->visitChildren([&](tk::Element* c) {
+            if (!found) found = viewBelow(c);
+        });
+        return found;
+    }
+    // A mouse click in the middle of the control keyed `key`.
+    bool click(const char* key) {
+        QWidget* w = viewBelow(find(tk::testing::find::byKey(QString::fromLatin1(key))));
+        if (!w) return false;
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+        settle(5);
+        return true;
+    }
+    // Frames until `done`, or until a minute of real time has passed.
+    template <typename Pred>
+    bool waitFor(Pred done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 60000) settle(5);
+        return done();
+    }
+    // Scrolls the tallest visible list to `fraction` of its length.
+    void scrollTo(double fraction) {
+        QScrollArea* best = nullptr;
+        for (QScrollArea* a : host_->findChildren<QScrollArea*>())
+            if (a->isVisible() && (!best || a->height() > best->height())) best = a;
+        if (!best) return;
+        best->verticalScrollBar()->setValue(int(fraction * best->verticalScrollBar()->maximum()));
+        settle(5);
+    }
+    // Saves the window as `name`.png in the test's build folder.
+    void shot(const QString& name) {
+        const QString path = QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        QImage img(host_->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host_->render(&img);
+        EXPECT_TRUE(img.save(path)) << path.toStdString();
+    }
+    void push(tk::WidgetPtr page) {
+        if (auto* n = nav.currentState()) rt::spawn(untilClosed(n->push(tk::pageRoute(std::move(page)))));
+        settle(30);
+    }
+
+    rt::FakeClock clock;
+    mtest::AppHarness h{clock};
+    std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
+    tk::NavigatorKey nav;
+
+private:
+    static rt::Task<void> untilClosed(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }
+    bool offscreen_;
+    std::unique_ptr<tk::qt::Host> host_;
+};
+
+}  // namespace proscreens_test
