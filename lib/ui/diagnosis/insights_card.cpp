@@ -1,7 +1,79 @@
 #include "lib/ui/diagnosis/insights_card.h"
 
-namespace mer {
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/obd/obd_report.h"
+#include "toolkit/controls.h"
 
-tk::WidgetPtr InsightsCard::build(tk::BuildContext&) const { return tk::SizedBox::shrink(); }
+#include <algorithm>
+
+namespace mer {
+namespace {
+
+constexpr char32_t kIconInsights = 0xE922;  // compare arrows
+constexpr char32_t kIconLamp = 0xE002;      // the warning lamp of the dashboard lights
+constexpr char32_t kIconBattery = 0xE1A4;   // the battery of the battery test
+constexpr char32_t kIconReturned = 0xE889;  // history
+constexpr char32_t kIconHeld = 0xE86C;      // check circle
+constexpr char32_t kIconNew = 0xE031;       // new releases
+constexpr char32_t kIconGone = 0xE5CA;      // done
+constexpr char32_t kIconHeat = 0xE1FF;      // thermostat
+constexpr char32_t kIconFuel = 0xE546;      // fuel pump
+
+constexpr tk::Color kCaution = tk::Color(0xFFB7791F);
+constexpr tk::Color kWarning = tk::Color(0xFFC2410C);
+constexpr tk::Color kGood = tk::Color(0xFF2E9E5B);
+
+struct InsightLook {
+    char32_t icon;
+    std::optional<tk::Color> colour;  // none: the default icon colour
+};
+
+InsightLook lookOf(const QString& kind) {
+    if (kind == u"pending_confirmed") return {kIconLamp, kCaution};
+    if (kind == u"returned") return {kIconReturned, kWarning};
+    if (kind == u"repair_held") return {kIconHeld, kGood};
+    if (kind == u"new_code") return {kIconNew, kCaution};
+    if (kind == u"gone") return {kIconGone, std::nullopt};
+    if (kind == u"voltage_falling" || kind == u"crank_weak" || kind == u"charge_low" || kind == u"charge_high")
+        return {kIconBattery, kCaution};
+    if (kind == u"ran_hot") return {kIconHeat, kWarning};
+    return {kIconFuel, kCaution};
+}
+
+}  // namespace
+
+QString insightLine(const AppLocalizations& l, const ScanInsight& insight, const QSet<QString>& codes) {
+    QString text = insightText(l, insight);
+    const QString& kind = insight.kind;
+    const bool known = kind == u"pending_confirmed" || kind == u"returned" || kind == u"repair_held" ||
+                       kind == u"new_code" || kind == u"gone" || kind == u"voltage_falling" || kind == u"crank_weak" ||
+                       kind == u"charge_low" || kind == u"charge_high" || kind == u"ran_hot";
+    if (!known && std::any_of(codes.begin(), codes.end(), [](const QString& c) { return isMixtureCode(c); }))
+        text += QLatin1Char(' ') + l.insightConsumptionCode();
+    return text;
+}
+
+tk::WidgetPtr InsightsCard::build(tk::BuildContext& context) const {
+    const AppLocalizations& l = L10nX::l(context);
+    const auto& text = tk::Theme::of(context).textTheme;
+    std::vector<tk::WidgetPtr> column{CardTitle({.icon = merIcon(kIconInsights), .title = l.insightsTitle()})};
+    const bool simulated =
+        std::any_of(args.insights.begin(), args.insights.end(), [](const ScanInsight& i) { return i.simulated; });
+    if (simulated) column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
+    for (const ScanInsight& insight : args.insights) {
+        const InsightLook look = lookOf(insight.kind);
+        column.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                  .spacing = 10,
+                                  .children = {tk::Icon(merIcon(look.icon), {.size = 20, .color = look.colour}),
+                                               tk::Expanded(tk::Text(insightLine(l, insight, args.codes),
+                                                                     {.style = text.bodyMedium,
+                                                                      .key = QStringLiteral("insight-") + insight.toString()}))}}));
+    }
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .spacing = 10,
+                                             .children = std::move(column)}),
+                        .key = QStringLiteral("insights")});
+}
 
 }  // namespace mer
