@@ -4,6 +4,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
+#include "lib/ui/diagnosis/plan_texts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
@@ -12,6 +13,7 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -26,11 +28,13 @@ public:
         // replaces the earlier request.
         AppController& app = AppScope::read(context());
         const CarScanInfo& scan = widget().args.scan;
+        auto explained = std::make_shared<ExplainMap>();
         for (const auto& [code, status] : scan.codes) {
             (void)status;
-            explained_[code] = rt::SharedFuture<ExplainResult>::start(app.explain(code, std::nullopt, std::nullopt, scan.simulated));
+            (*explained)[code] = rt::SharedFuture<ExplainResult>::start(app.explain(code, std::nullopt, std::nullopt, scan.simulated));
         }
-        for (const auto& [code, pending] : explained_) rt::spawn(follow(code, pending));
+        for (const auto& [code, pending] : *explained) rt::spawn(follow(code, pending));
+        explained_ = std::move(explained);
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -51,6 +55,26 @@ public:
         }
         if (scan.codes.empty())
             rows.push_back(tk::Text(scan.answered ? l.scanNone() : l.scanNoAnswer(), {.key = QStringLiteral("scan-empty")}));
+
+        // The plan of the scan, drawn inside this card.
+        if (!scan.codes.empty()) {
+            std::vector<ScanCodeEntry> codes;
+            for (const auto& [code, status] : scan.codes) {
+                auto known = std::find_if(codes.begin(), codes.end(), [&](const ScanCodeEntry& e) { return e.code == code; });
+                if (known == codes.end()) codes.push_back({.code = code, .pending = status == u"pending"});
+                else if (status != u"pending") known->pending = false;
+            }
+            rows.push_back(ScanPlanCard({.codes = std::move(codes),
+                                         .explains = explained_,
+                                         .voltage = scan.voltage,
+                                         .simulated = scan.simulated,
+                                         .ownCar = a.owner,
+                                         .variant = a.variant,
+                                         .outlook = a.outlook,
+                                         .withWiring = a.owner || a.variant.has_value(),
+                                         .asCard = false,
+                                         .key = QStringLiteral("scan-plan")}));
+        }
 
         // The faults the car's outlook ranks highest for these codes.
         if (a.outlook) {
@@ -116,7 +140,7 @@ private:
                         .key = QStringLiteral("scan-code-") + QString::number(index)});
     }
 
-    std::map<QString, rt::SharedFuture<ExplainResult>> explained_;
+    std::shared_ptr<const ExplainMap> explained_;
     std::map<QString, ExplainResult> answers_;
     std::set<QString> failed_;
 };

@@ -5,6 +5,7 @@
 #include "lib/ui/jobscan/scan_visit_screen.h"
 #include "tests/ui/jobscan/jobscan_rig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -120,6 +121,23 @@ TEST(ScanVisit, AFailedOpeningShowsTheErrorAndNoCarDoesNothing) {
         o.t().pumpAndSettle();
     }
     {
+        // A guest who leaves the account page without an account: nothing more happens.
+        jstest::Rig r;
+        r.start();
+        r.h.service.vehicles = rt::Json{{"data", rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}}})}};
+        r.h.run(r.h.app->syncAll());
+        r.route(kOpen, mtest::FakeAnswer::json(200, visit("waiting")));
+        r.show(mer::ScanVisitScreen());
+        r.t.tap(find::byKey("visit-open"));
+        r.t.pumpAndSettle();
+        EXPECT_EQ(r.t.routes().size(), 2);
+        r.t.back();
+        r.t.pumpAndSettle();
+        EXPECT_EQ(r.t.routes().size(), 1);
+        EXPECT_TRUE(r.requests(kOpen).empty());
+        EXPECT_TRUE(r.t.exists(find::byKey("visit-open")));
+    }
+    {
         Owner o(false);
         o.r.route(kOpen, mtest::FakeAnswer::json(200, visit("waiting")));
         o.t().tap(find::byKey("visit-open"));
@@ -127,6 +145,24 @@ TEST(ScanVisit, AFailedOpeningShowsTheErrorAndNoCarDoesNothing) {
         EXPECT_TRUE(o.r.requests(kOpen).empty());
         EXPECT_FALSE(o.t().exists(find::byKey("visit-problem")));
     }
+}
+
+TEST(ScanVisit, ACarMadeOnThisDeviceIsSyncedFirst) {
+    Owner o(false);
+    o.r.h.service.offline = true;
+    const mer::Vehicle made = o.r.h.run(o.r.h.app->saveVehicle(o.r.h.app->newVehicle({.nickname = QStringLiteral("Rio")})));
+    o.r.h.service.offline = false;
+    ASSERT_TRUE(o.r.h.app->currentVehicle() && o.r.h.app->currentVehicle()->dirty);
+    const QString open = QStringLiteral("POST /vehicles/") + made.id + QStringLiteral("/scan-visits");
+    o.r.route(open.toLatin1().constData(), mtest::FakeAnswer::json(200, visit("waiting")));
+    o.r.h.trace.clear();
+    o.t().tap(find::byKey("visit-open"));
+    o.t().pumpAndSettle();
+    const auto& trace = o.r.h.trace;
+    const auto opened = std::find(trace.begin(), trace.end(), open);
+    ASSERT_NE(opened, trace.end());
+    EXPECT_NE(std::find(trace.begin(), opened, QStringLiteral("GET /health")), opened);  // a full sync ran before
+    EXPECT_TRUE(o.t().exists(find::byKey("visit-code")));
 }
 
 TEST(CodeField, FormatsAsTyped) {
