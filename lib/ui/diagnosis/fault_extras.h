@@ -7,6 +7,7 @@
 #include "lib/core/records/car_events.h"
 #include "toolkit/tk.h"
 
+#include <QString>
 #include <optional>
 
 namespace mer {
@@ -48,5 +49,16 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) const override;
     Args args;
 };
+
+// The direction guide texts are written in for a language: right to left
+// for "ar" and "ckb", else left to right.
+tk::TextDirection guideDirection(const QString& lang);
+
+// The base code of a standard trouble code ("p0-420" -> "P0420"), or none
+// when the code does not reduce to one.
+std::optional<QString> standardBaseCode(const QString& code);
+
+// The tint of the no-home-repair tile for an urgency.
+tk::Color noDiyTint(const QString& urgency);
 
 }  // namespace mer

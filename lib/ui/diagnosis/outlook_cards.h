@@ -1,9 +1,11 @@
 #pragma once
 // Two small cards that bring the current car's kept fault outlook into other
 // screens; each takes no room when nothing is kept or nothing qualifies.
+#include "lib/core/diagnosis/fault_outlook.h"
 #include "toolkit/tk.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace mer {
 
@@ -29,5 +31,13 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) const override;
     Args args;
 };
+
+// The faults of the home card: known ones that are not wear and likely or
+// watched, then the soon ones, each once, at most two.
+std::vector<ExpectedFault> homeCardFaults(const FaultOutlook& outlook);
+// A share as a whole percentage, halves away from zero.
+qint64 sharePercent(double share);
+// The share drawn by a bar: held between 0.04 and 1.
+double shareBar(double share);
 
 }  // namespace mer

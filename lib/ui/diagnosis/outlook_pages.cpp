@@ -1,0 +1,20 @@
+#include "lib/ui/diagnosis/outlook_pages.h"
+
+#include "runtime/task.h"
+#include "toolkit/navigator.h"
+
+namespace mer {
+
+namespace {
+rt::Task<void> pushOutlookPage(tk::ContextRef ref, tk::WidgetPtr page) {
+    if (!ref) co_return;
+    auto open = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
+    co_await std::move(open);
+}
+}  // namespace
+
+void openOutlookPage(tk::BuildContext& context, tk::WidgetPtr page) {
+    rt::spawn(pushOutlookPage(context.ref(), std::move(page)));
+}
+
+}  // namespace mer
