@@ -4,6 +4,8 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/carlog/log_tab.h"
+#include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -141,19 +143,13 @@ public:
     void didChangeDependencies() override {
         // The tab contents are made once and kept, so each keeps its state.
         if (!tabs_.empty()) return;
-        tabs_ = {HomeTabStandIn(), LogTabStandIn(), CentersStandIn(), CodeStandIn(), SettingsTab()};
+        tabs_ = {HomeTabStandIn(), LogTab(), CentersStandIn(), CodeTab(), SettingsTab()};
     }
 
 private:
     // Stand-ins that read their titles in the current language.
-    struct LogTabStandIn : tk::StatelessWidget {
-        tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).logTitle()); }
-    };
     struct CentersStandIn : tk::StatelessWidget {
         tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).centersTitle()); }
-    };
-    struct CodeStandIn : tk::StatelessWidget {
-        tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).codeTitle()); }
     };
 
     static rt::Task<void> openEmergency(tk::ContextRef ref) {

@@ -1,0 +1,159 @@
+#include "lib/ui/diagnosis/explanation_views.h"
+
+#include "lib/controller/app_controller.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/directory/center_ranking.h"
+#include "lib/core/directory/directory_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/diagnosis/fault_extras.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/look.h"
+
+#include <cmath>
+
+namespace mer {
+namespace {
+
+// A heading in the small title style over its content.
+tk::WidgetPtr section(tk::BuildContext& ctx, const QString& heading, tk::WidgetPtr content) {
+    const auto& text = tk::Theme::of(ctx).textTheme;
+    return tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 14},
+                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .children = {tk::Text(heading, {.style = text.titleSmall.merge({.fontWeight = 600})}),
+                                                          tk::SizedBox({.height = 6}), std::move(content)}})});
+}
+
+tk::WidgetPtr bodyText(tk::BuildContext& ctx, const QString& value) {
+    return tk::Text(value, {.style = tk::Theme::of(ctx).textTheme.bodyMedium});
+}
+
+QString aiWrittenText(const AppLocalizations& l, const AiNote& note) {
+    return note.approved ? l.codeAiApproved() : l.codeAiNew();
+}
+
+}  // namespace
+
+tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
+    const auto& l = L10nX::l(ctx);
+    const auto& text = tk::Theme::of(ctx).textTheme;
+    const MerLook look = MerLook::of(ctx);
+    const Explanation& e = args.explanation;
+
+    std::vector<tk::WidgetPtr> col;
+    std::vector<tk::WidgetPtr> chips{UrgencyChip({.urgency = e.urgency})};
+    if (e.simulated) chips.push_back(SimBadge());
+    if (!e.ai)
+        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(0xE606)}));
+    col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .children = std::move(chips)}));
+
+    if (e.ai) {
+        col.push_back(tk::SizedBox({.height = 8}));
+        col.push_back(tk::Row({.children = {tk::Icon(merIcon(0xE762), {.size = 18, .color = look.accent()}), tk::SizedBox({.width = 6}),
+                                            tk::Expanded(tk::Text(aiWrittenText(l, *e.ai),
+                                                                  {.style = text.bodySmall.merge({.fontWeight = 600})}))},
+                               .key = "ai-written"}));
+    }
+    const QString lang = L10nX::lang(ctx);
+    std::optional<std::pair<char32_t, QString>> notice;
+    if (e.translationStatus == u"fallback" || e.locale != lang)
+        notice = {{0xE4A2, l.translationFallback(languageName(l, e.locale))}};
+    else if (e.translationStatus == u"draft" && !e.ai)
+        notice = {{0xE34C, l.translationDraft()}};
+    if (notice) {
+        col.push_back(tk::SizedBox({.height = 8}));
+        col.push_back(tk::Row({.children = {tk::Icon(merIcon(notice->first), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
+                                            tk::Expanded(tk::Text(notice->second, {.style = text.bodySmall.merge({.color = look.muted()})}))}}));
+    }
+
+    // The explanation's own texts read in the direction of their language.
+    std::vector<tk::WidgetPtr> own;
+    own.push_back(tk::SizedBox({.height = 10}));
+    own.push_back(tk::Text(e.title, {.style = text.titleLarge}));
+    if (!e.meaning.isEmpty()) own.push_back(section(ctx, l.explMeaning(), bodyText(ctx, e.meaning)));
+    if (e.originalText && !e.originalText->isEmpty())
+        own.push_back(section(ctx, l.explOriginal(),
+                              tk::Directionality({.textDirection = textDirectionOf(e.originalLocale.value_or(e.locale)),
+                                                  .child = tk::Text(*e.originalText, {.style = text.bodyMedium.merge({.italic = true})})})));
+    if (!e.proves.isEmpty()) own.push_back(section(ctx, l.explProves(), bodyText(ctx, e.proves)));
+    if (!e.causes.isEmpty()) {
+        std::vector<tk::WidgetPtr> rows;
+        for (const QString& cause : e.causes)
+            rows.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.bottom = 4},
+                                        .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                          .children = {tk::Icon(merIconFill(0xE18A), {.size = 8, .color = look.accent()}),
+                                                                       tk::SizedBox({.width = 8}), tk::Expanded(bodyText(ctx, cause))}})}));
+        own.push_back(section(ctx, l.explCauses(), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)})));
+    }
+    if (!e.steps.isEmpty()) {
+        std::vector<tk::WidgetPtr> rows;
+        for (int i = 0; i < e.steps.size(); ++i)
+            rows.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.bottom = 4},
+                                        .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                          .children = {tk::Text(QString::number(i + 1) + u'.', {.style = text.bodyMedium.merge({.fontWeight = 600})}),
+                                                                       tk::SizedBox({.width = 8}), tk::Expanded(bodyText(ctx, e.steps[i]))}})}));
+        rows.push_back(tk::Text(l.explStepsNote(), {.style = text.bodySmall.merge({.color = look.muted()})}));
+        own.push_back(section(ctx, l.explSteps(), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)})));
+    }
+    col.push_back(tk::Directionality({.textDirection = textDirectionOf(e.locale),
+                                      .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(own)})}));
+
+    col.push_back(section(ctx, l.explUrgency(), bodyText(ctx, urgencyLabel(l, e.urgency))));
+    if (e.ai && e.ai->drive && !e.ai->drive->isEmpty()) col.push_back(section(ctx, l.codeAiDrive(), bodyText(ctx, *e.ai->drive)));
+    if (e.manual && !e.manual->isEmpty()) col.push_back(section(ctx, l.explManual(), bodyText(ctx, *e.manual)));
+    if (!e.technician.isEmpty()) col.push_back(section(ctx, l.explTechnician(), bodyText(ctx, e.technician)));
+    if (!args.forShop) col.push_back(FaultExtras({.explanation = e}));
+    col.push_back(NearestCenterCard({.code = e.code, .definitionId = e.definitionId, .urgency = e.urgency}));
+    if (!e.ai) {
+        std::vector<tk::WidgetPtr> source;
+        if (e.source && e.source->title) source.push_back(bodyText(ctx, *e.source->title));
+        if (e.source && e.source->version)
+            source.push_back(tk::Text(l.explSourceVersion(ltrIsolate(*e.source->version)), {.style = text.bodySmall}));
+        if (e.source && e.source->url) source.push_back(LtrText(*e.source->url, {.style = text.bodySmall}));
+        if (e.reviewedAt) source.push_back(tk::Text(l.explReviewedAt(fmtDay(ctx, e.reviewedAt)), {.style = text.bodySmall}));
+        col.push_back(section(ctx, l.explSource(), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(source)})));
+    }
+    col.push_back(tk::SizedBox({.height = 12}));
+    col.push_back(tk::Text(l.explDisclaimer(), {.style = text.bodySmall.merge({.color = look.muted()})}));
+    return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)});
+}
+
+tk::WidgetPtr NoExplanationView::build(tk::BuildContext& ctx) const {
+    const auto& l = L10nX::l(ctx);
+    const QString result = args.result.value_or(QString());
+    const QString state = args.aiState.value_or(QString());
+    QString sentence;
+    if (result == u"not_applicable") sentence = l.explNotApplicable();
+    else if (result == u"ambiguous") sentence = l.explAmbiguous();
+    else if (result == u"none") sentence = l.explNoCodeAlert();
+    else if (state == u"needs_make") sentence = l.codeAiNeedsMake();
+    else if (state == u"unknown") sentence = l.codeAiUnknown();
+    else sentence = l.explNoReference();
+    const MerLook look = MerLook::of(ctx);
+    return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                    .children = {tk::Icon(merIcon(0xE2CE), {.size = 22, .color = look.muted()}), tk::SizedBox({.width = 10}),
+                                 tk::Expanded(tk::Text(sentence, {.style = tk::Theme::of(ctx).textTheme.bodyLarge, .key = "no-explanation"}))}});
+}
+
+tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
+    AppController& app = AppScope::of(ctx);
+    const Directory& directory = app.directory().directory();
+    const QStringList services = directory.servicesForCode(args.code);
+    const std::vector<RankedCenter> ranked =
+        centersOffering(directory, app.origin(), services, makeIdOf(app.catalog().bundle(), app.currentVariant()));
+    if (ranked.empty()) return tk::SizedBox::shrink();
+    const QString lang = L10nX::lang(ctx);
+    const RankedCenter& best = ranked.front();
+    const auto& text = tk::Theme::of(ctx).textTheme;
+    std::vector<tk::WidgetPtr> lines{tk::Text(best.center.names.of(lang), {.style = text.titleSmall, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis})};
+    if (best.km) lines.push_back(tk::Text(L10nX::l(ctx).unitKm(fmtNumber(ctx, std::round(*best.km * 10) / 10)),
+                                          {.style = text.bodySmall}));
+    return SectionCard({.child = tk::Row({.children = {LeadingTile({.icon = merIcon(0xEA12), .size = 38}), tk::SizedBox({.width = 12}),
+                                                       tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                .children = std::move(lines)}))}}),
+                        .key = "nearest-center"});
+}
+
+}  // namespace mer

@@ -1,0 +1,57 @@
+#pragma once
+// The views that present a fault code's explanation, shared by the code
+// lookup tab, the log entry page and the code cards: the explanation laid out
+// in sections, the sentence that says why there is none, and the card of the
+// nearest service centre that handles the code.
+#include "lib/core/records/car_events.h"
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <optional>
+
+namespace mer {
+
+// The whole explanation of a code; `forShop` leaves the owner's fault
+// extras out.
+class ExplanationView : public tk::StatelessWidget {
+public:
+    struct Args {
+        Explanation explanation;
+        bool forShop = false;
+        tk::Key key;
+    };
+    explicit ExplanationView(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    Args args;
+};
+
+// Why a code has no explanation: by the explain result, else by the state of
+// the assistant's note.
+class NoExplanationView : public tk::StatelessWidget {
+public:
+    struct Args {
+        std::optional<QString> result;
+        std::optional<QString> aiState;
+        tk::Key key;
+    };
+    explicit NoExplanationView(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    Args args;
+};
+
+// The best-ranked service centre for a fault code; nothing when the directory
+// is empty or no centre handles the code.
+class NearestCenterCard : public tk::StatelessWidget {
+public:
+    struct Args {
+        QString code;
+        std::optional<QString> definitionId;
+        QString urgency = QStringLiteral("info");
+        tk::Key key;
+    };
+    explicit NearestCenterCard(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    Args args;
+};
+
+}  // namespace mer
