@@ -26,6 +26,7 @@
 
 namespace mer {
 namespace {
+namespace devices_list {
 
 constexpr char32_t kIconPair = 0xE3E6;    // link a screen
 constexpr char32_t kIconCar = 0xE112;     // a car screen
@@ -116,7 +117,6 @@ private:
             if (carScreen && app->user()) {
                 auto write = app->kv().setString(QStringLiteral("setup.screen.") + app->user()->id, QStringLiteral("1"));
                 co_await std::move(write);
-                if (!alive) co_return;
                 app->touch();
             }
             if (!alive || !mounted()) co_return;
@@ -165,8 +165,9 @@ private:
     std::exception_ptr error_;
 };
 
+}  // namespace devices_list
 }  // namespace
 
-std::unique_ptr<tk::StateBase> DevicesScreen::createState() const { return std::make_unique<DevicesState>(); }
+std::unique_ptr<tk::StateBase> DevicesScreen::createState() const { return std::make_unique<devices_list::DevicesState>(); }
 
 }  // namespace mer

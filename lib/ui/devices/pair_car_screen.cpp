@@ -23,6 +23,7 @@
 
 namespace mer {
 namespace {
+namespace devices_pair {
 
 constexpr char32_t kIconScreen = 0xE412;  // the confirmation's icon
 constexpr char32_t kIconLink = 0xE2E2;    // link
@@ -184,8 +185,9 @@ private:
     std::optional<LinkedDevice> linked_;
 };
 
+}  // namespace devices_pair
 }  // namespace
 
-std::unique_ptr<tk::StateBase> PairCarScreen::createState() const { return std::make_unique<PairCarState>(); }
+std::unique_ptr<tk::StateBase> PairCarScreen::createState() const { return std::make_unique<devices_pair::PairCarState>(); }
 
 }  // namespace mer

@@ -23,6 +23,7 @@
 
 namespace mer {
 namespace {
+namespace jobscan_add {
 
 constexpr char32_t kIconCamera = 0xE412;   // photo_camera
 constexpr char32_t kIconGallery = 0xE3F4;  // image
@@ -329,6 +330,7 @@ private:
     std::shared_ptr<tk::TextEditingController> tool_;
 };
 
+}  // namespace jobscan_add
 }  // namespace
 
 std::optional<QString> readingMessage(const AppLocalizations& l, const ScanReading& reading) {
@@ -342,6 +344,6 @@ std::optional<QString> readingMessage(const AppLocalizations& l, const ScanReadi
     return notes.join(u' ');
 }
 
-std::unique_ptr<tk::StateBase> AddJobScanScreen::createState() const { return std::make_unique<AddJobScanState>(); }
+std::unique_ptr<tk::StateBase> AddJobScanScreen::createState() const { return std::make_unique<jobscan_add::AddJobScanState>(); }
 
 }  // namespace mer

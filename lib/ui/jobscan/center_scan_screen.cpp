@@ -28,6 +28,7 @@
 
 namespace mer {
 namespace {
+namespace jobscan_center {
 
 class CenterScanState : public tk::State<CenterScanScreen> {
 public:
@@ -179,8 +180,9 @@ private:
     bool busy_ = false;
 };
 
+}  // namespace jobscan_center
 }  // namespace
 
-std::unique_ptr<tk::StateBase> CenterScanScreen::createState() const { return std::make_unique<CenterScanState>(); }
+std::unique_ptr<tk::StateBase> CenterScanScreen::createState() const { return std::make_unique<jobscan_center::CenterScanState>(); }
 
 }  // namespace mer

@@ -5,6 +5,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/jobscan/job_scan_words.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -26,6 +27,7 @@
 
 namespace mer {
 namespace {
+namespace jobscan_review {
 
 constexpr char32_t kIconOriginal = 0xE873;  // description
 constexpr char32_t kIconExplain = 0xE8FD;   // help
@@ -34,21 +36,6 @@ const QString kDot = QStringLiteral(" · ");
 rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }
 
 QString codeKey(int module, int code) { return QString::number(module) + u'.' + QString::number(code); }
-
-// The page a code's explain button opens: the code lookup for the workshop.
-class JobCodePage : public tk::StatelessWidget {
-public:
-    explicit JobCodePage(QString code) : code_(std::move(code)) {}
-    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        const auto& l = L10nX::l(ctx);
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.codeTitle())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
-                                                   .children = {CodeLabel(code_, {.key = QStringLiteral("js-code-page")})}})});
-    }
-
-private:
-    QString code_;
-};
 
 class JobScanState : public tk::State<JobScanScreen> {
 public:
@@ -233,9 +220,10 @@ private:
         const bool fromReport = code.origin == u"report";
         const tk::TextStyle semibold = text.bodyMedium.merge({.fontWeight = 600});
 
+        tk::WidgetPtr tick;
         std::vector<tk::WidgetPtr> top;
         if (draft && fromReport) {
-            top.push_back(tk::Checkbox({.value = keep_.contains(key),
+            tick = (tk::Checkbox({.value = keep_.contains(key),
                                         .onChanged = [this, key](std::optional<bool> on) {
                                             if (busy_) return;
                                             setState([&] {
@@ -254,8 +242,9 @@ private:
             if (code.statusText && *code.statusText != *status) pill += kDot + autoIsolate(*code.statusText);
             top.push_back(Pill({.text = pill, .key = QStringLiteral("js-status-") + key}));
         }
-        std::vector<tk::WidgetPtr> rows{tk::Wrap({.spacing = 8, .runSpacing = 4, .crossAxisAlignment = tk::CrossAxisAlignment::center,
-                                                  .children = std::move(top)})};
+        tk::WidgetPtr line = tk::Wrap({.spacing = 8, .runSpacing = 4, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(top)});
+        if (tick) line = tk::Row({.spacing = 8, .children = {tick, tk::Expanded(line)}});
+        std::vector<tk::WidgetPtr> rows{line};
 
         if (!code.sure && code.readAs)
             rows.push_back(tk::Text(l.jsReadAs(ltrIsolate(*code.readAs), ltrIsolate(code.full())),
@@ -415,6 +404,7 @@ private:
     std::exception_ptr error_;
 };
 
+}  // namespace jobscan_review
 }  // namespace
 
 QStringList initialKeep(const JobScan& scan) {
@@ -422,17 +412,17 @@ QStringList initialKeep(const JobScan& scan) {
     for (int m = 0; m < int(scan.modules.size()); ++m) {
         const auto& codes = scan.modules[size_t(m)].codes;
         for (int c = 0; c < int(codes.size()); ++c)
-            if (codes[size_t(c)].sure && codes[size_t(c)].origin == u"report") keep.push_back(codeKey(m, c));
+            if (codes[size_t(c)].sure && codes[size_t(c)].origin == u"report") keep.push_back(jobscan_review::codeKey(m, c));
     }
     return keep;
 }
 
 void openJobCodePage(tk::BuildContext& context, const QString& code) {
-    auto page = tk::Navigator::push(context, tk::pageRoute(JobCodePage(code)));
-    rt::spawn(awaitPage(std::move(page)));
+    auto page = tk::Navigator::push(context, tk::pageRoute(CodePage({.code = code})));
+    rt::spawn(jobscan_review::awaitPage(std::move(page)));
 }
 
-std::unique_ptr<tk::StateBase> JobScanScreen::createState() const { return std::make_unique<JobScanState>(); }
-std::unique_ptr<tk::StateBase> JobScanOriginalScreen::createState() const { return std::make_unique<OriginalState>(); }
+std::unique_ptr<tk::StateBase> JobScanScreen::createState() const { return std::make_unique<jobscan_review::JobScanState>(); }
+std::unique_ptr<tk::StateBase> JobScanOriginalScreen::createState() const { return std::make_unique<jobscan_review::OriginalState>(); }
 
 }  // namespace mer

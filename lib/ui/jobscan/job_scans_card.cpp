@@ -23,6 +23,7 @@
 
 namespace mer {
 namespace {
+namespace jobscan_card {
 
 constexpr char32_t kIconReport = 0xE873;   // description: a tool's report
 constexpr char32_t kIconAdapter = 0xE1E0;  // phone: the app with its adapter
@@ -209,6 +210,7 @@ private:
     std::exception_ptr error_;
 };
 
+}  // namespace jobscan_card
 }  // namespace
 
 tk::WidgetPtr ScanCompareView::build(tk::BuildContext& ctx) const {
@@ -217,23 +219,23 @@ tk::WidgetPtr ScanCompareView::build(tk::BuildContext& ctx) const {
     const ScanCompare& c = compare;
     std::vector<tk::WidgetPtr> rows{tk::Text(l.jsCompare(), {.style = text.titleMedium})};
     if (c.arrival) {
-        rows.push_back(group(l, QStringLiteral("before"), l.jsBefore(), c.before, text));
+        rows.push_back(jobscan_card::group(l, QStringLiteral("before"), l.jsBefore(), c.before, text));
         if (c.after) {
-            if (!c.gone.empty()) rows.push_back(group(l, QStringLiteral("gone"), l.jsGone(), c.gone, text, true));
-            if (!c.remain.empty()) rows.push_back(group(l, QStringLiteral("remain"), l.jsRemain(), c.remain, text));
-            if (!c.newCodes.empty()) rows.push_back(group(l, QStringLiteral("new"), l.jsNew(), c.newCodes, text));
-            if (!c.unchecked.empty()) rows.push_back(group(l, QStringLiteral("unchecked"), l.jsUnchecked(), c.unchecked, text));
+            if (!c.gone.empty()) rows.push_back(jobscan_card::group(l, QStringLiteral("gone"), l.jsGone(), c.gone, text, true));
+            if (!c.remain.empty()) rows.push_back(jobscan_card::group(l, QStringLiteral("remain"), l.jsRemain(), c.remain, text));
+            if (!c.newCodes.empty()) rows.push_back(jobscan_card::group(l, QStringLiteral("new"), l.jsNew(), c.newCodes, text));
+            if (!c.unchecked.empty()) rows.push_back(jobscan_card::group(l, QStringLiteral("unchecked"), l.jsUnchecked(), c.unchecked, text));
         } else {
             rows.push_back(tk::Text(l.jsNoAfter(), {.key = QStringLiteral("js-no-after")}));
         }
     } else {
         rows.push_back(tk::Text(l.jsNoBefore(), {.key = QStringLiteral("js-no-before")}));
-        if (!c.newCodes.empty()) rows.push_back(group(l, QStringLiteral("later"), l.jsLater(), c.newCodes, text));
+        if (!c.newCodes.empty()) rows.push_back(jobscan_card::group(l, QStringLiteral("later"), l.jsLater(), c.newCodes, text));
     }
     rows.push_back(tk::Text(l.jsCompareNote(), {.style = text.bodySmall, .key = QStringLiteral("js-compare-note")}));
-    return column(std::move(rows));
+    return jobscan_card::column(std::move(rows));
 }
 
-std::unique_ptr<tk::StateBase> JobScansCard::createState() const { return std::make_unique<JobScansCardState>(); }
+std::unique_ptr<tk::StateBase> JobScansCard::createState() const { return std::make_unique<jobscan_card::JobScansCardState>(); }
 
 }  // namespace mer

@@ -23,6 +23,7 @@
 
 namespace mer {
 namespace {
+namespace jobscan_visit {
 
 constexpr rt::Micros kPollEvery = rt::seconds(4);
 
@@ -155,8 +156,9 @@ private:
         try {
             auto call = app->authed<ScanVisit>([app, id]() { return app->carScans().visit(id); });
             ScanVisit fetched = co_await std::move(call);
-            if (!alive || !mounted()) co_return;
-            if (!visit_ || fetched.scans.size() != visit_->scans.size()) rt::spawn(app->syncAll());
+            // A visit ended or replaced meanwhile stays as it is now.
+            if (!alive || !mounted() || !visit_ || visit_->id != id) co_return;
+            if (fetched.scans.size() != visit_->scans.size()) rt::spawn(app->syncAll());
             setState([&] { visit_ = std::move(fetched); });
         } catch (const ApiException&) {
         } catch (const NetworkException&) {
@@ -185,8 +187,9 @@ private:
     std::optional<rt::Timer> timer_;
 };
 
+}  // namespace jobscan_visit
 }  // namespace
 
-std::unique_ptr<tk::StateBase> ScanVisitScreen::createState() const { return std::make_unique<ScanVisitState>(); }
+std::unique_ptr<tk::StateBase> ScanVisitScreen::createState() const { return std::make_unique<jobscan_visit::ScanVisitState>(); }
 
 }  // namespace mer

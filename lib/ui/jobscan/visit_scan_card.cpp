@@ -4,6 +4,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
+#include "lib/ui/diagnosis/fault_card.h"
 #include "lib/ui/diagnosis/plan_texts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -20,6 +21,7 @@
 
 namespace mer {
 namespace {
+namespace jobscan_visit_card {
 
 class VisitScanCardState : public tk::State<VisitScanCard> {
 public:
@@ -84,15 +86,8 @@ public:
             if (ranked.size() > 3) ranked.resize(3);
             if (!ranked.empty()) {
                 rows.push_back(tk::Text(l.outMostLikely(), {.style = text.titleSmall, .key = QStringLiteral("scan-likely")}));
-                for (const RankedFault& r : ranked) {
-                    rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                     .mainAxisSize = tk::MainAxisSize::min,
-                                                                     .spacing = 4,
-                                                                     .children = {tk::Text(autoIsolate(r.fault.name), {.style = text.titleSmall}),
-                                                                                  r.fault.signs.isEmpty() ? tk::WidgetPtr()
-                                                                                                          : tk::Text(autoIsolate(r.fault.signs), {.style = text.bodySmall})}}),
-                                                .key = QStringLiteral("scan-fault-") + r.fault.id}));
-                }
+                for (const RankedFault& r : ranked)
+                    rows.push_back(FaultCard({.fault = r.fault, .key = QStringLiteral("scan-fault-") + r.fault.id}));
             }
         }
 
@@ -145,8 +140,9 @@ private:
     std::set<QString> failed_;
 };
 
+}  // namespace jobscan_visit_card
 }  // namespace
 
-std::unique_ptr<tk::StateBase> VisitScanCard::createState() const { return std::make_unique<VisitScanCardState>(); }
+std::unique_ptr<tk::StateBase> VisitScanCard::createState() const { return std::make_unique<jobscan_visit_card::VisitScanCardState>(); }
 
 }  // namespace mer

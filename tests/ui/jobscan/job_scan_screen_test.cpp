@@ -26,7 +26,7 @@ JobScan draftScan() {
         "vehicle": {"make": "Toyota", "model": "Camry", "year": 2019, "vin": "4T1BF1FK5CU123456", "odometer": 84200.6, "odometerUnit": "km"},
         "modules": [
           {"name": "Engine", "state": "ok", "codes": [
-            {"code": "P0171", "status": "permanent", "statusText": "Permanent", "toolText": "System too lean (bank 1)",
+            {"code": "P0171", "status": "permanent", "statusText": "Permanent", "toolText": "System too lean, bank 1",
              "mervane": {"title": "Lean mixture", "urgency": "check_soon", "reviewed": true}},
             {"code": "1A2B", "sure": false, "readAs": "1A28"}]},
           {"key": "typed", "codes": [{"code": "U0100", "suffix": "87", "origin": "typed", "status": "pending", "statusText": "Pending, confirmed"}]}],

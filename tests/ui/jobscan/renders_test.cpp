@@ -3,6 +3,7 @@
 // (job-scan-*.png, scan-visit-*.png), to be looked at. Each render also
 // checks that it is not blank.
 #include "lib/core/diagnosis/job_scans.h"
+#include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/jobscan/add_job_scan_screen.h"
 #include "lib/ui/jobscan/job_scan_screen.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLayout>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
@@ -95,7 +97,7 @@ mer::JobScan reviewScan() {
         "vehicle": {"make": "Toyota", "model": "Camry", "year": 2019, "vin": "4T1BF1FK5CU123456", "odometer": 84200, "odometerUnit": "km"},
         "modules": [
           {"name": "Engine", "state": "ok", "codes": [
-            {"code": "P0171", "status": "permanent", "statusText": "Permanent", "toolText": "System too lean (bank 1)",
+            {"code": "P0171", "status": "permanent", "statusText": "Permanent", "toolText": "System too lean, bank 1",
              "mervane": {"title": "Lean mixture", "urgency": "check_soon", "reviewed": true}},
             {"code": "1A2B", "sure": false, "readAs": "1A28"}]},
           {"key": "typed", "codes": [{"code": "U0100", "suffix": "87", "origin": "typed", "status": "pending"}]}],
