@@ -98,6 +98,19 @@ TEST(DevicesScreen, AFailedLoadKeepsTheListAndSaysWhy) {
     EXPECT_TRUE(s.t().exists(find::byKey("dev-d2")));
 }
 
+TEST(DevicesScreen, LinkingACarScreenReloadsWhenThePageCloses) {
+    Signed s;
+    s.r.route(kDevices, mtest::FakeAnswer::json(200, js(R"({"data": []})")));
+    s.r.show(mer::DevicesScreen());
+    s.t().pumpAndSettle();
+    s.t().tap(find::byKey("dev-pair"));
+    s.t().pumpAndSettle();
+    EXPECT_TRUE(s.t().exists(find::byKey("pair-code")));
+    s.t().back();
+    s.t().pumpAndSettle();
+    EXPECT_EQ(s.r.requests(kDevices).size(), 2u);
+}
+
 struct Pairing {
     Signed s;
     explicit Pairing(std::optional<QString> code = std::nullopt) { s.r.show(mer::PairCarScreen({.code = std::move(code)})); }
