@@ -136,6 +136,7 @@ struct TextStyle {
     std::optional<bool> italic;
     std::optional<bool> tabularFigures;
     std::optional<bool> underline;
+    std::optional<bool> strikeOut;  // a line through the text
 
     // Fields set in `o` win.
     TextStyle merge(const TextStyle& o) const;

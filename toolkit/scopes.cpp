@@ -46,6 +46,7 @@ TextStyle TextStyle::merge(const TextStyle& o) const {
     if (o.italic) r.italic = o.italic;
     if (o.tabularFigures) r.tabularFigures = o.tabularFigures;
     if (o.underline) r.underline = o.underline;
+    if (o.strikeOut) r.strikeOut = o.strikeOut;
     return r;
 }
 

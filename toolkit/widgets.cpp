@@ -13,7 +13,7 @@ void Text::addDependencies(Element& e) const {
 Text::Resolved Text::resolve(Element& e) const {
     Resolved r;
     TextStyle base{.fontSize = 14, .fontWeight = 400, .color = colors::black, .height = 1.4, .letterSpacing = 0,
-                   .fontFamily = QString(), .italic = false, .tabularFigures = false, .underline = false};
+                   .fontFamily = QString(), .italic = false, .tabularFigures = false, .underline = false, .strikeOut = false};
     const ThemeData& theme = Theme::of(e);
     base.color = theme.colorScheme.onSurface;
     if (!theme.fontFamily.isEmpty()) base.fontFamily = theme.fontFamily;

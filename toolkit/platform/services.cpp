@@ -89,6 +89,13 @@ rt::Task<std::optional<ChosenPicture>> PictureChooser::prepare(rt::Task<std::opt
 
 rt::Task<std::optional<ChosenPicture>> PictureChooser::choose(PictureSource source) { return prepare(pick(source)); }
 
+rt::Task<std::optional<ChosenFile>> PictureChooser::chooseOriginal(PictureSource source) {
+    auto picked = pick(source);
+    std::optional<Raw> raw = co_await std::move(picked);
+    if (!raw) co_return std::nullopt;
+    co_return ChosenFile{.name = std::move(raw->name), .bytes = std::move(raw->bytes)};
+}
+
 namespace {
 class NoLinks : public LinkOpener {
 protected:

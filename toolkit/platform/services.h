@@ -57,11 +57,19 @@ struct ChosenPicture {
 // quality 80; none when the bytes are no picture.
 std::optional<ChosenPicture> preparePicture(const QByteArray& bytes, const QString& name, int maxSide = 1280, int quality = 80);
 
+struct ChosenFile {
+    QString name;
+    QByteArray bytes;
+};
+
 class PictureChooser {
 public:
     virtual ~PictureChooser();
     // None when the user gave up or the file is no picture.
     rt::Task<std::optional<ChosenPicture>> choose(PictureSource source);
+    // The picture as the user picked it, neither scaled nor re-encoded; none
+    // when the user gave up.
+    rt::Task<std::optional<ChosenFile>> chooseOriginal(PictureSource source);
 
 protected:
     struct Raw {
@@ -70,11 +78,6 @@ protected:
     };
     virtual rt::Task<std::optional<Raw>> pick(PictureSource source) = 0;
     static rt::Task<std::optional<ChosenPicture>> prepare(rt::Task<std::optional<Raw>> raw);
-};
-
-struct ChosenFile {
-    QString name;
-    QByteArray bytes;
 };
 
 class FileChooser {

@@ -27,6 +27,7 @@ QFont fontFor(const TextStyle& s, double scale) {
     f.setWeight(QFont::Weight(std::clamp(s.fontWeight.value_or(400), 100, 900)));
     f.setItalic(s.italic.value_or(false));
     f.setUnderline(s.underline.value_or(false));
+    f.setStrikeOut(s.strikeOut.value_or(false));
     if (s.letterSpacing && *s.letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, *s.letterSpacing);
     return f;
 }

@@ -78,11 +78,12 @@ std::vector<JobScanCode> JobScan::codes() const {
 
 std::optional<QString> JobScan::odometer() const {
     if (!vehicle) return std::nullopt;
-    const rt::Json& km = jField(*vehicle, "odometer");
-    if (!km.is_number()) return std::nullopt;
+    // A reading the tool gave with decimals shows as its whole number.
+    const std::optional<qint64> km = jWholeNoText(jField(*vehicle, "odometer"));
+    if (!km) return std::nullopt;
     const rt::Json& unit = jField(*vehicle, "odometerUnit");
     const QString unitText = unit.is_string() ? rt::toQString(unit.get_ref<const std::string&>()) : QString();
-    return (jStr(km).value_or(QString()) + QLatin1Char(' ') + unitText).trimmed();
+    return (QString::number(*km) + QLatin1Char(' ') + unitText).trimmed();
 }
 
 JobScan JobScan::fromJson(const rt::Json& object) {

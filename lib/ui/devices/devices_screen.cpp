@@ -1,11 +1,173 @@
 #include "lib/ui/devices/devices_screen.h"
 
+#include "lib/controller/app_controller.h"
+#include "lib/core/records/garage.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/account/need_account.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/devices/pair_car_screen.h"
+#include "lib/ui/devices/platform_label.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/placeholder_page.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace mer {
+namespace {
+namespace devices_list {
 
-std::unique_ptr<tk::StateBase> DevicesScreen::createState() const {
-    return std::make_unique<PlaceholderState<DevicesScreen>>(QStringLiteral("Linked devices"));
-}
+constexpr char32_t kIconPair = 0xE3E6;    // link a screen
+constexpr char32_t kIconCar = 0xE112;     // a car screen
+constexpr char32_t kIconPhone = 0xE1E0;   // a phone
+
+rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }
+
+class DevicesState : public tk::State<DevicesScreen> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] {
+            if (mounted()) rt::spawn(load());
+        });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+
+        std::vector<tk::WidgetPtr> list{
+            tk::Text(l.devIntro(), {.key = QStringLiteral("dev-intro")}),
+            tk::FilledButton({.onPressed = [this] { rt::spawn(pair()); },
+                              .icon = tk::Icon(merIcon(kIconPair), {.size = 18}),
+                              .child = tk::Text(l.pairTitle()),
+                              .key = QStringLiteral("dev-pair")}),
+            tk::OutlinedButton({.onPressed = [this] {
+                                    if (!mounted()) return;
+                                    const QString title = L10nX::l(context()).waysTitle();
+                                    auto page = tk::Navigator::push(context(), tk::pageRoute(PlaceholderPage({.title = title})));
+                                    rt::spawn(awaitPage(std::move(page)));
+                                },
+                                .icon = tk::Icon(merIcon(kIconCar), {.size = 18}),
+                                .child = tk::Text(l.waysTitle()),
+                                .key = QStringLiteral("dev-ways")}),
+        };
+        if (error_) {
+            QString problem = errorText(l, error_);
+            try {
+                std::rethrow_exception(error_);
+            } catch (const NetworkException&) {
+                problem = l.shareCarNeedsOnline();
+            } catch (...) {
+            }
+            list.push_back(SectionCard({.child = tk::Text(problem), .key = QStringLiteral("dev-problem")}));
+        }
+        if (!devices_ && !error_)
+            list.push_back(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Center(tk::CircularProgressIndicator())}));
+        if (devices_)
+            for (const LinkedDevice& d : *devices_) list.push_back(deviceCard(ctx, d));
+
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.devTitle())}),
+                             .body = tk::RefreshIndicator({.onRefresh = [this]() { return load(); },
+                                                           .child = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
+                                                                                  .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                           .mainAxisSize = tk::MainAxisSize::min,
+                                                                                                           .spacing = 12,
+                                                                                                           .children = std::move(list)})}})})});
+    }
+
+private:
+    tk::WidgetPtr deviceCard(tk::BuildContext& ctx, const LinkedDevice& d) {
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        QString title = platformLabel(l, d.platform);
+        if (d.current) title += QStringLiteral(" · ") + l.devThisPhone();
+        std::vector<tk::WidgetPtr> lines{tk::Text(title, {.style = text.titleMedium, .key = QStringLiteral("dev-title-") + d.id})};
+        if (d.lastSeenAt) lines.push_back(tk::Text(l.devLastSeen(fmtDateTime(ctx, d.lastSeenAt)), {.style = text.bodySmall}));
+        std::vector<tk::WidgetPtr> row{LeadingTile({.icon = merIcon(d.isCarScreen() ? kIconCar : kIconPhone), .size = 44}),
+                                       tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                                .spacing = 2,
+                                                                .children = std::move(lines)}))};
+        if (!d.current) {
+            const QString id = d.id;
+            row.push_back(tk::TextButton({.onPressed = [this, id] { rt::spawn(unlink(id)); },
+                                          .child = tk::Text(l.devUnlink()),
+                                          .key = QStringLiteral("dev-unlink-") + d.id}));
+        }
+        return SectionCard({.child = tk::Row({.spacing = 12, .children = std::move(row)}), .key = QStringLiteral("dev-") + d.id});
+    }
+
+    rt::Task<void> load() {
+        const rt::LiveToken alive = token();
+        AppController* app = &AppScope::read(context());
+        try {
+            auto call = app->linkedDevices();
+            std::vector<LinkedDevice> devices = co_await std::move(call);
+            const bool carScreen = std::any_of(devices.begin(), devices.end(), [](const LinkedDevice& d) { return d.isCarScreen(); });
+            if (carScreen && app->user()) {
+                auto write = app->kv().setString(QStringLiteral("setup.screen.") + app->user()->id, QStringLiteral("1"));
+                co_await std::move(write);
+                app->touch();
+            }
+            if (!alive || !mounted()) co_return;
+            setState([&] { devices_ = std::move(devices); });
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (!alive || !mounted()) co_return;
+            setState([&] { error_ = failure; });
+        }
+    }
+
+    rt::Task<void> unlink(QString id) {
+        if (!mounted()) co_return;
+        const rt::LiveToken alive = token();
+        const auto& l = L10nX::l(context());
+        auto ask = confirmDialog(context(), l.devUnlink(), l.devUnlinkConfirm());
+        const bool yes = co_await std::move(ask);
+        if (!yes || !alive || !mounted()) co_return;
+        AppController* app = &AppScope::read(context());
+        try {
+            auto call = app->unlinkDevice(id);
+            co_await std::move(call);
+            if (alive && mounted()) showSnack(context(), L10nX::l(context()).devUnlinked());
+        } catch (const std::exception& e) {
+            if (alive && mounted()) showSnack(context(), errorText(L10nX::l(context()), e));
+        }
+        if (!alive || !mounted()) co_return;
+        auto again = load();
+        co_await std::move(again);
+    }
+
+    rt::Task<void> pair() {
+        if (!mounted()) co_return;
+        const rt::LiveToken alive = token();
+        auto ask = needAccount(context().ref());
+        const bool account = co_await std::move(ask);
+        if (!account || !alive || !mounted()) co_return;
+        auto page = tk::Navigator::push(context(), tk::pageRoute(PairCarScreen({})));
+        co_await std::move(page);
+        if (!alive || !mounted()) co_return;
+        auto again = load();
+        co_await std::move(again);
+    }
+
+    std::optional<std::vector<LinkedDevice>> devices_;
+    std::exception_ptr error_;
+};
+
+}  // namespace devices_list
+}  // namespace
+
+std::unique_ptr<tk::StateBase> DevicesScreen::createState() const { return std::make_unique<devices_list::DevicesState>(); }
 
 }  // namespace mer

@@ -1,11 +1,195 @@
 #include "lib/ui/jobscan/scan_visit_screen.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/controller/app_controller.h"
+#include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/account/need_account.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/jobscan/visit_scan_card.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "runtime/clock.h"
+#include "toolkit/controls.h"
+#include "toolkit/pictures/pictures.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <functional>
+#include <utility>
 
 namespace mer {
+namespace {
+namespace jobscan_visit {
 
-std::unique_ptr<tk::StateBase> ScanVisitScreen::createState() const {
-    return std::make_unique<PlaceholderState<ScanVisitScreen>>(QStringLiteral("Scan visit"));
-}
+constexpr rt::Micros kPollEvery = rt::seconds(4);
+
+bool ended(const ScanVisit& visit) { return visit.state == u"closed" || visit.state == u"expired"; }
+
+class ScanVisitState : public tk::State<ScanVisitScreen> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        AppController& app = AppScope::of(ctx);
+
+        std::vector<tk::WidgetPtr> list;
+        if (!visit_ || ended(*visit_)) {
+            const bool over = visit_.has_value();
+            list.push_back(tk::Text(over ? l.visitOver() : l.visitSub(), {.key = QStringLiteral("visit-intro")}));
+            list.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { open(); },
+                                             .child = tk::Text(over ? l.visitNew() : l.visitStart()),
+                                             .key = QStringLiteral("visit-open")}));
+        } else if (visit_->state == u"waiting") {
+            list.push_back(tk::Text(l.visitShow()));
+            list.push_back(tk::Center(tk::Container({.padding = tk::EdgeInsets::all(12),
+                                                     .color = tk::Color(0xFFFFFFFF),
+                                                     .child = tk::QrCode(url_.value_or(QString()).toUtf8(),
+                                                                         {.size = 210, .quietZone = 0, .key = QStringLiteral("visit-qr")})})));
+            list.push_back(tk::Center(tk::Text(ltrIsolate(code_.value_or(QString())),
+                                               {.style = text.headlineMedium.merge({.fontWeight = 700, .letterSpacing = 3}),
+                                                .key = QStringLiteral("visit-code")})));
+            list.push_back(tk::Text(l.visitWaiting(), {.textAlign = tk::TextAlign::center, .key = QStringLiteral("visit-waiting")}));
+        } else {
+            list.push_back(SectionCard({.child = tk::Text(l.visitWith(autoIsolate(visit_->center.value_or(QString())))),
+                                        .key = QStringLiteral("visit-with")}));
+        }
+
+        if (error_) list.push_back(tk::Text(errorText(l, error_), {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error}),
+                                                                   .key = QStringLiteral("visit-problem")}));
+
+        if (visit_) {
+            const std::optional<Vehicle> car = app.currentVehicle();
+            const std::optional<FaultOutlook> outlook = car ? app.outlook().of(car->id) : std::nullopt;
+            for (auto it = visit_->scans.rbegin(); it != visit_->scans.rend(); ++it)
+                list.push_back(VisitScanCard({.scan = *it, .outlook = outlook, .owner = true, .key = QStringLiteral("scan-") + it->id}));
+            if (!ended(*visit_))
+                list.push_back(tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { end(); },
+                                                   .child = tk::Text(l.visitEnd()),
+                                                   .key = QStringLiteral("visit-end")}));
+        }
+
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.visitTitle())}),
+                             .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
+                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                            .mainAxisSize = tk::MainAxisSize::min,
+                                                                            .spacing = 12,
+                                                                            .children = std::move(list)})}})});
+    }
+
+    void dispose() override { timer_.reset(); }
+
+private:
+    // One server action at a time: sets busy, clears the error, keeps an
+    // ApiException or NetworkException as the error; anything else escapes.
+    rt::Task<void> guarded(std::function<rt::Task<void>()> action) {
+        if (busy_) co_return;
+        const rt::LiveToken alive = token();
+        setState([&] {
+            busy_ = true;
+            error_ = nullptr;
+        });
+        std::exception_ptr escaped;
+        try {
+            auto work = action();
+            co_await std::move(work);
+        } catch (const ApiException&) {
+            if (alive && mounted()) error_ = std::current_exception();
+        } catch (const NetworkException&) {
+            if (alive && mounted()) error_ = std::current_exception();
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+        if (alive && mounted()) setState([&] { busy_ = false; });
+        if (escaped) std::rethrow_exception(escaped);
+    }
+
+    void open() {
+        if (busy_ || !mounted()) return;
+        rt::spawn(runOpen());
+    }
+
+    rt::Task<void> runOpen() {
+        const rt::LiveToken alive = token();
+        auto ask = needAccount(context().ref());
+        const bool account = co_await std::move(ask);
+        if (!account || !alive || !mounted()) co_return;
+        AppController* app = &AppScope::read(context());
+        const std::optional<Vehicle> car = app->currentVehicle();
+        if (!car) co_return;
+        const QString vehicleId = car->id;
+        const bool dirty = car->dirty;
+        auto action = guarded([this, app, vehicleId, dirty, alive]() -> rt::Task<void> {
+            if (dirty) {
+                auto sync = app->syncAll();
+                co_await std::move(sync);
+            }
+            auto call = app->authed<ScanVisit>([app, vehicleId]() { return app->carScans().openVisit(vehicleId); });
+            ScanVisit visit = co_await std::move(call);
+            if (!alive) co_return;
+            code_ = visit.code;
+            url_ = visit.url;
+            visit_ = std::move(visit);
+        });
+        try {
+            co_await std::move(action);
+        } catch (...) {
+            if (alive && mounted()) startPolling();
+            throw;
+        }
+        if (alive && mounted()) startPolling();
+    }
+
+    void startPolling() {
+        if (timer_) return;
+        timer_.emplace(context().clock(), kPollEvery, [this] { rt::spawn(look()); }, true);
+    }
+
+    rt::Task<void> look() {
+        if (!visit_ || !mounted() || ended(*visit_)) co_return;
+        const rt::LiveToken alive = token();
+        AppController* app = &AppScope::read(context());
+        const QString id = visit_->id;
+        try {
+            auto call = app->authed<ScanVisit>([app, id]() { return app->carScans().visit(id); });
+            ScanVisit fetched = co_await std::move(call);
+            // A visit ended or replaced meanwhile stays as it is now.
+            if (!alive || !mounted() || !visit_ || visit_->id != id) co_return;
+            if (fetched.scans.size() != visit_->scans.size()) rt::spawn(app->syncAll());
+            setState([&] { visit_ = std::move(fetched); });
+        } catch (const ApiException&) {
+        } catch (const NetworkException&) {
+        }
+    }
+
+    void end() {
+        if (busy_ || !visit_ || !mounted()) return;
+        AppController* app = &AppScope::read(context());
+        const QString id = visit_->id;
+        const rt::LiveToken alive = token();
+        rt::spawn(guarded([this, app, id, alive]() -> rt::Task<void> {
+            auto call = app->authed<void>([app, id]() { return app->carScans().closeVisit(id); });
+            co_await std::move(call);
+            if (!alive) co_return;
+            visit_.reset();
+            timer_.reset();
+        }));
+    }
+
+    std::optional<ScanVisit> visit_;
+    std::optional<QString> code_;
+    std::optional<QString> url_;
+    std::exception_ptr error_;
+    bool busy_ = false;
+    std::optional<rt::Timer> timer_;
+};
+
+}  // namespace jobscan_visit
+}  // namespace
+
+std::unique_ptr<tk::StateBase> ScanVisitScreen::createState() const { return std::make_unique<jobscan_visit::ScanVisitState>(); }
 
 }  // namespace mer

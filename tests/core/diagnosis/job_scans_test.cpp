@@ -75,6 +75,8 @@ TEST(JobScanRecords, DefaultsAndComputedFields) {
     EXPECT_EQ(JobScan::fromJson(js(R"({"vehicle": {"odometer": 84200, "odometerUnit": "km"}})")).odometer(),
               QStringLiteral("84200 km"));
     EXPECT_FALSE(JobScan::fromJson(js(R"({"vehicle": {"odometer": "84200"}})")).odometer());
+    EXPECT_EQ(JobScan::fromJson(js(R"({"vehicle": {"odometer": 84200.6, "odometerUnit": "km"}})")).odometer(),
+              QStringLiteral("84200 km"));
 }
 
 TEST(JobScanRecords, ComparisonAndListing) {
