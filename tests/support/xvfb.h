@@ -1,10 +1,11 @@
 #pragma once
 // A private X server for tests that need a real window: starts Xvfb on a
 // free display (local socket only) and stops it again. Tests run themselves
-// again in a child process on that display.
+// again in a child process on that display (runOnPrivateX).
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
@@ -47,5 +48,38 @@ private:
     QProcess proc_;
     QString display_;
 };
+
+// What one test of this program gave when run again in a child process.
+struct ChildRun {
+    bool started = false;  // false: no X server could be started
+    bool finished = false;
+    bool normalExit = false;
+    int exitCode = -1;
+    QString output;
+
+    bool passed() const { return finished && normalExit && exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test")); }
+};
+
+// Runs the test named by `filter` ("Suite.Name") of this program again in a
+// child on a private Xvfb, with the xcb platform.
+inline ChildRun runOnPrivateX(const QString& filter, int timeoutMs = 300000) {
+    ChildRun run;
+    Xvfb x;
+    if (!x.start()) return run;
+    run.started = true;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) child.kill();
+    run.output = QString::fromUtf8(child.readAll());
+    run.normalExit = child.exitStatus() == QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    return run;
+}
 
 }  // namespace mtest

@@ -123,17 +123,18 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)});
 }
 
+QString noExplanationText(const AppLocalizations& l, const std::optional<QString>& result, const std::optional<QString>& aiState) {
+    if (result == u"not_applicable") return l.explNotApplicable();
+    if (result == u"ambiguous") return l.explAmbiguous();
+    if (result == u"none") return l.explNoCodeAlert();
+    if (aiState == u"needs_make") return l.codeAiNeedsMake();
+    if (aiState == u"unknown") return l.codeAiUnknown();
+    return l.explNoReference();
+}
+
 tk::WidgetPtr NoExplanationView::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
-    const QString result = args.result.value_or(QString());
-    const QString state = args.aiState.value_or(QString());
-    QString sentence;
-    if (result == u"not_applicable") sentence = l.explNotApplicable();
-    else if (result == u"ambiguous") sentence = l.explAmbiguous();
-    else if (result == u"none") sentence = l.explNoCodeAlert();
-    else if (state == u"needs_make") sentence = l.codeAiNeedsMake();
-    else if (state == u"unknown") sentence = l.codeAiUnknown();
-    else sentence = l.explNoReference();
+    const QString sentence = noExplanationText(l, args.result, args.aiState);
     const MerLook look = MerLook::of(ctx);
     return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                     .children = {tk::Icon(merIcon(0xE2CE), {.size = 22, .color = look.muted()}), tk::SizedBox({.width = 10}),

@@ -11,6 +11,8 @@
 
 namespace mer {
 
+class AppLocalizations;
+
 // The whole explanation of a code; `forShop` leaves the owner's fault
 // extras out.
 class ExplanationView : public tk::StatelessWidget {
@@ -24,6 +26,10 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) const override;
     Args args;
 };
+
+// The sentence of why a code has no explanation: by the explain result, else
+// by the state of the assistant's note.
+QString noExplanationText(const AppLocalizations& l, const std::optional<QString>& result, const std::optional<QString>& aiState);
 
 // Why a code has no explanation: by the explain result, else by the state of
 // the assistant's note.

@@ -12,6 +12,7 @@
 #include "lib/ui/jobscan/code_field.h"
 #include "lib/ui/jobscan/visit_scan_card.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/busy_action.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/obd/obd_screen.h"
@@ -106,27 +107,7 @@ private:
     }
 
     // One server action at a time; ApiException and NetworkException are shown.
-    rt::Task<void> guarded(std::function<rt::Task<void>()> action) {
-        if (busy_) co_return;
-        const rt::LiveToken alive = token();
-        setState([&] {
-            busy_ = true;
-            error_ = nullptr;
-        });
-        std::exception_ptr escaped;
-        try {
-            auto work = action();
-            co_await std::move(work);
-        } catch (const ApiException&) {
-            if (alive && mounted()) error_ = std::current_exception();
-        } catch (const NetworkException&) {
-            if (alive && mounted()) error_ = std::current_exception();
-        } catch (...) {
-            escaped = std::current_exception();
-        }
-        if (alive && mounted()) setState([&] { busy_ = false; });
-        if (escaped) std::rethrow_exception(escaped);
-    }
+    rt::Task<void> guarded(std::function<rt::Task<void>()> action) { return busyAction(this, &busy_, &error_, std::move(action)); }
 
     void claim() {
         if (busy_ || !mounted()) return;

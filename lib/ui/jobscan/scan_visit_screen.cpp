@@ -8,6 +8,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/jobscan/visit_scan_card.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/busy_action.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "runtime/clock.h"
@@ -85,27 +86,7 @@ public:
 private:
     // One server action at a time: sets busy, clears the error, keeps an
     // ApiException or NetworkException as the error; anything else escapes.
-    rt::Task<void> guarded(std::function<rt::Task<void>()> action) {
-        if (busy_) co_return;
-        const rt::LiveToken alive = token();
-        setState([&] {
-            busy_ = true;
-            error_ = nullptr;
-        });
-        std::exception_ptr escaped;
-        try {
-            auto work = action();
-            co_await std::move(work);
-        } catch (const ApiException&) {
-            if (alive && mounted()) error_ = std::current_exception();
-        } catch (const NetworkException&) {
-            if (alive && mounted()) error_ = std::current_exception();
-        } catch (...) {
-            escaped = std::current_exception();
-        }
-        if (alive && mounted()) setState([&] { busy_ = false; });
-        if (escaped) std::rethrow_exception(escaped);
-    }
+    rt::Task<void> guarded(std::function<rt::Task<void>()> action) { return busyAction(this, &busy_, &error_, std::move(action)); }
 
     void open() {
         if (busy_ || !mounted()) return;

@@ -8,6 +8,7 @@
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/diagnosis/nearest_for_service.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/obd/obd_failure_text.h"
@@ -58,26 +59,6 @@ rt::Task<void> closeLink(std::shared_ptr<obd::StreamObdLink> link) {
     co_await std::move(closing);
 }
 
-// The best-ranked centre for some services; nothing when none offers them.
-tk::WidgetPtr nearestForService(tk::BuildContext& ctx, AppController* app, const QStringList& services) {
-    if (!app || services.isEmpty()) return nullptr;
-    const auto ranked = centersOffering(app->directory().directory(), app->origin(), services,
-                                        makeIdOf(app->catalog().bundle(), app->currentVariant()));
-    if (ranked.empty()) return nullptr;
-    const RankedCenter& best = ranked.front();
-    const auto& text = tk::Theme::of(ctx).textTheme;
-    std::vector<tk::WidgetPtr> lines{tk::Text(best.center.names.of(L10nX::lang(ctx)), {.style = text.titleSmall, .maxLines = 2})};
-    if (best.km)
-        lines.push_back(tk::Text(L10nX::l(ctx).unitKm(fmtNumber(ctx, std::round(*best.km * 10) / 10)), {.style = text.bodySmall}));
-    return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(0xE869)}),
-                                                       tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                                                          .mainAxisSize = tk::MainAxisSize::min,
-                                                                                          .spacing = 2,
-                                                                                          .children = std::move(lines)})})}}),
-                        .key = "batt-centre"});
-}
-
 class BatteryState : public tk::State<BatteryTestScreen> {
 public:
     void dispose() override {
@@ -86,7 +67,6 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController* app = AppScope::maybeRead(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<BatteryVerdict> verdict =
@@ -147,8 +127,7 @@ public:
         if (error_) list.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *error_)), .key = "batt-error"}));
         if (noStart_) list.push_back(SectionCard({.child = tk::Text(l.battNoStart()), .key = "batt-no-start"}));
         if (verdict && verdict->needsAttention()) {
-            if (tk::WidgetPtr card = nearestForService(ctx, app, {QStringLiteral("battery"), QStringLiteral("electrical")}))
-                list.push_back(std::move(card));
+            list.push_back(NearestForService({.services = {QStringLiteral("battery"), QStringLiteral("electrical")}, .key = "batt-centre"}));
         }
         if (stage_ == Stage::idle || stage_ == Stage::done) {
             const bool again = stage_ == Stage::done || noStart_;

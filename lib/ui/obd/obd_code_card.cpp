@@ -1,5 +1,6 @@
 #include "lib/ui/obd/obd_code_card.h"
 
+#include "lib/ui/diagnosis/explanation_views.h"
 #include "lib/controller/app_controller.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/ui/app/app_scope.h"
@@ -49,15 +50,6 @@ tk::WidgetPtr chevron(double turns, tk::Color colour, double size) {
 
 bool reducedMotion(tk::BuildContext& ctx) { return tk::MediaQuery::of(ctx).disableAnimations || tk::Motion::reduced(); }
 
-// Why a code has no explanation, by the lookup's outcome and the state of
-// the assistant's note.
-QString noExplanationText(const AppLocalizations& l, const QString& result, const std::optional<QString>& aiState) {
-    if (result == u"not_applicable") return l.explNotApplicable();
-    if (result == u"ambiguous") return l.explAmbiguous();
-    if (aiState == u"needs_make") return l.codeAiNeedsMake();
-    if (aiState == u"unknown") return l.codeAiUnknown();
-    return l.explNoReference();
-}
 
 tk::WidgetPtr noExplanation(tk::BuildContext& ctx, const QString& text, const QString& code) {
     const auto& theme = tk::Theme::of(ctx).textTheme;

@@ -110,15 +110,19 @@ TEST(ObdScreen, EachModeHandsItsScreenALinkFactoryAndItsSettings) {
         SCOPED_TRACE(mer::toString(mode).toStdString() + " " + button);
         auto closed = rig.open({.mode = mode, .make = make, .job = job});
         rig.pointAtSimulator();
-        t.tap(find::byKey(QString::fromLatin1(button)));
         const int accepted = rig.sim.accepted();
+        t.tap(find::byKey(QString::fromLatin1(button)));
         const mer::LinkFactory links = opened();
         ASSERT_TRUE(bool(links));
-        auto link = links();
-        auto opening = link->open();
-        mer::sim::runLive(std::move(opening));
-        EXPECT_TRUE(rig.until([&] { return rig.sim.accepted() == accepted + 1; }));
-        mer::sim::runLive(link->close());
+        // A screen that connects by itself reaches the adapter through the
+        // factory; for the others the test makes a link with it.
+        if (!rig.until([&] { return rig.sim.accepted() > accepted; }, rt::seconds(2))) {
+            auto link = links();
+            auto opening = link->open();
+            mer::sim::runLive(std::move(opening));
+            EXPECT_TRUE(rig.until([&] { return rig.sim.accepted() == accepted + 1; }));
+            mer::sim::runLive(link->close());
+        }
         t.back();
         t.pump();
         t.pump();

@@ -271,20 +271,9 @@ TEST(ObdOnX, ReadsTheCodesInARealWindow) {
         return;
     }
     // Not on an X server: run this test again in a child on an Xvfb.
-    mtest::Xvfb x;
-    if (!x.start()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ObdOnX.ReadsTheCodesInARealWindow")});
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the child run did not end";
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("ObdOnX.ReadsTheCodesInARealWindow"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QThread>
+#include "tests/support/xvfb.h"
+
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -91,64 +93,16 @@ void fullCheckInARealWindow(const QString& lang) {
     shot("report");
 }
 
-// Starts an X server of our own on a free display, for the child run.
-class Xvfb {
-public:
-    bool start() {
-        const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (exe.isEmpty()) return false;
-        for (int n = 150 + int(QCoreApplication::applicationPid() % 40); n < 250; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
-            proc_.start(exe, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!proc_.waitForStarted(5000)) return false;
-            for (int i = 0; i < 100 && proc_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    display_ = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            stop();
-        }
-        return false;
-    }
-    void stop() {
-        if (proc_.state() == QProcess::NotRunning) return;
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000)) {
-            proc_.kill();
-            proc_.waitForFinished(2000);
-        }
-    }
-    ~Xvfb() { stop(); }
-    const QString& display() const { return display_; }
-
-private:
-    QProcess proc_;
-    QString display_;
-};
-
 TEST(ProScanOnX, AFullCheckOfTheTcpSimulatorInARealWindow) {
     if (QGuiApplication::platformName() == u"xcb") {
         fullCheckInARealWindow(QStringLiteral("en"));
         fullCheckInARealWindow(QStringLiteral("ar"));
         return;
     }
-    Xvfb x;
-    if (!x.start()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProScanOnX.AFullCheckOfTheTcpSimulatorInARealWindow")});
-    ASSERT_TRUE(child.waitForFinished(300000)) << "the child run did not end";
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    // Not on an X server: run this test again in a child on an Xvfb.
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("ProScanOnX.AFullCheckOfTheTcpSimulatorInARealWindow"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 }  // namespace
