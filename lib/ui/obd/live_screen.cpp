@@ -87,10 +87,12 @@ tk::WidgetPtr reading(tk::BuildContext& ctx, const Tile& tile) {
                                                                                                               .maxLines = 1,
                                                                                                               .overflow = tk::TextOverflow::ellipsis,
                                                                                                               .softWrap = false})})}}),
-                                           tk::Directionality({.textDirection = tk::TextDirection::ltr,
-                                                               .child = tk::Text(tile.value, {.style = value,
-                                                                                              .textAlign = tk::TextAlign::start,
-                                                                                              .maxLines = 1})})}}),
+                                           // The value reads left to right and sits at the start of the tile.
+                                           tk::Align({.alignment = tk::Alignment::centerStart(),
+                                                      .child = tk::Directionality({.textDirection = tk::TextDirection::ltr,
+                                                                                   .child = tk::Text(tile.value, {.style = value,
+                                                                                                                  .textAlign = tk::TextAlign::start,
+                                                                                                                  .maxLines = 1})})})}}),
          .key = QStringLiteral("live-") + tile.id});
 }
 
