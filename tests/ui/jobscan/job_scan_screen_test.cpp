@@ -21,7 +21,7 @@ namespace {
 // said 1A28), a typed U0100 with suffix 87, and the tool's readings.
 JobScan draftScan() {
     return JobScan::fromJson(js(R"({
-        "id": 41, "state": "draft", "source": "tool_report", "moment": "received", "tool": "Launch X431",
+        "id": 41, "state": "draft", "source": "tool_report", "moment": "received", "tool": "Scanmate S7",
         "hasFile": true,
         "vehicle": {"make": "Toyota", "model": "Camry", "year": 2019, "vin": "4T1BF1FK5CU123456", "odometer": 84200.6, "odometerUnit": "km"},
         "modules": [
@@ -84,7 +84,7 @@ TEST(JobScanScreen, ADraftShowsEachCodeAsItWasRead) {
     EXPECT_EQ(t.value(find::byKey("js-tick-0.0")), true);
     EXPECT_EQ(t.text(find::byKey("js-status-0.0")), "Permanent");
     EXPECT_TRUE(t.exists(find::byKey("js-tool-0.0")));
-    EXPECT_TRUE(t.exists(find::textContaining("Launch X431")));
+    EXPECT_TRUE(t.exists(find::textContaining("Scanmate S7")));
     EXPECT_TRUE(t.exists(find::byKey("js-mervane-0.0")));
     EXPECT_TRUE(t.exists(find::textContaining("Lean mixture")));
     EXPECT_FALSE(t.exists(find::textContaining(l.jsNotReviewed())));

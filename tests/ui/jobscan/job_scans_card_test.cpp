@@ -56,14 +56,14 @@ TEST(JobScansCard, OtherFailuresOfferRetry) {
 
 TEST(JobScansCard, TilesNameMomentSourceAndCodes) {
     Card c(mtest::FakeAnswer::json(200, js(R"({"data": [
-        {"id": 1, "source": "tool_report", "moment": "received", "tool": "Launch X431", "modules": [{"codes": [{"code": "P0171"}]}]},
+        {"id": 1, "source": "tool_report", "moment": "received", "tool": "Scanmate S7", "modules": [{"codes": [{"code": "P0171"}]}]},
         {"id": 2, "source": "tool_report", "moment": "received", "state": "draft", "simulated": true,
          "modules": [{"codes": [{"code": "P0171"}, {"code": "P0300"}]}, {"codes": [{"code": "U0100"}]}]},
         {"id": 3, "source": "phone_adapter", "moment": "after"}],
         "open": false})")));
     const auto& l = jstest::en();
     const QString dot = QStringLiteral(" · ");
-    EXPECT_TRUE(c.t().exists(find::text(l.jsMomentReceived() + dot + "\u2068Launch X431\u2069")));
+    EXPECT_TRUE(c.t().exists(find::text(l.jsMomentReceived() + dot + "\u2068Scanmate S7\u2069")));
     EXPECT_TRUE(c.t().exists(find::text(l.jsMomentReceived() + dot + l.jsSrcReport())));
     EXPECT_TRUE(c.t().exists(find::text(l.jsDraft() + dot + "3 codes" + dot + l.simBadge())));
     EXPECT_TRUE(c.t().exists(find::text("1 code")));

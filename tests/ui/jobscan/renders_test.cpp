@@ -93,7 +93,7 @@ void render(const QString& name, jstest::Rig& r, const char* lang, tk::WidgetPtr
 
 mer::JobScan reviewScan() {
     return mer::JobScan::fromJson(js(R"({
-        "id": 41, "state": "draft", "source": "tool_report", "moment": "received", "tool": "Launch X431", "hasFile": true,
+        "id": 41, "state": "draft", "source": "tool_report", "moment": "received", "tool": "Scanmate S7", "hasFile": true,
         "vehicle": {"make": "Toyota", "model": "Camry", "year": 2019, "vin": "4T1BF1FK5CU123456", "odometer": 84200, "odometerUnit": "km"},
         "modules": [
           {"name": "Engine", "state": "ok", "codes": [
@@ -122,7 +122,7 @@ TEST_F(JobScanRenders, AddAndReviewScreens) {
                {420, 2000});
         r.route("GET /shop/jobs/7/scans",
                 mtest::FakeAnswer::json(200, js(R"({"data": [
-                    {"id": 1, "source": "tool_report", "moment": "received", "tool": "Launch X431", "modules": [{"codes": [{"code": "P0171"}, {"code": "P0300"}]}]},
+                    {"id": 1, "source": "tool_report", "moment": "received", "tool": "Scanmate S7", "modules": [{"codes": [{"code": "P0171"}, {"code": "P0300"}]}]},
                     {"id": 2, "source": "typed", "moment": "after", "state": "draft", "simulated": true, "modules": [{"codes": [{"code": "P0300"}]}]}],
                     "compare": {"arrival": true, "after": true, "before": [{"code": "P0171"}, {"code": "P0300"}],
                                 "gone": [{"code": "P0171", "mervane": {"title": "Lean mixture", "urgency": "check_soon"}}],
