@@ -208,7 +208,8 @@ TEST_F(CodeTabTest, LeavingWhileALookupRunsSetsNothingAfterwards) {
     t.pump();
     EXPECT_FALSE(t.enabled(find::byKey("code-explain"))) << "busy";
     mount(tk::SizedBox::shrink());
-    t.pump(rt::seconds(5));
+    // The lookup and what follows it run to their end on the clock.
+    for (int i = 0; i < 120; ++i) t.pump(rt::seconds(1));
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(t.exists(find::byType<mer::CodeTab>()));
 }

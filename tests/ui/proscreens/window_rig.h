@@ -33,7 +33,9 @@ public:
         if (!host_) return;
         host_->setRoot(tk::SizedBox::shrink());
         host_->drawFrame();
-        for (int i = 0; i < 5; ++i) {
+        // Up to ten seconds of the clock: a run that was reading from the
+        // adapter sees its screen gone and ends.
+        for (int i = 0; i < 625; ++i) {
             clock.advance(rt::milliseconds(16));
             QCoreApplication::processEvents();
         }
