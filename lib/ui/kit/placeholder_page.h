@@ -1,9 +1,11 @@
 #pragma once
 // A plain page that shows only its title: stands where a page that is not
 // built yet is reached.
+#include "lib/ui/kit/format.h"
 #include "toolkit/tk.h"
 
 #include <QString>
+#include <functional>
 
 namespace mer {
 
@@ -18,15 +20,16 @@ public:
     Args args;
 };
 
-// The state of a screen whose page is not built yet: shows its title.
+// The state of a screen whose page is not built yet: shows its title in the
+// app's language.
 template <typename W>
 class PlaceholderState : public tk::State<W> {
 public:
-    explicit PlaceholderState(QString title) : title_(std::move(title)) {}
-    tk::WidgetPtr build(tk::BuildContext&) override { return PlaceholderPage({.title = title_}); }
+    explicit PlaceholderState(std::function<QString(const AppLocalizations&)> title) : title_(std::move(title)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) override { return PlaceholderPage({.title = title_(L10nX::l(context))}); }
 
 private:
-    QString title_;
+    std::function<QString(const AppLocalizations&)> title_;
 };
 
 }  // namespace mer

@@ -5,7 +5,7 @@
 namespace mer {
 
 std::unique_ptr<tk::StateBase> CatalystCheckScreen::createState() const {
-    return std::make_unique<PlaceholderState<CatalystCheckScreen>>(QStringLiteral("Converter check"));
+    return std::make_unique<PlaceholderState<CatalystCheckScreen>>([](const AppLocalizations& l) { return l.catTitle(); });
 }
 
 }  // namespace mer

@@ -5,7 +5,7 @@
 namespace mer {
 
 std::unique_ptr<tk::StateBase> EngineRunScreen::createState() const {
-    return std::make_unique<PlaceholderState<EngineRunScreen>>(QStringLiteral("Engine run"));
+    return std::make_unique<PlaceholderState<EngineRunScreen>>([](const AppLocalizations& l) { return l.buyStepRun(); });
 }
 
 }  // namespace mer

@@ -5,7 +5,7 @@
 namespace mer {
 
 std::unique_ptr<tk::StateBase> OdometerReadScreen::createState() const {
-    return std::make_unique<PlaceholderState<OdometerReadScreen>>(QStringLiteral("Odometer check"));
+    return std::make_unique<PlaceholderState<OdometerReadScreen>>([](const AppLocalizations& l) { return l.merTitle(); });
 }
 
 }  // namespace mer

@@ -67,7 +67,7 @@ TEST(ObdScreen, StoredChoiceFillsTheFieldsAndOtherModesShowTheirTitleAndConnect)
                  {mer::ObdMode::record, "Live and record"},  {mer::ObdMode::tests, "Tests and readiness"},
                  {mer::ObdMode::computers, "The car’s computers"}};
     ObdRig rig;
-    rig.h.storeText("obd.host", "10.0.0.7");
+    rig.h.storeText("obd.host", "127.0.0.7");
     rig.h.storeText("obd.port", "23");
     rig.start();
     rig.show();
@@ -76,7 +76,7 @@ TEST(ObdScreen, StoredChoiceFillsTheFieldsAndOtherModesShowTheirTitleAndConnect)
         auto closed = rig.open({.mode = c.mode});
         SCOPED_TRACE(mer::toString(c.mode).toStdString());
         EXPECT_TRUE(t.exists(find::descendant(find::byType<tk::AppBar>(), find::text(QString::fromUtf8(c.title)))));
-        EXPECT_EQ(t.controller(find::byKey("obd-host"))->text(), QStringLiteral("10.0.0.7"));
+        EXPECT_EQ(t.controller(find::byKey("obd-host"))->text(), QStringLiteral("127.0.0.7"));
         EXPECT_EQ(t.controller(find::byKey("obd-port"))->text(), QStringLiteral("23"));
         EXPECT_EQ(rig.shows("obd-read"), c.mode == mer::ObdMode::inspect);
         EXPECT_EQ(rig.shows("obd-go"), c.mode != mer::ObdMode::inspect);
