@@ -15,7 +15,7 @@
 namespace mer {
 
 SecretStoreError::SecretStoreError(QString code, const QString& detail)
-    : std::runtime_error((code + QStringLiteral(": ") + detail).toStdString()), code_(std::move(code)) {}
+    : rt::Error(QStringLiteral("secrets"), code, (code + QStringLiteral(": ") + detail).toStdString()) {}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // one answers, else in a file that only the user may read or write (mode
 // 0600) in the application folder; never in the preferences store. Nothing
 // here logs or shows a value, and no failure carries one.
+#include "runtime/error.h"
 #include "runtime/task.h"
 
 #include <QString>
@@ -19,13 +20,10 @@ inline constexpr char kSecretDevice[] = "device.secret";
 // A secret could not be read, written or removed. `code` is "unavailable"
 // when no keychain service answers (the caller may use another store), else
 // "failed".
-class SecretStoreError : public std::runtime_error {
+// Domain "secrets".
+class SecretStoreError : public rt::Error {
 public:
     SecretStoreError(QString code, const QString& detail);
-    const QString& code() const { return code_; }
-
-private:
-    QString code_;
 };
 
 class SecretStore {

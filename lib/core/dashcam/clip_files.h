@@ -4,6 +4,8 @@
 // cannot be opened). Names are plain file names that this program makes
 // itself (queue item ids and "get-" names); anything with a folder part, "."
 // or ".." is refused.
+#include "runtime/error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,9 +19,10 @@ namespace mer {
 
 // A failure of the clip store (a refused name, a file that cannot be opened
 // or written, the in-memory store's limit).
-class ClipFilesError : public std::runtime_error {
+// Domain "clips", code "failed".
+class ClipFilesError : public rt::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ClipFilesError(const std::string& what) : rt::Error(QStringLiteral("clips"), QStringLiteral("failed"), what) {}
 };
 
 // True for a name the stores accept.

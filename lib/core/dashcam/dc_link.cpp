@@ -8,8 +8,7 @@
 namespace mer {
 
 DcException::DcException(QString code, QString detail)
-    : std::runtime_error(("DcException(" + code + (detail.isEmpty() ? QString() : ": " + detail) + ")").toStdString()),
-      code_(std::move(code)),
+    : rt::Error(QStringLiteral("dashcam"), code, ("DcException(" + code + (detail.isEmpty() ? QString() : ": " + detail) + ")").toStdString()),
       detail_(std::move(detail)) {}
 
 QString DcException::toString() const { return QString::fromStdString(what()); }

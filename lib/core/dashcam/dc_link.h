@@ -5,6 +5,7 @@
 // between drivers and the service, and the shared readers of clip times,
 // file names, XML elements and script variables.
 #include "runtime/clock.h"
+#include "runtime/error.h"
 #include "runtime/http_client.h"
 #include "runtime/instant.h"
 #include "runtime/task.h"
@@ -22,17 +23,15 @@
 namespace mer {
 
 // The one failure of the camera side: a short code and a detail text.
-class DcException : public std::runtime_error {
+// Domain "dashcam"; code() is the short code.
+class DcException : public rt::Error {
 public:
     explicit DcException(QString code, QString detail = {});
-    const QString& code() const { return code_; }
     const QString& detail() const { return detail_; }
-    QString domain() const { return QStringLiteral("dashcam"); }
     // "DcException(code)" or "DcException(code: detail)".
     QString toString() const;
 
 private:
-    QString code_;
     QString detail_;
 };
 

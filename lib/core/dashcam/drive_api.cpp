@@ -83,9 +83,8 @@ rt::Json DriveQuota::toJson() const {
 }
 
 DriveException::DriveException(int status, QString reason)
-    : std::runtime_error(("DriveException(" + QString::number(status) + " " + reason + ")").toStdString()),
-      status_(status),
-      reason_(std::move(reason)) {}
+    : rt::Error(QStringLiteral("drive"), reason, ("DriveException(" + QString::number(status) + " " + reason + ")").toStdString()),
+      status_(status) {}
 
 // --- the account ---------------------------------------------------------------------
 

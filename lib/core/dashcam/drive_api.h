@@ -5,6 +5,7 @@
 // keep marks, storage figures). The endpoint is injectable; the program uses
 // Google's, tests a loopback fake.
 #include "lib/core/dashcam/dc_link.h"
+#include "runtime/error.h"
 #include "runtime/http_client.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -55,21 +56,19 @@ struct DriveStep {
     std::optional<DriveFile> file;
 };
 
-class DriveException : public std::runtime_error {
+// Domain "drive"; code() is the reason.
+class DriveException : public rt::Error {
 public:
     DriveException(int status, QString reason);
     int status() const { return status_; }
-    const QString& reason() const { return reason_; }
-    QString code() const { return reason_; }
-    QString domain() const { return QStringLiteral("drive"); }
-    bool unlinked() const { return status_ == 401 || reason_ == QLatin1String("unlinked"); }
+    const QString& reason() const { return code(); }
+    bool unlinked() const { return status_ == 401 || reason() == QLatin1String("unlinked"); }
     bool full() const {
-        return reason_ == QLatin1String("storageQuotaExceeded") || reason_ == QLatin1String("teamDriveFileLimitExceeded");
+        return reason() == QLatin1String("storageQuotaExceeded") || reason() == QLatin1String("teamDriveFileLimitExceeded");
     }
 
 private:
     int status_;
-    QString reason_;
 };
 
 // Who the Drive user is and the token each request carries.

@@ -43,10 +43,12 @@ inline bool isDeskPath(QStringView path) {
     return path == u"/shop" || path.startsWith(u"/shop/");
 }
 
+// The code of DeskNeedsNet (domain "network").
+inline constexpr QStringView kDeskNeedsNetCode = u"desk_needs_net";
 // Raised by the desk layer when a request cannot be answered without the network.
 class DeskNeedsNet : public NetworkException {
 public:
-    DeskNeedsNet() : NetworkException(QStringLiteral("desk_needs_net")) {}
+    DeskNeedsNet() : NetworkException(kDeskNeedsNetCode.toString()) {}
 };
 
 // Raised by the desk layer for a write that is saved and will be sent once the

@@ -35,7 +35,7 @@ QString deskJobPath(qint64 id, QStringView rest = {}) {
 }  // namespace
 
 CarOpen::CarOpen(qint64 id, QString no, QString message)
-    : std::runtime_error("car_open"), id_(id), no_(std::move(no)), message_(std::move(message)) {}
+    : rt::Error(QStringLiteral("desk"), QStringLiteral("car_open"), "car_open"), id_(id), no_(std::move(no)), message_(std::move(message)) {}
 
 std::optional<CarOpen> CarOpen::from(const ApiException& e) {
     if (e.code() != u"car_open") return std::nullopt;

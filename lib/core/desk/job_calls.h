@@ -10,6 +10,7 @@
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/run_context.h"
+#include "runtime/error.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -23,7 +24,8 @@
 namespace mer {
 
 // Raised by takeCar when the car is already in the workshop on an open job.
-class CarOpen : public std::runtime_error {
+// Domain "desk", code "car_open".
+class CarOpen : public rt::Error {
 public:
     CarOpen(qint64 id, QString no, QString message);
     qint64 id() const { return id_; }             // the open job, 0 when the server named none

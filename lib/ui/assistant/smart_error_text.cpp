@@ -1,14 +1,15 @@
 #include "lib/ui/assistant/smart_error_text.h"
 
-#include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/format.h"
+#include "runtime/error.h"
 
 namespace mer {
 
 QString smartErrorText(const AppLocalizations& l, const std::exception& error) {
-    if (dynamic_cast<const NetworkException*>(&error)) return l.shareCarNeedsOnline();
-    if (const auto* api = dynamic_cast<const ApiException*>(&error)) {
-        const QString& code = api->code();
+    const auto* failure = dynamic_cast<const rt::Error*>(&error);
+    if (failure && failure->domain() == u"network") return l.shareCarNeedsOnline();
+    if (failure && failure->domain() == u"api") {
+        const QString& code = failure->code();
         if (code == u"ai_limit") return l.aiLimit();
         if (code == u"ai_busy") return l.aiBusy();
         if (code == u"ai_not_enabled") return l.smartNotEnabled();

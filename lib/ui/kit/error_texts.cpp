@@ -3,6 +3,7 @@
 #include "lib/core/desk/desk_handoff.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/format.h"
+#include "runtime/error.h"
 
 #include <QStringView>
 #include <utility>
@@ -75,8 +76,10 @@ QString errorCodeText(const AppLocalizations& l, const QString& code) {
 }
 
 QString errorText(const AppLocalizations& l, const std::exception& error) {
-    if (dynamic_cast<const NetworkException*>(&error)) return l.errOffline();
-    if (const auto* api = dynamic_cast<const ApiException*>(&error)) return errorCodeText(l, api->code());
+    const auto* failure = dynamic_cast<const rt::Error*>(&error);
+    if (!failure) return l.errServer();
+    if (failure->domain() == u"network") return l.errOffline();
+    if (failure->domain() == u"api") return errorCodeText(l, failure->code());
     return l.errServer();
 }
 
@@ -94,9 +97,12 @@ QString ownerErrorText(tk::BuildContext& context, std::exception_ptr error) {
 }
 
 QString shopErrorText(const AppLocalizations& l, const std::exception& error) {
-    if (dynamic_cast<const DeskNeedsNet*>(&error)) return l.deskOffNeedsNet();
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        if (api->code() == u"shop_says" && !api->message().isEmpty()) return api->message();
+    if (const auto* failure = dynamic_cast<const rt::Error*>(&error)) {
+        if (failure->domain() == u"network" && failure->code() == kDeskNeedsNetCode) return l.deskOffNeedsNet();
+        // The workshop's server side wrote this message for the user.
+        if (failure->domain() == u"api" && failure->code() == u"shop_says")
+            if (const auto* api = dynamic_cast<const ApiException*>(failure); api && !api->message().isEmpty()) return api->message();
+    }
     return errorText(l, error);
 }
 

@@ -1,4 +1,12 @@
+#include "lib/controller/secret_store.h"
+#include "lib/core/carlog/owner/notice_text.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/dashcam/clip_files.h"
+#include "lib/core/dashcam/dc_link.h"
+#include "lib/core/dashcam/drive_api.h"
 #include "lib/core/desk/desk_handoff.h"
+#include "lib/core/desk/job_calls.h"
+#include "lib/core/obd/tables/odometer_table.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -81,6 +89,11 @@ TEST(ErrorTexts, FailuresOfEveryKind) {
         {"a parse failure", std::make_exception_ptr(std::runtime_error("parse")), server, server},
         {"not an exception", std::make_exception_ptr(42), server, server},
         {"nothing", std::exception_ptr(), server, server},
+        // The texts follow the domain and code, whatever the failure's type.
+        {"a network failure of another type", std::make_exception_ptr(rt::Error("network", "desk_needs_net", "x")), offline,
+         needsNet},
+        {"a service code of another type", std::make_exception_ptr(rt::Error("api", "not_found", "x")), "We couldn't find that.",
+         "We couldn't find that."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,6 +102,39 @@ TEST(ErrorTexts, FailuresOfEveryKind) {
     }
     EXPECT_EQ(errorText(en(), NetworkException("tls_error")), offline);
     EXPECT_EQ(shopErrorText(en(), ApiException(400, "shop_says", "Closed on Fridays")), "Closed on Fridays");
+}
+
+// The failures of the camera, Drive, clip files, secrets, assets, the
+// odometer table, notices, the owner sync and the desk: each has its domain
+// and code, and none of them is a network or service failure to the user.
+TEST(ErrorTexts, EveryFailureHasADomainAndCode) {
+    struct Case {
+        std::exception_ptr error;
+        const char* domain;
+        const char* code;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(DcException("no-answer", "camera")), "dashcam", "no-answer"},
+        {std::make_exception_ptr(DriveException(403, "storageQuotaExceeded")), "drive", "storageQuotaExceeded"},
+        {std::make_exception_ptr(ClipFilesError("refused")), "clips", "failed"},
+        {std::make_exception_ptr(SecretStoreError("unavailable", "no keychain")), "secrets", "unavailable"},
+        {std::make_exception_ptr(obd::AssetMissing("assets/obd/x.json")), "assets", "missing"},
+        {std::make_exception_ptr(obd::MerMapError("bad table")), "format", "odometer_table"},
+        {std::make_exception_ptr(NoticeUnwritable("no fine")), "notice", "unwritable"},
+        {std::make_exception_ptr(GarageChanged()), "owner", "garage_changed"},
+        {std::make_exception_ptr(CarOpen(7, "A-7", "")), "desk", "car_open"},
+    };
+    for (const Case& c : cases) {
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const rt::Error& e) {
+            EXPECT_EQ(e.domain(), QString::fromLatin1(c.domain));
+            EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
+        } catch (...) {
+            ADD_FAILURE() << c.domain << " is not an rt::Error";
+        }
+        EXPECT_EQ(errorText(en(), c.error), en().errServer()) << c.domain;
+    }
 }
 
 TEST(ErrorTexts, CatalogSync) {

@@ -6,6 +6,7 @@
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/core/records/garage.h"
+#include "runtime/error.h"
 #include "runtime/time.h"
 
 #include <QString>
@@ -51,9 +52,10 @@ public:
 
 // A notice that lacks what its kind needs (a fine, a part, a document, a
 // reminder, a valid summary day).
-class NoticeUnwritable : public std::runtime_error {
+// Domain "notice", code "unwritable".
+class NoticeUnwritable : public rt::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit NoticeUnwritable(const std::string& what) : rt::Error(QStringLiteral("notice"), QStringLiteral("unwritable"), what) {}
 };
 
 // The texts of one planned notice. Raises NoticeUnwritable as said above.

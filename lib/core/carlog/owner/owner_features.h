@@ -15,6 +15,7 @@
 #include "lib/core/records/car_events.h"
 #include "lib/core/records/passport.h"
 #include "lib/core/service/calls/passport_api.h"
+#include "runtime/error.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -42,9 +43,11 @@ rt::Task<void> into(rt::Task<T> request, T* out) {
 }  // namespace owner_detail
 
 // The garage gained or lost vehicles while the owner sync walked it.
-class GarageChanged : public std::runtime_error {
+// Domain "owner", code "garage_changed".
+class GarageChanged : public rt::Error {
 public:
-    GarageChanged() : std::runtime_error("the garage changed during the owner sync") {}
+    GarageChanged()
+        : rt::Error(QStringLiteral("owner"), QStringLiteral("garage_changed"), "the garage changed during the owner sync") {}
 };
 
 // The optional values of a manual traction-battery reading.

@@ -1,5 +1,6 @@
 #pragma once
 // Reading the application's assets by name ("assets/obd/odometer.json").
+#include "runtime/error.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -8,9 +9,11 @@
 
 namespace mer::obd {
 
-class AssetMissing : public std::runtime_error {
+// Domain "assets", code "missing".
+class AssetMissing : public rt::Error {
 public:
-    explicit AssetMissing(const QString& name) : std::runtime_error("asset missing: " + name.toStdString()) {}
+    explicit AssetMissing(const QString& name)
+        : rt::Error(QStringLiteral("assets"), QStringLiteral("missing"), "asset missing: " + name.toStdString()) {}
 };
 
 class AssetReader {

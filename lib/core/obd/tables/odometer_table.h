@@ -3,6 +3,7 @@
 // address with which read request, and how its answer becomes kilometres.
 #include "lib/core/obd/tables/obd_assets.h"
 #include "lib/core/obd/protocol/pid_decode.h"
+#include "runtime/error.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -50,9 +51,10 @@ struct MerAsk {
     bool operator==(const MerAsk&) const = default;
 };
 
-class MerMapError : public std::runtime_error {
+// A malformed odometer request table: domain "format", code "odometer_table".
+class MerMapError : public rt::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit MerMapError(const std::string& what) : rt::Error(QStringLiteral("format"), QStringLiteral("odometer_table"), what) {}
 };
 
 class MerMap {
