@@ -12,6 +12,7 @@
 #include "lib/controller/code_set.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
+#include "lib/l10n/languages.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/ai_records.h"
 #include "lib/core/assistant/assistant_repo.h"
@@ -143,8 +144,7 @@ public:
         // The device's preferred language tags, asked anew at every use.
         std::function<QStringList()> deviceLocales;
         QString platform = QString::fromLatin1(kPlatformTag);
-        QStringList supportedLocales{QStringLiteral("ar"), QStringLiteral("ckb"), QStringLiteral("en"),
-                                     QStringLiteral("es"), QStringLiteral("fr")};
+        QStringList supportedLocales = appLanguages();
         FeatureHooks hooks;
     };
 

@@ -1,5 +1,7 @@
 #include "lib/l10n/app_localizations.h"
 
+#include "lib/l10n/languages.h"
+
 #include <algorithm>
 
 namespace mer {
@@ -71,11 +73,7 @@ UnsupportedLocaleError::UnsupportedLocaleError(const L10nLocale& locale)
                            .toStdString()),
       locale_(locale) {}
 
-const QStringList& AppLocalizations::supportedLanguageCodes() {
-    static const QStringList codes = {QStringLiteral("ar"), QStringLiteral("ckb"), QStringLiteral("en"),
-                                      QStringLiteral("es"), QStringLiteral("fr")};
-    return codes;
-}
+const QStringList& AppLocalizations::supportedLanguageCodes() { return appLanguages(); }
 
 const AppLocalizationsDelegate& AppLocalizations::delegate() {
     static const AppLocalizationsDelegate instance;

@@ -3,6 +3,7 @@
 #include "lib/core/carlog/owner/notice_text.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/app/app_routes.h"
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/theme.h"
@@ -135,7 +136,7 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     d.clock = parts.clock;
     d.defaultServerUrl = parts.defaultServerUrl;
     d.deviceLocales = parts.deviceLocales;
-    d.supportedLocales = supportedLanguages();
+    d.supportedLocales = appLanguages();
     into.controller_ = std::make_unique<AppController>(std::move(d));
     AppController& app = *into.controller_;
 

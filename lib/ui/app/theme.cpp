@@ -1,6 +1,7 @@
 #include "lib/ui/app/theme.h"
 
 #include "lib/core/look/look.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -194,16 +195,6 @@ tk::ThemeMode themeModeOf(const std::optional<QString>& setting) {
     return tk::ThemeMode::system;
 }
 
-const QStringList& supportedLanguages() {
-    static const QStringList list{QStringLiteral("ar"), QStringLiteral("ckb"), QStringLiteral("en"),
-                                  QStringLiteral("es"), QStringLiteral("fr")};
-    return list;
-}
-
-tk::TextDirection directionOf(const QString& languageCode) {
-    return languageCode == u"ar" || languageCode == u"ckb" ? tk::TextDirection::rtl : tk::TextDirection::ltr;
-}
-
 std::vector<tk::DelegatePtr> toolkitDelegates() {
     // The toolkit's list starts with its labels borrowed for "ckb" from "ar".
     return tk::ToolkitLabels::delegates();
@@ -217,7 +208,7 @@ std::vector<tk::DelegatePtr> appDelegates() {
 
 std::vector<tk::Locale> supportedLocales() {
     std::vector<tk::Locale> out;
-    for (const QString& code : supportedLanguages()) out.push_back(tk::Locale{code, {}});
+    for (const QString& code : appLanguages()) out.push_back(tk::Locale{code, {}});
     return out;
 }
 

@@ -83,16 +83,12 @@ tk::ThemeData buildTheme(const ThemePalette& palette, tk::Brightness brightness,
 // The theme mode of the setting: "light", "dark", anything else follows the system.
 tk::ThemeMode themeModeOf(const std::optional<QString>& setting);
 
-// The languages of the app, in order: "ar", "ckb", "en", "es", "fr".
-const QStringList& supportedLanguages();
-// Text direction of a language of the app (Arabic and Central Kurdish: right to left).
-tk::TextDirection directionOf(const QString& languageCode);
 // The toolkit's delegates for the app: for "ckb" the Arabic labels and
 // direction, then the toolkit's own for the other languages.
 std::vector<tk::DelegatePtr> toolkitDelegates();
 // The app's delegates in order: its text table, then the toolkit's.
 std::vector<tk::DelegatePtr> appDelegates();
-// The supported locales in the order of supportedLanguages().
+// The supported locales in the order of appLanguages() (lib/l10n/languages.h).
 std::vector<tk::Locale> supportedLocales();
 
 }  // namespace mer

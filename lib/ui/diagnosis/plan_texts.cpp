@@ -4,6 +4,7 @@
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -20,7 +21,7 @@ constexpr char32_t kPlanIcon = 0xE8B5;  // route / schedule of checks
 
 // Lists inside a sentence: the Arabic comma in Arabic and Kurdish.
 QString joinList(const QString& lang, const QStringList& items) {
-    const bool arabicScript = lang == u"ar" || lang == u"ckb";
+    const bool arabicScript = isRightToLeft(lang);
     return items.join(arabicScript ? QStringLiteral("\u060C ") : QStringLiteral(", "));
 }
 

@@ -1,5 +1,6 @@
 #include "lib/ui/kit/format.h"
 
+#include "lib/l10n/languages.h"
 #include "runtime/numbers.h"
 #include "toolkit/localizations.h"
 
@@ -116,12 +117,13 @@ QString timeText(const QString& lang, int hour, int minute) {
 }
 
 const AppLocalizations& tableFor(const QString& lang) {
-    static const std::array<std::unique_ptr<AppLocalizations>, 5> tables = {
-        lookupAppLocalizations(u"ar"), lookupAppLocalizations(u"ckb"), lookupAppLocalizations(u"en"),
-        lookupAppLocalizations(u"es"), lookupAppLocalizations(u"fr")};
-    const QStringList& codes = AppLocalizations::supportedLanguageCodes();
-    const qsizetype i = codes.indexOf(lang);
-    return *tables[i < 0 ? 2 : std::size_t(i)];
+    static const std::vector<std::unique_ptr<AppLocalizations>> tables = [] {
+        std::vector<std::unique_ptr<AppLocalizations>> out;
+        for (const QString& code : appLanguages()) out.push_back(lookupAppLocalizations(QStringView(code)));
+        return out;
+    }();
+    const qsizetype i = appLanguages().indexOf(lang);
+    return *tables[std::size_t(i < 0 ? appLanguages().indexOf(u"en") : i)];
 }
 
 bool hasZone(QStringView text) {
@@ -159,7 +161,7 @@ tk::DelegatePtr appLocalizationsDelegate() {
 // --- direction and isolation ------------------------------------------------------
 
 tk::TextDirection textDirectionOf(const QString& lang) {
-    return lang == u"ar" || lang == u"ckb" ? tk::TextDirection::rtl : tk::TextDirection::ltr;
+    return isRightToLeft(lang) ? tk::TextDirection::rtl : tk::TextDirection::ltr;
 }
 
 QString ltrIsolate(const QString& value) { return QChar(kLri) + value + QChar(kPdi); }

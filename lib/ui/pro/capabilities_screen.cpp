@@ -55,8 +55,6 @@ std::optional<QString> screenTypeText(const AppLocalizations& l, const QString& 
     return std::nullopt;
 }
 
-bool rightToLeftLanguage(const QString& code) { return code == u"ar" || code == u"ckb"; }
-
 tk::WidgetPtr capsColumn(std::vector<tk::WidgetPtr> children) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                        .mainAxisSize = tk::MainAxisSize::min,
@@ -74,7 +72,7 @@ tk::WidgetPtr headLine(tk::WidgetPtr label, const ChipLook& chip) {
 
 // A catalog text in the language it resolved to, over the full width.
 tk::WidgetPtr localized(const QString& text, const QString& language, const tk::TextStyle& style) {
-    return tk::Directionality({.textDirection = rightToLeftLanguage(language) ? tk::TextDirection::rtl : tk::TextDirection::ltr,
+    return tk::Directionality({.textDirection = textDirectionOf(language),
                                .child = tk::Text(text, {.style = style, .textAlign = tk::TextAlign::start})});
 }
 

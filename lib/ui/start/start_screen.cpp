@@ -3,6 +3,7 @@
 #include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -15,10 +16,13 @@
 namespace mer {
 
 const std::vector<std::pair<QString, QString>>& startLanguages() {
-    static const std::vector<std::pair<QString, QString>> languages{
-        {QStringLiteral("ar"), QStringLiteral("العربية")},  {QStringLiteral("ckb"), QStringLiteral("کوردی")},
-        {QStringLiteral("en"), QStringLiteral("English")},  {QStringLiteral("fr"), QStringLiteral("Français")},
-        {QStringLiteral("es"), QStringLiteral("Español")}};
+    // The start page lists French before Spanish.
+    static const std::vector<std::pair<QString, QString>> languages = [] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const char* code : {"ar", "ckb", "en", "fr", "es"})
+            out.emplace_back(QString::fromLatin1(code), languageOwnName(QString::fromLatin1(code)));
+        return out;
+    }();
     return languages;
 }
 
@@ -78,7 +82,7 @@ tk::WidgetPtr languageTile(tk::BuildContext& ctx, const QString& code, const QSt
     const auto& text = tk::Theme::of(ctx).textTheme;
     const tk::BorderSide side = selected ? tk::BorderSide{look.accent(), 1.6} : tk::BorderSide{look.divider(), 1.0};
     const tk::IconData mark = selected ? merIcon(0xE86C) : merIcon(0xE836);  // filled or outlined circle
-    const bool rtl = code == u"ar" || code == u"ckb";
+    const bool rtl = isRightToLeft(code);
     auto row = tk::Row({.textDirection = rtl ? tk::TextDirection::rtl : tk::TextDirection::ltr,
                         .children = {tk::Expanded(tk::Text(name, {.style = text.titleMedium.merge({.fontWeight = selected ? 600 : 500}),
                                                                   .textDirection = rtl ? tk::TextDirection::rtl : tk::TextDirection::ltr})),

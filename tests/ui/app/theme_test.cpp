@@ -1,6 +1,8 @@
 #include "lib/core/look/look.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "toolkit/scopes.h"
@@ -159,7 +161,7 @@ TEST(AppLanguages, KurdishIsRightToLeftWithArabicToolkitLabels) {
         EXPECT_EQ(seen.direction, c.direction) << c.lang;
         EXPECT_EQ(seen.ok, tk::ToolkitLabels::forLanguage(QString::fromUtf8(c.okOfLanguage)).okButtonLabel) << c.lang;
         EXPECT_EQ(seen.appTag, QString::fromUtf8(c.appTag)) << c.lang;
-        EXPECT_EQ(mer::directionOf(QString::fromUtf8(c.lang)), c.direction);
+        EXPECT_EQ(mer::textDirectionOf(QString::fromUtf8(c.lang)), c.direction);
     }
-    EXPECT_EQ(mer::supportedLanguages(), (QStringList{"ar", "ckb", "en", "es", "fr"}));
+    EXPECT_EQ(mer::appLanguages(), (QStringList{"ar", "ckb", "en", "es", "fr"}));
 }
