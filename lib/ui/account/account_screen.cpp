@@ -17,9 +17,11 @@ class AccountState : public tk::State<AccountScreen> {
 public:
     void initState() override { register_ = widget().args.registerMode; }
 
+    // Counted once per screen, not per build.
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read(context()).usage(), QStringLiteral("owner.account")); }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AppController& app = AppScope::of(ctx);
-        usageOpen(usage_, &app.usage(), QStringLiteral("owner.account"));
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);

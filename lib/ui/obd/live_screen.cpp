@@ -105,8 +105,12 @@ public:
         if (run_->link) rt::spawn(closeLink(run_->link));
     }
 
+    // Counted once per screen, not per build.
+    void didChangeDependencies() override {
+        if (AppController* app = AppScope::maybeRead(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
+    }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        if (AppController* app = AppScope::maybeRead(ctx)) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
 

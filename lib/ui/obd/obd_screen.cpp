@@ -195,9 +195,11 @@ public:
         if (monitor_) monitor_->letGo();
     }
 
+    // Counted once per screen, not per build.
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read(context()).usage(), QStringLiteral("owner.obd")); }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
-        rt::spawn(app.usage().open(QStringLiteral("owner.obd")));
+        AppScope::of(ctx);  // rebuilt with the controller
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const ObdScreen::Args& args = widget().args;
@@ -262,6 +264,7 @@ public:
     }
 
 private:
+    UsageSlot usage_;
     // ---- the link part ----
 
     // Bluetooth is never offered on the desktop.

@@ -5,6 +5,7 @@
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/drive/monitor_config.h"
+#include "lib/core/notices/usage_meter.h"
 #include "lib/ui/obd/battery_test_screen.h"
 #include "lib/ui/obd/catalyst_check_screen.h"
 #include "lib/ui/obd/engine_run_screen.h"
@@ -53,6 +54,25 @@ TEST(ObdScreen, FieldsStartFromTheDefaultsAndButtonsFollowTheAddress) {
     t.enterText(find::byKey("obd-host"), QStringLiteral("127.0.0.1"));
     t.pump();
     for (const QString& key : kScanButtons) EXPECT_TRUE(t.enabled(find::byKey(key))) << key.toStdString();
+}
+
+// Typing rebuilds the screen on every key; the screen is still one opening.
+TEST(ObdScreen, TypingInTheHostFieldCountsTheScreenOnce) {
+    ObdRig rig;
+    rig.start();
+    rig.show();
+    ASSERT_TRUE(rig.h.app->usage().on());
+    auto closed = rig.open({.mode = mer::ObdMode::scan});
+    auto& t = rig.t;
+    for (const char* host : {"1", "12", "127.0", "127.0.0.1"}) {
+        t.enterText(find::byKey("obd-host"), QString::fromLatin1(host));
+        t.pump();
+    }
+    rig.runFor(1s);
+    qint64 counted = 0;
+    for (const auto& [day, sections] : rig.h.app->usage().days())
+        if (const auto it = sections.find(QStringLiteral("owner.obd")); it != sections.end()) counted += it->second;
+    EXPECT_EQ(counted, 1);
 }
 
 TEST(ObdScreen, StoredChoiceFillsTheFieldsAndOtherModesShowTheirTitleAndConnect) {
