@@ -1,17 +1,12 @@
 #include "lib/ui/app/app_routes.h"
 
 #include "lib/ui/account/need_account.h"
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/app/route_table.h"
 #include "runtime/time.h"
 
 namespace mer {
 
-AppRouteHost::AppRouteHost(AppController& app, tk::NavigatorKey& navigator) : app_(app), navigator_(navigator) {
-    pageFor = [](const RouteTarget& t) -> tk::WidgetPtr {
-        return PlaceholderPage({.title = QStringLiteral("Mervane"),
-                                .key = tk::Key(QStringLiteral("route-%1").arg(int(t.page)))});
-    };
-}
+AppRouteHost::AppRouteHost(AppController& app, tk::NavigatorKey& navigator) : app_(app), navigator_(navigator) {}
 
 bool AppRouteHost::onboarded() const { return app_.onboarded(); }
 
@@ -23,10 +18,11 @@ void AppRouteHost::popToFirst() {
 
 void AppRouteHost::open(RouteTarget target) {
     tk::NavigatorState* nav = navigator_.currentState();
-    if (!nav || !pageFor) return;
-    tk::WidgetPtr page = pageFor(target);
-    if (!page) return;
-    auto pushed = nav->push(tk::pageRoute(std::move(page)));
+    if (!nav) return;
+    const NamedPage named = pageOf(target);
+    tk::RoutePtr route = routeFor(named.page, named.args);
+    if (!route) return;
+    auto pushed = nav->push(std::move(route));
     rt::spawn([](rt::Task<std::optional<tk::NoResult>> t) -> rt::Task<void> { co_await std::move(t); }(std::move(pushed)));
 }
 

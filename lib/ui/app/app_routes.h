@@ -14,9 +14,6 @@ public:
     // The controller must outlive this host.
     explicit AppRouteHost(AppController& app, tk::NavigatorKey& navigator);
 
-    // The page a target opens; until a feature's screen exists, a placeholder
-    // page keyed "route-<page number>".
-    std::function<tk::WidgetPtr(const RouteTarget&)> pageFor;
     // Whether the remote app control switched a target off; when not given,
     // the controller's remote app control decides.
     std::function<bool(const QString& target)> switchedOff;

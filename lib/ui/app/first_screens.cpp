@@ -1,11 +1,11 @@
 #include "lib/ui/app/first_screens.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/app/route_table.h"
 
 namespace mer {
 
 tk::WidgetPtr workshopShellPage() {
-    return PlaceholderPage({.title = QStringLiteral("Mervane"), .key = "workshop-shell"});
+    return routePage(u"PlaceShell");
 }
 
 }  // namespace mer

@@ -6,9 +6,9 @@
 #include "lib/ui/app/first_screens.h"
 #include "lib/ui/app/theme.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/style.h"
 #include "runtime/task.h"
@@ -204,9 +204,13 @@ private:
 
 tk::WidgetPtr startFailedRoot(std::exception_ptr error) {
     const QString lang =
-        AppController::resolveLocale(QStringLiteral("system"), QLocale::system().uiLanguages(), supportedLanguages());
+        AppController::resolveLocale(QStringLiteral("system"), QLocale::system().uiLanguages(), appLanguages());
     const auto l = lookupAppLocalizations(lang);
-    return tk::App({.home = PlaceholderPage({.title = errorText(*l, error), .key = "start-failed"}),
+    const QString text = errorText(*l, error);
+    tk::WidgetPtr page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(text)}),
+                                       .body = tk::Center(tk::Text(text)),
+                                       .key = "start-failed"});
+    return tk::App({.home = std::move(page),
                     .title = QStringLiteral("Mervane"),
                     .locale = tk::Locale{lang, {}},
                     .supportedLocales = supportedLocales(),

@@ -1,19 +1,14 @@
 #include "lib/ui/bills/open_job_page.h"
 
-#include "lib/ui/bills/bill_screen.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/dialogs.h"
 #include "toolkit/navigator.h"
 
 namespace mer {
 
-namespace {
-rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }
-}  // namespace
-
 void openJobPage(tk::BuildContext& context, QString token, bool done, std::optional<QString> url) {
     if (done) {
-        auto page = tk::Navigator::push(context, tk::pageRoute(BillScreen({.token = std::move(token)})));
-        rt::spawn(awaitPage(std::move(page)));
+        openRoute(context, QStringLiteral("BillScreen"), {.text = std::move(token)});
         return;
     }
     if (url) rt::spawn(openLink(context, QUrl(*url)));

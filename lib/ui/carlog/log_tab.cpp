@@ -4,21 +4,19 @@
 #include "lib/core/carlog/log_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/carlog/log_icons.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/shell/garage.h"
 
 namespace mer {
 namespace {
 
 rt::Task<void> openRecords(tk::ContextRef ref) {
-    if (!ref) co_return;
-    // The service records list comes with the owner's home screens.
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(PlaceholderPage({.title = L10nX::l(*ref).toolRecords()})));
+    auto page = pushRoute(ref, QStringLiteral("RecordsScreen"));
     co_await std::move(page);
 }
 

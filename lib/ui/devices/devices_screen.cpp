@@ -7,13 +7,13 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/devices/pair_car_screen.h"
 #include "lib/ui/devices/platform_label.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scaffold.h"
@@ -31,8 +31,6 @@ namespace devices_list {
 constexpr char32_t kIconPair = 0xE3E6;    // link a screen
 constexpr char32_t kIconCar = 0xE112;     // a car screen
 constexpr char32_t kIconPhone = 0xE1E0;   // a phone
-
-rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }
 
 class DevicesState : public tk::State<DevicesScreen> {
 public:
@@ -53,9 +51,7 @@ public:
                               .key = QStringLiteral("dev-pair")}),
             tk::OutlinedButton({.onPressed = [this] {
                                     if (!mounted()) return;
-                                    const QString title = L10nX::l(context()).waysTitle();
-                                    auto page = tk::Navigator::push(context(), tk::pageRoute(PlaceholderPage({.title = title})));
-                                    rt::spawn(awaitPage(std::move(page)));
+                                    openRoute(context(), QStringLiteral("CarWaysScreen"));
                                 },
                                 .icon = tk::Icon(merIcon(kIconCar), {.size = 18}),
                                 .child = tk::Text(l.waysTitle()),

@@ -9,52 +9,33 @@
 #include "lib/core/directory/directory_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
-#include "lib/ui/diagnosis/any_car_faults_screen.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/insights_card.h"
-#include "lib/ui/diagnosis/outlook_screen.h"
-#include "lib/ui/diagnosis/tech_report_screen.h"
-#include "lib/ui/jobscan/center_scan_screen.h"
-#include "lib/ui/jobscan/scan_visit_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
-#include "lib/ui/kit/placeholder_page.h"
-#include "lib/ui/obd/obd_screen.h"
 
 #include <functional>
 
 namespace mer {
 namespace {
 
-using PageMaker = std::function<tk::WidgetPtr()>;
-
-rt::Task<void> openPage(tk::ContextRef ref, PageMaker open) {
-    if (!ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(open()));
-    co_await std::move(page);
-}
-
 // Pushes the page and forgets it; the hub follows the controller, not the page.
-void push(tk::ContextRef ref, const PageMaker& open) {
-    if (ref) rt::spawn(openPage(ref, open));
+void push(tk::ContextRef ref, const QString& page, const PageArgs& args = {}) {
+    if (ref) rt::spawn(pushRoute(ref, page, args));
 }
 
-// A page of a tool that is not built yet: its title.
-PageMaker later(QString title) {
-    return [title] { return PlaceholderPage({.title = title}); };
-}
-
-PageMaker obdPage(ObdMode mode) {
-    return [mode] { return ObdScreen({.mode = mode}); };
-}
+// The OBD screen opened for one of its modes.
+PageArgs obdMode(const char* mode) { return {.text = QString::fromLatin1(mode)}; }
 
 struct HubEntry {
     const char* key;
     char32_t icon;
     QString title;
     QString subtitle;
-    PageMaker open;
+    QString page;  // in the route table
+    PageArgs args = {};
 };
 
 // One tool: a round badge, the title over the subtitle, and a chevron.
@@ -70,7 +51,7 @@ tk::WidgetPtr entry(tk::BuildContext& ctx, const HubEntry& e) {
                                                                               tk::SizedBox({.height = 2}),
                                                                               tk::Text(e.subtitle, {.style = text.bodySmall.merge({.color = look.muted()})})}})),
                                         tk::SizedBox({.width = 8}), tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         .onTap = [ref = ctx.ref(), open = e.open] { push(ref, open); },
+         .onTap = [ref = ctx.ref(), page = e.page, args = e.args] { push(ref, page, args); },
          .padding = tk::EdgeInsets::symmetric(14, 12),
          .key = tk::Key(QStringLiteral("hub-") + QString::fromLatin1(e.key))});
 }
@@ -127,8 +108,7 @@ tk::WidgetPtr offerCard(tk::BuildContext& ctx, const ServiceCenter& center) {
                                                                               tk::Text(center.offers.front().titles.of(lang), {.style = text.titleMedium}),
                                                                               tk::Text(name, {.style = text.bodySmall})}})),
                                         tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         // The centre's own page comes with the directory screens.
-         .onTap = [ref = ctx.ref(), name] { push(ref, later(name)); },
+         .onTap = [ref = ctx.ref(), name] { push(ref, QStringLiteral("CenterDetailScreen"), {.text = name}); },
          .key = "hub-offer"});
 }
 
@@ -140,7 +120,7 @@ tk::WidgetPtr scanPanel(tk::BuildContext& ctx) {
     return tk::Padding(
         {.padding = tk::EdgeInsetsDirectional{.top = 8, .bottom = 4},
          .child = tk::GestureDetector(
-             {.onTap = [ref = ctx.ref()] { push(ref, obdPage(ObdMode::scan)); },
+             {.onTap = [ref = ctx.ref()] { push(ref, QStringLiteral("ObdScreen"), obdMode("scan")); },
               .child = Panel({.child = tk::Padding({.padding = tk::EdgeInsets::symmetric(20, 22),
                                                     .child = tk::Column({.children = {
                                                                              tk::Semantics({.excludeSemantics = true,
@@ -209,41 +189,41 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
         for (auto& row : rows) list.push_back(std::move(row));
     };
     std::vector<HubEntry> scanner;
-    if (car) scanner.push_back({"visit", 0xE0C8, l.visitTitle(), l.visitSub(), [] { return ScanVisitScreen(); }});
-    if (app.carScans().center()) scanner.push_back({"center-scan", 0xE869, l.centerTitle(), l.centerSub(), [] { return CenterScanScreen({}); }});
-    scanner.push_back({"monitor", 0xE1B1, l.monTitle(), l.monSub(), later(l.monTitle())});
-    scanner.push_back({"live", 0xE9E4, l.hubLive(), l.hubLiveSub(), obdPage(ObdMode::live)});
-    scanner.push_back({"catalyst", 0xE3B0, l.catTitle(), l.catSub(), obdPage(ObdMode::catalyst)});
-    scanner.push_back({"battery", 0xE1A4, l.hubBattery(), l.hubBatterySub(), obdPage(ObdMode::battery)});
+    if (car) scanner.push_back({"visit", 0xE0C8, l.visitTitle(), l.visitSub(), QStringLiteral("ScanVisitScreen")});
+    if (app.carScans().center()) scanner.push_back({"center-scan", 0xE869, l.centerTitle(), l.centerSub(), QStringLiteral("CenterScanScreen")});
+    scanner.push_back({"monitor", 0xE1B1, l.monTitle(), l.monSub(), QStringLiteral("MonitorScreen")});
+    scanner.push_back({"live", 0xE9E4, l.hubLive(), l.hubLiveSub(), QStringLiteral("ObdScreen"), obdMode("live")});
+    scanner.push_back({"catalyst", 0xE3B0, l.catTitle(), l.catSub(), QStringLiteral("ObdScreen"), obdMode("catalyst")});
+    scanner.push_back({"battery", 0xE1A4, l.hubBattery(), l.hubBatterySub(), QStringLiteral("ObdScreen"), obdMode("battery")});
     add(group(ctx, "scanner", l.hubGroupScanner(), scanner));
 
     add(group(ctx, "pro", l.oxGroup(),
-              {{"full", 0xE8B6, l.oxFull(), l.oxFullSub(), obdPage(ObdMode::full)},
-               {"record", 0xE6E1, l.oxRecord(), l.oxRecordSub(), obdPage(ObdMode::record)},
-               {"tests", 0xE8E8, l.oxTests(), l.oxTestsSub(), obdPage(ObdMode::tests)},
-               {"computers", 0xE30A, l.oxComputers(), l.oxComputersSub(), obdPage(ObdMode::computers)}}));
+              {{"full", 0xE8B6, l.oxFull(), l.oxFullSub(), QStringLiteral("ObdScreen"), obdMode("full")},
+               {"record", 0xE6E1, l.oxRecord(), l.oxRecordSub(), QStringLiteral("ObdScreen"), obdMode("record")},
+               {"tests", 0xE8E8, l.oxTests(), l.oxTestsSub(), QStringLiteral("ObdScreen"), obdMode("tests")},
+               {"computers", 0xE30A, l.oxComputers(), l.oxComputersSub(), QStringLiteral("ObdScreen"), obdMode("computers")}}));
 
     std::vector<HubEntry> noScanner;
-    noScanner.push_back({"symptoms", 0xE3F4, l.hubSymptoms(), l.hubSymptomsSub(), later(l.hubSymptoms())});
-    noScanner.push_back({"lights", 0xE0F0, l.hubLights(), l.hubLightsSub(), later(l.hubLights())});
-    if (car) noScanner.push_back({"outlook", 0xE85C, l.outTitle(), l.outSub(), [] { return OutlookScreen(); }});
-    noScanner.push_back({"anycar", 0xE531, l.outAnyTitle(), l.outSub(), [] { return AnyCarFaultsScreen(); }});
+    noScanner.push_back({"symptoms", 0xE3F4, l.hubSymptoms(), l.hubSymptomsSub(), QStringLiteral("SymptomScreen")});
+    noScanner.push_back({"lights", 0xE0F0, l.hubLights(), l.hubLightsSub(), QStringLiteral("LightsScreen")});
+    if (car) noScanner.push_back({"outlook", 0xE85C, l.outTitle(), l.outSub(), QStringLiteral("OutlookScreen")});
+    noScanner.push_back({"anycar", 0xE531, l.outAnyTitle(), l.outSub(), QStringLiteral("AnyCarFaultsScreen")});
     add(group(ctx, "no-scanner", l.hubGroupNoScanner(), noScanner));
 
     std::vector<HubEntry> electric;
-    electric.push_back({"wiring", 0xE63C, l.wirTitle(), l.wirSub(), later(l.wirTitle())});
-    electric.push_back({"circuits", 0xE3E7, l.cirTitle(), l.cirSub(), later(l.cirTitle())});
-    if (car) electric.push_back({"tech", 0xE873, l.techTitle(), l.techSub(), [] { return TechReportScreen(); }});
+    electric.push_back({"wiring", 0xE63C, l.wirTitle(), l.wirSub(), QStringLiteral("WiringScreen")});
+    electric.push_back({"circuits", 0xE3E7, l.cirTitle(), l.cirSub(), QStringLiteral("CircuitsScreen")});
+    if (car) electric.push_back({"tech", 0xE873, l.techTitle(), l.techSub(), QStringLiteral("TechReportScreen")});
     add(group(ctx, "electric", l.hubGroupElectric(), electric));
 
     add(group(ctx, "buy", l.hubGroupBuy(),
-              {{"buyer", 0xE8CC, l.buyTitle(), l.buySub(), later(l.buyTitle())},
-               {"repair-ok", 0xE86C, l.okTitle(), l.okSub(), later(l.okTitle())},
-               {"inspection", 0xE8F4, l.hubInspection(), l.hubInspectionSub(), later(l.hubInspection())}}));
+              {{"buyer", 0xE8CC, l.buyTitle(), l.buySub(), QStringLiteral("BuyerScreen")},
+               {"repair-ok", 0xE86C, l.okTitle(), l.okSub(), QStringLiteral("RepairOkScreen")},
+               {"inspection", 0xE8F4, l.hubInspection(), l.hubInspectionSub(), QStringLiteral("InspectionScreen")}}));
 
     std::vector<HubEntry> ask;
-    if (car) ask.push_back({"smart", 0xE65F, l.smartTitle(), l.smartSub(), later(l.smartTitle())});
-    if (car && app.aiAccess().available) ask.push_back({"ask", 0xE0B7, l.hubAsk(), l.hubAskSub(), later(l.hubAsk())});
+    if (car) ask.push_back({"smart", 0xE65F, l.smartTitle(), l.smartSub(), QStringLiteral("SmartAssistantScreen")});
+    if (car && app.aiAccess().available) ask.push_back({"ask", 0xE0B7, l.hubAsk(), l.hubAskSub(), QStringLiteral("AiAskScreen")});
     add(group(ctx, "ask", l.hubGroupAsk(), ask));
     list.push_back(tk::SizedBox({.height = 24}));
 

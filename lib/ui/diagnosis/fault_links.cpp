@@ -2,11 +2,11 @@
 
 #include "lib/controller/app_controller.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/outlook_pages.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "toolkit/controls.h"
 #include "toolkit/widgets.h"
 
@@ -15,8 +15,8 @@ namespace mer {
 tk::WidgetPtr CarDiagramsButton::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     const QString title = l.dgTitle();
-    return tk::OutlinedButton({.onPressed = [ref = context.ref(), title] {
-                                   if (ref) openOutlookPage(*ref, PlaceholderPage({.title = title}));
+    return tk::OutlinedButton({.onPressed = [ref = context.ref()] {
+                                   if (ref) openRoute(*ref, QStringLiteral("CarDiagramsScreen"));
                                },
                                .icon = tk::Icon(merIcon(0xE873)),  // description
                                .child = tk::Text(title),
@@ -27,9 +27,8 @@ tk::WidgetPtr AskShopButton::build(tk::BuildContext& context) const {
     AppController& app = AppScope::of(context);
     if (!app.myShops() || app.myShops()->shops.empty()) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(context);
-    const QString title = l.gwAsk();
-    return tk::OutlinedButton({.onPressed = [ref = context.ref(), title] {
-                                   if (ref) openOutlookPage(*ref, PlaceholderPage({.title = title}));
+    return tk::OutlinedButton({.onPressed = [ref = context.ref()] {
+                                   if (ref) openRoute(*ref, QStringLiteral("AskShopScreen"));
                                },
                                .icon = tk::Icon(merIcon(0xEA3C), {.size = 18}),  // construction
                                .child = tk::Text(l.gwAskThis()),

@@ -5,10 +5,10 @@
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/outlook_pages.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "toolkit/controls.h"
 #include "toolkit/widgets.h"
 
@@ -36,7 +36,7 @@ tk::WidgetPtr NearestForService::build(tk::BuildContext& context) const {
                          .title = tk::Text(l.dueNearest(centre)),
                          .trailing = tk::Icon(chevron),
                          .onTap = [ref = context.ref(), name] {
-                             if (ref) openOutlookPage(*ref, PlaceholderPage({.title = name}));
+                             if (ref) openRoute(*ref, QStringLiteral("CenterDetailScreen"), {.text = name});
                          },
                          .contentPadding = tk::EdgeInsets::all(0),
                          .key = QStringLiteral("due-center-") + args.services.first()});

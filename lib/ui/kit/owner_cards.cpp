@@ -5,10 +5,10 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/owner/ask_odometer.h"
-#include "lib/ui/owner/reminders_screen.h"
 #include "toolkit/navigator.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -30,10 +30,6 @@ constexpr char32_t kCardIconOdometer = 0xE628;  // gauge
 rt::Task<void> askAndForget(tk::ContextRef ref) {
     auto asking = askOdometer(ref);
     co_await std::move(asking);
-}
-
-rt::Task<void> ignoreResult(rt::Task<std::optional<tk::NoResult>> page) {
-    co_await std::move(page);
 }
 
 class LoaderState : public tk::State<OnlineLoader> {
@@ -156,7 +152,6 @@ tk::WidgetPtr PriceHint::build(tk::BuildContext& context) const {
                                                                                    {.style = text.bodySmall, .key = QStringLiteral("price-hint")}))}})});
 }
 
-
 tk::Color reminderStateColour(const QString& state) {
     if (state == u"overdue") return tk::Color(0xFFC2410C);
     if (state == u"due_soon") return tk::Color(0xFFB7791F);
@@ -205,8 +200,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                              .children = rows}),
                         .onTap = [ref] {
                             if (!ref) return;
-                            auto page = tk::Navigator::push(*ref, tk::pageRoute(RemindersScreen()));
-                            rt::spawn(ignoreResult(std::move(page)));
+                            rt::spawn(pushRoute(ref, QStringLiteral("RemindersScreen")));
                         },
                         .padding = tk::EdgeInsets::all(16),
                         .key = "card-reminder"});

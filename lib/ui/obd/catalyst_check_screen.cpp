@@ -1,11 +1,9 @@
 #include "lib/ui/obd/catalyst_check_screen.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/app/route_table.h"
 
 namespace mer {
 
-std::unique_ptr<tk::StateBase> CatalystCheckScreen::createState() const {
-    return std::make_unique<PlaceholderState<CatalystCheckScreen>>([](const AppLocalizations& l) { return l.catTitle(); });
-}
+std::unique_ptr<tk::StateBase> CatalystCheckScreen::createState() const { return standInStateFor(u"CatalystCheckScreen"); }
 
 }  // namespace mer

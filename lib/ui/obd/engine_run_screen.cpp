@@ -1,11 +1,9 @@
 #include "lib/ui/obd/engine_run_screen.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/app/route_table.h"
 
 namespace mer {
 
-std::unique_ptr<tk::StateBase> EngineRunScreen::createState() const {
-    return std::make_unique<PlaceholderState<EngineRunScreen>>([](const AppLocalizations& l) { return l.buyStepRun(); });
-}
+std::unique_ptr<tk::StateBase> EngineRunScreen::createState() const { return standInStateFor(u"EngineRunScreen"); }
 
 }  // namespace mer

@@ -8,13 +8,13 @@
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/insights_card.h"
 #include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/obd_code_card.h"
 #include "lib/ui/obd/obd_report.h"
@@ -276,14 +276,6 @@ rt::Task<void> whatsappReport(tk::ContextRef ref, AppController* app, QString la
     co_await std::move(open);
 }
 
-rt::Task<void> askAboutScan(tk::ContextRef ref, QString title) {
-    if (!ref) co_return;
-    // The assistant's ask screen takes the scan summary once it is built;
-    // until then the page stands in.
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(PlaceholderPage({.title = std::move(title)})));
-    co_await std::move(page);
-}
-
 tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppController& app) {
     const AppLocalizations& l = L10nX::l(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -355,7 +347,7 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
     }
     if (app.aiAccess().available && scanMode && vehicle && !scan.codes.empty()) {
         const QString title = l.scanAskAi();
-        buttons.push_back(tk::OutlinedButton({.onPressed = [ref, title] { rt::spawn(askAboutScan(ref, title)); },
+        buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { rt::spawn(pushRoute(ref, QStringLiteral("AiAskScreen"))); },
                                               .icon = tk::Icon(merIcon(kIconAsk)),
                                               .child = tk::Text(title),
                                               .key = QStringLiteral("obd-ask-ai")}));

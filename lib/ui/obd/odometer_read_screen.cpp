@@ -1,11 +1,9 @@
 #include "lib/ui/obd/odometer_read_screen.h"
 
-#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/app/route_table.h"
 
 namespace mer {
 
-std::unique_ptr<tk::StateBase> OdometerReadScreen::createState() const {
-    return std::make_unique<PlaceholderState<OdometerReadScreen>>([](const AppLocalizations& l) { return l.merTitle(); });
-}
+std::unique_ptr<tk::StateBase> OdometerReadScreen::createState() const { return standInStateFor(u"OdometerReadScreen"); }
 
 }  // namespace mer

@@ -12,7 +12,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
-#include "lib/ui/settings/settings_pages.h"
+#include "lib/ui/app/route_table.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scaffold.h"
@@ -71,9 +71,13 @@ public:
         addPostFrameCallback([this] { rt::spawn(load()); });
     }
 
+    // Counted once per screen, not per build.
+    void didChangeDependencies() override {
+        usageOpen(usage_, &AppScope::read(context()).usage(), QStringLiteral("owner.notifications"));
+    }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AppController& app = AppScope::read(ctx);
-        rt::spawn(app.usage().open(QStringLiteral("owner.notifications")));
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const bool workshop = app.place().has_value();
@@ -107,6 +111,7 @@ public:
     }
 
 private:
+    UsageSlot usage_;
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
         if (!mounted()) co_return;
@@ -138,7 +143,7 @@ private:
         const auto& theme = tk::Theme::of(ctx);
         const QString type = noticeType(n);
         const QString locale = noticeText(jField(n, "locale"));
-        const tk::TextDirection dir = locale == u"ar" || locale == u"ckb" ? tk::TextDirection::rtl : tk::TextDirection::ltr;
+        const tk::TextDirection dir = textDirectionOf(locale);
         const std::optional<QString> created = jStr(jField(n, "createdAt"));
         const NoticeRoute route = noticeRoute(n, workshop);
 
@@ -174,13 +179,13 @@ private:
         switch (r.target) {
         case NoticeTarget::none: return;
         case NoticeTarget::bill: rt::spawn(openBill(ctx.ref(), r.bill, r.delivered)); return;
-        case NoticeTarget::caseOwner: openPage(ctx, casePage(ctx, r.id, false)); return;
-        case NoticeTarget::caseShop: openPage(ctx, casePage(ctx, r.id, true)); return;
-        case NoticeTarget::placeJob: openPage(ctx, placeJobPage(ctx, r.id)); return;
-        case NoticeTarget::deskMail: openPage(ctx, deskMailPage(ctx)); return;
-        case NoticeTarget::repairs: openPage(ctx, repairsPage(ctx)); return;
-        case NoticeTarget::myShops: openPage(ctx, myShopsPage(ctx)); return;
-        case NoticeTarget::documents: openPage(ctx, documentsPage(ctx)); return;
+        case NoticeTarget::caseOwner: openRoute(ctx, QStringLiteral("CaseScreen"), {.number = r.id}); return;
+        case NoticeTarget::caseShop: openRoute(ctx, QStringLiteral("CaseScreen"), {.number = r.id, .flag = true}); return;
+        case NoticeTarget::placeJob: openRoute(ctx, QStringLiteral("PlaceJobScreen"), {.number = r.id}); return;
+        case NoticeTarget::deskMail: openRoute(ctx, QStringLiteral("DeskMailScreen")); return;
+        case NoticeTarget::repairs: openRoute(ctx, QStringLiteral("RepairsScreen")); return;
+        case NoticeTarget::myShops: openRoute(ctx, QStringLiteral("MyShopsScreen")); return;
+        case NoticeTarget::documents: openRoute(ctx, QStringLiteral("DocumentsScreen")); return;
         }
     }
 
@@ -208,7 +213,7 @@ private:
             openJobPage(*ref, bill, false, url);
             co_return;
         }
-        openPage(*ref, repairsPage(*ref));
+        openRoute(*ref, QStringLiteral("RepairsScreen"));
     }
 
     std::optional<std::vector<rt::Json>> notices_;

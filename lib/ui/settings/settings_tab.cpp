@@ -6,13 +6,14 @@
 #include "lib/core/service/api_client.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/l10n/languages.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/settings/settings_pages.h"
-#include "lib/ui/settings/themes_screen.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
 #include "toolkit/platform/services.h"
@@ -103,7 +104,7 @@ private:
                                                              .subtitle = tk::Text(l.trnSub()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openPage(*ref, trainingPage(*ref));
+                                                                 if (ref) openRoute(*ref, QStringLiteral("TrainingScreen"));
                                                              },
                                                              .key = "open-training"})},
                                   .key = "settings-card-training"});
@@ -122,7 +123,7 @@ private:
                                                              .subtitle = tk::Text(modeText),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openPage(*ref, ThemesScreen());
+                                                                 if (ref) openRoute(*ref, QStringLiteral("ThemesScreen"));
                                                              },
                                                              .key = "open-themes"})},
                                   .key = "settings-card-look"});
@@ -137,7 +138,7 @@ private:
                                                              .title = tk::Text(l.phoneRemindersTitle()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openPage(*ref, remindersPage(*ref));
+                                                                 if (ref) openRoute(*ref, QStringLiteral("RemindersScreen"));
                                                              },
                                                              .key = "phone-reminders"})},
                                   .key = "settings-card-reminders"});
@@ -187,7 +188,7 @@ private:
                                      .subtitle = tk::Text(l.devSubtitle()),
                                      .trailing = tk::Icon(tabChevron()),
                                      .onTap = [ref = ctx.ref()] {
-                                         if (ref) openPage(*ref, devicesPage(*ref));
+                                         if (ref) openRoute(*ref, QStringLiteral("DevicesScreen"));
                                      },
                                      .key = "settings-devices"}));
         rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE531)),
@@ -195,7 +196,7 @@ private:
                                      .subtitle = tk::Text(l.waysSubtitle()),
                                      .trailing = tk::Icon(tabChevron()),
                                      .onTap = [ref = ctx.ref()] {
-                                         if (ref) openPage(*ref, carWaysPage(*ref));
+                                         if (ref) openRoute(*ref, QStringLiteral("CarWaysScreen"));
                                      },
                                      .key = "settings-ways"}));
 
@@ -211,7 +212,7 @@ private:
         tk::WidgetPtr accountButton =
             guest ? tk::WidgetPtr(tk::OutlinedButton({.onPressed =
                                                           [ref = ctx.ref()] {
-                                                              if (ref) openPage(*ref, signInPage(*ref));
+                                                              if (ref) openRoute(*ref, QStringLiteral("AccountScreen"), {.flag = false});
                                                           },
                                                       .child = tk::Text(l.accountLogin()),
                                                       .key = "account-open"}))
@@ -223,7 +224,7 @@ private:
                                  .children = {accountButton,
                                               tk::OutlinedButton({.onPressed =
                                                                       [ref = ctx.ref()] {
-                                                                          if (ref) openPage(*ref, webHandoffPage(*ref));
+                                                                          if (ref) openRoute(*ref, QStringLiteral("WebHandoffScreen"));
                                                                       },
                                                                   .child = tk::Text(l.whTitle()),
                                                                   .key = "open-web-handoff"})}}));
@@ -245,7 +246,7 @@ private:
         if (!open) {
             subtitle = ownShop ? l.gwPlaceWaits() : l.gwIRunSub();
             tap = [ref = ctx.ref()] {
-                if (ref) openPage(*ref, registerPlacePage(*ref));
+                if (ref) openRoute(*ref, QStringLiteral("RegisterPlaceScreen"));
             };
         } else {
             subtitle = shopMode ? l.gwToMyCar() : l.gwToShop();
@@ -260,7 +261,7 @@ private:
                                                              .subtitle = tk::Text(l.gwSettingsSub()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openPage(*ref, myShopsPage(*ref));
+                                                                 if (ref) openRoute(*ref, QStringLiteral("MyShopsScreen"));
                                                              },
                                                              .key = "settings-myshop"}),
                                                tk::ListTile({.leading = tk::Icon(merIcon(0xE869)),
@@ -338,7 +339,7 @@ private:
                                                              .subtitle = tk::Text(l.delSub()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openPage(*ref, deleteAccountPage(*ref));
+                                                                 if (ref) openRoute(*ref, QStringLiteral("DeleteAccountScreen"));
                                                              },
                                                              .key = "settings-delete-account"})},
                                   .key = "settings-card-delete"});
@@ -359,12 +360,7 @@ tk::WidgetPtr LanguageChooser::build(tk::BuildContext& ctx) const {
     AppController& app = AppScope::of(ctx);
     const auto& l = L10nX::l(ctx);
     auto label = [&l](const QString& value) -> QString {
-        if (value == u"system") return l.languageSystem();
-        if (value == u"ar") return QStringLiteral("العربية");
-        if (value == u"en") return QStringLiteral("English");
-        if (value == u"ckb") return QStringLiteral("کوردی");
-        if (value == u"fr") return QStringLiteral("Français");
-        return QStringLiteral("Español");
+        return value == u"system" ? l.languageSystem() : languageOwnName(value);
     };
     std::vector<tk::WidgetPtr> rows;
     for (const QString& value : languageChoices()) {

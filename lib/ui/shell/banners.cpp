@@ -3,10 +3,10 @@
 #include "lib/core/directory/directory_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "toolkit/animation/implicit.h"
@@ -150,8 +150,7 @@ rt::Task<void> BannerCard::open(tk::ContextRef context, BannerAd banner) {
         for (const ServiceCenter& c : app.directory().directory().centers)
             if (banner.centerId && c.id == *banner.centerId) found = &c;
         if (!found) co_return;
-        // The centre's page, until the directory's own page is built.
-        auto page = tk::Navigator::push(*context, tk::pageRoute(PlaceholderPage({.title = found->names.of(L10nX::lang(*context))})));
+        auto page = pushRoute(context, QStringLiteral("CenterDetailScreen"), {.text = found->names.of(L10nX::lang(*context))});
         co_await std::move(page);
         co_return;
     }

@@ -4,10 +4,10 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/vehicle/vehicle_picker.h"
@@ -24,9 +24,6 @@ struct GarageStep {
     QString vehicleId;
     bool operator==(const GarageStep&) const = default;
 };
-
-// The sharing pages of the car, and the join dialog, until their screens exist.
-tk::RoutePtr sharePage(const QString& title) { return tk::pageRoute(PlaceholderPage({.title = title})); }
 
 rt::Task<void> removeCar(tk::ContextRef sheet, QString vehicleId, bool shared) {
     if (!sheet) co_return;
@@ -131,12 +128,12 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
         {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("GarageSheet")});
     const std::optional<GarageStep> step = co_await std::move(sheet);
     if (!step || !context) co_return;
-    const auto& l = L10nX::l(*context);
     if (step->kind == u"share" || step->kind == u"history") {
         // The pages are given the car; it must still be in the garage.
         if (!vehicleById(AppScope::read(*context), step->vehicleId)) co_return;
-        auto page = tk::Navigator::push(*context, sharePage(step->kind == u"share" ? l.shareCarTitle() : l.ahShareTitle()));
-        co_await std::move(page);
+        const QString page = step->kind == u"share" ? QStringLiteral("ShareCarScreen") : QStringLiteral("CarHistoryShareScreen");
+        auto shown = pushRoute(context, page, {.text = step->vehicleId});
+        co_await std::move(shown);
     } else if (step->kind == u"join") {
         auto join = joinCar(context);
         co_await std::move(join);
@@ -163,7 +160,7 @@ rt::Task<void> joinCar(tk::ContextRef context) {
     auto guard = needAccount(context);
     const bool hasAccount = co_await std::move(guard);
     if (!hasAccount || !context || !tk::Navigator::maybeOf(*context)) co_return;
-    auto dialog = tk::Navigator::push(*context, sharePage(L10nX::l(*context).shareCarJoin()));
+    auto dialog = pushRoute(context, QStringLiteral("JoinCarDialog"));
     co_await std::move(dialog);
 }
 

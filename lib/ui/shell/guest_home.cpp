@@ -1,12 +1,12 @@
 #include "lib/ui/shell/guest_home.h"
 
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/car_art.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/mer_icons.h"
@@ -108,6 +108,7 @@ struct Tool {
     const char* id;
     QString label;
     char32_t glyph;
+    const char* page;  // in the route table
 };
 
 tk::WidgetPtr heading(tk::BuildContext& ctx, const QString& text) {
@@ -119,9 +120,14 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
     const auto& l = L10nX::l(ctx);
     const AppControl control = shellControl(ctx);
     const std::vector<Tool> tools{
-        {"symptoms", l.hubSymptoms(), 0xE8B6}, {"lights", l.hubLights(), 0xF02A},   {"faults", l.outAnyTitle(), 0xE8B2},
-        {"buyer", l.buyTitle(), 0xE54E},       {"contract", l.ctTitle(), 0xEF6E},    {"emergency", l.emergencyButton(), MerIcons::emergency},
-        {"training", l.trnTitle(), 0xE80C},    {"ideas", l.ideaTitle(), 0xE0F0},
+        {"symptoms", l.hubSymptoms(), 0xE8B6, "SymptomScreen"},
+        {"lights", l.hubLights(), 0xF02A, "LightsScreen"},
+        {"faults", l.outAnyTitle(), 0xE8B2, "AnyCarFaultsScreen"},
+        {"buyer", l.buyTitle(), 0xE54E, "BuyerScreen"},
+        {"contract", l.ctTitle(), 0xEF6E, "ContractScreen"},
+        {"emergency", l.emergencyButton(), MerIcons::emergency, "EmergencyScreen"},
+        {"training", l.trnTitle(), 0xE80C, "TrainingScreen"},
+        {"ideas", l.ideaTitle(), 0xE0F0, "IdeasScreen"},
     };
     const auto ref = ctx.ref();
     std::vector<tk::WidgetPtr> tiles;
@@ -132,12 +138,8 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
         tiles.push_back(SectionCard({.child = tk::Row({.spacing = 10,
                                                        .children = {LeadingTile({.icon = merIcon(t.glyph), .size = 34}),
                                                                     tk::Expanded(tk::Text(label, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}))}}),
-                                     .onTap = [ref, label] {
-                                         if (!ref) return;
-                                         rt::spawn([](tk::ContextRef r, QString title) -> rt::Task<void> {
-                                             auto page = tk::Navigator::push(*r, tk::pageRoute(PlaceholderPage({.title = title})));
-                                             co_await std::move(page);
-                                         }(ref, label));
+                                     .onTap = [ref, page = QString::fromLatin1(t.page)] {
+                                         if (ref) rt::spawn(pushRoute(ref, page));
                                      },
                                      .padding = tk::EdgeInsets::all(12),
                                      .key = "tool-" + id}));

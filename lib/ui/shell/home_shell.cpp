@@ -4,13 +4,13 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/carlog/log_tab.h"
 #include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/settings/settings_tab.h"
 #include "lib/ui/shell/garage.h"
@@ -93,7 +93,7 @@ public:
             auto tour = services.showGuideTour(ref, switcher);
             co_await std::move(tour);
         } else {
-            auto tour = tk::Navigator::push(context(), tk::pageRoute(PlaceholderPage({.title = L10nX::l(context()).trnGuide()})));
+            auto tour = pushRoute(context().ref(), QStringLiteral("GuideTour"));
             co_await std::move(tour);
             if (alive) open(HomeShell::home);
         }
@@ -154,7 +154,7 @@ private:
 
     static rt::Task<void> openEmergency(tk::ContextRef ref) {
         if (!ref) co_return;
-        auto page = tk::Navigator::push(*ref, tk::pageRoute(PlaceholderPage({.title = L10nX::l(*ref).emergencyButton()})));
+        auto page = pushRoute(ref, QStringLiteral("EmergencyScreen"));
         co_await std::move(page);
     }
 
@@ -264,7 +264,7 @@ private:
             auto tour = guide();
             co_await std::move(tour);
         } else if (*answer == u"films") {
-            auto films = tk::Navigator::push(context(), tk::pageRoute(PlaceholderPage({.title = L10nX::l(context()).trnTitle()})));
+            auto films = pushRoute(context().ref(), QStringLiteral("TrainingScreen"));
             co_await std::move(films);
         }
         co_return true;

@@ -3,17 +3,13 @@
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
-#include "lib/ui/kit/placeholder_page.h"
 
 namespace mer {
-
-tk::WidgetPtr registerPlacePage(tk::BuildContext& context) {
-    return PlaceholderPage({.title = L10nX::l(context).desktopRegister(), .key = "register-place"});
-}
 
 namespace {
 
@@ -90,7 +86,7 @@ private:
             }
             if (!app->place().has_value()) {
                 showSnack(context(), noShop);
-                auto page = tk::Navigator::push(context(), tk::pageRoute(registerPlacePage(context())));
+                auto page = pushRoute(context().ref(), QStringLiteral("RegisterPlaceScreen"));
                 co_await std::move(page);
                 if (!alive) co_return;
             }
@@ -108,7 +104,7 @@ private:
 
     rt::Task<void> registerFlow(tk::ContextRef ref, rt::LiveToken alive) {
         AppController* app = &AppScope::read(*ref);
-        auto page = tk::Navigator::push(*ref, tk::pageRoute(registerPlacePage(*ref)));
+        auto page = pushRoute(ref, QStringLiteral("RegisterPlaceScreen"));
         co_await std::move(page);
         if (!alive || !member(*app)) co_return;
         auto in = finishIn(app);

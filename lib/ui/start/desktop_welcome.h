@@ -18,8 +18,4 @@ public:
     DesktopWelcomeArgs args;
 };
 
-// The workshop registration page (a plain page until the workshop side
-// builds its form).
-tk::WidgetPtr registerPlacePage(tk::BuildContext& context);
-
 }  // namespace mer

@@ -2,10 +2,10 @@
 
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/start/start_screen.h"
 #include "lib/ui/start/tour_art.h"
 #include "toolkit/animation/implicit.h"
@@ -29,12 +29,6 @@ rt::Task<void> account(tk::ContextRef ref, bool registerMode) {
     co_await std::move(done);
 }
 
-rt::Task<void> openTraining(tk::ContextRef ref, QString title) {
-    if (!ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(PlaceholderPage({.title = title, .key = "training-page"})));
-    co_await std::move(page);
-}
-
 class TourState : public tk::State<WelcomeTour> {
 public:
     void initState() override {
@@ -54,7 +48,7 @@ public:
         // last page, keeping its place).
         auto top = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceBetween,
                             .children = {
-                                tk::TextButton({.onPressed = [ref = ctx.ref(), t = l.trnBefore()] { rt::spawn(openTraining(ref, t)); },
+                                tk::TextButton({.onPressed = [ref = ctx.ref()] { rt::spawn(pushRoute(ref, QStringLiteral("TrainingScreen"))); },
                                                 .icon = tk::Icon(merIcon(0xE80C)),
                                                 .child = tk::Text(l.trnBefore()),
                                                 .key = "tour-training"}),

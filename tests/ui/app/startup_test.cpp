@@ -180,7 +180,7 @@ TEST_F(StartupTest, PhoneRemindersAddTheLaunchNoticeTheReplanAndThePushChannels)
     t.pumpBare(root);
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), 2) << t.routes().join(u',').toStdString();
-    EXPECT_EQ(t.routes().last(), QStringLiteral("PlaceholderPage")) << "the notice's page";
+    EXPECT_EQ(t.routes().last(), QStringLiteral("NotificationsScreen")) << "the notice's page";
     EXPECT_NE(std::find(requests.begin(), requests.end(), QStringLiteral("POST /me/push/opened")), requests.end())
         << "push id reported";
 }
@@ -193,7 +193,7 @@ TEST_F(StartupTest, AFailingLaunchNoticeQueryCountsAsNone) {
     t.pumpBare(root);
     t.pumpAndSettle();
     // No notice's page opens (the shell's own offers may).
-    EXPECT_FALSE(t.routes().contains(QStringLiteral("PlaceholderPage"))) << t.routes().join(u',').toStdString();
+    EXPECT_FALSE(t.routes().contains(QStringLiteral("NotificationsScreen"))) << t.routes().join(u',').toStdString();
 }
 
 TEST_F(StartupTest, AFailingStoreEndsTheStartBeforeTheRoot) {

@@ -2,7 +2,6 @@
 // away when they have no entry, and the page each entry opens.
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/ui/diagnosis/diagnosis_hub.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/shell/shell_fixture.h"
 
@@ -103,6 +102,7 @@ TEST_F(HubTest, TheOfferIsTheFirstRankedCentreWithAnOfferForTheConfirmedFault) {
     t.tap(find::byKey("hub-offer"));
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), 2);
+    EXPECT_EQ(t.routes().last(), QStringLiteral("CenterDetailScreen"));
 }
 
 TEST_F(HubTest, EveryEntryPushesItsPage) {
@@ -114,34 +114,33 @@ TEST_F(HubTest, EveryEntryPushesItsPage) {
     t.pump();
     struct Case {
         const char* key;
-        const char* page;
+        const char* page;  // the route table's name of the page it opens
         std::optional<mer::ObdMode> mode;
-        const char* title;  // of a page of a tool built later
     };
     const Case cases[] = {
-        {"hub-scan", "ObdScreen", mer::ObdMode::scan, nullptr},
-        {"hub-visit", "ScanVisitScreen", {}, nullptr},
-        {"hub-center-scan", "CenterScanScreen", {}, nullptr},
-        {"hub-monitor", "PlaceholderPage", {}, "Drive watch"},
-        {"hub-live", "ObdScreen", mer::ObdMode::live, nullptr},
-        {"hub-catalyst", "ObdScreen", mer::ObdMode::catalyst, nullptr},
-        {"hub-battery", "ObdScreen", mer::ObdMode::battery, nullptr},
-        {"hub-full", "ObdScreen", mer::ObdMode::full, nullptr},
-        {"hub-record", "ObdScreen", mer::ObdMode::record, nullptr},
-        {"hub-tests", "ObdScreen", mer::ObdMode::tests, nullptr},
-        {"hub-computers", "ObdScreen", mer::ObdMode::computers, nullptr},
-        {"hub-symptoms", "PlaceholderPage", {}, "Symptoms without a code"},
-        {"hub-lights", "PlaceholderPage", {}, "Dashboard lights"},
-        {"hub-outlook", "OutlookScreen", {}, nullptr},
-        {"hub-anycar", "AnyCarFaultsScreen", {}, nullptr},
-        {"hub-wiring", "PlaceholderPage", {}, "Wiring map"},
-        {"hub-circuits", "PlaceholderPage", {}, "Test diagrams"},
-        {"hub-tech", "TechReportScreen", {}, nullptr},
-        {"hub-buyer", "PlaceholderPage", {}, "Buyer’s helper"},
-        {"hub-repair-ok", "PlaceholderPage", {}, "Before you agree to a repair"},
-        {"hub-inspection", "PlaceholderPage", {}, "Check before buying"},
-        {"hub-smart", "PlaceholderPage", {}, "Smart assistant"},
-        {"hub-ask", "PlaceholderPage", {}, "Ask the assistant"},
+        {"hub-scan", "ObdScreen", mer::ObdMode::scan},
+        {"hub-visit", "ScanVisitScreen", {}},
+        {"hub-center-scan", "CenterScanScreen", {}},
+        {"hub-monitor", "MonitorScreen", {}},
+        {"hub-live", "ObdScreen", mer::ObdMode::live},
+        {"hub-catalyst", "ObdScreen", mer::ObdMode::catalyst},
+        {"hub-battery", "ObdScreen", mer::ObdMode::battery},
+        {"hub-full", "ObdScreen", mer::ObdMode::full},
+        {"hub-record", "ObdScreen", mer::ObdMode::record},
+        {"hub-tests", "ObdScreen", mer::ObdMode::tests},
+        {"hub-computers", "ObdScreen", mer::ObdMode::computers},
+        {"hub-symptoms", "SymptomScreen", {}},
+        {"hub-lights", "LightsScreen", {}},
+        {"hub-outlook", "OutlookScreen", {}},
+        {"hub-anycar", "AnyCarFaultsScreen", {}},
+        {"hub-wiring", "WiringScreen", {}},
+        {"hub-circuits", "CircuitsScreen", {}},
+        {"hub-tech", "TechReportScreen", {}},
+        {"hub-buyer", "BuyerScreen", {}},
+        {"hub-repair-ok", "RepairOkScreen", {}},
+        {"hub-inspection", "InspectionScreen", {}},
+        {"hub-smart", "SmartAssistantScreen", {}},
+        {"hub-ask", "AiAskScreen", {}},
     };
     for (const Case& c : cases) {
         t.tap(find::byKey(c.key));
@@ -149,7 +148,6 @@ TEST_F(HubTest, EveryEntryPushesItsPage) {
         ASSERT_EQ(t.routes().size(), 2) << c.key;
         EXPECT_EQ(t.routes().last(), QString::fromLatin1(c.page)) << c.key;
         if (c.mode) EXPECT_EQ(t.widget<mer::ObdScreen>(find::byType<mer::ObdScreen>()).args.mode, *c.mode) << c.key;
-        if (c.title) EXPECT_EQ(t.widget<mer::PlaceholderPage>(find::byType<mer::PlaceholderPage>()).args.title, QString::fromUtf8(c.title)) << c.key;
         t.back();
         t.pumpAndSettle();
         ASSERT_EQ(t.routes().size(), 1) << c.key;

@@ -247,7 +247,7 @@ TEST(DesktopWelcome, AWorkshopOwnerSignsInToTheWorkshopShell) {
     EXPECT_TRUE(f.h.app->shopMode());
     EXPECT_EQ(f.h.kv.getString(QStringLiteral("prefs.shopMode")), std::optional<QString>(QStringLiteral("1")));
     EXPECT_TRUE(f.h.app->onboarded());
-    EXPECT_TRUE(f.t.exists(find::byKey("workshop-shell")));
+    EXPECT_TRUE(f.t.exists(find::byKey("PlaceShell")));
 }
 
 TEST(DesktopWelcome, AnAccountWithoutAWorkshopIsToldAndStillCompletesOnboarding) {
@@ -262,7 +262,7 @@ TEST(DesktopWelcome, AnAccountWithoutAWorkshopIsToldAndStillCompletesOnboarding)
     f.t.enterText(find::byKey("account-password"), QStringLiteral("secret-123"));
     f.tapAndSettle(QStringLiteral("account-submit"));
     EXPECT_EQ(f.t.snackText(), QStringLiteral("This account has no open workshop yet. Register one, or wait for Mervane’s approval."));
-    ASSERT_TRUE(f.t.exists(find::byKey("register-place")));
+    ASSERT_EQ(f.t.routes().last(), QStringLiteral("RegisterPlaceScreen"));
     EXPECT_FALSE(f.h.app->onboarded());
     f.t.back();
     f.t.pumpAndSettle();
@@ -287,7 +287,7 @@ TEST(DesktopWelcome, ClosingTheRegistrationAsAGuestChangesNothing) {
     f.start();
     f.tapAndSettle(QStringLiteral("start-continue"));
     f.tapAndSettle(QStringLiteral("desktop-register"));
-    ASSERT_TRUE(f.t.exists(find::byKey("register-place")));
+    ASSERT_EQ(f.t.routes().last(), QStringLiteral("RegisterPlaceScreen"));
     f.t.back();
     f.t.pumpAndSettle();
     EXPECT_TRUE(f.t.exists(find::byKey("desktop-title")));

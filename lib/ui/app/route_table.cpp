@@ -1,0 +1,273 @@
+#include "lib/ui/app/route_table.h"
+
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/account/account_screen.h"
+#include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/devices/devices_screen.h"
+#include "lib/ui/devices/pair_car_screen.h"
+#include "lib/ui/diagnosis/any_car_faults_screen.h"
+#include "lib/ui/diagnosis/diagnosis_hub.h"
+#include "lib/ui/diagnosis/outlook_screen.h"
+#include "lib/ui/diagnosis/tech_report_screen.h"
+#include "lib/ui/jobscan/center_scan_screen.h"
+#include "lib/ui/jobscan/scan_visit_screen.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/looks/theme_maker.h"
+#include "lib/ui/obd/obd_screen.h"
+#include "lib/ui/settings/link_screen.h"
+#include "lib/ui/settings/notifications_screen.h"
+#include "lib/ui/settings/themes_screen.h"
+
+#include <QHash>
+
+namespace mer {
+namespace route_table_rows {
+
+using Title = std::function<QString(const AppLocalizations&, const PageArgs&)>;
+
+// The page of a screen not built yet: its title in the app's language.
+class StandInPage : public tk::StatelessWidget {
+public:
+    // Keyed by the page's name, so a stand-in first page can be found.
+    StandInPage(const QString& page, Title title, PageArgs args)
+        : tk::StatelessWidget(tk::Key(page)), title_(std::move(title)), args_(std::move(args)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override {
+        return PlaceholderPage({.title = title_(L10nX::l(context), args_)});
+    }
+
+private:
+    Title title_;
+    PageArgs args_;
+};
+
+RouteRow standIn(const char* page, Title title) {
+    RouteRow row{.page = QString::fromLatin1(page), .standIn = true, .title = title, .make = {}};
+    row.make = [name = row.page, title](const PageArgs& args) -> tk::WidgetPtr { return std::make_shared<StandInPage>(name, title, args); };
+    return row;
+}
+
+// A stand-in titled by one text of the table.
+RouteRow standIn(const char* page, QString (AppLocalizations::*text)() const) {
+    return standIn(page, [text](const AppLocalizations& l, const PageArgs&) { return (l.*text)(); });
+}
+
+RouteRow built(const char* page, std::function<tk::WidgetPtr(const PageArgs&)> make) {
+    return {.page = QString::fromLatin1(page), .standIn = false, .title = {}, .make = std::move(make)};
+}
+
+template <typename W>
+RouteRow built(const char* page) {
+    return built(page, [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<W>(); });
+}
+
+// The mode word an OBD page is opened with ("scan" when none is given).
+ObdMode obdModeOf(const QString& word) {
+    static const QHash<QString, ObdMode> modes{
+        {QStringLiteral("scan"), ObdMode::scan},         {QStringLiteral("inspect"), ObdMode::inspect},
+        {QStringLiteral("live"), ObdMode::live},         {QStringLiteral("catalyst"), ObdMode::catalyst},
+        {QStringLiteral("run"), ObdMode::run},           {QStringLiteral("watch"), ObdMode::watch},
+        {QStringLiteral("odometer"), ObdMode::odometer}, {QStringLiteral("record"), ObdMode::record},
+        {QStringLiteral("full"), ObdMode::full},         {QStringLiteral("tests"), ObdMode::tests},
+        {QStringLiteral("computers"), ObdMode::computers}, {QStringLiteral("battery"), ObdMode::battery},
+    };
+    return modes.value(word, ObdMode::scan);
+}
+
+std::optional<QString> textOrNone(const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); }
+
+QString withNumber(const QString& title, qint64 number) { return title + u' ' + ltrIsolate(QString::number(number)); }
+
+std::vector<RouteRow> makeRows() {
+    using L = AppLocalizations;
+    std::vector<RouteRow> rows{
+        // ---- built screens
+        built<NotificationsScreen>("NotificationsScreen"),
+        built<ThemesScreen>("ThemesScreen"),
+        built<ThemeMakerScreen>("ThemeMakerScreen"),
+        built<DiagnosisHub>("DiagnosisHub"),
+        built<OutlookScreen>("OutlookScreen"),
+        built<AnyCarFaultsScreen>("AnyCarFaultsScreen"),
+        built<TechReportScreen>("TechReportScreen"),
+        built<ScanVisitScreen>("ScanVisitScreen"),
+        built<DevicesScreen>("DevicesScreen"),
+        built<LinkScreen>("LinkScreen"),
+        built<DeleteAccountScreen>("DeleteAccountScreen"),
+        built("AccountScreen", [](const PageArgs& a) -> tk::WidgetPtr { return AccountScreen({.registerMode = a.flag}); }),
+        built("ObdScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ObdScreen({.mode = obdModeOf(a.text)}); }),
+        built("CenterScanScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CenterScanScreen({.code = textOrNone(a.text)}); }),
+        built("PairCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PairCarScreen({.code = textOrNone(a.text)}); }),
+
+        // ---- the tool catalogue
+        standIn("RecordsScreen", &L::toolRecords),
+        standIn("ExpensesScreen", &L::toolExpenses),
+        standIn("TankScreen", &L::tankTitle),
+        standIn("FinanceScreen", &L::toolFinance),
+        standIn("YearPlanScreen", &L::yearTitle),
+        standIn("ShiftScreen", &L::workTitle),
+        standIn("MonthlySummaryScreen", &L::toolSummary),
+        standIn("ShopScreen", &L::stTitle),
+        standIn("PartsScreen", &L::partsTitle),
+        standIn("MarketScreen", &L::marketTitle),
+        standIn("ImportScreen", &L::toolImport),
+        standIn("TransferScreen", &L::trTitle),
+        standIn("MonitorScreen", &L::monTitle),
+        standIn("BuyerScreen", &L::buyTitle),
+        standIn("RepairOkScreen", &L::okTitle),
+        standIn("WiringScreen", &L::wirTitle),
+        standIn("CircuitsScreen", &L::cirTitle),
+        standIn("TyresScreen", &L::tyresTitle),
+        standIn("TyreFitScreen", &L::tfTitle),
+        standIn("VinScreen", &L::vinTitle),
+        standIn("OdometerScreen", &L::merTitle),
+        standIn("ProceduresScreen", &L::prTitle),
+        standIn("SeasonScreen", &L::seasonTool),
+        standIn("RemindersScreen", &L::remTitle),
+        standIn("AssistantScreen", &L::toolAssistant),
+        standIn("BatteryScreen", &L::liveVoltage),
+        standIn("TwinScreen", &L::toolTwin),
+        standIn("CheckpointScreen", &L::checkpointTitle),
+        standIn("FinesScreen", &L::finesTitle),
+        standIn("DocumentsScreen", &L::toolDocuments),
+        standIn("DriveModeScreen", &L::driveTitle),
+        standIn("TripsScreen", &L::tripTitle),
+        standIn("ParkingScreen", &L::pkTitle),
+        standIn("DashCamScreen", &L::dcTitle),
+        standIn("LoanScreen", &L::loanTitle),
+        standIn("TravelScreen", &L::travelTitle),
+        standIn("AccidentScreen", &L::accTitle),
+        standIn("PassportScreen", &L::toolPassport),
+        standIn("SaleScreen", &L::saleTitle),
+        standIn("ContractScreen", &L::ctTitle),
+        standIn("TrainingScreen", &L::trnTitle),
+        standIn("IdeasScreen", &L::ideaTitle),
+        standIn("MyShopsScreen", &L::gwTitle),
+        standIn("WorkshopsScreen", &L::toolWorkshops),
+
+        // ---- notices and app links
+        standIn("CentersScreen", &L::centersTitle),
+        standIn("OrderScreen", [](const L& l, const PageArgs& a) { return l.stTitle() + u' ' + ltrIsolate(a.text); }),
+        standIn("CaseScreen", [](const L& l, const PageArgs& a) { return withNumber(l.gwCase(), a.number); }),
+        standIn("RepairsScreen", &L::gwRepairs),
+        standIn("SmartAssistantScreen", &L::smartTitle),
+        standIn("ShareCarScreen", &L::shareCarTitle),
+        standIn("ExpenseSheet", [](const L& l, const PageArgs& a) {
+            return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
+        }),
+        standIn("ShopInviteScreen", &L::gwInvite),
+        standIn("BillScreen", &L::sbTitle),
+
+        // ---- the diagnosis hub and the fault pages
+        standIn("SymptomScreen", &L::hubSymptoms),
+        standIn("LightsScreen", &L::hubLights),
+        standIn("InspectionScreen", &L::hubInspection),
+        standIn("AiAskScreen", &L::hubAsk),
+        standIn("CenterDetailScreen", [](const L& l, const PageArgs& a) { return a.text.isEmpty() ? l.centersTitle() : a.text; }),
+        standIn("CarDiagramsScreen", &L::dgTitle),
+        standIn("AskShopScreen", &L::gwAsk),
+
+        // ---- settings, the shell and the start
+        standIn("CarWaysScreen", &L::waysTitle),
+        standIn("WebHandoffScreen", &L::whTitle),
+        standIn("RegisterPlaceScreen", &L::desktopRegister),
+        standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
+        standIn("DeskMailScreen", &L::toolInbox),
+        standIn("CarHistoryShareScreen", &L::ahShareTitle),
+        standIn("JoinCarDialog", &L::shareCarJoin),
+        standIn("EmergencyScreen", &L::emergencyButton),
+        standIn("GuideTour", &L::trnGuide),
+        standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
+
+        // ---- the pages the OBD screen hands its link to
+        standIn("CatalystCheckScreen", &L::catTitle),
+        standIn("EngineRunScreen", &L::buyStepRun),
+        standIn("OdometerReadScreen", &L::merTitle),
+    };
+    return rows;
+}
+
+}  // namespace route_table_rows
+
+const std::vector<RouteRow>& routeTable() {
+    static const std::vector<RouteRow> rows = route_table_rows::makeRows();
+    return rows;
+}
+
+const RouteRow* routeRow(QStringView page) {
+    for (const RouteRow& row : routeTable())
+        if (row.page == page) return &row;
+    return nullptr;
+}
+
+tk::WidgetPtr routePage(QStringView page, const PageArgs& args) {
+    const RouteRow* row = routeRow(page);
+    return row ? row->make(args) : nullptr;
+}
+
+tk::RoutePtr routeFor(QStringView page, const PageArgs& args) {
+    const RouteRow* row = routeRow(page);
+    return row ? tk::pageRoute(row->make(args), row->page) : nullptr;
+}
+
+rt::Task<void> pushRoute(tk::ContextRef context, QString page, PageArgs args) {
+    if (!context) co_return;
+    tk::RoutePtr route = routeFor(page, args);
+    if (!route) co_return;
+    auto shown = tk::Navigator::push(*context, std::move(route));
+    co_await std::move(shown);
+}
+
+void openRoute(tk::BuildContext& context, QString page, PageArgs args) {
+    rt::spawn(pushRoute(context.ref(), std::move(page), std::move(args)));
+}
+
+NamedPage pageOf(const RouteTarget& t) {
+    const auto named = [](const char* page, PageArgs args = {}) { return NamedPage{QString::fromLatin1(page), std::move(args)}; };
+    switch (t.page) {
+        case RoutePage::notifications: return named("NotificationsScreen");
+        case RoutePage::centers: return named("CentersScreen");
+        case RoutePage::storeFront: return named("ShopScreen");
+        case RoutePage::themes: return named("ThemesScreen");
+        case RoutePage::diagnosisHub: return named("DiagnosisHub");
+        case RoutePage::expenses: return named("ExpensesScreen");
+        case RoutePage::documents: return named("DocumentsScreen");
+        case RoutePage::reminders: return named("RemindersScreen");
+        case RoutePage::outlook: return named("OutlookScreen");
+        case RoutePage::season: return named("SeasonScreen");
+        case RoutePage::shift: return named("ShiftScreen");
+        case RoutePage::dashcam: return named("DashCamScreen");
+        case RoutePage::order: return named("OrderScreen", {.text = t.text});
+        case RoutePage::workshopCase: return named("CaseScreen", {.number = t.number, .flag = true});
+        case RoutePage::ownerCase: return named("CaseScreen", {.number = t.number});
+        case RoutePage::repairs: return named("RepairsScreen");
+        case RoutePage::myShops: return named("MyShopsScreen");
+        case RoutePage::devices: return named("DevicesScreen");
+        case RoutePage::obdScan: return named("ObdScreen", {.text = QStringLiteral("scan")});
+        case RoutePage::assistant: return named("SmartAssistantScreen");
+        case RoutePage::fines: return named("FinesScreen");
+        case RoutePage::parts: return named("PartsScreen");
+        case RoutePage::shareCar: return named("ShareCarScreen", {.text = t.text});
+        case RoutePage::monthlySummary: return named("MonthlySummaryScreen", {.year = t.year, .month = t.month});
+        case RoutePage::expenseSheet: return named("ExpenseSheet", {.text = t.text});
+        case RoutePage::loan: return named("LoanScreen");
+        case RoutePage::checkpoint: return named("CheckpointScreen");
+        case RoutePage::accident: return named("AccidentScreen");
+        case RoutePage::monitor: return named("MonitorScreen");
+        case RoutePage::parking: return named("ParkingScreen");
+        case RoutePage::trips: return named("TripsScreen");
+        case RoutePage::centerScan: return named("CenterScanScreen", {.text = t.text});
+        case RoutePage::shopInvite: return named("ShopInviteScreen", {.text = t.text});
+        case RoutePage::bill: return named("BillScreen", {.text = t.text});
+        case RoutePage::pairCar: return named("PairCarScreen", {.text = t.text});
+        case RoutePage::importInvoice: return named("ImportScreen", {.text = t.text, .file = t.file});
+    }
+    return named("NotificationsScreen");
+}
+
+std::unique_ptr<tk::StateBase> standInStateFor(QStringView page) {
+    const RouteRow* row = routeRow(page);
+    route_table_rows::Title title = row && row->title ? row->title : [](const AppLocalizations&, const PageArgs&) { return QString(); };
+    return std::make_unique<PlaceholderState<tk::StatefulWidget>>([title](const AppLocalizations& l) { return title(l, {}); });
+}
+
+}  // namespace mer
