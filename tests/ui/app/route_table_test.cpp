@@ -31,6 +31,8 @@ public:
 };
 
 TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
+    const auto english = mer::lookupAppLocalizations(u"en");
+    ASSERT_GT(mer::routeTable().size(), 80u);
     std::set<QString> seen;
     for (const mer::RouteRow& row : mer::routeTable()) {
         SCOPED_TRACE(row.page.toStdString());
@@ -45,7 +47,7 @@ TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
         ASSERT_EQ(t.routes().size(), 2);
         EXPECT_EQ(t.routes().last(), row.page);
         if (row.standIn) {
-            const QString title = row.title(mer::L10nX::l(t.first(find::byKey("first"))), {});
+            const QString title = row.title(*english, {});
             EXPECT_FALSE(title.isEmpty());
             EXPECT_TRUE(t.exists(find::text(title)));
         }
