@@ -1,6 +1,5 @@
 #include "lib/ui/bills/open_job_page.h"
 
-#include "lib/ui/bills/bill_screen.h"
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/testing/tester_ext.h"
 
@@ -34,7 +33,7 @@ Opened open(bool done, std::optional<QString> url) {
     t.pumpAndSettle();
     t.tap(find::byKey("open"));
     t.pumpAndSettle();
-    Opened o{t.exists(find::byKey("bill-screen")), std::nullopt};
+    Opened o{t.routes().last() == u"BillScreen", std::nullopt};
     if (!fakes->links->launched.empty()) o.linkOpened = fakes->links->launched.back().toString();
     return o;
 }
