@@ -1,5 +1,7 @@
 #include "runtime/http_client.h"
 
+#include "runtime/waker.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,19 +45,37 @@ private:
     bool cancelled_ = false;
 };
 
-// Resumes the awaiting coroutine when the reply has finished.
+// Resumes the awaiting coroutine, from the event loop, once the reply has
+// finished: the coroutine may then let go of the reply, its client or what
+// owns them without doing so inside the reply's own signal.
 struct ReplyFinished {
     QNetworkReply* reply;
+    Waker waker{};
+    QMetaObject::Connection conn{};
     bool await_ready() const noexcept { return reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> h) {
-        QObject::connect(reply, &QNetworkReply::finished, reply, [h] { h.resume(); },
-                         Qt::SingleShotConnection);
+        waker.arm(h);
+        conn = QObject::connect(reply, &QNetworkReply::finished, reply, waker.trigger());
     }
-    void await_resume() const noexcept {}
+    void await_resume() noexcept { QObject::disconnect(conn); }
+    ~ReplyFinished() { QObject::disconnect(conn); }
 };
 
-struct DeleteLater {
-    void operator()(QObject* o) const { o->deleteLater(); }
+// Owns a reply of the manager: lets it go once its caller is done. The
+// manager deletes its replies when it goes, so the reply may already be gone.
+class ReplyHold {
+public:
+    explicit ReplyHold(QNetworkReply* r) : reply_(r) {}
+    ~ReplyHold() {
+        if (reply_) reply_->deleteLater();
+    }
+    ReplyHold(const ReplyHold&) = delete;
+    ReplyHold& operator=(const ReplyHold&) = delete;
+    QNetworkReply* get() const { return reply_.data(); }
+    explicit operator bool() const { return !reply_.isNull(); }
+
+private:
+    QPointer<QNetworkReply> reply_;
 };
 
 // Errors that Qt derives from an HTTP status: the reply is still an answer.
@@ -97,7 +117,7 @@ bool validHeaderName(const QByteArray& name) {
 struct RequestLimit {
     RequestLimit(Clock& c, QNetworkReply* r) : clock(c), reply(r) {}
     Clock& clock;
-    QNetworkReply* reply;
+    QPointer<QNetworkReply> reply;
     bool timedOut = false;
     Timer timer;
 
@@ -108,7 +128,7 @@ struct RequestLimit {
         }
         timer = Timer(clock, std::chrono::duration_cast<Micros>(ms), [this] {
             timedOut = true;
-            reply->abort();
+            if (reply) reply->abort();
         });
     }
 };
@@ -144,6 +164,13 @@ constexpr char kNoLanguage[] = "*";
 // At most this many redirects are followed for one request.
 constexpr int kMaxRedirects = 20;
 
+// Qt's buffer of answer bytes not yet read: a whole answer is drained into
+// its own body as it arrives, a streamed one waits for its reader.
+constexpr qint64 kReadBuffer = 1 << 20;
+constexpr qint64 kStreamBuffer = 1 << 20;
+// An announced length is reserved up front only up to this.
+constexpr qint64 kReserveLimit = qint64(256) << 20;
+
 class QtHttpClient final : public HttpClient {
 public:
     explicit QtHttpClient(Clock& clock) : clock_(clock) {
@@ -151,8 +178,9 @@ public:
     }
 
     ~QtHttpClient() override {
-        // Every caller still waiting gets its answer ("cancelled") now, while
-        // the manager and its replies still exist.
+        // Every caller still waiting gets its answer ("cancelled"): the
+        // aborted replies finish now, and their callers, woken from the event
+        // loop once the replies are gone, find them gone.
         const auto open = inFlight_;
         inFlight_.clear();
         for (const QPointer<QNetworkReply>& r : open)
@@ -165,7 +193,9 @@ public:
 private:
     // One request and its answer, without following redirects.
     Task<HttpResponse> exchange(const HttpRequest& request);
-    QNetworkReply* start(const HttpRequest& request);
+    // Starts the request; Qt keeps at most `readBuffer` bytes of the answer
+    // that were not read yet.
+    QNetworkReply* start(const HttpRequest& request, qint64 readBuffer);
 
     Clock& clock_;
     QNetworkAccessManager manager_;
@@ -211,7 +241,7 @@ Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
     }
 }
 
-QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
+QNetworkReply* QtHttpClient::start(const HttpRequest& request, qint64 readBuffer) {
     QNetworkRequest req(request.url);
     bool hasContentType = false;
     for (const auto& [name, value] : request.headers) {
@@ -221,10 +251,6 @@ QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // Bodies of a known size up to this go straight into one buffer.
-    const qint64 buffer = request.maxBodyBytes > 0 ? std::min<qint64>(request.maxBodyBytes, 512 * 1024 * 1024)
-                                                   : 512 * 1024 * 1024;
-    req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, buffer);
     if (!request.systemAcceptLanguage) {
         bool named = false;
         for (const auto& h : request.headers)
@@ -236,20 +262,35 @@ QNetworkReply* QtHttpClient::start(const HttpRequest& request) {
     if (withBody && !hasContentType) req.setRawHeader("Content-Type", "application/octet-stream");
 
     const QByteArray& m = request.method;
-    if (m == "GET" && !withBody) return manager_.get(req);
-    if (m == "HEAD" && !withBody) return manager_.head(req);
-    if (m == "DELETE" && !withBody) return manager_.deleteResource(req);
-    if (m == "POST") return manager_.post(req, request.body);
-    if (m == "PUT") return manager_.put(req, request.body);
-    if (withBody) return manager_.sendCustomRequest(req, m, request.body);
-    return manager_.sendCustomRequest(req, m);
+    QNetworkReply* reply = nullptr;
+    if (m == "GET" && !withBody)
+        reply = manager_.get(req);
+    else if (m == "HEAD" && !withBody)
+        reply = manager_.head(req);
+    else if (m == "DELETE" && !withBody)
+        reply = manager_.deleteResource(req);
+    else if (m == "POST")
+        reply = manager_.post(req, request.body);
+    else if (m == "PUT")
+        reply = manager_.put(req, request.body);
+    else if (withBody)
+        reply = manager_.sendCustomRequest(req, m, request.body);
+    else
+        reply = manager_.sendCustomRequest(req, m);
+    // Qt holds at most this much of the answer that was not read yet; the
+    // transfer waits for the reader beyond it. (Set before the event loop runs
+    // again, so before the first byte arrives.)
+    reply->setReadBufferSize(readBuffer);
+    // The client's destruction aborts what is still open, so every waiting
+    // caller gets its answer.
+    inFlight_.removeIf([](const QPointer<QNetworkReply>& r) { return !r || r->isFinished(); });
+    inFlight_.append(QPointer<QNetworkReply>(reply));
+    return reply;
 }
 
 Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
-    QNetworkReply* raw = start(request);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
-    inFlight_.append(QPointer<QNetworkReply>(raw));
-    const LiveToken alive = liveness_.token();
+    QNetworkReply* raw = start(request, kReadBuffer);
+    const ReplyHold reply(raw);
 
     // Every connection below uses `scope` as context, so none outlives this call.
     QObject scope;
@@ -261,33 +302,49 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
         headersSeen = true;
         limit.arm(request.bodyTimeout);
     });
-    // The body stops at the request's cap: an announced or a received length past it ends the exchange.
+    // The body is taken from the reply as it arrives and counted, so it stops
+    // at the request's cap whether or not the answer announced its length
+    // (chunked, or ended by closing): Qt holds no more than its read buffer.
     bool tooLarge = false;
     const qint64 cap = request.maxBodyBytes;
+    QByteArray body;
+    const auto refuse = [&] {
+        tooLarge = true;
+        body = QByteArray();
+        raw->abort();
+    };
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [&, raw] {
+        if (tooLarge) return;
         bool known = false;
         const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (cap > 0 && known && announced > cap && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
+        if (!known || announced < 0) return;
+        if (cap > 0 && announced > cap)
+            refuse();
+        else if (announced > body.capacity() && announced <= kReserveLimit)
+            body.reserve(qsizetype(announced));
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&, raw](qint64 received, qint64 total) {
-        if (cap > 0 && (received > cap || total > cap)) {
-            if (!tooLarge) {
-                tooLarge = true;
-                raw->abort();
-            }
+    const auto take = [&, raw] {
+        if (tooLarge) return;
+        const qint64 waiting = raw->bytesAvailable();
+        if (waiting <= 0) return;
+        if (cap > 0 && body.size() + waiting > cap) {
+            refuse();
             return;
         }
-        if (request.onProgress) request.onProgress(received, total);
+        body += raw->readAll();
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, &scope, take);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
+        if (!tooLarge && request.onProgress) request.onProgress(received, total);
     });
 
     ReplyFinished finished{raw};
     co_await finished;
+    // The client, and its replies with it, may have gone meanwhile.
+    if (!reply) throw HttpFailure(QStringLiteral("cancelled"));
 
     limit.timer.cancel();
-    if (alive) inFlight_.removeAll(QPointer<QNetworkReply>(raw));
+    take();
     if (tooLarge) throw HttpFailure(QStringLiteral("too_large"));
     if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
 
@@ -300,33 +357,35 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     HttpResponse response;
     response.status = status.toInt();
     for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.append({name.toLower(), value});
-    response.body = raw->readAll();
-    if (cap >= 0 && response.body.size() > cap) throw HttpFailure(QStringLiteral("too_large"));
+    response.body = std::move(body);
     co_return response;
 }
 
-// Resumes a waiting coroutine on the first of a reply's readyRead, finished
-// or metaDataChanged signals.
+// Resumes a waiting coroutine, from the event loop, on the first of a reply's
+// readyRead, finished or metaDataChanged signals.
 struct ReplyActivity {
     QNetworkReply* reply;
     bool forHead = false;
+    Waker waker{};
+    std::array<QMetaObject::Connection, 2> conns{};
     bool await_ready() const noexcept {
         if (reply->isFinished()) return true;
         if (forHead) return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         return reply->bytesAvailable() > 0;
     }
     void await_suspend(std::coroutine_handle<> h) {
-        auto conns = std::make_shared<std::array<QMetaObject::Connection, 2>>();
-        auto wake = [conns, h] {
-            QObject::disconnect((*conns)[0]);
-            QObject::disconnect((*conns)[1]);
-            h.resume();
-        };
-        (*conns)[0] = QObject::connect(reply, &QNetworkReply::finished, reply, wake);
-        (*conns)[1] = forHead ? QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake)
-                              : QObject::connect(reply, &QNetworkReply::readyRead, reply, wake);
+        waker.arm(h);
+        const auto wake = waker.trigger();
+        conns[0] = QObject::connect(reply, &QNetworkReply::finished, reply, wake);
+        conns[1] = forHead ? QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake)
+                           : QObject::connect(reply, &QNetworkReply::readyRead, reply, wake);
     }
-    void await_resume() const noexcept {}
+    void await_resume() noexcept { unhook(); }
+    ~ReplyActivity() { unhook(); }
+    void unhook() {
+        QObject::disconnect(conns[0]);
+        QObject::disconnect(conns[1]);
+    }
 };
 
 // The body of a streamed Qt reply, read as it arrives.
@@ -334,10 +393,15 @@ class QtBodyStream final : public HttpBodyStream {
 public:
     explicit QtBodyStream(QNetworkReply* reply) : reply_(reply) {}
     Task<std::optional<QByteArray>> next() override {
-        QNetworkReply* r = reply_.get();
         for (;;) {
-            if (cancelled_) throw HttpFailure(QStringLiteral("cancelled"));
-            if (r->bytesAvailable() > 0) co_return std::optional<QByteArray>(r->read(1 << 20));
+            // The client, and its replies with it, may have gone meanwhile.
+            if (cancelled_ || !reply_) throw HttpFailure(QStringLiteral("cancelled"));
+            QNetworkReply* r = reply_.get();
+            const qint64 waiting = r->bytesAvailable();
+            if (waiting > 0) {
+                peak_ = std::max(peak_, waiting);
+                co_return std::optional<QByteArray>(r->read(kStreamBuffer));
+            }
             if (r->isFinished()) {
                 const QNetworkReply::NetworkError err = r->error();
                 if (err != QNetworkReply::NoError && !isStatusError(err)) throw HttpFailure(failureReason(err));
@@ -350,12 +414,14 @@ public:
     void cancel() override {
         if (cancelled_) return;
         cancelled_ = true;
-        if (!reply_->isFinished()) reply_->abort();
+        if (reply_ && !reply_.get()->isFinished()) reply_.get()->abort();
     }
+    qint64 peakBuffered() const override { return peak_; }
 
 private:
-    std::unique_ptr<QNetworkReply, DeleteLater> reply_;
+    ReplyHold reply_;
     bool cancelled_ = false;
+    qint64 peak_ = 0;
 };
 
 Task<HttpStream> QtHttpClient::open(HttpRequest request) {
@@ -364,13 +430,14 @@ Task<HttpStream> QtHttpClient::open(HttpRequest request) {
     for (const auto& [name, value] : request.headers)
         if (!validHeaderName(name) || hasLineBreak(value)) throw HttpFailure(QStringLiteral("invalid_request"));
 
-    QNetworkReply* raw = start(request);
+    QNetworkReply* raw = start(request, kStreamBuffer);
     auto body = std::make_shared<QtBodyStream>(raw);
     RequestLimit limit(clock_, raw);
     limit.arm(request.headerTimeout);
     ReplyActivity activity{raw, true};
     co_await activity;
     limit.timer.cancel();
+    if (!limit.reply) throw HttpFailure(QStringLiteral("cancelled"));  // the client went meanwhile
     if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

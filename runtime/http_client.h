@@ -80,6 +80,9 @@ public:
     virtual Task<std::optional<QByteArray>> next() = 0;
     // Stops the transfer; a waiting or later next() ends with HttpFailure("cancelled").
     virtual void cancel() = 0;
+    // The most bytes the transport held at once that were not read yet: what
+    // a slow reader lets pile up (bounded by the client's read buffer).
+    virtual qint64 peakBuffered() const { return 0; }
 };
 
 // The head of an answer whose body is read as it arrives.

@@ -4,7 +4,10 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_paths.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
+#include <functional>
 
 using mtest::LoopbackHttpServer;
 using mtest::ScriptedReply;
@@ -322,25 +325,71 @@ TEST_F(QtHttpClientTest, RequestsThatCouldDoHarmAreRefused) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// Runs the event loop until `done` holds or the time ran out.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+    QDeadlineTimer deadline(limit);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
+
+// The client goes while answers are on their way: before the head, in the
+// middle of a whole body, and in the middle of a streamed body whose reader
+// still holds the stream. Every caller gets "cancelled", and nothing touches
+// the replies the client took with it (the sanitizers watch this one).
 TEST_F(QtHttpClientTest, DestroyingTheClientEndsOpenRequests) {
     ScriptedReply never = ScriptedReply::ok("x");
     never.headerDelay = 10s;
     server.on("/never", never);
-    QString reason;
-    bool done = false;
-    rt::spawn([](rt::HttpClient* c, rt::HttpRequest r, QString* reason, bool* done) -> rt::Task<void> {
+    ScriptedReply half = ScriptedReply::ok(QByteArray(256 * 1024, 'h'));
+    half.pauseAt = 100 * 1024;
+    half.pause = 10s;
+    server.on("/half", half);
+    server.on("/stream", half);
+
+    struct Outcome {
+        QString reason;
+        bool done = false;
+    };
+    Outcome head, whole, streamed;
+    const auto sendOne = [](rt::HttpClient* c, rt::HttpRequest r, Outcome* out) -> rt::Task<void> {
         try {
             co_await c->send(std::move(r));
         } catch (const rt::HttpFailure& f) {
-            *reason = f.reason();
+            out->reason = f.reason();
         }
-        *done = true;
-    }(client.get(), request("/never"), &reason, &done));
-    ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_FALSE(done);
+        out->done = true;
+    };
+    rt::spawn(sendOne(client.get(), request("/never"), &head));
+    rt::spawn(sendOne(client.get(), request("/half"), &whole));
+    rt::HttpRequest streamRequest = request("/stream");
+    streamRequest.bodyTimeout = 0ms;
+    rt::HttpStream stream = rt::waitFor(client->open(streamRequest));
+    qint64 got = 0;
+    while (got < 100 * 1024) got += rt::waitFor(stream.body->next())->size();
+    rt::spawn([](std::shared_ptr<rt::HttpBodyStream> body, Outcome* out) -> rt::Task<void> {
+        try {
+            for (;;) {
+                auto n = body->next();
+                if (!co_await std::move(n)) break;
+            }
+        } catch (const rt::HttpFailure& f) {
+            out->reason = f.reason();
+        }
+        out->done = true;
+    }(stream.body, &streamed));
+    ASSERT_TRUE(server.waitForRequests(3));
+    EXPECT_FALSE(head.done || whole.done || streamed.done);
+
     client.reset();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(reason.toStdString(), "cancelled");
+    ASSERT_TRUE(pumpUntil([&] { return head.done && whole.done && streamed.done; }));
+    EXPECT_EQ(head.reason.toStdString(), "cancelled");
+    EXPECT_EQ(whole.reason.toStdString(), "cancelled");
+    EXPECT_EQ(streamed.reason.toStdString(), "cancelled");
+    // The reader lets go of its stream only now, after the client.
+    stream.body->cancel();
+    stream.body.reset();
+    pumpUntil([] { return false; }, 50ms);
 }
 
 }  // namespace
@@ -457,4 +506,61 @@ TEST_F(QtHttpClientTest, ACallerCanNameNoLanguage) {
     // ... and a caller that names none asks for any language instead.
     EXPECT_EQ(server.requests().at(1).header("accept-language"), "*");
     EXPECT_EQ(server.requests().at(2).header("accept-language"), "ar");
+}
+
+TEST_F(QtHttpClientTest, ZeroCapTakesAnySize) {
+    const QByteArray body(300 * 1024, 'q');
+    ScriptedReply chunked = ScriptedReply::ok(body);
+    chunked.chunked = true;
+    chunked.chunkSize = 8192;
+    ScriptedReply untilClose = ScriptedReply::ok(body);
+    untilClose.contentLength = false;
+    server.on("/announced", ScriptedReply::ok(body));
+    server.on("/chunked", chunked);
+    server.on("/until-close", untilClose);
+    for (const char* path : {"/announced", "/chunked", "/until-close"}) {
+        SCOPED_TRACE(path);
+        rt::HttpRequest r = request(QString::fromLatin1(path));
+        r.maxBodyBytes = 0;
+        EXPECT_EQ(send(r).body, body);
+        r.maxBodyBytes = -1;
+        EXPECT_EQ(send(r).body, body);
+    }
+}
+
+// A streamed answer whose reader lags (a clip written to a slow disk): Qt
+// holds no more than its read buffer of it at any time, however large the
+// answer, and the reader still gets every byte.
+TEST_F(QtHttpClientTest, AStreamHoldsLittleWhileItsReaderLags) {
+    const qsizetype size = 48LL * 1024 * 1024;
+    QByteArray clip(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) clip[i] = char(i % 251);
+    server.setRecording(false);
+    ScriptedReply sized = ScriptedReply::ok(clip, "video/mp4");
+    ScriptedReply untilClose = sized;
+    untilClose.contentLength = false;
+    server.on("/sized", sized);
+    server.on("/until-close", untilClose);
+    for (const char* path : {"/sized", "/until-close"}) {
+        SCOPED_TRACE(path);
+        rt::HttpRequest r = request(QString::fromLatin1(path));
+        r.bodyTimeout = 0ms;
+        rt::HttpStream head = rt::waitFor(client->open(r));
+        ASSERT_EQ(head.status, 200);
+        // The reader lets the answer pile up for a while before each read.
+        qint64 got = 0;
+        bool same = true;
+        for (int round = 0;; ++round) {
+            if (round % 8 == 0) rt::waitFor(rt::Clock::system().delay(std::chrono::milliseconds(40)));
+            const auto chunk = rt::waitFor(head.body->next());
+            if (!chunk) break;
+            same = same && got + chunk->size() <= size &&
+                   QByteArrayView(*chunk) == QByteArrayView(clip).sliced(got, chunk->size());
+            got += chunk->size();
+        }
+        EXPECT_EQ(got, size);
+        EXPECT_TRUE(same);
+        EXPECT_GT(head.body->peakBuffered(), 0);
+        EXPECT_LE(head.body->peakBuffered(), 4LL * 1024 * 1024);
+    }
 }

@@ -1,39 +1,56 @@
 #include "lib/core/dashcam/camera_socket.h"
 
+#include "runtime/waker.h"
+
 #include <QTcpSocket>
 #include <array>
 #include <coroutine>
 
 namespace mer {
 
-namespace {
+namespace camera_socket_impl {
 
-// Resumes the waiting coroutine on the first of two signals of a socket.
+// Resumes the waiting coroutine, from the event loop, on the first of two
+// signals of a socket: the coroutine may then close and release the socket
+// without doing so inside the socket's own signal.
 template <typename A, typename B>
 struct SocketSignal {
     QTcpSocket* socket;
     A first;
     B second;
     bool ready;
+    rt::Waker waker{};
+    std::array<QMetaObject::Connection, 2> conns{};
+
     bool await_ready() const noexcept { return ready; }
     void await_suspend(std::coroutine_handle<> h) {
-        auto conns = std::make_shared<std::array<QMetaObject::Connection, 2>>();
-        auto wake = [conns, h] {
-            QObject::disconnect((*conns)[0]);
-            QObject::disconnect((*conns)[1]);
-            h.resume();
-        };
-        (*conns)[0] = QObject::connect(socket, first, socket, wake);
-        (*conns)[1] = QObject::connect(socket, second, socket, wake);
+        waker.arm(h);
+        const auto wake = waker.trigger();
+        conns[0] = QObject::connect(socket, first, socket, wake);
+        conns[1] = QObject::connect(socket, second, socket, wake);
     }
-    void await_resume() const noexcept {}
+    void await_resume() noexcept { unhook(); }
+    ~SocketSignal() { unhook(); }
+    void unhook() {
+        QObject::disconnect(conns[0]);
+        QObject::disconnect(conns[1]);
+    }
 };
 template <typename A, typename B>
 SocketSignal(QTcpSocket*, A, B, bool) -> SocketSignal<A, B>;
 
+// A socket may still be inside one of its own signals when its owner lets go.
+struct DeleteSocketLater {
+    void operator()(QTcpSocket* s) const {
+        s->disconnect();
+        s->deleteLater();
+    }
+};
+using SocketPtr = std::unique_ptr<QTcpSocket, DeleteSocketLater>;
+
 class TcpCameraSocket final : public DcSocket {
 public:
-    explicit TcpCameraSocket(std::unique_ptr<QTcpSocket> s) : socket_(std::move(s)) {}
+    explicit TcpCameraSocket(SocketPtr s) : socket_(std::move(s)) {}
     ~TcpCameraSocket() override { close(); }
     rt::Task<std::optional<QByteArray>> next() override {
         for (;;) {
@@ -53,24 +70,28 @@ public:
     }
 
 private:
-    std::unique_ptr<QTcpSocket> socket_;
+    SocketPtr socket_;
     bool closed_ = false;
 };
 
-}  // namespace
+}  // namespace camera_socket_impl
 
 DcConnect cameraConnector(rt::Clock& clock) {
     return [&clock](QString host, int port, rt::Micros timeout) -> rt::Task<std::shared_ptr<DcSocket>> {
-        auto socket = std::make_unique<QTcpSocket>();
+        using namespace camera_socket_impl;
+        SocketPtr socket(new QTcpSocket());
         QTcpSocket* s = socket.get();
-        bool timedOut = false;
-        rt::Timer timer(clock, timeout, [s, &timedOut] {
-            timedOut = true;
-            s->abort();
-        });
         s->connectToHost(host, quint16(port));
         SocketSignal connected{s, &QTcpSocket::connected, &QTcpSocket::errorOccurred,
                                s->state() == QAbstractSocket::ConnectedState};
+        bool timedOut = false;
+        // Aborting a socket that is still connecting need not raise a signal:
+        // the time-out wakes the waiting coroutine itself.
+        rt::Timer timer(clock, timeout, [s, &timedOut, wake = connected.waker.trigger()] {
+            timedOut = true;
+            s->abort();
+            wake();
+        });
         co_await connected;
         timer.cancel();
         if (timedOut) throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));

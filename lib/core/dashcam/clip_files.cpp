@@ -27,14 +27,17 @@ void checkName(const QString& name) {
 
 QString ClipFiles::md5Hex(const QString& name) {
     QCryptographicHash hash(QCryptographicHash::Md5);
-    const qint64 size = length(name);
+    hashRange(hash, name, 0, length(name));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void ClipFiles::hashRange(QCryptographicHash& hash, const QString& name, qint64 from, qint64 to) {
     constexpr qint64 piece = 8LL * 1024 * 1024;
-    for (qint64 at = 0; at < size; at += piece) {
-        const QByteArray bytes = read(name, at, piece);
+    for (qint64 at = from; at < to; at += piece) {
+        const QByteArray bytes = read(name, at, std::min(piece, to - at));
         if (bytes.isEmpty()) break;
         hash.addData(bytes);
     }
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 // --- on disk -------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QCryptographicHash;
+
 namespace mer {
 
 // A failure of the clip store (a refused name, a file that cannot be opened
@@ -55,6 +57,9 @@ public:
     // The MD5 of the whole file as 32 lower-case hexadecimal digits, read in
     // pieces so that no clip is held whole.
     QString md5Hex(const QString& name);
+    // Feeds the file's bytes from `from` up to `to` to `hash`, in pieces
+    // (fewer when the file ends first).
+    void hashRange(QCryptographicHash& hash, const QString& name, qint64 from, qint64 to);
 };
 
 // One folder on disk.

@@ -4,7 +4,9 @@
 #include "lib/core/dashcam/camera_socket.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
+#include "runtime/worker.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -289,7 +291,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     std::exception_ptr passOn;
     try {
         progress(DcPhase::listing);
-        auto lt = drv->list(link, c.mayPause);
+        auto lt = listClips(drv, link, c.mayPause);
         QList<DashClip> clips = co_await std::move(lt);
         if (!alive) throw Gone{};
         if (clips.isEmpty() && link->needsPause) {
@@ -561,7 +563,7 @@ rt::Task<std::optional<DcTest>> DashCam::test() {
             const DcProbe probe = co_await std::move(pr);
             if (probe.ok) {
                 if (alive) progress(DcPhase::listing);
-                auto lt = drv->list(link, false);
+                auto lt = listClips(drv, link, false);
                 const QList<DashClip> clips = co_await std::move(lt);
                 result.ok = true;
                 result.detail = probe.info;
@@ -840,12 +842,29 @@ rt::Task<void> DashCam::putItem(QString id) {
     }
     at = indexOf(id);
     const QString name = at >= 0 ? q()[at].name : QString();
+    // The MD5 of the local file is taken from the pieces as they go out, on a
+    // worker thread while each piece travels, rather than by reading the whole
+    // file again at the end. `hashed` bytes from the file's start are in it.
+    const auto md5 = std::make_shared<QCryptographicHash>(QCryptographicHash::Md5);
+    qint64 hashed = 0;
     int stalls = 0;
     while (!finished) {
         if (stopping_) throw Stopped{};
         progress(DcPhase::uploading, name, offset, size, false);
-        QByteArray piece = files_->read(id, offset, kPiece);
-        auto p = gd->put(*session, std::move(piece), offset, size);
+        const QByteArray piece = files_->read(id, offset, kPiece);
+        // What Drive already had when this upload went on from a saved session.
+        if (offset > hashed) {
+            files_->hashRange(*md5, id, hashed, offset);
+            hashed = offset;
+        }
+        auto p = gd->put(*session, piece, offset, size);
+        if (hashed < offset + piece.size()) {
+            rt::OnWorker<void> hashing;
+            hashing.fn = [md5, piece, skip = hashed - offset] { md5->addData(QByteArrayView(piece).sliced(skip)); };
+            co_await hashing;
+            hashed = offset + piece.size();
+            if (!alive) throw Gone{};
+        }
         const DriveStep step = co_await std::move(p);
         if (!alive) throw Gone{};
         if (step.file) {
@@ -856,7 +875,11 @@ rt::Task<void> DashCam::putItem(QString id) {
         offset = step.next;
     }
     const bool sizeOk = finished->size == size;
-    const bool md5Ok = !finished->md5Checksum || files_->md5Hex(id) == *finished->md5Checksum;
+    bool md5Ok = true;
+    if (finished->md5Checksum) {
+        files_->hashRange(*md5, id, hashed, size);
+        md5Ok = QString::fromLatin1(md5->result().toHex()) == *finished->md5Checksum;
+    }
     if (!sizeOk || !md5Ok) {
         at = indexOf(id);
         if (at >= 0) {

@@ -4,6 +4,7 @@
 #include "lib/core/dashcam/dashcam.h"
 #include "runtime/time.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -403,13 +404,15 @@ rt::Task<QList<DashClip>> DdpaiDriver::list(DcLinkPtr link, bool) const {
         events = co_await std::move(e);
     } catch (const DcException&) {
     }
+    // A later entry of the same name replaces the earlier one in its place.
     QList<DashClip> out;
-    auto put = [&out](const DashClip& c) {
-        for (DashClip& o : out)
-            if (o.name == c.name) {
-                o = c;
-                return;
-            }
+    QHash<QString, qsizetype> at;
+    auto put = [&out, &at](const DashClip& c) {
+        if (const auto it = at.constFind(c.name); it != at.cend()) {
+            out[*it] = c;
+            return;
+        }
+        at.insert(c.name, out.size());
         out.append(c);
     };
     for (const std::optional<rt::Json>* list : {&std::as_const(front), &std::as_const(rear)}) {

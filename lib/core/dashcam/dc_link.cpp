@@ -2,6 +2,7 @@
 
 #include "runtime/time.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <chrono>
 
@@ -61,14 +62,48 @@ rt::Task<DcAnswer> DcLink::post(QString path, QString body, bool fast, rt::HttpH
     co_return co_await send("POST", url, std::move(body), fast, std::move(headers));
 }
 
-namespace {
+rt::Task<QList<DashClip>> listClips(const DashCamDriver* driver, DcLinkPtr link, bool mayPause) {
+    link->maxBody = DcLink::kMaxListing;
+    std::exception_ptr failed;
+    QList<DashClip> clips;
+    try {
+        auto t = driver->list(link, mayPause);
+        clips = co_await std::move(t);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    link->maxBody = DcLink::kMaxBody;
+    if (failed) std::rethrow_exception(failed);
+    co_return clips;
+}
+
+namespace dc_link_impl {
 std::chrono::milliseconds ms(rt::Micros d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d); }
 
-QString collapse(const QString& body) {
-    static const QRegularExpression ws(QStringLiteral("\\s+"));
-    return QString(body).replace(ws, QStringLiteral(" ")).trimmed();
+// The body with each run of white space as one blank, trimmed; only its
+// start, up to a little more than `room` characters (a note line is cut there
+// anyway, and a listing may be megabytes long).
+QString collapse(const QString& body, qsizetype room) {
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+    };
+    QString out;
+    out.reserve(std::min(body.size(), room + 1));
+    bool inBlank = false;
+    for (const QChar c : body) {
+        if (out.size() > room) break;
+        if (blank(c)) {
+            inBlank = true;
+            continue;
+        }
+        if (inBlank && !out.isEmpty()) out += QLatin1Char(' ');
+        inBlank = false;
+        out += c;
+    }
+    return out.trimmed();
 }
-}  // namespace
+}  // namespace dc_link_impl
+using dc_link_impl::ms;
 
 rt::Task<DcAnswer> DcLink::send(QByteArray method, QUrl address, std::optional<QString> body, bool fast,
                                 rt::HttpHeaders headers) {
@@ -83,7 +118,7 @@ rt::Task<DcAnswer> DcLink::send(QByteArray method, QUrl address, std::optional<Q
     const rt::Micros limit = fast ? fastTimeout : slowTimeout;
     req.headerTimeout = ms(limit);
     req.bodyTimeout = ms(limit);
-    req.maxBodyBytes = kMaxBody;
+    req.maxBodyBytes = maxBody;
     req.followRedirects = false;
     const QString what = QString::fromLatin1(method) + QLatin1Char(' ') + pathOf(address);
     rt::HttpResponse resp;
@@ -100,7 +135,8 @@ rt::Task<DcAnswer> DcLink::send(QByteArray method, QUrl address, std::optional<Q
         throw DcException(QStringLiteral("no-answer"), f.reason());
     }
     DcAnswer a{resp.status, QString::fromUtf8(resp.body)};
-    note(what + QStringLiteral(" → ") + QString::number(a.status) + QLatin1Char(' ') + collapse(a.body));
+    note(what + QStringLiteral(" → ") + QString::number(a.status) + QLatin1Char(' ') +
+         dc_link_impl::collapse(a.body, kNoteChars));
     co_return a;
 }
 
@@ -202,10 +238,16 @@ bool videoExt(const QString& name) {
 }
 
 std::optional<QString> tagIn(const QString& xml, const QString& name) {
-    const QString n = QRegularExpression::escape(name);
-    const QRegularExpression re(QLatin1Char('<') + n + QStringLiteral(">([^<]*)</") + n + QLatin1Char('>'),
-                                QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(xml);
+    // A listing asks for the same few names tens of thousands of times.
+    thread_local QHash<QString, QRegularExpression> compiled;
+    auto it = compiled.constFind(name);
+    if (it == compiled.cend()) {
+        const QString n = QRegularExpression::escape(name);
+        it = compiled.insert(name, QRegularExpression(QLatin1Char('<') + n + QStringLiteral(">([^<]*)</") + n +
+                                                          QLatin1Char('>'),
+                                                      QRegularExpression::CaseInsensitiveOption));
+    }
+    const auto m = it->match(xml);
     if (!m.hasMatch()) return std::nullopt;
     return m.captured(1).trimmed();
 }

@@ -87,9 +87,11 @@ class DcLink {
 public:
     static constexpr int kMaxNotes = 80;
     static constexpr int kNoteChars = 320;
-    // Bodies read whole (answers, lists, pages) are limited to this; a longer
-    // one fails as "bad-answer".
+    // Bodies read whole (answers, pages) are limited to maxBody, a longer one
+    // fails as "bad-answer": kMaxBody, or kMaxListing while a driver lists the
+    // camera's clips (tens of thousands of entries on a large card).
     static constexpr qint64 kMaxBody = 8LL * 1024 * 1024;
+    static constexpr qint64 kMaxListing = 64LL * 1024 * 1024;
 
     DcLink(rt::HttpClient& client, QUrl base, DcConnect connect, DcPhoneAddress phoneAddress,
            rt::Micros fastTimeout, DcWait wait);
@@ -104,6 +106,7 @@ public:
     // The clock of the socket camera's answer time-outs (none: no limit).
     rt::Clock* clock = nullptr;
     QStringList notes;
+    qint64 maxBody = kMaxBody;
     bool paused = false;
     bool needsPause = false;
     bool recUnconfirmed = false;
@@ -115,7 +118,7 @@ public:
     rt::Task<DcAnswer> get(QString path, bool fast = false, rt::HttpHeaders headers = {});
     rt::Task<DcAnswer> post(QString path, QString body, bool fast = false, rt::HttpHeaders headers = {});
     // Every status comes back; fails only for transport problems ("no-answer")
-    // and for an answer above kMaxBody ("bad-answer").
+    // and for an answer above maxBody ("bad-answer").
     rt::Task<DcAnswer> send(QByteArray method, QUrl address, std::optional<QString> body = std::nullopt,
                             bool fast = false, rt::HttpHeaders headers = {});
     // Opens a download from byte `from` ("range" header when above 0).
@@ -146,6 +149,10 @@ public:
     virtual rt::Task<DcBody> fetch(DcLinkPtr link, DashClip clip, qint64 from) const = 0;
     virtual rt::Task<void> done(DcLinkPtr link) const;
 };
+
+// The driver's clip list, read with the listing cap (kMaxListing) on the
+// link's whole bodies.
+rt::Task<QList<DashClip>> listClips(const DashCamDriver* driver, DcLinkPtr link, bool mayPause);
 
 // The typed (or default) address as an http(s) address with a host, or none.
 std::optional<QUrl> cameraAddress(const QString& text);

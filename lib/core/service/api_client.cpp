@@ -158,8 +158,11 @@ bool mayCarryToken(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https") return true;
     if (scheme != u"http") return false;
+    // Only names that cannot leave this machine: "localhost" itself and the
+    // literal loopback addresses. A "*.localhost" name is resolved by whatever
+    // resolver the system has, which may send it anywhere.
     const QString host = url.host().toLower();
-    if (host == u"localhost" || host.endsWith(u".localhost")) return true;
+    if (host == u"localhost") return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }

@@ -1,10 +1,14 @@
 // The socket camera: the JSON stream reader and a session against a
 // loopback JSON-stream camera.
 #include "lib/core/dashcam/camera_socket.h"
+#include "lib/core/dashcam/dashcam.h"
 #include "lib/core/dashcam/dashcam_drivers.h"
+#include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 #include "tests/core/dashcam/dc_test_util.h"
+#include "tests/core/dashcam/fake_camera.h"
 
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -125,4 +129,50 @@ TEST(Ambarella, RefusedSessionAndNoConnector) {
     } catch (const DcException& e) {
         EXPECT_EQ(e.code(), "no-socket");
     }
+}
+
+// A whole round against a socket camera: the session's last answer (the end of
+// the listing session) wakes the round, which then lets go of the connection
+// and goes on to copy the clips over HTTP. Three rounds in a row, as a user
+// pressing "copy" again.
+TEST(Ambarella, WholeRoundsThroughARealSocket) {
+    SocketCamera cam;
+    mtest::FakeCamera web;
+    web.server.setRecording(false);
+    const QByteArray first(70000, 'a'), second(3000, 'b'), newest(10, 'n');
+    web.files["/DCIM/100MEDIA/FILE0001.MP4"] = first;
+    web.files["/DCIM/100MEDIA/FILE0002.MP4"] = second;
+    web.files["/DCIM/100MEDIA/FILE0003.MP4"] = newest;
+    cam.folders["/tmp/fuse_d/DCIM/"] = rt::Json::array({{{"100MEDIA/", ""}}});
+    cam.folders["/tmp/fuse_d/DCIM/100MEDIA/"] =
+        rt::Json::array({{{"FILE0001.MP4", "70000 bytes|2024-03-15 14:22:33"}},
+                         {{"FILE0002.MP4", "3000 bytes|2024-03-15 14:25:00"}},
+                         {{"FILE0003.MP4", "10 bytes|2024-03-15 14:30:00"}}});  // still recording
+
+    rt::FakeClock clock;
+    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    MemoryKvStore kv;
+    DashCam dc(kv, *http, clock);
+    dc.setFiles(std::make_unique<MemoryClipFiles>(16LL * 1024 * 1024));
+    const DcConnect real = cameraConnector(rt::Clock::system());
+    const quint16 port = cam.server.serverPort();
+    dc.connect = [real, port](QString host, int, rt::Micros t) { return real(host, port, t); };
+    DashCfg cfg;
+    cfg.driver = QStringLiteral("ambarella");
+    cfg.address = web.host();
+    run(dc.setCfg(cfg));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        run(dc.sync());
+        ASSERT_TRUE(dc.last());
+        EXPECT_EQ(dc.last()->cam, "ok");
+        EXPECT_EQ(dc.last()->pulled, round == 0 ? 2 : 0);
+    }
+    ASSERT_EQ(dc.queue().size(), 2);
+    QSet<QByteArray> held;
+    for (const DcItem& item : dc.queue()) held.insert(dc.files().read(item.id, 0, 1 << 20));
+    EXPECT_EQ(held, QSet<QByteArray>({first, second}));
+    // Every session that was started was ended.
+    EXPECT_EQ(cam.log.filter(QStringLiteral("\"msg_id\":257")).size(), cam.log.filter(QStringLiteral("\"msg_id\":258")).size());
 }

@@ -262,3 +262,28 @@ TEST(WebFolder, WalksFoldersWithinBounds) {
     rig.cam.routes["/DCIM/index.html"] = ScriptedReply::withStatus(404);
     EXPECT_EQ(codeOf([&] { run(d.list(link, false)); }), "http-404");
 }
+
+// A large card's listing is longer than the cap on other answers: it is read
+// whole under the listing cap, while any other answer of that size is still
+// refused.
+TEST(Novatek, ListingLongerThanOtherAnswers) {
+    Rig rig;
+    const NovatekDriver d;
+    QByteArray xml = "<LIST>";
+    constexpr int kEntries = 60000;
+    for (int i = 0; i < kEntries; ++i) {
+        const QByteArray name = "2024_0315_" + QByteArray::number(100000 + i % 60000).rightJustified(6, '0') + "_" +
+                                QByteArray::number(i).rightJustified(5, '0') + "F.MP4";
+        xml += "<ALLFile><File><NAME>" + name + "</NAME><FPATH>A:\\CARDV\\MOVIE\\" + name +
+               "</FPATH><SIZE>1000</SIZE><ATTR>32</ATTR><TIME>2024/03/15 10:00:00</TIME></File></ALLFile>\n";
+    }
+    xml += "</LIST>";
+    ASSERT_GT(xml.size(), DcLink::kMaxBody);
+    rig.cam.routes["/?custom=1&cmd=3015"] = ScriptedReply::ok(xml, "text/xml");
+    rig.cam.server.setRecording(false);
+    auto link = rig.link();
+    const auto clips = run(listClips(&d, link, false));
+    EXPECT_EQ(clips.size(), kEntries);
+    EXPECT_EQ(link->maxBody, DcLink::kMaxBody);
+    EXPECT_EQ(codeOf([&] { run(link->get(QStringLiteral("/?custom=1&cmd=3015"))); }), "bad-answer");
+}

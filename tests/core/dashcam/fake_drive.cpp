@@ -57,7 +57,12 @@ rt::Json FakeDrive::resource(const File& f) const {
     j["name"] = rt::fromQString(f.name);
     j["size"] = std::to_string(f.bytes.size());
     j["createdTime"] = rt::fromQString(f.created);
-    QByteArray md5 = QCryptographicHash::hash(f.bytes, QCryptographicHash::Md5).toHex();
+    // Worked out again only when a test put other bytes in place.
+    if (f.md5.isEmpty() || !f.md5Of.isSharedWith(f.bytes)) {
+        f.md5 = QCryptographicHash::hash(f.bytes, QCryptographicHash::Md5).toHex();
+        f.md5Of = f.bytes;
+    }
+    QByteArray md5 = f.md5;
     if (wrongMd5) md5 = QByteArray(32, '0');
     j["md5Checksum"] = md5.toStdString();
     j["appProperties"] = f.props;

@@ -27,6 +27,9 @@ public:
         rt::Json props = rt::Json::object();
         QByteArray bytes;
         QString created = QStringLiteral("2025-01-01T00:00:00.000Z");
+        // Drive keeps the checksum of a stored file; it is worked out once.
+        mutable QByteArray md5;
+        mutable QByteArray md5Of;
     };
     struct Session {
         rt::Json meta;

@@ -177,7 +177,11 @@ TEST_F(ClientFixture, TokenGoesOnlyOverHttpsOrToThisMachine) {
     const Row rows[] = {
         {"http://api.example.test", false}, {"http://192.168.0.10:8080", false}, {"http://172.16.0.2", false},
         {"https://api.example.test", true}, {"http://127.0.0.1:9", true},        {"http://127.8.9.10:9", true},
-        {"http://localhost:9", true},       {"http://[::1]:9", true},
+        {"http://localhost:9", true},       {"http://[::1]:9", true},         {"http://LocalHost:9", true},
+        // Only the name itself: a sub-name of localhost or a look-alike goes
+        // through the resolver and may reach another machine.
+        {"http://api.localhost:9", false},  {"http://a.b.localhost:9", false}, {"http://localhost.:9", false},
+        {"http://localhost.example.test", false}, {"http://127.0.0.1.example.test", false},
     };
     for (const Row& r : rows) {
         settings.server = r.server;

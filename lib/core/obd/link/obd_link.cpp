@@ -161,10 +161,11 @@ TcpObdLink::TcpObdLink(QString host, int port, rt::Clock& clock)
 
 TcpObdLink::~TcpObdLink() {
     if (socket_) {
+        // The link may go from a coroutine that one of the socket's own
+        // signals led to: the socket goes once that signal has returned.
         socket_->disconnect();
         socket_->abort();
-        delete socket_;
-        socket_ = nullptr;
+        std::exchange(socket_, nullptr)->deleteLater();
     }
 }
 
