@@ -84,6 +84,9 @@ public:
     std::vector<DeskOut> items();
     int waiting();
     int refused();
+    // Stored writes that were not valid desk writes (not one of the desk's
+    // routes, a repeated id, no key) and were dropped when the queue was read.
+    int droppedStored();
     std::vector<DeskSent> sent();
     int clashes();
     bool offline() const { return offline_; }
