@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -39,6 +40,7 @@ constexpr auto kProbeTimeout = 5000ms;
 constexpr auto kWarmEvery = 900s;
 constexpr auto kBackoffFirst = 5s;
 constexpr auto kBackoffMost = 300s;
+constexpr std::chrono::milliseconds kReplaySaveGap{100};
 
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -95,10 +97,6 @@ ApiQuery toApi(const DeskQuery& q) {
 // Thrown when the workshop or user changed under an operation: its answer
 // belongs to a desk that is no longer shown.
 NetworkException placeChanged() { return NetworkException(QStringLiteral("place_changed")); }
-
-// Writes ahead in the queue that one stored claim covers, so a pass stores its
-// claims once per this many writes instead of once per write.
-constexpr int kClaimAhead = 64;
 
 // Resumes the awaiting coroutine in the next turn of the event loop, after
 // everything that is already due in this one.
@@ -190,10 +188,12 @@ struct DeskSync::State {
     // Waiting to be written by the next save: cache entries, large answers,
     // and entries the cache index let go (key, blob).
     std::optional<rt::Json> cidx;
+    bool cidxDirty = false;
     KvEntries pendingEntries;
     std::vector<std::pair<QString, QByteArray>> pendingBlobs;
     std::vector<std::pair<QString, QString>> pendingRemoves;
     rt::SharedFuture<void> saveRun;
+    QElapsedTimer sinceSave;  // since the last save took what it writes
     bool saveAgain = false;
     bool snapshotDue = false;  // the running save has not taken its snapshot yet
 
@@ -236,7 +236,10 @@ struct DeskSync::State {
         }
         withSeen.erase(seq);
         outbox.erase(slot);
-        if (maySent.erase(id) + claimed.erase(id) > 0) triedDirty = true;
+        // A stored mark of a write that is gone is ignored on reading: it
+        // is written away with the next save that writes the marks anyway.
+        maySent.erase(id);
+        claimed.erase(id);
         outDirty = true;
         return true;
     }
@@ -249,11 +252,19 @@ struct DeskSync::State {
         }
         return false;
     }
+    // Claims every waiting write with a temporary id for a send: such a write
+    // may be changed in the queue by a later write, which must not happen
+    // only here once the write may be on the server.
+    void claimAll() {
+        for (const auto& [seq, slot] : outbox)
+            if (slot.w.waits() && slot.w.temp && !maySent.count(slot.w.id) && claimed.insert(slot.w.id).second)
+                triedDirty = true;
+    }
     bool anyWaiting() const {
         return std::any_of(outbox.begin(), outbox.end(), [](const auto& e) { return e.second.w.waits(); });
     }
     void allDirty() {
-        outDirty = idsDirty = sentDirty = triedDirty = true;
+        outDirty = idsDirty = sentDirty = triedDirty = cidxDirty = true;
         savedTemp.reset();
     }
     void addSent(DeskSent r) {
@@ -444,9 +455,16 @@ KvEntries DeskSync::stateEntries(State& s) const {
         s.savedTemp = s.tempCounter;
     }
     if (s.idsDirty) {
-        rt::Json ids = rt::Json::object();
-        for (const auto& [temp, id] : s.idMap) ids[std::to_string(temp)] = id;
-        entries.emplace_back(k(s.scope, QStringLiteral("ids")), rt::dumpJsonText(ids));
+        // {"-1002":88,"-1001":87}: numbers only, so written directly.
+        QString ids;
+        ids.reserve(qsizetype(s.idMap.size()) * 16 + 2);
+        ids += u'{';
+        for (const auto& [temp, id] : s.idMap) {
+            if (ids.size() > 1) ids += u',';
+            ids += u'"' + QString::number(temp) + QStringLiteral("\":") + QString::number(id);
+        }
+        ids += u'}';
+        entries.emplace_back(k(s.scope, QStringLiteral("ids")), ids);
     }
     if (s.outDirty) {
         std::vector<const QString*> parts;
@@ -509,6 +527,11 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
         KvEntries entries = stateEntries(*s);
         for (auto& e : s->pendingEntries) entries.push_back(std::move(e));
         s->pendingEntries.clear();
+        if (s->cidxDirty && s->cidx) {
+            entries.emplace_back(k(s->scope, QStringLiteral("cidx")), rt::dumpJsonText(*s->cidx));
+            s->cidxDirty = false;
+        }
+        s->sinceSave.start();
         auto blobsNow = std::move(s->pendingBlobs);
         s->pendingBlobs.clear();
         auto removes = std::move(s->pendingRemoves);
@@ -736,6 +759,9 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
     const QString id = w.id;
     s->push(w);
     callers_[id] = run;
+    // The replay is tried at once: the writes it may send are stored as
+    // claimed with the write itself, in one save.
+    s->claimAll();
 
     std::exception_ptr saveFailure;
     try {
@@ -826,6 +852,8 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
     // The pass ends once what it changed is on the disk. Claims of writes it
     // did not send are let go, and stored so without waiting for it.
     auto settle = [this, s, token]() -> rt::Task<void> {
+        if (s->outDirty || s->idsDirty || s->sentDirty || !s->pendingEntries.empty() || s->cidxDirty)
+            requestSave(s);
         if (s->saveRun.valid() && !s->saveRun.isDone()) {
             const auto run = s->saveRun;
             co_await run;
@@ -875,16 +903,10 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         // A write that a later one may change in the queue (it has a
         // temporary id) is stored as possibly sent before it goes out, so
         // such a change is never made only here once it may be on the server.
+        // One stored claim covers every such write now waiting, so a pass
+        // waits for it once, not once per write.
         if (next->temp && !s->maySent.count(id) && !s->claimed.count(id)) {
-            int ahead = 0;
-            for (auto it = s->outbox.find(s->byId.value(id)); it != s->outbox.end() && ahead < desk_sync_impl::kClaimAhead;
-                 ++it) {
-                const DeskOut& o = it->second.w;
-                if (!o.waits() || !o.temp || s->maySent.count(o.id)) continue;
-                s->claimed.insert(o.id);
-                ++ahead;
-            }
-            s->triedDirty = true;
+            s->claimAll();
             dirty = true;
         }
         if (dirty) {
@@ -922,12 +944,12 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         // write stays stored under its own workshop and is sent again there
         // with the same key, so the server gives the same answer.
         if (!current(s)) co_return;
-        // Unless the request never left, the server may have the write now.
-        if (s->find(id) && !(down && desk_sync_impl::neverLeft(*down)) && !s->maySent.count(id)) {
+        // Unless the request never left or the write is done, the server may
+        // have it now.
+        if (!answer && s->find(id) && !(down && desk_sync_impl::neverLeft(*down)) && !s->maySent.count(id)) {
             s->maySent.insert(id);
             s->triedDirty = marked = true;
         }
-        if (s->claimed.erase(id) > 0) s->triedDirty = true;
 
         if (answer) {
             ok();
@@ -1072,11 +1094,15 @@ void DeskSync::throughStore(const std::shared_ptr<State>& s, const DeskOut& w, c
         (*path != u"/shop/cash" ||
          (desk_sync_impl::at(answer, "isToday").is_boolean() && desk_sync_impl::at(answer, "isToday").get<bool>())))
         stage(*s, cacheKey(*path, {}), answer);
-    // Saved after every accepted write, without waiting for the disk before
-    // the next send: a crash later in the pass finds the write stored as
-    // sent, or still queued under the same key (the server then gives the
-    // first answer again), never sent twice under a new one.
-    requestSave(s);
+    // Saved while the pass goes on, without waiting for the disk before the
+    // next send, and at the end of the pass: a crash finds the write stored
+    // as sent, or still queued under the same key (the server then gives the
+    // first answer again), never sent twice under a new one. A long pass
+    // saves at most once per kReplaySaveGap, so the queue is not written
+    // again for every write it sends.
+    const bool saving = s->saveRun.valid() && !s->saveRun.isDone();
+    if (!saving && (!s->sinceSave.isValid() || s->sinceSave.elapsed() >= desk_sync_impl::kReplaySaveGap.count()))
+        requestSave(s);
     notify();
 }
 
@@ -1346,8 +1372,8 @@ void DeskSync::stage(State& s, const QString& key, rt::Json answer) {
             s.pendingRemoves.emplace_back(gone, blob);
         }
     }
-    std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == idxKey; });
-    s.pendingEntries.emplace_back(idxKey, rt::dumpJsonText(idx));
+    // Written once per save, after the entries it names.
+    s.cidxDirty = true;
 }
 
 rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json answer) {
