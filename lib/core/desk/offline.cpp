@@ -536,8 +536,12 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
         s->pendingBlobs.clear();
         auto removes = std::move(s->pendingRemoves);
         s->pendingRemoves.clear();
+        // The entries the cache index let go are emptied in the same
+        // transaction (an empty entry reads as absent) and removed afterwards,
+        // apart from the save: one transaction per save, not per entry.
+        for (const auto& [key, blob] : removes) entries.emplace_back(key, QString());
         // Large answers first, then the state with the cache entries in one
-        // transaction, then the entries the cache index let go.
+        // transaction.
         try {
             for (auto& [name, bytes] : blobsNow) {
                 auto b = blobs->write(name, std::move(bytes));
@@ -552,14 +556,32 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
             if (token) s->allDirty();
             throw;
         }
-        for (const auto& [key, blob] : removes) {
-            auto r = kv->remove(key);
-            co_await std::move(r);
-            if (blob.isEmpty()) continue;
-            auto b = blobs->write(blob, QByteArray());
-            co_await std::move(b);
-        }
+        if (!removes.empty() && token) rt::spawn(dropEmptied(s, std::move(removes)));
     } while (s->saveAgain);
+}
+
+rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::pair<QString, QString>> removes) {
+    const rt::LiveToken token = live_.token();
+    KvStore* kv = &kv_;
+    BlobStore* blobs = &blobs_;
+    auto again = [&s](const QString& key, const QString& blob) {
+        // Stored again meanwhile, or about to be: left alone.
+        return std::any_of(s->pendingEntries.begin(), s->pendingEntries.end(),
+                           [&](const auto& e) { return e.first == key; }) ||
+               std::any_of(s->pendingBlobs.begin(), s->pendingBlobs.end(),
+                           [&](const auto& b) { return b.first == blob; });
+    };
+    for (const auto& [key, blob] : removes) {
+        if (!token) co_return;
+        const auto now = kv->getString(key);
+        if (!now || !now->isEmpty() || again(key, blob)) continue;
+        auto r = kv->remove(key);
+        co_await std::move(r);
+        if (!token) co_return;
+        if (blob.isEmpty() || kv->getString(key) || again(key, blob)) continue;
+        auto b = blobs->write(blob, QByteArray());
+        co_await std::move(b);
+    }
 }
 
 rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
