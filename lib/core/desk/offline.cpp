@@ -5,7 +5,6 @@
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHash>
@@ -13,7 +12,6 @@
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
-#include <coroutine>
 #include <deque>
 #include <exception>
 #include <utility>
@@ -97,16 +95,6 @@ ApiQuery toApi(const DeskQuery& q) {
 // Thrown when the workshop or user changed under an operation: its answer
 // belongs to a desk that is no longer shown.
 NetworkException placeChanged() { return NetworkException(QStringLiteral("place_changed")); }
-
-// Resumes the awaiting coroutine in the next turn of the event loop, after
-// everything that is already due in this one.
-struct NextTurn {
-    bool await_ready() const noexcept { return QCoreApplication::instance() == nullptr; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
 
 // A stored write the replay may send: one of the desk's own routes, of that
 // route's kind, with an object for a body and a key of its own.
@@ -195,7 +183,6 @@ struct DeskSync::State {
     rt::SharedFuture<void> saveRun;
     QElapsedTimer sinceSave;  // since the last save took what it writes
     bool saveAgain = false;
-    bool snapshotDue = false;  // the running save has not taken its snapshot yet
 
     const DeskOut* find(const QString& id) const {
         const auto it = byId.constFind(id);
@@ -496,16 +483,14 @@ KvEntries DeskSync::stateEntries(State& s) const {
 }
 
 rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
-    // One save runs at a time per desk state, and it takes what is to be
-    // written in the turn of the event loop after it was asked for: every
-    // change made in one turn goes into one save. A change made after that
-    // is taken by one more round of the same run (group commit), so the
-    // returned run always ends with a save that holds the caller's change.
+    // One save runs at a time per desk state. Every change made while it
+    // runs is taken by one more round of the same run (group commit), so the
+    // returned run always ends with a save that holds the caller's change,
+    // and no more than one round starts in one turn of the event loop.
     if (s->saveRun.valid() && !s->saveRun.isDone()) {
-        if (!s->snapshotDue) s->saveAgain = true;
+        s->saveAgain = true;
         return s->saveRun;
     }
-    s->snapshotDue = true;
     s->saveRun = rt::SharedFuture<void>::start(saveLoop(s));
     return s->saveRun;
 }
@@ -515,13 +500,7 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
     KvStore* kv = &kv_;
     BlobStore* blobs = &blobs_;
     do {
-        s->snapshotDue = true;
-        {
-            const desk_sync_impl::NextTurn turn;
-            co_await turn;
-        }
         if (!token) co_return;
-        s->snapshotDue = false;
         s->saveAgain = false;
         // Everything is taken now, before the first wait.
         KvEntries entries = stateEntries(*s);

@@ -3,8 +3,6 @@
 // damaged stored queues, unknown users, and the stored form of the queue.
 #include "desk_fixture.h"
 
-#include <QCoreApplication>
-
 using namespace desktest;
 
 namespace {
@@ -183,7 +181,6 @@ TEST_F(DeskFixture, TheStoredQueueIsAlwaysTheArrayOfItsWrites) {
     auto storedOut = [&] { return kv.getString(*desk->keyOf(QStringLiteral("out"))).value_or(QString()); };
     auto settled = [&] {
         // What is on the disk once the desk is idle, and what a restart reads.
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         EXPECT_EQ(storedOut().toStdString(), canonical(desk->items()).toStdString());
         const auto before = desk->items();
         make();
