@@ -8,9 +8,11 @@
 // SIGKILL mid-pass and started again on its stores on disk. Afterwards every
 // write must exist on the server exactly once and nothing may be left queued.
 //
-// Then the replay rate: the same mix replayed by the desk (stores on disk,
-// no faults) beside the same requests sent directly by the service client,
-// in the same run; the ratio is printed at the end (goal: at least 90 %).
+// Then the replay rate: N queued writes of the same mix replayed by the desk
+// (stores on disk, no faults) beside the same N requests sent directly by the
+// service client, in the same run; the ratio for each N is printed at the end
+// (goals: at least 90 % at 1,000 queued, 75 % at 5,000). And the time to queue
+// one write while offline, with an empty queue and with 2,000 queued.
 //
 // MER_DESK_REPLAY_WRITES overrides the number of writes of the full run.
 #include "lib/core/desk/offline.h"
@@ -32,13 +34,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 
 namespace {
 
 constexpr int kRound = 500;
-constexpr int kRateWrites = 500;
 
 // ---- the exactly-once run -----------------------------------------------------------------
 
@@ -178,88 +180,162 @@ QString pathOf(int i, qint64 job) {
     }
 }
 
-double directSeconds = 0;
-double replaySeconds = 0;
-long directWrites = 0;
-long replayWrites = 0;
+// The queue of `count` writes made offline, in the stored form: a new job
+// every five writes, with a line and a payment on it, a sale and a contact.
+QString storedQueue(int count, int firstTag) {
+    QString out = QStringLiteral("[");
+    qint64 temp = -1000;
+    qint64 job = 0;
+    const rt::Instant at = rt::Instant::fromMicros(1767261600000000LL);
+    for (int i = 0; i < count; ++i) {
+        mer::DeskOut w;
+        w.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        w.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        w.method = QStringLiteral("POST");
+        w.path = pathOf(i, job);
+        w.body = bodyOf(firstTag + i);
+        w.kind = mer::deskRoute(u"POST", w.path)->kind();
+        w.at = at;
+        w.offline = true;
+        if (i % 5 != 2) {
+            w.temp = --temp;
+            w.body["client_key"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        }
+        if (i % 5 == 0) job = *w.temp;
+        if (i > 0) out += u',';
+        out += rt::dumpJsonText(w.toJson());
+    }
+    return out + u']';
+}
 
+// The desk over stores on disk (the program's own) or in memory.
+struct DeskRig {
+    Rig rig;
+    QTemporaryDir dir;
+    rt::ChannelRegistry channels;
+    std::unique_ptr<mer::KvStore> kv;
+    std::unique_ptr<mer::FileBlobStore> blobs;
+    rt::FakeClock clock{rt::Instant::fromMicros(1767261600000000LL)};
+    bool offline = true;
+    std::unique_ptr<mer::DeskSync> desk;
+
+    explicit DeskRig(bool onDisk) {
+        auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
+        plugin->registerWith(channels);
+        if (onDisk)
+            kv = rt::waitFor(mer::PrefsKvStore::open(
+                rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
+        else
+            kv = std::make_unique<mer::MemoryKvStore>();
+        QDir().mkpath(dir.filePath(QStringLiteral("blobs")));
+        blobs = std::make_unique<mer::FileBlobStore>(dir.filePath(QStringLiteral("blobs")));
+        make();
+    }
+    ~DeskRig() {
+        desk.reset();
+        kv.reset();
+    }
+    void make() {
+        desk = std::make_unique<mer::DeskSync>(
+            *blobs, *kv,
+            [this](QByteArray m, QString p, std::optional<rt::Json> b, mer::ApiHeaders h,
+                   std::optional<mer::ApiQuery> q, std::optional<std::chrono::milliseconds> t) -> rt::Task<rt::Json> {
+                if (offline) throw mer::NetworkException(QStringLiteral("connection_refused"));
+                return rig.api->direct(std::move(m), std::move(p), std::move(b), std::move(q), std::move(h), t);
+            },
+            [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("bench"); });
+    }
+    // A desk started on a stored queue of `count` writes (and no ids of
+    // earlier rounds).
+    void queued(int count, int firstTag) {
+        const auto key = [this](const char* name) { return *desk->keyOf(QString::fromLatin1(name)); };
+        rt::waitFor(kv->setAll({{key("out"), storedQueue(count, firstTag)},
+                                {key("ids"), QStringLiteral("{}")},
+                                {key("temp"), QStringLiteral("-1000")}}));
+        make();
+        if (desk->waiting() != count) std::abort();
+    }
+};
+
+std::map<long, double> directSeconds, replaySeconds;
+std::map<long, long> directWrites, replayWrites;
+
+// Baseline: the same requests sent directly by the service client.
 void BM_DirectRequests(benchmark::State& state) {
+    const int n = int(state.range(0));
     Rig rig;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         qint64 job = 0;
-        for (int i = 0; i < kRateWrites; ++i) {
+        for (int i = 0; i < n; ++i) {
             mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
             const auto a = rt::waitFor(rig.api->direct("POST", pathOf(i, job), bodyOf(i), std::nullopt, std::move(h)));
             if (i % 5 == 0) job = a["id"].get<qint64>();
         }
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
-        directSeconds += s;
-        directWrites += kRateWrites;
+        directSeconds[n] += s;
+        directWrites[n] += n;
     }
-    state.SetItemsProcessed(state.iterations() * kRateWrites);
+    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DirectRequests)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectRequests)->Arg(1000)->Arg(5000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// Argument 0: the stores on disk (the program's own); 1: stores in memory,
-// which shows what the disk costs.
+// The desk replaying N stored writes. Argument 0: the stores on disk (the
+// program's own); 1: stores in memory, which shows what the disk costs.
 void BM_DeskReplay(benchmark::State& state) {
     const bool onDisk = state.range(0) == 0;
-    Rig rig;
-    QTemporaryDir dir;
-    rt::ChannelRegistry channels;
-    auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
-    plugin->registerWith(channels);
-    std::unique_ptr<mer::KvStore> kv;
-    if (onDisk)
-        kv = rt::waitFor(mer::PrefsKvStore::open(
-            rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
-    else
-        kv = std::make_unique<mer::MemoryKvStore>();
-    QDir().mkpath(dir.filePath(QStringLiteral("blobs")));
-    mer::FileBlobStore blobs(dir.filePath(QStringLiteral("blobs")));
-    rt::FakeClock clock(rt::Instant::fromMicros(1767261600000000LL));
-    bool offline = true;
-    mer::DeskSync desk(
-        blobs, *kv,
-        [&](QByteArray m, QString p, std::optional<rt::Json> b, mer::ApiHeaders h, std::optional<mer::ApiQuery> q,
-            std::optional<std::chrono::milliseconds> t) -> rt::Task<rt::Json> {
-            if (offline) throw mer::NetworkException(QStringLiteral("connection_refused"));
-            return rig.api->direct(std::move(m), std::move(p), std::move(b), std::move(q), std::move(h), t);
-        },
-        [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("bench"); });
+    const int n = int(state.range(1));
+    DeskRig r(onDisk);
     int tag = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        offline = true;
-        qint64 job = 0;
-        for (int i = 0; i < kRateWrites; ++i, ++tag) {
-            try {
-                rt::waitFor(desk.call("POST", pathOf(i, job), bodyOf(tag), std::nullopt));
-            } catch (const mer::NetworkException&) {
-            }
-            if (i % 5 == 0) job = *desk.items().back().temp;
-        }
-        offline = false;
-        clock.advance(std::chrono::minutes(1));
+        r.offline = true;
+        r.queued(n, tag);
+        tag += n;
+        r.offline = false;
+        r.clock.advance(std::chrono::minutes(1));
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        rt::waitFor([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(&desk));
+        rt::waitFor([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(r.desk.get()));
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
         if (onDisk) {
-            replaySeconds += s;
-            replayWrites += kRateWrites;
+            replaySeconds[n] += s;
+            replayWrites[n] += n;
         }
-        if (desk.waiting() != 0) state.SkipWithError("writes were left queued");
+        if (r.desk->waiting() != 0) state.SkipWithError("writes were left queued");
     }
-    state.SetItemsProcessed(state.iterations() * kRateWrites);
-    kv.reset();
+    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DeskReplay)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskReplay)
+    ->Args({0, 1000})
+    ->Args({0, 5000})
+    ->Args({1, 1000})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// Queueing one write while offline with N writes already queued: from the
+// call to its answer (goal: at most 5 ms with 2,000 queued).
+void BM_QueueOneOffline(benchmark::State& state) {
+    const int n = int(state.range(0));
+    DeskRig r(true);
+    r.queued(n, 0);
+    int i = n;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            rt::waitFor(r.desk->call("POST", QStringLiteral("/shop/jobs/7/ask"), rt::Json{{"tag", i++}}, std::nullopt));
+        } catch (const mer::NetworkException&) {
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_QueueOneOffline)->Arg(0)->Arg(2000)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -272,10 +348,11 @@ int main(int argc, char** argv) {
     const bool ok = writes <= 0 || exactlyOnce(writes);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (directWrites > 0 && replayWrites > 0) {
-        const double direct = directWrites / directSeconds;
-        const double replay = replayWrites / replaySeconds;
-        std::printf("direct: %.0f writes/s; desk replay: %.0f writes/s; replay rate = %.1f %% of direct (goal 90 %%)\n",
+    for (const auto& [n, writes] : replayWrites) {
+        if (!directWrites.count(n)) continue;
+        const double direct = directWrites[n] / directSeconds[n];
+        const double replay = writes / replaySeconds[n];
+        std::printf("%ld queued: direct %.0f writes/s; desk replay %.0f writes/s; replay rate = %.1f %% of direct\n", n,
                     direct, replay, 100.0 * replay / direct);
     }
     return ok ? 0 : 1;

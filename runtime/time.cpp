@@ -86,6 +86,36 @@ struct Cursor {
 };
 
 QString format(const DateTimeParts& p, bool withFraction) {
+    // Written by hand for the usual range: formatting through printf is slow
+    // when every record of a long list carries a time.
+    if (p.year >= 0 && p.year <= 9999 && p.micro >= 0 && p.micro <= 999999) {
+        char16_t text[27];
+        int n = 0;
+        const auto put = [&](int v, int width) {
+            for (int i = width - 1; i >= 0; --i, v /= 10) text[n + i] = char16_t(u'0' + v % 10);
+            n += width;
+        };
+        put(p.year, 4);
+        text[n++] = u'-';
+        put(p.month, 2);
+        text[n++] = u'-';
+        put(p.day, 2);
+        text[n++] = u'T';
+        put(p.hour, 2);
+        text[n++] = u':';
+        put(p.minute, 2);
+        text[n++] = u':';
+        put(p.second, 2);
+        if (withFraction) {
+            text[n++] = u'.';
+            if (p.micro % 1000 == 0)
+                put(p.micro / 1000, 3);
+            else
+                put(p.micro, 6);
+        }
+        text[n++] = u'Z';
+        return QString(reinterpret_cast<const QChar*>(text), n);
+    }
     QString s = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
     if (withFraction) {
         if (p.micro % 1000 == 0)

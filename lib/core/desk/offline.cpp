@@ -6,10 +6,13 @@
 #include "runtime/time.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <utility>
 
@@ -35,6 +38,7 @@ constexpr auto kProbeTimeout = 5000ms;
 constexpr auto kWarmEvery = 900s;
 constexpr auto kBackoffFirst = 5s;
 constexpr auto kBackoffMost = 300s;
+constexpr std::chrono::milliseconds kReplaySaveGap{100};
 
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -92,14 +96,76 @@ ApiQuery toApi(const DeskQuery& q) {
 // belongs to a desk that is no longer shown.
 NetworkException placeChanged() { return NetworkException(QStringLiteral("place_changed")); }
 
+// A stored write the replay may send: one of the desk's own routes, of that
+// route's kind, with an object for a body and a key of its own.
+bool validStored(const DeskOut& w) {
+    const DeskRoute* route = deskRoute(w.method, w.path);
+    return route && route->kind() == w.kind && w.body.is_object() && !w.id.isEmpty() && !w.key.isEmpty() &&
+           w.key != u"null";
+}
+
+// A transport failure after which the request cannot have reached the server.
+bool neverLeft(const NetworkException& e) {
+    const QString& r = e.reason();
+    return r == u"connection_refused" || r == u"host_not_found" || r == u"invalid_request" || r == u"encode_error" ||
+           r == u"desk_needs_net" || r == u"offline";
+}
+
+// A JSON array of values already written as JSON text.
+QString jsonArrayOf(const std::vector<const QString*>& parts) {
+    qsizetype size = 2;
+    for (const QString* p : parts) size += p->size() + 1;
+    QString out;
+    out.reserve(size);
+    out += u'[';
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += u',';
+        out += *parts[i];
+    }
+    out += u']';
+    return out;
+}
+
+// An answer with a success status whose body could not be read: the server
+// did the write.
+bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status() <= 299; }
+
 }  // namespace desk_sync_impl
 
 struct DeskSync::State {
     DeskScope scope;
-    std::vector<DeskOut> outbox;
+    // The queue in queue order, by a number that only grows. Each write keeps
+    // its stored JSON text beside it (empty while it must be made again), so a
+    // save joins texts instead of writing every write again; writes are found
+    // by id and by temporary id without walking the queue.
+    struct Slot {
+        DeskOut w;
+        QString text;
+    };
+    std::map<quint64, Slot> outbox;
+    quint64 nextSeq = 0;
+    QHash<QString, quint64> byId;
+    std::multimap<qint64, quint64> byTemp;
+    std::set<quint64> withSeen;  // writes whose body carries "seen"
     std::map<qint64, qint64> idMap;
-    std::vector<DeskSent> sent;
+    struct SentSlot {
+        DeskSent r;
+        QString text;
+    };
+    std::deque<SentSlot> sent;
     qint64 tempCounter = -1000;
+    // Writes that may be on the server already: a send of them went out and
+    // no answer said it was not applied. Stored, so a restart knows it too.
+    std::set<QString> maySent;
+    // Writes this pass is about to send, stored before they go out.
+    std::set<QString> claimed;
+    int dropped = 0;  // stored writes refused on reading
+    // What changed since the last save.
+    bool outDirty = false;
+    bool idsDirty = false;
+    bool sentDirty = false;
+    bool triedDirty = false;
+    std::optional<qint64> savedTemp;
     std::optional<rt::Instant> warmAt;
     std::vector<std::pair<QString, DeskCached>> memory;
     struct Backoff {
@@ -110,22 +176,87 @@ struct DeskSync::State {
     // Waiting to be written by the next save: cache entries, large answers,
     // and entries the cache index let go (key, blob).
     std::optional<rt::Json> cidx;
+    bool cidxDirty = false;
     KvEntries pendingEntries;
     std::vector<std::pair<QString, QByteArray>> pendingBlobs;
     std::vector<std::pair<QString, QString>> pendingRemoves;
     rt::SharedFuture<void> saveRun;
+    QElapsedTimer sinceSave;  // since the last save took what it writes
     bool saveAgain = false;
 
-    DeskOut* find(const QString& id) {
-        for (auto& w : outbox)
-            if (w.id == id) return &w;
-        return nullptr;
+    const DeskOut* find(const QString& id) const {
+        const auto it = byId.constFind(id);
+        return it == byId.constEnd() ? nullptr : &outbox.at(*it).w;
     }
-    bool remove(const QString& id) {
-        const auto it = std::find_if(outbox.begin(), outbox.end(), [&](const DeskOut& w) { return w.id == id; });
-        if (it == outbox.end()) return false;
-        outbox.erase(it);
+    // The write to change: its stored text is made again at the next save.
+    DeskOut* change(const QString& id) {
+        const auto it = byId.constFind(id);
+        if (it == byId.constEnd()) return nullptr;
+        return &change(outbox.at(*it));
+    }
+    DeskOut& change(Slot& slot) {
+        slot.text.clear();
+        outDirty = true;
+        return slot.w;
+    }
+    void push(DeskOut w) {
+        const quint64 seq = nextSeq++;
+        byId.insert(w.id, seq);
+        if (w.temp) byTemp.emplace(*w.temp, seq);
+        if (w.body.is_object() && w.body.contains("seen")) withSeen.insert(seq);
+        outbox.emplace(seq, Slot{std::move(w), QString()});
+        outDirty = true;
+    }
+    bool remove(QString id) {  // a copy: the id may belong to the write removed
+        const auto it = byId.find(id);
+        if (it == byId.end()) return false;
+        const quint64 seq = *it;
+        byId.erase(it);
+        const auto slot = outbox.find(seq);
+        if (const auto& temp = slot->second.w.temp) {
+            auto [from, to] = byTemp.equal_range(*temp);
+            for (auto t = from; t != to; ++t)
+                if (t->second == seq) {
+                    byTemp.erase(t);
+                    break;
+                }
+        }
+        withSeen.erase(seq);
+        outbox.erase(slot);
+        // A stored mark of a write that is gone is ignored on reading: it
+        // is written away with the next save that writes the marks anyway.
+        maySent.erase(id);
+        claimed.erase(id);
+        outDirty = true;
         return true;
+    }
+    // A waiting write other than a "job.line" holds this temporary id.
+    bool makes(qint64 temp) const {
+        auto [from, to] = byTemp.equal_range(temp);
+        for (auto t = from; t != to; ++t) {
+            const DeskOut& o = outbox.at(t->second).w;
+            if (o.waits() && o.kind != u"job.line") return true;
+        }
+        return false;
+    }
+    // Claims every waiting write with a temporary id for a send: such a write
+    // may be changed in the queue by a later write, which must not happen
+    // only here once the write may be on the server.
+    void claimAll() {
+        for (const auto& [seq, slot] : outbox)
+            if (slot.w.waits() && slot.w.temp && !maySent.count(slot.w.id) && claimed.insert(slot.w.id).second)
+                triedDirty = true;
+    }
+    bool anyWaiting() const {
+        return std::any_of(outbox.begin(), outbox.end(), [](const auto& e) { return e.second.w.waits(); });
+    }
+    void allDirty() {
+        outDirty = idsDirty = sentDirty = triedDirty = cidxDirty = true;
+        savedTemp.reset();
+    }
+    void addSent(DeskSent r) {
+        sent.push_front(SentSlot{std::move(r), QString()});
+        sentDirty = true;
     }
     qint64 mapId(qint64 id) const {
         if (id >= 0) return id;
@@ -236,9 +367,24 @@ std::shared_ptr<DeskSync::State> DeskSync::ensure() {
     if (st_ && st_->scope == *scope) return st_;
     auto s = std::make_shared<State>();
     s->scope = *scope;
-    if (const auto out = kv_.getJson(k(*scope, QStringLiteral("out"))); out && out->is_array())
-        for (const auto& e : *out)
-            if (auto w = DeskOut::of(e)) s->outbox.push_back(std::move(*w));
+    // Writes are kept only for a known user: a queue stored without one is
+    // never sent, whoever is signed in.
+    if (!scope->user.isEmpty()) {
+        if (const auto out = kv_.getJson(k(*scope, QStringLiteral("out"))); out && out->is_array()) {
+            for (const auto& e : *out) {
+                auto w = DeskOut::of(e);
+                if (!w || !desk_sync_impl::validStored(*w) || s->byId.contains(w->id)) {
+                    ++s->dropped;
+                    continue;
+                }
+                s->push(std::move(*w));
+            }
+        }
+        if (const auto tried = kv_.getJson(k(*scope, QStringLiteral("tried"))); tried && tried->is_array())
+            for (const auto& e : *tried)
+                if (e.is_string())
+                    if (const QString id = desk_sync_impl::textOf(e); s->byId.contains(id)) s->maySent.insert(id);
+    }
     if (const auto ids = kv_.getJson(k(*scope, QStringLiteral("ids"))); ids && ids->is_object())
         for (auto it = ids->begin(); it != ids->end(); ++it) {
             const auto key = deskParseInt(rt::toQString(it.key()));
@@ -247,14 +393,23 @@ std::shared_ptr<DeskSync::State> DeskSync::ensure() {
         }
     if (const auto sent = kv_.getJson(k(*scope, QStringLiteral("sent"))); sent && sent->is_array())
         for (const auto& e : *sent)
-            if (auto r = DeskSent::of(e)) s->sent.push_back(std::move(*r));
+            if (auto r = DeskSent::of(e)) s->sent.push_back(State::SentSlot{std::move(*r), QString()});
     if (const auto t = kv_.getString(k(*scope, QStringLiteral("temp"))))
-        if (const auto v = deskParseInt(t->trimmed())) s->tempCounter = *v;
+        if (const auto v = deskParseInt(t->trimmed())) {
+            s->tempCounter = *v;
+            s->savedTemp = *v;
+        }
     // The counter never gives an id again that a stored write or map still holds.
-    for (const auto& w : s->outbox)
-        if (w.temp && *w.temp <= s->tempCounter) s->tempCounter = *w.temp;
+    for (const auto& [seq, slot] : s->outbox)
+        if (slot.w.temp && *slot.w.temp <= s->tempCounter) s->tempCounter = *slot.w.temp;
     for (const auto& [temp, id] : s->idMap)
         if (temp <= s->tempCounter) s->tempCounter = temp;
+    // Nothing to write back unless writes were refused: then the next save
+    // stores the queue without them.
+    s->outDirty = s->dropped > 0;
+    s->idsDirty = s->sentDirty = s->triedDirty = false;
+    if (s->dropped > 0)
+        qWarning("desk: %d stored writes were not valid desk writes and were dropped", s->dropped);
     st_ = s;
     return s;
 }
@@ -267,37 +422,71 @@ bool DeskSync::current(const std::shared_ptr<State>& s) const {
 
 KvEntries DeskSync::stateEntries(State& s) const {
     // Prune the sent list: unseen notes stay, of the rest the newest 30.
-    std::vector<DeskSent> kept;
     std::size_t plain = 0;
-    for (auto& r : s.sent) {
-        if (r.hasNotes() && !r.seen) {
-            kept.push_back(r);
-        } else if (plain < desk_sync_impl::kSentKeep) {
-            kept.push_back(r);
-            ++plain;
+    for (auto it = s.sent.begin(); it != s.sent.end();) {
+        const bool keep = (it->r.hasNotes() && !it->r.seen) || plain++ < desk_sync_impl::kSentKeep;
+        if (keep) {
+            ++it;
+        } else {
+            it = s.sent.erase(it);
+            s.sentDirty = true;
         }
     }
-    s.sent = std::move(kept);
-    rt::Json out = rt::Json::array();
-    for (const auto& w : s.outbox) out.push_back(w.toJson());
-    rt::Json ids = rt::Json::object();
-    for (const auto& [temp, id] : s.idMap) ids[std::to_string(temp)] = id;
-    rt::Json sent = rt::Json::array();
-    for (std::size_t i = 0; i < s.sent.size() && i < desk_sync_impl::kSentStored; ++i) sent.push_back(s.sent[i].toJson());
+    // Only what changed is written; each record's text is made once and
+    // then joined: the array is the same text a dump of the whole would give.
     // The counter goes first: a crash between the entries never lets a stored
     // temporary id be given again. The preferences store writes all or none.
     KvEntries entries;
-    entries.emplace_back(k(s.scope, QStringLiteral("temp")), QString::number(s.tempCounter));
-    entries.emplace_back(k(s.scope, QStringLiteral("ids")), rt::dumpJsonText(ids));
-    entries.emplace_back(k(s.scope, QStringLiteral("out")), rt::dumpJsonText(out));
-    entries.emplace_back(k(s.scope, QStringLiteral("sent")), rt::dumpJsonText(sent));
+    if (s.savedTemp != s.tempCounter) {
+        entries.emplace_back(k(s.scope, QStringLiteral("temp")), QString::number(s.tempCounter));
+        s.savedTemp = s.tempCounter;
+    }
+    if (s.idsDirty) {
+        // {"-1002":88,"-1001":87}: numbers only, so written directly.
+        QString ids;
+        ids.reserve(qsizetype(s.idMap.size()) * 16 + 2);
+        ids += u'{';
+        for (const auto& [temp, id] : s.idMap) {
+            if (ids.size() > 1) ids += u',';
+            ids += u'"' + QString::number(temp) + QStringLiteral("\":") + QString::number(id);
+        }
+        ids += u'}';
+        entries.emplace_back(k(s.scope, QStringLiteral("ids")), ids);
+    }
+    if (s.outDirty) {
+        std::vector<const QString*> parts;
+        parts.reserve(s.outbox.size());
+        for (auto& [seq, slot] : s.outbox) {
+            if (slot.text.isEmpty()) slot.text = rt::dumpJsonText(slot.w.toJson());
+            parts.push_back(&slot.text);
+        }
+        entries.emplace_back(k(s.scope, QStringLiteral("out")), desk_sync_impl::jsonArrayOf(parts));
+    }
+    if (s.sentDirty) {
+        std::vector<const QString*> parts;
+        for (std::size_t i = 0; i < s.sent.size() && i < desk_sync_impl::kSentStored; ++i) {
+            auto& e = s.sent[i];
+            if (e.text.isEmpty()) e.text = rt::dumpJsonText(e.r.toJson());
+            parts.push_back(&e.text);
+        }
+        entries.emplace_back(k(s.scope, QStringLiteral("sent")), desk_sync_impl::jsonArrayOf(parts));
+    }
+    if (s.triedDirty) {
+        rt::Json tried = rt::Json::array();
+        for (const QString& id : s.maySent) tried.push_back(rt::fromQString(id));
+        for (const QString& id : s.claimed)
+            if (!s.maySent.count(id)) tried.push_back(rt::fromQString(id));
+        entries.emplace_back(k(s.scope, QStringLiteral("tried")), rt::dumpJsonText(tried));
+    }
+    s.outDirty = s.idsDirty = s.sentDirty = s.triedDirty = false;
     return entries;
 }
 
 rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
-    // One save runs at a time per desk state. A change made while it runs is
-    // taken by one more round of the same run (group commit), so the returned
-    // run always ends with a save that holds the caller's change.
+    // One save runs at a time per desk state. Every change made while it
+    // runs is taken by one more round of the same run (group commit), so the
+    // returned run always ends with a save that holds the caller's change,
+    // and no more than one round starts in one turn of the event loop.
     if (s->saveRun.valid() && !s->saveRun.isDone()) {
         s->saveAgain = true;
         return s->saveRun;
@@ -317,28 +506,61 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
         KvEntries entries = stateEntries(*s);
         for (auto& e : s->pendingEntries) entries.push_back(std::move(e));
         s->pendingEntries.clear();
+        if (s->cidxDirty && s->cidx) {
+            entries.emplace_back(k(s->scope, QStringLiteral("cidx")), rt::dumpJsonText(*s->cidx));
+            s->cidxDirty = false;
+        }
+        s->sinceSave.start();
         auto blobsNow = std::move(s->pendingBlobs);
         s->pendingBlobs.clear();
         auto removes = std::move(s->pendingRemoves);
         s->pendingRemoves.clear();
+        // The entries the cache index let go are emptied in the same
+        // transaction (an empty entry reads as absent) and removed afterwards,
+        // apart from the save: one transaction per save, not per entry.
+        for (const auto& [key, blob] : removes) entries.emplace_back(key, QString());
         // Large answers first, then the state with the cache entries in one
-        // transaction, then the entries the cache index let go.
-        for (auto& [name, bytes] : blobsNow) {
-            auto b = blobs->write(name, std::move(bytes));
-            co_await std::move(b);
+        // transaction.
+        try {
+            for (auto& [name, bytes] : blobsNow) {
+                auto b = blobs->write(name, std::move(bytes));
+                co_await std::move(b);
+            }
+            if (!entries.empty()) {
+                auto t = kv->setAll(std::move(entries));
+                co_await std::move(t);
+            }
+        } catch (...) {
+            // Not written: the next save writes all of the state again.
+            if (token) s->allDirty();
+            throw;
         }
-        {
-            auto t = kv->setAll(std::move(entries));
-            co_await std::move(t);
-        }
-        for (const auto& [key, blob] : removes) {
-            auto r = kv->remove(key);
-            co_await std::move(r);
-            if (blob.isEmpty()) continue;
-            auto b = blobs->write(blob, QByteArray());
-            co_await std::move(b);
-        }
+        if (!removes.empty() && token) rt::spawn(dropEmptied(s, std::move(removes)));
     } while (s->saveAgain);
+}
+
+rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::pair<QString, QString>> removes) {
+    const rt::LiveToken token = live_.token();
+    KvStore* kv = &kv_;
+    BlobStore* blobs = &blobs_;
+    auto again = [&s](const QString& key, const QString& blob) {
+        // Stored again meanwhile, or about to be: left alone.
+        return std::any_of(s->pendingEntries.begin(), s->pendingEntries.end(),
+                           [&](const auto& e) { return e.first == key; }) ||
+               std::any_of(s->pendingBlobs.begin(), s->pendingBlobs.end(),
+                           [&](const auto& b) { return b.first == blob; });
+    };
+    for (const auto& [key, blob] : removes) {
+        if (!token) co_return;
+        const auto now = kv->getString(key);
+        if (!now || !now->isEmpty() || again(key, blob)) continue;
+        auto r = kv->remove(key);
+        co_await std::move(r);
+        if (!token) co_return;
+        if (blob.isEmpty() || kv->getString(key) || again(key, blob)) continue;
+        auto b = blobs->write(blob, QByteArray());
+        co_await std::move(b);
+    }
 }
 
 rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
@@ -349,30 +571,44 @@ rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
 // ---- views --------------------------------------------------------------------------
 
 std::vector<DeskOut> DeskSync::items() {
-    const auto s = ensure();
-    return s ? s->outbox : std::vector<DeskOut>{};
+    std::vector<DeskOut> out;
+    if (const auto s = ensure()) {
+        out.reserve(s->outbox.size());
+        for (const auto& [seq, slot] : s->outbox) out.push_back(slot.w);
+    }
+    return out;
 }
 
 int DeskSync::waiting() {
     int n = 0;
-    for (const auto& w : items()) n += w.waits() ? 1 : 0;
+    if (const auto s = ensure())
+        for (const auto& [seq, slot] : s->outbox) n += slot.w.waits() ? 1 : 0;
     return n;
 }
 
 int DeskSync::refused() {
     int n = 0;
-    for (const auto& w : items()) n += w.waits() ? 0 : 1;
+    if (const auto s = ensure())
+        for (const auto& [seq, slot] : s->outbox) n += slot.w.waits() ? 0 : 1;
     return n;
 }
 
-std::vector<DeskSent> DeskSync::sent() {
+int DeskSync::droppedStored() {
     const auto s = ensure();
-    return s ? s->sent : std::vector<DeskSent>{};
+    return s ? s->dropped : 0;
+}
+
+std::vector<DeskSent> DeskSync::sent() {
+    std::vector<DeskSent> out;
+    if (const auto s = ensure())
+        for (const auto& e : s->sent) out.push_back(e.r);
+    return out;
 }
 
 int DeskSync::clashes() {
     int n = 0;
-    for (const auto& r : sent()) n += (r.hasNotes() && !r.seen) ? 1 : 0;
+    if (const auto s = ensure())
+        for (const auto& e : s->sent) n += (e.r.hasNotes() && !e.r.seen) ? 1 : 0;
     return n;
 }
 
@@ -459,6 +695,9 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
                                    std::optional<rt::Json> body) {
     const rt::LiveToken token = live_.token();
     const DeskRoute* route = deskRoute(QString::fromLatin1(method), path);
+    // Without a known user nothing is queued: the write goes out now or
+    // needs the network.
+    if (s->scope.user.isEmpty()) route = nullptr;
     const rt::Json rawBody = body ? *body : rt::Json(nullptr);
 
     if (!route) {
@@ -519,8 +758,11 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
     w.at = clock_.now();
     if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = --s->tempCounter;
     const QString id = w.id;
-    s->outbox.push_back(w);
+    s->push(w);
     callers_[id] = run;
+    // The replay is tried at once: the writes it may send are stored as
+    // claimed with the write itself, in one save.
+    s->claimAll();
 
     std::exception_ptr saveFailure;
     try {
@@ -563,18 +805,13 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
     // Still queued: answered locally from now on.
     if (!current(s)) throw DeskQueued();
     DeskOut copy = w;
-    if (DeskOut* q = s->find(id)) {
+    if (DeskOut* q = s->change(id)) {
         q->offline = true;
         copy = *q;
-        std::exception_ptr failure;
-        try {
-            auto t = save(s);
-            co_await std::move(t);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!token) throw desk_sync_impl::placeChanged();
-        (void)failure;  // the write is stored already; its flag is kept in memory
+        // The write is stored already, and a stored write reads back as one
+        // nobody waits for: the flag goes to the disk with the next save,
+        // which is not waited for here.
+        requestSave(s);
         notify();
     }
     auto t = answerOf(s, copy);
@@ -604,31 +841,47 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
     const rt::LiveToken token = live_.token();
     bool changed = false;
     bool dirty = false;
+    // Each write goes out at most once per pass, whatever the queue holds.
+    QSet<QString> sentThisPass;
+    bool marked = false;  // writes became possibly sent in this pass
 
     auto saveNow = [this, s, token]() -> rt::Task<void> {
         auto t = save(s);
         co_await std::move(t);
         if (token) notify();
     };
+    // The pass ends once what it changed is on the disk. Claims of writes it
+    // did not send are let go, and stored so without waiting for it.
+    auto settle = [this, s, token]() -> rt::Task<void> {
+        if (s->outDirty || s->idsDirty || s->sentDirty || !s->pendingEntries.empty() || s->cidxDirty)
+            requestSave(s);
+        if (s->saveRun.valid() && !s->saveRun.isDone()) {
+            const auto run = s->saveRun;
+            co_await run;
+        }
+        if (token && !s->claimed.empty()) {
+            s->claimed.clear();
+            s->triedDirty = true;
+            requestSave(s);
+        }
+    };
 
     while (true) {
         if (!token || !current(s)) co_return;
         // The next write to send, looked up afresh from the head of the queue.
         const DeskOut* next = nullptr;
-        for (auto& w : s->outbox) {
-            if (!w.waits()) continue;
+        for (auto& [seq, slot] : s->outbox) {
+            const DeskOut& w = slot.w;
+            if (!w.waits() || sentThisPass.contains(w.id)) continue;
             const auto needs = unmade(*s, w.path, w.body);
             bool orphan = false;
-            for (const qint64 t : needs) {
-                const bool made = std::any_of(s->outbox.begin(), s->outbox.end(), [&](const DeskOut& o) {
-                    return o.temp == t && o.waits() && o.kind != u"job.line";
-                });
-                if (!made) orphan = true;
-            }
+            for (const qint64 t : needs)
+                if (!s->makes(t)) orphan = true;
             if (orphan) {
-                w.state = QStringLiteral("refused");
-                w.code = QStringLiteral("depends");
-                w.message.reset();
+                DeskOut& o = s->change(slot);
+                o.state = QStringLiteral("refused");
+                o.code = QStringLiteral("depends");
+                o.message.reset();
                 changed = dirty = true;
                 continue;
             }
@@ -644,9 +897,18 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (!next->offline) {
             const auto c = callers_.find(id);
             if (c != callers_.end() && c->second.callerGone()) {
-                s->find(id)->offline = true;
+                s->change(id)->offline = true;
                 dirty = true;
             }
+        }
+        // A write that a later one may change in the queue (it has a
+        // temporary id) is stored as possibly sent before it goes out, so
+        // such a change is never made only here once it may be on the server.
+        // One stored claim covers every such write now waiting, so a pass
+        // waits for it once, not once per write.
+        if (next->temp && !s->maySent.count(id) && !s->claimed.count(id)) {
+            s->claimAll();
+            dirty = true;
         }
         if (dirty) {
             dirty = false;
@@ -656,6 +918,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
             continue;  // look again: the queue may have changed meanwhile
         }
         const DeskOut w = *next;
+        sentThisPass.insert(id);
 
         ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
         if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));
@@ -664,7 +927,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (failedLately()) timeout = desk_sync_impl::kReplayTimeout;
         std::optional<rt::Json> answer;
         std::optional<ApiException> refusal;
-        bool down = false;
+        std::optional<NetworkException> down;
         std::exception_ptr other;
         try {
             auto t = send_(w.method.toLatin1(), s->mapPath(w.path), mapBody(w.body, std::string(), *s),
@@ -672,8 +935,8 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
             refusal = e;
-        } catch (const NetworkException&) {
-            down = true;
+        } catch (const NetworkException& e) {
+            down = e;
         } catch (...) {
             other = std::current_exception();
         }
@@ -682,6 +945,12 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         // write stays stored under its own workshop and is sent again there
         // with the same key, so the server gives the same answer.
         if (!current(s)) co_return;
+        // Unless the request never left or the write is done, the server may
+        // have it now.
+        if (!answer && s->find(id) && !(down && desk_sync_impl::neverLeft(*down)) && !s->maySent.count(id)) {
+            s->maySent.insert(id);
+            s->triedDirty = marked = true;
+        }
 
         if (answer) {
             ok();
@@ -697,13 +966,17 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (refusal) {
             ok();
             changed = dirty = true;
-            DeskOut* q = s->find(id);
+            DeskOut* q = s->change(id);
             if (!q) continue;
             if (!q->offline) {
                 const auto c = callers_.find(id);
                 if (c != callers_.end() && c->second.callerGone()) q->offline = true;
             }
-            if (!q->offline) {
+            // A success status means the write was done even when its answer
+            // could not be read: it keeps waiting under the same key, and the
+            // next send gets the server's stored answer.
+            const bool applied = desk_sync_impl::appliedUnread(*refusal);
+            if (!q->offline && !applied) {
                 s->remove(id);
                 s->backoff.erase(id);
                 pending_.insert_or_assign(id, Outcome(*refusal));
@@ -719,7 +992,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
                 if (r.is_string()) q->reason = desk_sync_impl::textOf(r);
             }
             const int st = refusal->status();
-            if (st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
+            if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
                 auto& b = s->backoff[id];
                 b.fails += 1;
                 auto wait = desk_sync_impl::kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
@@ -736,23 +1009,25 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
                 auto t = saveNow();
                 co_await std::move(t);
             }
+            if (token) {
+                auto t = settle();
+                co_await std::move(t);
+            }
             std::rethrow_exception(other);
         }
     }
 
-    if (dirty) {
+    if (dirty || marked) {
         auto t = saveNow();
         co_await std::move(t);
         if (!token || !current(s)) co_return;
     }
-    if (s->saveRun.valid()) {
-        // The pass ends once what it changed is on the disk.
-        const auto run = s->saveRun;
-        co_await run;
+    {
+        auto t = settle();
+        co_await std::move(t);
         if (!token || !current(s)) co_return;
     }
-    const bool anyWait = std::any_of(s->outbox.begin(), s->outbox.end(), [](const DeskOut& w) { return w.waits(); });
-    if (offline_ && !changed && !anyWait) {
+    if (offline_ && !changed && !s->anyWaiting()) {
         bool down = false;
         try {
             auto t = send_("GET", QStringLiteral("/shop"), std::nullopt, ApiHeaders{}, std::nullopt,
@@ -777,17 +1052,23 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
 void DeskSync::through(State& s, const DeskOut& w, const rt::Json& answer) {
     const DeskRoute* route = deskRoute(w.method, w.path);
     if (w.temp && route && route->creates())
-        if (const auto id = desk_sync_impl::intOf(desk_sync_impl::at(answer, "id"))) s.idMap[*w.temp] = *id;
+        if (const auto id = desk_sync_impl::intOf(desk_sync_impl::at(answer, "id"))) {
+            s.idMap[*w.temp] = *id;
+            s.idsDirty = true;
+        }
     auto mapper = [&s](const QString& p) { return s.mapPath(p); };
     std::optional<QString> path = deskAnswerPath(w, mapper);
     if (path) path = s.mapPath(*path);
     const rt::Json& updated = desk_sync_impl::at(answer, "updatedAt");
     if (updated.is_string() && path) {
-        for (auto& o : s.outbox) {
+        // Only the writes that carry "seen" are looked at, not the whole queue.
+        for (const quint64 seq : s.withSeen) {
+            auto& slot = s.outbox.at(seq);
+            const DeskOut& o = slot.w;
             if (o.id == w.id || !o.waits() || !o.body.is_object() || !o.body.contains("seen")) continue;
             auto op = deskAnswerPath(o, mapper);
             if (op) op = s.mapPath(*op);
-            if (op == path) o.body["seen"] = updated;
+            if (op == path) s.change(slot).body["seen"] = updated;
         }
     }
     DeskSent r;
@@ -801,7 +1082,7 @@ void DeskSync::through(State& s, const DeskOut& w, const rt::Json& answer) {
         if (const rt::Json& sync = desk_sync_impl::at(answer, "sync"); sync.is_array())
             for (const auto& n : sync)
                 if (n.is_object()) r.notes.push_back(n);
-    s.sent.insert(s.sent.begin(), std::move(r));
+    s.addSent(std::move(r));
     s.remove(w.id);
     if (!w.offline) pending_.insert_or_assign(w.id, Outcome(answer));
 }
@@ -814,21 +1095,26 @@ void DeskSync::throughStore(const std::shared_ptr<State>& s, const DeskOut& w, c
         (*path != u"/shop/cash" ||
          (desk_sync_impl::at(answer, "isToday").is_boolean() && desk_sync_impl::at(answer, "isToday").get<bool>())))
         stage(*s, cacheKey(*path, {}), answer);
-    // Saved after every accepted write, without waiting for the disk before
-    // the next send: a crash later in the pass finds the write stored as
-    // sent, or still queued under the same key (the server then gives the
-    // first answer again), never sent twice under a new one.
-    requestSave(s);
+    // Saved while the pass goes on, without waiting for the disk before the
+    // next send, and at the end of the pass: a crash finds the write stored
+    // as sent, or still queued under the same key (the server then gives the
+    // first answer again), never sent twice under a new one. A long pass
+    // saves at most once per kReplaySaveGap, so the queue is not written
+    // again for every write it sends.
+    const bool saving = s->saveRun.valid() && !s->saveRun.isDone();
+    if (!saving && (!s->sinceSave.isValid() || s->sinceSave.elapsed() >= desk_sync_impl::kReplaySaveGap.count()))
+        requestSave(s);
     notify();
 }
 
 rt::Task<void> DeskSync::retry(QString writeId) {
     auto s = ensure();
     if (!s) co_return;
-    DeskOut* w = s->find(writeId);
+    const DeskOut* found = s->find(writeId);
     // Only a refused write is sent again under a new key; one that still
     // waits may have reached the server already and keeps its key.
-    if (!w || w->waits()) co_return;
+    if (!found || found->waits()) co_return;
+    DeskOut* w = s->change(writeId);
     w->key = desk_sync_impl::uuid();
     w->state = QStringLiteral("wait");
     if (w->code == u"car_open") {
@@ -843,11 +1129,14 @@ rt::Task<void> DeskSync::retry(QString writeId) {
     s->backoff.erase(writeId);
     if (w->temp) {
         const qint64 temp = *w->temp;
-        for (auto& o : s->outbox)
+        for (auto& [seq, slot] : s->outbox) {
+            const DeskOut& o = slot.w;
             if (!o.waits() && o.code == u"depends" && unmade(*s, o.path, o.body).count(temp)) {
-                o.state = QStringLiteral("wait");
-                o.code.reset();
+                DeskOut& back = s->change(slot);
+                back.state = QStringLiteral("wait");
+                back.code.reset();
             }
+        }
     }
     const rt::LiveToken token = live_.token();
     {
@@ -879,8 +1168,12 @@ rt::Task<void> DeskSync::discard(QString writeId) {
 rt::Task<void> DeskSync::seenNote(QString writeId) {
     auto s = ensure();
     if (!s) co_return;
-    for (auto& r : s->sent)
-        if (r.id == writeId) r.seen = true;
+    for (auto& e : s->sent)
+        if (e.r.id == writeId) {
+            e.r.seen = true;
+            e.text.clear();
+            s->sentDirty = true;
+        }
     const rt::LiveToken token = live_.token();
     auto t = save(s);
     co_await std::move(t);
@@ -1080,8 +1373,8 @@ void DeskSync::stage(State& s, const QString& key, rt::Json answer) {
             s.pendingRemoves.emplace_back(gone, blob);
         }
     }
-    std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == idxKey; });
-    s.pendingEntries.emplace_back(idxKey, rt::dumpJsonText(idx));
+    // Written once per save, after the entries it names.
+    s.cidxDirty = true;
 }
 
 rt::Task<void> DeskSync::store(std::shared_ptr<State> s, QString key, rt::Json answer) {
@@ -1128,8 +1421,8 @@ rt::Task<std::optional<DeskCached>> DeskSync::cached(std::shared_ptr<State> s, Q
 std::optional<rt::Json> DeskSync::overlayIn(const State& s, const QString& path, const DeskQuery& query,
                                             std::optional<rt::Json> answer) const {
     // The caller's answer is a copy already; the cached objects stay as stored.
-    for (const auto& w : s.outbox)
-        if (w.waits()) answer = deskOverlay(*this, w, path, query, std::move(answer));
+    for (const auto& [seq, slot] : s.outbox)
+        if (slot.w.waits()) answer = deskOverlay(*this, slot.w, path, query, std::move(answer));
     return answer;
 }
 
@@ -1156,8 +1449,7 @@ rt::Task<rt::Json> DeskSync::read(std::shared_ptr<State> s, RunContext run, QStr
         if (auto made = overlayIn(*s, mapped, q, std::nullopt)) co_return std::move(*made);
         throw DeskNeedsNet();
     }
-    const bool anyWait = std::any_of(s->outbox.begin(), s->outbox.end(), [](const DeskOut& w) { return w.waits(); });
-    if (anyWait && !failedLately()) {
+    if (s->anyWaiting() && !failedLately()) {
         auto pass = flush();
         try {
             co_await pass;
@@ -1479,11 +1771,18 @@ rt::Task<std::optional<rt::Json>> DeskSync::local(std::shared_ptr<State> s, QStr
     const auto target = deskParseInt(seg[at_]);
     if (!target || *target >= 0) co_return std::nullopt;
     DeskOut* queued = nullptr;
-    for (auto& w : s->outbox)
-        if (w.temp == *target && w.waits() && (kind == u"till.void" || w.kind == u"job.line")) {
-            queued = &w;
-            break;
+    {
+        auto [from, to] = s->byTemp.equal_range(*target);
+        for (auto t = from; t != to; ++t) {
+            const DeskOut& w = s->outbox.at(t->second).w;
+            if (w.waits() && (kind == u"till.void" || w.kind == u"job.line")) {
+                // Changed here only while it never went out: once the server
+                // may have it, the change there needs the connection.
+                if (s->maySent.count(w.id) || s->claimed.count(w.id)) throw DeskNeedsNet();
+                if (!queued || t->second < s->byId.value(queued->id)) queued = s->change(w.id);
+            }
         }
+    }
     if (!queued) co_return std::nullopt;
     QString page;
     if (kind == u"till.void") {

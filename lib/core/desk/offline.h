@@ -84,6 +84,9 @@ public:
     std::vector<DeskOut> items();
     int waiting();
     int refused();
+    // Stored writes that were not valid desk writes (not one of the desk's
+    // routes, a repeated id, no key) and were dropped when the queue was read.
+    int droppedStored();
     std::vector<DeskSent> sent();
     int clashes();
     bool offline() const { return offline_; }
@@ -152,6 +155,7 @@ private:
     rt::Task<void> save(std::shared_ptr<State> s);
     rt::SharedFuture<void> requestSave(std::shared_ptr<State> s);
     rt::Task<void> saveLoop(std::shared_ptr<State> s);
+    rt::Task<void> dropEmptied(std::shared_ptr<State> s, std::vector<std::pair<QString, QString>> removes);
     KvEntries stateEntries(State& s) const;
     void stage(State& s, const QString& key, rt::Json answer);
     bool hasBlob(const State& s, const QString& entry) const;

@@ -1,0 +1,230 @@
+// What keeps a queued desk write from being applied twice, lost or sent by the
+// wrong session: answers that cannot be read, lost answers and local edits,
+// damaged stored queues, unknown users, and the stored form of the queue.
+#include "desk_fixture.h"
+
+using namespace desktest;
+
+namespace {
+
+// A 2xx answer whose body the service client could not read.
+mer::ApiException unreadableSuccess() {
+    return mer::ApiException(200, QStringLiteral("server_error"), QStringLiteral("invalid json"));
+}
+
+QString writeText(const char* id, const char* method, const char* path, const char* kind, const char* extra = "") {
+    return QStringLiteral(R"({"id":"%1","key":"k-%1","method":"%2","path":"%3","body":{%5},"kind":"%4",)"
+                          R"("at":"2026-01-01T10:00:00.000Z","temp":null,"state":"wait"})")
+        .arg(QString::fromLatin1(id), QString::fromLatin1(method), QString::fromLatin1(path), QString::fromLatin1(kind),
+             QString::fromLatin1(extra));
+}
+
+// The stored queue as the desk must write it: one array of the writes' JSON
+// objects in queue order.
+QString canonical(const std::vector<mer::DeskOut>& items) {
+    rt::Json out = rt::Json::array();
+    for (const auto& w : items) out.push_back(w.toJson());
+    return rt::dumpJsonText(out);
+}
+
+}  // namespace
+
+TEST_F(DeskFixture, ASuccessWithAnUnreadableBodyKeepsTheWriteUnderItsKey) {
+    // Made offline: the write stays waiting with its key, and the next send
+    // gets the stored answer of the service instead of a refusal.
+    offlineWrite("POST", QStringLiteral("/shop/jobs/1/ask"));
+    const QString key = desk->items()[0].key;
+    server.handler = [](const Sent& s) -> rt::Json {
+        if (s.method == "GET") return J("{}");
+        throw unreadableSuccess();
+    };
+    flush();
+    auto items = desk->items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].state, "wait");
+    EXPECT_EQ(items[0].key, key);
+    EXPECT_EQ(desk->refused(), 0);
+    clock.advance(std::chrono::minutes(10));
+    server.handler = [](const Sent&) { return J("{}"); };
+    server.sent.clear();
+    flush();
+    ASSERT_EQ(server.to(QStringLiteral("/shop/jobs/1/ask")).size(), 1u);
+    EXPECT_EQ(server.to(QStringLiteral("/shop/jobs/1/ask"))[0].header(QStringLiteral("Idempotency-Key")), key);
+    EXPECT_TRUE(desk->items().empty());
+
+    // While its caller waits: the caller is not told the write failed, and
+    // the write is kept for the next pass under the same key.
+    server.handler = [](const Sent&) -> rt::Json { throw unreadableSuccess(); };
+    try {
+        call("POST", QStringLiteral("/shop/jobs/2/ask"), J("{}"));
+    } catch (const mer::ApiException& e) {
+        ADD_FAILURE() << "the caller was told the write was refused: " << e.code().toStdString();
+    } catch (const mer::NetworkException&) {
+    }
+    items = desk->items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].waits());
+    EXPECT_EQ(server.to(QStringLiteral("/shop/jobs/2/ask"))[0].header(QStringLiteral("Idempotency-Key")), items[0].key);
+}
+
+TEST_F(DeskFixture, AQueuedWriteThatMayBeOnTheServiceIsNotChangedLocally) {
+    struct Case {
+        qint64 place;
+        const char* write;
+        const char* body;
+        const char* lost;  // how the answer of the first send was lost
+        std::vector<std::pair<const char*, const char*>> changes;
+    };
+    const Case cases[] = {
+        {7, "/shop/jobs/12/lines", R"({"name":"a","qty":1,"price":5})", "timeout",
+         {{"POST", "/shop/jobs/12/lines/-1001"}, {"DELETE", "/shop/jobs/12/lines/-1001"}}},
+        {8, "/shop/cash", R"({"kind":"put","amount":5})", "connection_closed", {{"POST", "/shop/cash/-1001/void"}}},
+    };
+    for (const auto& c : cases) {
+        place = c.place;
+        cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"money":{"paid":0}})"));
+        cache(QStringLiteral("/shop/cash"), J(R"({"isToday":true,"rows":[],"accounts":[]})"));
+        // The write reached the service, but its answer was lost.
+        const QString lost = QString::fromLatin1(c.lost);
+        server.handler = [lost](const Sent&) -> rt::Json { throw mer::NetworkException(lost); };
+        try {
+            call("POST", QString::fromLatin1(c.write), J(c.body));  // answered locally
+        } catch (const mer::NetworkException&) {
+        }
+        ASSERT_EQ(desk->items().size(), 1u);
+        const QString stored = canonical(desk->items());
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [method, path] : c.changes)
+                EXPECT_THROW(call(method, QString::fromLatin1(path), J(R"({"qty":3})")), mer::DeskNeedsNet)
+                    << round << " " << method << " " << path;
+            // Nothing of the queued write changed, in memory or on the disk.
+            EXPECT_EQ(canonical(desk->items()).toStdString(), stored.toStdString());
+            make();  // and the same after a restart
+        }
+    }
+}
+
+TEST_F(DeskFixture, AStoredQueueKeepsOnlyValidDeskWritesWithUniqueIds) {
+    const QStringList entries = {
+        writeText("a", "POST", "/shop/jobs/1/ask", "job.ask"),
+        writeText("a", "POST", "/shop/jobs/2/ask", "job.ask"),        // the same id again
+        writeText("v", "DELETE", "/vehicles/v1", "job.ask"),           // not a desk route
+        writeText("o", "POST", "/auth/logout", "job.ask"),             // not a desk route
+        writeText("x", "POST", "/shop/jobs/3/ask", "till.void"),       // a kind that is not its route's
+        writeText("b", "POST", "/shop/jobs/4/ask", "job.ask"),
+        QStringLiteral(R"({"id":"n","method":"POST","path":"/shop/jobs/5/ask","kind":"job.ask",)"
+                       R"("at":"2026-01-01T10:00:00Z","body":[1]})"),  // no key, a body that is no object
+    };
+    run(kv.setString(*desk->keyOf(QStringLiteral("out")), u'[' + entries.join(u',') + u']'));
+    make();
+    const auto items = desk->items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, "a");
+    EXPECT_EQ(items[0].path, "/shop/jobs/1/ask");
+    EXPECT_EQ(items[1].id, "b");
+    EXPECT_EQ(desk->droppedStored(), 5);
+
+    // Every write refused: one request each, however the pass goes on.
+    int requests = 0;
+    server.handler = [&](const Sent& s) -> rt::Json {
+        if (++requests > 20) throw std::runtime_error("the pass keeps sending");
+        if (s.method == "GET") return J("{}");
+        throw refusal(422, "validation_failed");
+    };
+    EXPECT_NO_THROW(flush());
+    EXPECT_EQ(server.to(QStringLiteral("/shop/jobs/1/ask")).size(), 1u);
+    EXPECT_EQ(server.to(QStringLiteral("/shop/jobs/4/ask")).size(), 1u);
+    for (const auto& s : server.sent) {
+        EXPECT_TRUE(s.path.startsWith(QStringLiteral("/shop"))) << s.path.toStdString();
+    }
+    EXPECT_EQ(desk->refused(), 2);
+    // What is stored now holds only the two writes.
+    make();
+    EXPECT_EQ(desk->items().size(), 2u);
+    EXPECT_EQ(desk->droppedStored(), 0);
+}
+
+TEST_F(DeskFixture, NoWriteIsQueuedWithoutAKnownUser) {
+    // A queue stored under no user (by an earlier session) is never replayed.
+    user.clear();
+    run(kv.setString(*desk->keyOf(QStringLiteral("out")),
+                     u'[' + writeText("a", "POST", "/shop/jobs/1/ask", "job.ask") + u']'));
+    make();
+    flush();
+    EXPECT_TRUE(server.to(QStringLiteral("/shop/jobs/1/ask")).empty());
+    EXPECT_EQ(desk->waiting(), 0);
+
+    // Offline, a write needs the network and nothing is kept.
+    server.down = true;
+    EXPECT_THROW(call("POST", QStringLiteral("/shop/sell"), J("{}")), mer::DeskNeedsNet);
+    EXPECT_TRUE(desk->items().empty());
+    // Online, it goes to the service at once and is not queued.
+    server.down = false;
+    server.sent.clear();
+    server.handler = [](const Sent&) { return J(R"({"id":5})"); };
+    EXPECT_EQ(call("POST", QStringLiteral("/shop/sell"), J("{}"))["id"], 5);
+    EXPECT_EQ(server.to(QStringLiteral("/shop/sell")).size(), 1u);
+    EXPECT_TRUE(desk->items().empty());
+    // Nothing was stored that a later session without a user could replay.
+    EXPECT_EQ(kv.getString(*desk->keyOf(QStringLiteral("out"))),
+              u'[' + writeText("a", "POST", "/shop/jobs/1/ask", "job.ask") + u']');
+}
+
+TEST_F(DeskFixture, TheStoredQueueIsAlwaysTheArrayOfItsWrites) {
+    // Every way a queued write changes reaches the stored text.
+    cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a","qty":1})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/notes"), J(R"({"found":"x"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/notes"), J(R"({"found":"y"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/7/ask"));
+    offlineWrite("POST", QStringLiteral("/shop/sell"));
+    auto storedOut = [&] { return kv.getString(*desk->keyOf(QStringLiteral("out"))).value_or(QString()); };
+    auto settled = [&] {
+        // What is on the disk once the desk is idle, and what a restart reads.
+        EXPECT_EQ(storedOut().toStdString(), canonical(desk->items()).toStdString());
+        const auto before = desk->items();
+        make();
+        EXPECT_EQ(canonical(desk->items()).toStdString(), canonical(before).toStdString());
+    };
+    settled();
+    server.down = true;
+    call("POST", QStringLiteral("/shop/jobs/12/lines/-1001"), J(R"({"qty":4})"));  // edited in place
+    settled();
+    server.down = false;
+    server.handler = [](const Sent& s) -> rt::Json {
+        if (s.path == u"/shop/jobs/7/ask") throw refusal(422, "validation_failed");
+        if (s.path == u"/shop/jobs/12/notes") return J(R"({"id":12,"updatedAt":"u2"})");
+        if (s.path == u"/shop/sell") throw mer::NetworkException(QStringLiteral("connection_refused"));
+        return J("{}");
+    };
+    flush();  // the line and the notes are sent; the question is refused
+    settled();
+    ASSERT_EQ(desk->items().size(), 2u);
+    EXPECT_EQ(desk->items()[0].state, "refused");
+    server.handler = [](const Sent&) -> rt::Json { throw mer::NetworkException(QStringLiteral("connection_refused")); };
+    run(desk->retry(desk->items()[0].id));
+    settled();
+    run(desk->discard(desk->items()[1].id));
+    settled();
+    EXPECT_EQ(desk->items().size(), 1u);
+}
+
+TEST_F(DeskFixture, LaterEditsOfARecordCarryTheTimeOfTheEarlierOnesAnswer) {
+    cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/notes"), J(R"({"found":"x"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/13/notes"), J(R"({"found":"x","seen":"s13"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/details"), J(R"({"km":5})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/notes"), J(R"({"found":"y"})"));
+    server.sent.clear();
+    server.handler = [](const Sent& s) -> rt::Json {
+        if (s.path == u"/shop/jobs/12/notes") return J(R"({"id":12,"updatedAt":"u2"})");
+        if (s.path == u"/shop/jobs/12/details") return J(R"({"id":12,"updatedAt":"u3"})");
+        return J("{}");
+    };
+    flush();
+    ASSERT_EQ(server.sent.size(), 4u);
+    EXPECT_EQ((*server.sent[0].body)["seen"], "u1");
+    EXPECT_EQ((*server.sent[1].body)["seen"], "s13");
+    EXPECT_EQ((*server.sent[2].body)["seen"], "u2");
+    EXPECT_EQ((*server.sent[3].body)["seen"], "u3");
+}
