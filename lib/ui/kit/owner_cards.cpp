@@ -1,6 +1,6 @@
 #include "lib/ui/kit/owner_cards.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/controller/feature_wiring.h"
@@ -12,6 +12,7 @@
 #include "toolkit/navigator.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/implicit.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
@@ -139,7 +140,7 @@ QString priceHintText(const AppLocalizations& l, PriceVerdict verdict, const QSt
 }
 
 tk::WidgetPtr PriceHint::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    LogFacade& app = AppScope::of<LogFacade>(context);
     const auto vehicle = app.currentVehicle();
     if (!vehicle) return tk::SizedBox::shrink();
     const std::optional<PriceFigure> figure = app.figures().prices(vehicle->id).of(args.category, args.currency);
@@ -165,7 +166,7 @@ tk::Color reminderStateColour(const QString& state) {
 }
 
 tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    LogFacade& app = AppScope::of<LogFacade>(context);
     const auto& l = L10nX::l(context);
     const auto& text = tk::Theme::of(context).textTheme;
     const auto vehicle = app.currentVehicle();
@@ -193,7 +194,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                 .children = {tk::Icon(merIcon(kCardIconOdometer), {.size = 18}),
                                              tk::Expanded(tk::Text(l.remOdometerStale(), {.style = text.bodySmall})),
                                              tk::TextButton({.onPressed = [ref] {
-                                                                 if (ref) rt::spawn(askAndForget(ref));
+                                                                 runWhileMounted(ref, [&] { return askAndForget(ref); });
                                                              },
                                                              .child = tk::Text(l.remUpdateOdometer()),
                                                              .key = "reminder-update-odometer"})}}));
@@ -204,9 +205,10 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                              .spacing = 6,
                                              .children = rows}),
                         .onTap = [ref] {
-                            if (!ref) return;
-                            auto page = tk::Navigator::push(*ref, tk::pageRoute(RemindersScreen()));
-                            rt::spawn(ignoreResult(std::move(page)));
+                            runWhileMounted(ref, [&] {
+                                auto page = tk::Navigator::push(*ref, tk::pageRoute(RemindersScreen()));
+                                return ignoreResult(std::move(page));
+                            });
                         },
                         .padding = tk::EdgeInsets::all(16),
                         .key = "card-reminder"});
