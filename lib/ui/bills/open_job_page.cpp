@@ -2,6 +2,7 @@
 
 #include "lib/ui/bills/bill_screen.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/navigator.h"
 
 namespace mer {
@@ -13,10 +14,10 @@ rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await 
 void openJobPage(tk::BuildContext& context, QString token, bool done, std::optional<QString> url) {
     if (done) {
         auto page = tk::Navigator::push(context, tk::pageRoute(BillScreen({.token = std::move(token)})));
-        rt::spawn(awaitPage(std::move(page)));
+        runWhileMounted(context.ref(), [&] { return awaitPage(std::move(page)); });
         return;
     }
-    if (url) rt::spawn(openLink(context, QUrl(*url)));
+    if (url) runWhileMounted(context.ref(), [&] { return openLink(context, QUrl(*url)); });
 }
 
 }  // namespace mer
