@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/diagnosis_hub.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/assistant/ai_records.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/car_scans.h"
@@ -20,6 +21,7 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/kit/screen_work.h"
 #include "lib/ui/obd/obd_screen.h"
 
 #include <functional>
@@ -37,7 +39,7 @@ rt::Task<void> openPage(tk::ContextRef ref, PageMaker open) {
 
 // Pushes the page and forgets it; the hub follows the controller, not the page.
 void push(tk::ContextRef ref, const PageMaker& open) {
-    if (ref) rt::spawn(openPage(ref, open));
+    runWhileMounted(ref, [&] { return openPage(ref, open); });
 }
 
 // A page of a tool that is not built yet: its title.
@@ -157,7 +159,7 @@ tk::WidgetPtr scanPanel(tk::BuildContext& ctx) {
 }  // namespace
 
 tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);
