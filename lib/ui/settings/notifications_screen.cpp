@@ -1,8 +1,9 @@
 #include "lib/ui/settings/notifications_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/notices/usage_meter.h"
+#include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/workshop/shop_links.h"
 #include "lib/l10n/app_localizations.h"
@@ -54,7 +55,7 @@ tk::IconData noticeIcon(const QString& type) {
 }
 
 // The user's repairs at the linked workshops.
-rt::Task<std::vector<ShopRepair>> fetchRepairs(AppController* app) {
+rt::Task<std::vector<ShopRepair>> fetchRepairs(AppFacade* app) {
     auto call = app->authed<rt::Json>([app]() { return app->api().call("GET", QStringLiteral("/me/repairs")); });
     const rt::Json answer = co_await std::move(call);
     std::vector<ShopRepair> out;
@@ -68,12 +69,12 @@ rt::Task<std::vector<ShopRepair>> fetchRepairs(AppController* app) {
 class NotificationsState : public tk::State<NotificationsScreen> {
 public:
     void initState() override {
-        addPostFrameCallback([this] { rt::spawn(load()); });
+        addPostFrameCallback([this] { run(load()); });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::read(ctx);
-        rt::spawn(app.usage().open(QStringLiteral("owner.notifications")));
+        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        run(app.usage().open(QStringLiteral("owner.notifications")));
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const bool workshop = app.place().has_value();
@@ -110,7 +111,7 @@ private:
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
         if (!mounted()) co_return;
-        AppController* app = &AppScope::read(context());
+        AppFacade* app = &AppScope::read<AppFacade>(context());
         std::vector<rt::Json> got;
         std::exception_ptr failed;
         try {
@@ -173,7 +174,7 @@ private:
         tk::BuildContext& ctx = context();
         switch (r.target) {
         case NoticeTarget::none: return;
-        case NoticeTarget::bill: rt::spawn(openBill(ctx.ref(), r.bill, r.delivered)); return;
+        case NoticeTarget::bill: run(openBill(ctx.ref(), r.bill, r.delivered)); return;
         case NoticeTarget::caseOwner: openPage(ctx, casePage(ctx, r.id, false)); return;
         case NoticeTarget::caseShop: openPage(ctx, casePage(ctx, r.id, true)); return;
         case NoticeTarget::placeJob: openPage(ctx, placeJobPage(ctx, r.id)); return;
@@ -190,7 +191,7 @@ private:
             openJobPage(*ref, bill, true);
             co_return;
         }
-        AppController* app = &AppScope::read(*ref);
+        AppFacade* app = &AppScope::read<AppFacade>(*ref);
         std::optional<QString> url;
         try {
             auto fetch = fetchRepairs(app);

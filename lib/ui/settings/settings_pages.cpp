@@ -5,6 +5,7 @@
 #include "lib/ui/account/delete_account_screen.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/placeholder_page.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/navigator.h"
 
 namespace mer {
@@ -40,6 +41,8 @@ rt::Task<void> pushPage(tk::ContextRef context, tk::WidgetPtr page) {
     co_await std::move(shown);
 }
 
-void openPage(tk::BuildContext& context, tk::WidgetPtr page) { rt::spawn(pushPage(context.ref(), std::move(page))); }
+void openPage(tk::BuildContext& context, tk::WidgetPtr page) {
+    runWhileMounted(context.ref(), [&] { return pushPage(context.ref(), std::move(page)); });
+}
 
 }  // namespace mer
