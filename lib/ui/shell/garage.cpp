@@ -11,6 +11,7 @@
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/vehicle/vehicle_picker.h"
+#include "lib/ui/kit/screen_work.h"
 
 #include <optional>
 
@@ -38,14 +39,14 @@ rt::Task<void> removeCar(tk::ContextRef sheet, QString vehicleId, bool shared) {
     if (!confirmed || !sheet) co_return;
     // Leaving a shared car and deleting an own car are the same action; the
     // sheet stays open and redraws without the car.
-    auto remove = AppScope::read(*sheet).deleteVehicle(vehicleId);
+    auto remove = AppScope::read<AppFacade>(*sheet).deleteVehicle(vehicleId);
     co_await std::move(remove);
 }
 
 class GarageSheet : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -79,7 +80,7 @@ public:
                                                   .key = "garage-history-" + id}));
             buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(shared ? MerIcons::leaveCar : MerIcons::deleteCar)),
                                               .onPressed = [ref, id, shared] {
-                                                  if (ref) rt::spawn(removeCar(ref, id, shared));
+                                                  runWhileMounted(ref, [&] { return removeCar(ref, id, shared); });
                                               },
                                               .tooltip = shared ? l.shareCarLeave() : l.deleteVehicle(),
                                               .key = "garage-remove-" + id}));
@@ -91,7 +92,7 @@ public:
                                          .children = std::move(sub)}),
                  .trailing = tk::Row({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(buttons)}),
                  .onTap = [ref, id, &app] {
-                     rt::spawn(app.selectVehicle(id));
+                     runWhileMounted(ref, [&] { return app.selectVehicle(id); });
                      if (ref) tk::Navigator::pop(*ref);
                  },
                  .selected = current && current->id == id,
@@ -116,7 +117,7 @@ public:
     }
 };
 
-std::optional<Vehicle> vehicleById(AppController& app, const QString& id) {
+std::optional<Vehicle> vehicleById(AppFacade& app, const QString& id) {
     for (const Vehicle& v : app.vehicles())
         if (v.id == id) return v;
     return std::nullopt;
@@ -134,7 +135,7 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
     const auto& l = L10nX::l(*context);
     if (step->kind == u"share" || step->kind == u"history") {
         // The pages are given the car; it must still be in the garage.
-        if (!vehicleById(AppScope::read(*context), step->vehicleId)) co_return;
+        if (!vehicleById(AppScope::read<AppFacade>(*context), step->vehicleId)) co_return;
         auto page = tk::Navigator::push(*context, sharePage(step->kind == u"share" ? l.shareCarTitle() : l.ahShareTitle()));
         co_await std::move(page);
     } else if (step->kind == u"join") {
@@ -148,12 +149,12 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
 
 rt::Task<void> openVehiclePicker(tk::ContextRef context, VehiclePickerOptions options) {
     if (!context) co_return;
-    AppController& app = AppScope::read(*context);
+    AppFacade& app = AppScope::read<AppFacade>(*context);
     const bool signedInBefore = app.user() && !app.user()->isGuest;
     auto guard = needAccount(context, {.registerMode = options.registerMode});
     const bool hasAccount = co_await std::move(guard);
     if (!hasAccount || !context) co_return;
-    if (!signedInBefore && !AppScope::read(*context).vehicles().empty()) co_return;
+    if (!signedInBefore && !AppScope::read<AppFacade>(*context).vehicles().empty()) co_return;
     auto picker = tk::Navigator::push<bool>(*context, tk::pageRoute<bool>(VehiclePickerScreen{}));
     co_await std::move(picker);
 }
