@@ -1,4 +1,4 @@
-#include "lib/core/desk/desk_handoff.h"
+#include "lib/core/service/desk_handoff.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
