@@ -10,6 +10,8 @@
 #include "lib/controller/action_ports.h"
 #include "lib/controller/change_notifier.h"
 #include "lib/controller/code_set.h"
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_hooks.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
 #include "lib/l10n/languages.h"
@@ -29,7 +31,7 @@
 #include "lib/core/records/app_control.h"
 #include "lib/core/records/car_events.h"
 #include "lib/core/records/garage.h"
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "lib/core/records/vehicle_facts.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/authed_run.h"
@@ -79,59 +81,7 @@ struct Variant;
 template <typename Scan>
 struct WarrantyClaimOf;
 
-// Steps of services that are not part of the controller's own core. Each is
-// optional; an absent one does nothing (a flag reads false).
-struct FeatureHooks {
-    using Step = std::function<rt::Task<void>()>;
-    using VehicleStep = std::function<rt::Task<void>(QString vehicleId)>;
-
-    // The owner features' step of a sync pass (service records, expenses,
-    // car-book entries, reminders, paper photos, notice re-planning).
-    Step ownerSync;
-    // Whether a vehicle's service records have queued changes, and their sync.
-    std::function<bool(const QString& vehicleId)> recordsPending;
-    VehicleStep syncRecords;
-    // Resets a vehicle's service-record cursor to 0 (after a sign-in).
-    VehicleStep resetRecordsCursor;
-    // Drops everything the owner features keep for a vehicle.
-    VehicleStep dropOwnerData;
-    // Forgets a vehicle's parking spots.
-    VehicleStep forgetParking;
-    // Turns automatic parking off and stops the drive monitor.
-    Step stopDevices;
-    // Plans the phone notices anew.
-    Step replanNotices;
-    // Server messages to phone notices.
-    Step deliverInbox;
-    // The diagnosis guide: load the kept copy (start-up) and refresh it.
-    std::function<void()> loadGuide;
-    Step refreshGuide;
-    // The user themes: load, sync with the service, clear at sign-out.
-    std::function<void()> loadOwnThemes;
-    Step syncOwnThemes;
-    Step clearOwnThemes;
-    // The user's own themes as themes.
-    std::function<std::vector<ThemeDef>()> ownThemes;
-    // The assistant's review of the current vehicle after a sync pass (the
-    // review request, its bookkeeping and the urgent notices).
-    VehicleStep assistantReview;
-    // Repair outcomes, shared figures, fault outlook and the scan-centre
-    // state of the current vehicle after a sync pass.
-    VehicleStep figuresAfterSync;
-    // The user's active repairs at their linked workshops.
-    Step refreshRepairs;
-    // The push service's token; none when the platform gives none.
-    std::function<rt::Task<std::optional<QString>>()> pushToken;
-    // Tells the push service to drop its local registration.
-    Step dropPushRegistration;
-    // Plays a sound: its bytes, a name and a media type.
-    std::function<rt::Task<void>(QByteArray bytes, QString name, QString mediaType)> playSound;
-
-    // ---- the remote app control (settings screens) ----
-    std::function<std::optional<AppControl>()> appControl;
-};
-
-class AppController : public ChangeNotifier {
+class AppController : public ChangeNotifier, public AppFacade {
 public:
     struct Deps {
         BlobStore* blobs = nullptr;
@@ -154,34 +104,35 @@ public:
     // ---- start-up and end ----
     rt::Task<void> init();
     void dispose();
-    void touch() { notifyListeners(); }
+    void touch() override { notifyListeners(); }
+    std::weak_ptr<const void> appLifetime() const override { return lifetime(); }
 
     // Start-up sets these after construction.
     bool noticesSupported = false;
 
     // ---- services ----
-    ApiClient& api() { return *api_; }
+    ApiClient& api() override { return *api_; }
     Session& session() { return *session_; }
-    CatalogSync& catalog() { return *catalog_; }
+    CatalogSync& catalog() override { return *catalog_; }
     DeskSync& desk() { return *desk_; }
     DashCam& dashcam() { return *dashcam_; }
-    LogRepo& log() { return *log_; }
-    DirectoryRepo& directory();
+    LogRepo& log() override { return *log_; }
+    DirectoryRepo& directory() override;
     ShopRepo& shop();
-    UsageMeter& usage();
-    CarScansRepo& carScans();
+    UsageMeter& usage() override;
+    CarScansRepo& carScans() override;
     AssistantRepo& assistant();
     CarBook& book();
-    MerUnits& units();
-    ScanHistory& scans();
-    SharedFiguresRepo& figures();
-    FaultOutlookRepo& outlook();
-    KvStore& kv() { return *d_.kv; }
-    BlobStore& blobs() { return *d_.blobs; }
-    rt::Clock& clock() { return *d_.clock; }
-    FeatureHooks& hooks() { return d_.hooks; }
+    MerUnits& units() override;
+    ScanHistory& scans() override;
+    SharedFiguresRepo& figures() override;
+    FaultOutlookRepo& outlook() override;
+    KvStore& kv() override { return *d_.kv; }
+    BlobStore& blobs() override { return *d_.blobs; }
+    rt::Clock& clock() override { return *d_.clock; }
+    FeatureHooks& hooks() override { return d_.hooks; }
     // The signed-call wrapper handed to the services (see Session::authed).
-    AuthedRun authedRun();
+    AuthedRun authedRun() override;
     template <typename T>
     rt::Task<T> authed(std::function<rt::Task<T>()> call) {
         auto t = session_->authed<T>(std::move(call));
@@ -194,7 +145,7 @@ public:
     // ---- features beside the core, the dashcam's start, codes being looked up ----
     // The owner features, parking, drive monitor, own themes, guide and work
     // desk (lib/controller/feature_wiring.h); null until start-up wires them.
-    AppFeatures* features() const { return features_.get(); }
+    AppFeatures* features() const override { return features_.get(); }
     void attachFeatures(std::shared_ptr<AppFeatures> features) { features_ = std::move(features); }
     // A car's title in a language (its nickname when not blank, else its
     // make and model line); start-up installs the UI kit's. Without it the
@@ -207,7 +158,7 @@ public:
     // the Drive account, the camera links, the car name; then its tidy.
     rt::Task<void> startDashCam(QString supportFolder);
     // The codes (base code, else the full one) whose AI note is being asked.
-    NotifiedSet& codesLookingUp() { return codesLookingUp_; }
+    NotifiedSet& codesLookingUp() override { return codesLookingUp_; }
     // For the features beside the core: the online flag and the
     // phone-reminders switch (the owner features store the setting).
     void markOnline(bool on) { online_ = on; }
@@ -217,83 +168,76 @@ public:
     const QString& serverUrl() const { return serverUrl_; }
     const std::optional<QString>& deviceId() const { return session_->deviceId(); }
     const std::optional<QString>& token() const { return session_->token(); }
-    const std::optional<UserInfo>& user() const { return session_->user(); }
+    const std::optional<UserInfo>& user() const override { return session_->user(); }
     bool needsSignIn() const { return session_->needsSignIn(); }
-    const std::vector<Vehicle>& vehicles() const { return vehicles_; }
+    const std::vector<Vehicle>& vehicles() const override { return vehicles_; }
     const std::optional<QString>& currentId() const { return currentId_; }
     const QStringList& pendingDeletes() const { return pendingDeletes_; }
-    bool online() const { return online_; }
-    bool syncing() const { return syncing_; }
-    const std::optional<QString>& syncError() const { return syncError_; }
+    bool online() const override { return online_; }
+    bool syncing() const override { return syncing_; }
+    const std::optional<QString>& syncError() const override { return syncError_; }
     bool simEnabled() const { return simEnabled_; }
     const std::optional<rt::Instant>& lastDataSyncAt() const { return lastDataSyncAt_; }
-    const QString& localeChoice() const { return localeChoice_; }
+    const QString& localeChoice() const override { return localeChoice_; }
     bool onboarded() const { return onboarded_; }
-    const QString& themeMode() const { return themeMode_; }
-    const std::optional<QString>& themeId() const { return themeId_; }
-    bool themePerCar() const { return themePerCar_; }
-    bool uiSounds() const { return uiSounds_; }
+    const QString& themeMode() const override { return themeMode_; }
+    const std::optional<QString>& themeId() const override { return themeId_; }
+    bool themePerCar() const override { return themePerCar_; }
+    bool uiSounds() const override { return uiSounds_; }
     bool phoneReminders() const { return phoneReminders_; }
     bool pushOffers() const { return pushOffers_; }
-    bool shopMode() const { return shopMode_; }
-    const std::optional<MyShops>& myShops() const { return myShops_; }
+    bool shopMode() const override { return shopMode_; }
+    const std::optional<MyShops>& myShops() const override { return myShops_; }
     const std::vector<ShopRepair>& activeRepairs() const { return activeRepairs_; }
     void setActiveRepairs(std::vector<ShopRepair> repairs) { activeRepairs_ = std::move(repairs); }
 
     // ---- getters (pure) ----
-    std::optional<Vehicle> currentVehicle() const;
-    const Variant* currentVariant() const;
+    std::optional<Vehicle> currentVehicle() const override;
+    const Variant* currentVariant() const override;
     std::optional<QString> currentPowertrain() const;
-    std::optional<QString> currentModelId() const;
+    std::optional<QString> currentModelId() const override;
     // "bev", "hybrid" (hev, phev) or "ice".
     QString engine() const;
     // The facts of the current car that decide which code definitions apply.
-    VehicleContext vehicleContext() const;
-    std::vector<LogEntry> currentLog();
+    VehicleContext vehicleContext() const override;
+    std::vector<LogEntry> currentLog() override;
     // The user's own open workshop ("verified"), when signed in.
-    std::optional<MyPlace> place() const;
-    bool atShop() const { return shopMode_ && place().has_value(); }
+    std::optional<MyPlace> place() const override;
+    bool atShop() const override { return shopMode_ && place().has_value(); }
     // Where distances are measured from: the device position taken by the
     // owner, else the chosen directory city (approximate), else none.
-    std::optional<Origin> origin();
+    std::optional<Origin> origin() override;
     const std::optional<GeoPoint>& myLocation() const { return myLocation_; }
     void setMyLocation(std::optional<GeoPoint> at) { myLocation_ = at; }
     bool aiConsented() const;
     // The assistant's access record.
-    const AiAccess& aiAccess();
+    const AiAccess& aiAccess() override;
     // The lowest version this edition must be updated to; the remote app
     // control names minimum versions for the phone editions only.
     std::optional<QString> requiredUpdate() const { return std::nullopt; }
 
     // ---- session and account ----
-    rt::Task<void> login(QString login, QString password);
+    rt::Task<void> login(QString login, QString password) override;
     rt::Task<void> registerAccount(std::optional<QString> email, QString password, QString name,
-                                   std::optional<QString> phone);
-    rt::Task<qint64> forgotPassword(QString email);
-    rt::Task<void> resetPassword(QString email, QString code, QString password, bool signOutOthers);
-    rt::Task<void> logout();
+                                   std::optional<QString> phone) override;
+    rt::Task<qint64> forgotPassword(QString email) override;
+    rt::Task<void> resetPassword(QString email, QString code, QString password, bool signOutOthers) override;
+    rt::Task<void> logout() override;
     // Deletes the account at the service, then everything of the user here:
     // keys (see kKeptAfterDeletion) and blobs.
-    rt::Task<void> deleteAccount(std::optional<QString> password);
+    rt::Task<void> deleteAccount(std::optional<QString> password) override;
     // A full sync, then the user's data as JSON indented by two spaces.
-    rt::Task<QString> exportAccount();
+    rt::Task<QString> exportAccount() override;
     rt::Task<void> refreshUser();
-    rt::Task<void> completeOnboarding();
+    rt::Task<void> completeOnboarding() override;
 
     // ---- garage ----
-    struct NewVehicle {
-        std::optional<QString> nickname;
-        std::optional<qint64> odometerKm;
-        std::optional<UnknownVariant> unknownVariant;
-        QString usageCountry = QStringLiteral("IQ");
-        std::optional<QString> variantId;
-        std::optional<QString> vin;
-    };
-    Vehicle newVehicle(NewVehicle v) const;
-    rt::Task<Vehicle> saveVehicle(Vehicle vehicle);
-    rt::Task<void> selectVehicle(QString vehicleId);
-    rt::Task<void> deleteVehicle(QString vehicleId);
-    rt::Task<void> ensureUploaded(QString vehicleId);
+    using NewVehicle = mer::NewVehicle;
+    Vehicle newVehicle(NewVehicle v) const override;
+    rt::Task<Vehicle> saveVehicle(Vehicle vehicle) override;
+    rt::Task<void> selectVehicle(QString vehicleId) override;
+    rt::Task<void> deleteVehicle(QString vehicleId) override;
+    rt::Task<void> ensureUploaded(QString vehicleId) override;
     rt::Task<Vehicle> joinSharedVehicle(QString code);
     struct Invite {
         QString code;
@@ -302,10 +246,10 @@ public:
     rt::Task<Invite> inviteToVehicle(QString vehicleId);
     rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName);
     rt::Task<void> removeVehiclePhoto(QString vehicleId);
-    rt::Task<std::optional<QByteArray>> vehiclePhoto(Vehicle vehicle);
+    rt::Task<std::optional<QByteArray>> vehiclePhoto(Vehicle vehicle) override;
 
     // ---- sync cycle, event feeds, polling ----
-    rt::Task<void> syncAll();
+    rt::Task<void> syncAll() override;
     rt::Task<void> syncIfStale();
     void startPolling();
     VehicleFeed& feed(const QString& vehicleId);
@@ -323,46 +267,46 @@ public:
     // ---- language, region, themes, sounds ----
     static QString resolveLocale(const QString& choice, const QStringList& deviceTags, const QStringList& supported);
     static std::optional<QString> regionOf(const QStringList& deviceTags);
-    QString localeCode() const;
-    rt::Task<void> setLocaleChoice(QString code);
+    QString localeCode() const override;
+    rt::Task<void> setLocaleChoice(QString code) override;
     std::optional<QString> chosenThemeId() const;
-    ThemeDef activeTheme() const;
-    std::vector<ThemeDef> availableThemes() const;
-    rt::Task<void> setTheme(QString id);
-    rt::Task<void> setThemePerCar(bool on);
-    rt::Task<void> setThemeMode(QString mode);
-    rt::Task<void> restoreDefaultTheme();
-    rt::Task<void> setUiSounds(bool on);
-    bool themeHasSound() const;
-    rt::Task<bool> playTapSound(bool preview = false);
+    ThemeDef activeTheme() const override;
+    std::vector<ThemeDef> availableThemes() const override;
+    rt::Task<void> setTheme(QString id) override;
+    rt::Task<void> setThemePerCar(bool on) override;
+    rt::Task<void> setThemeMode(QString mode) override;
+    rt::Task<void> restoreDefaultTheme() override;
+    rt::Task<void> setUiSounds(bool on) override;
+    bool themeHasSound() const override;
+    rt::Task<bool> playTapSound(bool preview = false) override;
 
     // ---- remote app control (settings screens) ----
-    std::optional<AppControl> control() const { return d_.hooks.appControl ? d_.hooks.appControl() : std::nullopt; }
+    std::optional<AppControl> control() const override { return d_.hooks.appControl ? d_.hooks.appControl() : std::nullopt; }
 
     // ---- own themes (the theme maker and the gallery) ----
     // The user's own themes, made on first use over the service client and
     // the key-value store; the own-theme hooks work on this instance.
-    OwnThemes& ownThemes();
+    OwnThemes& ownThemes() override;
     // Keeps the recipe as an own theme under `id` (a new UUID when none),
     // selects "my_" + id as the app theme, starts a push of the own themes
     // without waiting; answers the local id.
-    rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt);
+    rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt) override;
     // Removes the own theme, notifies, starts a push.
-    rt::Task<void> deleteOwnTheme(QString id);
+    rt::Task<void> deleteOwnTheme(QString id) override;
     // The theme of the in-car screen (none: the default).
-    std::optional<QString> carThemeId();
+    std::optional<QString> carThemeId() override;
     // Keeps the car-screen theme (none clears it), notifies, starts a push
     // (with a token; a missing connection waits for the next sync).
-    rt::Task<void> setCarTheme(std::optional<QString> themeId);
+    rt::Task<void> setCarTheme(std::optional<QString> themeId) override;
     // The theme suggestions of the current car; empty without one.
-    std::vector<ThemeSuggestion> themeSuggestions(std::optional<quint32> photoColor) const;
+    std::vector<ThemeSuggestion> themeSuggestions(std::optional<quint32> photoColor) const override;
 
     // ---- push, workshop links, simulation ----
     rt::Task<void> syncPush();
     rt::Task<void> stopPush();
     rt::Task<void> pushOpened(QString id);
     rt::Task<void> setPushOffers(bool on);
-    rt::Task<void> setShopMode(bool on);
+    rt::Task<void> setShopMode(bool on) override;
     rt::Task<MyShops> loadMyShops();
     rt::Task<void> triggerSimulation(QString scenario);
 
@@ -374,7 +318,7 @@ public:
     // features, trips, parking, shifts, drives, position). Not owned; the
     // start-up wiring attaches them. Without any, NoPorts stands in.
     void attachPorts(ActionPorts* ports) { ports_ = ports; }
-    ActionPorts& ports() { return ports_ ? *ports_ : noPorts_; }
+    ActionPorts& ports() override { return ports_ ? *ports_ : noPorts_; }
 
     // ---- owner log, car book and trips (actions_log.cpp) ----
     // Stores the entry (id: the given one, else the vehicle id for "profile",
@@ -386,17 +330,17 @@ public:
     rt::Task<void> deleteEntry(QString vehicleId, QString entryId);
     // A note in the current vehicle's log; none without a current vehicle.
     rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
-                                                  QString title);
-    rt::Task<void> deleteLogEntry(QString entryId);
+                                                  QString title) override;
+    rt::Task<void> deleteLogEntry(QString entryId) override;
     // The log entry "le_<event id>"; the earlier one when saved before.
     rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event);
-    rt::Task<std::optional<LogEntry>> saveExplanationToLog(ExplainResult result);
+    rt::Task<std::optional<LogEntry>> saveExplanationToLog(ExplainResult result) override;
     bool isEventSaved(const CarEvent& event);
     // The event's explanation, rebuilt from the catalog in the app language
     // when the catalog knows its definition.
     std::optional<Explanation> explanationFor(const CarEvent& event) const;
     // The latest service of each service item, in the order first met.
-    std::vector<ServicePoint> lastServices(const QString& vehicleId);
+    std::vector<ServicePoint> lastServices(const QString& vehicleId) override;
     std::optional<YearPlan> yearPlan();
     // Ends the measured trip: may park the car, offers the distance to a
     // running shift, else keeps the trip. The kept trip, or none.
@@ -412,25 +356,25 @@ public:
     NotifiedSet& explaining() { return codesLookingUp_; }
     // Keeps the scan; queues it for the service when the vehicle is there
     // (or shared). `vehicleId` none: the current vehicle.
-    rt::Task<void> recordScan(obd::ObdScan scan, std::optional<QString> vehicleId = std::nullopt);
+    rt::Task<void> recordScan(obd::ObdScan scan, std::optional<QString> vehicleId = std::nullopt) override;
     rt::Task<void> sendScan(QString vehicleId, rt::Json body);
     rt::Task<void> markRepaired(QString code, qint64 causeIndex, std::optional<qint64> workshopId,
-                                QString definitionId, qint64 definitionVersion, QString note);
-    rt::Task<bool> keepBatteryTest(std::optional<double> lowest, double charging, double resting);
-    std::vector<ScanInsight> insightsFor(const QString& vehicleId);
-    std::vector<ScanInsight> realInsightsFor(const QString& vehicleId);
+                                QString definitionId, qint64 definitionVersion, QString note) override;
+    rt::Task<bool> keepBatteryTest(std::optional<double> lowest, double charging, double resting) override;
+    std::vector<ScanInsight> insightsFor(const QString& vehicleId) override;
+    std::vector<ScanInsight> realInsightsFor(const QString& vehicleId) override;
     std::optional<QString> powertrainOf(const QString& vehicleId) const;
-    std::vector<WarrantyClaimOf<SavedScan>> claimsFor(const QString& vehicleId);
+    std::vector<WarrantyClaimOf<SavedScan>> claimsFor(const QString& vehicleId) override;
     // Tells the service whether each repair held (once per change of outcome).
     rt::Task<void> reportOutcomes(QString vehicleId);
-    rt::Task<void> refreshOutlook(bool force = false);
+    rt::Task<void> refreshOutlook(bool force = false) override;
     rt::Task<void> refreshFigures();
     rt::Task<ExplainResult> explain(QString code, std::optional<QString> ecu = std::nullopt,
-                                    std::optional<QString> kind = std::nullopt, bool simulated = false);
+                                    std::optional<QString> kind = std::nullopt, bool simulated = false) override;
     // For a catalog variant without a vehicle.
     rt::Task<ExplainResult> explainFor(std::optional<QString> variantId, QString code,
                                        std::optional<QString> ecu = std::nullopt,
-                                       std::optional<QString> kind = std::nullopt);
+                                       std::optional<QString> kind = std::nullopt) override;
 
     // ---- assistant and the car summary (actions_assistant.cpp) ----
     using MeterReading = mer::MeterReading;
@@ -453,14 +397,14 @@ public:
     rt::Task<AiAnswer> askAi(QString question, bool exact, std::optional<rt::Json> scan);
     rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force);
     rt::Task<LampReading> lampPhoto(QByteArray photo);
-    rt::Task<MeterReading> readMeter(QByteArray photo);
+    rt::Task<MeterReading> readMeter(QByteArray photo) override;
     rt::Task<TyreReading> readTyre(QByteArray photo);
     rt::Task<AiQuota> aiQuota();
     rt::Task<void> agreeToAi();
     rt::Task<void> voteAi(qint64 caseId, bool helpful);
     std::optional<KeptAnswer> keptAnswer(std::optional<QString> code = std::nullopt,
                                          std::optional<QString> light = std::nullopt,
-                                         std::optional<QString> symptom = std::nullopt);
+                                         std::optional<QString> symptom = std::nullopt) override;
     rt::Task<GuideAnswer> guideWalk(QString symptom);
 
     // ---- workshop links and repair cases, owner side (actions_links.cpp) ----
@@ -492,7 +436,7 @@ public:
         std::optional<QString> whatsapp;
     };
     rt::Task<PlaceHome> placeHome();
-    rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false);
+    rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) override;
     rt::Task<PlaceJob> moveJob(qint64 jobId, QString to);
     rt::Task<std::vector<PlaceAsk>> placeAsks();
     rt::Task<std::vector<PlaceAsk>> answerAsk(qint64 askId, bool yes);
@@ -506,16 +450,11 @@ public:
     rt::Task<QString> deskUrl(QString to);
 
     // ---- devices, members, directory, ideas, documents (actions_misc.cpp) ----
-    struct CarScreenCheck {
-        bool alreadyLinked = false;
-        std::optional<QString> appVersion;
-        QString platform;
-        std::optional<rt::Instant> setUpAt;
-    };
-    rt::Task<std::vector<LinkedDevice>> linkedDevices();
-    rt::Task<void> unlinkDevice(QString deviceId);
-    rt::Task<LinkedDevice> pairCarScreen(QString code);
-    rt::Task<CarScreenCheck> checkCarScreen(QString code);
+    using CarScreenCheck = mer::CarScreenCheck;
+    rt::Task<std::vector<LinkedDevice>> linkedDevices() override;
+    rt::Task<void> unlinkDevice(QString deviceId) override;
+    rt::Task<LinkedDevice> pairCarScreen(QString code) override;
+    rt::Task<CarScreenCheck> checkCarScreen(QString code) override;
     rt::Task<VehicleMembers> membersOf(QString vehicleId);
     rt::Task<void> removeMember(QString vehicleId, qint64 userId);
     rt::Task<void> refreshDirectory();
@@ -530,10 +469,10 @@ public:
     rt::Task<RecallList> recalls(std::optional<QString> make, std::optional<QString> model,
                                  std::optional<qint64> year);
     rt::Task<VinFacts> checkVin(QString vin, bool compare);
-    rt::Task<QByteArray> inspectionPdf(rt::Json report);
+    rt::Task<QByteArray> inspectionPdf(rt::Json report) override;
     rt::Task<QByteArray> salePaper(rt::Json contract);
-    rt::Task<std::optional<QByteArray>> assetBytes(QString key);
-    bool isVariantArchived(const Vehicle& vehicle) const;
+    rt::Task<std::optional<QByteArray>> assetBytes(QString key) override;
+    bool isVariantArchived(const Vehicle& vehicle) const override;
 
 private:
     // The actions' own helpers and state.

@@ -12,7 +12,7 @@
 // wireFeatures hands the features to the controller (app.features()) and
 // installs their hooks.
 #include "lib/controller/action_ports.h"
-#include "lib/controller/app_controller.h"
+#include "lib/controller/feature_hooks.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/looks/theme_recipe.h"
@@ -28,6 +28,7 @@
 
 namespace mer {
 
+class AppController;
 class GuideRepo;
 class NoticeScheduler;
 class OwnThemes;

@@ -7,7 +7,9 @@ Usage: check_layers.py <source root> <Qt Widgets include folder>
 Every #include of every source under runtime/, toolkit/, plugins/, lib/ and
 macos/ is resolved to a path under the root (quoted includes are taken from
 the root, or from the including file's folder) and checked against the rules
-below. Prints each offence as "file:line: rule" and exits 1 when there is one.
+below, the order of the subsystems of lib/core (CORE_ORDER), that screens do
+not include the whole controller, and that lib/ui starts no bare rt::spawn
+outside SPAWN_ALLOWED. Prints each offence as "file:line: rule" and exits 1 when there is one.
 """
 import os
 import re
@@ -27,6 +29,28 @@ RULES = [
     ("toolkit/", ("lib/",), "the toolkit knows nothing of lib/"),
     ("runtime/", ("lib/", "toolkit/", "plugins/"), "the runtime knows nothing above it"),
 ]
+# The subsystems of lib/core, lowest first: a subsystem includes only itself and
+# those before it. A folder counts by its longest entry ("service/calls" is
+# above "service"). A subsystem not in the list is reported, so a new one is
+# placed on purpose.
+CORE = "lib/core/"
+CORE_ORDER = [
+    "base", "storage", "wiring", "carcheck", "transfer", "workshop", "links",
+    "service", "catalog", "records", "service/calls",
+    "look", "looks", "obd", "drive", "notices", "assistant", "directory",
+    "dashcam", "store", "carart", "diagnosis", "buyer", "carlog", "shifts", "desk",
+]
+
+# Screens start work through State::run, AsyncBuilder, Loads or, from a
+# stateless widget's callback, runWhileMounted (lib/ui/kit/screen_work.h); a
+# bare rt::spawn in lib/ui is refused outside these files, whose work is not a
+# screen's: the start-up wiring (lib/ui/app) and the two helpers themselves.
+SPAWN = re.compile(r"\brt::spawn\s*\(")
+SPAWN_ALLOWED = ("lib/ui/app/", "lib/ui/kit/loads.cpp", "lib/ui/kit/screen_work.h")
+# The whole controller is for the start-up and the root (lib/ui/app); screens
+# see it through the facades of lib/controller/facades.
+CONTROLLER = "lib/controller/app_controller.h"
+
 # Only these may use Qt Widgets.
 WIDGETS_ALLOWED = ("toolkit/qt/", "macos/Runner/")
 
@@ -55,12 +79,37 @@ def resolve(root, including, target):
     return os.path.normpath(target).replace(os.sep, "/")
 
 
+def core_subsystem(path):
+    """The entry of CORE_ORDER a lib/core path belongs to, "" when none fits."""
+    rest = path[len(CORE):]
+    fits = [e for e in CORE_ORDER if rest.startswith(e + "/")]
+    return max(fits, key=len) if fits else ""
+
+
+def core_offence(including, path):
+    """Why a lib/core file may not include another lib/core file, or None."""
+    if not (including.startswith(CORE) and path.startswith(CORE)):
+        return None
+    mine, theirs = core_subsystem(including), core_subsystem(path)
+    if not mine:
+        return f"lib/core subsystem of {including} is not in the ordered list"
+    if not theirs:
+        return f"lib/core subsystem of {path} is not in the ordered list"
+    if CORE_ORDER.index(theirs) > CORE_ORDER.index(mine):
+        return f"lib/core/{mine} is below lib/core/{theirs} and may not include it"
+    return None
+
+
 def check(root, widgets):
     offences = []
     for rel in sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
         for number, line in enumerate(lines, 1):
+            if (rel.startswith("lib/ui/") and not rel.startswith(SPAWN_ALLOWED)
+                    and SPAWN.search(line) and not line.lstrip().startswith("//")):
+                offences.append(f"{rel}:{number}: rt::spawn: a screen starts work through its state "
+                                "(State::run, AsyncBuilder, Loads) or runWhileMounted")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -75,6 +124,11 @@ def check(root, widgets):
             for folder, forbidden, reason in RULES:
                 if rel.startswith(folder) and path.startswith(forbidden):
                     offences.append(f"{where}: {target}: {reason}")
+            if path == CONTROLLER and rel.startswith("lib/ui/") and not rel.startswith("lib/ui/app/"):
+                offences.append(f"{where}: {target}: screens see the controller through lib/controller/facades")
+            core = core_offence(rel, path)
+            if core:
+                offences.append(f"{where}: {target}: {core}")
     return offences
 
 
@@ -93,12 +147,23 @@ def self_test(widgets):
         "lib/ui/j.cpp": "#include <QWidget>",
         "toolkit/k.cpp": "#include <QtWidgets/QLabel>",
         "lib/core/relative/l.cpp": '#include "../../ui/kit/k.h"',
+        "lib/core/service/m.cpp": '#include "lib/core/desk/d.h"',
+        "lib/core/service/n.h": '#include "lib/core/service/calls/c.h"',
+        "lib/core/records/o.h": '#include "../carlog/q.h"',
+        "lib/ui/shell/p.cpp": '#include "lib/controller/app_controller.h"',
+        "lib/ui/obd/q.cpp": "void f() { rt::spawn(load()); }",
     }
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
         "toolkit/qt/m.cpp": "#include <QWidget>",
         "macos/Runner/n.cpp": '#include <QApplication>\n#include "plugins/p.h"',
         "lib/controller/x.h": '#include "lib/core/base/a.h"',
+        "lib/core/desk/d.h": '#include "lib/core/service/calls/c.h"\n#include "lib/core/desk/e.h"',
+        "lib/core/service/calls/c.h": '#include "lib/core/service/s.h"\n#include "lib/core/records/r.h"',
+        "lib/core/carlog/q.h": '#include "lib/core/base/a.h"',
+        "lib/ui/app/r.cpp": '#include "lib/controller/app_controller.h"\nvoid g() { rt::spawn(start()); }',
+        "lib/ui/kit/loads.cpp": "void h() { rt::spawn(load()); }",
+        "lib/ui/obd/s.cpp": "// not rt::spawn(load()) but run(load())\nvoid i() { run(load()); }",
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**cases, **allowed}.items():

@@ -3,7 +3,7 @@
 // and themes, with the lookups the rest of the program uses, and the
 // manifest that names a catalog and its asset files.
 #include "lib/core/base/localized_text.h"
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "runtime/json.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "lib/core/catalog/catalog_sync.h"
 
-#include "lib/core/service/calls/vehicle_api.h"
+#include "lib/core/catalog/manifest_call.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
@@ -41,13 +41,6 @@ bool sameAssets(const std::vector<AssetRef>& before, const std::vector<AssetRef>
     for (const AssetRef& a : after)
         if (!old.contains(a.id + QLatin1Char(':') + a.sha256)) return false;
     return true;
-}
-
-// The anonymous, conditional manifest request.
-rt::Task<ManifestResponse> fetchManifest(ApiClient& api, std::optional<QString> etag) {
-    const VehicleApi calls(api);
-    auto request = calls.manifest(std::move(etag));
-    co_return co_await std::move(request);
 }
 
 const AssetRef* worldAsset(const CatalogManifest& manifest) {

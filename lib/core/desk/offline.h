@@ -10,7 +10,7 @@
 // writes are sent only in this user's session. Every operation takes the
 // workshop and user once at its start, builds every key from them, and drops
 // what it gets once they are no longer current.
-#include "lib/core/desk/desk_handoff.h"
+#include "lib/core/service/desk_handoff.h"
 #include "lib/core/desk/desk_records.h"
 #include "lib/core/desk/offline_routes.h"
 #include "lib/core/service/api_client.h"

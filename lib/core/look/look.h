@@ -6,7 +6,7 @@
 //
 // Colours are 32-bit ARGB whole numbers (0xAARRGGBB). Every colour made here
 // is opaque.
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 
 #include <QtGlobal>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // every change is stored at once with the list of changes not yet sent; a
 // sync sends them and then takes the service's list as the truth.
 #include "lib/core/looks/theme_recipe.h"
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 

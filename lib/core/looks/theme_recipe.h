@@ -4,7 +4,7 @@
 // palettes derived from them with fixed contrast targets; the way back from
 // a theme to a recipe; the stored and sent body; theme suggestions for a car;
 // the dominant colour of a photo.
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "runtime/json.h"
 
 #include <QByteArray>

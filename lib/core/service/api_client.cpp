@@ -1,6 +1,6 @@
 #include "lib/core/service/api_client.h"
 
-#include "lib/core/desk/desk_handoff.h"
+#include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
 
 #include <QHostAddress>

@@ -18,10 +18,10 @@ public:
     void initState() override { register_ = widget().args.registerMode; }
 
     // Counted once per screen, not per build.
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read(context()).usage(), QStringLiteral("owner.account")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.account")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
@@ -127,8 +127,8 @@ public:
             col.push_back(tk::Text(l.acctPrivacyNote(), {.style = text.bodySmall.merge({.color = look.muted()})}));
             col.push_back(tk::Align(
                 {.alignment = tk::Alignment::centerStart(),
-                 .child = tk::TextButton({.onPressed = [ref = ctx.ref()] {
-                                              if (ref) rt::spawn(openLink(*ref, privacyUri()));
+                 .child = tk::TextButton({.onPressed = [this, ref = ctx.ref()] {
+                                              if (ref) run(openLink(*ref, privacyUri()));
                                           },
                                           .child = tk::Text(l.privacyTitle()),
                                           .key = "account-privacy"})}));
@@ -159,11 +159,11 @@ private:
             busy_ = true;
             error_.reset();
         });
-        rt::spawn(send(context().ref(), token(), register_, id_->text(), password_->text(), name_->text()));
+        run(send(context().ref(), token(), register_, id_->text(), password_->text(), name_->text()));
     }
 
     rt::Task<void> send(tk::ContextRef ref, rt::LiveToken alive, bool reg, QString id, QString password, QString name) {
-        AppController& app = AppScope::read(*ref);
+        AppFacade& app = AppScope::read<AppFacade>(*ref);
         std::exception_ptr failure;
         try {
             if (reg) {
@@ -201,7 +201,7 @@ private:
         if (!line) std::rethrow_exception(failure);
     }
 
-    void forgot() { rt::spawn(openForgot(context().ref(), token(), id_->text().trimmed())); }
+    void forgot() { run(openForgot(context().ref(), token(), id_->text().trimmed())); }
 
     rt::Task<void> openForgot(tk::ContextRef ref, rt::LiveToken alive, QString email) {
         auto page = tk::Navigator::push<bool>(*ref, tk::pageRoute<bool>(ForgotScreen({.email = email})));

@@ -29,7 +29,7 @@ rt::Task<void> openForgot(tk::ContextRef ref, QString email) {
 class DeleteState : public tk::State<DeleteAccountScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AccountFacade& app = AppScope::of<AccountFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
@@ -71,9 +71,9 @@ public:
             list.push_back(tk::Align(
                 {.alignment = tk::Alignment::centerStart(),
                  .child = tk::TextButton({.onPressed = busy_ ? tk::VoidCallback()
-                                                             : [ref = ctx.ref(), email] {
+                                                             : [this, ref = ctx.ref(), email] {
                                                                    if (!ref) return;
-                                                                   rt::spawn(openForgot(ref, email));
+                                                                   run(openForgot(ref, email));
                                                                },
                                           .child = tk::Text(l.forgotLink()),
                                           .key = "delete-forgot"})}));
@@ -105,8 +105,8 @@ public:
              .key = "delete-go"}));
         list.push_back(tk::Align(
             {.alignment = tk::Alignment::centerStart(),
-             .child = tk::TextButton({.onPressed = [ref = ctx.ref()] {
-                                          if (ref) rt::spawn(openLink(*ref, privacyUri()));
+             .child = tk::TextButton({.onPressed = [this, ref = ctx.ref()] {
+                                          if (ref) run(openLink(*ref, privacyUri()));
                                       },
                                       .child = tk::Text(l.privacyTitle()),
                                       .key = "delete-privacy"})}));
@@ -163,9 +163,9 @@ private:
     }
 
     void copy() {
-        AppController* app = &AppScope::read(context());
+        AccountFacade* app = &AppScope::read<AccountFacade>(context());
         std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
-        rt::spawn(runAction(token(), [app, share]() -> rt::Task<void> {
+        run(runAction(token(), [app, share]() -> rt::Task<void> {
             auto t = app->exportAccount();
             const QString json = co_await std::move(t);
             auto s = share->shareFile(QStringLiteral("Mervane.json"), json.toUtf8(), QStringLiteral("application/json"));
@@ -173,14 +173,14 @@ private:
         }));
     }
 
-    void remove() { rt::spawn(confirmAndDelete(context().ref(), token())); }
+    void remove() { run(confirmAndDelete(context().ref(), token())); }
 
     rt::Task<void> confirmAndDelete(tk::ContextRef ref, rt::LiveToken alive) {
         const auto& l = L10nX::l(*ref);
         auto ask = confirmDialog(*ref, l.delButton(), l.delConfirm());
         const bool yes = co_await std::move(ask);
         if (!yes || !alive) co_return;
-        AppController* app = &AppScope::read(context());
+        AccountFacade* app = &AppScope::read<AccountFacade>(context());
         const auto& user = app->user();
         std::optional<QString> password;
         if (user.has_value() && !user->isGuest) password = password_->text();

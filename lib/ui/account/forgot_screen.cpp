@@ -156,11 +156,11 @@ private:
 
     void send() {
         if (!begin()) return;
-        rt::spawn(sendCode(context().ref(), token(), email_->text().trimmed()));
+        run(sendCode(context().ref(), token(), email_->text().trimmed()));
     }
 
     rt::Task<void> sendCode(tk::ContextRef ref, rt::LiveToken alive, QString id) {
-        AppController& app = AppScope::read(*ref);
+        AccountFacade& app = AppScope::read<AccountFacade>(*ref);
         std::exception_ptr failure;
         qint64 minutes = 0;
         try {
@@ -179,12 +179,12 @@ private:
 
     void save() {
         if (!begin()) return;
-        rt::spawn(saveCode(context().ref(), token(), email_->text().trimmed(), code_->text(), password_->text(), others_));
+        run(saveCode(context().ref(), token(), email_->text().trimmed(), code_->text(), password_->text(), others_));
     }
 
     rt::Task<void> saveCode(tk::ContextRef ref, rt::LiveToken alive, QString id, QString code, QString password,
                             bool others) {
-        AppController& app = AppScope::read(*ref);
+        AccountFacade& app = AppScope::read<AccountFacade>(*ref);
         // The message is shown by the messenger taken now, so it stays after the page closes.
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(*ref);
         const rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();

@@ -6,14 +6,14 @@
 namespace mer {
 
 namespace {
-bool signedInMember(const AppController& app) { return app.user().has_value() && !app.user()->isGuest; }
+bool signedInMember(const AppFacade& app) { return app.user().has_value() && !app.user()->isGuest; }
 }  // namespace
 
 rt::Task<bool> needAccount(tk::ContextRef context, NeedAccountOptions options) {
     if (!context) co_return false;
-    AppController* app = &AppScope::read(*context);
+    AppFacade* app = &AppScope::read<AppFacade>(*context);
     if (signedInMember(*app)) co_return true;
-    const std::weak_ptr<const void> appAlive = app->lifetime();
+    const std::weak_ptr<const void> appAlive = app->appLifetime();
     // Whatever the page answers, what counts is the sign-in it leaves behind.
     auto page = tk::Navigator::push<bool>(*context, tk::pageRoute<bool>(AccountScreen({.registerMode = options.registerMode})));
     co_await std::move(page);

@@ -1,31 +1,36 @@
 #pragma once
-// The scope every screen reads the application's state through. `of` makes
-// the reading widget rebuild on every notification of the controller; `read`
-// does not (for callbacks and one-off reads).
-#include "lib/controller/app_controller.h"
+// The scope every screen reaches the application through. A screen asks for
+// the areas it uses: `of<GarageFacade>(context)` makes the reading widget
+// rebuild on every notification of the controller; `read<GarageFacade>` does
+// not (for callbacks and one-off reads). AppFacade is every area in one.
+//
+// The controller itself (of(), read() without an area) is for the start-up and
+// the root widgets in lib/ui/app only; screens see the facades.
+#include "lib/controller/facades/app_facade.h"
 #include "toolkit/framework.h"
 #include "toolkit/notifier.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace mer {
+
+class AppController;
 
 // The controller seen as a toolkit listenable. A tree that outlives the
 // controller (a test's) may still remove its listeners safely.
 class ControllerListenable : public tk::Listenable {
 public:
-    explicit ControllerListenable(AppController& app) : app_(&app), alive_(app.lifetime()) {}
-    tk::ListenerId addListener(std::function<void()> fn) override {
-        return alive_.expired() ? 0 : app_->addListener(std::move(fn));
-    }
-    void removeListener(tk::ListenerId id) override {
-        if (!alive_.expired()) app_->removeListener(id);
-    }
+    explicit ControllerListenable(AppController& app);
+    tk::ListenerId addListener(std::function<void()> fn) override;
+    void removeListener(tk::ListenerId id) override;
     AppController& app() const { return *app_; }
+    AppFacade& facade() const { return *facade_; }
     bool alive() const { return !alive_.expired(); }
 
 private:
     AppController* app_;
+    AppFacade* facade_;
     std::weak_ptr<const void> alive_;
 };
 
@@ -40,12 +45,36 @@ public:
     // Convenience: wraps the controller (which must outlive the scope).
     AppScope(AppController& app, tk::WidgetPtr child);
 
-    // The controller; the calling widget rebuilds when it notifies.
+    // One area of the application (GarageFacade, DiagnosisFacade, ... or
+    // AppFacade); the calling widget rebuilds when the controller notifies.
+    template <typename Area>
+        requires std::is_base_of_v<Area, AppFacade>
+    static Area& of(tk::BuildContext& context) {
+        return listened(context).facade();
+    }
+    // One area, without listening.
+    template <typename Area>
+        requires std::is_base_of_v<Area, AppFacade>
+    static Area& read(tk::BuildContext& context) {
+        return reading(context).facade();
+    }
+    // One area, or null when no scope is above.
+    template <typename Area>
+        requires std::is_base_of_v<Area, AppFacade>
+    static Area* maybeRead(tk::BuildContext& context) {
+        const ControllerListenable* found = find(context);
+        return found ? static_cast<Area*>(&found->facade()) : nullptr;
+    }
+
+    // The controller (lib/ui/app only); of() listens, read() does not.
     static AppController& of(tk::BuildContext& context);
-    // The controller, without listening.
     static AppController& read(tk::BuildContext& context);
-    // Null when no scope is above.
     static AppController* maybeRead(tk::BuildContext& context);
+
+private:
+    static const ControllerListenable& listened(tk::BuildContext& context);
+    static const ControllerListenable& reading(tk::BuildContext& context);
+    static const ControllerListenable* find(tk::BuildContext& context);
 };
 
 }  // namespace mer

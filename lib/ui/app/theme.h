@@ -1,7 +1,7 @@
 #pragma once
 // The app's light and dark themes, made from the active theme's palettes and
 // style words, and the five languages of the app with their toolkit labels.
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/app.h"
 #include "toolkit/localizations.h"

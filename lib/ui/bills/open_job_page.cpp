@@ -2,6 +2,7 @@
 
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/navigator.h"
 
 namespace mer {
@@ -11,7 +12,7 @@ void openJobPage(tk::BuildContext& context, QString token, bool done, std::optio
         openRoute(context, QStringLiteral("BillScreen"), {.text = std::move(token)});
         return;
     }
-    if (url) rt::spawn(openLink(context, QUrl(*url)));
+    if (url) runWhileMounted(context.ref(), [&] { return openLink(context, QUrl(*url)); });
 }
 
 }  // namespace mer

@@ -1,4 +1,4 @@
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/carlog/log_tab.h"
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    void pickDate() { rt::spawn(choose(context().ref(), token())); }
+    void pickDate() { run(choose(context().ref(), token())); }
 
     // Any day from 1 January 1990 up to today; the time of day stays.
     rt::Task<void> choose(tk::ContextRef ref, rt::LiveToken alive) {
@@ -84,12 +84,12 @@ private:
         const QString title = title_->text().trimmed();
         const QString details = body_->text().trimmed();
         setState([&] { saving_ = true; });
-        rt::spawn(store(context().ref(), token(), title, details.isEmpty() ? std::nullopt : std::optional<QString>(details), chosen_));
+        run(store(context().ref(), token(), title, details.isEmpty() ? std::nullopt : std::optional<QString>(details), chosen_));
     }
 
     rt::Task<void> store(tk::ContextRef ref, rt::LiveToken alive, QString title, std::optional<QString> body, rt::Instant at) {
         if (!ref) co_return;
-        AppController& app = AppScope::read(*ref);
+        LogFacade& app = AppScope::read<LogFacade>(*ref);
         std::exception_ptr failure;
         try {
             auto add = app.addLogEntry(body, at, title);

@@ -1,4 +1,4 @@
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/l10n/app_localizations.h"
@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/screen_work.h"
 
 namespace mer {
 namespace {
@@ -21,7 +22,7 @@ rt::Task<void> deleteEntry(tk::ContextRef ref, QString id) {
     auto ask = confirmDialog(*ref, l.delete_(), l.logDeleteConfirm());
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !ref) co_return;
-    AppController& app = AppScope::read(*ref);
+    LogFacade& app = AppScope::read<LogFacade>(*ref);
     auto removal = app.deleteLogEntry(id);
     co_await std::move(removal);
     if (ref) tk::Navigator::pop(*ref);
@@ -30,7 +31,7 @@ rt::Task<void> deleteEntry(tk::ContextRef ref, QString id) {
 }  // namespace
 
 tk::WidgetPtr LogEntryScreen::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     const std::optional<LogEntry> entry = car ? app.log().byId(car->id, entryId) : std::nullopt;
@@ -71,7 +72,7 @@ tk::WidgetPtr LogEntryScreen::build(tk::BuildContext& ctx) const {
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.logEntryTitle()),
                                                .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE872)),
                                                                            .onPressed = [ref = ctx.ref(), id] {
-                                                                               if (ref) rt::spawn(deleteEntry(ref, id));
+                                                                               runWhileMounted(ref, [&] { return deleteEntry(ref, id); });
                                                                            },
                                                                            .tooltip = l.delete_(),
                                                                            .key = "log-delete"})}}),

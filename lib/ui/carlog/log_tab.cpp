@@ -1,6 +1,6 @@
 #include "lib/ui/carlog/log_tab.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -11,6 +11,7 @@
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/shell/garage.h"
+#include "lib/ui/kit/screen_work.h"
 
 namespace mer {
 namespace {
@@ -27,7 +28,7 @@ rt::Task<void> openEntry(tk::ContextRef ref, QString id) {
 }
 
 // Without a car: an account first, or a car.
-tk::WidgetPtr noCar(tk::BuildContext& ctx, AppController& app) {
+tk::WidgetPtr noCar(tk::BuildContext& ctx, AppFacade& app) {
     const auto& l = L10nX::l(ctx);
     const auto& user = app.user();
     const bool guest = !user || user->isGuest;
@@ -40,7 +41,7 @@ tk::WidgetPtr noCar(tk::BuildContext& ctx, AppController& app) {
                                                     {.style = tk::Theme::of(ctx).textTheme.bodyLarge, .textAlign = tk::TextAlign::center, .key = "log-guest"}),
                                            tk::SizedBox({.height = 16}),
                                            tk::FilledButton({.onPressed = [ref = ctx.ref()] {
-                                                                 if (ref) rt::spawn(openVehiclePicker(ref));
+                                                                 runWhileMounted(ref, [&] { return openVehiclePicker(ref); });
                                                              },
                                                              .child = tk::Text(guest ? l.guestCta() : l.addVehicle()),
                                                              .key = "log-add-car"})}})}));
@@ -66,7 +67,7 @@ tk::WidgetPtr entryCard(tk::BuildContext& ctx, const LogEntry& e) {
                                                                                         .crossAxisAlignment = tk::CrossAxisAlignment::center,
                                                                                         .children = std::move(facts)})}}))}}),
          .onTap = [ref = ctx.ref(), id = e.id] {
-             if (ref) rt::spawn(openEntry(ref, id));
+             runWhileMounted(ref, [&] { return openEntry(ref, id); });
          },
          .key = tk::Key(QStringLiteral("log-") + e.id)});
 }
@@ -74,7 +75,7 @@ tk::WidgetPtr entryCard(tk::BuildContext& ctx, const LogEntry& e) {
 }  // namespace
 
 tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return noCar(ctx, app);
     const auto& l = L10nX::l(ctx);
@@ -88,7 +89,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                                                tk::Expanded(tk::Text(l.toolRecords(), {.style = text.titleMedium})),
                                                                tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
                                 .onTap = [ref = ctx.ref()] {
-                                    if (ref) rt::spawn(openRecords(ref));
+                                    runWhileMounted(ref, [&] { return openRecords(ref); });
                                 },
                                 .key = "log-open-records"}));
     const qsizetype pending = app.log().pendingCount(car->id);
@@ -104,7 +105,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     // Room for the add button under the last card.
     list.push_back(tk::SizedBox({.height = 88}));
 
-    AppController* controller = &app;
+    AppFacade* controller = &app;
     return tk::Stack({.fit = tk::StackFit::expand,
                       .children = {tk::RefreshIndicator({.onRefresh = [controller] { return controller->syncAll(); },
                                                          .child = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 8),
@@ -113,7 +114,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                    tk::Positioned({.bottom = 16,
                                                    .end = 16,
                                                    .child = tk::FilledButton({.onPressed = [ref = ctx.ref()] {
-                                                                                  if (ref) rt::spawn(openLogEntryForm(ref));
+                                                                                  runWhileMounted(ref, [&] { return openLogEntryForm(ref); });
                                                                               },
                                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 20}),
                                                                               .child = tk::Text(l.logAdd()),

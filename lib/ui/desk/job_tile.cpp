@@ -1,7 +1,7 @@
 // The job tile of the workshop's job lists.
 #include "lib/ui/desk/job_tile.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/ui/app/app_scope.h"
@@ -25,7 +25,7 @@ QString jobStatus(const AppLocalizations& l, const QString& status) {
     return l.gwClosed();
 }
 
-QStringList jobCodes(AppController& app, const PlaceJob& row) {
+QStringList jobCodes(AppFacade& app, const PlaceJob& row) {
     static const QRegularExpression generic(QStringLiteral("^(?:[PBCU]0|P2|P3[4-9])"),
                                             QRegularExpression::CaseInsensitiveOption);
     const CatalogBundle& catalog = app.catalog().bundle();
@@ -50,7 +50,7 @@ tk::WidgetPtr JobCard::build(tk::BuildContext& context) const {
     const AppLocalizations& l = L10nX::l(context);
     const tk::ThemeData& theme = tk::Theme::of(context);
     const PlaceJob& row = args.row;
-    AppController& app = AppScope::of(context);
+    AppFacade& app = AppScope::of<AppFacade>(context);
 
     std::vector<tk::WidgetPtr> lines;
     // Title and status.

@@ -1,6 +1,6 @@
 #include "lib/ui/devices/devices_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/account_facade.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
@@ -36,7 +36,7 @@ class DevicesState : public tk::State<DevicesScreen> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            if (mounted()) rt::spawn(load());
+            if (mounted()) run(load());
         });
     }
 
@@ -45,7 +45,7 @@ public:
 
         std::vector<tk::WidgetPtr> list{
             tk::Text(l.devIntro(), {.key = QStringLiteral("dev-intro")}),
-            tk::FilledButton({.onPressed = [this] { rt::spawn(pair()); },
+            tk::FilledButton({.onPressed = [this] { run(pair()); },
                               .icon = tk::Icon(merIcon(kIconPair), {.size = 18}),
                               .child = tk::Text(l.pairTitle()),
                               .key = QStringLiteral("dev-pair")}),
@@ -96,7 +96,7 @@ private:
                                                                 .children = std::move(lines)}))};
         if (!d.current) {
             const QString id = d.id;
-            row.push_back(tk::TextButton({.onPressed = [this, id] { rt::spawn(unlink(id)); },
+            row.push_back(tk::TextButton({.onPressed = [this, id] { run(unlink(id)); },
                                           .child = tk::Text(l.devUnlink()),
                                           .key = QStringLiteral("dev-unlink-") + d.id}));
         }
@@ -105,7 +105,7 @@ private:
 
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        AccountFacade* app = &AppScope::read<AccountFacade>(context());
         try {
             auto call = app->linkedDevices();
             std::vector<LinkedDevice> devices = co_await std::move(call);
@@ -131,7 +131,7 @@ private:
         auto ask = confirmDialog(context(), l.devUnlink(), l.devUnlinkConfirm());
         const bool yes = co_await std::move(ask);
         if (!yes || !alive || !mounted()) co_return;
-        AppController* app = &AppScope::read(context());
+        AccountFacade* app = &AppScope::read<AccountFacade>(context());
         try {
             auto call = app->unlinkDevice(id);
             co_await std::move(call);

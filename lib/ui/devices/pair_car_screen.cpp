@@ -1,6 +1,6 @@
 #include "lib/ui/devices/pair_car_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/account_facade.h"
 #include "lib/core/links/app_links.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/service/api_errors.h"
@@ -42,7 +42,7 @@ public:
 };
 
 // The confirmation before a car screen is linked.
-rt::Task<bool> askToLink(tk::BuildContext& context, AppController::CarScreenCheck check) {
+rt::Task<bool> askToLink(tk::BuildContext& context, CarScreenCheck check) {
     const auto& l = L10nX::l(context);
     const QString who = platformLabel(l, check.platform);
     const std::optional<QString> setUp = check.setUpAt ? std::optional<QString>(l.pairSetUp(fmtDateTime(context, check.setUpAt))) : std::nullopt;
@@ -105,7 +105,7 @@ public:
                 list.push_back(tk::Text(*problem_, {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error}),
                                                     .key = QStringLiteral("pair-problem")}));
             const bool ready = !busy_ && cleanPairingCode(code_->text()).size() == 8;
-            list.push_back(tk::FilledButton({.onPressed = ready ? tk::VoidCallback([this] { rt::spawn(link()); }) : tk::VoidCallback(),
+            list.push_back(tk::FilledButton({.onPressed = ready ? tk::VoidCallback([this] { run(link()); }) : tk::VoidCallback(),
                                              .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
                                                            : tk::WidgetPtr(tk::Icon(merIcon(kIconLink), {.size = 18})),
                                              .child = tk::Text(l.pairAction()),
@@ -133,7 +133,7 @@ private:
     rt::Task<void> link() {
         if (busy_ || !mounted()) co_return;
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        AccountFacade* app = &AppScope::read<AccountFacade>(context());
         const QString code = cleanPairingCode(code_->text());
         setState([&] {
             busy_ = true;
@@ -142,7 +142,7 @@ private:
         std::optional<QString> problem;
         try {
             auto check = app->checkCarScreen(code);
-            const AppController::CarScreenCheck answer = co_await std::move(check);
+            const CarScreenCheck answer = co_await std::move(check);
             if (!alive || !mounted()) co_return;
             setState([&] { busy_ = false; });
             if (answer.alreadyLinked) {

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/buyer/vin_read.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/catalog/model_search.h"
@@ -56,7 +56,7 @@ tk::IconData anyCarChevron() {
 class AnyCarFaultsState : public tk::State<AnyCarFaultsScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const CatalogBundle& catalog = app.catalog().bundle();
         const auto& l = L10nX::l(ctx);
 
@@ -81,7 +81,7 @@ private:
         list.push_back(VinField({.onRead = [this, ref = ctx.ref()](const VinRead& read) {
             if (!ref || !mounted()) return;
             tk::BuildContext& c = *ref;
-            const CatalogBundle& cat = AppScope::read(c).catalog().bundle();
+            const CatalogBundle& cat = AppScope::read<DiagnosisFacade>(c).catalog().bundle();
             if (const CarModel* m = read.model(cat)) {
                 setState([&] {
                     model_ = m->id;
@@ -156,7 +156,7 @@ private:
         for (qint64 y : modelYears(catalog, model.id)) years.push_back({.value = y, .label = ltrIsolate(QString::number(y))});
 
         tk::VoidCallback show;
-        if (year_ && !busy_) show = [this] { rt::spawn(fetch()); };
+        if (year_ && !busy_) show = [this] { run(fetch()); };
         const QString diagramsLabel = year_ ? name + u' ' + ltrIsolate(QString::number(*year_)) : name;
 
         list.push_back(SectionCard(
@@ -221,7 +221,7 @@ private:
     rt::Task<void> fetch() {
         if (busy_ || !model_ || !mounted()) co_return;
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString modelId = *model_;
         const std::optional<qint64> year = year_;
         std::optional<qint64> km;

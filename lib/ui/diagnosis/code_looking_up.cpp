@@ -1,7 +1,8 @@
 // The "looking this code up" row.
 #include "lib/ui/diagnosis/code_looking_up.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/code_set.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -21,7 +22,7 @@ namespace {
 // after the controller is gone.
 class LookingUpListenable final : public tk::Listenable {
 public:
-    explicit LookingUpListenable(AppController& app) : set_(&app.codesLookingUp()), alive_(app.lifetime()) {}
+    explicit LookingUpListenable(AppFacade& app) : set_(&app.codesLookingUp()), alive_(set_->lifetime()) {}
     tk::ListenerId addListener(std::function<void()> fn) override {
         return alive_.expired() ? 0 : set_->addListener(std::move(fn));
     }
@@ -37,7 +38,7 @@ private:
 }  // namespace
 
 tk::WidgetPtr CodeLookingUp::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::read(context);
+    AppFacade& app = AppScope::read<AppFacade>(context);
     const QString key = codeLookupKey(args.code);
     NotifiedSet* codes = &app.codesLookingUp();
     return tk::ListenableBuilder(

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/code_tab.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
@@ -51,7 +51,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const MerLook look = MerLook::of(ctx);
@@ -137,13 +137,13 @@ private:
             result_.reset();
             savedId_.reset();
         });
-        AppController* app = &AppScope::read(context());
+        AppFacade* app = &AppScope::read<AppFacade>(context());
         const CodeTab::Args& a = widget().args;
-        rt::spawn(lookUp(app, token(), code, trimmedOrNone(ecu_->text()), kind_, a.otherCar,
+        run(lookUp(app, token(), code, trimmedOrNone(ecu_->text()), kind_, a.otherCar,
                          a.variant ? std::optional<QString>(a.variant->id) : std::nullopt));
     }
 
-    rt::Task<void> lookUp(AppController* app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
+    rt::Task<void> lookUp(AppFacade* app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
                           std::optional<QString> kind, bool otherCar, std::optional<QString> variantId) {
         std::optional<ExplainResult> answer;
         std::exception_ptr failure;
@@ -275,10 +275,10 @@ private:
 
     void saveToLog(ExplainResult r) {
         setState([&] { saving_ = true; });
-        rt::spawn(keep(&AppScope::read(context()), token(), std::move(r)));
+        run(keep(&AppScope::read<AppFacade>(context()), token(), std::move(r)));
     }
 
-    rt::Task<void> keep(AppController* app, rt::LiveToken alive, ExplainResult r) {
+    rt::Task<void> keep(AppFacade* app, rt::LiveToken alive, ExplainResult r) {
         std::optional<LogEntry> entry;
         std::exception_ptr failure;
         try {

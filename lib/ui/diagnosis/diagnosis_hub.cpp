@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/diagnosis_hub.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/assistant/ai_records.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/car_scans.h"
@@ -15,6 +16,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/screen_work.h"
 
 #include <functional>
 
@@ -23,7 +25,7 @@ namespace {
 
 // Pushes the page and forgets it; the hub follows the controller, not the page.
 void push(tk::ContextRef ref, const QString& page, const PageArgs& args = {}) {
-    if (ref) rt::spawn(pushRoute(ref, page, args));
+    runWhileMounted(ref, [&] { return pushRoute(ref, page, args); });
 }
 
 // The OBD screen opened for one of its modes.
@@ -137,7 +139,7 @@ tk::WidgetPtr scanPanel(tk::BuildContext& ctx) {
 }  // namespace
 
 tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/explanation_views.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
@@ -142,7 +142,7 @@ tk::WidgetPtr NoExplanationView::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const Directory& directory = app.directory().directory();
     const QStringList services = directory.servicesForCode(args.code);
     const std::vector<RankedCenter> ranked =

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/fault_extras.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/diag_guide.h"
@@ -61,7 +61,7 @@ tk::WidgetPtr extrasTile(tk::BuildContext& ctx, char32_t icon, tk::WidgetPtr chi
 
 // The English make and model of a car for the video search: of its catalog
 // variant, else as the owner typed them; none when unknown.
-std::pair<std::optional<QString>, std::optional<QString>> extrasSearchNames(AppController& app, const Vehicle& car) {
+std::pair<std::optional<QString>, std::optional<QString>> extrasSearchNames(AppFacade& app, const Vehicle& car) {
     const auto some = [](const QString& s) { return s.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(s.trimmed()); };
     if (const Variant* variant = app.currentVariant()) {
         const CatalogBundle& catalog = app.catalog().bundle();
@@ -81,7 +81,7 @@ public:
         const Explanation& ex = widget().args.explanation;
         const std::optional<QString> base = standardBaseCode(ex.code);
         if (!base) return tk::SizedBox::shrink();
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -128,8 +128,8 @@ public:
                 area.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE1C4), {.color = theme.colorScheme.primary}),  // play_circle
                                              .title = tk::Text(v.title),
                                              .trailing = tk::Icon(merIcon(0xE89E), {.size = 18}),  // open_in_new
-                                             .onTap = [ref = ctx.ref(), url] {
-                                                 if (ref) rt::spawn(openLink(*ref, url));
+                                             .onTap = [this, ref = ctx.ref(), url] {
+                                                 if (ref) run(openLink(*ref, url));
                                              },
                                              .contentPadding = tk::EdgeInsets::all(0),
                                              .key = QStringLiteral("video-") + v.url}));
@@ -138,8 +138,8 @@ public:
                 std::optional<QString> make, model;
                 if (car) std::tie(make, model) = extrasSearchNames(app, *car);
                 const QUrl search = videoSearchUri(*base, lang, make, model);
-                area.push_back(tk::OutlinedButton({.onPressed = [ref = ctx.ref(), search] {
-                                                       if (ref) rt::spawn(openLink(*ref, search));
+                area.push_back(tk::OutlinedButton({.onPressed = [this, ref = ctx.ref(), search] {
+                                                       if (ref) run(openLink(*ref, search));
                                                    },
                                                    .icon = tk::Icon(merIcon(0xE8B6)),  // search
                                                    .child = tk::Text(l.videoSearch()),
@@ -163,8 +163,8 @@ public:
                                          .key = "fixed-done"}));
             const Explanation explanation = ex;
             parts.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
-                                       .child = tk::TextButton({.onPressed = [ref = ctx.ref(), explanation] {
-                                                                    rt::spawn(showRepairReportSheet(ref, explanation));
+                                       .child = tk::TextButton({.onPressed = [this, ref = ctx.ref(), explanation] {
+                                                                    run(showRepairReportSheet(ref, explanation));
                                                                 },
                                                                 .icon = tk::Icon(merIcon(0xE869)),  // build
                                                                 .child = tk::Text(l.fixedAsk()),

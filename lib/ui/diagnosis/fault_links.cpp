@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/fault_links.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/shop_facade.h"
+#include "lib/core/workshop/shop_links.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/outlook_pages.h"
@@ -24,7 +25,7 @@ tk::WidgetPtr CarDiagramsButton::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr AskShopButton::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    ShopFacade& app = AppScope::of<ShopFacade>(context);
     if (!app.myShops() || app.myShops()->shops.empty()) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(context);
     return tk::OutlinedButton({.onPressed = [ref = context.ref()] {

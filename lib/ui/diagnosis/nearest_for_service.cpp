@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/nearest_for_service.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
@@ -18,7 +18,7 @@ namespace mer {
 
 tk::WidgetPtr NearestForService::build(tk::BuildContext& context) const {
     if (args.services.isEmpty()) return tk::SizedBox::shrink();
-    AppController& app = AppScope::of(context);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(context);
     const Directory& directory = app.directory().directory();
     if (directory.centers.empty()) return tk::SizedBox::shrink();
     const std::vector<RankedCenter> ranked =

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/outlook_cards.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/fault_card.h"
@@ -23,7 +23,7 @@ namespace mer {
 
 namespace {
 
-std::optional<FaultOutlook> keptCarOutlook(AppController& app) {
+std::optional<FaultOutlook> keptCarOutlook(AppFacade& app) {
     const auto car = app.currentVehicle();
     if (!car) return std::nullopt;
     return app.outlook().of(car->id);
@@ -60,7 +60,7 @@ qint64 sharePercent(double share) { return std::llround(share * 100); }
 double shareBar(double share) { return std::clamp(share, 0.04, 1.0); }
 
 tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    AppFacade& app = AppScope::of<AppFacade>(context);
     const std::optional<FaultOutlook> outlook = keptCarOutlook(app);
     if (!outlook) return tk::SizedBox::shrink();
     const std::vector<ExpectedFault> faults = homeCardFaults(*outlook);
@@ -85,7 +85,7 @@ tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr LikelyFaultsCard::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    AppFacade& app = AppScope::of<AppFacade>(context);
     const std::optional<FaultOutlook> outlook = keptCarOutlook(app);
     if (!outlook) return tk::SizedBox::shrink();
     QStringList codes;

@@ -1,4 +1,5 @@
 #include "lib/ui/diagnosis/outlook_pages.h"
+#include "lib/ui/kit/screen_work.h"
 
 #include "runtime/task.h"
 #include "toolkit/navigator.h"
@@ -14,7 +15,7 @@ rt::Task<void> pushOutlookPage(tk::ContextRef ref, tk::WidgetPtr page) {
 }  // namespace
 
 void openOutlookPage(tk::BuildContext& context, tk::WidgetPtr page) {
-    rt::spawn(pushOutlookPage(context.ref(), std::move(page)));
+    runWhileMounted(context.ref(), [&] { return pushOutlookPage(context.ref(), std::move(page)); });
 }
 
 }  // namespace mer

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/outlook_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
@@ -107,11 +107,11 @@ namespace {
 class OutlookScreenState : public tk::State<OutlookScreen> {
 public:
     void initState() override {
-        addPostFrameCallback([this] { rt::spawn(load(false)); });
+        addPostFrameCallback([this] { run(load(false)); });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         usageOpen(usage_, &app.usage(), QStringLiteral("owner.faults"));
         const auto& l = L10nX::l(ctx);
 
@@ -136,7 +136,7 @@ private:
     rt::Task<void> load(bool force) {
         if (busy_ || !mounted()) co_return;
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         setState([this] { busy_ = true; });
         enum class Outcome { ok, offline, refused, other } outcome = Outcome::other;
         std::exception_ptr unexpected;

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/plan_texts.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -62,7 +62,7 @@ QString placeOf(const WiringMapView* map, const WiringPart& part) {
 
 // ---------------------------------------------------------------- the plan
 
-std::vector<PlanStep> planFor(AppController& app, const QString& lang, const std::vector<ScanCodeEntry>& codes,
+std::vector<PlanStep> planFor(AppFacade& app, const QString& lang, const std::vector<ScanCodeEntry>& codes,
                               const ExplainLookup& explain, const std::vector<ScanInsight>& insights,
                               const WiringMapView* wiringMap, const std::optional<QString>& modelId,
                               const std::optional<FaultOutlook>& outlook, const std::optional<QString>& vehicleId,
@@ -273,7 +273,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         if (!known_) return tk::SizedBox::shrink();
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const ScanPlanCard::Args& a = widget().args;
         const QString lang = L10nX::lang(ctx);
         const AppLocalizations& l = L10nX::l(ctx);

@@ -25,7 +25,7 @@
 
 namespace mer {
 
-class AppController;
+class AppFacade;
 
 // One pending explanation per code text of a scan.
 using ExplainMap = std::map<QString, rt::SharedFuture<ExplainResult>>;
@@ -82,7 +82,7 @@ using ExplainLookup = std::function<const Explanation*(const QString& code)>;
 // The plan steps of one scan (at most three, first first). `vehicleId`
 // names a car of the garage (its service history and odometer feed the
 // history remarks); `modelId` and `outlook` rank the likely fault.
-std::vector<PlanStep> planFor(AppController& app, const QString& lang, const std::vector<ScanCodeEntry>& codes,
+std::vector<PlanStep> planFor(AppFacade& app, const QString& lang, const std::vector<ScanCodeEntry>& codes,
                               const ExplainLookup& explain, const std::vector<ScanInsight>& insights,
                               const WiringMapView* wiringMap, const std::optional<QString>& modelId,
                               const std::optional<FaultOutlook>& outlook, const std::optional<QString>& vehicleId,

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/repair_report_sheet.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/dialogs.h"
@@ -28,7 +28,7 @@ using RepairCentreChoice = std::optional<qint64>;  // none: somewhere else, or t
 class RepairReportState : public tk::State<RepairReportSheet> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -83,7 +83,7 @@ public:
                                       .key = "fixed-note"}));
 
         tk::VoidCallback save;
-        if (cause_ && idle) save = [this] { rt::spawn(store()); };
+        if (cause_ && idle) save = [this] { run(store()); };
         rows.push_back(tk::FilledButton({.onPressed = std::move(save), .child = tk::Text(l.fixedSave()), .key = "fixed-save"}));
 
         return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 20, .top = 4, .right = 20, .bottom = 20},
@@ -97,7 +97,7 @@ private:
     rt::Task<void> store() {
         if (saving_ || !cause_ || !mounted()) co_return;
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const Explanation ex = widget().args.explanation;
         const qint64 cause = *cause_;
         const RepairCentreChoice centre = centre_;

@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/tech_report.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/action_ports.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -8,10 +9,10 @@
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/records/passport.h"
 #include "lib/ui/diagnosis/plan_texts.h"
-#include "lib/ui/obd/obd_report.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/obd/obd_report.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -54,7 +55,7 @@ rt::Json section(const QString& title, rt::Json items) {
 }  // namespace tech_doc
 
 
-rt::Json techReport(AppController& app, const AppLocalizations& l, const QString& locale, const QString& complaint) {
+rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& locale, const QString& complaint) {
     rt::Json doc = rt::Json::object();
     doc["locale"] = tech_doc::u8(locale);
     doc["title"] = tech_doc::u8(l.techTitle());

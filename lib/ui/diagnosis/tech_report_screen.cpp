@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/tech_report_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -30,7 +30,7 @@ constexpr int kComplaintLimit = 400;
 class TechReportState : public tk::State<TechReportScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const auto appBar = tk::AppBar({.title = tk::Text(l.techTitle())});
@@ -90,7 +90,7 @@ private:
 
     rt::Json report() {
         tk::BuildContext& ctx = context();
-        return techReport(AppScope::read(ctx), L10nX::l(ctx), L10nX::lang(ctx), complaint_->text());
+        return techReport(AppScope::read<AppFacade>(ctx), L10nX::l(ctx), L10nX::lang(ctx), complaint_->text());
     }
 
     // Hands the message text to the share sheet.
@@ -98,7 +98,7 @@ private:
         if (!mounted()) return;
         const auto share = tk::PlatformScope::of(context()).share;
         if (!share) return;
-        rt::spawn([](std::shared_ptr<tk::ShareService> s, QString message) -> rt::Task<void> {
+        run([](std::shared_ptr<tk::ShareService> s, QString message) -> rt::Task<void> {
             auto sent = s->shareText(std::move(message));
             co_await std::move(sent);
         }(share, techText(report())));
@@ -108,10 +108,10 @@ private:
     void sharePdf() {
         if (busy_ || !mounted()) return;
         setState([this] { busy_ = true; });
-        rt::spawn(makePdf(this, token(), &AppScope::read(context()), report(), tk::PlatformScope::of(context()).share));
+        run(makePdf(this, token(), &AppScope::read<AppFacade>(context()), report(), tk::PlatformScope::of(context()).share));
     }
 
-    static rt::Task<void> makePdf(TechReportState* self, rt::LiveToken alive, AppController* app, rt::Json doc,
+    static rt::Task<void> makePdf(TechReportState* self, rt::LiveToken alive, AppFacade* app, rt::Json doc,
                                   std::shared_ptr<tk::ShareService> share) {
         bool failed = false;
         std::exception_ptr other;

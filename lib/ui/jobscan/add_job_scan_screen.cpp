@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/add_job_scan_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/jobscan/job_scan_screen.h"
@@ -68,7 +68,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppController& app = AppScope::of(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
 
         std::vector<tk::WidgetPtr> list;
         list.push_back(tk::Text(l.jsMoment(), {.style = text.titleSmall}));
@@ -169,7 +169,7 @@ private:
             setState([&] { way_ = way; });
             return;
         }
-        rt::spawn(pickAndRead(way));
+        run(pickAndRead(way));
     }
 
     void say(QString message) {
@@ -219,7 +219,7 @@ private:
             say(l.impFileTooLarge());
             co_return;
         }
-        AppController& app = AppScope::read(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         const bool ai = ai_ && app.aiAccess().available;
         const JobScansApi api(app.api(), app.authedRun());
         const qint64 job = widget().args.job;
@@ -236,10 +236,10 @@ private:
             say(L10nX::l(context()).jsEmpty());
             return;
         }
-        AppController& app = AppScope::read(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         const JobScansApi api(app.api(), app.authedRun());
         const qint64 job = widget().args.job;
-        rt::spawn(run_([api, job, text, moment = moment_]() { return api.readScanText(job, text, moment); }));
+        run(run_([api, job, text, moment = moment_]() { return api.readScanText(job, text, moment); }));
     }
 
     void typed() {
@@ -254,12 +254,12 @@ private:
             say(l.jsEmpty());
             return;
         }
-        AppController& app = AppScope::read(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         const JobScansApi api(app.api(), app.authedRun());
         const qint64 job = widget().args.job;
         const QString tool = tool_->text().trimmed();
         const std::optional<QString> toolName = tool.isEmpty() ? std::nullopt : std::optional<QString>(tool);
-        rt::spawn(runTyped(api, job, noCodes_ ? QStringList() : codes.codes, moment_, noCodes_, toolName));
+        run(runTyped(api, job, noCodes_ ? QStringList() : codes.codes, moment_, noCodes_, toolName));
     }
 
     // Keeps typed codes at once: no review follows.

@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/center_scan_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -41,7 +41,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppController& app = AppScope::of(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
 
         std::vector<tk::WidgetPtr> list;
         if (!app.carScans().center()) list.push_back(SectionCard({.child = tk::Text(l.centerNotYet()), .key = QStringLiteral("center-not-yet")}));
@@ -111,10 +111,10 @@ private:
 
     void claim() {
         if (busy_ || !mounted()) return;
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString code = cleanPairingCode(code_->text());
         const rt::LiveToken alive = token();
-        rt::spawn(guarded([this, app, code, alive]() -> rt::Task<void> {
+        run(guarded([this, app, code, alive]() -> rt::Task<void> {
             auto call = app->authed<ScanVisit>([app, code]() { return app->carScans().claim(code); });
             ScanVisit visit = co_await std::move(call);
             if (!alive) co_return;
@@ -134,7 +134,7 @@ private:
 
     void scan() {
         if (busy_ || !mounted()) return;
-        rt::spawn(runScan());
+        run(runScan());
     }
 
     rt::Task<void> runScan() {
@@ -142,7 +142,7 @@ private:
         auto inspect = tk::Navigator::push<obd::ObdScan>(context(), tk::pageRoute<obd::ObdScan>(ObdScreen({.mode = ObdMode::inspect})));
         std::optional<obd::ObdScan> result = co_await std::move(inspect);
         if (!result || !alive || !mounted() || !visit_) co_return;
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const rt::Json body = scanBody(*result, context().clock().now(), QUuid::createUuid().toString(QUuid::WithoutBraces));
         const QString id = visit_->id;
         auto send = guarded([this, app, id, body, alive]() -> rt::Task<void> {

@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/job_scan_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_basics.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -12,6 +12,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/viewers.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/controls/tiles.h"
@@ -187,7 +188,7 @@ private:
                                                                        [this, job, scan] {
                                                                            if (!mounted()) return;
                                                                            auto page = tk::Navigator::push(context(), tk::pageRoute(JobScanOriginalScreen({.job = job, .scan = scan})));
-                                                                           rt::spawn(awaitPage(std::move(page)));
+                                                                           run(awaitPage(std::move(page)));
                                                                        },
                                                                    .icon = tk::Icon(merIcon(kIconOriginal), {.size = 18}),
                                                                    .child = tk::Text(l.jsOriginal()),
@@ -305,8 +306,8 @@ private:
             busy_ = true;
             error_.reset();
         });
-        AppController& app = AppScope::read(context());
-        rt::spawn(runSave(JobScansApi(app.api(), app.authedRun()), widget().args.job, s_.id, typed.codes, keep_, moment_, shown_));
+        AppBasics& app = AppScope::read<AppBasics>(context());
+        run(runSave(JobScansApi(app.api(), app.authedRun()), widget().args.job, s_.id, typed.codes, keep_, moment_, shown_));
     }
 
     rt::Task<void> runSave(JobScansApi api, qint64 job, qint64 scan, QStringList extra, QStringList keep, QString moment, bool shown) {
@@ -334,9 +335,9 @@ private:
 
     void drop() {
         if (busy_ || !mounted()) return;
-        AppController& app = AppScope::read(context());
+        AppBasics& app = AppScope::read<AppBasics>(context());
         auto ask = confirmDialog(context(), L10nX::l(context()).jsDrop(), L10nX::l(context()).jsDropSure());
-        rt::spawn(runDrop(std::move(ask), JobScansApi(app.api(), app.authedRun()), widget().args.job, s_.id));
+        run(runDrop(std::move(ask), JobScansApi(app.api(), app.authedRun()), widget().args.job, s_.id));
     }
 
     rt::Task<void> runDrop(rt::Task<bool> ask, JobScansApi api, qint64 job, qint64 scan) {
@@ -372,7 +373,7 @@ public:
     void initState() override {
         addPostFrameCallback([this] {
             if (!mounted()) return;
-            AppController& app = AppScope::read(context());
+            AppBasics& app = AppScope::read<AppBasics>(context());
             const JobScansApi api(app.api(), app.authedRun());
             run<QByteArray>(api.scanFile(widget().args.job, widget().args.scan),
                             [this](QByteArray bytes) { setState([&] { bytes_ = std::move(bytes); }); },
@@ -419,7 +420,7 @@ QStringList initialKeep(const JobScan& scan) {
 
 void openJobCodePage(tk::BuildContext& context, const QString& code) {
     auto page = tk::Navigator::push(context, tk::pageRoute(CodePage({.code = code})));
-    rt::spawn(jobscan_review::awaitPage(std::move(page)));
+    runWhileMounted(context.ref(), [&] { return jobscan_review::awaitPage(std::move(page)); });
 }
 
 std::unique_ptr<tk::StateBase> JobScanScreen::createState() const { return std::make_unique<jobscan_review::JobScanState>(); }

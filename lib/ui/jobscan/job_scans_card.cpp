@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/job_scans_card.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_basics.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/service/api_errors.h"
@@ -56,7 +56,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppController& app = AppScope::read(ctx);
+        AppBasics& app = AppScope::read<AppBasics>(ctx);
         std::optional<QString> title = args.title;
         std::optional<QString> urgency = args.urgency;
         if (!title) {
@@ -102,7 +102,7 @@ class JobScansCardState : public tk::State<JobScansCard> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            if (mounted()) rt::spawn(load());
+            if (mounted()) run(load());
         });
     }
 
@@ -115,7 +115,7 @@ public:
         if (error_) {
             rows.push_back(tk::Text(shopErrorText(l, error_), {.key = QStringLiteral("js-problem")}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
-                                      .child = tk::TextButton({.onPressed = [this] { rt::spawn(load()); },
+                                      .child = tk::TextButton({.onPressed = [this] { run(load()); },
                                                                .child = tk::Text(l.retry()),
                                                                .key = QStringLiteral("js-retry")})}));
         } else if (!answer_) {
@@ -133,7 +133,7 @@ public:
                 const qint64 job = widget().args.job;
                 rows.push_back(tk::FilledButton::tonal({.onPressed = [this, job, moment] {
                                                             if (!mounted()) return;
-                                                            rt::spawn(open(tk::pageRoute<bool>(AddJobScanScreen({.job = job, .moment = moment}))));
+                                                            run(open(tk::pageRoute<bool>(AddJobScanScreen({.job = job, .moment = moment}))));
                                                         },
                                                         .icon = tk::Icon(merIcon(kIconAdd), {.size = 18}),
                                                         .child = tk::Text(l.jsAdd()),
@@ -172,7 +172,7 @@ private:
                              .trailing = tk::Icon(tk::IconData{kIconChevron, kMerIconsRegular, true}),
                              .onTap = [this, job, scan, open] {
                                  if (!mounted()) return;
-                                 rt::spawn(this->open(tk::pageRoute<bool>(JobScanScreen({.job = job, .scan = scan, .open = open}))));
+                                 run(this->open(tk::pageRoute<bool>(JobScanScreen({.job = job, .scan = scan, .open = open}))));
                              },
                              .key = QStringLiteral("js-scan-") + QString::number(scan.id)});
     }
@@ -189,7 +189,7 @@ private:
 
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
-        AppController& app = AppScope::read(context());
+        AppBasics& app = AppScope::read<AppBasics>(context());
         const JobScansApi api(app.api(), app.authedRun());
         try {
             auto call = api.jobScans(widget().args.job);

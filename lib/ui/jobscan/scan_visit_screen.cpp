@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/scan_visit_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -35,7 +35,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppController& app = AppScope::of(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
 
         std::vector<tk::WidgetPtr> list;
         if (!visit_ || ended(*visit_)) {
@@ -90,7 +90,7 @@ private:
 
     void open() {
         if (busy_ || !mounted()) return;
-        rt::spawn(runOpen());
+        run(runOpen());
     }
 
     rt::Task<void> runOpen() {
@@ -98,7 +98,7 @@ private:
         auto ask = needAccount(context().ref());
         const bool account = co_await std::move(ask);
         if (!account || !alive || !mounted()) co_return;
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const QString vehicleId = car->id;
@@ -126,20 +126,20 @@ private:
 
     void startPolling() {
         if (timer_) return;
-        timer_.emplace(context().clock(), kPollEvery, [this] { rt::spawn(look()); }, true);
+        timer_.emplace(context().clock(), kPollEvery, [this] { run(look()); }, true);
     }
 
     rt::Task<void> look() {
         if (!visit_ || !mounted() || ended(*visit_)) co_return;
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString id = visit_->id;
         try {
             auto call = app->authed<ScanVisit>([app, id]() { return app->carScans().visit(id); });
             ScanVisit fetched = co_await std::move(call);
             // A visit ended or replaced meanwhile stays as it is now.
             if (!alive || !mounted() || !visit_ || visit_->id != id) co_return;
-            if (fetched.scans.size() != visit_->scans.size()) rt::spawn(app->syncAll());
+            if (fetched.scans.size() != visit_->scans.size()) run(app->syncAll());
             setState([&] { visit_ = std::move(fetched); });
         } catch (const ApiException&) {
         } catch (const NetworkException&) {
@@ -148,10 +148,10 @@ private:
 
     void end() {
         if (busy_ || !visit_ || !mounted()) return;
-        AppController* app = &AppScope::read(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString id = visit_->id;
         const rt::LiveToken alive = token();
-        rt::spawn(guarded([this, app, id, alive]() -> rt::Task<void> {
+        run(guarded([this, app, id, alive]() -> rt::Task<void> {
             auto call = app->authed<void>([app, id]() { return app->carScans().closeVisit(id); });
             co_await std::move(call);
             if (!alive) co_return;

@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/visit_scan_card.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
@@ -28,14 +28,14 @@ public:
     void initState() override {
         // One request per code entry, in the scan's order; a repeated code
         // replaces the earlier request.
-        AppController& app = AppScope::read(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         const CarScanInfo& scan = widget().args.scan;
         auto explained = std::make_shared<ExplainMap>();
         for (const auto& [code, status] : scan.codes) {
             (void)status;
             (*explained)[code] = rt::SharedFuture<ExplainResult>::start(app.explain(code, std::nullopt, std::nullopt, scan.simulated));
         }
-        for (const auto& [code, pending] : *explained) rt::spawn(follow(code, pending));
+        for (const auto& [code, pending] : *explained) run(follow(code, pending));
         explained_ = std::move(explained);
     }
 

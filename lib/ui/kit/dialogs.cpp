@@ -3,6 +3,7 @@
 #include "lib/core/workshop/lenient.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/style.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/navigator.h"
 #include "toolkit/platform/services.h"
 #include "toolkit/scaffold.h"
@@ -119,7 +120,7 @@ tk::WidgetPtr CallRow::build(tk::BuildContext& context) const {
     const QUrl chat = waUri(*clean, args.text);
     auto open = [ref](QUrl u) {
         return [ref, u] {
-            if (ref) rt::spawn(openLink(*ref, u));
+            runWhileMounted(ref, [&] { return openLink(*ref, u); });
         };
     };
     return tk::Wrap({.spacing = 8,

@@ -1,8 +1,9 @@
 #include "lib/ui/kit/form_bits.h"
 
-#include "lib/controller/app_controller.h"
-#include "lib/core/storage/blob_store.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/service/api_errors.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/assistant/smart_error_text.h"
 #include "lib/ui/kit/controls.h"
@@ -60,7 +61,7 @@ class PhotoStripState : public tk::State<PhotoStrip> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            AppController* app = AppScope::maybeRead(context());
+            AppFacade* app = AppScope::maybeRead<AppFacade>(context());
             if (!app) return;
             writer_ = std::make_shared<SlotWriter>(SlotWriter{.blobs = &app->blobs(), .key = widget().args.storeKey, .max = widget().args.max});
             run<std::vector<QByteArray>>(keptPhotos(&app->blobs(), widget().args.storeKey, widget().args.max),
@@ -157,7 +158,7 @@ QString trimmedText(const tk::TextEditingController& c) { return c.text().trimme
 class MeterPhotoState : public tk::State<MeterPhotoButton> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         if (!app.aiAccess().available) return tk::SizedBox::shrink();
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -174,10 +175,10 @@ public:
     }
 
 private:
-    void read() { rt::spawn(reading(token(), context().ref())); }
+    void read() { run(reading(token(), context().ref())); }
 
     rt::Task<void> reading(rt::LiveToken alive, tk::ContextRef ref) {
-        AppController* app = &AppScope::read(*ref);
+        AppFacade* app = &AppScope::read<AppFacade>(*ref);
         if (app->kv().getString(kMeterConsentKey).value_or(QString()) != u"1") {
             const auto& l = L10nX::l(*ref);
             const std::optional<QString> provider = app->aiAccess().provider;
@@ -252,7 +253,7 @@ rt::Task<std::vector<QByteArray>> keptPhotos(BlobStore* blobs, QString key, int 
 }
 
 rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max) {
-    return keptPhotos(&AppScope::read(context).blobs(), std::move(key), max);
+    return keptPhotos(&AppScope::read<AppFacade>(context).blobs(), std::move(key), max);
 }
 
 std::optional<qint64> intOf(const QString& text) {

@@ -1,6 +1,6 @@
 #include "lib/ui/kit/owner_cards.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/controller/feature_wiring.h"
@@ -12,6 +12,7 @@
 #include "toolkit/navigator.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/implicit.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
@@ -135,7 +136,7 @@ QString priceHintText(const AppLocalizations& l, PriceVerdict verdict, const QSt
 }
 
 tk::WidgetPtr PriceHint::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    LogFacade& app = AppScope::of<LogFacade>(context);
     const auto vehicle = app.currentVehicle();
     if (!vehicle) return tk::SizedBox::shrink();
     const std::optional<PriceFigure> figure = app.figures().prices(vehicle->id).of(args.category, args.currency);
@@ -160,7 +161,7 @@ tk::Color reminderStateColour(const QString& state) {
 }
 
 tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
-    AppController& app = AppScope::of(context);
+    LogFacade& app = AppScope::of<LogFacade>(context);
     const auto& l = L10nX::l(context);
     const auto& text = tk::Theme::of(context).textTheme;
     const auto vehicle = app.currentVehicle();
@@ -188,7 +189,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                 .children = {tk::Icon(merIcon(kCardIconOdometer), {.size = 18}),
                                              tk::Expanded(tk::Text(l.remOdometerStale(), {.style = text.bodySmall})),
                                              tk::TextButton({.onPressed = [ref] {
-                                                                 if (ref) rt::spawn(askAndForget(ref));
+                                                                 runWhileMounted(ref, [&] { return askAndForget(ref); });
                                                              },
                                                              .child = tk::Text(l.remUpdateOdometer()),
                                                              .key = "reminder-update-odometer"})}}));
@@ -199,8 +200,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                              .spacing = 6,
                                              .children = rows}),
                         .onTap = [ref] {
-                            if (!ref) return;
-                            rt::spawn(pushRoute(ref, QStringLiteral("RemindersScreen")));
+                            runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("RemindersScreen")); });
                         },
                         .padding = tk::EdgeInsets::all(16),
                         .key = "card-reminder"});

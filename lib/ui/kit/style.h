@@ -3,7 +3,7 @@
 // extension MerStyle, the background pattern painter and the control that
 // draws it behind a child, the page-transition wrapper that puts every page
 // on the themed ground, and the system bar style of a brightness.
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "toolkit/animation/implicit.h"
 #include "toolkit/paint/custom_paint.h"
 #include "toolkit/paint/shapes.h"

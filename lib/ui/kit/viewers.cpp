@@ -1,12 +1,13 @@
 #include "lib/ui/kit/viewers.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_basics.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures/pictures.h"
 #include "toolkit/platform/services.h"
@@ -33,7 +34,7 @@ class ViewerState : public tk::State<AttachmentViewerScreen> {
 public:
     void initState() override {
         const auto& a = widget().args;
-        AppController& app = AppScope::read(context());
+        AppBasics& app = AppScope::read<AppBasics>(context());
         run<QByteArray>(fetchAttachment(&app.api(), a.link, a.vehicleId, a.attachmentId),
                         [this](QByteArray bytes) { setState([&] { bytes_ = std::move(bytes); }); },
                         [this](std::exception_ptr e) { setState([&] { error_ = std::move(e); }); });
@@ -102,11 +103,11 @@ tk::WidgetPtr PdfViewScreen::build(tk::BuildContext& context) const {
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(l.ppPdfTitle()),
                                .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kViewerIconShare)),
-                                                           .onPressed = [share, bytes, file] {
-                                                               if (share) rt::spawn([](std::shared_ptr<tk::ShareService> s, QString name, QByteArray b) -> rt::Task<void> {
+                                                           .onPressed = [ref = context.ref(), share, bytes, file] {
+                                                               if (share) runWhileMounted(ref, [&] { return [](std::shared_ptr<tk::ShareService> s, QString name, QByteArray b) -> rt::Task<void> {
                                                                    auto sent = s->shareFile(std::move(name), std::move(b), QStringLiteral("application/pdf"));
                                                                    co_await std::move(sent);
-                                                               }(share, file, bytes));
+                                                               }(share, file, bytes); });
                                                            },
                                                            .tooltip = l.ppShare(),
                                                            .key = QStringLiteral("pdf-share")})}}),

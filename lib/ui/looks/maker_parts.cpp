@@ -1,6 +1,6 @@
 #include "lib/ui/looks/maker_parts.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/look/look.h"
 #include "lib/core/records/garage.h"
 #include "lib/ui/app/theme.h"
@@ -142,7 +142,7 @@ std::optional<quint32> photoColor(const QByteArray& bytes) {
     return dominantColor(rgba);
 }
 
-rt::Task<std::optional<quint32>> carPhotoColor(AppController& app) {
+rt::Task<std::optional<quint32>> carPhotoColor(AppFacade& app) {
     const auto vehicle = app.currentVehicle();
     if (!vehicle || !vehicle->photoSha) co_return std::nullopt;
     auto load = app.vehiclePhoto(*vehicle);

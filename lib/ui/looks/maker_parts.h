@@ -4,7 +4,7 @@
 // a car photo.
 #include "lib/ui/kit/car_art.h"  // carBody
 #include "lib/core/looks/theme_recipe.h"
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "toolkit/tk.h"
 
 #include <QByteArray>
@@ -15,7 +15,7 @@
 
 namespace mer {
 
-class AppController;
+class AppFacade;
 class MerLook;
 
 // Items of one width in rows that wrap at the width the area has, `spacing`
@@ -38,7 +38,7 @@ quint32 withBrightness(quint32 colour, double v);
 std::optional<quint32> photoColor(const QByteArray& bytes);
 // The colour of the current car's photo; none without a car, a photo, or
 // when the photo cannot be had or read.
-rt::Task<std::optional<quint32>> carPhotoColor(AppController& app);
+rt::Task<std::optional<quint32>> carPhotoColor(AppFacade& app);
 
 // Three bars (hue, strength, brightness) over gradient strips; each change
 // hands on the new opaque colour.

@@ -1,6 +1,6 @@
 #include "lib/ui/looks/theme_maker.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/look/look.h"
@@ -69,7 +69,7 @@ QString motionLabel(const AppLocalizations& l, const QString& w) {
 }
 
 // The body style of the current car's catalog model; none without one.
-std::optional<QString> currentBodyStyle(AppController& app) {
+std::optional<QString> currentBodyStyle(AppFacade& app) {
     const Variant* variant = app.currentVariant();
     if (!variant) return std::nullopt;
     const CarModel* model = app.catalog().bundle().model(variant->modelId);
@@ -109,7 +109,7 @@ public:
         r_ = widget().args.recipe ? *widget().args.recipe : defaultRecipe();
         name_ = std::make_shared<tk::TextEditingController>(r_.name);
         addPostFrameCallback([this] {
-            AppController* app = AppScope::maybeRead(context());
+            AppFacade* app = AppScope::maybeRead<AppFacade>(context());
             if (!app) return;
             run<std::optional<quint32>>(carPhotoColor(*app), [this](std::optional<quint32> colour) {
                 if (colour) setState([&] { photoColor_ = colour; });
@@ -118,7 +118,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
@@ -272,7 +272,7 @@ public:
         QString name = name_->text().trimmed();
         if (name.isEmpty()) name = l.themeMakerDefaultName();
         const QString saved = l.themeMakerSaved();
-        auto task = AppScope::read(context()).saveOwnTheme(r_.copyWith({.name = name}), widget().args.editId);
+        auto task = AppScope::read<AppFacade>(context()).saveOwnTheme(r_.copyWith({.name = name}), widget().args.editId);
         run<QString>(std::move(task), [this, saved](QString) {
             showSnack(context(), saved);
             tk::Navigator::pop(context());
@@ -282,7 +282,7 @@ public:
     void remove() {
         if (busy_ || !widget().args.editId) return;
         setState([&] { busy_ = true; });
-        auto task = AppScope::read(context()).deleteOwnTheme(*widget().args.editId);
+        auto task = AppScope::read<AppFacade>(context()).deleteOwnTheme(*widget().args.editId);
         run(std::move(task), [this] { tk::Navigator::pop(context()); });
     }
 

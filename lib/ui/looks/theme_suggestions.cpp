@@ -1,6 +1,6 @@
 #include "lib/ui/looks/theme_suggestions.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/storage/kv_store.h"
@@ -24,7 +24,7 @@ QString carKey(const std::optional<Vehicle>& v) {
 class SuggestionsState : public tk::State<ThemeSuggestions> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const QString key = carKey(app.currentVehicle());
         if (!key_ || *key_ != key) {
             key_ = key;
@@ -46,7 +46,7 @@ private:
 class CardState : public tk::State<ThemeSuggestionCard> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto vehicle = app.currentVehicle();
         if (!vehicle || app.themeId()) return tk::SizedBox::shrink();
         const QString dismissKey = QString::fromLatin1(ThemeSuggestionCard::kDismissedPrefix) + vehicle->id;
@@ -93,7 +93,7 @@ private:
     }
 
     // Stored first, so the card is gone however the save ends.
-    static rt::Task<void> useIt(AppController* app, ThemeRecipe recipe, QString dismissKey) {
+    static rt::Task<void> useIt(AppFacade* app, ThemeRecipe recipe, QString dismissKey) {
         auto mark = app->kv().setString(dismissKey, QStringLiteral("1"));
         co_await std::move(mark);
         auto save = app->saveOwnTheme(std::move(recipe));
@@ -101,7 +101,7 @@ private:
     }
 
     void use(const ThemeRecipe& recipe, const QString& dismissKey) {
-        run(useIt(&AppScope::read(context()), recipe, dismissKey), [this] { setState([] {}); });
+        run(useIt(&AppScope::read<AppFacade>(context()), recipe, dismissKey), [this] { setState([] {}); });
     }
 
     void change(const ThemeRecipe& recipe) {
@@ -109,7 +109,7 @@ private:
     }
 
     void dismiss(const QString& dismissKey) {
-        run(AppScope::read(context()).kv().setString(dismissKey, QStringLiteral("1")), [this] { setState([] {}); });
+        run(AppScope::read<AppFacade>(context()).kv().setString(dismissKey, QStringLiteral("1")), [this] { setState([] {}); });
     }
 };
 
@@ -126,7 +126,7 @@ QString suggestionName(tk::BuildContext& context, const ThemeSuggestion& suggest
     if (id == u"power_hybrid") return l.themeSugHybrid();
     if (id == u"power_ice") return l.themeSugIce();
     if (id == u"model") {
-        AppController& app = AppScope::read(context);
+        AppFacade& app = AppScope::read<AppFacade>(context);
         if (const auto vehicle = app.currentVehicle()) return vehicleModelLine(context, app.catalog().bundle(), *vehicle);
     }
     return l.themeSugSedan();

@@ -1,6 +1,6 @@
 #include "lib/ui/obd/battery_test_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
@@ -63,7 +63,7 @@ class BatteryState : public tk::State<BatteryTestScreen> {
 public:
     void dispose() override {
         run_->stopped = true;
-        if (run_->link) rt::spawn(closeLink(run_->link));
+        if (run_->link) run(closeLink(run_->link));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -190,7 +190,7 @@ private:
             kept_ = false;
         });
         run_ = std::make_shared<TestRun>();
-        rt::spawn(test(run_, token(), this, &context().clock(), widget().args.startWindow));
+        run(test(run_, token(), this, &context().clock(), widget().args.startWindow));
     }
 
     // `_average`: the mean of `count` readings that answered, none when none did.
@@ -315,7 +315,7 @@ private:
         if (!shown()) co_return;
 
         // Done; kept with the car's history only when it is real data of the owner's own car.
-        AppController* app = AppScope::maybeRead(self->context());
+        AppFacade* app = AppScope::maybeRead<AppFacade>(self->context());
         bool kept = false;
         if (charging && !simulated && app && !app->atShop()) {
             auto keeping = app->keepBatteryTest(dip, *charging, *resting);

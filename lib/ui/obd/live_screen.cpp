@@ -1,6 +1,6 @@
 #include "lib/ui/obd/live_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/obd/basic/obd_live.h"
 #include "lib/core/obd/link/obd_exception.h"
@@ -98,16 +98,16 @@ tk::WidgetPtr reading(tk::BuildContext& ctx, const Tile& tile) {
 
 class LiveState : public tk::State<LiveScreen> {
 public:
-    void initState() override { rt::spawn(run(run_, token(), this, &context().clock())); }
+    void initState() override { tk::StateBase::run(run(run_, token(), this, &context().clock())); }
 
     void dispose() override {
         run_->stopped = true;
-        if (run_->link) rt::spawn(closeLink(run_->link));
+        if (run_->link) tk::StateBase::run(closeLink(run_->link));
     }
 
     // Counted once per screen, not per build.
     void didChangeDependencies() override {
-        if (AppController* app = AppScope::maybeRead(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
+        if (AppFacade* app = AppScope::maybeRead<AppFacade>(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

@@ -1,7 +1,7 @@
 #include "lib/ui/obd/obd_code_card.h"
 
 #include "lib/ui/diagnosis/explanation_views.h"
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
@@ -159,7 +159,7 @@ private:
         }
         column.push_back(actions);
 
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         if (a.canSave && app.currentVehicle() && r.result != u"ambiguous") {
             column.push_back(tk::Align(
                 {.alignment = tk::Alignment::centerEnd(),
@@ -172,14 +172,14 @@ private:
 
     void save() {
         if (!result_) return;
-        AppController& app = AppScope::read(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         setState([&] { saving_ = true; });
         rt::Task<void> write = saveToLog(&app, *result_, token());
         // A failed write is not caught here: it passes on once the button is back.
         run(std::move(write));
     }
 
-    rt::Task<void> saveToLog(AppController* app, ExplainResult result, rt::LiveToken alive) {
+    rt::Task<void> saveToLog(AppFacade* app, ExplainResult result, rt::LiveToken alive) {
         std::exception_ptr failure;
         try {
             auto write = app->saveExplanationToLog(std::move(result));

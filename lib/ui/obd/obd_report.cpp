@@ -1,6 +1,6 @@
 #include "lib/ui/obd/obd_report.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -156,7 +156,7 @@ QString obdReportText(const AppLocalizations& l, const QString& lang, const ObdR
 
 ObdReportInput obdReportInput(tk::BuildContext& context, ObdMode mode, std::shared_ptr<const obd::ObdScan> scan,
                               std::shared_ptr<const ExplainMap> explanations, std::vector<ScanInsight> insights) {
-    AppController& app = AppScope::read(context);
+    AppFacade& app = AppScope::read<AppFacade>(context);
     ObdReportInput in;
     in.scan = std::move(scan);
     in.explanations = std::move(explanations);
@@ -172,8 +172,8 @@ ObdReportInput obdReportInput(tk::BuildContext& context, ObdMode mode, std::shar
     return in;
 }
 
-rt::Task<QString> obdReport(AppController& app, const AppLocalizations& l, QString lang, ObdReportInput input) {
-    AppController* controller = &app;
+rt::Task<QString> obdReport(AppFacade& app, const AppLocalizations& l, QString lang, ObdReportInput input) {
+    AppFacade* controller = &app;
     const AppLocalizations* texts = &l;
     auto wait = explanationsOf(input.explanations);
     const KnownExplanations known = co_await std::move(wait);

@@ -19,7 +19,7 @@
 
 namespace mer {
 
-class AppController;
+class AppFacade;
 
 // The label of a readiness monitor key ("catalyst" -> "Catalytic
 // converter"); an unknown key is shown as it stands.
@@ -70,6 +70,6 @@ ObdReportInput obdReportInput(tk::BuildContext& context, ObdMode mode, std::shar
                               std::shared_ptr<const ExplainMap> explanations, std::vector<ScanInsight> insights);
 // Waits for the explanations, builds the plan and gives the report text.
 // `l` and `app` must outlive the wait (the text tables and the controller do).
-rt::Task<QString> obdReport(AppController& app, const AppLocalizations& l, QString lang, ObdReportInput input);
+rt::Task<QString> obdReport(AppFacade& app, const AppLocalizations& l, QString lang, ObdReportInput input);
 
 }  // namespace mer

@@ -1,6 +1,6 @@
 #include "lib/ui/obd/obd_result.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/diagnosis/car_scans.h"
@@ -18,6 +18,7 @@
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/obd_code_card.h"
 #include "lib/ui/obd/obd_report.h"
+#include "lib/ui/kit/screen_work.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
 #include "toolkit/paint/shapes.h"
@@ -77,7 +78,7 @@ DriveVerdict verdictOf(const obd::ObdScan& scan, const QStringList& urgencies) {
     return driveVerdict(confirmed, scan.lampOn.value_or(false), urgencies);
 }
 
-std::optional<WhatsappCentre> whatsappCentre(AppController& app, const QString& lang, const obd::ObdScan& scan) {
+std::optional<WhatsappCentre> whatsappCentre(AppFacade& app, const QString& lang, const obd::ObdScan& scan) {
     std::optional<QString> code;
     for (const obd::ObdCode& c : scan.codes) {
         if (c.status != obd::ObdCodeStatus::pending) {
@@ -258,7 +259,7 @@ tk::WidgetPtr combosCard(tk::BuildContext& ctx, const std::vector<CodeCombo>& co
 
 // The report waits for the explanations: it keeps a text table of its own
 // rather than the screen's, which may change language meanwhile.
-rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, AppController* app, QString lang, ObdReportInput input) {
+rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, AppFacade* app, QString lang, ObdReportInput input) {
     const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
     auto build = obdReport(*app, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
@@ -267,7 +268,7 @@ rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, AppControlle
     co_await std::move(send);
 }
 
-rt::Task<void> whatsappReport(tk::ContextRef ref, AppController* app, QString lang, ObdReportInput input, QString number) {
+rt::Task<void> whatsappReport(tk::ContextRef ref, AppFacade* app, QString lang, ObdReportInput input, QString number) {
     const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
     auto build = obdReport(*app, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
@@ -276,7 +277,7 @@ rt::Task<void> whatsappReport(tk::ContextRef ref, AppController* app, QString la
     co_await std::move(open);
 }
 
-tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppController& app) {
+tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFacade& app) {
     const AppLocalizations& l = L10nX::l(ctx);
     const QString lang = L10nX::lang(ctx);
     const MerLook look = MerLook::of(ctx);
@@ -317,7 +318,7 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
     }
 
     // The buttons that send the result.
-    AppController* controller = &app;
+    AppFacade* controller = &app;
     const tk::ContextRef ref = ctx.ref();
     const ObdMode mode = args.mode;
     const auto scanPtr = args.scan;
@@ -327,8 +328,9 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
     std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(ctx).share;
     buttons.push_back(tk::FilledButton::tonal(
         {.onPressed = [ref, controller, lang, mode, scanPtr, explanations, insights, share] {
-             if (!ref) return;
-             rt::spawn(shareReport(share, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights)));
+             runWhileMounted(ref, [&] {
+                 return shareReport(share, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights));
+             });
          },
          .icon = tk::Icon(merIcon(kIconShare)),
          .child = tk::Text(l.scanShare()),
@@ -337,9 +339,10 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
         const QString number = centre->number;
         buttons.push_back(tk::OutlinedButton(
             {.onPressed = [ref, controller, lang, mode, scanPtr, explanations, insights, number] {
-                 if (!ref) return;
-                 rt::spawn(whatsappReport(ref, controller, lang,
-                                          obdReportInput(*ref, mode, scanPtr, explanations, insights), number));
+                 runWhileMounted(ref, [&] {
+                     return whatsappReport(ref, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights),
+                                           number);
+                 });
              },
              .icon = tk::Icon(merIcon(kIconChat)),
              .child = tk::Text(l.scanShareWhatsapp(autoIsolate(centre->name))),
@@ -347,7 +350,7 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppCo
     }
     if (app.aiAccess().available && scanMode && vehicle && !scan.codes.empty()) {
         const QString title = l.scanAskAi();
-        buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { rt::spawn(pushRoute(ref, QStringLiteral("AiAskScreen"))); },
+        buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("AiAskScreen")); }); },
                                               .icon = tk::Icon(merIcon(kIconAsk)),
                                               .child = tk::Text(title),
                                               .key = QStringLiteral("obd-ask-ai")}));
@@ -371,7 +374,7 @@ std::unique_ptr<tk::StateBase> ObdMonitorsCard::createState() const { return std
 std::vector<tk::WidgetPtr> obdResult(tk::BuildContext& context, const ObdResultArgs& args) {
     std::vector<tk::WidgetPtr> out;
     if (!args.scan) return out;
-    AppController& app = AppScope::of(context);
+    AppFacade& app = AppScope::of<AppFacade>(context);
     const AppLocalizations& l = L10nX::l(context);
     const obd::ObdScan& scan = *args.scan;
     const bool scanMode = args.mode == ObdMode::scan;

@@ -1,6 +1,6 @@
 #include "lib/ui/obd/obd_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/buyer/buyer_check.h"
 #include "lib/core/buyer/catalyst_verdict.h"
@@ -135,7 +135,7 @@ struct ReadHooks {
 // One reading of the codes. It owns its link and runs to its end even when
 // the screen goes away (the scan is still recorded); it touches the screen
 // only through the hooks, which check that the screen is still shown.
-rt::Task<void> readCodes(AppController* app, std::shared_ptr<obd::StreamObdLink> link, ObdMode mode, ReadHooks hooks) {
+rt::Task<void> readCodes(AppFacade* app, std::shared_ptr<obd::StreamObdLink> link, ObdMode mode, ReadHooks hooks) {
     std::exception_ptr other;
     try {
         auto open = link->open();
@@ -174,7 +174,7 @@ rt::Task<void> readCodes(AppController* app, std::shared_ptr<obd::StreamObdLink>
 class ObdScreenState : public tk::State<ObdScreen> {
 public:
     void initState() override {
-        AppController& app = AppScope::read(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         app_ = &app;
         // Borrow the adapter from the drive monitor first: every link
         // choice waits until it has let go of its own.
@@ -196,10 +196,10 @@ public:
     }
 
     // Counted once per screen, not per build.
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read(context()).usage(), QStringLiteral("owner.obd")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.obd")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppScope::of(ctx);  // rebuilt with the controller
+        AppScope::of<AppFacade>(ctx);  // rebuilt with the controller
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const ObdScreen::Args& args = widget().args;
@@ -212,7 +212,7 @@ public:
         list.push_back(bluetooth() ? bluetoothPart(l) : wifiPart(l));
         // The main button.
         if (reads) {
-            list.push_back(tk::FilledButton({.onPressed = enabled([this] { rt::spawn(read()); }),
+            list.push_back(tk::FilledButton({.onPressed = enabled([this] { run(read()); }),
                                              .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
                                                            : tk::WidgetPtr(tk::Icon(merIcon(kIconRead), {.size = 18})),
                                              .child = tk::Text(busy_ ? l.obdReading() : l.obdRead()),
@@ -375,17 +375,17 @@ private:
             case ObdMode::live: openLive(); break;
             case ObdMode::battery: openBattery(); break;
             case ObdMode::catalyst:
-                rt::spawn(openFor<CatalystVerdict>([](LinkFactory links) -> tk::WidgetPtr {
+                run(openFor<CatalystVerdict>([](LinkFactory links) -> tk::WidgetPtr {
                     return std::make_shared<CatalystCheckScreen>(CatalystCheckScreen::Args{.links = std::move(links), .longest = rt::seconds(45)});
                 }));
                 break;
             case ObdMode::run:
-                rt::spawn(openFor<EngineRun>([](LinkFactory links) -> tk::WidgetPtr {
+                run(openFor<EngineRun>([](LinkFactory links) -> tk::WidgetPtr {
                     return std::make_shared<EngineRunScreen>(EngineRunScreen::Args{.links = std::move(links), .longest = rt::seconds(600)});
                 }));
                 break;
             case ObdMode::odometer:
-                rt::spawn(openFor<obd::ObdScan>([make = args.make](LinkFactory links) -> tk::WidgetPtr {
+                run(openFor<obd::ObdScan>([make = args.make](LinkFactory links) -> tk::WidgetPtr {
                     return std::make_shared<OdometerReadScreen>(OdometerReadScreen::Args{.links = std::move(links), .make = make});
                 }));
                 break;
@@ -393,20 +393,20 @@ private:
             case ObdMode::tests: openPro(ProKind::tests, false); break;
             case ObdMode::computers: openPro(ProKind::computers, false); break;
             case ObdMode::record: openRecord(); break;
-            case ObdMode::watch: rt::spawn(choose()); break;
+            case ObdMode::watch: run(choose()); break;
             case ObdMode::scan:
             case ObdMode::inspect: break;
         }
     }
 
     void openLive() {
-        rt::spawn(open([](LinkFactory links) -> tk::WidgetPtr {
+        run(open([](LinkFactory links) -> tk::WidgetPtr {
             return std::make_shared<LiveScreen>(LiveScreen::Args{.links = std::move(links)});
         }));
     }
 
     void openBattery() {
-        rt::spawn(open([](LinkFactory links) -> tk::WidgetPtr {
+        run(open([](LinkFactory links) -> tk::WidgetPtr {
             return std::make_shared<BatteryTestScreen>(BatteryTestScreen::Args{.links = std::move(links), .startWindow = rt::seconds(45)});
         }));
     }
@@ -415,7 +415,7 @@ private:
     void openPro(ProKind kind, bool withJob) {
         const ObdScreen::Args& args = widget().args;
         std::optional<PlaceJob> job = withJob ? args.job : std::nullopt;
-        rt::spawn(open([kind, job, make = args.make](LinkFactory links) -> tk::WidgetPtr {
+        run(open([kind, job, make = args.make](LinkFactory links) -> tk::WidgetPtr {
             return std::make_shared<ProScanScreen>(
                 ProScanScreen::Args{.links = std::move(links), .kind = kind, .job = job, .make = make, .timeLimit = rt::seconds(45)});
         }));
@@ -426,10 +426,10 @@ private:
         // The owner's record button always opens the live-and-record screen.
         std::function<tk::WidgetPtr(LinkFactory)> own = args.mode == ObdMode::record ? args.recordScreen : nullptr;
         if (own) {
-            rt::spawn(open(std::move(own)));
+            run(open(std::move(own)));
             return;
         }
-        rt::spawn(open([](LinkFactory links) -> tk::WidgetPtr {
+        run(open([](LinkFactory links) -> tk::WidgetPtr {
             return std::make_shared<ProLiveScreen>(ProLiveScreen::Args{.links = std::move(links), .interval = rt::milliseconds(150)});
         }));
     }
@@ -437,7 +437,7 @@ private:
     // Mode watch: the chosen adapter becomes the drive monitor's.
     rt::Task<void> choose() {
         const rt::LiveToken alive = token();
-        AppController* app = app_;
+        AppFacade* app = app_;
         DriveMonitor* monitor = app->features() ? &app->features()->monitor() : nullptr;
         KvStore* kv = &app->kv();
         const auto stored = kv->getJson(kMonitorKey);
@@ -509,7 +509,7 @@ private:
             if (alive && mounted()) setState([this] { busy_ = false; });
         };
         // Owned by the runtime, not by this screen: it ends on its own.
-        rt::spawn(readCodes(app_, std::move(link), widget().args.mode, std::move(hooks)));
+        run(readCodes(app_, std::move(link), widget().args.mode, std::move(hooks)));
     }
 
     // Mode inspect: the scan goes back to the opener.
@@ -518,7 +518,7 @@ private:
         tk::Navigator::pop<obd::ObdScan>(context(), *scan_);
     }
 
-    AppController* app_ = nullptr;
+    AppFacade* app_ = nullptr;
     DriveMonitor* monitor_ = nullptr;
     rt::SharedFuture<void> free_;
     std::shared_ptr<tk::TextEditingController> host_ = std::make_shared<tk::TextEditingController>();

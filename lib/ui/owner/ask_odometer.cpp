@@ -1,6 +1,6 @@
 #include "lib/ui/owner/ask_odometer.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/app/app_scope.h"
@@ -18,7 +18,7 @@ namespace mer {
 
 rt::Task<bool> askOdometer(tk::ContextRef ref) {
     if (!ref) co_return false;
-    AppController* app = &AppScope::read(*ref);
+    GarageFacade* app = &AppScope::read<GarageFacade>(*ref);
     const std::optional<Vehicle> vehicle = app->currentVehicle();
     auto field = std::make_shared<tk::TextEditingController>(
         vehicle && vehicle->odometerKm ? QString::number(*vehicle->odometerKm) : QString());

@@ -1,6 +1,6 @@
 #include "lib/ui/pro/capabilities_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/localized_text.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -84,7 +84,7 @@ tk::WidgetPtr verifiedLine(const AppLocalizations& l, const QString& lang, const
 class CapabilitiesState : public tk::State<CapabilitiesScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);

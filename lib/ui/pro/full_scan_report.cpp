@@ -1,6 +1,6 @@
 #include "lib/ui/pro/full_scan_report.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/obd/records/job_scan.h"
@@ -93,7 +93,7 @@ QString dtcStatusText(const AppLocalizations& l, const obd::ModuleDtc& dtc) {
     return words.join(fsr::kDot);
 }
 
-std::optional<QString> proCodeTitle(AppController& app, const QString& code, bool otherCar) {
+std::optional<QString> proCodeTitle(AppFacade& app, const QString& code, bool otherCar) {
     const VehicleContext vehicle = otherCar ? VehicleContext{} : app.vehicleContext();
     const ExplainResult result =
         lookupCode(app.catalog().bundle(), code, app.localeCode(), std::nullopt, std::nullopt, vehicle);

@@ -8,6 +8,7 @@
 #include "lib/ui/obd/obd_report.h"
 #include "lib/ui/pro/full_scan_report.h"
 #include "lib/ui/pro/pro_words.h"
+#include "lib/ui/kit/screen_work.h"
 #include "runtime/task.h"
 #include "toolkit/controls.h"
 
@@ -121,14 +122,14 @@ public:
         const auto& l = L10nX::l(ctx);
         const Styles s = Styles::of(ctx);
         std::optional<QString> title;
-        if (AppController* app = AppScope::maybeRead(ctx)) title = proCodeTitle(*app, args.code, args.otherCar);
+        if (AppFacade* app = AppScope::maybeRead<AppFacade>(ctx)) title = proCodeTitle(*app, args.code, args.otherCar);
         std::vector<tk::WidgetPtr> words{title && !title->isEmpty() ? text(*title, s.body) : text(l.oxCodeNoText(), s.small)};
         if (args.detail && !args.detail->isEmpty()) words.push_back(text(*args.detail, s.small));
         const QString code = args.code;
         const bool otherCar = args.otherCar;
         return tk::InkWell(
             {.onTap = [ref = ctx.ref(), code, otherCar] {
-                 if (ref) rt::spawn(openCode(ref, code, otherCar));
+                 runWhileMounted(ref, [&] { return openCode(ref, code, otherCar); });
              },
              .child = tk::Padding(
                  {.padding = tk::EdgeInsets::symmetric(0, 6),

@@ -1,12 +1,13 @@
 #include "lib/ui/pro/pro_job_pick_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/scopes.h"
 #include "toolkit/scaffold.h"
@@ -26,7 +27,7 @@ class ProJobPickState : public Loads<ProJobPickScreen> {
 public:
     rt::Task<void> load(RunContext) override {
         const rt::LiveToken alive = token();
-        AppController* app = &AppScope::read(context());
+        ShopFacade* app = &AppScope::read<ShopFacade>(context());
         auto fetch = app->placeJobs();
         std::vector<PlaceJob> all = co_await std::move(fetch);
         if (!alive || !mounted()) co_return;
@@ -77,7 +78,7 @@ private:
 
     void pick(std::optional<PlaceJob> job) {
         if (!mounted() || !widget().args.onPick) return;
-        rt::spawn(widget().args.onPick(context().ref(), std::move(job)));
+        run(widget().args.onPick(context().ref(), std::move(job)));
     }
 
     std::optional<std::vector<PlaceJob>> jobs_;

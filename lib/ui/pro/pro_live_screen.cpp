@@ -1,6 +1,6 @@
 #include "lib/ui/pro/pro_live_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_basics.h"
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/pro/pro_engine.h"
 #include "lib/core/obd/pro/recordings.h"
@@ -190,7 +190,7 @@ public:
 class ProLiveState : public tk::State<ProLiveScreen> {
 public:
     void initState() override {
-        AppController& app = AppScope::read(context());
+        AppBasics& app = AppScope::read<AppBasics>(context());
         app_ = &app;
         filter_ = std::make_shared<tk::TextEditingController>();
         if (const auto stored = app.kv().getString(kFavKey)) {
@@ -203,12 +203,12 @@ public:
         }
         recs_ = book().list();
         if (widget().args.links) link_ = std::shared_ptr<obd::StreamObdLink>(widget().args.links());
-        if (link_) rt::spawn(run(this, token(), link_, &app.clock(), widget().args.interval));
+        if (link_) tk::StateBase::run(run(this, token(), link_, &app.clock(), widget().args.interval));
     }
 
     void dispose() override {
         recording_.reset();
-        if (link_) rt::spawn(closeLink(link_));
+        if (link_) tk::StateBase::run(closeLink(link_));
         tk::State<ProLiveScreen>::dispose();
     }
 
@@ -383,7 +383,7 @@ private:
         });
         rt::Json list = rt::Json::array();
         for (const QString& s : starred_) list.push_back(rt::fromQString(s));
-        rt::spawn(app_->kv().setString(kFavKey, rt::dumpJsonText(list)));
+        tk::StateBase::run(app_->kv().setString(kFavKey, rt::dumpJsonText(list)));
     }
 
     void startRec() {
@@ -413,7 +413,7 @@ private:
         std::unique_ptr<obd::DriveRec> rec = std::move(recording_);
         recStart_.reset();
         setState([] {});
-        rt::spawn(save(this, token(), book(), std::move(rec), L10nX::l(context()).oxRecTime()));
+        tk::StateBase::run(save(this, token(), book(), std::move(rec), L10nX::l(context()).oxRecTime()));
     }
 
     static rt::Task<void> save(ProLiveState* self, rt::LiveToken alive, obd::RecBook book, std::unique_ptr<obd::DriveRec> rec,
@@ -429,7 +429,7 @@ private:
 
     void share(RecInfo info) {
         if (!mounted()) return;
-        rt::spawn(shareFile(book(), tk::PlatformScope::of(context()).share, std::move(info)));
+        tk::StateBase::run(shareFile(book(), tk::PlatformScope::of(context()).share, std::move(info)));
     }
 
     static rt::Task<void> shareFile(obd::RecBook book, std::shared_ptr<tk::ShareService> service, RecInfo info) {
@@ -442,7 +442,7 @@ private:
 
     void remove(RecInfo info) {
         if (!mounted()) return;
-        rt::spawn(removeRec(this, token(), book(), std::move(info)));
+        tk::StateBase::run(removeRec(this, token(), book(), std::move(info)));
     }
 
     static rt::Task<void> removeRec(ProLiveState* self, rt::LiveToken alive, obd::RecBook book, RecInfo info) {
@@ -538,7 +538,7 @@ private:
         }
     }
 
-    AppController* app_ = nullptr;
+    AppBasics* app_ = nullptr;
     std::shared_ptr<obd::StreamObdLink> link_;
     std::optional<obd::ObdSession> session_;
     std::optional<obd::ObdException> failure_;

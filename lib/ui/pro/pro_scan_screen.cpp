@@ -1,6 +1,6 @@
 #include "lib/ui/pro/pro_scan_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/job_scans.h"
@@ -74,7 +74,7 @@ std::set<ProPart> partsOf(ProKind kind) {
 // The controller as the clearing permit reads it.
 class ControllerShop : public obd::ShopContext {
 public:
-    explicit ControllerShop(const AppController& app) : app_(&app) {}
+    explicit ControllerShop(const AppFacade& app) : app_(&app) {}
     bool atShop() const override { return app_->atShop(); }
     std::optional<obd::ShopPlace> place() const override {
         const auto p = app_->place();
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    const AppController* app_;
+    const AppFacade* app_;
 };
 
 std::optional<obd::ShopJob> shopJob(const std::optional<PlaceJob>& job) {
@@ -91,19 +91,19 @@ std::optional<obd::ShopJob> shopJob(const std::optional<PlaceJob>& job) {
     return obd::ShopJob{job->id, job->no, job->car, job->status};
 }
 
-std::optional<ClearPermit> permitFor(const AppController& app, const std::optional<PlaceJob>& job) {
+std::optional<ClearPermit> permitFor(const AppFacade& app, const std::optional<PlaceJob>& job) {
     return ClearPermit::forJob(ControllerShop(app), shopJob(job));
 }
 
 // The scan is of the user's own current car: never while at the workshop;
 // otherwise without a job and with a current vehicle.
-bool ownCar(const AppController& app, const std::optional<PlaceJob>& job) {
+bool ownCar(const AppFacade& app, const std::optional<PlaceJob>& job) {
     if (app.shopMode() && app.place()) return false;
     return !job && app.currentVehicle().has_value();
 }
 
 // The make handed to the module search.
-std::optional<QString> makeFor(AppController& app, const std::optional<PlaceJob>& job,
+std::optional<QString> makeFor(AppFacade& app, const std::optional<PlaceJob>& job,
                                const std::optional<QString>& given) {
     if (given) return given;
     if (!ownCar(app, job)) return std::nullopt;
@@ -221,7 +221,7 @@ public:
 class ProScanState : public tk::State<ProScanScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& args = widget().args;
@@ -303,7 +303,7 @@ private:
             rows.push_back(tk::Text(l.oxCardFailed(), {.key = "pro-card-failed"}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::TextButton({.onPressed = !sending_ && scan_ ? tk::VoidCallback([this] {
-                                                                   if (scan_) rt::spawn(toCard(this, token(), *scan_));
+                                                                   if (scan_) tk::StateBase::run(toCard(this, token(), *scan_));
                                                                })
                                                                                                 : tk::VoidCallback(),
                                                                .child = tk::Text(l.oxCardSend()),
@@ -348,14 +348,14 @@ private:
             if (!args.job->no.isEmpty()) parts << ltrIsolate(args.job->no);
             return parts.join(QStringLiteral(" · "));
         }
-        AppController& app = AppScope::read(ctx);
+        AppFacade& app = AppScope::read<AppFacade>(ctx);
         const auto car = app.currentVehicle();
         if (ownCar(app, args.job) && car) return vehicleTitle(ctx, app.catalog().bundle(), *car);
         return QStringLiteral("Mervane");
     }
 
     QString report(tk::BuildContext& ctx, bool raw) const {
-        AppController* app = &AppScope::read(ctx);
+        AppFacade* app = &AppScope::read<AppFacade>(ctx);
         const bool otherCar = !ownCar(*app, widget().args.job);
         return fullScanText(L10nX::l(ctx), L10nX::lang(ctx), *scan_, raw, title(ctx),
                             [app, otherCar](const QString& code) { return proCodeTitle(*app, code, otherCar); });
@@ -365,7 +365,7 @@ private:
         if (!mounted() || !scan_) return;
         auto service = tk::PlatformScope::of(context()).share;
         if (!service) return;
-        rt::spawn(shareText(service, report(context(), raw)));
+        tk::StateBase::run(shareText(service, report(context(), raw)));
     }
 
     static rt::Task<void> shareText(std::shared_ptr<tk::ShareService> service, QString text) {
@@ -376,7 +376,7 @@ private:
     // ---- the run ----
 
     struct RunInput {
-        AppController* app;
+        AppFacade* app;
         LinkFactory links;
         ProKind kind;
         std::optional<PlaceJob> job;
@@ -387,7 +387,7 @@ private:
     void startRun() {
         if (running_ || clearing_ || !mounted()) return;
         const auto& args = widget().args;
-        RunInput in{&AppScope::read(context()), args.links, args.kind, args.job, args.make, search_};
+        RunInput in{&AppScope::read<AppFacade>(context()), args.links, args.kind, args.job, args.make, search_};
         setState([&] {
             running_ = true;
             step_ = ProStep::adapter;
@@ -395,7 +395,7 @@ private:
             error_.reset();
             clearResult_.reset();
         });
-        rt::spawn(run(this, token(), std::move(in)));
+        tk::StateBase::run(run(this, token(), std::move(in)));
     }
 
     // Stores what it read even when the screen has gone meanwhile; only the
@@ -465,7 +465,7 @@ private:
         const auto& job = self->widget().args.job;
         if (!job) co_return;
         const qint64 jobId = job->id;
-        AppController* app = &AppScope::read(self->context());
+        AppFacade* app = &AppScope::read<AppFacade>(self->context());
         const auto body = fullScanJobBody(L10nX::l(self->context()), L10nX::lang(self->context()), scan, jobId);
         if (!body) co_return;
         self->setState([&] { self->sending_ = true; });
@@ -494,13 +494,13 @@ private:
 
     void startClear() {
         if (running_ || clearing_ || !mounted() || !scan_ || !scan_->has(ProPart::codes)) return;
-        AppController* app = &AppScope::read(context());
+        AppFacade* app = &AppScope::read<AppFacade>(context());
         const auto permit = permitFor(*app, widget().args.job);
         if (!permit) return;
-        rt::spawn(clear(this, token(), app, widget().args.links, *permit, *scan_));
+        tk::StateBase::run(clear(this, token(), app, widget().args.links, *permit, *scan_));
     }
 
-    static rt::Task<void> clear(ProScanState* self, rt::LiveToken alive, AppController* app, LinkFactory links,
+    static rt::Task<void> clear(ProScanState* self, rt::LiveToken alive, AppFacade* app, LinkFactory links,
                                 ClearPermit permit, FullScan scan) {
         const auto shown = [&] { return alive && self->mounted(); };
         auto asking = tk::showDialog<bool>(self->context(), [permit](tk::BuildContext&) { return tk::WidgetPtr(ClearDialog(permit)); });

@@ -1,6 +1,6 @@
 #include "lib/ui/settings/link_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -31,7 +31,7 @@ constexpr int kVinLength = 17;
 class LinkScreenState : public tk::State<LinkScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.toolLink())});
         const std::optional<Vehicle> car = app.currentVehicle();
@@ -121,20 +121,20 @@ private:
     tk::VoidCallback enabled(tk::VoidCallback fn) const { return busy_ ? tk::VoidCallback() : std::move(fn); }
 
     // One service action with the busy flag and the message.
-    using Action = std::function<rt::Task<void>(AppController* app, QString vehicleId)>;
+    using Action = std::function<rt::Task<void>(AppFacade* app, QString vehicleId)>;
     void act(Action action) {
         if (busy_ || !mounted()) return;
-        AppController* app = &AppScope::read(context());
+        AppFacade* app = &AppScope::read<AppFacade>(context());
         const auto car = app->currentVehicle();
         if (!car) return;
         setState([this] {
             busy_ = true;
             message_.reset();
         });
-        rt::spawn(runAction(std::move(action), app, car->id));
+        run(runAction(std::move(action), app, car->id));
     }
 
-    rt::Task<void> runAction(Action action, AppController* app, QString vehicleId) {
+    rt::Task<void> runAction(Action action, AppFacade* app, QString vehicleId) {
         const rt::LiveToken alive = token();
         std::optional<QString> failure;
         try {
@@ -164,7 +164,7 @@ private:
     void startLinking() {
         const QString vin = vin_->text().trimmed().toUpper();
         const rt::LiveToken alive = token();
-        act([this, vin, alive](AppController* app, QString id) -> rt::Task<void> {
+        act([this, vin, alive](AppFacade* app, QString id) -> rt::Task<void> {
             auto upload = app->ensureUploaded(id);
             co_await std::move(upload);
             const rt::Json body = {{"provider", "tesla_fleet"}, {"vin", vin.toStdString()}};
@@ -177,7 +177,7 @@ private:
 
     void readNow() {
         const rt::LiveToken alive = token();
-        act([this, alive](AppController* app, QString id) -> rt::Task<void> {
+        act([this, alive](AppFacade* app, QString id) -> rt::Task<void> {
             auto call = app->authed<rt::Json>(
                 [app, id]() { return app->api().call("POST", linkPath(id, "/sync"), rt::Json::object()); });
             const rt::Json answer = co_await std::move(call);
@@ -197,7 +197,7 @@ private:
 
     void revoke() {
         const rt::LiveToken alive = token();
-        act([this, alive](AppController* app, QString id) -> rt::Task<void> {
+        act([this, alive](AppFacade* app, QString id) -> rt::Task<void> {
             auto call = app->authed<rt::Json>([app, id]() { return app->api().call("DELETE", linkPath(id)); });
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;

@@ -1,8 +1,9 @@
 #include "lib/ui/settings/notifications_screen.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/notices/usage_meter.h"
+#include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/workshop/shop_links.h"
 #include "lib/l10n/app_localizations.h"
@@ -54,7 +55,7 @@ tk::IconData noticeIcon(const QString& type) {
 }
 
 // The user's repairs at the linked workshops.
-rt::Task<std::vector<ShopRepair>> fetchRepairs(AppController* app) {
+rt::Task<std::vector<ShopRepair>> fetchRepairs(AppFacade* app) {
     auto call = app->authed<rt::Json>([app]() { return app->api().call("GET", QStringLiteral("/me/repairs")); });
     const rt::Json answer = co_await std::move(call);
     std::vector<ShopRepair> out;
@@ -68,16 +69,16 @@ rt::Task<std::vector<ShopRepair>> fetchRepairs(AppController* app) {
 class NotificationsState : public tk::State<NotificationsScreen> {
 public:
     void initState() override {
-        addPostFrameCallback([this] { rt::spawn(load()); });
+        addPostFrameCallback([this] { run(load()); });
     }
 
     // Counted once per screen, not per build.
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read(context()).usage(), QStringLiteral("owner.notifications"));
+        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.notifications"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::read(ctx);
+        AppFacade& app = AppScope::read<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const bool workshop = app.place().has_value();
@@ -115,7 +116,7 @@ private:
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
         if (!mounted()) co_return;
-        AppController* app = &AppScope::read(context());
+        AppFacade* app = &AppScope::read<AppFacade>(context());
         std::vector<rt::Json> got;
         std::exception_ptr failed;
         try {
@@ -178,7 +179,7 @@ private:
         tk::BuildContext& ctx = context();
         switch (r.target) {
         case NoticeTarget::none: return;
-        case NoticeTarget::bill: rt::spawn(openBill(ctx.ref(), r.bill, r.delivered)); return;
+        case NoticeTarget::bill: run(openBill(ctx.ref(), r.bill, r.delivered)); return;
         case NoticeTarget::caseOwner: openRoute(ctx, QStringLiteral("CaseScreen"), {.number = r.id}); return;
         case NoticeTarget::caseShop: openRoute(ctx, QStringLiteral("CaseScreen"), {.number = r.id, .flag = true}); return;
         case NoticeTarget::placeJob: openRoute(ctx, QStringLiteral("PlaceJobScreen"), {.number = r.id}); return;
@@ -195,7 +196,7 @@ private:
             openJobPage(*ref, bill, true);
             co_return;
         }
-        AppController* app = &AppScope::read(*ref);
+        AppFacade* app = &AppScope::read<AppFacade>(*ref);
         std::optional<QString> url;
         try {
             auto fetch = fetchRepairs(app);

@@ -1,6 +1,7 @@
 #include "lib/ui/settings/report_button.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_basics.h"
+#include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -8,6 +9,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/navigator.h"
@@ -86,7 +88,7 @@ std::unique_ptr<tk::StateBase> ReportDialog::createState() const { return std::m
 
 rt::Task<void> askReport(tk::ContextRef ref, QString kind, std::optional<QString> refId, std::optional<QString> text) {
     if (!ref) co_return;
-    AppController* app = &AppScope::read(*ref);
+    AppBasics* app = &AppScope::read<AppBasics>(*ref);
     const std::vector<ReportReason> reasons = reportReasons(L10nX::l(*ref), kind);
     auto draft = std::make_shared<ReportDraft>();
     draft->reason = reasons.front().value;
@@ -144,7 +146,7 @@ tk::WidgetPtr ReportButton::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const ReportButtonArgs a = args;
     return tk::Align({.alignment = tk::Alignment::centerStart(),
-                      .child = tk::TextButton({.onPressed = [ref = ctx.ref(), a] { rt::spawn(askReport(ref, a.kind, a.ref, a.text)); },
+                      .child = tk::TextButton({.onPressed = [ref = ctx.ref(), a] { runWhileMounted(ref, [&] { return askReport(ref, a.kind, a.ref, a.text); }); },
                                                .icon = tk::Icon(merIcon(0xE153), {.size = 16}),
                                                .child = tk::Text(l.repTitle()),
                                                .key = "report-" + args.kind})});

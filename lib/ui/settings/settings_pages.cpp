@@ -1,5 +1,6 @@
 #include "lib/ui/settings/settings_pages.h"
 
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/navigator.h"
 
 namespace mer {
@@ -10,6 +11,8 @@ rt::Task<void> pushPage(tk::ContextRef context, tk::WidgetPtr page) {
     co_await std::move(shown);
 }
 
-void openPage(tk::BuildContext& context, tk::WidgetPtr page) { rt::spawn(pushPage(context.ref(), std::move(page))); }
+void openPage(tk::BuildContext& context, tk::WidgetPtr page) {
+    runWhileMounted(context.ref(), [&] { return pushPage(context.ref(), std::move(page)); });
+}
 
 }  // namespace mer

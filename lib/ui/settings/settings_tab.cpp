@@ -1,6 +1,7 @@
 #include "lib/ui/settings/settings_tab.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
+#include "lib/core/assistant/ai_records.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/service/api_client.h"
@@ -14,6 +15,7 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/settings/settings_pages.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
 #include "toolkit/platform/services.h"
@@ -35,7 +37,7 @@ tk::IconData tabChevron() {
 // rebuilt on every notification, and each build hands a new snapshot down.
 class SyncSnapshot : public SyncStatusSource {
 public:
-    explicit SyncSnapshot(AppController& app)
+    explicit SyncSnapshot(AppFacade& app)
         : syncing_(app.syncing()),
           at_(app.catalog().lastSyncAt()),
           revision_(app.catalog().bundle().revision()),
@@ -62,13 +64,13 @@ rt::Task<void> signOut(tk::ContextRef ref) {
     const bool yes = co_await std::move(ask);
     if (!yes || !ref) co_return;
     // A failure leaves the user signed in and the card as it was.
-    auto out = AppScope::read(*ref).logout();
+    auto out = AppScope::read<AppFacade>(*ref).logout();
     co_await std::move(out);
 }
 
 rt::Task<void> switchShopMode(tk::ContextRef ref, bool on) {
     if (!ref) co_return;
-    AppController& app = AppScope::read(*ref);
+    AppFacade& app = AppScope::read<AppFacade>(*ref);
     tk::Navigator::popUntilFirst(*ref);
     auto set = app.setShopMode(on);
     co_await std::move(set);
@@ -77,7 +79,7 @@ rt::Task<void> switchShopMode(tk::ContextRef ref, bool on) {
 class SettingsState : public tk::State<SettingsTab> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         return tk::ListView({.padding = tk::EdgeInsets::symmetric(12, 16),
                              .children = {
@@ -110,7 +112,7 @@ private:
                                   .key = "settings-card-training"});
     }
 
-    tk::WidgetPtr lookCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+    tk::WidgetPtr lookCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
         const QString mode = app.themeMode();
         const QString modeText = mode == u"light"  ? l.themeModeLight()
                                  : mode == u"dark" ? l.themeModeDark()
@@ -144,7 +146,7 @@ private:
                                   .key = "settings-card-reminders"});
     }
 
-    tk::WidgetPtr accountCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+    tk::WidgetPtr accountCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
         const auto& theme = tk::Theme::of(ctx);
         const std::optional<UserInfo>& user = app.user();
         const bool guest = !user || user->isGuest;
@@ -216,7 +218,7 @@ private:
                                                           },
                                                       .child = tk::Text(l.accountLogin()),
                                                       .key = "account-open"}))
-                  : tk::WidgetPtr(tk::OutlinedButton({.onPressed = [ref = ctx.ref()] { rt::spawn(signOut(ref)); },
+                  : tk::WidgetPtr(tk::OutlinedButton({.onPressed = [this, ref = ctx.ref()] { run(signOut(ref)); },
                                                       .child = tk::Text(l.accountLogout()),
                                                       .key = "account-logout"}));
         rows.push_back(tk::Wrap({.spacing = 8,
@@ -235,7 +237,7 @@ private:
                                   .key = "settings-card-account"});
     }
 
-    tk::WidgetPtr workshopCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+    tk::WidgetPtr workshopCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
         const std::optional<UserInfo>& user = app.user();
         const bool ownShop = user && user->shop.has_value();
         const bool open = app.place().has_value();
@@ -250,7 +252,7 @@ private:
             };
         } else {
             subtitle = shopMode ? l.gwToMyCar() : l.gwToShop();
-            tap = [ref = ctx.ref(), shopMode] { rt::spawn(switchShopMode(ref, !shopMode)); };
+            tap = [this, ref = ctx.ref(), shopMode] { run(switchShopMode(ref, !shopMode)); };
         }
         const QString title = ownShop && !user->shop->name.isEmpty() ? user->shop->name : l.gwIRun();
 
@@ -273,12 +275,12 @@ private:
                                   .key = "settings-card-workshop"});
     }
 
-    tk::WidgetPtr syncCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+    tk::WidgetPtr syncCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
         const bool running = app.syncing();
         tk::VoidCallback syncNow;
         if (!running)
-            syncNow = [ref = ctx.ref()] {
-                if (ref) rt::spawn(AppScope::read(*ref).syncAll());
+            syncNow = [this, ref = ctx.ref()] {
+                if (ref) run(AppScope::read<AppFacade>(*ref).syncAll());
             };
         return settingsCard(ctx, {.icon = merIcon(0xE627),
                                   .title = l.settingsSync(),
@@ -290,14 +292,14 @@ private:
                                   .key = "settings-card-sync"});
     }
 
-    tk::WidgetPtr aboutCard(tk::BuildContext& ctx, AppController& app, const AppLocalizations& l) {
+    tk::WidgetPtr aboutCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
         const auto& theme = tk::Theme::of(ctx);
-        auto linkTile = [&ctx](tk::IconData icon, QString title, QUrl uri, const char* key) -> tk::WidgetPtr {
+        auto linkTile = [this, &ctx](tk::IconData icon, QString title, QUrl uri, const char* key) -> tk::WidgetPtr {
             return tk::ListTile({.leading = tk::Icon(icon),
                                  .title = tk::Text(std::move(title)),
                                  .trailing = tk::Icon(merIcon(0xE89E), {.size = 16}),
-                                 .onTap = [ref = ctx.ref(), uri] {
-                                     if (ref) rt::spawn(openLink(*ref, uri));
+                                 .onTap = [this, ref = ctx.ref(), uri] {
+                                     if (ref) run(openLink(*ref, uri));
                                  },
                                  .key = key});
         };
@@ -309,9 +311,9 @@ private:
         if (usage.enabled()) {
             rows.push_back(tk::SwitchListTile({.value = usage.on(),
                                                .onChanged =
-                                                   [ref = ctx.ref()](bool on) {
+                                                   [this, ref = ctx.ref()](bool on) {
                                                        if (!ref) return;
-                                                       rt::spawn(AppScope::read(*ref).usage().setOn(on));
+                                                       run(AppScope::read<AppFacade>(*ref).usage().setOn(on));
                                                    },
                                                .title = tk::Text(l.usageShareTitle()),
                                                .subtitle = tk::Text(l.usageShareSub()),
@@ -357,7 +359,7 @@ const std::vector<QString>& languageChoices() {
 }
 
 tk::WidgetPtr LanguageChooser::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     auto label = [&l](const QString& value) -> QString {
         return value == u"system" ? l.languageSystem() : languageOwnName(value);
@@ -369,9 +371,9 @@ tk::WidgetPtr LanguageChooser::build(tk::BuildContext& ctx) const {
                                                    .onChanged =
                                                        [ref = ctx.ref()](const QString& chosen) {
                                                            if (!ref) return;
-                                                           AppController& c = AppScope::read(*ref);
+                                                           AppFacade& c = AppScope::read<AppFacade>(*ref);
                                                            if (chosen == c.localeChoice()) return;
-                                                           rt::spawn(c.setLocaleChoice(chosen));
+                                                           runWhileMounted(ref, [&] { return c.setLocaleChoice(chosen); });
                                                        },
                                                    .title = tk::Text(label(value)),
                                                    .key = "lang-" + value}));

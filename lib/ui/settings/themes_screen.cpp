@@ -1,7 +1,8 @@
 #include "lib/ui/settings/themes_screen.h"
 
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_hooks.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/look/look.h"
@@ -11,6 +12,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/looks/theme_maker.h"
@@ -90,7 +92,7 @@ struct NamedSuggestion {
     ThemeRecipe recipe;
 };
 
-std::vector<NamedSuggestion> suggestionsFor(tk::BuildContext& ctx, AppController& app) {
+std::vector<NamedSuggestion> suggestionsFor(tk::BuildContext& ctx, AppFacade& app) {
     std::vector<NamedSuggestion> out;
     for (ThemeSuggestion& s : app.themeSuggestions(std::nullopt)) {
         s.recipe.name = suggestionName(ctx, s);
@@ -107,7 +109,7 @@ tk::WidgetPtr galleryHeading(tk::BuildContext& ctx, const QString& text) {
 rt::Task<void> pickCarTheme(tk::ContextRef ref);
 
 // The controller outlives every screen.
-rt::Task<void> playPreview(AppController* app) {
+rt::Task<void> playPreview(AppFacade* app) {
     auto play = app->playTapSound(true);
     co_await std::move(play);
 }
@@ -115,7 +117,7 @@ rt::Task<void> playPreview(AppController* app) {
 class CarThemeSheet : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const std::optional<QString> chosen = app.carThemeId();
@@ -130,7 +132,7 @@ public:
                                                      : tk::WidgetPtr(),
                                  .onTap = [ref = ctx.ref(), id] {
                                      if (!ref) return;
-                                     rt::spawn(AppScope::read(*ref).setCarTheme(id));
+                                     runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setCarTheme(id); });
                                      tk::Navigator::pop(*ref);
                                  },
                                  .key = std::move(key)});
@@ -159,7 +161,7 @@ rt::Task<void> pickCarTheme(tk::ContextRef ref) {
 
 }  // namespace
 
-std::vector<ThemeDef> carScreenThemes(AppController& app) {
+std::vector<ThemeDef> carScreenThemes(AppFacade& app) {
     std::vector<ThemeDef> out;
     if (app.hooks().ownThemes) out = app.hooks().ownThemes();
     for (ThemeDef& t : app.catalog().bundle().themesFor(app.currentVariant(), QStringLiteral("car_app")))
@@ -167,7 +169,7 @@ std::vector<ThemeDef> carScreenThemes(AppController& app) {
     return out;
 }
 
-QString carScreenThemeName(AppController& app, const QString& lang, const QString& defaultName) {
+QString carScreenThemeName(AppFacade& app, const QString& lang, const QString& defaultName) {
     const std::optional<QString> chosen = app.carThemeId();
     if (!chosen) return defaultName;
     for (const ThemeDef& t : carScreenThemes(app))
@@ -206,7 +208,7 @@ tk::WidgetPtr ThemePreview::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -226,7 +228,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
          .onSelectionChanged =
              [ref = ctx.ref()](const std::set<QString>& chosen) {
                  if (!ref || chosen.empty()) return;
-                 rt::spawn(AppScope::read(*ref).setThemeMode(*chosen.begin()));
+                 runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setThemeMode(*chosen.begin()); });
              },
          .keyPrefix = QStringLiteral("theme-mode"),
          .key = "theme-mode"}));
@@ -294,7 +296,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                 .key = "theme-edit-" + id}),
                                                 selectionMark(ctx, id == activeId)}}),
                  .onTap = [ref = ctx.ref(), id] {
-                     if (ref) rt::spawn(AppScope::read(*ref).setTheme(id));
+                     runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setTheme(id); });
                  },
                  .key = "theme-" + id}));
         }
@@ -304,7 +306,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     list.push_back(tk::SwitchListTile({.value = app.themePerCar(),
                                        .onChanged =
                                            [ref = ctx.ref()](bool on) {
-                                               if (ref) rt::spawn(AppScope::read(*ref).setThemePerCar(on));
+                                               runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setThemePerCar(on); });
                                            },
                                        .title = tk::Text(l.themePerCar()),
                                        .subtitle = tk::Text(l.themePerCarSub()),
@@ -319,7 +321,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                                {.key = "theme-car-screen-name"}),
                                                                       tk::Text(l.themeCarScreenSub())}}),
                                  .trailing = tk::Icon(galleryChevron()),
-                                 .onTap = [ref = ctx.ref()] { rt::spawn(pickCarTheme(ref)); },
+                                 .onTap = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pickCarTheme(ref); }); },
                                  .key = "theme-car-screen"}));
 
     // 7. The catalog's themes for the car.
@@ -344,7 +346,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                             tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(marks)})}})}),
                                             selectionMark(ctx, id == activeId)}}),
              .onTap = [ref = ctx.ref(), id] {
-                 if (ref) rt::spawn(AppScope::read(*ref).setTheme(id));
+                 runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setTheme(id); });
              },
              .key = "theme-" + id}));
     }
@@ -354,7 +356,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                 .child = tk::Align({.alignment = tk::Alignment::centerStart(),
                                                     .child = tk::OutlinedButton({.onPressed =
                                                                                      [ref = ctx.ref()] {
-                                                                                         if (ref) rt::spawn(AppScope::read(*ref).restoreDefaultTheme());
+                                                                                         runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).restoreDefaultTheme(); });
                                                                                      },
                                                                                  .icon = tk::Icon(merIcon(0xE042), {.size = 18}),
                                                                                  .child = tk::Text(l.themeRestoreDefault()),
@@ -365,7 +367,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     list.push_back(tk::SwitchListTile({.value = app.uiSounds(),
                                        .onChanged =
                                            [ref = ctx.ref()](bool on) {
-                                               if (ref) rt::spawn(AppScope::read(*ref).setUiSounds(on));
+                                               runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setUiSounds(on); });
                                            },
                                        .title = tk::Text(l.soundsTitle()),
                                        .subtitle = tk::Text(hasSound ? l.soundsHint() : l.soundsNone()),
@@ -375,7 +377,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                   .child = tk::TextButton({.onPressed =
                                                                [ref = ctx.ref()] {
                                                                    if (!ref) return;
-                                                                   rt::spawn(playPreview(&AppScope::read(*ref)));
+                                                                   runWhileMounted(ref, [&] { return playPreview(&AppScope::read<AppFacade>(*ref)); });
                                                                },
                                                            .icon = tk::Icon(merIcon(0xE050), {.size = 18}),
                                                            .child = tk::Text(l.soundsPreview()),

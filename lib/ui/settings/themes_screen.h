@@ -2,7 +2,7 @@
 // The theme gallery: brightness, the catalog's and the user's own themes, one
 // theme per car, the car screen's theme and interface sounds. The page keeps
 // nothing; every choice is a controller action whose notification rebuilds it.
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "toolkit/tk.h"
 
 #include <QString>
@@ -12,7 +12,7 @@
 
 namespace mer {
 
-class AppController;
+class AppFacade;
 
 class ThemesScreen : public tk::StatelessWidget {
 public:
@@ -32,9 +32,9 @@ public:
 // The themes that may be chosen for the car screen: the own themes in their
 // kept order, then the catalog's themes of the current car on the car
 // surface (the catalog default first).
-std::vector<ThemeDef> carScreenThemes(AppController& app);
+std::vector<ThemeDef> carScreenThemes(AppFacade& app);
 // The name shown for the chosen car-screen theme in `lang`; `defaultName`
 // when none is chosen or the chosen one is no longer offered.
-QString carScreenThemeName(AppController& app, const QString& lang, const QString& defaultName);
+QString carScreenThemeName(AppFacade& app, const QString& lang, const QString& defaultName);
 
 }  // namespace mer

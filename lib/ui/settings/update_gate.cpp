@@ -1,6 +1,6 @@
 #include "lib/ui/settings/update_gate.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/service/api_client.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -22,7 +22,7 @@ namespace {
 class UpdateGateState : public tk::State<UpdateGate> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const std::optional<AppControl> control = app.control();
@@ -31,8 +31,8 @@ public:
         tk::WidgetPtr storeRow;
         if (store && !store->isEmpty()) {
             const QUrl uri(*store);
-            storeRow = tk::FilledButton({.onPressed = [ref = ctx.ref(), uri] {
-                                             if (ref) rt::spawn(openLink(*ref, uri));
+            storeRow = tk::FilledButton({.onPressed = [this, ref = ctx.ref(), uri] {
+                                             if (ref) run(openLink(*ref, uri));
                                          },
                                          .child = tk::Text(l.updButton()),
                                          .key = "update-store"});
@@ -68,7 +68,7 @@ private:
         if (busy_) return;
         setState([this] { busy_ = true; });
         // The sync records its own failures; the gate only waits for its end.
-        run(AppScope::read(context()).syncAll(), [this] { setState([this] { busy_ = false; }); });
+        run(AppScope::read<AppFacade>(context()).syncAll(), [this] { setState([this] { busy_ = false; }); });
     }
 
     bool busy_ = false;

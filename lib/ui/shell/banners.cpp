@@ -9,6 +9,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/mer_icons.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/implicit.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/paint/shapes.h"
@@ -22,11 +23,11 @@ namespace {
 class BannerStripState : public tk::State<BannerStrip> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         std::vector<BannerAd> banners = app.directory().bannersFor(widget().args.slot);
         if (banners.empty()) return tk::SizedBox::shrink();
         // Every banner of the strip counts as viewed, not only the one on screen.
-        addPostFrameCallback([&app, banners] { rt::spawn(app.directory().viewed(banners)); });
+        addPostFrameCallback([this, &app, banners] { run(app.directory().viewed(banners)); });
         if (banners.size() == 1) return tk::Padding({.padding = widget().args.padding, .child = BannerCard(banners.front())});
 
         const int count = int(banners.size());
@@ -115,7 +116,7 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
                              .button = tappable,
                              .excludeSemantics = true,
                              .child = tk::GestureDetector({.onTap = tappable ? tk::VoidCallback([ref, b] {
-                                                               if (ref) rt::spawn(BannerCard::open(ref, b));
+                                                               runWhileMounted(ref, [&] { return BannerCard::open(ref, b); });
                                                            })
                                                                              : tk::VoidCallback(),
                                                            .child = content})});
@@ -123,12 +124,12 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
                                  .onPressed = [ref, b] {
                                      if (!ref) return;
                                      // Hidden in every place until the local day ends.
-                                     AppController& app = AppScope::read(*ref);
-                                     rt::spawn([](AppController* a, BannerAd banner) -> rt::Task<void> {
+                                     AppFacade& app = AppScope::read<AppFacade>(*ref);
+                                     runWhileMounted(ref, [&] { return [](AppFacade* a, BannerAd banner) -> rt::Task<void> {
                                          auto hide = a->directory().dismiss(std::move(banner));
                                          co_await std::move(hide);
                                          a->touch();
-                                     }(&app, b));
+                                     }(&app, b); });
                                  },
                                  .tooltip = l.adClose(),
                                  .iconSize = 18,
@@ -143,8 +144,8 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
 
 rt::Task<void> BannerCard::open(tk::ContextRef context, BannerAd banner) {
     if (!context) co_return;
-    AppController& app = AppScope::read(*context);
-    rt::spawn(app.directory().tapped(banner));
+    AppFacade& app = AppScope::read<AppFacade>(*context);
+    runWhileMounted(context, [&] { return app.directory().tapped(banner); });
     if (banner.action == u"center") {
         const ServiceCenter* found = nullptr;
         for (const ServiceCenter& c : app.directory().directory().centers)

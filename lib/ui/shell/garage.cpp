@@ -11,6 +11,7 @@
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/vehicle/vehicle_picker.h"
+#include "lib/ui/kit/screen_work.h"
 
 #include <optional>
 
@@ -35,14 +36,14 @@ rt::Task<void> removeCar(tk::ContextRef sheet, QString vehicleId, bool shared) {
     if (!confirmed || !sheet) co_return;
     // Leaving a shared car and deleting an own car are the same action; the
     // sheet stays open and redraws without the car.
-    auto remove = AppScope::read(*sheet).deleteVehicle(vehicleId);
+    auto remove = AppScope::read<AppFacade>(*sheet).deleteVehicle(vehicleId);
     co_await std::move(remove);
 }
 
 class GarageSheet : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -76,7 +77,7 @@ public:
                                                   .key = "garage-history-" + id}));
             buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(shared ? MerIcons::leaveCar : MerIcons::deleteCar)),
                                               .onPressed = [ref, id, shared] {
-                                                  if (ref) rt::spawn(removeCar(ref, id, shared));
+                                                  runWhileMounted(ref, [&] { return removeCar(ref, id, shared); });
                                               },
                                               .tooltip = shared ? l.shareCarLeave() : l.deleteVehicle(),
                                               .key = "garage-remove-" + id}));
@@ -88,7 +89,7 @@ public:
                                          .children = std::move(sub)}),
                  .trailing = tk::Row({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(buttons)}),
                  .onTap = [ref, id, &app] {
-                     rt::spawn(app.selectVehicle(id));
+                     runWhileMounted(ref, [&] { return app.selectVehicle(id); });
                      if (ref) tk::Navigator::pop(*ref);
                  },
                  .selected = current && current->id == id,
@@ -113,7 +114,7 @@ public:
     }
 };
 
-std::optional<Vehicle> vehicleById(AppController& app, const QString& id) {
+std::optional<Vehicle> vehicleById(AppFacade& app, const QString& id) {
     for (const Vehicle& v : app.vehicles())
         if (v.id == id) return v;
     return std::nullopt;
@@ -130,7 +131,7 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
     if (!step || !context) co_return;
     if (step->kind == u"share" || step->kind == u"history") {
         // The pages are given the car; it must still be in the garage.
-        if (!vehicleById(AppScope::read(*context), step->vehicleId)) co_return;
+        if (!vehicleById(AppScope::read<AppFacade>(*context), step->vehicleId)) co_return;
         const QString page = step->kind == u"share" ? QStringLiteral("ShareCarScreen") : QStringLiteral("CarHistoryShareScreen");
         auto shown = pushRoute(context, page, {.text = step->vehicleId});
         co_await std::move(shown);
@@ -145,12 +146,12 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
 
 rt::Task<void> openVehiclePicker(tk::ContextRef context, VehiclePickerOptions options) {
     if (!context) co_return;
-    AppController& app = AppScope::read(*context);
+    AppFacade& app = AppScope::read<AppFacade>(*context);
     const bool signedInBefore = app.user() && !app.user()->isGuest;
     auto guard = needAccount(context, {.registerMode = options.registerMode});
     const bool hasAccount = co_await std::move(guard);
     if (!hasAccount || !context) co_return;
-    if (!signedInBefore && !AppScope::read(*context).vehicles().empty()) co_return;
+    if (!signedInBefore && !AppScope::read<AppFacade>(*context).vehicles().empty()) co_return;
     auto picker = tk::Navigator::push<bool>(*context, tk::pageRoute<bool>(VehiclePickerScreen{}));
     co_await std::move(picker);
 }

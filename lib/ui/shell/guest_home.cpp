@@ -11,6 +11,7 @@
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/shell/shell_services.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/paint/canvas.h"
@@ -139,7 +140,7 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
                                                        .children = {LeadingTile({.icon = merIcon(t.glyph), .size = 34}),
                                                                     tk::Expanded(tk::Text(label, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}))}}),
                                      .onTap = [ref, page = QString::fromLatin1(t.page)] {
-                                         if (ref) rt::spawn(pushRoute(ref, page));
+                                         runWhileMounted(ref, [&] { return pushRoute(ref, page); });
                                      },
                                      .padding = tk::EdgeInsets::all(12),
                                      .key = "tool-" + id}));
@@ -181,7 +182,7 @@ tk::WidgetPtr lockedCard(tk::BuildContext& ctx, const Feature& f) {
                                                                                              tk::Text(f.body, {.style = theme.textTheme.bodyMedium})}})),
                                                        tk::Icon(merIcon(MerIcons::lock), {.size = 20, .color = look.muted(), .semanticLabel = l.guestLocked()})}}),
                         .onTap = [ref] {
-                            if (ref) rt::spawn(openVehiclePicker(ref));
+                            runWhileMounted(ref, [&] { return openVehiclePicker(ref); });
                         },
                         .key = "guest-" + QString::fromLatin1(f.id)});
 }
@@ -196,13 +197,13 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
         // A fixed height, so the list never squeezes the drawing.
         tk::SizedBox({.height = 456, .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = SampleCar()}), .key = "guest-sample"}),
         tk::FilledButton({.onPressed = [ref] {
-                              if (ref) rt::spawn(openVehiclePicker(ref));
+                              runWhileMounted(ref, [&] { return openVehiclePicker(ref); });
                           },
                           .icon = tk::Icon(merIcon(MerIcons::addCar)),
                           .child = tk::Text(l.guestCta()),
                           .key = "guest-cta"}),
         tk::TextButton({.onPressed = [ref] {
-                            if (ref) rt::spawn(openVehiclePicker(ref, {.registerMode = false}));
+                            runWhileMounted(ref, [&] { return openVehiclePicker(ref, {.registerMode = false}); });
                         },
                         .child = tk::Text(l.accountHaveOne()),
                         .key = "guest-login"}),

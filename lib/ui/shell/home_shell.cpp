@@ -5,12 +5,13 @@
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/app/app_scope.h"
 #include "lib/ui/carlog/log_tab.h"
 #include "lib/ui/diagnosis/code_tab.h"
-#include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/settings/settings_tab.h"
 #include "lib/ui/shell/garage.h"
@@ -41,7 +42,7 @@ public:
 class HomeTabStandIn : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& user = app.user();
         if (!app.currentVehicle() && (!user || user->isGuest)) return GuestHome();
         return TabStandIn(L10nX::l(ctx).navHome());
@@ -66,7 +67,7 @@ public:
         visibility_ = &tk::detail::elementOf(context()).binding().visibilityNotifier();
         visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
         wasVisible_ = tk::detail::elementOf(context()).binding().visible();
-        addPostFrameCallback([this] { rt::spawn(startSequence()); });
+        addPostFrameCallback([this] { run(startSequence()); });
     }
 
     void dispose() override {
@@ -100,16 +101,16 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppController& app = AppScope::of(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
-        if (usage_.changeTo(QString::fromLatin1(usageSection(tab_)))) rt::spawn(app.usage().open(QString::fromLatin1(usageSection(tab_))));
+        if (usage_.changeTo(QString::fromLatin1(usageSection(tab_)))) run(app.usage().open(QString::fromLatin1(usageSection(tab_))));
 
         tk::WidgetPtr leading;
         if (tab_ == HomeShell::home && !shellControl(ctx).isOff(QStringLiteral("emergency"))) {
             const auto ref = ctx.ref();
             leading = tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::emergency)),
-                                      .onPressed = [ref] {
-                                          if (ref) rt::spawn(openEmergency(ref));
+                                      .onPressed = [this, ref] {
+                                          if (ref) run(openEmergency(ref));
                                       },
                                       .tooltip = l.emergencyButton(),
                                       .key = "home-emergency"});
@@ -121,7 +122,7 @@ public:
                                            .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 20, .key = "sync-running"})}));
         } else {
             actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::sync)),
-                                              .onPressed = [&app] { rt::spawn(app.syncAll()); },
+                                              .onPressed = [this, &app] { run(app.syncAll()); },
                                               .tooltip = l.syncNow(),
                                               .key = "sync-now"}));
         }
@@ -178,7 +179,7 @@ private:
                               .key = "offline-strip"});
     }
 
-    tk::WidgetPtr title(tk::BuildContext& ctx, AppController& app) const {
+    tk::WidgetPtr title(tk::BuildContext& ctx, AppFacade& app) const {
         const auto& l = L10nX::l(ctx);
         switch (tab_) {
             case HomeShell::log: return tk::Text(l.logTitle());
@@ -213,7 +214,7 @@ private:
             {.label = l.a11ySwitchVehicle(),
              .button = true,
              .child = tk::GestureDetector({.onTap = [ref] {
-                                               if (ref) rt::spawn(showGarageSheet(ref));
+                                               runWhileMounted(ref, [&] { return showGarageSheet(ref); });
                                            },
                                            .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                 .mainAxisSize = tk::MainAxisSize::min,
@@ -227,7 +228,7 @@ private:
         auto alive = token();
         if (!mounted()) co_return;
         {
-            AppController& app = AppScope::read(context());
+            AppFacade& app = AppScope::read<AppFacade>(context());
             const auto& user = app.user();
             if (user && !user->isGuest && app.vehicles().empty() && !app.syncing() && !user->shop) {
                 auto picker = openVehiclePicker(context().ref());
@@ -248,7 +249,7 @@ private:
     rt::Task<bool> offer() {
         auto alive = token();
         if (!mounted()) co_return false;
-        AppController& app = AppScope::read(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         const ShellServices& services = ShellScope::of(context());
         const QString offeredKey = QString::fromLatin1(kTrainingOfferedKey);
         if (!services.trainingOfferAllowed || app.kv().getString(offeredKey) == QStringLiteral("1") || !onTop()) co_return false;
@@ -331,7 +332,7 @@ private:
         }
         if (pausedAt_ && now - *pausedAt_ >= HomeShell::kNudgeAgainAfter) {
             pausedAt_.reset();
-            rt::spawn(nudge());
+            run(nudge());
         }
     }
 

@@ -17,12 +17,12 @@
 namespace mer {
 namespace {
 
-bool remindersOn(AppController& app) {
+bool remindersOn(AppFacade& app) {
     return app.kv().getString(QString::fromLatin1(NotificationsNudge::kRemindersKey)) == QStringLiteral("1");
 }
 
 // Without a provided form: ask the system, and keep reminders on when allowed.
-rt::Task<bool> standardTurnOn(std::shared_ptr<NoticeScheduler> scheduler, AppController* app) {
+rt::Task<bool> standardTurnOn(std::shared_ptr<NoticeScheduler> scheduler, AppFacade* app) {
     auto ask = scheduler->askPermission();
     const bool granted = co_await std::move(ask);
     if (!granted) co_return false;
@@ -84,7 +84,7 @@ rt::Task<bool> NotificationsNudge::due(tk::ContextRef context) {
     const ShellServices& services = ShellScope::of(*context);
     if (!services.phoneNotices) co_return false;
     if (shellControl(*context).isOff(QStringLiteral("notify"))) co_return false;
-    AppController& app = AppScope::read(*context);
+    AppFacade& app = AppScope::read<AppFacade>(*context);
     if (!remindersOn(app)) co_return true;
     std::shared_ptr<NoticeScheduler> scheduler = shellScheduler(*context);
     auto asked = scheduler->allowed();
@@ -94,7 +94,7 @@ rt::Task<bool> NotificationsNudge::due(tk::ContextRef context) {
 
 rt::Task<bool> NotificationsNudge::show(tk::ContextRef context) {
     if (!context) co_return false;
-    AppController* app = &AppScope::read(*context);
+    AppFacade* app = &AppScope::read<AppFacade>(*context);
     const bool blocked = remindersOn(*app);
     auto sheet = tk::showModalBottomSheet<bool>(
         *context, [blocked](tk::BuildContext& ctx) { return nudgeSheet(ctx, blocked); },

@@ -13,14 +13,14 @@ const ShellServices& ShellScope::of(tk::BuildContext& context) {
 
 AppControl shellControl(tk::BuildContext& context) {
     const ShellServices& s = ShellScope::of(context);
-    if (s.control) return s.control(AppScope::read(context));
-    return AppScope::read(context).control().value_or(AppControl{});
+    if (s.control) return s.control(AppScope::read<AppFacade>(context));
+    return AppScope::read<AppFacade>(context).control().value_or(AppControl{});
 }
 
 std::shared_ptr<NoticeScheduler> shellScheduler(tk::BuildContext& context) {
     const ShellServices& s = ShellScope::of(context);
     if (s.scheduler) return s.scheduler;
-    return createNoticeScheduler(&AppScope::read(context).kv());
+    return createNoticeScheduler(&AppScope::read<AppFacade>(context).kv());
 }
 
 }  // namespace mer

@@ -13,11 +13,11 @@ namespace mer {
 
 namespace {
 
-bool member(const AppController& app) { return app.user().has_value() && !app.user()->isGuest; }
+bool member(const AppFacade& app) { return app.user().has_value() && !app.user()->isGuest; }
 
 // Finishes onboarding for a signed-in user: workshop mode when the user runs
 // an open workshop, then onboarding complete.
-rt::Task<void> finishIn(AppController* app) {
+rt::Task<void> finishIn(AppFacade* app) {
     if (app->place().has_value()) {
         auto shop = app->setShopMode(true);
         co_await std::move(shop);
@@ -69,11 +69,11 @@ public:
 private:
     void signIn() {
         setState([&] { busy_ = true; });
-        rt::spawn(signInFlow(context().ref(), token()));
+        run(signInFlow(context().ref(), token()));
     }
 
     rt::Task<void> signInFlow(tk::ContextRef ref, rt::LiveToken alive) {
-        AppController* app = &AppScope::read(*ref);
+        AppFacade* app = &AppScope::read<AppFacade>(*ref);
         const QString noShop = L10nX::l(*ref).desktopNoShop();
         std::exception_ptr failure;
         try {
@@ -100,10 +100,10 @@ private:
         if (failure) std::rethrow_exception(failure);
     }
 
-    void registerPlace() { rt::spawn(registerFlow(context().ref(), token())); }
+    void registerPlace() { run(registerFlow(context().ref(), token())); }
 
     rt::Task<void> registerFlow(tk::ContextRef ref, rt::LiveToken alive) {
-        AppController* app = &AppScope::read(*ref);
+        AppFacade* app = &AppScope::read<AppFacade>(*ref);
         auto page = pushRoute(ref, QStringLiteral("RegisterPlaceScreen"));
         co_await std::move(page);
         if (!alive || !member(*app)) co_return;

@@ -11,6 +11,7 @@
 #include "lib/ui/start/desktop_welcome.h"
 #include "lib/ui/start/tour_art.h"
 #include "lib/ui/start/welcome_tour.h"
+#include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/controller.h"
 
 namespace mer {
@@ -105,7 +106,7 @@ tk::WidgetPtr languageTile(tk::BuildContext& ctx, const QString& code, const QSt
 std::unique_ptr<tk::StateBase> StartScreen::createState() const { return std::make_unique<StartState>(); }
 
 tk::WidgetPtr LanguagePage::build(tk::BuildContext& ctx) const {
-    AppController& app = AppScope::of(ctx);
+    SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);
@@ -135,7 +136,7 @@ tk::WidgetPtr LanguagePage::build(tk::BuildContext& ctx) const {
     for (const auto& [code, name] : startLanguages()) {
         const QString c = code;
         col.push_back(languageTile(ctx, code, name, code == current, [ref = ctx.ref(), c] {
-            if (ref) rt::spawn(AppScope::read(*ref).setLocaleChoice(c));
+            runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setLocaleChoice(c); });
         }));
         col.push_back(tk::SizedBox({.height = 10}));
     }

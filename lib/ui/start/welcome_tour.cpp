@@ -20,8 +20,8 @@ namespace {
 // an account is there. Backing out leaves the tour on its last page.
 rt::Task<void> account(tk::ContextRef ref, bool registerMode) {
     if (!ref) co_return;
-    AppController* app = &AppScope::read(*ref);
-    const std::weak_ptr<const void> appAlive = app->lifetime();
+    AccountFacade* app = &AppScope::read<AccountFacade>(*ref);
+    const std::weak_ptr<const void> appAlive = app->appLifetime();
     auto guard = needAccount(ref, {.registerMode = registerMode});
     const bool ok = co_await std::move(guard);
     if (!ok || appAlive.expired()) co_return;
@@ -48,7 +48,7 @@ public:
         // last page, keeping its place).
         auto top = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceBetween,
                             .children = {
-                                tk::TextButton({.onPressed = [ref = ctx.ref()] { rt::spawn(pushRoute(ref, QStringLiteral("TrainingScreen"))); },
+                                tk::TextButton({.onPressed = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("TrainingScreen")); }); },
                                                 .icon = tk::Icon(merIcon(0xE80C)),
                                                 .child = tk::Text(l.trnBefore()),
                                                 .key = "tour-training"}),
@@ -107,14 +107,14 @@ public:
                                                 .child = tk::Text(l.tourNext()),
                                                 .key = "tour-next"}));
         } else {
-            actions.push_back(tk::FilledButton({.onPressed = [ref = ctx.ref()] { rt::spawn(account(ref, true)); },
+            actions.push_back(tk::FilledButton({.onPressed = [this, ref = ctx.ref()] { run(account(ref, true)); },
                                                 .child = tk::Text(l.accountRegister()),
                                                 .key = "tour-register"}));
-            actions.push_back(tk::OutlinedButton({.onPressed = [ref = ctx.ref()] { rt::spawn(account(ref, false)); },
+            actions.push_back(tk::OutlinedButton({.onPressed = [this, ref = ctx.ref()] { run(account(ref, false)); },
                                                   .child = tk::Text(l.accountHaveOne()),
                                                   .key = "tour-login"}));
-            actions.push_back(tk::TextButton({.onPressed = [ref = ctx.ref()] {
-                                                  if (ref) rt::spawn(AppScope::read(*ref).completeOnboarding());
+            actions.push_back(tk::TextButton({.onPressed = [this, ref = ctx.ref()] {
+                                                  if (ref) run(AppScope::read<AccountFacade>(*ref).completeOnboarding());
                                               },
                                               .child = tk::Text(l.guestBrowse()),
                                               .key = "tour-guest"}));

@@ -61,9 +61,9 @@ void MakeLogos::forget() {
 }
 
 bool makeLogosOn(tk::BuildContext& context) {
-    if (!AppScope::maybeRead(context)) return true;
+    if (!AppScope::maybeRead<AppFacade>(context)) return true;
     // Subscribes, so that a change of the remote control redraws the logos.
-    const std::optional<AppControl> control = AppScope::of(context).control();
+    const std::optional<AppControl> control = AppScope::of<AppFacade>(context).control();
     return !control || !control->isOff(QStringLiteral("logos"));
 }
 

@@ -17,7 +17,7 @@ class MerFieldState : public tk::State<MerField> {
 public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const MerFieldArgs& a = widget().args;
-        AppController* app = AppScope::maybeRead(context);
+        AppBasics* app = AppScope::maybeRead<AppBasics>(context);
         const bool miles = app && app->units().miles(a.vehicleId);
         if (!miles) {
             shown_.reset();

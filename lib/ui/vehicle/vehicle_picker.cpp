@@ -1,6 +1,6 @@
 #include "lib/ui/vehicle/vehicle_picker.h"
 
-#include "lib/controller/app_controller.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/catalog/model_search.h"
@@ -103,7 +103,7 @@ bool modelMatches(const CarModel& m, const QString& folded) {
 class PickerState : public tk::State<VehiclePickerScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
-        AppController& app = AppScope::of(context);
+        AppFacade& app = AppScope::of<AppFacade>(context);
         bundle_ = app.catalog().sharedBundle();
         const AppLocalizations& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
@@ -260,7 +260,7 @@ private:
     }
 
     void retrySync() {
-        AppController& app = AppScope::read(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         run(app.syncAll());
     }
 
@@ -351,7 +351,7 @@ private:
         if (!model_ || !model_->imageAssetId) return {};
         const QString assetId = *model_->imageAssetId;
         const QString label = L10nX::l(context).pickModelImage(model_->names.of(L10nX::lang(context)));
-        AppController* app = &AppScope::read(context);
+        AppFacade* app = &AppScope::read<AppFacade>(context);
         return tk::AsyncBuilder<std::optional<QByteArray>>(
             {.load = [app, assetId] { return app->catalog().assetBytes(assetId); },
              .builder = [label](tk::BuildContext&, const tk::AsyncSnapshot<std::optional<QByteArray>>& s) -> tk::WidgetPtr {
@@ -612,7 +612,7 @@ private:
         setState([this] { saving_ = true; });
 
         const bool unknown = step_ == Step::unknown;
-        AppController::NewVehicle n;
+        NewVehicle n;
         if (!unknown && variant_) n.variantId = variant_->id;
         if (unknown)
             n.unknownVariant = UnknownVariant{makeText_->text().trimmed(), modelText_->text().trimmed(), wholeNumber(yearText_->text())};
@@ -621,7 +621,7 @@ private:
         n.odometerKm = wholeNumber(odometer_->text());
         n.usageCountry = country_;
 
-        AppController& app = AppScope::read(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         run(store(&app, app.newVehicle(std::move(n))), [this] { tk::Navigator::pop(context(), true); },
             [this](std::exception_ptr e) {
                 // Nothing was lost: the form keeps what was typed and can be saved again.
@@ -631,7 +631,7 @@ private:
             });
     }
 
-    static rt::Task<void> store(AppController* app, Vehicle vehicle) {
+    static rt::Task<void> store(AppFacade* app, Vehicle vehicle) {
         auto saving = app->saveVehicle(std::move(vehicle));
         const Vehicle saved = co_await std::move(saving);
         auto adopt = app->units().adopt(saved.id);

@@ -69,7 +69,7 @@ public:
                                                    .icon = tk::Icon(merIcon(kIconVin)),
                                                    .child = tk::Text(l.vnRead()),
                                                    .key = QStringLiteral("vin-go")}));
-        const std::optional<Vehicle> car = AppScope::read(context).currentVehicle();
+        const std::optional<Vehicle> car = AppScope::read<GarageFacade>(context).currentVehicle();
         if (car && car->vin && !car->vin->isEmpty()) {
             const QString mine = cleanVin(*car->vin);
             buttons.push_back(tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : [this, mine] { input_->setText(mine); },
@@ -123,7 +123,7 @@ private:
         });
         if (problem) return;
         setState([this] { busy_ = true; });
-        AppController& app = AppScope::read(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         auto ask = VinReadCalls(app.api()).readVin(vin);
         run<VinRead>(
             std::move(ask),

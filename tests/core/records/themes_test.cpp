@@ -1,5 +1,5 @@
 #include "lib/core/catalog/catalog.h"
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 #include "tests/core/records/records_test_util.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "api_test_support.h"
 
 #include "lib/core/service/api_client.h"
-#include "lib/core/desk/desk_handoff.h"
+#include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "lib/core/service/calls/passport_api.h"
 #include "lib/core/service/calls/vehicle_api.h"
+#include "lib/core/catalog/manifest_call.h"
 #include "lib/core/service/api_client.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -198,7 +199,7 @@ TEST_F(WireFixture, EntityTagRoundTrip) {
     EXPECT_FALSE(rt::waitFor(api.publicGet("/catalog/bundle", first->etag)));
     EXPECT_EQ(last().header("If-None-Match"), "\"rev-7\"");
 
-    auto manifest = rt::waitFor(mer::VehicleApi(api).manifest(first->etag));
+    auto manifest = rt::waitFor(mer::fetchManifest(api, first->etag));
     EXPECT_TRUE(manifest.notModified);
 }
 

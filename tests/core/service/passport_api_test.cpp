@@ -4,7 +4,7 @@
 
 #include "lib/core/service/calls/passport_api.h"
 #include "lib/core/service/calls/vehicle_api.h"
-#include "lib/core/desk/desk_handoff.h"
+#include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
 
 #include <gtest/gtest.h>

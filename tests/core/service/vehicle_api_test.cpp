@@ -3,6 +3,7 @@
 #include "api_test_support.h"
 
 #include "lib/core/service/calls/vehicle_api.h"
+#include "lib/core/catalog/manifest_call.h"
 #include "lib/core/base/format_error.h"
 #include "runtime/time.h"
 
@@ -211,7 +212,7 @@ TEST_F(VehicleFixture, CodeCallsAndTheManifest) {
          std::chrono::seconds(45)},
         {"manifest with an empty tag", Answer{200, R"({"revision":12,"bundleUrl":"/b.json"})", {{"etag", "W/\"12\""}}, {}},
          [&] {
-             auto m = rt::waitFor(cars.manifest(QString()));
+             auto m = rt::waitFor(mer::fetchManifest(api, QString()));
              EXPECT_FALSE(m.notModified);
              ASSERT_TRUE(m.manifest);
              EXPECT_EQ(m.manifest->revision, 12);
@@ -221,7 +222,7 @@ TEST_F(VehicleFixture, CodeCallsAndTheManifest) {
          "GET", "/api/v1/catalog/manifest", nullptr, false},
         {"manifest unchanged", Answer::raw(304),
          [&] {
-             auto m = rt::waitFor(cars.manifest(QString("W/\"12\"")));
+             auto m = rt::waitFor(mer::fetchManifest(api, QString("W/\"12\"")));
              EXPECT_TRUE(m.notModified);
              EXPECT_FALSE(m.manifest);
              EXPECT_FALSE(m.etag);
@@ -231,7 +232,7 @@ TEST_F(VehicleFixture, CodeCallsAndTheManifest) {
     };
     runRows(http, rows);
     http.answer(Answer::raw(503));
-    EXPECT_EQ(failureOf<ApiException>(cars.manifest(std::nullopt))->status(), 503);
+    EXPECT_EQ(failureOf<ApiException>(mer::fetchManifest(api, std::nullopt))->status(), 503);
 }
 
 }  // namespace

@@ -122,24 +122,6 @@ rt::Task<ExplainResult> VehicleApi::codeNote(QString code, std::optional<QString
     co_return ExplainResult::fromJson(ApiClient::readJson(response));
 }
 
-rt::Task<ManifestResponse> VehicleApi::manifest(std::optional<QString> etag) const {
-    ApiClient& api = *api_;
-    ApiHeaders extra;
-    if (etag && !etag->isEmpty()) extra.emplace_back(QStringLiteral("If-None-Match"), *etag);
-    ApiSendOptions options{.auth = false, .headers = std::move(extra)};
-    const auto response =
-        co_await api.send("GET", api.apiUrl(u"/catalog/manifest"_s), std::move(options));
-    ManifestResponse out;
-    if (response.status == 304) {
-        out.notModified = true;
-        co_return out;
-    }
-    out.manifest = CatalogManifest::fromJson(ApiClient::readJson(response));
-    const QByteArray tag = response.header("etag");
-    if (!tag.isNull()) out.etag = QString::fromUtf8(tag);
-    co_return out;
-}
-
 rt::Task<VehicleInvite> VehicleApi::createVehicleInvite(QString vehicleId) const {
     ApiClient& api = *api_;
     const QString path = vehicle_api_impl::vehiclePath(vehicleId) + QStringLiteral("/invites");

@@ -1,7 +1,7 @@
 #pragma once
 // The owner's garage at the service and what hangs on a single car: vehicles,
 // the event feed and the log page by page, log writes, code explanations,
-// the catalog manifest, sharing a car, and ratings of service centres.
+// sharing a car, and ratings of service centres.
 #include "lib/core/service/api_client.h"
 #include "lib/core/records/car_events.h"
 #include "lib/core/catalog/catalog.h"
@@ -23,12 +23,6 @@ struct EventsPage {
 struct LogPage {
     std::vector<LogEntry> entries;
     qint64 cursor = 0;
-};
-
-struct ManifestResponse {
-    bool notModified = false;
-    std::optional<CatalogManifest> manifest;
-    std::optional<QString> etag;
 };
 
 struct VehicleInvite {
@@ -56,8 +50,7 @@ struct ExplainArgs {
     std::optional<QString> vehicleId;
 };
 
-// Sent straight to the network (never to the desk layer); signed except
-// manifest(). Cheap to copy; the ApiClient must outlive the tasks.
+// Sent straight to the network (never to the desk layer); signed. Cheap to copy; the ApiClient must outlive the tasks.
 class VehicleApi {
 public:
     explicit VehicleApi(ApiClient& api) : api_(&api) {}
@@ -76,8 +69,6 @@ public:
     // 45 seconds.
     rt::Task<ExplainResult> codeNote(QString code, std::optional<QString> variantId = std::nullopt,
                                      std::optional<QString> vehicleId = std::nullopt) const;
-    // Unsigned; 304 gives notModified.
-    rt::Task<ManifestResponse> manifest(std::optional<QString> etag) const;
     rt::Task<VehicleInvite> createVehicleInvite(QString vehicleId) const;
     rt::Task<Vehicle> redeemVehicleInvite(QString code) const;
     rt::Task<VehicleMembers> vehicleMembers(QString vehicleId) const;

@@ -1,4 +1,4 @@
-#include "lib/core/records/themes.h"
+#include "lib/core/catalog/themes.h"
 
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/base/json_read.h"

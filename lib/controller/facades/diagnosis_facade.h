@@ -1,0 +1,62 @@
+#pragma once
+// Diagnosis: code explanations, scans and their insights, the fault outlook,
+// repairs, the assistant's access and the service-centre directory.
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/core/assistant/ai_records.h"
+#include "lib/core/records/car_events.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+namespace obd {
+struct ObdScan;
+}
+
+class CarScansRepo;
+class DirectoryRepo;
+class FaultOutlookRepo;
+class NotifiedSet;
+class ScanHistory;
+struct Origin;
+struct SavedScan;
+struct ScanInsight;
+template <typename Scan>
+struct WarrantyClaimOf;
+
+class DiagnosisFacade : public virtual GarageFacade {
+public:
+    virtual rt::Task<ExplainResult> explain(QString code, std::optional<QString> ecu = std::nullopt,
+                 std::optional<QString> kind = std::nullopt, bool simulated = false) = 0;
+    virtual rt::Task<ExplainResult> explainFor(std::optional<QString> variantId, QString code,
+                 std::optional<QString> ecu = std::nullopt, std::optional<QString> kind = std::nullopt) = 0;
+    virtual rt::Task<std::optional<LogEntry>> saveExplanationToLog(ExplainResult result) = 0;
+    virtual NotifiedSet& codesLookingUp() = 0;
+    virtual CarScansRepo& carScans() = 0;
+    virtual ScanHistory& scans() = 0;
+    virtual FaultOutlookRepo& outlook() = 0;
+    virtual rt::Task<void> refreshOutlook(bool force = false) = 0;
+    virtual std::vector<ScanInsight> insightsFor(const QString& vehicleId) = 0;
+    virtual std::vector<ScanInsight> realInsightsFor(const QString& vehicleId) = 0;
+    virtual std::vector<WarrantyClaimOf<SavedScan>> claimsFor(const QString& vehicleId) = 0;
+    virtual std::optional<KeptAnswer> keptAnswer(std::optional<QString> code = std::nullopt,
+                 std::optional<QString> light = std::nullopt, std::optional<QString> symptom = std::nullopt) = 0;
+    virtual rt::Task<void> markRepaired(QString code, qint64 causeIndex, std::optional<qint64> workshopId,
+                 QString definitionId, qint64 definitionVersion, QString note) = 0;
+    virtual rt::Task<void> recordScan(obd::ObdScan scan, std::optional<QString> vehicleId = std::nullopt) = 0;
+    virtual rt::Task<bool> keepBatteryTest(std::optional<double> lowest, double charging, double resting) = 0;
+    virtual rt::Task<QByteArray> inspectionPdf(rt::Json report) = 0;
+    virtual const AiAccess& aiAccess() = 0;
+    virtual DirectoryRepo& directory() = 0;
+    virtual std::optional<Origin> origin() = 0;
+
+protected:
+    ~DiagnosisFacade() = default;
+};
+
+}  // namespace mer

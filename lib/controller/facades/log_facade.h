@@ -1,0 +1,36 @@
+#pragma once
+// The car log: its entries, the latest services, the shared figures and the
+// reading of an odometer photo.
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/core/records/car_events.h"
+#include "runtime/instant.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+class LogRepo;
+class SharedFiguresRepo;
+struct MeterReading;
+struct ServicePoint;
+
+class LogFacade : public virtual GarageFacade {
+public:
+    virtual LogRepo& log() = 0;
+    virtual std::vector<LogEntry> currentLog() = 0;
+    virtual rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
+                 QString title) = 0;
+    virtual rt::Task<void> deleteLogEntry(QString entryId) = 0;
+    virtual std::vector<ServicePoint> lastServices(const QString& vehicleId) = 0;
+    virtual SharedFiguresRepo& figures() = 0;
+    virtual rt::Task<MeterReading> readMeter(QByteArray photo) = 0;
+
+protected:
+    ~LogFacade() = default;
+};
+
+}  // namespace mer

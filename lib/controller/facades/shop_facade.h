@@ -1,0 +1,28 @@
+#pragma once
+// The workshop side: the user's own workshop, shop mode and its jobs.
+#include "lib/controller/facades/garage_facade.h"
+#include "runtime/task.h"
+
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+struct MyPlace;
+struct MyShops;
+struct PlaceJob;
+
+class ShopFacade : public virtual GarageFacade {
+public:
+    virtual std::optional<MyPlace> place() const = 0;
+    virtual bool atShop() const = 0;
+    virtual bool shopMode() const = 0;
+    virtual rt::Task<void> setShopMode(bool on) = 0;
+    virtual const std::optional<MyShops>& myShops() const = 0;
+    virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
+
+protected:
+    ~ShopFacade() = default;
+};
+
+}  // namespace mer
