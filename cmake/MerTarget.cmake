@@ -54,6 +54,79 @@ function(mer_setup target)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
       TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+  # For the header check, which runs once everything is read.
+  set_property(GLOBAL APPEND PROPERTY MER_TARGETS ${target})
+endfunction()
+
+
+# The header check: a unity build and the precompiled header hide a header
+# that does not include what it uses, so every header of a library of ours is
+# compiled on its own, in a file that includes nothing else, with the include
+# paths, definitions and precompiled header of the library that owns it (plus
+# the libraries named in its MER_HEADER_CHECK_LIBS, for headers that serve only
+# programs linking more). The files are real (small) objects of one object
+# library per library, <target>_headers, so Ninja checks them in parallel with
+# the rest and again only when a header they read changes; the target
+# header_check builds them all. On with MER_CHECK_HEADERS (the default, except
+# in the sanitized build, which would check the same thing again).
+# mer_header_checks() runs once, at the end of the top folder.
+function(mer_header_checks)
+  if(NOT MER_CHECK_HEADERS)
+    return()
+  endif()
+  add_custom_target(header_check ALL)
+  get_property(targets GLOBAL PROPERTY MER_TARGETS)
+  foreach(target ${targets})
+    mer_check_headers(${target})
+  endforeach()
+endfunction()
+
+function(mer_check_headers target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(SHARED|STATIC|OBJECT)_LIBRARY$")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(src_dir ${target} SOURCE_DIR)
+  set(checks)
+  foreach(src ${sources})
+    if(NOT src MATCHES "\\.h$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${src_dir})
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${src} NORMALIZE ours)
+    if(NOT ours)
+      continue()
+    endif()
+    cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    set(check ${CMAKE_BINARY_DIR}/header_check/${rel}.cpp)
+    # Rewritten only when its text changes, so Ninja does not redo it.
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${rel}\"\n" @ONLY)
+    list(APPEND checks ${check})
+  endforeach()
+  if(NOT checks)
+    return()
+  endif()
+  set(name ${target}_headers)
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${checks})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  # The owning library's own settings, and through it what it uses.
+  get_target_property(extra ${target} MER_HEADER_CHECK_LIBS)
+  if(NOT extra)
+    set(extra)
+  endif()
+  target_link_libraries(${name} PRIVATE ${target} ${extra})
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  # With the precompiled header the owner uses: what it holds (the standard
+  # library, Qt's core classes, JSON, the task type) is in every file of ours
+  # anyway, and without it each file took ten times longer.
+  get_target_property(pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  endif()
+  add_dependencies(header_check ${name})
 endfunction()
 
 # Gathers the sources of one folder (and its subfolders, minus the excluded ones).

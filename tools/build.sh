@@ -6,16 +6,19 @@
 #   JOBS       parallel jobs (default: all cores)
 #   BUILD_TYPE Release (default: -O2, no debug information), RelWithDebInfo, Debug
 #   UNITY      ON (default) or OFF
-#   SANITIZE   1: AddressSanitizer and UndefinedBehaviorSanitizer,
-#              RelWithDebInfo, no unity build, its own folder
+#   SANITIZE   1: AddressSanitizer and UndefinedBehaviorSanitizer (-O1, line
+#              tables only), the fuzz targets, no benchmarks and no header
+#              check (the normal build has them), its own folder
 #   WERROR     1: warnings are errors (CI)
 #   FUZZ       1: also build the fuzz targets (needs Clang)
+#   CPU_LOG    file to which every compile and link appends its processor time
+#              (first configure only): sort -n CPU_LOG lists what costs most
+# Arguments go to cmake --build, e.g. --target header_check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${SANITIZE:-0}" = 1 ]; then
   BUILD_DIR=${BUILD_DIR:-build-san}
-  BUILD_TYPE=RelWithDebInfo
-  UNITY=OFF
+  BUILD_TYPE=${BUILD_TYPE:-Release}
   FUZZ=${FUZZ:-1}
 fi
 BUILD_DIR=${BUILD_DIR:-build}
@@ -25,6 +28,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     -DCMAKE_UNITY_BUILD="${UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
     -DMER_SANITIZE="$([ "${SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_WERROR="$([ "${WERROR:-0}" = 1 ] && echo ON || echo OFF)" \
-    -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)"
+    -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)" \
+    -DMER_BUILD_BENCH="$([ "${SANITIZE:-0}" = 1 ] && echo OFF || echo ON)" \
+    -DMER_CPU_LOG="$([ -n "${CPU_LOG:-}" ] && realpath -m "$CPU_LOG")"
 fi
-cmake --build "$BUILD_DIR" -j "$JOBS"
+cmake --build "$BUILD_DIR" -j "$JOBS" "$@"
