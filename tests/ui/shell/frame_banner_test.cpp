@@ -28,6 +28,8 @@ TEST_F(GuestHomeTest, SampleFiguresToolsAndLockedFeatures) {
     t.pump(rt::milliseconds(1000));
     const auto ar = mer::lookupAppLocalizations(QStringView(u"ar"));
     EXPECT_EQ(t.text(find::byKey("guest-odometer")), ar->unitKm(mer::fmtNumberIn(QStringLiteral("ar"), qint64(64300))));
+    // The same unit as the gauges beside it.
+    EXPECT_EQ(t.text(find::byKey("guest-odometer")), QStringLiteral("64,300 ") + ar->kmShort());
     // The cost keeps its left-to-right order inside right-to-left text.
     EXPECT_TRUE(t.exists(find::textContaining(QStringLiteral("\u206695,000 IQD\u2069"))));
     EXPECT_TRUE(t.exists(find::text(mer::fmtNumberIn(QStringLiteral("ar"), qint64(1200)))));
