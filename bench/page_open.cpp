@@ -4,12 +4,14 @@
 // a plain page of the same number of texts (the baseline of the same run),
 // left to right and right to left, with animations on (the page's growth
 // and the gauges' sweep play over the frames drawn after the push).
+#include "lib/core/look/look.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/shell_services.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/bench_main.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/tk.h"
@@ -89,10 +91,5 @@ BENCHMARK(BM_OpenGuestHomeRtl)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mer::bench::runWithQt<QApplication>(argc, argv);
 }

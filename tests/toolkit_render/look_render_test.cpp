@@ -22,6 +22,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace look_render_test {
@@ -33,6 +34,17 @@ void settle(tk::qt::Host& h, rt::FakeClock* clock = nullptr) {
         if (h.layout()) h.layout()->activate();
         QCoreApplication::processEvents();
     }
+}
+
+// A plain page in an app frame, in a window of `size` drawn offscreen.
+std::unique_ptr<tk::qt::Host> pageHost(rt::FakeClock& clock, tk::NavigatorKey& nav, QSize size, const char* lang = "en") {
+    auto host = std::make_unique<tk::qt::Host>(
+        tk::App({.home = tk::Scaffold({.body = tk::Text("page")}), .locale = {QString::fromLatin1(lang)}, .navigatorKey = &nav}), clock);
+    host->setAttribute(Qt::WA_DontShowOnScreen);
+    host->resize(size);
+    host->show();
+    settle(*host, &clock);
+    return host;
 }
 
 QImage grab(tk::qt::Host& h, const char* name) {
@@ -328,11 +340,8 @@ TEST(LookRender, AShapedBoxKeepsItsRoundedBorderOverWhatItHolds) {
 TEST(LookRender, ASheetOpensAtTheHeightItsContentNeeds) {
     rt::FakeClock clock;
     tk::NavigatorKey nav;
-    tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::Text("page")}), .navigatorKey = &nav}), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(420, 900);
-    host.show();
-    settle(host, &clock);
+    auto owned = pageHost(clock, nav, {420, 900});
+    tk::qt::Host& host = *owned;
     auto sheet = tk::showModalBottomSheet<tk::NoResult>(
         *nav.currentContext(),
         [](tk::BuildContext&) -> tk::WidgetPtr {
@@ -425,39 +434,39 @@ TEST(LookRender, ADropDownOpensItsMenuUnderItsField) {
 }
 
 TEST(LookRender, APushedPagesScrollBarFollowsItsContent) {
-    rt::FakeClock clock;
-    tk::NavigatorKey nav;
-    tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::Text("home")}), .navigatorKey = &nav}), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(420, 500);
-    host.show();
-    settle(host, &clock);
-    auto page = nav.currentState()->push(tk::pageRoute(tk::Scaffold(
-        {.appBar = tk::AppBar({.title = tk::Text("Pushed")}),
-         .body = tk::LayoutBuilder([](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
-             std::vector<tk::WidgetPtr> rows;
-             for (int i = 0; i < 40; ++i) rows.push_back(tk::SizedBox({.height = 40, .child = tk::Text(QStringLiteral("Row %1").arg(i))}));
-             const double side = std::max(0.0, (c.maxWidth - 300) / 2);
-             return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = side, .top = 10, .right = side, .bottom = 10},
-                                               .child = tk::Column({.children = std::move(rows)})});
-         })})));
-    settle(host, &clock);
-    auto areas = viewsOf<QAbstractScrollArea>(host);
-    ASSERT_FALSE(areas.empty());
-    QAbstractScrollArea* area = areas.back();
-    QScrollBar* bar = area->verticalScrollBar();
-    tk::qt::TextView* first = textView(host, QStringLiteral("Row 0"));
-    ASSERT_TRUE(first);
-    EXPECT_EQ(bar->value(), 0);
-    const int top = first->mapTo(area->viewport(), QPoint(0, 0)).y();
-    EXPECT_GE(top, 0) << "the content starts at its top";
-    for (const int v : {200, 600, 0}) {
-        bar->setValue(v);
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        rt::FakeClock clock;
+        tk::NavigatorKey nav;
+        auto owned = pageHost(clock, nav, {420, 500}, lang);
+        tk::qt::Host& host = *owned;
+        auto page = nav.currentState()->push(tk::pageRoute(tk::Scaffold(
+            {.appBar = tk::AppBar({.title = tk::Text("Pushed")}),
+             .body = tk::LayoutBuilder([](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+                 std::vector<tk::WidgetPtr> rows;
+                 for (int i = 0; i < 40; ++i) rows.push_back(tk::SizedBox({.height = 40, .child = tk::Text(QStringLiteral("Row %1").arg(i))}));
+                 const double side = std::max(0.0, (c.maxWidth - 300) / 2);
+                 return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = side, .top = 10, .right = side, .bottom = 10},
+                                                   .child = tk::Column({.children = std::move(rows)})});
+             })})));
         settle(host, &clock);
-        EXPECT_EQ(bar->value(), v);
-        EXPECT_EQ(first->mapTo(area->viewport(), QPoint(0, 0)).y(), top - v) << "moving the bar down moves the content up";
+        auto areas = viewsOf<QAbstractScrollArea>(host);
+        ASSERT_FALSE(areas.empty());
+        QAbstractScrollArea* area = areas.back();
+        QScrollBar* bar = area->verticalScrollBar();
+        tk::qt::TextView* first = textView(host, QStringLiteral("Row 0"));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(bar->value(), 0);
+        const int top = first->mapTo(area->viewport(), QPoint(0, 0)).y();
+        EXPECT_GE(top, 0) << "the content starts at its top";
+        for (const int v : {200, 600, 0}) {
+            bar->setValue(v);
+            settle(host, &clock);
+            EXPECT_EQ(bar->value(), v);
+            EXPECT_EQ(first->mapTo(area->viewport(), QPoint(0, 0)).y(), top - v) << "moving the bar down moves the content up";
+        }
+        grab(host, "pushed-scroll");
     }
-    grab(host, "pushed-scroll");
 }
 
 // ------------------------------------------------------------------ keys
@@ -539,12 +548,8 @@ TEST(LookRender, TheDatePickerKeepsItsHeightWhileDaysArePicked) {
         SCOPED_TRACE(lang);
         rt::FakeClock clock;
         tk::NavigatorKey nav;
-        tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::Text("page")}), .locale = {QString::fromLatin1(lang)}, .navigatorKey = &nav}),
-                          clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(420, 700);
-        host.show();
-        settle(host, &clock);
+        auto owned = pageHost(clock, nav, {420, 700}, lang);
+        tk::qt::Host& host = *owned;
         auto picked = tk::showDatePicker(*nav.currentContext(), {.initialDate = QDate(2025, 9, 1), .firstDate = QDate(2025, 1, 1),
                                                                  .lastDate = QDate(2025, 12, 31)});
         settle(host, &clock);
