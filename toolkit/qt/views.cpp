@@ -245,8 +245,6 @@ double TextView::naturalWidth() const {
     return natural;
 }
 
-int TextView::lineCountAt(int width) const { return laidOut(width).lines; }
-
 QSize TextView::sizeHint() const {
     const int w = int(std::ceil(std::min(naturalWidth() + 1, 640.0)));
     return QSize(w, laidOut(w).height);

@@ -69,8 +69,6 @@ public:
     int heightForWidth(int w) const override;
     // How many layouts were made since the view was made (for tests of the cache).
     int layoutsMade() const { return layoutsMade_; }
-    // The lines the text takes at a width (the shown ones, the cut line included).
-    int lineCountAt(int width) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
