@@ -268,8 +268,9 @@ TEST(LookRender, AStackPlacesAChildAgainWhenOnlyItsPositionChanges) {
 TEST(LookRender, CheckBoxesRadiosScrollBarsAndTooltipsTakeTheThemesColours) {
     const tk::ThemeData dark = tk::ThemeData::dark();
     std::vector<tk::WidgetPtr> rows;
-    rows.push_back(tk::Row({.children = {tk::Checkbox({.value = false, .onChanged = [](std::optional<bool>) {}, .key = "box"}),
-                                         tk::RawRadio({.selected = false, .onSelect = [] {}, .key = "radio"})}}));
+    rows.push_back(tk::SizedBox({.height = 40,
+                                 .child = tk::Row({.children = {tk::Checkbox({.value = false, .onChanged = [](std::optional<bool>) {}, .key = "box"}),
+                                                                tk::RawRadio({.selected = false, .onSelect = [] {}, .key = "radio"})}})}));
     for (int i = 0; i < 40; ++i) rows.push_back(tk::SizedBox({.height = 40, .child = tk::Text(QStringLiteral("Row %1").arg(i))}));
     rt::FakeClock clock;
     tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::ListView({.children = std::move(rows)})}),
@@ -289,6 +290,8 @@ TEST(LookRender, CheckBoxesRadiosScrollBarsAndTooltipsTakeTheThemesColours) {
     auto radios = viewsOf<QRadioButton>(host);
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(radios.size(), 1u);
+    ASSERT_GE(boxes[0]->height(), 12);
+    ASSERT_GE(radios[0]->height(), 12);
     // The inside of an unchecked box and an unselected radio is the dark ground, not white.
     QStyleOptionButton opt;
     opt.initFrom(boxes[0]);
