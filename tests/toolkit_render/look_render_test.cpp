@@ -149,6 +149,7 @@ TEST(LookRender, ATextGivenTheWidthItAsksForStaysOnOneLine) {
             SCOPED_TRACE(name.toStdString() + " " + std::to_string(px));
             const bool rtl = name.front().unicode() >= 0x0600;
             QFont f;
+            f.setFamilies({rtl ? QStringLiteral("IBM Plex Sans Arabic") : QStringLiteral("Barlow")});
             f.setPixelSize(px);
             tk::qt::TextView v;
             v.setContent(name, f, Qt::black, rtl ? Qt::AlignRight : Qt::AlignLeft, rtl ? Qt::RightToLeft : Qt::LeftToRight, 0, false, true,
