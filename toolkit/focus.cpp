@@ -92,6 +92,10 @@ void collect(Element* e, const Route* route, const std::function<void(Element*)>
 
 }  // namespace focus_impl
 
+void FocusManager::visitTopRoute(const std::function<void(Element*)>& fn) const {
+    focus_impl::collect(binding_.rootElement(), nullptr, fn);
+}
+
 std::vector<FocusNode*> FocusManager::traversalOrder() const {
     std::vector<FocusNode*> out;
     focus_impl::collect(binding_.rootElement(), nullptr, [&](Element* e) {
@@ -156,11 +160,11 @@ bool FocusManager::handleKey(QKeyCombination key) {
     const Qt::KeyboardModifiers mods = key.keyboardModifiers() & ~Qt::KeypadModifier;
     switch (key.key()) {
     case Qt::Key_Tab:
-        if (mods == Qt::NoModifier) return nextFocus();
-        if (mods == Qt::ShiftModifier) return previousFocus();
+        if (mods == Qt::NoModifier) return traverse ? traverse(true) : nextFocus();
+        if (mods == Qt::ShiftModifier) return traverse ? traverse(false) : previousFocus();
         return false;
     case Qt::Key_Backtab:
-        return previousFocus();
+        return traverse ? traverse(false) : previousFocus();
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         if (mods != Qt::NoModifier) return false;

@@ -46,6 +46,13 @@ public:
 
     // The focusable nodes of the top route, in tree order.
     std::vector<FocusNode*> traversalOrder() const;
+    // Every element of the top route in tree order (offstage parts left out):
+    // the reading order, in either direction.
+    void visitTopRoute(const std::function<void(Element*)>& fn) const;
+    // A host that shows the tree moves the focus through all its controls
+    // (buttons, tiles, boxes and fields) itself: Tab and Shift+Tab go here
+    // when set, else through the fields' nodes.
+    std::function<bool(bool forward)> traverse;
     // Moves the focus to the next (previous) node, wrapping; false when there is none.
     bool nextFocus();
     bool previousFocus();

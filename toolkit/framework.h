@@ -10,6 +10,7 @@
 #include "toolkit/foundation.h"
 #include "toolkit/notifier.h"
 
+#include <QRectF>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -733,6 +734,10 @@ public:
 
     // Keyboard focus, traversal and shortcuts of this tree.
     FocusManager& focusManager() { return *focus_; }
+
+    // Where an element is drawn in the window, in logical pixels (told by the
+    // host that shows the tree; none without one, as in the tester).
+    std::function<std::optional<QRectF>(const Element&)> rectOf;
 
 private:
     rt::Clock& clock_;

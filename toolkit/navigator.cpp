@@ -99,7 +99,24 @@ WidgetPtr DialogRoute::buildFrame(BuildContext& context, const WidgetPtr& conten
                                              .dismissible = options_.barrierDismissible,
                                              .onDismiss = removeSelf(),
                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
-                               Center(content)}});
+                               placed(context, content)}});
+}
+
+WidgetPtr DialogRoute::placed(BuildContext& context, const WidgetPtr& content) const {
+    if (!options_.anchor) return Center(content);
+    // Under the anchor, from its start edge; above it when the lower part of
+    // the window has too little room.
+    const QRectF a = *options_.anchor;
+    const auto& m = MediaQuery::of(context);
+    const bool rtl = Directionality::of(context) == TextDirection::rtl;
+    const bool above = a.bottom() > m.height * 0.6;
+    PositionedArgs p;
+    if (rtl) p.right = std::max(0.0, m.width - a.right());
+    else p.left = std::max(0.0, a.left());
+    if (above) p.bottom = std::max(0.0, m.height - a.top());
+    else p.top = a.bottom();
+    p.child = ConstrainedBox({.minWidth = a.width(), .child = content});
+    return Positioned(std::move(p));
 }
 
 BottomSheetRoute::BottomSheetRoute(WidgetBuilder builder, SheetOptions o)

@@ -162,6 +162,9 @@ struct DialogOptions {
     Color barrierColor = 0x8A000000;
     bool useRootNavigator = true;
     QString name;
+    // Opens right under this area of the window (a menu under its field),
+    // at least as wide as it, instead of in the middle.
+    std::optional<QRectF> anchor;
 };
 
 // A modal dialog over the current page; tapping outside dismisses it when allowed.
@@ -173,6 +176,7 @@ public:
     bool barrierDismissible() const { return options_.barrierDismissible; }
 
 private:
+    WidgetPtr placed(BuildContext& context, const WidgetPtr& content) const;
     DialogOptions options_;
 };
 

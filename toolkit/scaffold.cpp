@@ -2,6 +2,9 @@
 
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
+#include "toolkit/controls/input.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -45,7 +48,14 @@ WidgetPtr Scaffold::build(BuildContext& context) const {
     std::vector<WidgetPtr> parts;
     if (args.appBar) parts.push_back(args.appBar);
     parts.push_back(Expanded(args.body ? args.body : WidgetPtr(SizedBox({}))));
-    if (args.bottomNavigationBar) parts.push_back(args.bottomNavigationBar);
+    if (args.bottomNavigationBar) {
+        // The messenger keeps its messages above the bar while this page is on top.
+        parts.push_back(SizeReporter({.onSize = [ref = context.ref()](double, double h) {
+                                          if (!ref) return;
+                                          if (auto* m = ScaffoldMessenger::maybeOf(*ref)) m->setBottomBar(ref, h);
+                                      },
+                                      .child = args.bottomNavigationBar}));
+    }
     WidgetPtr page = Column({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = std::move(parts)});
     if (args.floatingActionButton)
         page = Stack({.fit = StackFit::expand,
@@ -69,13 +79,13 @@ WidgetPtr SnackBar::build(BuildContext& context) const {
                                   .child = Text(action.label),
                                   .style = {.foregroundColor = cs.primaryContainer}}));
     }
-    return Padding(
-        {.padding = EdgeInsets::all(12),
-         .child = DecoratedBox({.decoration = {.color = args.backgroundColor.value_or(cs.inverseSurface),
-                                               .borderRadius = BorderRadius::circular(8)},
-                                .child = Padding({.padding = EdgeInsetsDirectional{.start = 16, .top = 6, .end = 8, .bottom = 6},
-                                                  .child = ConstrainedBox({.minHeight = 36,
-                                                                           .child = Row({.children = std::move(row)})})})})});
+    // Only the message's own box: the room around it (kept by the messenger)
+    // takes no clicks.
+    return DecoratedBox({.decoration = {.color = args.backgroundColor.value_or(cs.inverseSurface),
+                                        .borderRadius = BorderRadius::circular(8)},
+                         .child = Padding({.padding = EdgeInsetsDirectional{.start = 16, .top = 6, .end = 8, .bottom = 6},
+                                           .child = ConstrainedBox({.minHeight = 36,
+                                                                    .child = Row({.children = std::move(row)})})})});
 }
 
 std::unique_ptr<StateBase> ScaffoldMessenger::createState() const { return std::make_unique<ScaffoldMessengerState>(); }
@@ -108,15 +118,33 @@ WidgetPtr ScaffoldMessengerState::build(BuildContext&) {
     std::vector<WidgetPtr> layers{widget().args.child};
     if (!queue_.empty()) {
         layers.push_back(Positioned(
-            {.left = 0,
-             .right = 0,
-             .bottom = 0,
+            {.left = 12,
+             .right = 12,
+             .bottom = 12 + bottomInset(),
              .child = scaffold_impl::SnackHolder(std::make_shared<const SnackBar>(queue_.front()), shownSerial_)}));
     }
     return Stack({.fit = StackFit::expand, .children = std::move(layers)});
 }
 
 void ScaffoldMessengerState::dispose() { timer_.cancel(); }
+
+void ScaffoldMessengerState::setBottomBar(ContextRef page, double height) {
+    for (const auto& [p, h] : bars_)
+        if (p && p.get() == page.get() && h == height) return;
+    std::erase_if(bars_, [&](const auto& b) { return !b.first || b.first.get() == page.get(); });
+    bars_.emplace_back(page, height);
+    if (!queue_.empty() && mounted()) setState();
+}
+
+double ScaffoldMessengerState::bottomInset() const {
+    double inset = 0;
+    for (const auto& [page, height] : bars_) {
+        if (!page) continue;
+        const Route* r = ModalRoute::read(detail::elementOf(*page));
+        if (!r || r->isCurrent()) inset = std::max(inset, height);
+    }
+    return inset;
+}
 
 void ScaffoldMessengerState::showSnackBar(SnackBar snack) {
     queue_.push_back(std::move(snack));

@@ -93,8 +93,15 @@ public:
     const SnackBar* current() const { return queue_.empty() ? nullptr : &queue_.front(); }
     std::size_t queued() const { return queue_.size(); }
 
+    // A page's bottom bar tells its height: while that page is on top, a
+    // message sits above the bar instead of over it.
+    void setBottomBar(ContextRef page, double height);
+    // The room kept under a message now.
+    double bottomInset() const;
+
 private:
     void startTimer();
+    std::vector<std::pair<ContextRef, double>> bars_;
     std::deque<SnackBar> queue_;
     rt::Timer timer_;
     std::uint64_t shownSerial_ = 0;

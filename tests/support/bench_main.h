@@ -5,10 +5,12 @@
 
 namespace mer::bench {
 
+// A program that shows widgets passes QApplication.
+template <typename App = QCoreApplication>
 inline int runWithQt(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,7 @@
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -278,11 +279,16 @@ TEST(DatePicker, ADateIsPickedInArabicRightToLeft) {
     auto date = track(tk::showDatePicker(t.first(find::text("page")),
                                          {.initialDate = QDate(2025, 3, 14), .firstDate = QDate(2024, 1, 1), .lastDate = QDate(2025, 12, 31)}));
     t.pumpAndSettle();
-    // Month names and digits are Arabic; the week starts on Saturday in Iraq.
+    // Month and day names are Arabic, the digits Latin as in every date the
+    // program writes; the week starts on Saturday in Iraq.
     const QString month = t.text(find::byKey("picker-month"));
     EXPECT_TRUE(month.contains(QLocale(QStringLiteral("ar_IQ")).monthName(3))) << month.toStdString();
-    EXPECT_TRUE(month.contains(QString::fromUtf8("٢٠٢٥"))) << month.toStdString();
-    EXPECT_TRUE(t.exists(find::descendant(find::byKey("day-2025-03-14"), find::text(QString::fromUtf8("١٤")))));
+    EXPECT_TRUE(month.contains(QStringLiteral("2025"))) << month.toStdString();
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("day-2025-03-14"), find::text(QStringLiteral("14")))));
+    const QString header = t.text(find::byKey("picker-header"));
+    EXPECT_TRUE(header.contains(QStringLiteral("14"))) << header.toStdString();
+    for (const QString& s : {month, header})
+        EXPECT_FALSE(s.contains(QRegularExpression(QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]")))) << s.toStdString();
     EXPECT_EQ(t.directionAt(find::byKey("day-2025-03-14")), tk::TextDirection::rtl);
     EXPECT_FALSE(t.enabled(find::byKey("day-2025-03-14")) == false);
     pickDate(t, QDate(2025, 1, 5));  // two months back

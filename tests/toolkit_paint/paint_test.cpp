@@ -133,6 +133,20 @@ TEST(Pixels, ABlurredHaloIsBrighterThanTheBackground) {
     EXPECT_LT(core, 255);  // blurred, so not the full stroke colour
 }
 
+TEST(Pixels, AShadowThatSlidesByFractionsOfAPixelReusesItsBlur) {
+    // A painter that slides what it draws by fractions of a pixel each frame.
+    const std::uint64_t before = tk::blursMade();
+    for (int i = 0; i < 20; ++i) {
+        const double x = 10 + i * 0.05;
+        (void)draw([x](tk::Canvas& c, tk::Size) {
+            c.fill(0xFFFFFFFF);
+            c.translate(x, 0);
+            c.drawShadow(tk::Path().addRect(QRectF(0, 20, 120, 60)), 0x66000000, 6, 0, 3);
+        });
+    }
+    EXPECT_LE(tk::blursMade() - before, 5u);
+}
+
 TEST(Pixels, ALayerIsCompositedThroughARadialMask) {
     const QImage img = draw([](tk::Canvas& c, tk::Size s) {
         c.fill(0xFFFFFFFF);

@@ -46,7 +46,8 @@ WidgetPtr ChoiceChip::build(BuildContext& context) const {
                       .child = ShapedBox({.shape = shape,
                                           .color = fill,
                                           .padding = th.padding,
-                                          .child = Row({.mainAxisSize = MainAxisSize::min, .children = std::move(row)})})});
+                                          // Centred when the chip is given more room than its label needs.
+                                          .child = Center(Row({.mainAxisSize = MainAxisSize::min, .children = std::move(row)}))})});
 }
 
 // --------------------------------------------------------------- segments
@@ -161,8 +162,12 @@ public:
 };
 
 rt::Task<void> openMenu(BuildContext& context, QStringList labels, int selected, std::function<void(int)> onChanged, rt::LiveToken token) {
+    // The menu opens under its field (where the window shows it).
+    Element& field = detail::elementOf(context);
+    std::optional<QRectF> anchor;
+    if (field.binding().rectOf) anchor = field.binding().rectOf(field);
     auto menu = showDialog<int>(context, [labels, selected](BuildContext&) -> WidgetPtr { return DropdownMenu(labels, selected); },
-                                {.barrierColor = colors::transparent, .name = QStringLiteral("DropdownMenu")});
+                                {.barrierColor = colors::transparent, .name = QStringLiteral("DropdownMenu"), .anchor = anchor});
     const std::optional<int> chosen = co_await std::move(menu);
     if (!token || !chosen || !onChanged) co_return;
     if (*chosen >= 0 && *chosen < labels.size()) onChanged(*chosen);

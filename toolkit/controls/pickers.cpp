@@ -20,6 +20,17 @@ QLocale localeFor(BuildContext& context) {
 
 namespace {
 
+// Dates and times are written in Latin digits in every language (the
+// language's names of days and months stay).
+QString latinDigits(QString s) {
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+    }
+    return s;
+}
+
 const IconData kPrev{0xE5CB, QStringLiteral("MaterialIcons"), true};  // chevron_left, mirrored
 const IconData kNext{0xE5CC, QStringLiteral("MaterialIcons"), true};
 const IconData kUp{0xE5CE};
@@ -66,15 +77,16 @@ public:
         std::vector<WidgetPtr> parts;
         if (!a.helpText.isEmpty())
             parts.push_back(Text(a.helpText, {.style = th.weekdayStyle.merge({.color = th.headerForeground})}));
-        parts.push_back(Text(loc.toString(selected_, QStringLiteral("dddd d MMMM")),
-                             {.style = th.headerStyle.merge({.color = th.dayForeground}), .key = "picker-header"}));
+        // One line whatever the day's name: the dialog keeps its height while days are picked.
+        parts.push_back(FittedText(latinDigits(loc.toString(selected_, QStringLiteral("dddd d MMMM"))),
+                                   {.style = th.headerStyle.merge({.color = th.dayForeground}), .maxLines = 1, .key = "picker-header"}));
         parts.push_back(SizedBox({.height = 12}));
         // Month row.
         const QDate prev = month_.addMonths(-1), next = month_.addMonths(1);
         const bool canPrev = !a.firstDate.isValid() || QDate(prev.year(), prev.month(), prev.daysInMonth()) >= a.firstDate;
         const bool canNext = !a.lastDate.isValid() || next <= a.lastDate;
         parts.push_back(Row({.children = {
-                                 Expanded(Text(loc.toString(month_, QStringLiteral("MMMM yyyy")),
+                                 Expanded(Text(latinDigits(loc.toString(month_, QStringLiteral("MMMM yyyy"))),
                                                {.style = th.dayStyle.merge({.fontWeight = 600, .color = th.dayForeground}), .key = "picker-month"})),
                                  IconButton({.icon = Icon(kPrev),
                                              .onPressed = canPrev ? VoidCallback([this] { setState([this] { month_ = month_.addMonths(-1); }); }) : VoidCallback(),
@@ -111,11 +123,13 @@ public:
                 const Color fg = !ok ? th.disabledDay : sel ? th.onSelectedDay : d == today ? th.today : th.dayForeground;
                 WidgetPtr dot = ShapedBox({.shape = ShapeBorder::circle(d == today && !sel ? std::optional<BorderSide>(BorderSide{th.today, 1}) : std::nullopt),
                                            .color = sel ? th.selectedDay : colors::transparent,
-                                           .child = Center(Text(loc.toString(d.day()), {.style = th.dayStyle.merge({.color = fg})}))});
+                                           .child = Center(Text(QString::number(d.day()), {.style = th.dayStyle.merge({.color = fg}), .maxLines = 1}))});
                 VoidCallback tap;
                 if (ok) tap = [this, d] { setState([this, d] { selected_ = d; }); };
-                cells.push_back(DayCell(SizedBox({.width = kCell, .height = kCell, .child = Padding({.padding = EdgeInsets::all(2), .child = dot})}),
-                                        tap, sel, loc.toString(d, QLocale::LongFormat), Key(QStringLiteral("day-") + d.toString(Qt::ISODate))));
+                // The mark is a square of its own, centred in the day's square.
+                cells.push_back(DayCell(SizedBox({.width = kCell, .height = kCell,
+                                                  .child = Center(SizedBox({.width = kCell - 4, .height = kCell - 4, .child = dot}))}),
+                                        tap, sel, latinDigits(loc.toString(d, QLocale::LongFormat)), Key(QStringLiteral("day-") + d.toString(Qt::ISODate))));
             }
             rows.push_back(Row({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(cells)}));
         }
@@ -145,14 +159,13 @@ public:
     void initState() override { time_ = widget().args.initialTime.isValid() ? widget().args.initialTime : QTime(12, 0); }
     WidgetPtr build(BuildContext& ctx) override {
         const DatePickerTheme th = DatePickerTheme::of(ctx);
-        const QLocale loc = localeFor(ctx);
         const auto& labels = ToolkitLabels::of(ctx);
         const int step = std::max(1, widget().args.minuteStep);
         auto spin = [&](const QString& prefix, int value, int secs) -> WidgetPtr {
             return Column({.mainAxisSize = MainAxisSize::min,
                            .children = {IconButton({.icon = Icon(kUp), .onPressed = [this, secs] { setState([this, secs] { time_ = time_.addSecs(secs); }); },
                                                     .key = Key(prefix + QStringLiteral("-up"))}),
-                                        Text(value < 10 ? loc.toString(0) + loc.toString(value) : loc.toString(value),
+                                        Text(QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')),
                                              {.style = th.headerStyle.merge({.color = th.dayForeground}), .key = Key(prefix + QStringLiteral("-value"))}),
                                         IconButton({.icon = Icon(kDown), .onPressed = [this, secs] { setState([this, secs] { time_ = time_.addSecs(-secs); }); },
                                                     .key = Key(prefix + QStringLiteral("-down"))})}});

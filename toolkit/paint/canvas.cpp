@@ -367,8 +367,15 @@ QBrush gradientBrush(const Gradient& g, const QRectF& box, TextDirection d) {
 
 // ------------------------------------------------------------------ blur
 
+namespace blur_count_impl {
+thread_local std::uint64_t made = 0;
+}
+
+std::uint64_t blursMade() { return blur_count_impl::made; }
+
 QImage gaussianBlur(const QImage& src, double sigma) {
     if (sigma <= 0 || src.isNull()) return src;
+    ++blur_count_impl::made;
     QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = img.width(), h = img.height();
     // Three box blurs approximate a Gaussian (box widths from sigma).
@@ -653,35 +660,44 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     const QPointF corner(std::floor(mapped.left() - pad), std::floor(mapped.top() - pad));
     const QRectF area(corner, QSizeF(std::ceil(mapped.width() + 2 * pad) + 1, std::ceil(mapped.height() + 2 * pad) + 1));
     // The same shape at another place is the same picture: key by the shape
-    // relative to its corner.
-    const QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
+    // relative to its corner. Under a blur a quarter pixel is not seen, so the
+    // rest of the position is kept to quarter pixels: a shape that slides by
+    // (a page coming in) draws the pictures it drew before.
+    QTransform local = world * QTransform::fromTranslate(-corner.x(), -corner.y());
+    local.setMatrix(local.m11(), local.m12(), local.m13(), local.m21(), local.m22(), local.m23(), std::round(local.dx() * 4) / 4,
+                    std::round(local.dy() * 4) / 4, local.m33());
+    // A wide blur is made at half the resolution and drawn at full size: a
+    // quarter of the pixels, half the reach, and no difference to be seen.
+    const double sigma = paint.blurSigma * dpr;
+    const double scale = sigma >= 4 ? dpr / 2 : dpr;
     BlurCache& cache = blurCache();
-    BlurKey key = blurKey(p.qt(), paint, local, dpr, dir_);
+    BlurKey key = blurKey(p.qt(), paint, local, scale, dir_);
     const QImage* hit = cache.find(key);
     QImage img;
     if (hit) {
         img = *hit;
     } else {
-        img = QImage(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+        img = QImage(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))), QImage::Format_ARGB32_Premultiplied);
         if (img.isNull()) return;
         img.fill(Qt::transparent);
         {
             QPainter q(&img);
             q.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
-            q.scale(dpr, dpr);
+            q.scale(scale, scale);
             q.setTransform(local, true);
             Paint sharp = paint;
             sharp.blurSigma = 0;
             Canvas inner(q, size_, dir_);
             inner.drawDirect(p, sharp);
         }
-        img = gaussianBlur(img, paint.blurSigma * dpr);
-        img.setDevicePixelRatio(dpr);
+        img = gaussianBlur(img, paint.blurSigma * scale);
+        img.setDevicePixelRatio(scale);
         cache.put(std::move(key), img);
     }
     cur_->save();
     cur_->resetTransform();
-    cur_->drawImage(area.topLeft(), img);
+    if (scale != dpr) cur_->setRenderHint(QPainter::SmoothPixmapTransform);
+    cur_->drawImage(QRectF(area.topLeft(), QSizeF(img.width() / scale, img.height() / scale)), img);
     cur_->restore();
 }
 

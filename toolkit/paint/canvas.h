@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -108,6 +109,9 @@ struct Paint {
 
 // A blurred copy of `src` (Gaussian of `sigma` pixels, three box passes).
 QImage gaussianBlur(const QImage& src, double sigma);
+// How many blurs were made on this thread so far (the canvas keeps the ones
+// it drew and draws them again while their inputs stay the same).
+std::uint64_t blursMade();
 
 // Draws on a QPainter in logical pixels. Save/restore nest; a layer collects
 // drawing off to the side until restore, then composites it (with its opacity

@@ -30,6 +30,7 @@ public:
                    QMargins(int(p.left), int(p.top), int(p.right), int(p.bottom)));
         b->setEnabled(static_cast<const RawButton&>(e.widget()).enabled());
         b->setToolTip(a.tooltip.isEmpty() ? QString() : Qt::convertFromPlainText(a.tooltip, Qt::WhiteSpaceNormal));
+        if (!a.tooltip.isEmpty()) applyScheme(nullptr, Theme::of(e).colorScheme);
         b->setAccessibleName(a.tooltip);
         b->setChildView(n.children.empty() ? nullptr : n.children.front().view);
     }
@@ -84,6 +85,7 @@ public:
         auto* c = static_cast<QCheckBox*>(n.view.data());
         display(c, w);
         c->setEnabled(bool(w.args.onChanged));
+        applyScheme(c, Theme::of(e).colorScheme);
     }
 };
 
@@ -107,6 +109,7 @@ public:
         auto* r = static_cast<QRadioButton*>(n.view.data());
         r->setChecked(w.args.selected);
         r->setEnabled(bool(w.args.onSelect));
+        applyScheme(r, Theme::of(e).colorScheme);
     }
 };
 

@@ -21,6 +21,7 @@ public:
         ContainerAdapter::update(r, e, n, childrenChanged);
         const auto& g = static_cast<const GestureDetector&>(e.widget());
         n.view->setCursor(g.args.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        n.view->setFocusPolicy(g.args.onTap ? Qt::TabFocus : Qt::NoFocus);
     }
 };
 

@@ -6,6 +6,22 @@
 
 namespace tk::qt::renderer_impl {
 
+// A scroll area that asks for the height of all it holds (at its width), so
+// a box sized to its content (a sheet, a dialog) gives it that height and it
+// scrolls only when the room is short. Qt's own caps the wish at 24 lines.
+class ContentScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        QWidget* inner = widget();
+        if (!inner) return QScrollArea::sizeHint();
+        QSize s = inner->sizeHint();
+        const int w = viewport()->width() > 0 ? viewport()->width() : s.width();
+        if (inner->hasHeightForWidth()) s.setHeight(inner->heightForWidth(w));
+        const int f = 2 * frameWidth();
+        return s + QSize(f, f);
+    }
+};
+
 class ScrollAdapter : public Adapter {
 public:
     struct Extra {
@@ -18,9 +34,10 @@ public:
         }
     };
     QWidget* create(Renderer&, Element&) override {
-        auto* area = new QScrollArea();
+        auto* area = new ContentScrollArea();
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
+        area->setFocusPolicy(Qt::NoFocus);  // a scrolling area is no control: no focus, no focus frame
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* inner = new QWidget();
         auto* l = new QVBoxLayout(inner);
@@ -38,6 +55,7 @@ public:
         auto* l = static_cast<QVBoxLayout*>(inner->layout());
         l->setContentsMargins(int(p.left), int(p.top), int(p.right), int(p.bottom));
         area->setLayoutDirection(qtDir(dirOf(e)));
+        applyScheme(area->verticalScrollBar(), Theme::of(e).colorScheme);
         if (childrenChanged) {
             fillBox(l, viewsOf(n));
             l->addStretch(1);
@@ -78,6 +96,7 @@ public:
         const auto& a = l.list().args;
         auto* v = static_cast<LazyListView*>(n.view.data());
         v->setLayoutDirection(qtDir(dirOf(e)));
+        applyScheme(v->verticalScrollBar(), Theme::of(e).colorScheme);
         std::vector<std::pair<int, QWidget*>> shown;
         std::size_t k = 0;
         for (const auto& [i, item] : l.items()) {

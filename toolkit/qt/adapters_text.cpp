@@ -60,6 +60,7 @@ public:
         } else if (const auto* t = dynamic_cast<const TooltipBox*>(&e.widget())) {
             // Always plain text: a message with "<b>" shows the angle brackets.
             v->setToolTip(Qt::convertFromPlainText(t->message, Qt::WhiteSpaceNormal));
+            applyScheme(nullptr, Theme::of(e).colorScheme);
         }
     }
 };

@@ -83,14 +83,7 @@ protected:
         setFocus(Qt::MouseFocusReason);
         QWidget::mousePressEvent(e);
     }
-    void paintEvent(QPaintEvent*) override {
-        if (!hasFocus()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(palette().color(QPalette::Highlight), 2);
-        p.setPen(pen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    // The focus is marked by the host's focus ring.
     void focusInEvent(QFocusEvent* e) override {
         QWidget::focusInEvent(e);
         update();

@@ -7,12 +7,14 @@
 #include "toolkit/scopes.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 namespace tk::qt {
@@ -149,11 +151,35 @@ public:
 
 QColor qc(Color c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
 
+// The border of a shaped box, drawn over its children: a child that fills the
+// box (a ground, a pattern) would otherwise cover the border where it curves.
+class ShapeEdgeView : public QWidget {
+public:
+    explicit ShapeEdgeView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    ShapeBorder shape;
+    TextDirection dir = TextDirection::ltr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!shape.side || shape.side->width <= 0) return;
+        QPainter q(this);
+        Canvas c(q, Size{double(width()), double(height())}, dir);
+        const double half = shape.side->width / 2;
+        const Path inner = shape.outerPath(QRectF(rect()).adjusted(half, half, -half, -half), dir);
+        c.drawPath(inner, Paint::stroke(shape.side->color, shape.side->width));
+    }
+};
+
 // Paints a shape (shadows, fill, gradient, border) and cuts children to it.
 class ShapeView : public QWidget {
 public:
     ShapedBoxArgs args;
     TextDirection dir = TextDirection::ltr;
+    ShapeEdgeView* edge = nullptr;
 
     void applyMask() {
         if (!args.clip || args.shape.kind == ShapeBorder::Kind::rectangle) {
@@ -164,6 +190,19 @@ public:
         // Child widgets are cut with a region; the outline itself is drawn smooth.
         setMask(QRegion(p.qt().toFillPolygon().toPolygon()));
     }
+    // The border goes on a sheet over the children when there are any.
+    void placeEdge(bool hasChildren) {
+        const bool wanted = hasChildren && args.shape.side && args.shape.side->width > 0;
+        if (wanted && !edge) edge = new ShapeEdgeView(this);
+        if (!edge) return;
+        edge->shape = args.shape;
+        edge->dir = dir;
+        edge->setGeometry(rect());
+        edge->setVisible(wanted);
+        edge->raise();
+        edge->update();
+    }
+    bool edgeShown() const { return edge && !edge->isHidden(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -178,7 +217,7 @@ protected:
             g.gradient = args.gradient;
             c.drawPath(outline, g);
         }
-        if (args.shape.side && args.shape.side->width > 0) {
+        if (args.shape.side && args.shape.side->width > 0 && !edgeShown()) {
             const double half = args.shape.side->width / 2;
             const Path inner = args.shape.outerPath(box.adjusted(half, half, -half, -half), dir);
             c.drawPath(inner, Paint::stroke(args.shape.side->color, args.shape.side->width));
@@ -187,6 +226,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         applyMask();
+        if (edge) edge->setGeometry(rect());
     }
 };
 
@@ -202,6 +242,7 @@ public:
         const int b = v->args.shape.side ? int(std::ceil(v->args.shape.side->width)) : 0;
         setChildViews(v, children, QMargins(int(p.left) + b, int(p.top) + b, int(p.right) + b, int(p.bottom) + b));
         v->applyMask();
+        v->placeEdge(std::any_of(children.begin(), children.end(), [](QWidget* c) { return c != nullptr; }));
         v->update();
     }
 };
@@ -240,6 +281,19 @@ protected:
         tick_ = rt::Timer(clock_, rt::Micros{16667}, [this] { update(); }, true);
         update();
     }
+    // Taken by Tab when it has a tap; Enter or Space taps it.
+    void keyPressEvent(QKeyEvent* e) override {
+        const int k = e->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && e->modifiers() == Qt::NoModifier && element()) {
+            const auto& w = static_cast<const ShapedInk&>(element()->widget());
+            if (w.args.onTap) {
+                w.args.onTap();
+                e->accept();
+                return;
+            }
+        }
+        QWidget::keyPressEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (!pressed_) return;
         pressed_ = false;
@@ -273,6 +327,7 @@ public:
         v->splash = qc(w.splash(e));
         v->dir = directionOf(e);
         v->setCursor(w.args.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        v->setFocusPolicy(w.args.onTap ? Qt::TabFocus : Qt::NoFocus);
         if (childrenChanged) setChildViews(v, children);
         // The feedback is drawn over the children: they let it through.
         for (QWidget* c : children)

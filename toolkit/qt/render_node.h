@@ -48,8 +48,16 @@ public:
         auto it = nodes_.find(e);
         return it == nodes_.end() ? nullptr : it->second.view.data();
     }
+    // The element a view shows (null for views the renderer did not make).
+    const Element* elementOfView(const QWidget* v) const {
+        for (const auto& [e, n] : nodes_)
+            if (n.owned && n.view == v) return e;
+        return nullptr;
+    }
     rt::Clock& clock() { return clock_; }
     Host& host() { return host_; }
+    // The view that shows an element: its own, or that of the first primitive below it.
+    QWidget* viewShowing(Element* e) { return cachedView(e); }
 
 private:
     QWidget* syncElement(Element* e);

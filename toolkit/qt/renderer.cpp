@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace tk::qt {
 
@@ -119,6 +122,10 @@ QWidget* Renderer::syncElement(Element* e) {
     }
     // Children first: their views go into this one.
     std::vector<Child> kids;
+    // A child that only carries data for this view (where it sits in a stack,
+    // its share of a row) has no view of its own: when it changes, this view
+    // places its children again.
+    bool placementChanged = false;
     e->visitChildren([&](Element* c) {
         Element* from = c;
         while (from && !from->isRenderElement()) {
@@ -126,6 +133,7 @@ QWidget* Renderer::syncElement(Element* e) {
             from->visitChildren([&](Element* x) { next = x; });
             from = next;
         }
+        if (from && from->needsRenderSync() && adapterFor(from->widget()).passThrough()) placementChanged = true;
         kids.push_back({syncElement(c), from});
     });
     Node& n = nodes_.at(e);
@@ -134,7 +142,7 @@ QWidget* Renderer::syncElement(Element* e) {
         childrenChanged = kids[i].view != n.children[i].view || kids[i].from != n.children[i].from;
     n.children = std::move(kids);
     if (!n.owned) n.view = n.children.empty() ? nullptr : n.children.front().view;
-    if (fresh || childrenChanged || e->needsRenderSync()) a.update(*this, *e, n, childrenChanged);
+    if (fresh || childrenChanged || placementChanged || e->needsRenderSync()) a.update(*this, *e, n, childrenChanged);
     e->clearRenderSync();
     return n.view.data();
 }
@@ -159,6 +167,31 @@ void Renderer::dropped(Element* e) {
 }
 
 // ------------------------------------------------------------------- host
+
+// The one focus mark of the program: a 2 px ring in the theme's focus colour
+// just outside the focused control, drawn over everything, taking no clicks.
+class FocusRingView : public QWidget {
+public:
+    static constexpr int kOutset = 3;  // from the control's edge to the ring's outer edge
+    explicit FocusRingView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    QColor colour;
+    double radius = 8;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    }
+};
+
 
 Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
     installFonts();
@@ -185,14 +218,95 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
             }
         }
     });
+    binding_->addFrameListener([this] { placeRing(); });
+    binding_->focusManager().traverse = [this](bool forward) { return moveFocus(forward); };
+    binding_->rectOf = [this](const Element& e) -> std::optional<QRectF> {
+        QWidget* v = renderer_->viewShowing(const_cast<Element*>(&e));
+        if (!v || !v->isVisibleTo(this)) return std::nullopt;
+        return QRectF(v->mapTo(this, QPoint(0, 0)), v->size());
+    };
+    ring_ = new FocusRingView(this);
     updateWindow();
     setRoot(std::move(root));
     drawFrame();
     qApp->installEventFilter(this);
 }
 
+bool Host::moveFocus(bool forward) {
+    std::vector<QWidget*> order;
+    binding_->focusManager().visitTopRoute([&](Element* e) {
+        if (!e->isRenderElement()) return;
+        QWidget* v = renderer_->viewOf(e);
+        if (!v || !(v->focusPolicy() & Qt::TabFocus) || !v->isEnabled() || !v->isVisibleTo(this)) return;
+        if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
+    });
+    if (order.empty()) return false;
+    // The focused control, or the one the focused widget sits in.
+    auto it = order.end();
+    for (QWidget* w = focusWidget(); w && w != this && it == order.end(); w = w->parentWidget())
+        it = std::find(order.begin(), order.end(), w);
+    QWidget* next = nullptr;
+    if (it == order.end()) next = forward ? order.front() : order.back();
+    else if (forward) next = std::next(it) == order.end() ? order.front() : *std::next(it);
+    else next = it == order.begin() ? order.back() : *std::prev(it);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Host::ringAround(QWidget* target) {
+    ringTarget_ = target;
+    if (!target) {
+        ring_->hide();
+        return;
+    }
+    QColor colour = toQColor(ThemeData::light().colorScheme.primary);
+    // The control's own element, or the nearest one above the focused widget.
+    for (QWidget* w = target; w && w != this; w = w->parentWidget())
+        if (const Element* e = renderer_->elementOfView(w)) {
+            if (const auto* theme = e->read<Theme>()) colour = toQColor(theme->data().colorScheme.primary);
+            break;
+        }
+    ring_->colour = colour;
+    ring_->radius = 8;
+    if (auto* b = dynamic_cast<ButtonView*>(target)) ring_->radius = b->cornerRadius() + FocusRingView::kOutset;
+    placeRing();
+}
+
+void Host::placeRing() {
+    QWidget* t = ringTarget_.data();
+    if (!t || !t->isVisibleTo(this) || !t->hasFocus()) {
+        ring_->hide();
+        return;
+    }
+    const int o = FocusRingView::kOutset;
+    const QRect r(t->mapTo(this, QPoint(0, 0)), t->size());
+    ring_->setGeometry(r.adjusted(-o, -o, o, o));
+    ring_->raise();
+    ring_->show();
+    ring_->update();
+}
+
 bool Host::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w != this && isAncestorOf(w)) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            const bool byKeys = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason ||
+                                why == Qt::OtherFocusReason;
+            if (type == QEvent::FocusIn) ringAround(byKeys ? w : nullptr);
+            else if (w == ringTarget_ && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) ringAround(nullptr);
+        }
+        return false;
+    }
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show) {
+        // The control, or something it sits in, moved (a scroll, a layout).
+        if (QWidget* t = ringTarget_.data(); t && watched != ring_) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && (w == t || w->isAncestorOf(t))) placeRing();
+        }
+        return false;
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* m = static_cast<QMouseEvent*>(event);

@@ -7,12 +7,14 @@
 #include "toolkit/framework.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <utility>
 
 namespace tk::qt {
 
 class Renderer;
+class FocusRingView;
 
 // The widget that hosts one element tree. It owns the tree's binding; frames
 // are drawn on the clock soon after something asks for one.
@@ -40,6 +42,15 @@ protected:
 
 private:
     void updateWindow();
+    // Tab and Shift+Tab: the next (previous) control of the top route in
+    // reading order, wrapping; false when the route has none.
+    bool moveFocus(bool forward);
+    // The focus ring: drawn around the focused control when the focus came
+    // from the keyboard, and kept on it while it moves.
+    void ringAround(QWidget* target);
+    void placeRing();
+    FocusRingView* ring_ = nullptr;
+    QPointer<QWidget> ringTarget_;
     std::unique_ptr<Binding> binding_;
     std::unique_ptr<Renderer> renderer_;
     rt::Clock& clock_;

@@ -2,11 +2,15 @@
 
 #include "toolkit/scroll.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -32,14 +36,71 @@ QFont fontFor(const TextStyle& s, double scale) {
     return f;
 }
 
+QPalette paletteFor(const ColorScheme& cs) {
+    QPalette p;
+    const QColor surface = toQColor(cs.surface), on = toQColor(cs.onSurface);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QColor fg = on;
+        if (g == QPalette::Disabled) fg.setAlphaF(0.38);
+        p.setColor(g, QPalette::Window, surface);
+        p.setColor(g, QPalette::WindowText, fg);
+        p.setColor(g, QPalette::Base, surface);
+        p.setColor(g, QPalette::AlternateBase, toQColor(cs.surfaceContainer));
+        p.setColor(g, QPalette::Text, fg);
+        p.setColor(g, QPalette::PlaceholderText, toQColor(cs.onSurfaceVariant));
+        p.setColor(g, QPalette::Button, toQColor(cs.surfaceContainerHighest));
+        p.setColor(g, QPalette::ButtonText, fg);
+        p.setColor(g, QPalette::BrightText, toQColor(cs.onError));
+        p.setColor(g, QPalette::Light, toQColor(cs.surfaceContainerLowest));
+        p.setColor(g, QPalette::Midlight, toQColor(cs.surfaceContainerHigh));
+        p.setColor(g, QPalette::Mid, toQColor(cs.outlineVariant));
+        p.setColor(g, QPalette::Dark, toQColor(cs.outline));
+        p.setColor(g, QPalette::Shadow, toQColor(cs.shadow));
+        p.setColor(g, QPalette::Highlight, toQColor(cs.primary));
+        p.setColor(g, QPalette::HighlightedText, toQColor(cs.onPrimary));
+        p.setColor(g, QPalette::Link, toQColor(cs.primary));
+        p.setColor(g, QPalette::ToolTipBase, toQColor(cs.inverseSurface));
+        p.setColor(g, QPalette::ToolTipText, toQColor(cs.onInverseSurface));
+    }
+    return p;
+}
+
+void applyScheme(QWidget* view, const ColorScheme& cs) {
+    const QPalette p = paletteFor(cs);
+    if (view && !(view->palette() == p)) view->setPalette(p);
+    if (!(QToolTip::palette() == p)) QToolTip::setPalette(p);
+}
+
 // ------------------------------------------------------------------- text
+
+struct TextView::Laid {
+    int width = 0;
+    QTextLayout body;                      // every line that is drawn whole
+    int wholeLines = 0;
+    std::unique_ptr<QTextLayout> cutLine;  // the last allowed line when text goes on past it
+    int lines = 0;
+    double shiftY = 0;  // everything moves down by this, so ink above the first line shows
+    int height = 0;
+};
 
 TextView::TextView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+TextView::~TextView() = default;
+
 void TextView::setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                           Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight) {
+    const bool sameShape = hasContent_ && text == text_ && font == font_ && align == align_ && dir == dir_ &&
+                           maxLines == maxLines_ && ellipsis == ellipsis_ && softWrap == softWrap_ && lineHeight == lineHeight_;
+    if (sameShape) {
+        if (color != color_) {
+            color_ = color;
+            update();
+        }
+        return;
+    }
+    hasContent_ = true;
     text_ = text;
     font_ = font;
     color_ = color;
@@ -49,93 +110,171 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
     ellipsis_ = ellipsis;
     softWrap_ = softWrap;
     lineHeight_ = lineHeight;
+    laid_.clear();
+    natural_.reset();
     setLayoutDirection(dir);
-    QSizePolicy p(softWrap ? QSizePolicy::Preferred : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
     p.setHeightForWidth(softWrap);
     setSizePolicy(p);
     updateGeometry();
     update();
 }
 
-int TextView::layoutLines(int width, QPainter* p) const {
+namespace text_view_impl {
+
+// The lowest and highest points the glyphs of a line really draw.
+void widenByInk(const QTextLine& line, double& top, double& bottom) {
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+            const QRectF r = font.boundingRect(glyphs[i]);
+            if (r.isEmpty()) continue;
+            top = std::min(top, at[i].y() + r.top());
+            bottom = std::max(bottom, at[i].y() + r.bottom());
+        }
+    }
+}
+
+}  // namespace text_view_impl
+
+const TextView::Laid& TextView::laidOut(int width) const {
+    const int w = std::max(1, width);
+    for (std::size_t i = 0; i < laid_.size(); ++i)
+        if (laid_[i]->width == w) {
+            if (i > 0) std::rotate(laid_.begin(), laid_.begin() + std::ptrdiff_t(i), laid_.begin() + std::ptrdiff_t(i) + 1);
+            return *laid_.front();
+        }
+    ++layoutsMade_;
+    auto laid = std::make_unique<Laid>();
+    Laid& L = *laid;
+    L.width = w;
     const QFontMetricsF fm(font_);
-    const double lineStep = std::max(fm.height(), lineHeight_);
-    if (text_.isEmpty()) return int(std::ceil(lineStep));
+    const double minStep = std::max(fm.height(), lineHeight_);
     QTextOption opt;
     opt.setTextDirection(dir_);
     opt.setAlignment(align_ | Qt::AlignAbsolute);
     opt.setWrapMode(softWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    QTextLayout layout(text_, font_);
-    layout.setTextOption(opt);
-    layout.beginLayout();
     double y = 0;
-    int lines = 0;
-    const double w = std::max(1, width);
-    struct Cut {
-        int start;
-        double y;
-    };
-    std::optional<Cut> cut;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(w);
-        ++lines;
-        if (maxLines_ > 0 && lines == maxLines_) {
-            // The last allowed line: whatever follows is cut here.
-            const int end = line.textStart() + line.textLength();
-            if (end < text_.size() || (!softWrap_ && line.naturalTextWidth() > w)) cut = Cut{line.textStart(), y};
-            line.setPosition(QPointF(0, y + (lineStep - line.height()) / 2));
-            y += lineStep;
-            break;
-        }
-        line.setPosition(QPointF(0, y + (lineStep - line.height()) / 2));
-        y += lineStep;
-    }
-    layout.endLayout();
-    if (p) {
-        p->setPen(color_);
-        if (!cut) {
-            layout.draw(p, QPointF(0, 0));
-        } else {
-            // Draw the lines before the cut, then the cut line elided.
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                QTextLine l = layout.lineAt(i);
-                if (l.textStart() >= cut->start) break;
-                l.draw(p, QPointF(0, 0));
+    if (text_.isEmpty()) {
+        L.height = int(std::ceil(minStep));
+    } else {
+        L.body.setText(text_);
+        L.body.setFont(font_);
+        L.body.setTextOption(opt);
+        L.body.setCacheEnabled(true);
+        L.body.beginLayout();
+        std::optional<int> cutStart;
+        double cutY = 0;
+        for (;;) {
+            QTextLine line = L.body.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(w);
+            ++L.lines;
+            const double step = std::max(minStep, line.height());
+            const bool last = maxLines_ > 0 && L.lines == maxLines_;
+            if (last) {
+                // The last allowed line: whatever follows is cut here.
+                const int end = line.textStart() + line.textLength();
+                if (end < text_.size() || (!softWrap_ && line.naturalTextWidth() > w)) {
+                    cutStart = line.textStart();
+                    cutY = y;
+                }
             }
-            QString rest = text_.mid(cut->start);
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            const QString shown = ellipsis_ ? QFontMetrics(font_).elidedText(rest, Qt::ElideRight, int(w)) : rest;
-            p->setFont(font_);
-            p->setLayoutDirection(dir_);
-            p->drawText(QRectF(0, cut->y, w, lineStep), int(align_ | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+            line.setPosition(QPointF(0, y + (step - line.height()) / 2));
+            y += step;
+            if (last) break;
         }
+        L.body.endLayout();
+        L.wholeLines = L.body.lineCount();
+        if (cutStart) {
+            L.wholeLines = L.body.lineCount() - 1;
+            QString rest = text_.mid(*cutStart);
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QString shown = ellipsis_ ? QFontMetrics(font_).elidedText(rest, Qt::ElideRight, w) : rest;
+            QTextOption one = opt;
+            one.setWrapMode(QTextOption::NoWrap);
+            L.cutLine = std::make_unique<QTextLayout>(shown, font_);
+            L.cutLine->setTextOption(one);
+            L.cutLine->beginLayout();
+            QTextLine line = L.cutLine->createLine();
+            double step = minStep;
+            if (line.isValid()) {
+                line.setLineWidth(w);
+                step = std::max(minStep, line.height());
+                line.setPosition(QPointF(0, cutY + (step - line.height()) / 2));
+            }
+            L.cutLine->endLayout();
+            y = cutY + step;
+        }
+        // Glyphs that reach above the first line or below the last one (marks,
+        // dots under Arabic letters, deep descenders) get room too.
+        double top = 0, bottom = y;
+        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), top, bottom);
+        if (L.cutLine && L.cutLine->lineCount() > 0) text_view_impl::widenByInk(L.cutLine->lineAt(0), top, bottom);
+        else if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), top, bottom);
+        L.shiftY = top < 0 ? std::ceil(-top) : 0;
+        L.height = int(std::ceil(bottom + L.shiftY - 0.01));
     }
-    return int(std::ceil(y));
+    laid_.insert(laid_.begin(), std::move(laid));
+    if (laid_.size() > 4) laid_.pop_back();
+    return *laid_.front();
+}
+
+double TextView::naturalWidth() const {
+    if (natural_) return *natural_;
+    double natural = 0;
+    QTextOption opt;
+    opt.setTextDirection(dir_);
+    opt.setWrapMode(QTextOption::NoWrap);
+    for (const auto& part : text_.split(QLatin1Char('\n'))) {
+        if (part.isEmpty()) continue;
+        // Measured the way it is drawn (shaping and fallback faces included).
+        QTextLayout one(part, font_);
+        one.setTextOption(opt);
+        one.beginLayout();
+        QTextLine line = one.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            natural = std::max(natural, line.naturalTextWidth());
+        }
+        one.endLayout();
+    }
+    natural_ = natural;
+    return natural;
 }
 
 QSize TextView::sizeHint() const {
-    const QFontMetricsF fm(font_);
-    double natural = 0;
-    for (const auto& line : text_.split(QLatin1Char('\n'))) natural = std::max(natural, fm.horizontalAdvance(line));
-    const int w = int(std::ceil(std::min(natural + 1, 640.0)));
-    return QSize(w, layoutLines(w, nullptr));
+    const int w = int(std::ceil(std::min(naturalWidth() + 1, 640.0)));
+    return QSize(w, laidOut(w).height);
 }
 
 QSize TextView::minimumSizeHint() const {
     if (!softWrap_ && !ellipsis_) return sizeHint();
     const QFontMetricsF fm(font_);
-    return QSize(int(std::ceil(fm.averageCharWidth() * 3)), int(std::ceil(std::max(fm.height(), lineHeight_))));
+    const int w = int(std::ceil(fm.averageCharWidth() * 3));
+    // One line, as tall as its fonts and ink need.
+    if (maxLines_ == 1 || !softWrap_) return QSize(w, sizeHint().height());
+    return QSize(w, int(std::ceil(std::max(fm.height(), lineHeight_))));
 }
 
-int TextView::heightForWidth(int w) const { return layoutLines(w, nullptr); }
+int TextView::heightForWidth(int w) const { return laidOut(w).height; }
 
 void TextView::paintEvent(QPaintEvent*) {
+    if (text_.isEmpty()) return;
+    const Laid& L = laidOut(width());
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setClipRect(rect());
-    layoutLines(width(), &p);
+    p.setPen(color_);
+    const QPointF at(0, L.shiftY);
+    if (!L.cutLine) {
+        L.body.draw(&p, at);
+        return;
+    }
+    for (int i = 0; i < L.wholeLines; ++i) L.body.lineAt(i).draw(&p, at);
+    L.cutLine->draw(&p, at);
 }
 
 // ------------------------------------------------------------------- icon
@@ -271,6 +410,19 @@ void BoxView::paintEvent(QPaintEvent*) {
 
 TapView::TapView(rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {}
 
+void TapView::keyPressEvent(QKeyEvent* e) {
+    const int k = e->key();
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && e->modifiers() == Qt::NoModifier && element()) {
+        const TapTarget t = element()->widget().tapTarget();
+        if (t.onTap) {
+            t.onTap();
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void TapView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !element()) return QWidget::mousePressEvent(e);
     pressed_ = true;
@@ -371,12 +523,7 @@ void ButtonView::paintEvent(QPaintEvent*) {
         p.setPen(QPen(toQColor(side_->color), side_->width));
         p.drawPath(path);
     }
-    if (hasFocus()) {
-        QColor o = fg_;
-        o.setAlphaF(0.5);
-        p.setPen(QPen(o, 2));
-        p.drawPath(path);
-    }
+    // The focus is marked by the host's focus ring.
 }
 
 SwitchView::SwitchView(QWidget* parent) : QAbstractButton(parent) {
@@ -647,6 +794,7 @@ int FlowLayout::place(const QRect& r, bool apply) const {
 LazyListView::LazyListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // no control: no focus, no focus frame
     viewport()->setAutoFillBackground(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt widgets and layouts the renderer builds the screen from.
 #include "toolkit/framework.h"
+#include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
 #include <QAbstractButton>
@@ -8,8 +9,13 @@
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace tk::qt {
 
@@ -35,11 +41,22 @@ QColor toQColor(Color c);
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
 QFont fontFor(const TextStyle& style, double scale);
+// The scheme's colours as a Qt palette, for the parts Qt draws itself (check
+// boxes, radio buttons, scroll bars, tooltips).
+QPalette paletteFor(const ColorScheme& cs);
+// Gives a view the scheme's palette (and tooltips the scheme's colours).
+void applyScheme(QWidget* view, const ColorScheme& cs);
 
 // Plain text laid out with wrapping, a line limit, an ellipsis and alignment.
+// A line is as tall as the fonts it really uses (a fallback face for Arabic
+// may reach further up and down than the main one), and the box also takes
+// in what the glyphs draw beyond their lines. The layout of a width is kept
+// until the text, its style or the width changes: size hints, height for
+// width and painting share it.
 class TextView : public QWidget {
 public:
     explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
     void setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                     Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight);
     const QString& text() const { return text_; }
@@ -50,12 +67,16 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return softWrap_; }
     int heightForWidth(int w) const override;
+    // How many layouts were made since the view was made (for tests of the cache).
+    int layoutsMade() const { return layoutsMade_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    int layoutLines(int width, QPainter* p) const;
+    struct Laid;
+    const Laid& laidOut(int width) const;
+    double naturalWidth() const;
     QString text_;
     QFont font_;
     QColor color_;
@@ -65,6 +86,11 @@ private:
     bool ellipsis_ = false;
     bool softWrap_ = true;
     double lineHeight_ = 0;
+    bool hasContent_ = false;
+    // The last few widths asked for (size hint, height for width, paint).
+    mutable std::vector<std::unique_ptr<Laid>> laid_;
+    mutable std::optional<double> natural_;
+    mutable int layoutsMade_ = 0;
 };
 
 // One glyph of an icon font.
@@ -115,11 +141,13 @@ private:
 };
 
 // A container that reports taps and long presses to its element.
+// With a tap, it takes the focus by Tab, and Enter or Space taps it.
 class TapView : public QWidget, public ElementLink {
 public:
     TapView(rt::Clock& clock, QWidget* parent = nullptr);
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
@@ -151,6 +179,7 @@ public:
     void setChildView(QWidget* child);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    double cornerRadius() const { return std::min(radius_, std::min(width(), height()) / 2.0); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

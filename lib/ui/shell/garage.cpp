@@ -148,11 +148,16 @@ rt::Task<void> openVehiclePicker(tk::ContextRef context, VehiclePickerOptions op
     if (!context) co_return;
     AppFacade& app = AppScope::read<AppFacade>(*context);
     const bool signedInBefore = app.user() && !app.user()->isGuest;
+    // Signing in can replace the screen that asked (the guest home gives way
+    // to the owner's home): the picker then opens on the same navigator.
+    tk::NavigatorState* nav = tk::Navigator::maybeOf(*context);
+    const tk::ContextRef navigator = nav ? nav->context().ref() : tk::ContextRef();
     auto guard = needAccount(context, {.registerMode = options.registerMode});
     const bool hasAccount = co_await std::move(guard);
-    if (!hasAccount || !context) co_return;
-    if (!signedInBefore && !AppScope::read<AppFacade>(*context).vehicles().empty()) co_return;
-    auto picker = tk::Navigator::push<bool>(*context, tk::pageRoute<bool>(VehiclePickerScreen{}));
+    const tk::ContextRef at = context ? context : navigator;
+    if (!hasAccount || !at) co_return;
+    if (!signedInBefore && !AppScope::read<AppFacade>(*at).vehicles().empty()) co_return;
+    auto picker = tk::Navigator::push<bool>(*at, tk::pageRoute<bool>(VehiclePickerScreen{}));
     co_await std::move(picker);
 }
 

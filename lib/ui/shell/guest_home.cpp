@@ -66,12 +66,12 @@ public:
                                                                                                               .color = carBodyOf(look).argb,
                                                                                                               .label = l.dashCarDrawing()})})}})})}))})})}),
                                   tk::SizedBox({.height = 10}),
-                                  // The figure and its unit read left to right in every language.
-                                  tk::Directionality({.textDirection = tk::TextDirection::ltr,
-                                                     .child = tk::Text(l.unitKm(fmtNumber(c, odometer)),
+                                  // The unit is the one the gauges below use (the language's own),
+                                  // in the page's own direction.
+                                  tk::Text(fmtNumber(c, odometer) + u' ' + l.kmShort(),
                                            {.style = {.fontSize = 38, .fontWeight = 700, .color = look.title()},
                                             .textAlign = tk::TextAlign::center,
-                                            .key = "guest-odometer"})}),
+                                            .key = "guest-odometer"}),
                               }});
                      }});
     }

@@ -24,10 +24,11 @@ TEST_F(GuestHomeTest, SampleFiguresToolsAndLockedFeatures) {
     mount(tk::Scaffold({.body = mer::GuestHome()}), "ar");
     t.pump();
     // Counting up from 0 while the car fades in.
-    EXPECT_EQ(t.text(find::byKey("guest-odometer")), mer::lookupAppLocalizations(QStringView(u"ar"))->unitKm(mer::fmtNumberIn(QStringLiteral("ar"), qint64(0))));
-    t.pump(rt::milliseconds(1000));
     const auto ar = mer::lookupAppLocalizations(QStringView(u"ar"));
-    EXPECT_EQ(t.text(find::byKey("guest-odometer")), ar->unitKm(mer::fmtNumberIn(QStringLiteral("ar"), qint64(64300))));
+    // In the same unit as the gauges beside it.
+    EXPECT_EQ(t.text(find::byKey("guest-odometer")), mer::fmtNumberIn(QStringLiteral("ar"), qint64(0)) + u' ' + ar->kmShort());
+    t.pump(rt::milliseconds(1000));
+    EXPECT_EQ(t.text(find::byKey("guest-odometer")), QStringLiteral("64,300 ") + ar->kmShort());
     // The cost keeps its left-to-right order inside right-to-left text.
     EXPECT_TRUE(t.exists(find::textContaining(QStringLiteral("\u206695,000 IQD\u2069"))));
     EXPECT_TRUE(t.exists(find::text(mer::fmtNumberIn(QStringLiteral("ar"), qint64(1200)))));

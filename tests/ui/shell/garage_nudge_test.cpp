@@ -113,6 +113,33 @@ TEST_F(GarageTest, APickerIsOpenedOnlyWhenTheAccountStepAllowsIt) {
     EXPECT_EQ(t.routes().size(), 1);
 }
 
+// Signing up (or in) from the guest home replaces it with the owner's home;
+// the picker still opens once the account exists.
+class GuestSignUpTest : public GarageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GuestSignUpTest, GoesOnToThePicker) {
+    const rt::Json user = {{"id", "u1"}, {"isGuest", false}, {"email", "sara@example.com"}};
+    h.service.routes["POST /auth/login"] = [user](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"token", "tok-member"}, {"user", user}});
+    };
+    h.service.routes["POST /auth/register"] = h.service.routes["POST /auth/login"];
+    h.service.routes["GET /me"] = [user](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"user", user}}); };
+    start();
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    t.tap(find::byKey(GetParam()));
+    t.pumpAndSettle();
+    ASSERT_EQ(t.routes().last(), QStringLiteral("AccountScreen"));
+    if (t.exists(find::byKey("account-name"))) t.enterText(find::byKey("account-name"), QStringLiteral("Sara"));
+    t.enterText(find::byKey("account-email"), QStringLiteral("sara@example.com"));
+    t.enterText(find::byKey("account-password"), QStringLiteral("secret-123"));
+    t.tap(find::byKey("account-submit"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("VehiclePickerScreen")) << t.routes().join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheGuestHome, GuestSignUpTest, ::testing::Values("guest-cta", "guest-login", "guest-stats"));
+
 // ---- the nudge ----
 
 class NudgeTest : public ShellTest {

@@ -68,9 +68,10 @@ QImage settledImage(tk::WidgetPtr root, QSize size) {
 
 class ShellRender : public ShellTest {
 public:
-    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}) {
+    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}, bool dark = false) {
         const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+        const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
+                                         : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
         auto shared = std::make_shared<const mer::ShellServices>(services);
         tk::WidgetPtr root = h.wrap(mer::ShellScope({.data = shared,
                                                      .child = tk::App({.home = std::move(home),
@@ -79,7 +80,9 @@ public:
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()})}));
         const QImage img = settledImage(root, size);
-        const QString path = QStringLiteral("%1/shell-%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
+        const QString path = QStringLiteral("%1/shell-%2-%3%4.png")
+                                 .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
+                                      dark ? QStringLiteral("-dark") : QString());
         ASSERT_TRUE(img.save(path)) << path.toStdString();
         QSet<QRgb> colours;
         for (int y = 0; y < img.height(); y += 6)
@@ -96,7 +99,8 @@ public:
 
 TEST_F(ShellRender, GuestHomeShell) {
     start();
-    for (const char* lang : {"en", "ar"}) render("guest", mer::HomeShell(), lang, {420, 2700});
+    for (const char* lang : {"en", "ar"})
+        for (const bool dark : {false, true}) render("guest", mer::HomeShell(), lang, {420, 2700}, dark);
     render("guestonly", tk::Scaffold({.body = mer::GuestHome()}), "en", {420, 2700});
 }
 
@@ -105,7 +109,7 @@ TEST_F(ShellRender, ShellWithACarAndTheGarageSheet) {
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry", "Blue Bird"), car("v2", "Kia", "Rio", nullptr, true)}));
     start();
     for (const char* lang : {"en", "ar"}) {
-        render("car", mer::HomeShell(), lang);
+        for (const bool dark : {false, true}) render("car", mer::HomeShell(), lang, {420, 860}, dark);
         render("garage", GarageOpener(), lang);
     }
 }
