@@ -201,13 +201,14 @@ TEST_F(InProcess, AfterATimeOutTheNextRequestWaitsForTheLatePromptFirst) {
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
-TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByABareReturn) {
+TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByAHarmlessCommandNotAnEmptyLine) {
     const ObdSession session = runFaked(clock, elm.start());
     adapter.hangOn(QStringLiteral("010D"), 1);
     const ObdLive v = runFaked(clock, elm.some(session, {0x0D, 0x05}, false));
     EXPECT_FALSE(v.speed);
     EXPECT_EQ(v.coolant, 50);
-    EXPECT_TRUE(link.written().endsWith("010D\r\r0105\r"));
+    EXPECT_TRUE(link.written().endsWith("010D\rATI\r0105\r")) << link.written().toStdString();
+    EXPECT_EQ(adapter.count(QStringLiteral("010D")), 1);
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
