@@ -496,6 +496,7 @@ TEST_F(AppControllerTest, AnEditMadeWhileTheVehicleUploadsIsKeptAndSentAfter) {
         rt::Json body = rt::Json::parse(r.body.toStdString());
         sent << QString::fromStdString(body.value("nickname", std::string()));
         body["id"] = v.id.toStdString();
+        service.vehicles = rt::Json{{"data", rt::Json::array({body})}};  // what the service lists from now on
         return FakeAnswer::json(200, body).after(rt::seconds(5));
     };
     run(app->saveVehicle(v));  // its upload starts and waits for the answer

@@ -175,17 +175,14 @@ std::unique_ptr<SoundOutput> createSystemSoundOutput() { return std::make_unique
 
 namespace device_sounds_impl {
 
-QByteArray sha256Hex(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-// True when `path` holds exactly the sound whose SHA-256 is `want`.
-bool holds(const QString& path, const QByteArray& want) {
+// True when `path` holds exactly `bytes`, going by SHA-256 (the name
+// catalog sounds carry).
+bool holds(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f)) return false;
-    return hash.result().toHex() == want;
+    return hash.result() == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 }  // namespace device_sounds_impl
@@ -217,7 +214,7 @@ rt::Task<void> DeviceSoundPlayer::play(QByteArray bytes, QString name, QString m
             if (ownFolder_ && !rt::makePrivateDir(folder_)) co_return;
             // A file found there is played only when it is this very sound;
             // anything else is written over, whole or not at all.
-            if (!device_sounds_impl::holds(*p, device_sounds_impl::sha256Hex(bytes))) {
+            if (!device_sounds_impl::holds(*p, bytes)) {
                 QSaveFile f(*p);
                 if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) co_return;
             }

@@ -86,7 +86,7 @@ TEST_F(OverTcp, ALateVoltageAnswerShiftsNothing) {
 }
 
 TEST_F(OverTcp, AnAnswerLaterThanTheGraceIsStoppedAndTheLinkResynchronises) {
-    // Two seconds past the limit: the link stops the adapter with a bare CR.
+    // Two seconds past the limit: the link stops the adapter with a harmless command.
     adapter().answerLate(QStringLiteral("ATRV"), rt::seconds(6));
     const ObdScan s = runLive(elm->scan());
     EXPECT_FALSE(s.voltage);
@@ -129,7 +129,7 @@ TEST_F(OverTcp, AClearRequestIsSentOnceWhateverBecomesOfItsAnswer) {
         EXPECT_THROW(runLive(std::move(clear)), ObdException);
         // The reads after it, as after clearing codes for a job.
         EXPECT_EQ(runLive(elm->rpm(session)), 800);
-        EXPECT_EQ(runLive(elm->codesOnly(session)).size(), 1u);
+        EXPECT_EQ(runLive(elm->codesOnly(session)).size(), 4u);
         EXPECT_EQ(adapter().count(QStringLiteral("04")), 1) << adapter().log().join(' ').toStdString();
         EXPECT_EQ(adapter().count(QStringLiteral("010C")), 1);
     }

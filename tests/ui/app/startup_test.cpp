@@ -251,6 +251,10 @@ TEST_F(StartupTest, ThePassOfTheWiredProgramReadsRepairsFiguresOutlookAndScanCen
     service.vehicles = rt::Json{{"data", rt::Json::array({mtest::vehicleJson("car-1")})}};
     service.routes[QStringLiteral("GET /me/shops")] = answers({{"shops", rt::Json::array({{{"id", 3}, {"shop", "Ali"}}})}});
     service.routes[QStringLiteral("GET /me/repairs")] = answers({{"data", rt::Json::array()}});
+    // The owner's own collections, all empty.
+    for (const char* part : {"records", "expenses", "entries", "documents", "reminders"})
+        service.routes[QStringLiteral("GET /vehicles/car-1/") + QString::fromLatin1(part)] =
+            answers({{"data", rt::Json::array()}, {"cursor", 0}});
     for (const char* part : {"similar", "prices", "stations", "parts-life", "outlook"})
         service.routes[QStringLiteral("GET /vehicles/car-1/") + QString::fromLatin1(part)] = answers(rt::Json::object());
     service.routes[QStringLiteral("GET /workshop/scan")] = answers({{"allowed", true}, {"center", "Scan Point"}});
@@ -262,6 +266,8 @@ TEST_F(StartupTest, ThePassOfTheWiredProgramReadsRepairsFiguresOutlookAndScanCen
     };
     QStringList all;
     for (const QString& r : requests) all << r;
+    EXPECT_FALSE(app.controller().syncing());
+    EXPECT_EQ(app.controller().syncError(), std::nullopt);
     for (const char* line : {"GET /me/repairs", "GET /vehicles/car-1/similar", "GET /vehicles/car-1/prices",
                              "GET /vehicles/car-1/outlook", "GET /workshop/scan"})
         EXPECT_TRUE(asked(line)) << line << " in " << all.join(", ").toStdString();
