@@ -251,14 +251,18 @@ protected:
 }  // namespace late_answers_test
 using late_answers_test::KLineInProcess;
 
-TEST_F(KLineInProcess, ABasicScanOfAKLineCarWaitsForNothing) {
+TEST_F(KLineInProcess, AnswersInAShapeThatCannotBeReadCostABasicScanNoWaiting) {
     adapter.car().unit(QStringLiteral("engine")).codes(0x03, {0x0133});
+    // Distance PIDs answered without the K-line header bytes, as some adapters do.
+    adapter.answerWith(QStringLiteral("0131"), QStringLiteral("41 31 01 2C"));
+    adapter.answerWith(QStringLiteral("0121"), QStringLiteral("41 21 00 00"));
+    adapter.answerWith(QStringLiteral("01A6"), QStringLiteral("41 A6 00 01 E2 40"));
     const rt::Instant before = clock.now();
     const ObdScan s = runFaked(clock, elm.scan());
     EXPECT_EQ(late_answers_test::codesOf(s), QStringList{"P0133/stored@10"});
     EXPECT_EQ(clock.now() - before, rt::Micros{0}) << adapter.log().join(' ').toStdString();
     EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 1);  // the wake's only
-    EXPECT_EQ(adapter.count(QStringLiteral("03")), 1);
+    EXPECT_EQ(elm.silentPids(), (std::set<int>{0x21, 0x31, 0xA6}));
 }
 
 TEST_F(InProcess, TheAdapterRefusingOrStoppingARequestIsSaidAsSuch) {
