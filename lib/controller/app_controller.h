@@ -20,6 +20,7 @@
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/carlog/figures/year_plan.h"
 #include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/carlog/sync_queue.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/diagnosis/scan_insights.h"
@@ -551,6 +552,7 @@ private:
     std::vector<Vehicle> vehicles_;
     std::optional<QString> currentId_;
     QStringList pendingDeletes_;  // in the order of deletion, each id once
+    EditCounter garageEdits_;     // local saves of each vehicle, to tell an edit made during its upload
     QHash<QString, std::shared_ptr<VehicleFeed>> feeds_;
     bool online_ = true;
     bool syncing_ = false;

@@ -80,6 +80,7 @@ rt::Task<Vehicle> AppController::saveVehicle(Vehicle vehicle) {
     stored.provider = vehicle.provider;
     stored.dirty = true;
     stored.shared = false;
+    garageEdits_.bump(stored.id);
     const int at = indexOf(stored.id);
     if (at >= 0)
         vehicles_[std::size_t(at)] = stored;
@@ -255,6 +256,7 @@ rt::Task<void> AppController::pushGarage() {
     for (std::size_t i = 0; i < vehicles_.size(); ++i) {
         if (!vehicles_[i].dirty) continue;
         const Vehicle local = vehicles_[i];
+        const quint64 mark = garageEdits_.of(local.id);
         Vehicle answer;
         try {
             auto t = authed<Vehicle>([api, local] { return VehicleApi(*api).putVehicle(local); });
@@ -265,10 +267,16 @@ rt::Task<void> AppController::pushGarage() {
             throw;
         }
         if (!alive) co_return;
-        answer.dirty = false;
-        if (!answer.variantSnapshot) answer.variantSnapshot = local.variantSnapshot;
         // The garage may have changed meanwhile: replace the entry where it is now.
         const int at = indexOf(local.id);
+        if (at >= 0 && garageEdits_.changedSince(local.id, mark)) {
+            // Saved again while this upload was out: the newer edit stays,
+            // still to be sent.
+            i = std::size_t(at);
+            continue;
+        }
+        answer.dirty = false;
+        if (!answer.variantSnapshot) answer.variantSnapshot = local.variantSnapshot;
         if (at >= 0) vehicles_[std::size_t(at)] = answer;
         if (at >= 0 && std::size_t(at) != i) i = std::size_t(at);
     }

@@ -10,6 +10,7 @@
 #include "lib/core/carlog/places/parking.h"
 #include "lib/core/carlog/places/trip_tracker.h"
 #include "lib/core/carlog/record_repo.h"
+#include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/looks/own_themes.h"
@@ -232,6 +233,35 @@ rt::Task<void> AppFeatures::syncOwnThemes() {
     auto s = ownThemes().sync();
     co_await std::move(s);
     if (alive) app_.touch();
+}
+
+rt::Task<void> AppFeatures::figuresAfterSync(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    AppController* app = &app_;
+    {
+        auto outcomes = app->reportOutcomes(std::move(vehicleId));
+        co_await std::move(outcomes);
+        if (!alive) co_return;
+    }
+    {
+        auto figures = app->refreshFigures();
+        co_await std::move(figures);
+        if (!alive) co_return;
+    }
+    {
+        auto outlook = app->refreshOutlook();
+        co_await std::move(outlook);
+        if (!alive) co_return;
+    }
+    if (app->user() && !app->user()->isGuest) {
+        auto centre = app->carScans().refreshCenter();
+        co_await std::move(centre);
+    }
+}
+
+rt::Task<void> AppFeatures::refreshRepairs() {
+    auto repairs = app_.shopRepairs();
+    co_await std::move(repairs);
 }
 
 rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
@@ -493,6 +523,8 @@ FeatureHooks makeFeatureHooks(AppFeatures& f) {
     h.clearOwnThemes = [p] { return p->ownThemes().clear(); };
     h.ownThemes = [p] { return p->ownThemes().list(); };
     h.assistantReview = [p](QString vehicleId) { return p->assistantReview(std::move(vehicleId)); };
+    h.figuresAfterSync = [p](QString vehicleId) { return p->figuresAfterSync(std::move(vehicleId)); };
+    h.refreshRepairs = [p] { return p->refreshRepairs(); };
     return h;
 }
 
@@ -521,9 +553,7 @@ AppFeatures& wireFeatures(AppController& app, FeatureDevices devices) {
     AppFeatures& f = *features;
     FeatureHooks made = makeFeatureHooks(f);
     FeatureHooks& hooks = app.hooks();
-    // Hooks start-up set itself (push, sound, figures, repairs) stay.
-    made.figuresAfterSync = hooks.figuresAfterSync;
-    made.refreshRepairs = hooks.refreshRepairs;
+    // Hooks start-up set itself (push, sound) stay.
     made.pushToken = hooks.pushToken;
     made.dropPushRegistration = hooks.dropPushRegistration;
     made.playSound = hooks.playSound;

@@ -127,6 +127,13 @@ public:
     rt::Task<void> assistantReview(QString vehicleId);
     // Server messages to phone notices.
     rt::Task<void> deliverInbox();
+    // After a pass, for the current vehicle: the repair outcomes, its shared
+    // figures and fault outlook, and (for a signed-in user) the scan-centre
+    // state. A refusal of the service passes to the pass, which ends the
+    // step quietly.
+    rt::Task<void> figuresAfterSync(QString vehicleId);
+    // The user's active repairs at their linked workshops.
+    rt::Task<void> refreshRepairs();
     // Stops automatic parking and the drive monitor.
     rt::Task<void> stopDevices();
 

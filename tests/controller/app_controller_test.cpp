@@ -488,6 +488,32 @@ TEST_F(AppControllerTest, SavingStampsTimesAndMarksTheVehicleForUpload) {
     EXPECT_TRUE(app->vehicles()[0].dirty) << "offline, it stays waiting for upload";
 }
 
+TEST_F(AppControllerTest, AnEditMadeWhileTheVehicleUploadsIsKeptAndSentAfter) {
+    start();
+    mer::Vehicle v = app->newVehicle({.nickname = QStringLiteral("Blue")});
+    QStringList sent;
+    service.routes["PUT /vehicles/" + v.id] = [&](const rt::HttpRequest& r) {
+        rt::Json body = rt::Json::parse(r.body.toStdString());
+        sent << QString::fromStdString(body.value("nickname", std::string()));
+        body["id"] = v.id.toStdString();
+        service.vehicles = rt::Json{{"data", rt::Json::array({body})}};  // what the service lists from now on
+        return FakeAnswer::json(200, body).after(rt::seconds(5));
+    };
+    run(app->saveVehicle(v));  // its upload starts and waits for the answer
+    for (int step = 0; step < 40 && sent.isEmpty(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(100));
+    }
+    ASSERT_EQ(sent, QStringList{"Blue"});
+    v.nickname = QStringLiteral("Green");
+    run(app->saveVehicle(v));
+    run(app->syncAll());
+    EXPECT_EQ(sent, (QStringList{"Blue", "Green"}));
+    ASSERT_EQ(app->vehicles().size(), 1u);
+    EXPECT_EQ(app->vehicles()[0].nickname, QStringLiteral("Green"));
+    EXPECT_FALSE(app->vehicles()[0].dirty);
+}
+
 TEST_F(AppControllerTest, JoiningAVehicleAlreadyInTheGarageMakesItCurrentOnly) {
     store("garage.vehicles", rt::Json::array({vehicleJson("a"), vehicleJson("b")}));
     service.vehicles = rt::Json{{"data", rt::Json::array({vehicleJson("a"), vehicleJson("b")})}};

@@ -78,6 +78,7 @@ rt::Task<std::optional<QByteArray>> DocumentPhotos::documentPhoto(CarDocument do
 
 rt::Task<PhotoSaveOutcome> DocumentPhotos::setDocumentPhoto(QString vehicleId, QString documentId, QByteArray bytes) {
     const rt::LiveToken alive = live_.token();
+    edits_->bump(documentId);
     {
         auto w = blobs_.write(queuedPhotoKey(documentId), bytes);
         co_await std::move(w);
@@ -117,52 +118,101 @@ rt::Task<PhotoSaveOutcome> DocumentPhotos::setDocumentPhoto(QString vehicleId, Q
 
 rt::Task<void> DocumentPhotos::sendDocumentPhotos(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
+    const std::shared_ptr<EditCounter> edits = edits_;
     for (const QString& id : documents_.queuedPhotos(vehicleId)) {
-        if (documents_.isPending(vehicleId, id)) continue;  // the document is not on the service yet
-        auto r = blobs_.read(queuedPhotoKey(id));
-        const std::optional<QByteArray> bytes = co_await std::move(r);
-        if (!alive) co_return;
-        const bool exists = documents_.byId(vehicleId, id).has_value();
-        if (bytes && !bytes->isEmpty() && exists) {
-            std::optional<QString> refusal;
-            std::optional<QString> hash;
-            try {
-                auto up = documents_.uploadPhoto(api_, vehicleId, id, *bytes);
-                hash = co_await std::move(up);
-            } catch (const ApiException& e) {
-                if (e.status() == 413)
-                    refusal = u"too_large"_s;
-                else if (e.status() == 404 || e.status() == 422)
-                    refusal = u"refused"_s;
-                else
-                    throw;
-            }
+        // Once more when a photo was taken while the last one uploaded.
+        for (bool again = true; again;) {
+            again = false;
+            if (!documents_.hasQueuedPhoto(vehicleId, id)) break;
+            if (documents_.isPending(vehicleId, id)) break;  // the document is not on the service yet
+            if (edits->sending(id)) break;                   // the walk sending it sees to it
+            EditCounter::Sending out(*edits, id);
+            auto r = blobs_.read(queuedPhotoKey(id));
+            const std::optional<QByteArray> bytes = co_await std::move(r);
             if (!alive) co_return;
-            if (refusal) {
-                // Not taken: the bytes stay on the device, shown as refused.
-                auto mark = documents_.photoRefused(vehicleId, id, *refusal);
-                co_await std::move(mark);
+            const bool exists = documents_.byId(vehicleId, id).has_value();
+            bool reached = false;  // the service took these bytes
+            if (bytes && !bytes->isEmpty() && exists) {
+                std::optional<QString> refusal;
+                std::optional<QString> hash;
+                try {
+                    auto up = documents_.uploadPhoto(api_, vehicleId, id, *bytes);
+                    hash = co_await std::move(up);
+                    reached = true;
+                } catch (const ApiException& e) {
+                    if (!alive) co_return;
+                    if (e.status() == 413)
+                        refusal = u"too_large"_s;
+                    else if (e.status() == 404 || e.status() == 422)
+                        refusal = u"refused"_s;
+                    else if (!out.changed())
+                        throw;
+                }
                 if (!alive) co_return;
-                continue;
+                if (!out.changed()) {
+                    if (refusal) {
+                        // Not taken: the bytes stay on the device, shown as refused.
+                        auto mark = documents_.photoRefused(vehicleId, id, *refusal);
+                        co_await std::move(mark);
+                        if (!alive) co_return;
+                        break;
+                    }
+                    auto set = documents_.setPhoto(vehicleId, id, hash);
+                    co_await std::move(set);
+                    if (!alive) co_return;
+                    if (hash)
+                        if (const auto key = cachedPhotoKey(*hash)) {
+                            auto w = blobs_.write(*key, *bytes);
+                            co_await std::move(w);
+                            if (!alive) co_return;
+                        }
+                }
             }
-            if (hash)
-                if (const auto key = cachedPhotoKey(*hash)) {
-                    auto w = blobs_.write(*key, *bytes);
-                    co_await std::move(w);
+            if (out.changed()) {
+                // Replaced or removed while it was sent: these bytes are no
+                // longer the document's photo.
+                if (documents_.hasQueuedPhoto(vehicleId, id)) {
+                    again = true;  // the newer photo goes now
+                    continue;
+                }
+                if (reached) {
+                    // Removed, but it reached the service after the removal.
+                    auto gone = deleteOnService(vehicleId, id);
+                    co_await std::move(gone);
+                    if (!alive) co_return;
+                    auto set = documents_.setPhoto(vehicleId, id, std::nullopt);
+                    co_await std::move(set);
                     if (!alive) co_return;
                 }
+                break;
+            }
+            auto clear = blobs_.write(queuedPhotoKey(id), QByteArray());
+            co_await std::move(clear);
+            if (!alive) co_return;
+            if (out.changed()) {
+                again = documents_.hasQueuedPhoto(vehicleId, id);  // taken just now: it waits no longer
+                continue;
+            }
+            auto settled = documents_.photoSettled(vehicleId, id);
+            co_await std::move(settled);
+            if (!alive) co_return;
         }
-        auto clear = blobs_.write(queuedPhotoKey(id), QByteArray());
-        co_await std::move(clear);
-        if (!alive) co_return;
-        auto settled = documents_.photoSettled(vehicleId, id);
-        co_await std::move(settled);
-        if (!alive) co_return;
     }
+}
+
+rt::Task<void> DocumentPhotos::deleteOnService(QString vehicleId, QString documentId) {
+    const QString path = carlogPath(vehicleId, u"documents"_s, documentId) + u"/photo"_s;
+    ApiClient* api = &api_;
+    auto del = mer::runAuthed(authed_, [api, path]() -> rt::Task<void> {
+        auto c = api->call("DELETE", path);
+        co_await std::move(c);
+    });
+    co_await std::move(del);
 }
 
 rt::Task<void> DocumentPhotos::removeDocumentPhoto(QString vehicleId, QString documentId) {
     const rt::LiveToken alive = live_.token();
+    edits_->bump(documentId);
     if (documents_.hasQueuedPhoto(vehicleId, documentId) || documents_.refusedPhoto(vehicleId, documentId)) {
         auto w = blobs_.write(queuedPhotoKey(documentId), QByteArray());
         co_await std::move(w);
@@ -175,12 +225,7 @@ rt::Task<void> DocumentPhotos::removeDocumentPhoto(QString vehicleId, QString do
     }
     const auto doc = documents_.byId(vehicleId, documentId);
     if (doc && doc->sha256) {
-        const QString path = carlogPath(vehicleId, u"documents"_s, documentId) + u"/photo"_s;
-        ApiClient* api = &api_;
-        auto del = mer::runAuthed(authed_, [api, path]() -> rt::Task<void> {
-            auto c = api->call("DELETE", path);
-            co_await std::move(c);
-        });
+        auto del = deleteOnService(vehicleId, documentId);
         co_await std::move(del);
         if (!alive) co_return;
         auto set = documents_.setPhoto(vehicleId, documentId, std::nullopt);

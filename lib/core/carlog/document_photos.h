@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mer {
@@ -49,6 +50,8 @@ public:
     static std::optional<QString> cachedPhotoKey(const QString& sha256);
 
 private:
+    // Deletes the document's photo on the service.
+    rt::Task<void> deleteOnService(QString vehicleId, QString documentId);
     void notify() {
         if (notify_) notify_();
     }
@@ -58,6 +61,10 @@ private:
     ApiClient& api_;
     AuthedRun authed_;
     std::function<void()> notify_;
+    // Photo changes (taken, removed) per document, so that an upload's answer
+    // is not taken for a photo replaced or removed meanwhile. Shared with the
+    // walks that are out.
+    std::shared_ptr<EditCounter> edits_ = std::make_shared<EditCounter>();
     rt::Liveness live_;
 };
 

@@ -278,15 +278,10 @@ rt::Task<void> DocumentRepo::setPhoto(QString vehicleId, QString id, std::option
 rt::Task<std::optional<QString>> DocumentRepo::uploadPhoto(ApiClient& client, QString vehicleId, QString id,
                                                            QByteArray bytes) {
     const QString path = carlogPath(vehicleId, u"documents"_s, id) + u"/photo"_s;
-    const rt::LiveToken alive = live_.token();
     auto up = client.upload(path, std::move(bytes), u"document.jpg"_s, u"photo"_s);
     const rt::Json reply = co_await std::move(up);
     std::optional<QString> hash;
     if (const rt::Json& p = jField(reply, "photo"); p.is_object()) hash = textOnly(jField(p, "sha256"));
-    if (alive) {
-        auto set = setPhoto(vehicleId, id, hash);
-        co_await std::move(set);
-    }
     co_return hash;
 }
 

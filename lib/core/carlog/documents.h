@@ -95,8 +95,9 @@ public:
     rt::Task<void> clearRefusedPhoto(QString vehicleId, QString id);
 
     rt::Task<void> setPhoto(QString vehicleId, QString id, std::optional<QString> sha256);
-    // Sends the photo (field "photo", "document.jpg"); the new hash, also set
-    // on the document (none when the answer names none).
+    // Sends the photo (field "photo", "document.jpg"); the new hash (none
+    // when the answer names none). The caller sets it on the document when
+    // the photo is still the document's.
     rt::Task<std::optional<QString>> uploadPhoto(ApiClient& client, QString vehicleId, QString id, QByteArray bytes);
 
     rt::Task<void> sync(ApiClient& client, QString vehicleId);

@@ -57,8 +57,12 @@ QString carLogCsvCell(const CsvValue& value) {
     } else if (const auto* n = std::get_if<Num>(&value)) {
         s = n->toString();
     }
-    if (isText && !s.isEmpty()) {
-        const QChar first = s[0];
+    if (isText) {
+        // Spreadsheet programs skip leading blanks before reading a formula:
+        // the cell is judged by its first character that is not a blank.
+        qsizetype i = 0;
+        while (i < s.size() && s[i] == u' ') ++i;
+        const QChar first = i < s.size() ? s[i] : QChar();
         if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t') s.prepend(u'\'');
     }
     if (s.contains(u'"') || s.contains(u',')) {

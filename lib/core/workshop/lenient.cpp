@@ -93,12 +93,14 @@ QString latinDigits(QStringView text) {
 }
 
 bool isEmail(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    // Unicode blanks (no-break and narrow spaces) count as blanks too.
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
     return re.match(text.trimmed()).hasMatch();
 }
 
 bool isPhone(const QString& text) {
-    static const QRegularExpression drop(QStringLiteral("[\\s().-]"));
+    static const QRegularExpression drop(QStringLiteral("[\\s().-]"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression re(QStringLiteral("^(?:\\+|00)?[0-9]{10,15}$"));
     QString s = latinDigits(text);
     s.remove(drop);

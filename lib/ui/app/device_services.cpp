@@ -1,9 +1,11 @@
 #include "lib/ui/app/device_services.h"
 
+#include "runtime/app_paths.h"
 #include "toolkit/platform/services.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -171,8 +173,27 @@ QString extensionFor(const QString& mimeType) {
 
 std::unique_ptr<SoundOutput> createSystemSoundOutput() { return std::make_unique<SystemSoundOutput>(); }
 
+namespace device_sounds_impl {
+
+// True when `path` holds exactly `bytes`, going by SHA-256 (the name
+// catalog sounds carry).
+bool holds(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f)) return false;
+    return hash.result() == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+}  // namespace device_sounds_impl
+
 DeviceSoundPlayer::DeviceSoundPlayer(std::unique_ptr<SoundOutput> output, QString folder)
-    : output_(std::move(output)), folder_(folder.isEmpty() ? QDir::tempPath() : std::move(folder)) {}
+    : output_(std::move(output)), folder_(std::move(folder)) {
+    if (folder_.isEmpty()) {
+        folder_ = rt::appSupportDir() + QStringLiteral("/sounds");
+        ownFolder_ = true;
+    }
+}
 
 DeviceSoundPlayer::~DeviceSoundPlayer() { *alive_ = false; }
 
@@ -190,8 +211,10 @@ rt::Task<void> DeviceSoundPlayer::play(QByteArray bytes, QString name, QString m
         if (path.isEmpty()) {
             const auto p = pathFor(name, mimeType);
             if (!p) co_return;
-            if (!QFile::exists(*p)) {
-                // Written whole or not at all: a later run trusts a file it finds.
+            if (ownFolder_ && !rt::makePrivateDir(folder_)) co_return;
+            // A file found there is played only when it is this very sound;
+            // anything else is written over, whole or not at all.
+            if (!device_sounds_impl::holds(*p, bytes)) {
                 QSaveFile f(*p);
                 if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) co_return;
             }

@@ -133,13 +133,14 @@ public:
 // The output of this edition, on the system's audio device.
 std::unique_ptr<SoundOutput> createSystemSoundOutput();
 
-// Plays interface sounds: each sound is written once to the temporary folder
-// as "mervane-ui-<name>.<ext>" (and not at all when the file is there from an
-// earlier run); a new sound cuts off the one playing; every failure is
-// swallowed.
+// Plays interface sounds: each sound is written once to the player's folder
+// as "mervane-ui-<name>.<ext>" (and not at all when a file there from an
+// earlier run holds the same bytes, checked by SHA-256); a new sound cuts off
+// the one playing; every failure is swallowed.
 class DeviceSoundPlayer {
 public:
-    // `folder` empty: the platform's temporary folder.
+    // `folder` empty: "sounds" in the program's own folder, made private to
+    // the user (0700).
     explicit DeviceSoundPlayer(std::unique_ptr<SoundOutput> output, QString folder = {});
     ~DeviceSoundPlayer();
     rt::Task<void> play(QByteArray bytes, QString name, QString mimeType);
@@ -151,6 +152,7 @@ public:
 private:
     std::unique_ptr<SoundOutput> output_;
     QString folder_;
+    bool ownFolder_ = false;
     QHash<QString, QString> files_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -12,6 +12,8 @@ QString obdFailureText(const AppLocalizations& l, const obd::ObdException& error
     if (code == u"no_vehicle") return l.obdErrNoVehicle();
     if (code == u"not_adapter") return l.obdErrNotAdapter();
     if (code == u"timeout") return l.obdErrTimeout();
+    if (code == u"refused") return l.obdErrRefused();
+    if (code == u"stopped") return l.obdErrStopped();
     if (code == u"link_lost") return l.obdErrLost();
     if (code == u"moving") return l.merMoving();
     if (code == u"adapter_error") {

@@ -115,12 +115,13 @@ QString stepText(const AppLocalizations& l, obd::ObdStep step) {
     return {};
 }
 
-// The port as typed: Arabic-Indic digits read as ASCII, the default when it
-// is not a whole number in the TCP range.
-int portOf(const QString& typed) {
+// The port as typed, Arabic-Indic digits read as ASCII; none when it is not
+// a whole number in the TCP range.
+std::optional<int> portOf(const QString& typed) {
     bool ok = false;
     const int port = toLatinDigits(typed.trimmed()).toInt(&ok);
-    return ok && port > 0 && port <= 65535 ? port : obd::kObdWifiDefaultPort;
+    if (!ok || port <= 0 || port > 65535) return std::nullopt;
+    return port;
 }
 
 // What a reading reports back to the screen that started it. Each hook is
@@ -290,11 +291,16 @@ private:
                                                                                       .key = "obd-host"})}),
                                                 tk::Expanded({.flex = 2,
                                                               .child = tk::TextField({.controller = port_,
-                                                                                      .decoration = {.labelText = l.obdPort()},
+                                                                                      .decoration = {.labelText = l.obdPort(),
+                                                                                                     .errorText = portRefused_ ? std::optional<QString>(l.obdPortBad())
+                                                                                                                               : std::nullopt},
                                                                                       .keyboardType = tk::TextInputType::number,
                                                                                       .textDirection = tk::TextDirection::ltr,
                                                                                       .autocorrect = false,
                                                                                       .enableSuggestions = false,
+                                                                                      .onChanged = [this](const QString&) {
+                                                                                          if (portRefused_) setState([this] { portRefused_ = false; });
+                                                                                      },
                                                                                       .key = "obd-port"})})}})}});
     }
 
@@ -318,6 +324,14 @@ private:
 
     // ---- the link choice ----
 
+    // The typed port; none, with the refusal shown at the field, when it is
+    // no TCP port.
+    std::optional<int> typedPort() {
+        const std::optional<int> port = portOf(port_->text());
+        if (!port) setState([this] { portRefused_ = true; });
+        return port;
+    }
+
     // A factory of fresh links to the chosen adapter once the monitor has let
     // go of it; none when the screen closed meanwhile or no adapter is chosen.
     rt::Task<std::optional<LinkFactory>> chosenLink() {
@@ -329,7 +343,9 @@ private:
         rt::Clock* clock = &context().clock();
         if (!bluetooth()) {
             const QString host = host_->text().trimmed();
-            const int port = portOf(port_->text());
+            const std::optional<int> typed = typedPort();
+            if (!typed) co_return std::nullopt;
+            const int port = *typed;
             auto storeHost = kv->setString(kHostKey, host);
             co_await std::move(storeHost);
             auto storePort = kv->setString(kPortKey, QString::number(port));
@@ -453,7 +469,9 @@ private:
             config.address = device.address;
         } else {
             const QString host = host_->text().trimmed();
-            const int port = portOf(port_->text());
+            const std::optional<int> typed = typedPort();
+            if (!typed) co_return;
+            const int port = *typed;
             auto storeHost = kv->setString(kHostKey, host);
             co_await std::move(storeHost);
             auto storePort = kv->setString(kPortKey, QString::number(port));
@@ -527,6 +545,7 @@ private:
     std::optional<obd::ObdDevice> picked_;
 
     bool busy_ = false;
+    bool portRefused_ = false;
     std::optional<obd::ObdStep> step_;
     std::shared_ptr<const obd::ObdScan> scan_;
     std::optional<obd::ObdException> error_;

@@ -81,6 +81,43 @@ TEST_F(Photos, RefusedPhotoKeepsItsBytesAndSaysWhy) {
     EXPECT_FALSE(photos.documentHasPhoto(*docs.byId(u"v1"_s, u"d1"_s)));
 }
 
+TEST_F(Photos, APhotoTakenWhileTheLastOneUploadsIsTheOneKept) {
+    const QString hashA(64, u'a'), hashB(64, u'b');
+    saveDoc(u"d1"_s);
+    rt::waitFor(docs.sync(api, u"v1"_s));
+    const QString post = u"POST /vehicles/v1/documents/d1/photo"_s;
+    svc.on(post, Reply::status_(200, photoAnswer(hashA)));
+    svc.on(post, Reply::status_(200, photoAnswer(hashB)));
+    auto gate = svc.hold(post);
+    auto first = photos.setDocumentPhoto(u"v1"_s, u"d1"_s, "A");  // waits in its upload
+    EXPECT_EQ(rt::waitFor(photos.setDocumentPhoto(u"v1"_s, u"d1"_s, "B")), mer::PhotoSaveOutcome::queued);
+    gate->release();
+    EXPECT_EQ(rt::waitFor(std::move(first)), mer::PhotoSaveOutcome::saved);
+    EXPECT_EQ(svc.log.count(post), 2);
+    EXPECT_FALSE(docs.hasQueuedPhoto(u"v1"_s, u"d1"_s));
+    EXPECT_EQ(docs.byId(u"v1"_s, u"d1"_s)->sha256, hashB);
+    EXPECT_EQ(rt::waitFor(photos.documentPhoto(*docs.byId(u"v1"_s, u"d1"_s))), QByteArray("B"));
+}
+
+TEST_F(Photos, APhotoRemovedWhileItUploadsStaysRemoved) {
+    saveDoc(u"d1"_s);
+    rt::waitFor(docs.sync(api, u"v1"_s));
+    const QString post = u"POST /vehicles/v1/documents/d1/photo"_s;
+    svc.on(post, Reply::status_(200, photoAnswer(kHash)));
+    svc.on(u"DELETE /vehicles/v1/documents/d1/photo"_s, Reply::status_(200));
+    auto gate = svc.hold(post);
+    auto upload = photos.setDocumentPhoto(u"v1"_s, u"d1"_s, "A");
+    rt::waitFor(photos.removeDocumentPhoto(u"v1"_s, u"d1"_s));  // no hash known yet
+    gate->release();
+    rt::waitFor(std::move(upload));
+    const auto doc = docs.byId(u"v1"_s, u"d1"_s);
+    EXPECT_EQ(doc->sha256, std::nullopt);
+    EXPECT_FALSE(photos.documentHasPhoto(*doc));
+    // It reached the service after the removal, so it is deleted there too.
+    EXPECT_EQ(svc.log.count(u"DELETE /vehicles/v1/documents/d1/photo"_s), 1);
+    EXPECT_EQ(rt::waitFor(photos.documentPhoto(*doc)), std::nullopt);
+}
+
 TEST_F(Photos, ServerHashBecomesABlobNameOnlyWhenWellFormed) {
     saveDoc(u"d1"_s);
     rt::waitFor(docs.sync(api, u"v1"_s));

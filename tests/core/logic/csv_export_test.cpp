@@ -42,7 +42,10 @@ TEST(CarLogCsvCell, QuotingAndFormulaPrefix) {
         {QString("@x"), "'@x"},
         {QString("+1"), "'+1"},
         {QString("\tx"), "'\tx"},
-        {QString("\r=1"), " =1"},
+        {QString("\r=1"), "' =1"},  // judged as written: the line break became a blank
+        {QString("\n\n=HYPERLINK(1)"), "' =HYPERLINK(1)"},
+        {QString("  +1"), "'  +1"},
+        {QString(" a=1"), " a=1"},
         {QString("a;b\tc"), "a;b\tc"},
         {Num(-5), "-5"},
         {Num(25000), "25000"},

@@ -58,6 +58,18 @@ TEST(Lenient, DigitsPhonesMailsCodesInvites) {
     EXPECT_FALSE(isEmail("ali baba@example.test"));
     EXPECT_FALSE(isEmail("ali@@example.test"));
 
+    // Numbers and addresses pasted with no-break, narrow and figure spaces.
+    struct Blank {
+        const char16_t* phone;
+        const char16_t* email;
+    };
+    for (const Blank& b : {Blank{u"+964\u00A0770\u00A0123\u00A04567", u"ali\u00A0baba@example.test"},
+                           Blank{u"+964\u202F770\u202F1234567", u"ali@exa\u202Fmple.test"},
+                           Blank{u"0770\u2007123\u20074567", u"ali@example.te\u2007st"}}) {
+        EXPECT_TRUE(isPhone(QString::fromUtf16(b.phone))) << QString::fromUtf16(b.phone).toStdString();
+        EXPECT_FALSE(isEmail(QString::fromUtf16(b.email))) << QString::fromUtf16(b.email).toStdString();
+    }
+
     EXPECT_EQ(codesIn("p0300 then P0300, U0100x and B1A2F."), (QStringList{"P0300", "B1A2F"}));
 
     const QString code(40, u'a');

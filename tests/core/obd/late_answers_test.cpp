@@ -86,7 +86,7 @@ TEST_F(OverTcp, ALateVoltageAnswerShiftsNothing) {
 }
 
 TEST_F(OverTcp, AnAnswerLaterThanTheGraceIsStoppedAndTheLinkResynchronises) {
-    // Two seconds past the limit: the link stops the adapter with a bare CR.
+    // Two seconds past the limit: the link stops the adapter with a harmless command.
     adapter().answerLate(QStringLiteral("ATRV"), rt::seconds(6));
     const ObdScan s = runLive(elm->scan());
     EXPECT_FALSE(s.voltage);
@@ -109,6 +109,31 @@ TEST_F(OverTcp, ALateRpmAnswerCostsThatReadingOnly) {
     const ObdLive second = runLive(elm->live(session));
     EXPECT_EQ(second.rpm, 800);
     EXPECT_EQ(second.coolant, 50);
+}
+
+TEST_F(OverTcp, AClearRequestIsSentOnceWhateverBecomesOfItsAnswer) {
+    const ObdSession session = runLive(elm->start());
+    const struct {
+        const char* what;
+        std::function<void(ElmSimAdapter&)> script;
+    } cases[] = {
+        {"never answered", [](ElmSimAdapter& a) { a.hangOn(QStringLiteral("04"), 1); }},
+        {"answered past the grace", [](ElmSimAdapter& a) { a.answerLate(QStringLiteral("04"), rt::milliseconds(1800)); }},
+        {"answered within the grace", [](ElmSimAdapter& a) { a.answerLate(QStringLiteral("04"), rt::milliseconds(600)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter().clearLog();
+        c.script(adapter());
+        auto clear = link->send(QStringLiteral("04"), rt::milliseconds(300));
+        EXPECT_THROW(runLive(std::move(clear)), ObdException);
+        // The reads after it, as after clearing codes for a job.
+        EXPECT_EQ(runLive(elm->rpm(session)), 800);
+        EXPECT_EQ(runLive(elm->codesOnly(session)).size(), 4u);
+        EXPECT_EQ(adapter().count(QStringLiteral("04")), 1) << adapter().log().join(' ').toStdString();
+        EXPECT_EQ(adapter().count(QStringLiteral("010C")), 1);
+    }
+    adapter().clearLog();  // the clear requests were this test's own
 }
 
 TEST_F(OverTcp, AdaptersThatIgnoreHeadersOrSpacesEndTheScanWithAnAdapterError) {
@@ -144,6 +169,12 @@ TEST_F(OverTcp, NulBytesInLinesLoseNothing) {
 
 namespace late_answers_test {
 
+QStringList codesOf(const ObdScan& s) {
+    QStringList out;
+    for (const auto& c : s.codes) out << c.toString();
+    return out;
+}
+
 class InProcess : public ::testing::Test {
 protected:
     void SetUp() override { runFaked(clock, link.open()); }
@@ -170,13 +201,14 @@ TEST_F(InProcess, AfterATimeOutTheNextRequestWaitsForTheLatePromptFirst) {
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
-TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByABareReturn) {
+TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByAHarmlessCommandNotAnEmptyLine) {
     const ObdSession session = runFaked(clock, elm.start());
     adapter.hangOn(QStringLiteral("010D"), 1);
     const ObdLive v = runFaked(clock, elm.some(session, {0x0D, 0x05}, false));
     EXPECT_FALSE(v.speed);
     EXPECT_EQ(v.coolant, 50);
-    EXPECT_TRUE(link.written().endsWith("010D\r\r0105\r"));
+    EXPECT_TRUE(link.written().endsWith("010D\rATI\r0105\r")) << link.written().toStdString();
+    EXPECT_EQ(adapter.count(QStringLiteral("010D")), 1);
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
@@ -189,4 +221,72 @@ TEST_F(InProcess, AnAnswerForAnotherPidIsNotTakenAndSilencesNothing) {
     // A stored-codes request answered for another service is no "no codes".
     adapter.answerWith(QStringLiteral("03"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
     EXPECT_THROW(runFaked(clock, elm.scan()), ObdException);
+}
+
+TEST_F(InProcess, AnswersThatCannotBeReadCostNoWaiting) {
+    const ObdSession session = runFaked(clock, elm.start());
+    // "STOPPED", unreadable text and a refusal: complete answers, no late one follows.
+    adapter.answerWith(QStringLiteral("010C"), QStringLiteral("STOPPED"));
+    adapter.answerWith(QStringLiteral("010D"), QStringLiteral("#?@!"));
+    adapter.answerWith(QStringLiteral("0105"), QStringLiteral("?"));
+    adapter.clearLog();
+    const rt::Instant before = clock.now();
+    const ObdLive first = runFaked(clock, elm.live(session));
+    EXPECT_EQ(clock.now(), before);
+    EXPECT_FALSE(first.rpm || first.speed || first.coolant);
+    EXPECT_EQ(first.load, 20);
+    EXPECT_EQ(elm.silentPids(), (std::set<int>{0x0C, 0x0D, 0x05}));
+    EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 0);  // nothing to resynchronise
+    adapter.clearLog();
+    runFaked(clock, elm.live(session));
+    EXPECT_EQ(adapter.exchanges(), 6);  // the silent PIDs are not asked again
+    EXPECT_EQ(clock.now(), before);
+}
+
+namespace late_answers_test {
+class KLineInProcess : public InProcess {
+protected:
+    KLineInProcess() { adapter.car() = SimCar::kLine(); }
+};
+}  // namespace late_answers_test
+using late_answers_test::KLineInProcess;
+
+TEST_F(KLineInProcess, AnswersInAShapeThatCannotBeReadCostABasicScanNoWaiting) {
+    adapter.car().unit(QStringLiteral("engine")).codes(0x03, {0x0133});
+    // Distance PIDs answered without the K-line header bytes, as some adapters do.
+    adapter.answerWith(QStringLiteral("0131"), QStringLiteral("41 31 01 2C"));
+    adapter.answerWith(QStringLiteral("0121"), QStringLiteral("41 21 00 00"));
+    adapter.answerWith(QStringLiteral("01A6"), QStringLiteral("41 A6 00 01 E2 40"));
+    const rt::Instant before = clock.now();
+    const ObdScan s = runFaked(clock, elm.scan());
+    EXPECT_EQ(late_answers_test::codesOf(s), QStringList{"P0133/stored@10"});
+    EXPECT_EQ(clock.now() - before, rt::Micros{0}) << adapter.log().join(' ').toStdString();
+    EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 1);  // the wake's only
+    EXPECT_EQ(elm.silentPids(), (std::set<int>{0x21, 0x31, 0xA6}));
+}
+
+TEST_F(InProcess, TheAdapterRefusingOrStoppingARequestIsSaidAsSuch) {
+    const struct {
+        const char* command;
+        const char* answer;
+        const char* code;
+    } cases[] = {
+        {"ATDPN", "?", "refused"},
+        {"03", "STOPPED", "stopped"},
+        {"03", "?", "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        adapter.clearScripts();
+        adapter.answerWith(QString::fromLatin1(c.command), QString::fromLatin1(c.answer), 1);
+        const rt::Instant before = clock.now();
+        try {
+            runFaked(clock, elm.scan());
+            ADD_FAILURE() << "the scan went through";
+        } catch (const ObdException& e) {
+            EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
+            EXPECT_EQ(e.detail(), QString::fromLatin1(c.command));
+        }
+        EXPECT_EQ(clock.now(), before);
+    }
 }

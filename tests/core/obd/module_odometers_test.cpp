@@ -183,7 +183,8 @@ TEST_F(ModuleOdometers, FailuresRestoreTheAdapterFirst) {
     adapter.hangOn(QStringLiteral("ATCRA77E"), 1);
     EXPECT_EQ(failure(elm.odometers(session, MerMap::parse(module_odometers_test::kTable), QStringLiteral("vw"))).toString(),
               QStringLiteral("ObdException(timeout: ATCRA77E)"));
-    EXPECT_EQ(adapter.log().mid(adapter.log().size() - 4), (QStringList{"ATCRA77E", "ATFCSM0", "ATAR", "ATSH7DF"}));
+    // The link catches up with a harmless command, never by repeating the one that timed out.
+    EXPECT_EQ(adapter.log().mid(adapter.log().size() - 5), (QStringList{"ATCRA77E", "ATI", "ATFCSM0", "ATAR", "ATSH7DF"}));
 
     // A request that times out is only silence.
     adapter.hangOn(QStringLiteral("221234"), 1);

@@ -169,7 +169,8 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     EXPECT_EQ(next.answer, QStringLiteral("41 00 BE 3F A8 13\r\r"));
     EXPECT_FALSE(link.catchingUp());
 
-    // No late prompt within the grace: a bare CR, its prompt, then the command.
+    // No late prompt within the grace: a harmless command (never an empty
+    // line, which would repeat the last one), its prompt, then the command.
     Outcome lost;
     sendInto(lost, QStringLiteral("ATDPN"), rt::seconds(4));
     clock.advance(rt::seconds(4));
@@ -179,9 +180,9 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     clock.advance(StreamObdLink::kLateGrace - rt::milliseconds(1));
     EXPECT_TRUE(link.written.isEmpty());
     clock.advance(rt::milliseconds(1));
-    EXPECT_EQ(link.written, QByteArray("\r"));
+    EXPECT_EQ(link.written, QByteArray("ATI\r"));
     link.bytes("STOPPED\r\r>");
-    EXPECT_EQ(link.written, QByteArray("\r" "ATDP\r"));
+    EXPECT_EQ(link.written, QByteArray("ATI\r" "ATDP\r"));
     link.bytes("AUTO, ISO 15765-4 (CAN 11/500)\r\r>");
     EXPECT_EQ(after.answer, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)\r\r"));
 
@@ -194,9 +195,9 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     EXPECT_TRUE(dead.done);
     link.written.clear();
     clock.advance(StreamObdLink::kLateGrace);
-    EXPECT_EQ(link.written, QByteArray("\r"));
+    EXPECT_EQ(link.written, QByteArray("ATI\r"));
     clock.advance(StreamObdLink::kResyncLimit);
-    EXPECT_EQ(link.written, QByteArray("\rATRV\r"));
+    EXPECT_EQ(link.written, QByteArray("ATI\rATRV\r"));
     EXPECT_FALSE(link.catchingUp());
     link.bytes("12.6V>");
     EXPECT_EQ(first.answer, QStringLiteral("12.6V"));

@@ -160,6 +160,8 @@ TEST_F(ClearCodesTest, NoAnswerWithinTheLimitIsRecordedToo) {
     EXPECT_TRUE(r.codes && r.readiness);
     EXPECT_FALSE(r.line->ok);
     EXPECT_EQ(book.cleared().size(), 1u);
+    // Catching up after the time-out never repeats the request.
+    EXPECT_EQ(adapter.count(QStringLiteral("04")), 1) << adapter.log().join(' ').toStdString();
 }
 
 TEST_F(ClearCodesTest, ALinkLostAfterTheCarAcceptedKeepsTheRecord) {

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,14 +173,67 @@ TEST(DeviceSoundPlayer, WritesEachSoundOnceAndStopsBeforePlaying) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(log, (std::vector<QString>{"stop", "play mervane-ui-abc123.ogg", "stop", "play mervane-ui-abc123.ogg"}));
 
-    // A file left by an earlier run is kept as it is.
-    QFile old(dir.path() + QStringLiteral("/mervane-ui-kept.mp3"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("earlier");
-    old.close();
-    rt::waitFor(player.play("new", QStringLiteral("kept"), QStringLiteral("audio/mpeg")));
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "earlier");
+}
+
+namespace device_services_test {
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void plant(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace device_services_test
+
+TEST(DeviceSoundPlayer, AFileFoundIsPlayedOnlyWhenItHoldsTheSound) {
+    using device_services_test::fileBytes;
+    using device_services_test::plant;
+    QTemporaryDir dir;
+    std::vector<QString> log;
+    // A file planted under a sound's name is written over before it plays.
+    const QString planted = dir.path() + QStringLiteral("/mervane-ui-kept.mp3");
+    plant(planted, "planted");
+    mer::DeviceSoundPlayer player(std::make_unique<RecordingOutput>(&log), dir.path());
+    rt::waitFor(player.play("click", QStringLiteral("kept"), QStringLiteral("audio/mpeg")));
+    EXPECT_EQ(fileBytes(planted), "click");
+    EXPECT_EQ(log, (std::vector<QString>{"stop", "play mervane-ui-kept.mp3"}));
+
+    // A file an earlier run wrote with the same bytes is played as it is.
+    const QString earlier = dir.path() + QStringLiteral("/mervane-ui-same.ogg");
+    plant(earlier, "tone");
+    const QDateTime written(QDate(2020, 1, 2), QTime(3, 4, 5));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    mer::DeviceSoundPlayer again(std::make_unique<RecordingOutput>(&log), dir.path());
+    log.clear();
+    rt::waitFor(again.play("tone", QStringLiteral("same"), QStringLiteral("audio/ogg")));
+    EXPECT_EQ(QFileInfo(earlier).lastModified(), written);
+    EXPECT_EQ(log, (std::vector<QString>{"stop", "play mervane-ui-same.ogg"}));
+}
+
+TEST(DeviceSoundPlayer, TheDefaultFolderIsPrivateAndInTheProgramsOwn) {
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("MERVANE_HOME");
+    qputenv("MERVANE_HOME", home.path().toUtf8());
+    std::vector<QString> log;
+    mer::DeviceSoundPlayer player(std::make_unique<RecordingOutput>(&log));
+    const auto path = player.pathFor(QStringLiteral("s1"), QStringLiteral("audio/ogg"));
+    rt::waitFor(player.play("bytes", QStringLiteral("s1"), QStringLiteral("audio/ogg")));
+    if (before.isNull())
+        qunsetenv("MERVANE_HOME");
+    else
+        qputenv("MERVANE_HOME", before);
+    const QString folder = home.path() + QStringLiteral("/sounds");
+    ASSERT_EQ(path, folder + QStringLiteral("/mervane-ui-s1.ogg"));
+    EXPECT_EQ(device_services_test::fileBytes(*path), "bytes");
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(log, (std::vector<QString>{"stop", "play mervane-ui-s1.ogg"}));
 }
 
 TEST(DeviceSoundPlayer, ExtensionsAndNames) {

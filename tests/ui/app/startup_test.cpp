@@ -1,6 +1,7 @@
 // The start-up sequence through fakes: the order of its steps, what it hands
 // the controller, the root it shows, and the work after the first frame.
 #include "lib/controller/secret_store.h"
+#include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -236,3 +237,39 @@ TEST_F(StartupTest, ComingBackToTheFrontSyncsWhenStaleAndRunsTheOtherResumeSteps
 }
 
 }  // namespace
+
+namespace startup_test {
+std::function<mtest::FakeAnswer(const rt::HttpRequest&)> answers(rt::Json body) {
+    return [body](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, body); };
+}
+}  // namespace startup_test
+
+TEST_F(StartupTest, ThePassOfTheWiredProgramReadsRepairsFiguresOutlookAndScanCentre) {
+    using startup_test::answers;
+    initialKv = {{"prefs.onboarded", "1"}};
+    service.user = {{"id", "u1"}, {"isGuest", false}};
+    service.vehicles = rt::Json{{"data", rt::Json::array({mtest::vehicleJson("car-1")})}};
+    service.routes[QStringLiteral("GET /me/shops")] = answers({{"shops", rt::Json::array({{{"id", 3}, {"shop", "Ali"}}})}});
+    service.routes[QStringLiteral("GET /me/repairs")] = answers({{"data", rt::Json::array()}});
+    // The owner's own collections, all empty.
+    for (const char* part : {"records", "expenses", "entries", "documents", "reminders"})
+        service.routes[QStringLiteral("GET /vehicles/car-1/") + QString::fromLatin1(part)] =
+            answers({{"data", rt::Json::array()}, {"cursor", 0}});
+    for (const char* part : {"similar", "prices", "stations", "parts-life", "outlook"})
+        service.routes[QStringLiteral("GET /vehicles/car-1/") + QString::fromLatin1(part)] = answers(rt::Json::object());
+    service.routes[QStringLiteral("GET /workshop/scan")] = answers({{"allowed", true}, {"center", "Scan Point"}});
+    start();
+    t.pumpBare(root);
+    t.pumpAndSettle();
+    const auto asked = [&](const char* line) {
+        return std::find(requests.begin(), requests.end(), QString::fromLatin1(line)) != requests.end();
+    };
+    QStringList all;
+    for (const QString& r : requests) all << r;
+    EXPECT_FALSE(app.controller().syncing());
+    EXPECT_EQ(app.controller().syncError(), std::nullopt);
+    for (const char* line : {"GET /me/repairs", "GET /vehicles/car-1/similar", "GET /vehicles/car-1/prices",
+                             "GET /vehicles/car-1/outlook", "GET /workshop/scan"})
+        EXPECT_TRUE(asked(line)) << line << " in " << all.join(", ").toStdString();
+    EXPECT_EQ(app.controller().carScans().center(), std::optional<QString>(QStringLiteral("Scan Point")));
+}

@@ -24,6 +24,8 @@ TEST(ObdFailureText, EachFailureHasItsSentence) {
         {"timeout", std::nullopt, l.obdErrTimeout()},
         {"link_lost", std::nullopt, l.obdErrLost()},
         {"moving", std::nullopt, l.merMoving()},
+        {"refused", QStringLiteral("ATDPN"), l.obdErrRefused()},
+        {"stopped", QStringLiteral("03"), l.obdErrStopped()},
         // The code decides before the detail.
         {"timeout", QStringLiteral("off"), l.obdErrTimeout()},
         {"no_vehicle", QStringLiteral("permission"), l.obdErrNoVehicle()},

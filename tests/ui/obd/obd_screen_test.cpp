@@ -230,21 +230,26 @@ TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
     EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.host")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QString::number(rig.sim.port()));
 
-    // Letters, or a number that is no TCP port (it would wrap round to
-    // another port): the default port is used (nothing listens there on
-    // loopback) and stored.
-    for (const char* typed : {"abc", "70000", "0"}) {
+    // Letters, nothing, or a number that is no TCP port (it would wrap round
+    // to another port): refused at the field; nothing is stored or connected.
+    for (const char* typed : {"abc", "70000", "0", ""}) {
         SCOPED_TRACE(typed);
         rig.h.run(rig.h.kv.setString(QStringLiteral("obd.port"), QStringLiteral("1")));
         t.enterText(find::byKey("obd-port"), QString::fromLatin1(typed));
         t.pump();
+        EXPECT_FALSE(t.exists(find::text(texts().obdPortBad())));
         t.tap(find::byKey("obd-read"));
-        t.pump();
-        EXPECT_FALSE(rig.shows("obd-error"));  // cleared as the reading starts
-        ASSERT_TRUE(rig.until([&] { return rig.shows("obd-error") && t.enabled(find::byKey("obd-read")); }));
-        EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QStringLiteral("35000"));
-        EXPECT_EQ(t.text(find::byKey("obd-error")), texts().obdErrConnect());
+        t.pumpAndSettle();
+        EXPECT_TRUE(t.exists(find::text(texts().obdPortBad())));
+        EXPECT_FALSE(rig.shows("obd-error"));
+        EXPECT_TRUE(t.enabled(find::byKey("obd-read")));
+        EXPECT_EQ(rig.h.kv.getString(QStringLiteral("obd.port")), QStringLiteral("1"));
+        EXPECT_EQ(t.controller(find::byKey("obd-port"))->text(), QString::fromLatin1(typed));
     }
+    // Typing again takes the refusal away.
+    t.enterText(find::byKey("obd-port"), QString::number(rig.sim.port()));
+    t.pump();
+    EXPECT_FALSE(t.exists(find::text(texts().obdPortBad())));
     EXPECT_EQ(rig.sim.accepted(), 1);
 }
 
@@ -311,6 +316,15 @@ TEST(ObdScreen, WatchStoresTheAdapterForTheMonitorAndNeverHoldsIt) {
     auto closed = rig.open<bool>({.mode = mer::ObdMode::watch});
     EXPECT_FALSE(monitor.holding());
     t.enterText(find::byKey("obd-host"), QStringLiteral(" 127.0.0.1 "));
+    // A port out of range is refused, not handed to the monitor.
+    const rt::Json kept = monitor.config().toJson();
+    t.enterText(find::byKey("obd-port"), QStringLiteral("70000"));
+    t.pump();
+    t.tap(find::byKey("obd-go"));
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::text(texts().obdPortBad())));
+    EXPECT_FALSE(closed.done());
+    EXPECT_EQ(monitor.config().toJson(), kept);
     t.enterText(find::byKey("obd-port"), QStringLiteral("٣٥٠١٠"));
     t.pump();
     t.tap(find::byKey("obd-go"));

@@ -50,15 +50,13 @@ rt::Task<std::optional<ObdBytes>> Elm327::now(int pid, bool can) {
         if (e.code() == QLatin1String("link_lost")) throw;
         co_return std::nullopt;  // a time-out does not make the PID silent
     }
-    if (!answersRequest(answer, 0x01, pid, can)) {
-        // Not this PID's answer (one that came late for an earlier request):
-        // no value this time, and the PID is not taken for silent.
-        link_->answerMayFollow();
-        co_return std::nullopt;
-    }
     std::optional<ObdBytes> value;
     if (!saysNoData(answer) && !busError(answer)) value = obdValue(answer, 0x41, pid, can);
-    if (!value) silent_.insert(pid);
+    // An answer to another request (one that came late for an earlier
+    // request) costs this reading only: the PID is not taken for silent.
+    // Anything else without a value ("STOPPED", a refusal, unreadable text)
+    // makes it silent.
+    if (!value && (answersRequest(answer, 0x01, pid, can) || !answersSomeRequest(answer, can))) silent_.insert(pid);
     co_return value;
 }
 

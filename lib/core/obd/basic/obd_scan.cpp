@@ -45,11 +45,10 @@ struct LaterCodes {
 rt::Task<Elm327::CodeAnswer> Elm327::askCodes(QString command, int response, ObdCodeStatus status, bool can) {
     const QString answer = co_await at(command, rt::seconds(10));
     if (auto error = busError(answer)) throw ObdException(QStringLiteral("adapter_error"), *error);
-    if (!answersRequest(answer, response - 0x40, std::nullopt, can)) {
-        // An answer that belongs to another request is no "no codes".
-        link_->answerMayFollow();
-        throw ObdException(QStringLiteral("timeout"), command);
-    }
+    if (auto refusal = adapterRefusal(answer, command)) throw *refusal;
+    // An answer that came for another request is no "no codes": this
+    // request's own answer did not come in time.
+    if (!answersRequest(answer, response - 0x40, std::nullopt, can)) throw ObdException(QStringLiteral("timeout"), command);
     const ObdPayloads map = obdPayloads(answer, can);
     CodeAnswer out;
     for (const auto& [key, payload] : map.entries())
@@ -67,7 +66,6 @@ rt::Task<std::optional<ObdBytes>> Elm327::freezePid(int pid, bool can) {
         co_return std::nullopt;
     }
     if (saysNoData(answer) || busError(answer)) co_return std::nullopt;
-    if (!answersRequest(answer, 0x02, pid, can)) link_->answerMayFollow();
     co_return obdValue(answer, 0x42, pid, can);
 }
 

@@ -12,8 +12,9 @@ namespace mer::obd {
 class ObdException : public rt::Error {
 public:
     // Codes: "timeout", "link_lost", "unavailable", "not_adapter", "no_vehicle",
-    // "adapter_error", "moving". "permission", "off" and "none" are details of
-    // "unavailable", never codes.
+    // "adapter_error", "moving", and "refused" / "stopped" when the adapter
+    // answered a request with "?" / "STOPPED" (the command is the detail).
+    // "permission", "off" and "none" are details of "unavailable", never codes.
     explicit ObdException(QString code, std::optional<QString> detail = std::nullopt);
 
     const QString& code() const { return code_; }

@@ -105,15 +105,15 @@ rt::Task<void> StreamObdLink::catchUp() {
     if (!prompt) prompt = co_await awaitPrompt(kLateGrace);
     if (!sync->alive) co_return;
     if (!prompt) {
-        // A bare carriage return stops a busy adapter (or repeats the last
-        // command of an idle one); either way a prompt follows.
+        // A harmless command stops a busy adapter (its answer is then
+        // "STOPPED") or is answered by an idle one; either way one prompt follows.
         buffer_.clear();
-        co_await writeBytes(QByteArrayLiteral("\r"));
+        co_await writeBytes(QByteArray(kResyncCommand) + '\r');
         if (!sync->alive) co_return;
         prompt = co_await awaitPrompt(kResyncLimit);
         if (!sync->alive) co_return;
     }
-    // One attempt per time-out: an adapter that does not even answer the CR
+    // One attempt per time-out: an adapter that does not even answer that
     // is not waited for again before every later command.
     sync->late = false;
     buffer_.clear();

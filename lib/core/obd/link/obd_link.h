@@ -39,9 +39,6 @@ public:
     virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Stops receiving, fails a pending request, releases the transport.
     virtual rt::Task<void> close() = 0;
-    // The answer just taken did not belong to its request: the real one may
-    // still be on its way and must not be taken for the next request's.
-    virtual void answerMayFollow() {}
 };
 
 // The request discipline shared by every transport.
@@ -55,15 +52,17 @@ public:
     // True once the stream ended or failed, or after close.
     bool isClosed() const { return closed_; }
 
-    void answerMayFollow() override { sync_->late = true; }
-    // True while an answer of an earlier request may still arrive.
+    // True while an answer of a request that timed out may still arrive.
     bool catchingUp() const { return sync_->late; }
 
     // After a time-out, how long the next send waits for the late prompt
-    // before it resynchronises with a bare carriage return, and how long it
-    // then waits for that prompt.
+    // before it resynchronises with kResyncCommand, and how long it then
+    // waits for that prompt. The command's answer is dropped; it only reads
+    // the adapter's identity, so it changes nothing whether it runs or stops
+    // a busy adapter. (An empty line would repeat the adapter's last command.)
     static constexpr rt::Micros kLateGrace = rt::seconds(1);
     static constexpr rt::Micros kResyncLimit = rt::seconds(2);
+    static constexpr const char* kResyncCommand = "ATI";
 
 protected:
     // Starts taking bytes and clears the closed flag; `cancel` stops the

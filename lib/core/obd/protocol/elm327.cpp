@@ -19,6 +19,20 @@ bool answersRequest(const QString& answer, int service, std::optional<int> pid, 
     return false;
 }
 
+bool answersSomeRequest(const QString& answer, bool can) {
+    const ObdPayloads map = obdPayloads(answer, can);
+    for (const auto& [unit, payload] : map.entries())
+        if (!payload.empty() && payload[0] >= 0x41) return true;
+    return false;
+}
+
+std::optional<ObdException> adapterRefusal(const QString& answer, const QString& command) {
+    const QString said = answer.trimmed().toUpper();
+    if (said == QLatin1String("?")) return ObdException(QStringLiteral("refused"), command);
+    if (said == QLatin1String("STOPPED")) return ObdException(QStringLiteral("stopped"), command);
+    return std::nullopt;
+}
+
 std::optional<QString> ignoredSetting(const QString& firstAnswer, bool can) {
     if (obdValue(firstAnswer, 0x41, 0x00, can)) return std::nullopt;  // read as promised
     static const QRegularExpression compact(QStringLiteral("^[0-9A-Fa-f]{7,}$"));
@@ -63,6 +77,8 @@ rt::Task<VehicleBus> Elm327::findVehicle() {
 
     VehicleBus bus;
     const QString number = co_await at(QStringLiteral("ATDPN"));
+    // Without the protocol number every later answer would be read for the wrong bus.
+    if (auto refusal = adapterRefusal(number, QStringLiteral("ATDPN"))) throw *refusal;
     const QString digits = hexDigitsOnly(number);
     bus.can = !digits.isEmpty() && QStringLiteral("6789BC").contains(digits.back());
     // Every answer is read with headers and spaces on: an adapter that said OK

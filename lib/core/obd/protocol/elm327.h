@@ -4,6 +4,7 @@
 // reads and the module odometer reader.
 #include "lib/core/obd/tables/mer_modules.h"
 #include "lib/core/obd/protocol/obd_answers.h"
+#include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/link/obd_link.h"
 #include "lib/core/obd/basic/obd_live.h"
 #include "lib/core/obd/basic/obd_scan.h"
@@ -95,6 +96,15 @@ private:
 // it says NO DATA, "?" or a bus error, or a unit answered or refused that
 // service (and PID). A late answer to an earlier request is not.
 bool answersRequest(const QString& answer, int service, std::optional<int> pid, bool can);
+
+// True when some unit's payload in the answer is an answer or a refusal to a
+// request (of any service): an answer that came for another request, as
+// opposed to one that cannot be read at all.
+bool answersSomeRequest(const QString& answer, bool can);
+
+// The adapter's own word that it did not carry out `command`: "?" gives
+// "refused", "STOPPED" gives "stopped", both with the command as detail.
+std::optional<ObdException> adapterRefusal(const QString& answer, const QString& command);
 
 // What an answer to "0100" shows of settings the adapter acknowledged but
 // ignored (headers or spaces off), or none when it reads as configured.
