@@ -1,7 +1,8 @@
 // The controller's start-up with a realistic store (a catalog of about 24 MB,
 // five vehicles with 2,000 log entries each) to its first notification,
 // beside loading the same store contents alone (opening the SQLite store and
-// reading every value as JSON).
+// reading every value as JSON). The kept catalog is read on a worker thread
+// after that notification; the last benchmark measures until it is in force.
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/catalog/catalog.h"
@@ -120,7 +121,7 @@ void BM_LoadStoreAlone(benchmark::State& state) {
 BENCHMARK(BM_LoadStoreAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening the store, building the controller and running init to its first
-// notification.
+// notification. The catalog is awaited outside the timing and checked.
 void BM_InitToFirstNotification(benchmark::State& state) {
     state.counters["bytes"] = double(fill());
     NoService http;
@@ -138,14 +139,44 @@ void BM_InitToFirstNotification(benchmark::State& state) {
         bool notified = false;
         app.addListener([&] { notified = true; });
         rt::waitFor(app.init());
-        if (!notified || app.vehicles().size() != std::size_t(kVehicles) || !app.currentVariant()) {
+        state.PauseTiming();
+        rt::waitFor(app.catalog().load());
+        const bool loaded = notified && app.vehicles().size() == std::size_t(kVehicles) && app.currentVariant();
+        app.dispose();
+        state.ResumeTiming();
+        if (!loaded) {
             state.SkipWithError("start-up did not load the store");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_InitToFirstNotification)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same, until the kept catalog is in force (read on a worker thread).
+void BM_InitToCatalogInForce(benchmark::State& state) {
+    state.counters["bytes"] = double(fill());
+    NoService http;
+    mer::FileSecretStore secrets(workDir().filePath(u"secrets.json"_s));
+    for (auto _ : state) {
+        OpenStore s;
+        mer::MemoryBlobStore blobs;
+        mer::AppController::Deps d;
+        d.blobs = &blobs;
+        d.kv = s.kv.get();
+        d.secrets = &secrets;
+        d.client = &http;
+        d.clock = &rt::Clock::system();
+        mer::AppController app(std::move(d));
+        rt::waitFor(app.init());
+        rt::waitFor(app.catalog().load());
+        if (!app.currentVariant()) {
+            state.SkipWithError("start-up did not load the catalog");
             break;
         }
         app.dispose();
     }
 }
-BENCHMARK(BM_InitToFirstNotification)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InitToCatalogInForce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "runtime/numbers.h"
 
+#include <QStringEncoder>
 #include <cmath>
 
 namespace rt {
@@ -212,6 +213,33 @@ QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(),
 
 Json fromQString(const QString& text) { return Json(toUtf8(text)); }
 
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+namespace json_impl {
+// Copies each UTF-16 unit's low byte; true when every unit was ASCII (then
+// the copy is the UTF-8). The pointers never overlap, which lets the
+// compiler do it many units at a time.
+bool narrowAscii(const char16_t* __restrict in, char* __restrict out, qsizetype n) {
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        seen |= in[i];
+        out[i] = char(in[i]);
+    }
+    return seen < 0x80;
+}
+}  // namespace json_impl
+
+std::string toUtf8(const QString& text) {
+    // One pass straight into the result for plain ASCII (most keys and stored
+    // JSON); anything else goes through Qt's encoder, still without a
+    // QByteArray in between.
+    const qsizetype n = text.size();
+    std::string out(std::size_t(n), '\0');
+    if (json_impl::narrowAscii(reinterpret_cast<const char16_t*>(text.utf16()), out.data(), n)) return out;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    out.resize(std::size_t(encoder.requiredSpace(n)));
+    char* end = encoder.appendToBuffer(out.data(), text);
+    out.resize(std::size_t(end - out.data()));
+    if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
+    return out;
+}
 
 }  // namespace rt

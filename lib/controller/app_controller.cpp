@@ -217,19 +217,24 @@ rt::Task<void> AppController::init() {
     lastDataSyncAt_.reset();
     if (const auto at = kv.getString(key("state.lastDataSyncAt"))) lastDataSyncAt_ = rt::parseIso(*at);
 
-    catalog_->load();
+    // The kept catalog is read on a worker thread: start-up and the first
+    // screen do not wait for it. Listeners hear when it is in force, and again
+    // when the world car list is merged into it.
+    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        const std::shared_ptr<const CatalogBundle> before = self->catalog_->sharedBundle();
+        auto load = self->catalog_->load();
+        co_await std::move(load);
+        if (!alive || self->disposed_) co_return;
+        if (self->catalog_->sharedBundle() != before) self->notifyListeners();
+        auto merge = self->catalog_->addWorld();
+        co_await std::move(merge);
+        if (alive && !self->disposed_) self->notifyListeners();
+    }(this, alive));
     directory().load();
     shop().load();
     if (d_.hooks.loadGuide) d_.hooks.loadGuide();
     assistant().load();
     notifyListeners();
-
-    // The world car list merge finishes later.
-    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
-        auto merge = self->catalog_->addWorld();
-        co_await std::move(merge);
-        if (alive && !self->disposed_) self->notifyListeners();
-    }(this, alive));
 }
 
 // ---- getters ----
