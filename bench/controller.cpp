@@ -120,9 +120,11 @@ void BM_LoadStoreAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStoreAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening the store, building the controller and running init to its first
-// notification. The catalog is awaited outside the timing and checked.
-void BM_InitToFirstNotification(benchmark::State& state) {
+// Opening the store, building the controller and running init: the timing
+// ends with init (its first notification), or with `untilCatalog` once the
+// kept catalog (read on a worker thread) is in force too. The catalog is
+// checked either way, outside the timing when it is not measured.
+void runInit(benchmark::State& state, bool untilCatalog) {
     state.counters["bytes"] = double(fill());
     NoService http;
     mer::FileSecretStore secrets(workDir().filePath(u"secrets.json"_s));
@@ -139,43 +141,22 @@ void BM_InitToFirstNotification(benchmark::State& state) {
         bool notified = false;
         app.addListener([&] { notified = true; });
         rt::waitFor(app.init());
-        state.PauseTiming();
+        if (!untilCatalog) state.PauseTiming();
         rt::waitFor(app.catalog().load());
         const bool loaded = notified && app.vehicles().size() == std::size_t(kVehicles) && app.currentVariant();
         app.dispose();
-        state.ResumeTiming();
+        if (!untilCatalog) state.ResumeTiming();
         if (!loaded) {
             state.SkipWithError("start-up did not load the store");
             break;
         }
     }
 }
+
+void BM_InitToFirstNotification(benchmark::State& state) { runInit(state, false); }
 BENCHMARK(BM_InitToFirstNotification)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same, until the kept catalog is in force (read on a worker thread).
-void BM_InitToCatalogInForce(benchmark::State& state) {
-    state.counters["bytes"] = double(fill());
-    NoService http;
-    mer::FileSecretStore secrets(workDir().filePath(u"secrets.json"_s));
-    for (auto _ : state) {
-        OpenStore s;
-        mer::MemoryBlobStore blobs;
-        mer::AppController::Deps d;
-        d.blobs = &blobs;
-        d.kv = s.kv.get();
-        d.secrets = &secrets;
-        d.client = &http;
-        d.clock = &rt::Clock::system();
-        mer::AppController app(std::move(d));
-        rt::waitFor(app.init());
-        rt::waitFor(app.catalog().load());
-        if (!app.currentVariant()) {
-            state.SkipWithError("start-up did not load the catalog");
-            break;
-        }
-        app.dispose();
-    }
-}
+void BM_InitToCatalogInForce(benchmark::State& state) { runInit(state, true); }
 BENCHMARK(BM_InitToCatalogInForce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "runtime/numbers.h"
 
-#include <QStringEncoder>
 #include <cmath>
 
 namespace rt {
@@ -229,16 +228,13 @@ bool narrowAscii(const char16_t* __restrict in, char* __restrict out, qsizetype 
 
 std::string toUtf8(const QString& text) {
     // One pass straight into the result for plain ASCII (most keys and stored
-    // JSON); anything else goes through Qt's encoder, still without a
-    // QByteArray in between.
+    // JSON); anything else takes Qt's own encoding (a lone surrogate becomes
+    // "?") and one copy.
     const qsizetype n = text.size();
     std::string out(std::size_t(n), '\0');
     if (json_impl::narrowAscii(reinterpret_cast<const char16_t*>(text.utf16()), out.data(), n)) return out;
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    out.resize(std::size_t(encoder.requiredSpace(n)));
-    char* end = encoder.appendToBuffer(out.data(), text);
-    out.resize(std::size_t(end - out.data()));
-    if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
+    const QByteArray utf8 = text.toUtf8();
+    out.assign(utf8.constData(), std::size_t(utf8.size()));
     return out;
 }
 

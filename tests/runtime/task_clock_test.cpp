@@ -107,13 +107,13 @@ TEST(OnWorker, RunsOffThreadAndResumesWhereItWasAwaited) {
         const int v = co_await work;
         co_return std::make_pair(v == 7 && ran != ui, QThread::currentThread() == ui);
     };
-    EXPECT_EQ(waitFor(job()), std::make_pair(true, true));
+    EXPECT_EQ(rt::waitFor(job()), std::make_pair(true, true));
 
     auto failing = []() -> Task<int> {
         OnWorker<int> work{nullptr, []() -> int { throw std::runtime_error("disk gone"); }, {}, {}};
         co_return co_await work;
     };
-    EXPECT_THROW(waitFor(failing()), std::runtime_error);
+    EXPECT_THROW(rt::waitFor(failing()), std::runtime_error);
 
     // The same from a thread with an event loop of its own.
     bool resumedThere = false;
@@ -124,7 +124,7 @@ TEST(OnWorker, RunsOffThreadAndResumesWhereItWasAwaited) {
             co_await work;
             resumedThere = QThread::currentThread() == here;
         };
-        waitFor(inner());
+        rt::waitFor(inner());
     });
     other->start();
     ASSERT_TRUE(other->wait(10000));

@@ -181,7 +181,7 @@ TEST(Json, Utf8OfATextMatchesQt) {
         QString::fromUtf8("caf\xC3\xA9"),
         QString::fromUtf8("\xF0\x9F\x9A\x97 car"),
         QString(QChar(0x7F)) + QChar(0x80),
-        QString(QChar(0xD83D)) + u"tail",  // lone high surrogate
+        QString(QChar(0xD83D)) + QStringLiteral("tail"),  // lone high surrogate
         QStringLiteral("end") + QChar(0xD83D),
         QString(QChar(0xDE97)),  // lone low surrogate
         longAscii,
