@@ -72,7 +72,19 @@ public:
     }
 
     // --- worker thread ---
+    // Reads of a store not created yet answer empty without creating it: the
+    // first write does, so a first start waits on no disk sync to read.
+    // A store that could never be made is still reported at once.
+    bool absent() const {
+        if (db_ || QFileInfo::exists(path_)) return false;
+        const QString dir = QFileInfo(path_).absolutePath();
+        if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable())
+            preferences_plugin_impl::fail(QStringLiteral("io_error"), "cannot create " + dir);
+        return true;
+    }
+
     preferences_plugin_impl::Entries loadAll() {
+        if (absent()) return {};
         open();
         preferences_plugin_impl::Entries out;
         preferences_plugin_impl::Statement s;
@@ -84,6 +96,7 @@ public:
     }
 
     std::optional<std::string> get(const std::string& key) {
+        if (absent()) return std::nullopt;
         open();
         preferences_plugin_impl::Statement s;
         check(sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &s.stmt, nullptr));

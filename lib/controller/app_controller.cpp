@@ -187,11 +187,9 @@ rt::Task<void> AppController::init() {
     // MERVANE_SERVER_URL, else prefs.serverUrl, else the built-in address.
     const std::optional<QString> setting = kv.getString(key("prefs.serverUrl"));
     serverUrl_ = effectiveServerUrl(setting && !setting->trimmed().isEmpty() ? setting : d_.defaultServerUrl);
-    {
-        auto w = kv.setString(key("state.serverUrl"), serverUrl_);
-        co_await std::move(w);
-        if (!alive) co_return;
-    }
+    // Recorded for the background checks when it changed, without holding up
+    // the start (on a first start this write creates the store on disk).
+    if (kv.getString(key("state.serverUrl")) != serverUrl_) rt::spawn(kv.setString(key("state.serverUrl"), serverUrl_));
     simEnabled_ = flagOf(kv, "state.simEnabled");
 
     // The device identity, the token and the user.
