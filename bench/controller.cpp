@@ -1,7 +1,8 @@
 // The controller's start-up with a realistic store (a catalog of about 24 MB,
 // five vehicles with 2,000 log entries each) to its first notification,
 // beside loading the same store contents alone (opening the SQLite store and
-// reading every value as JSON).
+// reading every value as JSON). The kept catalog is read on a worker thread
+// after that notification; the last benchmark measures until it is in force.
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/catalog/catalog.h"
@@ -119,9 +120,11 @@ void BM_LoadStoreAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStoreAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening the store, building the controller and running init to its first
-// notification.
-void BM_InitToFirstNotification(benchmark::State& state) {
+// Opening the store, building the controller and running init: the timing
+// ends with init (its first notification), or with `untilCatalog` once the
+// kept catalog (read on a worker thread) is in force too. The catalog is
+// checked either way, outside the timing when it is not measured.
+void runInit(benchmark::State& state, bool untilCatalog) {
     state.counters["bytes"] = double(fill());
     NoService http;
     mer::FileSecretStore secrets(workDir().filePath(u"secrets.json"_s));
@@ -138,14 +141,23 @@ void BM_InitToFirstNotification(benchmark::State& state) {
         bool notified = false;
         app.addListener([&] { notified = true; });
         rt::waitFor(app.init());
-        if (!notified || app.vehicles().size() != std::size_t(kVehicles) || !app.currentVariant()) {
+        if (!untilCatalog) state.PauseTiming();
+        rt::waitFor(app.catalog().load());
+        const bool loaded = notified && app.vehicles().size() == std::size_t(kVehicles) && app.currentVariant();
+        app.dispose();
+        if (!untilCatalog) state.ResumeTiming();
+        if (!loaded) {
             state.SkipWithError("start-up did not load the store");
             break;
         }
-        app.dispose();
     }
 }
+
+void BM_InitToFirstNotification(benchmark::State& state) { runInit(state, false); }
 BENCHMARK(BM_InitToFirstNotification)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InitToCatalogInForce(benchmark::State& state) { runInit(state, true); }
+BENCHMARK(BM_InitToCatalogInForce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

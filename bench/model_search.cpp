@@ -3,6 +3,7 @@
 // JSON), against a plain case-insensitive substring scan of the model names
 // in the same run. A key press must stay well under one frame (16 ms).
 #include "lib/core/catalog/catalog.h"
+#include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/catalog/model_search.h"
 #include "tests/core/records/catalog_fixture.h"
 
@@ -73,7 +74,24 @@ void BM_PlainSubstringScanPerKeyPress(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSubstringScanPerKeyPress)->Unit(benchmark::kMicrosecond);
 
-// The first key press on a new catalog: builds the index, then searches.
+// The first key press on a catalog as the program gets it: the index was
+// built with the bundle on a worker thread, so the key press only searches.
+void BM_FirstKeyPressOnAReadyCatalog(benchmark::State& state) {
+    const mer::CatalogBundle& source = bundle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<const mer::CatalogBundle> fresh = mer::readyBundle(mer::CatalogBundle(source));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mer::searchModels(*fresh, QStringLiteral("m"), 60));
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstKeyPressOnAReadyCatalog)->Unit(benchmark::kMillisecond);
+
+// Building the index and searching on a new catalog: the work the worker
+// thread now does before the first key press.
 void BM_FirstSearchBuildsTheIndex(benchmark::State& state) {
     const mer::CatalogBundle& source = bundle();
     for (auto _ : state) {

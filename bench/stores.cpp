@@ -1,5 +1,8 @@
 // The key-value and blob stores beside plain SQLite and plain file writes of
-// the same bytes, with the same durability (WAL with full sync; fsync).
+// the same bytes, with the same durability (WAL with full sync; fsync). The
+// files live on a memory file system when there is one (/dev/shm), so the
+// fixed cost of the stores shows rather than the disk's. Every write changes
+// the value (two values take turns): SQLite skips a write of the same bytes.
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "plugins/preferences_plugin.h"
@@ -21,11 +24,13 @@
 namespace {
 
 QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/mer-bench-stores-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/mer-bench-stores-XXXXXX"));
     return dir;
 }
 
-QString textOf(std::int64_t bytes) { return QString(qsizetype(bytes), QChar(u'x')); }
+QString textOf(std::int64_t bytes, char16_t fill = u'x') { return QString(qsizetype(bytes), QChar(fill)); }
 
 // --- the program's stores ---------------------------------------------------------
 
@@ -45,11 +50,13 @@ struct Prefs {
 
 void BM_PrefsSet(benchmark::State& state) {
     Prefs prefs("set.sqlite");
-    const QString value = textOf(state.range(0));
-    for (auto _ : state) rt::waitFor(prefs.store->setString("cache.value", value));
+    const QString key = QStringLiteral("cache.value");
+    const QString values[2] = {textOf(state.range(0), u'x'), textOf(state.range(0), u'y')};
+    std::size_t k = 0;
+    for (auto _ : state) rt::waitFor(prefs.store->setString(key, values[k++ & 1]));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PrefsSet)->Arg(1 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PrefsSet)->Arg(1 << 10)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PrefsGet(benchmark::State& state) {
     Prefs prefs("get.sqlite");
@@ -113,11 +120,14 @@ struct RawDb {
 
 void BM_RawSqliteSet(benchmark::State& state) {
     RawDb raw("raw-set.sqlite");
-    const std::string value(std::size_t(state.range(0)), 'x');
-    for (auto _ : state) raw.set("cache.value", value);
+    const std::string key = "cache.value";
+    const std::string values[2] = {std::string(std::size_t(state.range(0)), 'x'),
+                                   std::string(std::size_t(state.range(0)), 'y')};
+    std::size_t k = 0;
+    for (auto _ : state) raw.set(key, values[k++ & 1]);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RawSqliteSet)->Arg(1 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawSqliteSet)->Arg(1 << 10)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RawSqliteGet(benchmark::State& state) {
     RawDb raw("raw-get.sqlite");

@@ -133,8 +133,23 @@ endfunction()
 function(mer_sources out dir)
   cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  # A "modules" folder holds modules loaded at first use (mer_module below).
+  list(FILTER files EXCLUDE REGEX "^${dir}/(.*/)?modules/")
   foreach(ex ${A_EXCLUDE})
     list(FILTER files EXCLUDE REGEX "^${ex}/")
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# A module loaded at first use through rt::moduleFunction (runtime/modules.h):
+# libmer_<name>.so in the module folder, built along with `owner` (the
+# library that loads it), never linked to it.
+# mer_module(<name> OWNER <target> SOURCES <file...> LIBS <lib...>)
+function(mer_module name)
+  cmake_parse_arguments(A "" "OWNER" "SOURCES;LIBS" ${ARGN})
+  add_library(mer_${name} MODULE ${A_SOURCES})
+  mer_setup(mer_${name})
+  set_target_properties(mer_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MER_MODULE_DIR} UNITY_BUILD OFF)
+  target_link_libraries(mer_${name} PRIVATE ${A_LIBS})
+  add_dependencies(${A_OWNER} mer_${name})
 endfunction()

@@ -35,6 +35,8 @@ const std::string& textArg(const rt::Json& args, const char* name) {
 }
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
+// Keys and values read where the call's arguments hold them.
+using EntryRefs = std::vector<std::pair<const std::string*, const std::string*>>;
 
 // A prepared statement, finalized with its owner.
 struct Statement {
@@ -70,7 +72,19 @@ public:
     }
 
     // --- worker thread ---
+    // Reads of a store not created yet answer empty without creating it: the
+    // first write does, so a first start waits on no disk sync to read.
+    // A store that could never be made is still reported at once.
+    bool absent() const {
+        if (db_ || QFileInfo::exists(path_)) return false;
+        const QString dir = QFileInfo(path_).absolutePath();
+        if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable())
+            preferences_plugin_impl::fail(QStringLiteral("io_error"), "cannot create " + dir);
+        return true;
+    }
+
     preferences_plugin_impl::Entries loadAll() {
+        if (absent()) return {};
         open();
         preferences_plugin_impl::Entries out;
         preferences_plugin_impl::Statement s;
@@ -82,6 +96,7 @@ public:
     }
 
     std::optional<std::string> get(const std::string& key) {
+        if (absent()) return std::nullopt;
         open();
         preferences_plugin_impl::Statement s;
         check(sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &s.stmt, nullptr));
@@ -104,11 +119,11 @@ public:
         stepDone(delete_->stmt);
     }
 
-    void setAll(const preferences_plugin_impl::Entries& entries) {
+    void setAll(const preferences_plugin_impl::EntryRefs& entries) {
         open();
         exec("BEGIN IMMEDIATE");
         try {
-            for (const auto& [key, value] : entries) put(key, value);
+            for (const auto& [key, value] : entries) put(*key, *value);
             exec("COMMIT");
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -209,7 +224,8 @@ namespace preferences_plugin_impl {
 // One call on the channel. The database is held by value so that it lives
 // until the call has completed.
 rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, QString method, const rt::Json& args) {
-    // Everything needed from `args` is copied before the first suspension.
+    // The channel keeps `args` alive until this call ends, so the worker reads
+    // the texts where they are instead of copies.
     if (method == u"getAll") {
         auto call = db->run<Entries>([d = db.get()] { return d->loadAll(); });
         Entries all = co_await call;
@@ -218,20 +234,20 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
         co_return out;
     }
     if (method == u"get") {
-        auto key = std::make_shared<const std::string>(textArg(args, "key"));
+        const std::string* key = &textArg(args, "key");
         auto call = db->run<std::optional<std::string>>([d = db.get(), key] { return d->get(*key); });
         auto value = co_await call;
         co_return value ? rt::Json(std::move(*value)) : rt::Json();
     }
     if (method == u"set") {
-        auto key = std::make_shared<const std::string>(textArg(args, "key"));
-        auto value = std::make_shared<const std::string>(textArg(args, "value"));
+        const std::string* key = &textArg(args, "key");
+        const std::string* value = &textArg(args, "value");
         auto call = db->run<void>([d = db.get(), key, value] { d->set(*key, *value); });
         co_await call;
         co_return rt::Json();
     }
     if (method == u"remove") {
-        auto key = std::make_shared<const std::string>(textArg(args, "key"));
+        const std::string* key = &textArg(args, "key");
         auto call = db->run<void>([d = db.get(), key] { d->remove(*key); });
         co_await call;
         co_return rt::Json();
@@ -240,12 +256,12 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
         const auto it = args.is_object() ? args.find("entries") : args.end();
         if (it == args.end() || !it->is_array())
             fail(QStringLiteral("bad_args"), QStringLiteral("argument \"entries\" must be a list"));
-        auto entries = std::make_shared<Entries>();
+        auto entries = std::make_shared<EntryRefs>();
         entries->reserve(it->size());
         for (const rt::Json& e : *it) {
             if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string())
                 fail(QStringLiteral("bad_args"), QStringLiteral("each entry must be [key, value] texts"));
-            entries->emplace_back(e[0].get<std::string>(), e[1].get<std::string>());
+            entries->emplace_back(&e[0].get_ref<const std::string&>(), &e[1].get_ref<const std::string&>());
         }
         auto call = db->run<void>([d = db.get(), entries] { d->setAll(*entries); });
         co_await call;

@@ -28,7 +28,8 @@ public:
     static constexpr const char* kChannel = "mervane/preferences";
 
     // Keeps the database at `databasePath`; empty means the default place.
-    // The file is opened at the first call.
+    // The file is opened at the first call and created at the first write
+    // (reads before it answer as an empty store).
     explicit PreferencesPlugin(QString databasePath = {});
     ~PreferencesPlugin() override;
 

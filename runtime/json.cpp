@@ -212,6 +212,30 @@ QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(),
 
 Json fromQString(const QString& text) { return Json(toUtf8(text)); }
 
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+namespace json_impl {
+// Copies each UTF-16 unit's low byte; true when every unit was ASCII (then
+// the copy is the UTF-8). The pointers never overlap, which lets the
+// compiler do it many units at a time.
+bool narrowAscii(const char16_t* __restrict in, char* __restrict out, qsizetype n) {
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        seen |= in[i];
+        out[i] = char(in[i]);
+    }
+    return seen < 0x80;
+}
+}  // namespace json_impl
+
+std::string toUtf8(const QString& text) {
+    // One pass straight into the result for plain ASCII (most keys and stored
+    // JSON); anything else takes Qt's own encoding (a lone surrogate becomes
+    // "?") and one copy.
+    const qsizetype n = text.size();
+    std::string out(std::size_t(n), '\0');
+    if (json_impl::narrowAscii(reinterpret_cast<const char16_t*>(text.utf16()), out.data(), n)) return out;
+    const QByteArray utf8 = text.toUtf8();
+    out.assign(utf8.constData(), std::size_t(utf8.size()));
+    return out;
+}
 
 }  // namespace rt

@@ -1,7 +1,9 @@
 #pragma once
 // Running a blocking job on a worker thread from a coroutine.
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 #include <QThreadPool>
 #include <coroutine>
 #include <exception>
@@ -24,9 +26,13 @@ struct OnWorker {
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        auto* home = new QObject();  // lives in the awaiting thread
+        // The resumption is posted to an object of the awaiting thread: the
+        // application itself on its own thread, else a helper made for it.
+        QObject* home = QCoreApplication::instance();
+        const bool own = !home || home->thread() != QThread::currentThread();
+        if (own) home = new QObject();
         QThreadPool* target = pool ? pool : QThreadPool::globalInstance();
-        target->start([this, h, home] {
+        target->start([this, h, home, own] {
             try {
                 if constexpr (std::is_void_v<T>) {
                     fn();
@@ -39,8 +45,8 @@ struct OnWorker {
             }
             QMetaObject::invokeMethod(
                 home,
-                [h, home] {
-                    home->deleteLater();
+                [h, home, own] {
+                    if (own) home->deleteLater();
                     h.resume();
                 },
                 Qt::QueuedConnection);

@@ -187,11 +187,9 @@ rt::Task<void> AppController::init() {
     // MERVANE_SERVER_URL, else prefs.serverUrl, else the built-in address.
     const std::optional<QString> setting = kv.getString(key("prefs.serverUrl"));
     serverUrl_ = effectiveServerUrl(setting && !setting->trimmed().isEmpty() ? setting : d_.defaultServerUrl);
-    {
-        auto w = kv.setString(key("state.serverUrl"), serverUrl_);
-        co_await std::move(w);
-        if (!alive) co_return;
-    }
+    // Recorded for the background checks when it changed, without holding up
+    // the start (on a first start this write creates the store on disk).
+    if (kv.getString(key("state.serverUrl")) != serverUrl_) rt::spawn(kv.setString(key("state.serverUrl"), serverUrl_));
     simEnabled_ = flagOf(kv, "state.simEnabled");
 
     // The device identity, the token and the user.
@@ -217,19 +215,24 @@ rt::Task<void> AppController::init() {
     lastDataSyncAt_.reset();
     if (const auto at = kv.getString(key("state.lastDataSyncAt"))) lastDataSyncAt_ = rt::parseIso(*at);
 
-    catalog_->load();
+    // The kept catalog is read on a worker thread: start-up and the first
+    // screen do not wait for it. Listeners hear when it is in force, and again
+    // when the world car list is merged into it.
+    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        const std::shared_ptr<const CatalogBundle> before = self->catalog_->sharedBundle();
+        auto load = self->catalog_->load();
+        co_await std::move(load);
+        if (!alive || self->disposed_) co_return;
+        if (self->catalog_->sharedBundle() != before) self->notifyListeners();
+        auto merge = self->catalog_->addWorld();
+        co_await std::move(merge);
+        if (alive && !self->disposed_) self->notifyListeners();
+    }(this, alive));
     directory().load();
     shop().load();
     if (d_.hooks.loadGuide) d_.hooks.loadGuide();
     assistant().load();
     notifyListeners();
-
-    // The world car list merge finishes later.
-    rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
-        auto merge = self->catalog_->addWorld();
-        co_await std::move(merge);
-        if (alive && !self->disposed_) self->notifyListeners();
-    }(this, alive));
 }
 
 // ---- getters ----

@@ -36,6 +36,8 @@ MainWindow::MainWindow(rt::PluginRegistry& plugins, QWidget* parent) : QMainWind
     applyMinimumFrame();
     setGeometry(centredRect(kFirstContent, main_window_impl::availableArea()));
     restoreFrame();
+    keptFrame_ = geometry();
+    keptMaximized_ = isMaximized();
     RegisterGeneratedPlugins(plugins);
     tracking_ = true;
 }
@@ -81,11 +83,14 @@ bool MainWindow::restoreFrame() {
     return true;
 }
 
-void MainWindow::saveFrame() {
+void MainWindow::saveFrame(bool always) {
     if (!tracking_) return;
     const bool maximized = isMaximized() || isFullScreen();
     const QRect frame = maximized ? normalGeometry() : geometry();
     if (!frame.isValid()) return;
+    if (!always && frame == keptFrame_ && maximized == keptMaximized_) return;
+    keptFrame_ = frame;
+    keptMaximized_ = maximized;
     frames_->beginGroup(QString::fromLatin1(kFrameName));
     frames_->setValue(main_window_impl::kFrameKey, frame);
     frames_->setValue(main_window_impl::kMaximizedKey, maximized);
@@ -109,7 +114,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    saveFrame();
+    saveFrame(true);
     frames_->sync();
     QMainWindow::closeEvent(event);
 }

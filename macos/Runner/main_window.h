@@ -40,8 +40,12 @@ protected:
 private:
     void applyMinimumFrame();
     bool restoreFrame();
-    void saveFrame();
+    // Keeps the frame; unless `always`, only when it differs from the one kept
+    // or set up at start (nothing waits on the disk while the window opens).
+    void saveFrame(bool always = false);
 
     QSettings* frames_ = nullptr;
+    QRect keptFrame_;
+    bool keptMaximized_ = false;
     bool tracking_ = false;  // saves moves and resizes once set-up is done
 };

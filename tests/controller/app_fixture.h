@@ -2,6 +2,7 @@
 // A controller over in-memory stores, a file secret store, the fake clock and
 // a scripted fake of the service that records every request and every
 // feature step in one trace.
+#include "lib/core/catalog/catalog_sync.h"
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
@@ -90,6 +91,8 @@ struct AppFixture : ::testing::Test {
         app = std::make_unique<mer::AppController>(std::move(d));
         app->addListener([this] { ++notified; });
         run(app->init());
+        // The kept catalog is read on a worker thread after init.
+        mer::sim::runLive(app->catalog().load());
         return *app;
     }
 

@@ -1,5 +1,6 @@
 // Start-up and one full sync pass over the real HTTP client against a
 // loopback server with canned answers for every endpoint the pass calls.
+#include "lib/core/catalog/catalog_sync.h"
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
@@ -76,6 +77,7 @@ TEST(AppLoopback, InitAndAFullPassStoreWhatTheServiceSent) {
     app.addListener([&] { ++notified; });
 
     mer::sim::runLive(app.init());
+    mer::sim::runLive(app.catalog().load());
     EXPECT_GE(notified, 1);
     mer::sim::runLive(app.syncAll());
 

@@ -4,6 +4,7 @@
 // pass, the work desk's trip and entries, the dashcam's car name.
 #include "tests/controller/app_fixture.h"
 
+#include "lib/core/catalog/catalog_sync.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/buyer/vin_read.h"
@@ -98,6 +99,8 @@ struct FeatureTest : ctest::AppFixture {
         f = &mer::wireFeatures(*app, devices);
         app->addListener([this] { ++notified; });
         run(app->init());
+        // The kept catalog is read on a worker thread after init.
+        mer::sim::runLive(app->catalog().load());
         return *app;
     }
 

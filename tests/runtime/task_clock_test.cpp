@@ -1,5 +1,9 @@
 #include "runtime/clock.h"
 #include "runtime/task.h"
+#include "runtime/worker.h"
+
+#include <QThread>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +91,43 @@ TEST(WaitFor, GivesTheResultOrRaisesWhatTheTaskRaised) {
                      throw std::runtime_error("later");
                  }()),
                  std::runtime_error);
+}
+
+// A job on a worker thread: it runs off the awaiting thread, the coroutine
+// resumes on the awaiting thread with its value or what it raised, and from a
+// thread other than the application's it comes back to that thread too.
+TEST(OnWorker, RunsOffThreadAndResumesWhereItWasAwaited) {
+    const QThread* ui = QThread::currentThread();
+    auto job = [ui]() -> Task<std::pair<bool, bool>> {
+        const QThread* ran = nullptr;
+        OnWorker<int> work{nullptr, [&ran] {
+                               ran = QThread::currentThread();
+                               return 7;
+                           }, {}, {}};
+        const int v = co_await work;
+        co_return std::make_pair(v == 7 && ran != ui, QThread::currentThread() == ui);
+    };
+    EXPECT_EQ(rt::waitFor(job()), std::make_pair(true, true));
+
+    auto failing = []() -> Task<int> {
+        OnWorker<int> work{nullptr, []() -> int { throw std::runtime_error("disk gone"); }, {}, {}};
+        co_return co_await work;
+    };
+    EXPECT_THROW(rt::waitFor(failing()), std::runtime_error);
+
+    // The same from a thread with an event loop of its own.
+    bool resumedThere = false;
+    QThread* other = QThread::create([&] {
+        auto inner = [&]() -> Task<void> {
+            const QThread* here = QThread::currentThread();
+            OnWorker<void> work{nullptr, [] {}, {}, {}};
+            co_await work;
+            resumedThere = QThread::currentThread() == here;
+        };
+        rt::waitFor(inner());
+    });
+    other->start();
+    ASSERT_TRUE(other->wait(10000));
+    delete other;
+    EXPECT_TRUE(resumedThere);
 }

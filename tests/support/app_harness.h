@@ -2,6 +2,7 @@
 // A real controller for screen tests: in-memory stores, a file secret store,
 // the scripted fake service and the tester's fake clock. `wrap` puts a
 // screen under the AppScope, so the screen reads this controller.
+#include "lib/core/catalog/catalog_sync.h"
 #include "lib/controller/app_controller.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/drive/drive_monitor.h"
@@ -69,6 +70,8 @@ public:
             features = &mer::wireFeatures(*app, devices);
         }
         run(app->init());
+        // The kept catalog is read on a worker thread after init.
+        mer::sim::runLive(app->catalog().load());
         return *app;
     }
 

@@ -404,6 +404,8 @@ TEST(Renderer, ArabicTitleIsRightAlignedInAFaceThatCoversArabicAndSorani) {
     EXPECT_GT(leftmostInk, host.width() / 2) << "its ink lies on the right half of the bar";
     EXPECT_GE(rightmostInk, r.right() - 4) << "and ends at the right end of its box";
 
+    // The theme's name reaches the program's own face, not a system stand-in.
+    EXPECT_EQ(QFontInfo(t->textFont()).family(), QStringLiteral("IBM Plex Sans Arabic"));
     // The face Qt chose has the letters itself (no tofu, no per-glyph fallback).
     for (tk::qt::TextView* v : {t, k}) {
         const QFontMetrics fm(v->textFont());

@@ -1,4 +1,5 @@
 // Platform services (through the recording fakes) and pictures.
+#include "runtime/modules.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester_ext.h"
 
@@ -174,6 +175,17 @@ TEST(Pictures, SvgQrPdfAndImagesDecodedAtTheirWidth) {
     EXPECT_EQ(t.count(find::byType<tk::RawImage>()), 2);
     t.pumpWidget(tk::PdfView("nope", {.errorBuilder = [](tk::BuildContext&) -> tk::WidgetPtr { return tk::Text("cannot show"); }}));
     EXPECT_TRUE(t.exists(find::text("cannot show")));
+}
+
+// The PDF engine is a module loaded at first use: found once and kept; a
+// missing module or function gives null, not a crash.
+TEST(Modules, LoadedAtFirstUseAndMissesAreNull) {
+    EXPECT_EQ(rt::moduleFunction("no-such-module", "mer_pdf_render_pages"), nullptr);
+    EXPECT_EQ(rt::moduleFunction("pdf", "no_such_function"), nullptr);
+    void* render = rt::moduleFunction("pdf", "mer_pdf_render_pages");
+    EXPECT_NE(render, nullptr);
+    EXPECT_EQ(rt::moduleFunction("pdf", "mer_pdf_render_pages"), render);
+    EXPECT_NE(rt::moduleFunction("pdf", "mer_pdf_print"), nullptr);
 }
 
 TEST(ZoomView, ZoomsWithinItsLimitsAndPansOnlyWhenZoomed) {

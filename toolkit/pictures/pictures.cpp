@@ -1,12 +1,13 @@
 #include "toolkit/pictures/pictures.h"
 
+#include "runtime/modules.h"
 #include "toolkit/controls/input.h"
+#include "toolkit/pictures/pdf_module.h"
 #include "toolkit/scroll.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QSvgRenderer>
 #include <cmath>
 #include <qrencode.h>
@@ -244,25 +245,10 @@ WidgetPtr QrCode::build(BuildContext&) const {
 
 std::vector<std::shared_ptr<const QImage>> renderPdfPages(const QByteArray& bytes, int width) {
     std::vector<std::shared_ptr<const QImage>> out;
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&buf);
-    if (doc.status() != QPdfDocument::Status::Ready) return out;
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        const QSizeF pt = doc.pagePointSize(i);
-        if (pt.isEmpty()) continue;
-        const QSize px(width, std::max(1, int(std::lround(pt.height() * width / pt.width()))));
-        QImage img = doc.render(i, px);
-        if (img.isNull()) continue;
-        QImage page(img.size(), QImage::Format_ARGB32_Premultiplied);
-        page.fill(Qt::white);
-        QPainter p(&page);
-        p.drawImage(0, 0, img);
-        p.end();
-        out.push_back(std::make_shared<const QImage>(std::move(page)));
-    }
+    // The PDF engine is a module of its own, loaded at the first PDF.
+    using Render = decltype(&mer_pdf_render_pages);
+    if (auto render = reinterpret_cast<Render>(rt::moduleFunction("pdf", "mer_pdf_render_pages")))
+        render(bytes, width, &out);
     return out;
 }
 

@@ -1,5 +1,8 @@
 #include "toolkit/qt/desktop_services.h"
 
+#include "runtime/modules.h"
+#include "toolkit/pictures/pdf_module.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -9,9 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 
 namespace tk::qt {
@@ -109,30 +109,10 @@ class DesktopPrint : public PrintService {
 public:
     explicit DesktopPrint(QWidget* parent) : parent_(parent) {}
     rt::Task<bool> printPdf(QByteArray pdf, QString jobName) override {
-        QBuffer buf(&pdf);
-        buf.open(QIODevice::ReadOnly);
-        QPdfDocument doc;
-        doc.load(&buf);
-        if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() == 0) co_return false;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(jobName);
-        printer.setFromTo(1, doc.pageCount());
-        QPrintDialog dialog(&printer, parent_);
-        if (dialog.exec() != QDialog::Accepted) co_return false;
-        int from = printer.fromPage(), to = printer.toPage();
-        if (from <= 0) from = 1;
-        if (to <= 0 || to > doc.pageCount()) to = doc.pageCount();
-        QPainter p;
-        if (!p.begin(&printer)) co_return false;
-        for (int i = from - 1; i < to; ++i) {
-            if (i > from - 1) printer.newPage();
-            const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-            const QSizeF pt = doc.pagePointSize(i);
-            const double k = std::min(area.width() / pt.width(), area.height() / pt.height());
-            const QSize px(int(pt.width() * k), int(pt.height() * k));
-            p.drawImage(QPoint(0, 0), doc.render(i, px));
-        }
-        co_return p.end();
+        // The PDF engine and printing are a module of their own, loaded here.
+        using Print = decltype(&mer_pdf_print);
+        auto print = reinterpret_cast<Print>(rt::moduleFunction("pdf", "mer_pdf_print"));
+        co_return print && print(pdf, jobName, parent_);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QSet>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -417,22 +418,33 @@ void installFonts() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The app's own fonts, when they are there.
-    QStringList dirs;
-    if (const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"))) dirs << *fonts;
-    for (const QString& dir : dirs)
-        for (const QString& f : QDir(dir).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")}, QDir::Files))
-            QFontDatabase::addApplicationFont(QDir(dir).filePath(f));
-    // Families the screens name, mapped to what this system has when missing.
-    const QStringList families = QFontDatabase::families();
-    auto missing = [&](const QString& f) { return !families.contains(f); };
+    // The app's own faces, kept as plain TrueType/OpenType so they are mapped,
+    // not inflated. Only the families they bring are looked at: listing every
+    // family would make Qt read every font of the system before the first frame.
+    QSet<QString> ours;
+    if (const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"))) {
+        const QDir dir(*fonts);
+        for (const QString& f : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+            const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
+            if (id >= 0)
+                for (const QString& family : QFontDatabase::applicationFontFamilies(id)) ours.insert(family);
+        }
+    }
+    // The names the screens use, sent to our face of that name when we have
+    // it, else to what systems commonly have. Qt consults a substitution only
+    // for a family it does not know, so nothing is asked of the system here.
+    auto substitute = [&](const QString& name, const QString& face, const QStringList& fallback) {
+        if (ours.contains(name)) return;
+        QFont::insertSubstitutions(name, ours.contains(face) ? QStringList{face} + fallback : fallback);
+    };
     const QStringList iconFallback{QStringLiteral("Material Icons")};
     for (const char* icon : {"MaterialIcons", "MerIconsRegular", "MerIconsFill"})
-        if (missing(QString::fromLatin1(icon))) QFont::insertSubstitutions(QString::fromLatin1(icon), iconFallback);
+        substitute(QString::fromLatin1(icon), QStringLiteral("MerIconsRegular"), iconFallback);
     const QStringList textFallback{QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans"),
                                    QStringLiteral("DejaVu Sans")};
-    for (const char* text : {"IBMPlexSansArabic", "IBM Plex Sans Arabic", "Barlow"})
-        if (missing(QString::fromLatin1(text))) QFont::insertSubstitutions(QString::fromLatin1(text), textFallback);
+    for (const char* text : {"IBMPlexSansArabic", "IBM Plex Sans Arabic"})
+        substitute(QString::fromLatin1(text), QStringLiteral("IBM Plex Sans Arabic"), textFallback);
+    substitute(QStringLiteral("Barlow"), QStringLiteral("Barlow"), textFallback);
 }
 
 }  // namespace tk::qt

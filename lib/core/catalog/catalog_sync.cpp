@@ -7,7 +7,9 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/catalog/world_cars.h"
+#include "lib/core/catalog/model_search.h"
 #include "runtime/json.h"
+#include "runtime/worker.h"
 
 #include <QCryptographicHash>
 #include <QCoreApplication>
@@ -62,13 +64,7 @@ struct WorldMergeAwaiter {
     static std::shared_ptr<const CatalogBundle> merge(const CatalogBundle& base, const QByteArray& bytes) {
         std::optional<CatalogBundle> merged = addWorldCars(base, bytes);
         if (!merged) return nullptr;
-        auto out = std::make_shared<const CatalogBundle>(std::move(*merged));
-        out->make(QString());
-        out->model(QString());
-        out->variant(QString());
-        out->modelsOf(QString());
-        out->variantsOf(QString());
-        return out;
+        return readyBundle(std::move(*merged));
     }
 
     bool await_ready() const noexcept { return false; }
@@ -94,6 +90,45 @@ struct WorldMergeAwaiter {
     std::shared_ptr<const CatalogBundle> await_resume() { return std::move(result); }
 };
 
+// Builds the model search index of a new bundle on a pool thread, nobody
+// waiting: a key press that comes first waits for it under the bundle's lock
+// instead of building it again.
+void prepareModelSearchSoon(const std::shared_ptr<const CatalogBundle>& bundle) {
+    if (!QCoreApplication::instance()) return;
+    QThreadPool::globalInstance()->start([bundle] { prepareModelSearch(*bundle); });
+}
+
+// The kept catalog as read from its stored text.
+struct KeptCatalog {
+    std::shared_ptr<const CatalogBundle> bundle;
+    std::shared_ptr<const CatalogManifest> manifest;
+    std::optional<QString> etag;
+};
+
+// Reads the stored "catalog.active" text on a worker thread. Nothing when
+// there is no usable record (then the empty catalog stays); an empty bundle
+// and no manifest when the record is there but broken.
+std::optional<KeptCatalog> readKept(const QString& stored) {
+    const std::optional<rt::Json> active = rt::tryParseJson(stored);
+    if (!active || !active->is_object()) return std::nullopt;
+    const rt::Json& text = jField(*active, "bundle");
+    const rt::Json& manifest = jField(*active, "manifest");
+    if (!text.is_string() || !manifest.is_object()) return std::nullopt;
+    try {
+        const rt::Json doc = rt::parseJson(std::string_view(text.get_ref<const std::string&>()));
+        if (!doc.is_object()) throw std::runtime_error("bundle is not an object");
+        const rt::Json& tag = jField(*active, "etag");
+        if (!tag.is_null() && !tag.is_string()) throw std::runtime_error("bad etag");
+        KeptCatalog kept;
+        kept.bundle = readyBundle(CatalogBundle::fromJson(doc));
+        kept.manifest = std::make_shared<const CatalogManifest>(CatalogManifest::fromJson(manifest));
+        if (tag.is_string()) kept.etag = rt::toQString(tag.get_ref<const std::string&>());
+        return kept;
+    } catch (...) {
+        return KeptCatalog{std::make_shared<const CatalogBundle>(), nullptr, std::nullopt};
+    }
+}
+
 // Lets go of a bundle; when it was the last reference, the (possibly large)
 // bundle is freed on a pool thread so the UI thread does not wait for it.
 void releaseBundle(std::shared_ptr<const CatalogBundle> bundle) {
@@ -102,6 +137,17 @@ void releaseBundle(std::shared_ptr<const CatalogBundle> bundle) {
 }
 
 }  // namespace catalog_sync_impl
+
+std::shared_ptr<const CatalogBundle> readyBundle(CatalogBundle bundle) {
+    auto out = std::make_shared<const CatalogBundle>(std::move(bundle));
+    out->make(QString());
+    out->model(QString());
+    out->variant(QString());
+    out->modelsOf(QString());
+    out->variantsOf(QString());
+    prepareModelSearch(*out);
+    return out;
+}
 
 QString syncOutcomeName(SyncOutcome outcome) {
     switch (outcome) {
@@ -136,6 +182,8 @@ struct CatalogSync::Impl {
     KvStore& kv;
     BlobStore& blobs;
     rt::Clock& clock;
+    // The kept catalog being read at start.
+    rt::SharedFuture<void> loading;
     // The world merge in flight, and the manifest and bundle it started from.
     rt::SharedFuture<void> world;
     const void* worldManifest = nullptr;
@@ -144,46 +192,51 @@ struct CatalogSync::Impl {
 };
 
 CatalogSync::CatalogSync(ApiClient& api, KvStore& kv, BlobStore& blobs, rt::Clock& clock)
-    : d(new Impl{api, kv, blobs, clock, {}, nullptr, nullptr, {}}),
+    : d(new Impl{api, kv, blobs, clock, {}, {}, nullptr, nullptr, {}}),
       bundle_(std::make_shared<const CatalogBundle>()) {}
 
 CatalogSync::~CatalogSync() { catalog_sync_impl::releaseBundle(std::move(bundle_)); }
 
 // --- start ---------------------------------------------------------------------
 
-void CatalogSync::load() {
-    const std::optional<rt::Json> active = d->kv.getJson(QString::fromLatin1(kActiveKey));
-    if (active && active->is_object()) {
-        const rt::Json& text = jField(*active, "bundle");
-        const rt::Json& manifest = jField(*active, "manifest");
-        if (text.is_string() && manifest.is_object()) {
-            try {
-                const rt::Json doc = rt::parseJson(std::string_view(text.get_ref<const std::string&>()));
-                if (!doc.is_object()) throw std::runtime_error("bundle is not an object");
-                const rt::Json& tag = jField(*active, "etag");
-                if (!tag.is_null() && !tag.is_string()) throw std::runtime_error("bad etag");
-                auto bundle = std::make_shared<const CatalogBundle>(CatalogBundle::fromJson(doc));
-                auto parsed = std::make_shared<const CatalogManifest>(CatalogManifest::fromJson(manifest));
-                bundle_ = std::move(bundle);
-                manifest_ = std::move(parsed);
-                etag_ = tag.is_string() ? std::optional<QString>(rt::toQString(tag.get_ref<const std::string&>()))
-                                        : std::nullopt;
-            } catch (...) {
-                bundle_ = std::make_shared<const CatalogBundle>();
-                manifest_.reset();
-                etag_.reset();
-            }
+rt::Task<void> CatalogSync::load() {
+    if (!d->loading.valid()) {
+        const std::optional<rt::Json> status = d->kv.getJson(QString::fromLatin1(kStatusKey));
+        if (status && status->is_object()) {
+            lastSyncAt_ = jTime(jField(*status, "lastSyncAt"));
+            lastErrorAt_ = jTime(jField(*status, "lastErrorAt"));
+            const rt::Json& error = jField(*status, "lastError");
+            lastError_ = error.is_string() ? syncOutcomeFromName(rt::toQString(error.get_ref<const std::string&>()))
+                                           : std::nullopt;
         }
+        d->loading = rt::SharedFuture<void>::start(loadKept());
     }
+    const rt::SharedFuture<void> loading = d->loading;
+    co_await loading;
+}
 
-    const std::optional<rt::Json> status = d->kv.getJson(QString::fromLatin1(kStatusKey));
-    if (status && status->is_object()) {
-        lastSyncAt_ = jTime(jField(*status, "lastSyncAt"));
-        lastErrorAt_ = jTime(jField(*status, "lastErrorAt"));
-        const rt::Json& error = jField(*status, "lastError");
-        lastError_ = error.is_string() ? syncOutcomeFromName(rt::toQString(error.get_ref<const std::string&>()))
-                                       : std::nullopt;
+rt::Task<void> CatalogSync::loadKept() {
+    using namespace catalog_sync_impl;
+    const rt::LiveToken live = d->live.token();
+    const std::optional<QString> stored = d->kv.getString(QString::fromLatin1(kActiveKey));
+    if (!stored) co_return;
+    // The stored text is shared, not copied: the worker only reads it.
+    auto read = rt::OnWorker<std::optional<KeptCatalog>>{nullptr, [text = *stored] { return readKept(text); }, {}, {}};
+    std::optional<KeptCatalog> kept = co_await read;
+    if (!kept) co_return;
+    if (!live) {
+        releaseBundle(std::move(kept->bundle));
+        co_return;
     }
+    releaseBundle(std::exchange(bundle_, std::move(kept->bundle)));
+    manifest_ = std::move(kept->manifest);
+    etag_ = std::move(kept->etag);
+}
+
+rt::Task<void> CatalogSync::whenLoaded() {
+    if (!d->loading.valid() || d->loading.isDone()) co_return;
+    const rt::SharedFuture<void> loading = d->loading;
+    co_await loading;
 }
 
 // --- one run -------------------------------------------------------------------
@@ -273,6 +326,7 @@ rt::Task<SyncOutcome> CatalogSync::runSteps() {
     co_await d->kv.setJson(QString::fromLatin1(kActiveKey), active);
     if (!live) co_return SyncOutcome::offline;
 
+    prepareModelSearchSoon(bundle);
     catalog_sync_impl::releaseBundle(std::exchange(bundle_, std::move(bundle)));
     manifest_ = std::move(next);
     etag_ = reply.etag;
@@ -281,6 +335,8 @@ rt::Task<SyncOutcome> CatalogSync::runSteps() {
 
 rt::Task<SyncOutcome> CatalogSync::sync() {
     const rt::LiveToken live = d->live.token();
+    co_await whenLoaded();
+    if (!live) co_return SyncOutcome::offline;
     const SyncOutcome outcome = co_await run();
     if (!live) co_return outcome;
     if (outcome == SyncOutcome::updated) worldRevision_.reset();
@@ -311,7 +367,9 @@ rt::Task<void> CatalogSync::writeStatus() {
 // --- the world car list ----------------------------------------------------------
 
 rt::Task<void> CatalogSync::addWorld() {
-    if (!manifest_) co_return;
+    const rt::LiveToken live = d->live.token();
+    co_await whenLoaded();
+    if (!live || !manifest_) co_return;
     if (worldRevision_ == QString::number(manifest_->revision)) co_return;
     if (!(d->world.valid() && !d->world.isDone() && d->worldManifest == manifest_.get() &&
           d->worldBundle == bundle_.get())) {
@@ -359,7 +417,9 @@ bool CatalogSync::worldReady() const {
 }
 
 rt::Task<std::optional<QByteArray>> CatalogSync::assetBytes(QString assetId) {
-    if (!manifest_) co_return std::nullopt;
+    const rt::LiveToken live = d->live.token();
+    co_await whenLoaded();
+    if (!live || !manifest_) co_return std::nullopt;
     const AssetRef* asset = manifest_->asset(assetId);
     if (!asset || !isSha256Hex(asset->sha256)) co_return std::nullopt;
     const QString name = asset->sha256;

@@ -35,6 +35,11 @@ QString toString(SyncOutcome outcome);
 // manifest's hash is used as a blob name.
 bool isSha256Hex(QStringView text);
 
+// The bundle made shareable with its lookup indexes and the model search
+// index already built, so the first lookup or key press on the UI thread does
+// not pay for them. Meant for a worker thread.
+std::shared_ptr<const CatalogBundle> readyBundle(CatalogBundle bundle);
+
 class CatalogSync {
 public:
     static constexpr const char* kActiveKey = "catalog.active";
@@ -48,9 +53,12 @@ public:
     CatalogSync(const CatalogSync&) = delete;
     CatalogSync& operator=(const CatalogSync&) = delete;
 
-    // Restores the kept catalog and the status of the last run. A broken kept
-    // catalog gives the empty one. Called once at start, before the first screen.
-    void load();
+    // Restores the status of the last run at once, and the kept catalog from
+    // a worker thread: completes when the kept catalog is in force. A broken
+    // kept catalog gives the empty one. Called once at start; the empty
+    // catalog serves meanwhile, and a sync, a world merge or an asset read
+    // started meanwhile waits for it. A later call joins the first.
+    rt::Task<void> load();
     // One full run, then the world merge, then the status record. Failures of
     // the service map to the outcome; a failing store write is passed on (and
     // then no status is written).
@@ -77,6 +85,9 @@ public:
     const std::optional<QString>& worldRevision() const { return worldRevision_; }
 
 private:
+    rt::Task<void> loadKept();
+    // Waits for the kept catalog when it is still being read.
+    rt::Task<void> whenLoaded();
     rt::Task<SyncOutcome> run();
     rt::Task<SyncOutcome> runSteps();
     rt::Task<void> mergeWorld();

@@ -82,6 +82,8 @@ QString foldSearch(const QString& text) {
     return out;
 }
 
+void prepareModelSearch(const CatalogBundle& bundle) { (void)model_search_impl::indexOf(bundle); }
+
 std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QString& query, int limit) {
     using namespace model_search_impl;
     // White space as Unicode knows it (no-break and wide spaces too).

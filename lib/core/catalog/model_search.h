@@ -22,6 +22,10 @@ QString foldSearch(const QString& text);
 // query has no words. The index behind it is built once per bundle.
 std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QString& query, int limit);
 
+// Builds the index searchModels uses for this bundle, so that the first key
+// press only searches. Safe on any thread; the bundle keeps the index.
+void prepareModelSearch(const CatalogBundle& bundle);
+
 // The same variants, the generation (English trim before " · ") that starts
 // latest first; within equal start years in the order given.
 std::vector<const Variant*> newestFirst(const std::vector<const Variant*>& variants);

@@ -59,10 +59,13 @@ rt::Task<void> PrefsKvStore::setString(const QString& key, const QString& value)
     // Copy what is needed before suspending; the caller's references may go.
     const QString k = key;
     const QString v = value;
+    // Converted once, then handed over: the registry takes the arguments by
+    // value and the plug-in reads the texts where they are.
     rt::Json args = rt::Json::object();
     args["key"] = rt::toUtf8(k);
     args["value"] = rt::toUtf8(v);
-    co_await channel_.invoke(QStringLiteral("set"), args);
+    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("set"), std::move(args));
+    co_await std::move(call);
     if (!live) co_return;
     memory_.insert(k, v);
 }
@@ -72,7 +75,8 @@ rt::Task<void> PrefsKvStore::remove(const QString& key) {
     const QString k = key;
     rt::Json args = rt::Json::object();
     args["key"] = rt::toUtf8(k);
-    co_await channel_.invoke(QStringLiteral("remove"), args);
+    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("remove"), std::move(args));
+    co_await std::move(call);
     if (!live) co_return;
     memory_.remove(k);
 }
@@ -89,7 +93,8 @@ rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
     for (const auto& [key, value] : entries) list.push_back(rt::Json::array({rt::toUtf8(key), rt::toUtf8(value)}));
     rt::Json args = rt::Json::object();
     args["entries"] = std::move(list);
-    co_await channel_.invoke(QStringLiteral("setAll"), args);
+    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("setAll"), std::move(args));
+    co_await std::move(call);
     if (!live) co_return;
     for (auto& [key, value] : entries) memory_.insert(key, std::move(value));
 }

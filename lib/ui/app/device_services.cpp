@@ -1,9 +1,10 @@
 #include "lib/ui/app/device_services.h"
 
 #include "runtime/app_paths.h"
+#include "lib/ui/app/sound_module.h"
+#include "runtime/modules.h"
 #include "toolkit/platform/services.h"
 
-#include <QAudioOutput>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QMediaPlayer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSize>
@@ -139,28 +139,37 @@ SoundOutput::~SoundOutput() = default;
 
 namespace {
 
+// The media stack is a module of its own (lib/ui/app/sound_module.h), loaded
+// at the first sound, so a program that never plays one neither loads it nor
+// opens the audio device. Without the module, sounds are silent.
 class SystemSoundOutput : public SoundOutput {
 public:
+    ~SystemSoundOutput() override {
+        if (player_) close_(player_);
+    }
     rt::Task<void> stop() override {
-        if (player_) player_->stop();
+        if (player_) stop_(player_);
         co_return;
     }
     rt::Task<void> play(QString path) override {
-        if (!player_) {
-            // Made at the first sound, so a program that never plays one
-            // never opens the audio device.
-            player_ = std::make_unique<QMediaPlayer>();
-            audio_ = std::make_unique<QAudioOutput>();
-            player_->setAudioOutput(audio_.get());
+        if (!player_ && !tried_) {
+            tried_ = true;
+            auto open = reinterpret_cast<decltype(&mer_sound_open)>(rt::moduleFunction("sound", "mer_sound_open"));
+            play_ = reinterpret_cast<decltype(&mer_sound_play)>(rt::moduleFunction("sound", "mer_sound_play"));
+            stop_ = reinterpret_cast<decltype(&mer_sound_stop)>(rt::moduleFunction("sound", "mer_sound_stop"));
+            close_ = reinterpret_cast<decltype(&mer_sound_close)>(rt::moduleFunction("sound", "mer_sound_close"));
+            if (open && play_ && stop_ && close_) player_ = open();
         }
-        player_->setSource(QUrl::fromLocalFile(path));
-        player_->play();
+        if (player_) play_(player_, path);
         co_return;
     }
 
 private:
-    std::unique_ptr<QAudioOutput> audio_;
-    std::unique_ptr<QMediaPlayer> player_;
+    bool tried_ = false;
+    void* player_ = nullptr;
+    decltype(&mer_sound_play) play_ = nullptr;
+    decltype(&mer_sound_stop) stop_ = nullptr;
+    decltype(&mer_sound_close) close_ = nullptr;
 };
 
 QString extensionFor(const QString& mimeType) {

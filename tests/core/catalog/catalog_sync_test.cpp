@@ -52,7 +52,7 @@ public:
     void restart() {
         sync.reset();
         sync = std::make_unique<CatalogSync>(api, kv, blobs, clock);
-        sync->load();
+        rt::waitFor(sync->load());
     }
 
     static Json bundleOf(qint64 revision) {
@@ -201,6 +201,27 @@ TEST_F(CatalogSyncTest, RestartAndUnchangedManifestAnsweredWith304) {
     EXPECT_EQ((*stored("catalog.status"))["lastSyncAt"], "2025-01-01T01:00:00Z");
     EXPECT_EQ(sync->worldRevision(), "3");
     EXPECT_EQ(makeIds(), (QStringList{"make-3", "w3"}));
+}
+
+// The kept catalog is read off the UI thread: right after load() starts, the
+// empty catalog serves and the status is there; a sync started before the
+// read ends waits for it and asks with the kept tag; the model search index
+// comes ready with the bundle.
+TEST_F(CatalogSyncTest, KeptCatalogIsReadInTheBackgroundAndASyncWaitsForIt) {
+    startWithRevision3();
+    sync.reset();
+    sync = std::make_unique<CatalogSync>(api, kv, blobs, clock);
+    auto loading = sync->load();
+    EXPECT_EQ(sync->bundle().revision(), 0);
+    EXPECT_EQ(sync->lastSyncAt(), clock.now());
+
+    clock.advance(rt::hours(1));
+    EXPECT_EQ(runSync(), SyncOutcome::notModified);
+    EXPECT_EQ(requests().first().header("if-none-match"), "\"v3\"");
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_EQ(makeIds(), (QStringList{"make-3", "w3"}));
+    rt::waitFor(std::move(loading));
+    EXPECT_EQ(sync->bundle().revision(), 3);
 }
 
 TEST_F(CatalogSyncTest, SameContentUnderANewTagKeepsTheCatalogAndTakesTheTag) {

@@ -169,4 +169,28 @@ TEST(Json, ConvertsTextsAtTheEdge) {
     EXPECT_EQ(rt::dumpJsonText(Json::array({j})), "[\"" + word + "\"]");
 }
 
+// The UTF-8 of a text is Qt's own, byte for byte, whether the text is plain
+// ASCII (the one-pass path), starts plain and turns non-ASCII late, or holds
+// a lone surrogate (replaced, as Qt does).
+TEST(Json, Utf8OfATextMatchesQt) {
+    const QString longAscii(70000, QChar(u'x'));
+    const QString lateArabic = longAscii + QString::fromUtf8("\xD8\xB3");
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("cache.value"),
+        QString::fromUtf8("caf\xC3\xA9"),
+        QString::fromUtf8("\xF0\x9F\x9A\x97 car"),
+        QString(QChar(0x7F)) + QChar(0x80),
+        QString(QChar(0xD83D)) + QStringLiteral("tail"),  // lone high surrogate
+        QStringLiteral("end") + QChar(0xD83D),
+        QString(QChar(0xDE97)),  // lone low surrogate
+        longAscii,
+        lateArabic,
+    };
+    for (const QString& text : cases) {
+        const QByteArray qt = text.toUtf8();
+        EXPECT_EQ(rt::toUtf8(text), std::string(qt.constData(), std::size_t(qt.size()))) << text.size();
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -140,6 +141,23 @@ TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// Opening a store that was never written reads as empty and leaves nothing
+// on disk; the first write creates the database, and a restart reads it.
+TEST(PrefsKvStore, ReadingANewStoreCreatesNothingUntilTheFirstWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    PrefsOnDisk prefs(path);
+    {
+        auto s = prefs.open();
+        EXPECT_TRUE(s->keys().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        run(s->setString("prefs.locale", "ar"));
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    prefs.restart();
+    EXPECT_EQ(prefs.open()->getString("prefs.locale"), "ar");
 }
 
 TEST(PrefsKvStore, PassesPluginFailuresOn) {

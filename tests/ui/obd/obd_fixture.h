@@ -2,6 +2,7 @@
 // The OBD screen over a real controller with its features wired (the drive
 // monitor among them), the app's texts, the tester's fake clock and the
 // simulated Wi-Fi adapter listening on 127.0.0.1.
+#include "lib/core/catalog/catalog_sync.h"
 #include "lib/controller/app_controller.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/drive/drive_monitor.h"
@@ -48,6 +49,7 @@ inline mer::AppFeatures* startWired(mtest::AppHarness& h, rt::FakeClock& clock) 
     h.app = std::make_unique<mer::AppController>(std::move(d));
     mer::AppFeatures* f = &mer::wireFeatures(*h.app, mer::FeatureDevices{});
     h.run(h.app->init());
+    mer::sim::runLive(h.app->catalog().load());
     return f;
 }
 

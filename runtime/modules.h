@@ -1,0 +1,14 @@
+#pragma once
+// Parts of the program kept in modules of their own and loaded at their first
+// use: those that bring large libraries (PDF, sound) which the start and most
+// runs never need, so the program does not load and link them at start.
+
+namespace rt {
+
+// The address of the function `symbol` in the module `name` (the file
+// "libmer_<name>.so" in the program's module folder, else beside the
+// program), loading the module on the first call; it stays loaded. Null when
+// the module or the function is missing. Any thread.
+void* moduleFunction(const char* name, const char* symbol);
+
+}  // namespace rt
