@@ -1,9 +1,7 @@
 #pragma once
 // Running a blocking job on a worker thread from a coroutine.
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
 #include <QThreadPool>
 #include <coroutine>
 #include <exception>
@@ -26,13 +24,12 @@ struct OnWorker {
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        // The resumption is posted to an object of the awaiting thread: the
-        // application itself on its own thread, else a helper made for it.
-        QObject* home = QCoreApplication::instance();
-        const bool own = !home || home->thread() != QThread::currentThread();
-        if (own) home = new QObject();
+        // The resumption is posted to an object of its own, living in the
+        // awaiting thread: a job that ends after the application object is gone
+        // (a pool torn down at exit) must not post to a freed object.
+        auto* home = new QObject();
         QThreadPool* target = pool ? pool : QThreadPool::globalInstance();
-        target->start([this, h, home, own] {
+        target->start([this, h, home] {
             try {
                 if constexpr (std::is_void_v<T>) {
                     fn();
@@ -45,8 +42,8 @@ struct OnWorker {
             }
             QMetaObject::invokeMethod(
                 home,
-                [h, home, own] {
-                    if (own) home->deleteLater();
+                [h, home] {
+                    home->deleteLater();
                     h.resume();
                 },
                 Qt::QueuedConnection);
