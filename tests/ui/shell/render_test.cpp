@@ -10,11 +10,13 @@
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
 #include <QSet>
+#include <QStringList>
 
 namespace shell_test {
 namespace {
@@ -33,9 +35,27 @@ public:
 };
 std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
 
+// The texts that got less room than they need to draw every line and every
+// glyph (their wrapped height at the width they were given, or their one
+// line's height), or that their surroundings cut.
+QStringList clippedTexts(tk::qt::Host& host) {
+    QStringList out;
+    for (QWidget* w : host.findChildren<QWidget*>()) {
+        auto* v = dynamic_cast<tk::qt::TextView*>(w);
+        if (!v || !v->isVisible() || v->text().isEmpty() || v->width() <= 0) continue;
+        const int needed = v->hasHeightForWidth() ? v->heightForWidth(v->width()) : v->sizeHint().height();
+        const QRect shown = v->visibleRegion().boundingRect();
+        const int inWindow = v->mapTo(&host, QPoint(0, 0)).y();
+        if (inWindow < 0 || inWindow + v->height() > host.height()) continue;  // scrolled away
+        if (v->height() < needed || shown.height() < needed)
+            out << QStringLiteral("\"%1\" %2x%3 shows %4 of %5").arg(v->text()).arg(v->width()).arg(v->height()).arg(shown.height()).arg(needed);
+    }
+    return out;
+}
+
 // Draws the tree offscreen, letting the layout settle over several frames
 // (rows whose size is known only after a first layout).
-QImage settledImage(tk::WidgetPtr root, QSize size) {
+QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
     tk::qt::installFonts();
     rt::FakeClock clock;
     // The window has its size before the screen is first built.
@@ -56,6 +76,7 @@ QImage settledImage(tk::WidgetPtr root, QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     host.render(&img);
+    if (clipped) *clipped = clippedTexts(host);
     // Leaving the page ends what still waits on it (the open sheet).
     host.setRoot(tk::SizedBox::shrink());
     host.drawFrame();
@@ -79,7 +100,8 @@ public:
                                                                        .themeMode = tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()})}));
-        const QImage img = settledImage(root, size);
+        QStringList clipped;
+        const QImage img = settledImage(root, size, &clipped);
         const QString path = QStringLiteral("%1/shell-%2-%3%4.png")
                                  .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
                                       dark ? QStringLiteral("-dark") : QString());
@@ -88,6 +110,7 @@ public:
         for (int y = 0; y < img.height(); y += 6)
             for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
         EXPECT_GT(colours.size(), 20) << path.toStdString();
+        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
     }
     void SetUp() override {
         tk::Motion::setReduced(true);

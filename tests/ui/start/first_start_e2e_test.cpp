@@ -11,6 +11,11 @@
 #include "toolkit/testing/tester.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -66,6 +71,43 @@ TEST(FirstStart, EndToEndThroughTheTester) {
     EXPECT_TRUE(t.exists(find::byKey("home-shell").includingOffstage()));
     EXPECT_FALSE(t.exists(find::byKey("start-title").includingOffstage()));
     EXPECT_EQ(t.directionAt(find::byKey("home-shell").includingOffstage()), tk::TextDirection::rtl);
+}
+
+// Browsing as a guest, then "Create an account and add your car" on the
+// guest home: once the account is made, the vehicle picker opens.
+TEST(FirstStart, SigningUpFromTheGuestHomeGoesOnToThePicker) {
+    WidgetTester t;
+    mtest::AppHarness h(t.clock());
+    const rt::Json member = {{"id", "u1"}, {"isGuest", false}, {"email", "sara@example.com"}, {"name", "Sara"}};
+    h.service.routes["POST /auth/register"] = [member](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"token", "tok-member"}, {"user", member}});
+    };
+    h.service.routes["GET /me"] = [member](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"user", member}}); };
+    h.storeText("training.offered", "1");  // the tour offer was made before
+    h.start();
+    t.pumpBare(std::make_shared<mer::MervaneApp>(*h.app));
+    t.pumpAndSettle();
+    auto tap = [&](const char* key) {
+        t.tap(find::byKey(QString::fromLatin1(key)));
+        t.pumpAndSettle();
+    };
+    tap("start-continue");
+    tap("desktop-owner");
+    tap("tour-skip");
+    tap("tour-guest");
+    // The user puts away the notifications nudge.
+    for (int i = 0; i < 3 && t.routes().last() == u"NotificationsNudge"; ++i) {
+        t.tapBarrier();
+        t.pumpAndSettle();
+    }
+    ASSERT_TRUE(t.exists(find::byKey("guest-cta"))) << t.routes().join(u',').toStdString();
+    tap("guest-cta");
+    ASSERT_EQ(t.routes().last(), QStringLiteral("AccountScreen")) << t.routes().join(u',').toStdString();
+    if (t.exists(find::byKey("account-name"))) t.enterText(find::byKey("account-name"), QStringLiteral("Sara"));
+    t.enterText(find::byKey("account-email"), QStringLiteral("sara@example.com"));
+    t.enterText(find::byKey("account-password"), QStringLiteral("secret-123"));
+    tap("account-submit");
+    EXPECT_EQ(t.routes().last(), QStringLiteral("VehiclePickerScreen")) << t.routes().join(u',').toStdString();
 }
 
 // ------------------------------------------------------------ real window
@@ -155,6 +197,56 @@ public:
         QWidget* v = e ? host_->viewOf(e) : nullptr;
         return v && v->layoutDirection() == Qt::RightToLeft;
     }
+    // Scrolls the visible scrolling area of the top page that has the most
+    // to scroll with the mouse wheel, and checks that its bar follows the
+    // content: the thumb at the top while the content is at its start, and
+    // further down (with a larger value) once the content moved up.
+    void scrollsForwards(const char* page) {
+        SCOPED_TRACE(page);
+        QAbstractScrollArea* area = nullptr;
+        for (auto* a : host_->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && a->verticalScrollBar()->maximum() > 0 &&
+                (!area || a->verticalScrollBar()->maximum() >= area->verticalScrollBar()->maximum()))
+                area = a;
+        ASSERT_TRUE(area) << "nothing to scroll";
+        QScrollBar* bar = area->verticalScrollBar();
+        EXPECT_EQ(bar->orientation(), Qt::Vertical);
+        EXPECT_FALSE(bar->invertedAppearance());
+        auto thumb = [&] {
+            QStyleOptionSlider o;
+            o.initFrom(bar);
+            o.orientation = Qt::Vertical;
+            o.minimum = bar->minimum();
+            o.maximum = bar->maximum();
+            o.sliderPosition = bar->sliderPosition();
+            o.sliderValue = bar->value();
+            o.singleStep = bar->singleStep();
+            o.pageStep = bar->pageStep();
+            o.upsideDown = bar->invertedAppearance();
+            return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+        };
+        QWidget* content = nullptr;
+        for (QWidget* c : area->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) content = c;
+        const int contentTop = content ? content->mapTo(area->viewport(), QPoint(0, 0)).y() : 0;
+        EXPECT_EQ(bar->value(), 0);
+        const QRect startThumb = thumb();
+        EXPECT_LE(startThumb.top(), bar->height() / 4) << "the thumb starts at the top";
+        const QPointF at = QRectF(area->viewport()->rect()).center();
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &wheel);
+            settle(10);
+        }
+        EXPECT_GT(bar->value(), 0) << "the wheel scrolls down";
+        EXPECT_GT(thumb().top(), startThumb.top()) << "the thumb moves down with it";
+        if (content) EXPECT_LT(content->mapTo(area->viewport(), QPoint(0, 0)).y(), contentTop) << "the content moves up";
+        // Dragging the bar to its end shows the content's end.
+        bar->setValue(bar->maximum());
+        settle(10);
+        EXPECT_GE(thumb().bottom(), bar->height() - bar->height() / 4) << "the thumb at the bottom";
+    }
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/first-start-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
@@ -211,6 +303,14 @@ void walkInARealWindow(const QString& lang) {
     ASSERT_TRUE(w.click("tour-guest"));
     ASSERT_TRUE(w.shows("home-shell"));
     w.shot(QStringLiteral("home"));
+    // Scroll bars of a tab and of pushed pages run the same way.
+    ASSERT_TRUE(w.click("nav-settings"));
+    w.scrollsForwards("settings");
+    ASSERT_TRUE(w.click("open-themes"));
+    w.shot(QStringLiteral("themes"));
+    w.scrollsForwards("themes");
+    w.shot(QStringLiteral("themes-scrolled"));
+    ASSERT_TRUE(w.back());
     w.restart();
     ASSERT_TRUE(w.shows("home-shell"));
     EXPECT_FALSE(w.shows("start-title"));
