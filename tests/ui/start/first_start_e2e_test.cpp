@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <functional>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,43 +74,6 @@ TEST(FirstStart, EndToEndThroughTheTester) {
     EXPECT_TRUE(t.exists(find::byKey("home-shell").includingOffstage()));
     EXPECT_FALSE(t.exists(find::byKey("start-title").includingOffstage()));
     EXPECT_EQ(t.directionAt(find::byKey("home-shell").includingOffstage()), tk::TextDirection::rtl);
-}
-
-// Browsing as a guest, then "Create an account and add your car" on the
-// guest home: once the account is made, the vehicle picker opens.
-TEST(FirstStart, SigningUpFromTheGuestHomeGoesOnToThePicker) {
-    WidgetTester t;
-    mtest::AppHarness h(t.clock());
-    const rt::Json member = {{"id", "u1"}, {"isGuest", false}, {"email", "sara@example.com"}, {"name", "Sara"}};
-    h.service.routes["POST /auth/register"] = [member](const rt::HttpRequest&) {
-        return mtest::FakeAnswer::json(200, {{"token", "tok-member"}, {"user", member}});
-    };
-    h.service.routes["GET /me"] = [member](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"user", member}}); };
-    h.storeText("training.offered", "1");  // the tour offer was made before
-    h.start();
-    t.pumpBare(std::make_shared<mer::MervaneApp>(*h.app));
-    t.pumpAndSettle();
-    auto tap = [&](const char* key) {
-        t.tap(find::byKey(QString::fromLatin1(key)));
-        t.pumpAndSettle();
-    };
-    tap("start-continue");
-    tap("desktop-owner");
-    tap("tour-skip");
-    tap("tour-guest");
-    // The user puts away the notifications nudge.
-    for (int i = 0; i < 3 && t.routes().last() == u"NotificationsNudge"; ++i) {
-        t.tapBarrier();
-        t.pumpAndSettle();
-    }
-    ASSERT_TRUE(t.exists(find::byKey("guest-cta"))) << t.routes().join(u',').toStdString();
-    tap("guest-cta");
-    ASSERT_EQ(t.routes().last(), QStringLiteral("AccountScreen")) << t.routes().join(u',').toStdString();
-    if (t.exists(find::byKey("account-name"))) t.enterText(find::byKey("account-name"), QStringLiteral("Sara"));
-    t.enterText(find::byKey("account-email"), QStringLiteral("sara@example.com"));
-    t.enterText(find::byKey("account-password"), QStringLiteral("secret-123"));
-    tap("account-submit");
-    EXPECT_EQ(t.routes().last(), QStringLiteral("VehiclePickerScreen")) << t.routes().join(u',').toStdString();
 }
 
 // ------------------------------------------------------------ real window
@@ -247,6 +213,31 @@ public:
         settle(10);
         EXPECT_GE(thumb().bottom(), bar->height() - bar->height() / 4) << "the thumb at the bottom";
     }
+    // Types `text` into the field keyed `key`, key by key.
+    bool type(const char* key, const QString& text) {
+        QLineEdit* edit = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
+            if (edit || !e) return;
+            if (QWidget* v = host_->viewOf(e)) {
+                edit = qobject_cast<QLineEdit*>(v);
+                if (!edit) edit = v->findChild<QLineEdit*>();
+                if (edit) return;
+            }
+            e->visitChildren(look);
+        };
+        look(find(QString::fromLatin1(key)));
+        if (!edit) return false;
+        edit->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(edit, &release);
+        }
+        settle(10);
+        return true;
+    }
+    mtest::AppHarness& harness() { return h_; }
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/first-start-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
@@ -315,6 +306,51 @@ void walkInARealWindow(const QString& lang) {
     ASSERT_TRUE(w.shows("home-shell"));
     EXPECT_FALSE(w.shows("start-title"));
     w.shot(QStringLiteral("restart-home"));
+}
+
+// A guest taps "Create an account and add your car" on the guest home,
+// signs up, and the vehicle picker opens, clicked through in a real window
+// (there the guest home has left the tree by the time the account exists, so
+// the picker opens from the navigator).
+void signUpFromTheGuestHome(const QString& lang) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/first-start");
+    QDir().mkpath(dir);
+    Window w(dir, lang);
+    const rt::Json member = {{"id", "u1"}, {"isGuest", false}, {"email", "sara@example.com"}, {"name", "Sara"}};
+    w.harness().service.routes["POST /auth/register"] = [member](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"token", "tok-member"}, {"user", member}});
+    };
+    w.harness().service.routes["GET /me"] = [member](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"user", member}}); };
+    w.open();
+    if (lang == u"ar") ASSERT_TRUE(w.click("lang-ar"));
+    ASSERT_TRUE(w.click("start-continue"));
+    ASSERT_TRUE(w.click("desktop-owner"));
+    ASSERT_TRUE(w.click("tour-skip"));
+    ASSERT_TRUE(w.click("tour-guest"));
+    ASSERT_TRUE(w.shows("guest-cta"));
+    w.shot(QStringLiteral("guest-home"));
+    ASSERT_TRUE(w.click("guest-cta"));
+    ASSERT_TRUE(w.shows("account-email"));
+    if (w.shows("account-name")) ASSERT_TRUE(w.type("account-name", QStringLiteral("Sara")));
+    ASSERT_TRUE(w.type("account-email", QStringLiteral("sara@example.com")));
+    ASSERT_TRUE(w.type("account-password", QStringLiteral("secret-123")));
+    w.shot(QStringLiteral("guest-sign-up"));
+    ASSERT_TRUE(w.click("account-submit"));
+    w.settle(200);
+    w.shot(QStringLiteral("guest-signed-up"));
+    EXPECT_FALSE(w.shows("account-email"));
+    EXPECT_TRUE(w.shows("picker-search")) << "the vehicle picker is open";
+}
+
+TEST(FirstStartOnX, SigningUpFromTheGuestHomeOpensThePicker) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        signUpFromTheGuestHome(QStringLiteral("en"));
+        signUpFromTheGuestHome(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("FirstStartOnX.SigningUpFromTheGuestHomeOpensThePicker"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 TEST(FirstStartOnX, StepsInARealWindow) {
