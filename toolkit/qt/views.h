@@ -64,6 +64,7 @@ public:
     const QFont& textFont() const { return font_; }
     Qt::Alignment textAlignment() const { return align_; }
     Qt::LayoutDirection textDirection() const { return dir_; }
+    int lineLimit() const { return maxLines_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return softWrap_; }

@@ -327,7 +327,9 @@ void signUpFromTheGuestHome(const QString& lang) {
     ASSERT_TRUE(w.click("desktop-owner"));
     ASSERT_TRUE(w.click("tour-skip"));
     ASSERT_TRUE(w.click("tour-guest"));
+    if (w.shows("offer-later")) ASSERT_TRUE(w.click("offer-later"));  // the tour's offer is put off
     ASSERT_TRUE(w.shows("guest-cta"));
+    EXPECT_FALSE(w.shows("offer-later"));
     w.shot(QStringLiteral("guest-home"));
     ASSERT_TRUE(w.click("guest-cta"));
     ASSERT_TRUE(w.shows("account-email"));
