@@ -7,6 +7,7 @@
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/home_shell.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -15,11 +16,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
-#include <QPainter>
 #include <QSet>
-#include <QTextLayout>
-#include <algorithm>
-#include <cmath>
 #include <QStringList>
 
 namespace shell_test {
@@ -38,62 +35,6 @@ public:
     tk::WidgetPtr build(tk::BuildContext&) override { return mer::HomeShell(); }
 };
 std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
-
-// How tall the ink of a text is when it is laid out on its own at `width`
-// (every line at its fonts' own height, the lines it may show), measured on
-// pixels: what the box of the text must hold.
-int inkHeight(const tk::qt::TextView& v, int width) {
-    QTextLayout layout(v.text(), v.textFont());
-    QTextOption o;
-    o.setTextDirection(v.textDirection());
-    o.setWrapMode(v.hasHeightForWidth() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(o);
-    layout.beginLayout();
-    double y = 0;
-    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-        l.setLineWidth(width);
-        l.setPosition(QPointF(0, y));
-        y += l.height();
-        if (v.lineLimit() > 0 && layout.lineCount() >= v.lineLimit()) break;
-    }
-    layout.endLayout();
-    const int margin = 40;
-    QImage img(width + 2 * margin, int(y) + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.setPen(Qt::black);
-        layout.draw(&p, QPointF(margin, margin));
-    }
-    int top = -1, bottom = -1;
-    for (int row = 0; row < img.height(); ++row)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, row)) > 60) {
-                if (top < 0) top = row;
-                bottom = row;
-                break;
-            }
-    if (top < 0) return 0;
-    // From the first line's top (or the ink above it) to the ink's foot.
-    return std::max(bottom - margin + 1, int(std::ceil(y))) - std::min(0, top - margin);
-}
-
-// The texts that got less room than their lines and glyphs need, or that
-// their surroundings cut.
-QStringList clippedTexts(tk::qt::Host& host) {
-    QStringList out;
-    for (QWidget* w : host.findChildren<QWidget*>()) {
-        auto* v = dynamic_cast<tk::qt::TextView*>(w);
-        if (!v || !v->isVisible() || v->text().isEmpty() || v->width() <= 0) continue;
-        const int inWindow = v->mapTo(&host, QPoint(0, 0)).y();
-        if (inWindow < 0 || inWindow + v->height() > host.height()) continue;  // scrolled away
-        const int needed = inkHeight(*v, v->width());
-        const int shown = v->visibleRegion().boundingRect().height();
-        if (v->height() < needed || shown < needed)
-            out << QStringLiteral("\"%1\" %2x%3 shows %4 of %5").arg(v->text()).arg(v->width()).arg(v->height()).arg(shown).arg(needed);
-    }
-    return out;
-}
 
 // Draws the tree offscreen, letting the layout settle over several frames
 // (rows whose size is known only after a first layout).
@@ -118,7 +59,7 @@ QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullp
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     host.render(&img);
-    if (clipped) *clipped = clippedTexts(host);
+    if (clipped) *clipped = mtest::clippedTexts(host);
     // Leaving the page ends what still waits on it (the open sheet).
     host.setRoot(tk::SizedBox::shrink());
     host.drawFrame();

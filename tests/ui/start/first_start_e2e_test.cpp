@@ -6,6 +6,7 @@
 // screenshot of each step in English and Arabic.
 #include "lib/ui/app/mervane_app.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/tester.h"
@@ -238,6 +239,25 @@ public:
         return true;
     }
     mtest::AppHarness& harness() { return h_; }
+    // Scrolls the page's longest scrolling area from its start to its end
+    // and gives the texts that were ever drawn cut.
+    QStringList clippedTextsWhileScrolling() {
+        QAbstractScrollArea* area = nullptr;
+        for (auto* a : host_->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && (!area || a->verticalScrollBar()->maximum() > area->verticalScrollBar()->maximum())) area = a;
+        QStringList out = mtest::clippedTexts(*host_);
+        if (!area) return out;
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int at = 0; at <= bar->maximum(); at += std::max(1, bar->pageStep() / 2)) {
+            bar->setValue(at);
+            settle(4);
+            for (const QString& c : mtest::clippedTexts(*host_))
+                if (!out.contains(c)) out << c;
+        }
+        bar->setValue(0);
+        settle(4);
+        return out;
+    }
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/first-start-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
@@ -331,6 +351,9 @@ void signUpFromTheGuestHome(const QString& lang) {
     ASSERT_TRUE(w.shows("guest-cta"));
     EXPECT_FALSE(w.shows("offer-later"));
     w.shot(QStringLiteral("guest-home"));
+    // Every text of the guest home keeps its last line and its glyphs whole.
+    const QStringList cut = w.clippedTextsWhileScrolling();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
     ASSERT_TRUE(w.click("guest-cta"));
     ASSERT_TRUE(w.shows("account-email"));
     if (w.shows("account-name")) ASSERT_TRUE(w.type("account-name", QStringLiteral("Sara")));
