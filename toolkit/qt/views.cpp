@@ -149,14 +149,20 @@ LineInk measureLineInk(const QTextLine& line) {
     return ink;
 }
 
+// What a measure of a text is kept by: its face, direction and characters.
+QString measureKey(const QString& fontKey, Qt::LayoutDirection dir, QStringView text) {
+    QString key = fontKey;
+    key += QChar(dir == Qt::RightToLeft ? u'r' : u'l');
+    key += QChar(u'\x1f');
+    key += text;
+    return key;
+}
+
 // The lowest and highest points the glyphs of a line really draw.
 void widenByInk(const QTextLine& line, const QString& text, const QString& fontKey, Qt::LayoutDirection dir, double& top,
                 double& bottom) {
     static QHash<QString, LineInk> known;
-    QString key = fontKey;
-    key += QChar(dir == Qt::RightToLeft ? u'r' : u'l');
-    key += QChar(u'\x1f');
-    key += QStringView(text).mid(line.textStart(), line.textLength());
+    const QString key = measureKey(fontKey, dir, QStringView(text).mid(line.textStart(), line.textLength()));
     auto it = known.constFind(key);
     if (it == known.constEnd()) {
         if (known.size() >= 4096) known.clear();
@@ -256,6 +262,13 @@ const TextView::Laid& TextView::laidOut(int width) const {
 
 double TextView::naturalWidth() const {
     if (natural_) return *natural_;
+    // Kept across views by face and text, like the ink of a line.
+    static QHash<QString, double> known;
+    const QString key = text_view_impl::measureKey(font_.key(), dir_, text_);
+    if (const auto it = known.constFind(key); it != known.constEnd()) {
+        natural_ = *it;
+        return *it;
+    }
     double natural = 0;
     QTextOption opt;
     opt.setTextDirection(dir_);
@@ -273,6 +286,8 @@ double TextView::naturalWidth() const {
         }
         one.endLayout();
     }
+    if (known.size() >= 4096) known.clear();
+    known.insert(key, natural);
     natural_ = natural;
     return natural;
 }
