@@ -148,8 +148,8 @@ WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& c
                   .children = {ModalBarrier({.dismissible = options_.isDismissible,
                                              .onDismiss = removeSelf(),
                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
-                               // Across the window's width at its foot; while the sheet is on top,
-                               // messages sit above it rather than over it.
+                               // At the window's foot; while the sheet is on top, messages sit
+                               // above it rather than over it.
                                Column({.mainAxisAlignment = MainAxisAlignment::end,
                                        .crossAxisAlignment = CrossAxisAlignment::stretch,
                                        .children = {Builder([sheet, maxH](BuildContext& inside) -> WidgetPtr {
@@ -158,7 +158,8 @@ WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& c
                                                                     if (auto* messenger = ScaffoldMessenger::maybeOf(*ref))
                                                                         messenger->setBottomBar(ref, h);
                                                                 },
-                                                                .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})});
+                                                                .child = Align({.alignment = Alignment::bottomCenter(),
+                                                                                .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})})});
                                        })}})}});
 }
 
