@@ -1,6 +1,8 @@
 #include "toolkit/navigator.h"
 
+#include "toolkit/controls/input.h"
 #include "toolkit/localizations.h"
+#include "toolkit/scaffold.h"
 #include "toolkit/theme.h"
 
 #include <stdexcept>
@@ -146,8 +148,19 @@ WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& c
                   .children = {ModalBarrier({.dismissible = options_.isDismissible,
                                              .onDismiss = removeSelf(),
                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
-                               Align({.alignment = Alignment::bottomCenter(),
-                                      .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})})}});
+                               // At the window's foot; while the sheet is on top, messages sit
+                               // above it rather than over it.
+                               Column({.mainAxisAlignment = MainAxisAlignment::end,
+                                       .crossAxisAlignment = CrossAxisAlignment::stretch,
+                                       .children = {Builder([sheet, maxH](BuildContext& inside) -> WidgetPtr {
+                                           return SizeReporter({.onSize = [ref = inside.ref()](double, double h) {
+                                                                    if (!ref) return;
+                                                                    if (auto* messenger = ScaffoldMessenger::maybeOf(*ref))
+                                                                        messenger->setBottomBar(ref, h);
+                                                                },
+                                                                .child = Align({.alignment = Alignment::bottomCenter(),
+                                                                                .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})})});
+                                       })}})}});
 }
 
 namespace navigator_impl {

@@ -93,8 +93,8 @@ public:
     const SnackBar* current() const { return queue_.empty() ? nullptr : &queue_.front(); }
     std::size_t queued() const { return queue_.size(); }
 
-    // A page's bottom bar tells its height: while that page is on top, a
-    // message sits above the bar instead of over it.
+    // A page's bottom bar (or a bottom sheet) tells its height: while its
+    // route is on top, a message sits above it instead of over it.
     void setBottomBar(ContextRef page, double height);
     // The room kept under a message now.
     double bottomInset() const;

@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QTextLayout>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <gtest/gtest.h>
@@ -339,6 +340,72 @@ TEST(LookRender, AShapedBoxKeepsItsRoundedBorderOverWhatItHolds) {
     }
 }
 
+// ------------------------------------------------------ scroll bars
+
+// The thumb of a scroll bar is what stands out from the track, light and
+// dark: at the top of the content it is seen at the top of the bar, and at
+// the end at the bottom, on a short page (a thumb almost as long as the
+// track) as on a long one.
+TEST(LookRender, AScrollBarsThumbStandsOutWhereTheContentIs) {
+    for (const bool dark : {false, true}) {
+        for (const int extra : {30, 1200}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + std::to_string(extra));
+            rt::FakeClock clock;
+            const tk::ColorScheme cs = dark ? tk::ColorScheme::dark() : tk::ColorScheme::light();
+            tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::SingleChildScrollView(
+                                                                 {.child = tk::SizedBox({.height = 600.0 + extra, .child = tk::Text("long")})})}),
+                                       .theme = tk::ThemeData::fromScheme(cs, "Barlow")}),
+                              clock);
+            host.setAttribute(Qt::WA_DontShowOnScreen);
+            host.resize(420, 600);
+            host.show();
+            settle(host, &clock);
+            auto areas = viewsOf<QAbstractScrollArea>(host);
+            ASSERT_FALSE(areas.empty());
+            QScrollBar* bar = areas.back()->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            const QColor page = tk::qt::toQColor(cs.surface);
+            auto distance = [&](QColor c) {
+                return std::abs(c.red() - page.red()) + std::abs(c.green() - page.green()) + std::abs(c.blue() - page.blue());
+            };
+            // How far from the page's colour the bar is drawn, row by row.
+            auto rows = [&](const char* name) {
+                QImage img(bar->size(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(page);
+                bar->render(&img);
+                img.save(QDir::current().filePath(QStringLiteral("look-scrollbar-%1-%2-%3.png")
+                                                      .arg(QString::fromLatin1(name), dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                      .arg(extra)));
+                std::vector<int> out;
+                for (int y = 0; y < img.height(); ++y) out.push_back(distance(img.pixelColor(img.width() / 2, y)));
+                return out;
+            };
+            // The rows drawn clearly apart from the page, as one band.
+            auto band = [](const std::vector<int>& d) {
+                const int most = *std::max_element(d.begin(), d.end());
+                int first = -1, last = -1;
+                for (int y = 0; y < int(d.size()); ++y)
+                    if (d[y] > most / 2) {
+                        if (first < 0) first = y;
+                        last = y;
+                    }
+                return std::pair(first, last);
+            };
+            const auto atTop = rows("top");
+            const auto [topFirst, topLast] = band(atTop);
+            EXPECT_GT(*std::max_element(atTop.begin(), atTop.end()), 60) << "the thumb is seen";
+            EXPECT_LT(topFirst, bar->height() / 6) << "at the top of the content the thumb starts at the top";
+            bar->setValue(bar->maximum());
+            settle(host, &clock);
+            const auto atEnd = rows("end");
+            const auto [endFirst, endLast] = band(atEnd);
+            EXPECT_GT(endLast, bar->height() - bar->height() / 6) << "at the end the thumb reaches the bottom";
+            EXPECT_GE(endFirst, topFirst);
+            if (extra > 600) EXPECT_GT(endFirst, topLast) << "a long page's thumb moves down by more than its length";
+        }
+    }
+}
+
 // ------------------------------------------------------ sheets and snacks
 
 TEST(LookRender, ASheetOpensAtTheHeightItsContentNeeds) {
@@ -396,6 +463,61 @@ TEST(LookRender, ASnackSitsAboveTheBottomBarAndLeavesItsClicksAlone) {
         bool inBar = false;
         for (QWidget* w = hit; w && !inBar; w = w->parentWidget()) inBar = dynamic_cast<tk::qt::TapView*>(w) != nullptr;
         EXPECT_TRUE(inBar) << p.x() << "," << p.y();
+    }
+}
+
+// A message shown while a sheet is open sits above the sheet's top edge
+// (over the page's bottom bar neither), and the sheet's rows still take
+// their clicks; once the sheet is closed it goes back above the bar.
+TEST(LookRender, ASnackSitsAboveAnOpenSheet) {
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        rt::FakeClock clock;
+        tk::NavigatorKey nav;
+        tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::Text("page"),
+                                                         .bottomNavigationBar = tk::DecoratedBox(
+                                                             {.decoration = {.color = 0xFF00AA00}, .child = tk::SizedBox({.height = 64})})}),
+                                   .locale = {QString::fromLatin1(lang)},
+                                   .navigatorKey = &nav}),
+                          clock);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(420, 600);
+        host.show();
+        settle(host, &clock);
+        auto sheet = tk::showModalBottomSheet<tk::NoResult>(
+            *nav.currentContext(),
+            [](tk::BuildContext&) -> tk::WidgetPtr {
+                std::vector<tk::WidgetPtr> rows;
+                for (int i = 0; i < 5; ++i)
+                    rows.push_back(tk::GestureDetector({.onTap = [] {},
+                                                        .child = tk::SizedBox({.height = 48, .child = tk::Text(QStringLiteral("Row %1").arg(i))})}));
+                return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min,
+                                   .children = std::move(rows)});
+            },
+            {.isScrollControlled = true});
+        settle(host, &clock);
+        tk::qt::TextView* first = textView(host, QStringLiteral("Row 0"));
+        ASSERT_TRUE(first);
+        const int sheetTop = first->mapTo(&host, QPoint(0, 0)).y();
+        tk::ScaffoldMessenger::of(*nav.currentContext()).showSnackBar(tk::SnackBar({.content = tk::Text("Saved")}));
+        settle(host, &clock);
+        grab(host, lang == std::string("ar") ? "snack-sheet-ar" : "snack-sheet");
+        tk::qt::TextView* saved = textView(host, QStringLiteral("Saved"));
+        ASSERT_TRUE(saved);
+        EXPECT_LE(saved->mapTo(&host, QPoint(0, saved->height())).y(), sheetTop) << "the message ends above the sheet";
+        // Every row of the sheet still takes its click.
+        for (int i = 0; i < 5; ++i) {
+            tk::qt::TextView* row = textView(host, QStringLiteral("Row %1").arg(i));
+            ASSERT_TRUE(row);
+            const QPoint at = row->mapTo(&host, QPoint(row->width() / 2, row->height() / 2));
+            bool inRow = false;
+            for (QWidget* w = host.childAt(at); w && !inRow; w = w->parentWidget()) inRow = w == row || dynamic_cast<tk::qt::TapView*>(w);
+            EXPECT_TRUE(inRow) << i;
+        }
+        nav.currentState()->pop();
+        settle(host, &clock);
+        saved = textView(host, QStringLiteral("Saved"));
+        if (saved) EXPECT_LE(saved->mapTo(&host, QPoint(0, saved->height())).y(), 600 - 64) << "back above the bar";
     }
 }
 

@@ -1,5 +1,6 @@
 // Scroll views and the lazy list.
 #include "toolkit/qt/render_node.h"
+#include "toolkit/qt/views.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,6 +36,7 @@ public:
     };
     QWidget* create(Renderer&, Element&) override {
         auto* area = new ContentScrollArea();
+        area->setVerticalScrollBar(new ScrollBarView());
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         area->setFocusPolicy(Qt::NoFocus);  // a scrolling area is no control: no focus, no focus frame

@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QGlyphRun>
+#include <QHash>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QToolTip>
@@ -122,8 +125,15 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
 
 namespace text_view_impl {
 
-// The lowest and highest points the glyphs of a line really draw.
-void widenByInk(const QTextLine& line, double& top, double& bottom) {
+// How far the glyphs of a line really draw above and below the line's top,
+// measured once per face, direction and line text: the page's texts come
+// back in every new view, and reading each glyph's outline box is costly.
+struct LineInk {
+    double top = 0, bottom = 0;
+};
+
+LineInk measureLineInk(const QTextLine& line) {
+    LineInk ink{0, line.height()};
     for (const QGlyphRun& run : line.glyphRuns()) {
         const QRawFont font = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
@@ -131,10 +141,35 @@ void widenByInk(const QTextLine& line, double& top, double& bottom) {
         for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
             const QRectF r = font.boundingRect(glyphs[i]);
             if (r.isEmpty()) continue;
-            top = std::min(top, at[i].y() + r.top());
-            bottom = std::max(bottom, at[i].y() + r.bottom());
+            const double top = at[i].y() + r.top() - line.y(), bottom = at[i].y() + r.bottom() - line.y();
+            ink.top = std::min(ink.top, top);
+            ink.bottom = std::max(ink.bottom, bottom);
         }
     }
+    return ink;
+}
+
+// What a measure of a text is kept by: its face, direction and characters.
+QString measureKey(const QString& fontKey, Qt::LayoutDirection dir, QStringView text) {
+    QString key = fontKey;
+    key += QChar(dir == Qt::RightToLeft ? u'r' : u'l');
+    key += QChar(u'\x1f');
+    key += text;
+    return key;
+}
+
+// The lowest and highest points the glyphs of a line really draw.
+void widenByInk(const QTextLine& line, const QString& text, const QString& fontKey, Qt::LayoutDirection dir, double& top,
+                double& bottom) {
+    static QHash<QString, LineInk> known;
+    const QString key = measureKey(fontKey, dir, QStringView(text).mid(line.textStart(), line.textLength()));
+    auto it = known.constFind(key);
+    if (it == known.constEnd()) {
+        if (known.size() >= 4096) known.clear();
+        it = known.insert(key, measureLineInk(line));
+    }
+    top = std::min(top, line.y() + it->top);
+    bottom = std::max(bottom, line.y() + it->bottom);
 }
 
 }  // namespace text_view_impl
@@ -211,9 +246,12 @@ const TextView::Laid& TextView::laidOut(int width) const {
         // Glyphs that reach above the first line or below the last one (marks,
         // dots under Arabic letters, deep descenders) get room too.
         double top = 0, bottom = y;
-        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), top, bottom);
-        if (L.cutLine && L.cutLine->lineCount() > 0) text_view_impl::widenByInk(L.cutLine->lineAt(0), top, bottom);
-        else if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), top, bottom);
+        const QString fontKey = font_.key();
+        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), text_, fontKey, dir_, top, bottom);
+        if (L.cutLine && L.cutLine->lineCount() > 0)
+            text_view_impl::widenByInk(L.cutLine->lineAt(0), L.cutLine->text(), fontKey, dir_, top, bottom);
+        else if (L.wholeLines > 1)
+            text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), text_, fontKey, dir_, top, bottom);
         L.shiftY = top < 0 ? std::ceil(-top) : 0;
         L.height = int(std::ceil(bottom + L.shiftY - 0.01));
     }
@@ -224,6 +262,13 @@ const TextView::Laid& TextView::laidOut(int width) const {
 
 double TextView::naturalWidth() const {
     if (natural_) return *natural_;
+    // Kept across views by face and text, like the ink of a line.
+    static QHash<QString, double> known;
+    const QString key = text_view_impl::measureKey(font_.key(), dir_, text_);
+    if (const auto it = known.constFind(key); it != known.constEnd()) {
+        natural_ = *it;
+        return *it;
+    }
     double natural = 0;
     QTextOption opt;
     opt.setTextDirection(dir_);
@@ -241,6 +286,8 @@ double TextView::naturalWidth() const {
         }
         one.endLayout();
     }
+    if (known.size() >= 4096) known.clear();
+    known.insert(key, natural);
     natural_ = natural;
     return natural;
 }
@@ -791,7 +838,31 @@ int FlowLayout::place(const QRect& r, bool apply) const {
 
 // -------------------------------------------------------------- lazy list
 
+QRect ScrollBarView::thumbRect() const {
+    QStyleOptionSlider o;
+    initStyleOption(&o);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, this);
+}
+
+void ScrollBarView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Window));
+    const QRect thumb = thumbRect();
+    if (!isEnabled() || thumb.isEmpty() || maximum() <= minimum()) return;
+    const bool active = isSliderDown() || underMouse();
+    QColor c = pal.color(QPalette::Dark);
+    if (!active) c.setAlphaF(0.6);
+    const QRectF r = QRectF(thumb).adjusted(3, 1, -3, -1);
+    const double radius = std::min(r.width(), r.height()) / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(r, radius, radius);
+}
+
 LazyListView::LazyListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setVerticalScrollBar(new ScrollBarView());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);  // no control: no focus, no focus frame

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -63,6 +64,7 @@ public:
     const QFont& textFont() const { return font_; }
     Qt::Alignment textAlignment() const { return align_; }
     Qt::LayoutDirection textDirection() const { return dir_; }
+    int lineLimit() const { return maxLines_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return softWrap_; }
@@ -270,6 +272,20 @@ private:
     std::vector<QLayoutItem*> items_;
     double spacing_ = 0, runSpacing_ = 0;
     MainAxisAlignment align_ = MainAxisAlignment::start;
+};
+
+// A vertical scroll bar drawn in the palette's colours: a plain track and a
+// rounded thumb that stands out from it (Qt's own style draws the thumb in a
+// light button colour over a darker track, so a short page's near-full thumb
+// read as a small one at the other end).
+class ScrollBarView : public QScrollBar {
+public:
+    explicit ScrollBarView(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) { setAttribute(Qt::WA_Hover); }
+    // The thumb's area in the bar.
+    QRect thumbRect() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // The lazy list: rows are child widgets placed by index and scroll offset.

@@ -7,14 +7,17 @@
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/home_shell.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
 #include <QSet>
+#include <QStringList>
 
 namespace shell_test {
 namespace {
@@ -35,7 +38,7 @@ std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::m
 
 // Draws the tree offscreen, letting the layout settle over several frames
 // (rows whose size is known only after a first layout).
-QImage settledImage(tk::WidgetPtr root, QSize size) {
+QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
     tk::qt::installFonts();
     rt::FakeClock clock;
     // The window has its size before the screen is first built.
@@ -56,6 +59,7 @@ QImage settledImage(tk::WidgetPtr root, QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     host.render(&img);
+    if (clipped) *clipped = mtest::clippedTexts(host);
     // Leaving the page ends what still waits on it (the open sheet).
     host.setRoot(tk::SizedBox::shrink());
     host.drawFrame();
@@ -79,7 +83,8 @@ public:
                                                                        .themeMode = tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()})}));
-        const QImage img = settledImage(root, size);
+        QStringList clipped;
+        const QImage img = settledImage(root, size, &clipped);
         const QString path = QStringLiteral("%1/shell-%2-%3%4.png")
                                  .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
                                       dark ? QStringLiteral("-dark") : QString());
@@ -88,6 +93,7 @@ public:
         for (int y = 0; y < img.height(); y += 6)
             for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
         EXPECT_GT(colours.size(), 20) << path.toStdString();
+        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
     }
     void SetUp() override {
         tk::Motion::setReduced(true);

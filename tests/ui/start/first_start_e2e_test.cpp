@@ -6,15 +6,24 @@
 // screenshot of each step in English and Arabic.
 #include "lib/ui/app/mervane_app.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/tester.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <functional>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -155,6 +164,100 @@ public:
         QWidget* v = e ? host_->viewOf(e) : nullptr;
         return v && v->layoutDirection() == Qt::RightToLeft;
     }
+    // Scrolls the visible scrolling area of the top page that has the most
+    // to scroll with the mouse wheel, and checks that its bar follows the
+    // content: the thumb at the top while the content is at its start, and
+    // further down (with a larger value) once the content moved up.
+    void scrollsForwards(const char* page) {
+        SCOPED_TRACE(page);
+        QAbstractScrollArea* area = nullptr;
+        for (auto* a : host_->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && a->verticalScrollBar()->maximum() > 0 &&
+                (!area || a->verticalScrollBar()->maximum() >= area->verticalScrollBar()->maximum()))
+                area = a;
+        ASSERT_TRUE(area) << "nothing to scroll";
+        QScrollBar* bar = area->verticalScrollBar();
+        EXPECT_EQ(bar->orientation(), Qt::Vertical);
+        EXPECT_FALSE(bar->invertedAppearance());
+        auto thumb = [&] {
+            QStyleOptionSlider o;
+            o.initFrom(bar);
+            o.orientation = Qt::Vertical;
+            o.minimum = bar->minimum();
+            o.maximum = bar->maximum();
+            o.sliderPosition = bar->sliderPosition();
+            o.sliderValue = bar->value();
+            o.singleStep = bar->singleStep();
+            o.pageStep = bar->pageStep();
+            o.upsideDown = bar->invertedAppearance();
+            return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+        };
+        QWidget* content = nullptr;
+        for (QWidget* c : area->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) content = c;
+        const int contentTop = content ? content->mapTo(area->viewport(), QPoint(0, 0)).y() : 0;
+        EXPECT_EQ(bar->value(), 0);
+        const QRect startThumb = thumb();
+        EXPECT_LE(startThumb.top(), bar->height() / 4) << "the thumb starts at the top";
+        const QPointF at = QRectF(area->viewport()->rect()).center();
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &wheel);
+            settle(10);
+        }
+        EXPECT_GT(bar->value(), 0) << "the wheel scrolls down";
+        EXPECT_GT(thumb().top(), startThumb.top()) << "the thumb moves down with it";
+        if (content) EXPECT_LT(content->mapTo(area->viewport(), QPoint(0, 0)).y(), contentTop) << "the content moves up";
+        // Dragging the bar to its end shows the content's end.
+        bar->setValue(bar->maximum());
+        settle(10);
+        EXPECT_GE(thumb().bottom(), bar->height() - bar->height() / 4) << "the thumb at the bottom";
+    }
+    // Types `text` into the field keyed `key`, key by key.
+    bool type(const char* key, const QString& text) {
+        QLineEdit* edit = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
+            if (edit || !e) return;
+            if (QWidget* v = host_->viewOf(e)) {
+                edit = qobject_cast<QLineEdit*>(v);
+                if (!edit) edit = v->findChild<QLineEdit*>();
+                if (edit) return;
+            }
+            e->visitChildren(look);
+        };
+        look(find(QString::fromLatin1(key)));
+        if (!edit) return false;
+        edit->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(edit, &release);
+        }
+        settle(10);
+        return true;
+    }
+    mtest::AppHarness& harness() { return h_; }
+    // Scrolls the page's longest scrolling area from its start to its end
+    // and gives the texts that were ever drawn cut.
+    QStringList clippedTextsWhileScrolling() {
+        QAbstractScrollArea* area = nullptr;
+        for (auto* a : host_->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && (!area || a->verticalScrollBar()->maximum() > area->verticalScrollBar()->maximum())) area = a;
+        QStringList out = mtest::clippedTexts(*host_);
+        if (!area) return out;
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int at = 0; at <= bar->maximum(); at += std::max(1, bar->pageStep() / 2)) {
+            bar->setValue(at);
+            settle(4);
+            for (const QString& c : mtest::clippedTexts(*host_))
+                if (!out.contains(c)) out << c;
+        }
+        bar->setValue(0);
+        settle(4);
+        return out;
+    }
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/first-start-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
@@ -211,10 +314,68 @@ void walkInARealWindow(const QString& lang) {
     ASSERT_TRUE(w.click("tour-guest"));
     ASSERT_TRUE(w.shows("home-shell"));
     w.shot(QStringLiteral("home"));
+    // Scroll bars of a tab and of pushed pages run the same way.
+    ASSERT_TRUE(w.click("nav-settings"));
+    w.scrollsForwards("settings");
+    ASSERT_TRUE(w.click("open-themes"));
+    w.shot(QStringLiteral("themes"));
+    w.scrollsForwards("themes");
+    w.shot(QStringLiteral("themes-scrolled"));
+    ASSERT_TRUE(w.back());
     w.restart();
     ASSERT_TRUE(w.shows("home-shell"));
     EXPECT_FALSE(w.shows("start-title"));
     w.shot(QStringLiteral("restart-home"));
+}
+
+// A guest taps "Create an account and add your car" on the guest home,
+// signs up, and the vehicle picker opens, clicked through in a real window
+// (there the guest home has left the tree by the time the account exists, so
+// the picker opens from the navigator).
+void signUpFromTheGuestHome(const QString& lang) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/first-start");
+    QDir().mkpath(dir);
+    Window w(dir, lang);
+    const rt::Json member = {{"id", "u1"}, {"isGuest", false}, {"email", "sara@example.com"}, {"name", "Sara"}};
+    w.harness().service.routes["POST /auth/register"] = [member](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"token", "tok-member"}, {"user", member}});
+    };
+    w.harness().service.routes["GET /me"] = [member](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"user", member}}); };
+    w.open();
+    if (lang == u"ar") ASSERT_TRUE(w.click("lang-ar"));
+    ASSERT_TRUE(w.click("start-continue"));
+    ASSERT_TRUE(w.click("desktop-owner"));
+    ASSERT_TRUE(w.click("tour-skip"));
+    ASSERT_TRUE(w.click("tour-guest"));
+    if (w.shows("offer-later")) ASSERT_TRUE(w.click("offer-later"));  // the tour's offer is put off
+    ASSERT_TRUE(w.shows("guest-cta"));
+    EXPECT_FALSE(w.shows("offer-later"));
+    w.shot(QStringLiteral("guest-home"));
+    // Every text of the guest home keeps its last line and its glyphs whole.
+    const QStringList cut = w.clippedTextsWhileScrolling();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    ASSERT_TRUE(w.click("guest-cta"));
+    ASSERT_TRUE(w.shows("account-email"));
+    if (w.shows("account-name")) ASSERT_TRUE(w.type("account-name", QStringLiteral("Sara")));
+    ASSERT_TRUE(w.type("account-email", QStringLiteral("sara@example.com")));
+    ASSERT_TRUE(w.type("account-password", QStringLiteral("secret-123")));
+    w.shot(QStringLiteral("guest-sign-up"));
+    ASSERT_TRUE(w.click("account-submit"));
+    w.settle(200);
+    w.shot(QStringLiteral("guest-signed-up"));
+    EXPECT_FALSE(w.shows("account-email"));
+    EXPECT_TRUE(w.shows("picker-search")) << "the vehicle picker is open";
+}
+
+TEST(FirstStartOnX, SigningUpFromTheGuestHomeOpensThePicker) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        signUpFromTheGuestHome(QStringLiteral("en"));
+        signUpFromTheGuestHome(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("FirstStartOnX.SigningUpFromTheGuestHomeOpensThePicker"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 TEST(FirstStartOnX, StepsInARealWindow) {
