@@ -10,15 +10,15 @@
 using namespace mer;
 
 namespace {
-rt::Json J(const char* text) { return rt::parseJson(std::string_view(text)); }
+rt::Json dashJson(const char* text) { return rt::parseJson(std::string_view(text)); }
 }  // namespace
 
 TEST(DashCfg, ReadsTolerantly) {
     const DashCfg d = DashCfg::of(std::nullopt);
     EXPECT_EQ(d, DashCfg{});
-    EXPECT_EQ(DashCfg::of(J("[1]")), DashCfg{});
+    EXPECT_EQ(DashCfg::of(dashJson("[1]")), DashCfg{});
 
-    const DashCfg c = DashCfg::of(J(R"({"cap":3000,"days":0,"round":0,"newest":null,"driver":"nope","address":5,
+    const DashCfg c = DashCfg::of(dashJson(R"({"cap":3000,"days":0,"round":0,"newest":null,"driver":"nope","address":5,
                                         "on":"true","pause":true})"));
     EXPECT_EQ(c.capMb, 2048);
     EXPECT_EQ(c.days, 0);
@@ -28,9 +28,9 @@ TEST(DashCfg, ReadsTolerantly) {
     EXPECT_EQ(c.address, "");
     EXPECT_FALSE(c.on);
     EXPECT_TRUE(c.mayPause);
-    EXPECT_EQ(DashCfg::of(J(R"({"cap":"2048"})")).capMb, 2048);
-    EXPECT_EQ(DashCfg::of(J(R"({"cap":8192,"newest":false})")).capMb, 8192);
-    EXPECT_FALSE(DashCfg::of(J(R"({"newest":false})")).newestFirst);
+    EXPECT_EQ(DashCfg::of(dashJson(R"({"cap":"2048"})")).capMb, 2048);
+    EXPECT_EQ(DashCfg::of(dashJson(R"({"cap":8192,"newest":false})")).capMb, 8192);
+    EXPECT_FALSE(DashCfg::of(dashJson(R"({"newest":false})")).newestFirst);
 
     const rt::Json back = c.toJson();
     EXPECT_TRUE(back["driver"].is_null());
@@ -58,9 +58,9 @@ TEST(DcItem, RoundTripAndRefusals) {
     back->taken = it.taken = rt::Instant::fromMillis(1710512553123);
     EXPECT_EQ(*back, it);
 
-    EXPECT_FALSE(DcItem::of(J(R"({"id":5,"name":"a"})")));
-    EXPECT_FALSE(DcItem::of(J(R"({"id":"a"})")));
-    const auto lean = DcItem::of(J(R"({"id":"a","name":"b","total":"5","session":3,"ready":1})"));
+    EXPECT_FALSE(DcItem::of(dashJson(R"({"id":5,"name":"a"})")));
+    EXPECT_FALSE(DcItem::of(dashJson(R"({"id":"a"})")));
+    const auto lean = DcItem::of(dashJson(R"({"id":"a","name":"b","total":"5","session":3,"ready":1})"));
     ASSERT_TRUE(lean);
     EXPECT_FALSE(lean->total);
     EXPECT_FALSE(lean->session);
@@ -75,8 +75,8 @@ TEST(DcRun, ReadsAndWrites) {
     const auto back = DcRun::of(r.toJson());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, r);
-    EXPECT_FALSE(DcRun::of(J(R"({"at":"not a time"})")));
-    const auto bare = DcRun::of(J(R"({"at":"2024-03-15T10:00:00Z"})"));
+    EXPECT_FALSE(DcRun::of(dashJson(R"({"at":"not a time"})")));
+    const auto bare = DcRun::of(dashJson(R"({"at":"2024-03-15T10:00:00Z"})"));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->cam, "null");
     EXPECT_EQ(toString(DcPhase::uploading), "DcPhase.uploading");

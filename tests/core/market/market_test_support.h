@@ -7,6 +7,7 @@
 #include "runtime/task.h"
 #include "runtime/time.h"
 #include "tests/support/fake_http_client.h"
+#include "tests/support/request_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,28 +33,12 @@ inline mer::ApiClient::Config configFor(rt::HttpClient& http, QString server = Q
     return c;
 }
 
-// The header of that name, or none.
-inline std::optional<QString> headerOf(const rt::HttpRequest& r, const QByteArray& name) {
-    for (const auto& [n, v] : r.headers)
-        if (n.compare(name, Qt::CaseInsensitive) == 0) return QString::fromUtf8(v);
-    return std::nullopt;
-}
-
-inline rt::Json bodyOf(const rt::HttpRequest& r) { return r.body.isEmpty() ? rt::Json() : rt::parseJson(r.body); }
+using mtest::bodyOf;
+using mtest::failureOf;
+using mtest::headerOf;
 
 // The path as it goes on the wire (percent-encoding kept).
 inline QString wirePath(const rt::HttpRequest& r) { return QString::fromLatin1(r.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveQuery)); }
-
-// Runs a task to its end and gives the exception of type E it raised.
-template <typename E, typename T>
-std::optional<E> failureOf(rt::Task<T>&& task) {
-    try {
-        rt::waitFor(std::move(task));
-    } catch (const E& e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 // A service client on a fake HTTP client.
 struct FakeApi {

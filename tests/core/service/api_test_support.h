@@ -5,6 +5,7 @@
 #include "runtime/http_client.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
+#include "tests/support/request_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -84,22 +85,13 @@ struct RecordedApiTest : ::testing::Test {
     mer::ApiClient api{configFor(http, settings)};
 };
 
-// The header of that name (case-insensitive) as text, or none.
-inline std::optional<QString> headerOf(const rt::HttpRequest& r, const QByteArray& name) {
-    for (const auto& [n, v] : r.headers)
-        if (n.compare(name, Qt::CaseInsensitive) == 0) return QString::fromUtf8(v);
-    return std::nullopt;
-}
+using mtest::bodyOf;
+using mtest::failureOf;
+using mtest::headerOf;
 
 // The path and query exactly as they go on the wire.
 inline QString target(const rt::HttpRequest& r) {
     return QString::fromLatin1(r.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
-}
-
-// The request body as JSON (null for no body).
-inline rt::Json bodyOf(const rt::HttpRequest& r) {
-    if (r.body.isEmpty()) return nullptr;
-    return rt::parseJson(r.body);
 }
 
 // The top-level keys of a JSON object, in order.
@@ -111,17 +103,6 @@ inline std::vector<std::string> keysOf(const rt::Json& j) {
 }
 
 inline rt::Json js(const char* text) { return rt::parseJson(std::string_view(text)); }
-
-// Runs a task to its end and gives the exception it raised, rethrown as E, or fails.
-template <typename E, typename T>
-std::optional<E> failureOf(rt::Task<T>&& task) {
-    try {
-        rt::waitFor(std::move(task));
-    } catch (const E& e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 }  // namespace apitest
 

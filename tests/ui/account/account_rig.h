@@ -4,6 +4,7 @@
 // page to open the account pages from, and the service's answers.
 #include "lib/ui/app/theme.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/request_checks.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester.h"
 
@@ -12,7 +13,7 @@
 namespace mtest {
 
 // The first page: the account pages are pushed over it.
-class FirstPage : public tk::StatelessWidget {
+class AccountFirstPage : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext&) const override { return tk::Text(QStringLiteral("first"), {.key = "first-page"}); }
 };
@@ -30,8 +31,6 @@ inline FakeAnswer refusal(int status, const char* code) {
     return FakeAnswer::json(status, {{"error", {{"code", code}, {"message", "refused"}}}});
 }
 
-inline rt::Json bodyOf(const rt::HttpRequest& r) { return rt::Json::parse(r.body.toStdString()); }
-
 struct AccountRig {
     explicit AccountRig(QString lang = QStringLiteral("en")) : lang(std::move(lang)) {}
 
@@ -47,7 +46,7 @@ struct AccountRig {
             sent.clear();
         }
         auto services = platform->services();
-        t.pumpBare(h.wrap(tk::App({.home = FirstPage(),
+        t.pumpBare(h.wrap(tk::App({.home = AccountFirstPage(),
                                    .locale = tk::Locale{lang},
                                    .supportedLocales = mer::supportedLocales(),
                                    .localizationsDelegates = mer::appDelegates(),

@@ -18,7 +18,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-namespace {
+namespace job_tile_test {
 
 using namespace tk::testing;
 using mer::JobCard;
@@ -198,4 +198,4 @@ TEST(JobTileRender, EnglishAndArabic) {
     tk::Motion::setReduced(false);
 }
 
-}  // namespace
+}  // namespace job_tile_test
