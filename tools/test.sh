@@ -15,6 +15,10 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   BUILD_DIR=${BUILD_DIR:-build-san}
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  # Reports name the code when a symbolizer is there (Clang's own, else the system's).
+  for s in /usr/lib/llvm-16/bin/llvm-symbolizer "$(command -v llvm-symbolizer || true)"; do
+    if [ -n "$s" ] && [ -x "$s" ]; then export ASAN_SYMBOLIZER_PATH="$s"; break; fi
+  done
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 fi
 # shellcheck disable=SC2086

@@ -556,6 +556,12 @@ TEST(LookRender, ADropDownOpensItsMenuUnderItsField) {
         EXPECT_LT(at.y(), field.bottom() + 160) << "right below it";
         if (QLatin1String(lang) == u"ar") EXPECT_LT(std::abs(at.right() - field.right()), 40) << "from its start edge";
         else EXPECT_LT(std::abs(at.left() - field.left()), 40) << "from its start edge";
+        // Close the menu, so nothing waits on it when the window goes.
+        QWidget* focus = host.focusWidget() ? host.focusWidget() : &host;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus, &escape);
+        settle(host, &clock);
+        EXPECT_FALSE(textView(host, QStringLiteral("Diesel"))) << "the menu closed";
     }
 }
 
@@ -592,6 +598,9 @@ TEST(LookRender, APushedPagesScrollBarFollowsItsContent) {
             EXPECT_EQ(first->mapTo(area->viewport(), QPoint(0, 0)).y(), top - v) << "moving the bar down moves the content up";
         }
         grab(host, "pushed-scroll");
+        // Leave the page, so nothing waits on it when the window goes.
+        nav.currentState()->pop();
+        settle(host, &clock);
     }
 }
 
