@@ -6,7 +6,7 @@
 #   JOBS       parallel jobs (default: all cores)
 #   BUILD_TYPE Release (default: -O2, no debug information), RelWithDebInfo, Debug
 #   UNITY      ON (default) or OFF
-#   SANITIZE   1: AddressSanitizer and UndefinedBehaviorSanitizer (-O1, line
+#   SANITIZE   1: AddressSanitizer and UndefinedBehaviorSanitizer (-O0, line
 #              tables only), the fuzz targets, no benchmarks and no header
 #              check (the normal build has them), its own folder
 #   WERROR     1: warnings are errors (CI)

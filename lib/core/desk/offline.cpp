@@ -563,6 +563,15 @@ rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::
     }
 }
 
+rt::Task<void> DeskSync::settle() {
+    const auto s = ensure();
+    if (!s) co_return;
+    while (s->saveRun.valid() && !s->saveRun.isDone()) {
+        auto run = s->saveRun;
+        co_await run;
+    }
+}
+
 rt::Task<void> DeskSync::save(std::shared_ptr<State> s) {
     auto run = requestSave(std::move(s));
     co_await run;

@@ -104,6 +104,9 @@ public:
     rt::Task<void> retry(QString writeId);
     rt::Task<void> discard(QString writeId);
     rt::Task<void> seenNote(QString writeId);
+    // Ends once the save in flight, and every round it took on, is written. A
+    // process about to end waits for it, so the queue's last state is kept.
+    rt::Task<void> settle();
 
     // ---- live-data rows ----
     // The entry key of a job's live-data session in the chosen workshop.

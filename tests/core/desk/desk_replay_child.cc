@@ -82,6 +82,8 @@ rt::Task<int> runChild(Child c) {
             if ((i - c.first) % 5 == 0) jobTemp = *desk.items().back().temp;
             clock.advance(std::chrono::milliseconds(1));
         }
+        auto settling = desk.settle();
+        co_await std::move(settling);
         std::printf("queued=%d\n", desk.waiting());
         co_return 0;
     }
@@ -96,6 +98,8 @@ rt::Task<int> runChild(Child c) {
         }
         clock.advance(std::chrono::minutes(10));
     }
+    auto settling = desk.settle();
+    co_await std::move(settling);
     const int left = int(desk.items().size());
     std::printf("left=%d refused=%d\n", left, desk.refused());
     std::fflush(stdout);
