@@ -153,3 +153,18 @@ function(mer_module name)
   target_link_libraries(mer_${name} PRIVATE ${A_LIBS})
   add_dependencies(${A_OWNER} mer_${name})
 endfunction()
+
+# mer_test_suites(<target> [ENVIRONMENT env]): one CTest test per GoogleTest
+# suite of <target>, listed when CTest runs (cmake/MerSuitesAtTestTime.cmake).
+function(mer_test_suites target)
+  cmake_parse_arguments(A "" "ENVIRONMENT" "" ${ARGN})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${file} CONTENT
+"set(_exe [==[$<TARGET_FILE:${target}>]==])
+set(_label [==[${target}]==])
+set(_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(_env [==[${A_ENVIRONMENT}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/MerSuitesAtTestTime.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()

@@ -140,7 +140,7 @@ public:
 
 std::unique_ptr<tk::StateBase> SignIn::createState() const { return std::make_unique<SignInState>(); }
 
-TEST(Form, ItsKeyValidatesSavesAndResetsItsFields) {
+TEST(FormKey, ItsKeyValidatesSavesAndResetsItsFields) {
     WidgetTester t;
     t.pumpWidget(SignIn{});
     auto& s = t.state<SignInState>(find::byType<SignIn>());

@@ -22,7 +22,7 @@ QString modeOf(const QString& path) {
     return QString::number(st.st_mode & 0777, 8);
 }
 
-class FirstStart : public ::testing::Test {
+class FirstStartFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
@@ -41,7 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FirstStart, TheFolderAndItsFilesAreTheUsersAlone) {
+TEST_F(FirstStartFiles, TheFolderAndItsFilesAreTheUsersAlone) {
     const QString support = rt::appSupportDir();
     EXPECT_EQ(support, QDir::cleanPath(home));
     EXPECT_EQ(modeOf(support), QStringLiteral("700"));
@@ -67,7 +67,7 @@ TEST_F(FirstStart, TheFolderAndItsFilesAreTheUsersAlone) {
     EXPECT_EQ(modeOf(QDir(folder).filePath(QStringLiteral("theme.png"))), QStringLiteral("600"));
 }
 
-TEST_F(FirstStart, AFolderTheUserNamedAndMadeKeepsItsMode) {
+TEST_F(FirstStartFiles, AFolderTheUserNamedAndMadeKeepsItsMode) {
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup));

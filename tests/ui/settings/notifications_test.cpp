@@ -22,7 +22,7 @@ rt::Json notice(const char* type, rt::Json data) {
     return n;
 }
 
-TEST(NoticeRouting, EachKindLeadsWhereItShould) {
+TEST(NoticeRoutingScreens, EachKindLeadsWhereItShould) {
     struct Case {
         const char* type;
         rt::Json data;
