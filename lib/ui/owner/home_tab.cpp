@@ -3,6 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
+#include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/home_cards.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/themes.h"
@@ -234,11 +235,11 @@ tk::WidgetPtr alertsCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleFe
                         .key = "card-alerts"});
 }
 
-tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app) {
+tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
-    if (AppFeatures* f = app.features()) last = f->owner().lastService();
+    if (AppFeatures* f = app.features()) last = f->owner().homeFigures(car.id, car.odometerKm, app.book().profile(car.id).tankLiters).lastService;
     Rows body{CardTitle({.icon = merIcon(0xE5D4), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
@@ -501,7 +502,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     for (const QString& id : homeCardOrder(theme.cardOrder)) {
         if (id == u"reading") add(readingCard(ctx, app, feed));
         else if (id == u"alerts") add(alertsCard(ctx, app, feed));
-        else if (id == u"maintenance") add(maintenanceCard(ctx, app));
+        else if (id == u"maintenance") add(maintenanceCard(ctx, app, *car));
         else add(NextReminderCard());
     }
     add(ThemeSuggestionCard());

@@ -191,14 +191,18 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     using namespace owner_tank_screen;
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     if (app.currentPowertrain() == QStringLiteral("bev")) return tk::SizedBox::shrink();
-    const Figures f = figuresOf(app);
-    if (!f.car || !f.range) return tk::SizedBox::shrink();
+    const std::optional<Vehicle> car = app.currentVehicle();
+    AppFeatures* features = app.features();
+    if (!car || !features) return tk::SizedBox::shrink();
+    // Read on every notification: the kept figures, not the whole log.
+    const std::optional<RangeLeft> range = features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters).range;
+    if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
                                           .children = {LeadingTile({.icon = merIcon(59240), .size = 44}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
-                                                                                .children = rangeTexts(ctx, *f.range)})),
+                                                                                .children = rangeTexts(ctx, *range)})),
                                                        tk::Icon(merIcon(0xE5CC), {.size = 20})}}),
                         .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("TankScreen")); }); },
                         .key = "home-range"});

@@ -258,6 +258,22 @@ std::optional<ServiceRecord> OwnerFeatures::lastService() {
     return std::move(list.front());
 }
 
+const OwnerFeatures::HomeFigures& OwnerFeatures::homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
+                                                            std::optional<Num> tankLiters) {
+    const std::optional<double> tank = tankLiters ? std::optional<double>(tankLiters->toDouble()) : std::nullopt;
+    const quint64 expenseRev = expenses().revision();
+    const quint64 recordRev = records().revision();
+    if (homeMemo_ && homeMemo_->vehicleId == vehicleId && homeMemo_->expenses == expenseRev && homeMemo_->records == recordRev &&
+        homeMemo_->odometerKm == odometerKm && homeMemo_->tankLiters == tank)
+        return homeMemo_->figures;
+    HomeFigures f;
+    const std::vector<ServiceRecord> list = records().entries(vehicleId);
+    if (!list.empty()) f.lastService = list.front();
+    f.range = rangeLeft(expenses().entries(vehicleId), odometerKm, tankLiters);
+    homeMemo_ = HomeFiguresMemo{vehicleId, expenseRev, recordRev, odometerKm, tank, std::move(f)};
+    return homeMemo_->figures;
+}
+
 std::vector<MerPoint> OwnerFeatures::odometerPoints(const QString& vehicleId) {
     std::vector<MerPoint> points;
     for (const ServiceRecord& r : records().entries(vehicleId))
