@@ -8,6 +8,7 @@
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/home_shell.h"
 #include "tests/support/text_fit.h"
+#include "tests/ui/shell/settled_image.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -35,40 +36,6 @@ public:
     tk::WidgetPtr build(tk::BuildContext&) override { return mer::HomeShell(); }
 };
 std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
-
-// Draws the tree offscreen, letting the layout settle over several frames
-// (rows whose size is known only after a first layout).
-QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
-    tk::qt::installFonts();
-    rt::FakeClock clock;
-    // The window has its size before the screen is first built.
-    tk::qt::Host host(tk::SizedBox::shrink(), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size);
-    host.show();
-    QCoreApplication::processEvents();
-    host.drawFrame();
-    host.setRoot(std::move(root));
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-    }
-    QCoreApplication::processEvents();
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    host.render(&img);
-    if (clipped) *clipped = mtest::clippedTexts(host);
-    // Leaving the page ends what still waits on it (the open sheet).
-    host.setRoot(tk::SizedBox::shrink());
-    host.drawFrame();
-    for (int i = 0; i < 3; ++i) {
-        clock.advance(rt::milliseconds(50));
-        QCoreApplication::processEvents();
-    }
-    return img;
-}
 
 class ShellRender : public ShellTest {
 public:
