@@ -26,6 +26,7 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/looks/theme_suggestions.h"
 #include "lib/ui/owner/hero_card.h"
+#include "lib/ui/owner/home_panel.h"
 #include "lib/ui/owner/records_screen.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/tools_grid.h"
@@ -239,7 +240,7 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
-    if (AppFeatures* f = app.features()) last = f->owner().homeFigures(car.id, car.odometerKm, app.book().profile(car.id).tankLiters).lastService;
+    if (AppFeatures* f = app.features()) last = f->owner().homeFigures(car.id, car.odometerKm, app.book().profile(car.id).tankLiters, app.clock().now()).lastService;
     Rows body{CardTitle({.icon = merIcon(0xE5D4), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
@@ -492,10 +493,12 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     };
     add(toShopStrip(ctx, app));
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
+    add(HomePanel({.feed = &feed}));
     add(mainTiles(ctx, app));
     add(tk::SizedBox({.height = 4}));
     add(searchField(ctx));
     add(notificationsPrompt(ctx, app));
+    add(SpendCard());
     add(RangeCard());
     add(BannerStrip({.slot = QStringLiteral("home"), .padding = tk::EdgeInsets::symmetric(0, 6)}));
     add(OutlookHomeCard());

@@ -195,7 +195,7 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     AppFeatures* features = app.features();
     if (!car || !features) return tk::SizedBox::shrink();
     // Read on every notification: the kept figures, not the whole log.
-    const std::optional<RangeLeft> range = features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters).range;
+    const std::optional<RangeLeft> range = features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters, app.clock().now()).range;
     if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,

@@ -233,3 +233,44 @@ TEST(Season, TheLogLineTakesTheNewestRealRecordOfTheCategory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompactNumber, ShortFormsOfLargeNumbers) {
+    struct Case {
+        double value;
+        const char* text;
+        bool suffix;
+    };
+    const Case cases[] = {
+        {999, "999", false},          {12.34, "12.3", false},       {1000, "1K", true},          {12500, "12.5K", true},
+        {3000000, "3M", true},        {250000, "250K", true},       {10000, "10K", true},        {1250000, "1.25M", true},
+        {99950, "100K", true},        {-4200, "-4.2K", true},       {123456789, "123M", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mer::compactNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(mer::compactNumberHasSuffix(c.value), c.suffix) << c.value;
+    }
+}
+
+TEST(ServiceLeft, ByKmElseByDaysElseNone) {
+    mer::Reminder byKm;
+    byKm.remainingKm = 2500;
+    byKm.dueKm = 60000;
+    byKm.basis.lastOdometerKm = 50000;
+    EXPECT_DOUBLE_EQ(*mer::serviceLeft(byKm), 0.25);
+    byKm.remainingKm = -300;  // past due: nothing left
+    EXPECT_DOUBLE_EQ(*mer::serviceLeft(byKm), 0.0);
+
+    mer::Reminder byDays;
+    byDays.remainingDays = 50;
+    byDays.dueOn = QStringLiteral("2026-05-01");
+    byDays.basis.lastPerformedOn = QStringLiteral("2026-01-01");
+    EXPECT_NEAR(*mer::serviceLeft(byDays), 50.0 / 120.0, 1e-9);
+    byDays.basis.lastPerformedOn = QStringLiteral("2026-06-01");  // due before the last service
+    EXPECT_FALSE(mer::serviceLeft(byDays));
+    byDays.basis.lastPerformedOn.reset();
+    EXPECT_FALSE(mer::serviceLeft(byDays));
+}
+
+}  // namespace
