@@ -22,7 +22,7 @@
 namespace shell_test {
 namespace {
 
-class OwnerRender : public ShellTest {
+class OwnerRender : public RenderTest {
 public:
     void SetUp() override {
         tk::Motion::setReduced(true);
@@ -84,27 +84,11 @@ public:
     }
 
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        auto shared = std::make_shared<const mer::ShellServices>(services);
-        tk::WidgetPtr root = h.wrap(mer::ShellScope({.data = shared,
-                                                     .child = tk::App({.home = std::move(home),
-                                                                       .theme = theme,
-                                                                       .themeMode = tk::ThemeMode::light,
-                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
-                                                                       .localizationsDelegates = mer::appDelegates()})}));
-        QStringList clipped;
-        const QImage img = settledImage(root, size, &clipped);
-        const QString path = QStringLiteral("%1/owner-%2-%3-%4x%5.png")
-                                 .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
-                                 .arg(size.width())
-                                 .arg(size.height());
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 20) << path.toStdString();
-        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+        renderTo(QStringLiteral("%1/owner-%2-%3-%4x%5.png")
+                     .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
+                     .arg(size.width())
+                     .arg(size.height()),
+                 std::move(home), lang, size);
     }
 };
 

@@ -37,30 +37,13 @@ public:
 };
 std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
 
-class ShellRender : public ShellTest {
+class ShellRender : public RenderTest {
 public:
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}, bool dark = false) {
-        const mer::MerStyle style;
-        const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
-                                         : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        auto shared = std::make_shared<const mer::ShellServices>(services);
-        tk::WidgetPtr root = h.wrap(mer::ShellScope({.data = shared,
-                                                     .child = tk::App({.home = std::move(home),
-                                                                       .theme = theme,
-                                                                       .themeMode = tk::ThemeMode::light,
-                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
-                                                                       .localizationsDelegates = mer::appDelegates()})}));
-        QStringList clipped;
-        const QImage img = settledImage(root, size, &clipped);
-        const QString path = QStringLiteral("%1/shell-%2-%3%4.png")
-                                 .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
-                                      dark ? QStringLiteral("-dark") : QString());
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 20) << path.toStdString();
-        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+        renderTo(QStringLiteral("%1/shell-%2-%3%4.png")
+                     .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
+                          dark ? QStringLiteral("-dark") : QString()),
+                 std::move(home), lang, size, dark);
     }
     void SetUp() override {
         tk::Motion::setReduced(true);
