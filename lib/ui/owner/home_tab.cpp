@@ -335,6 +335,10 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
         if (services.turnOnPhoneReminders) {
             auto on = services.turnOnPhoneReminders(ref);
             co_await std::move(on);
+        } else if (AppFeatures* features = app->features()) {
+            // Asks the system, keeps the switch and plans the notices.
+            auto on = features->owner().setPhoneReminders(true);
+            co_await std::move(on);
         } else if (scheduler) {
             auto ask = scheduler->askPermission();
             const bool granted = co_await std::move(ask);
@@ -493,6 +497,8 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     };
     add(toShopStrip(ctx, app));
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
+    // The parked strip would stand here; the desktop has no parking source,
+    // so it never shows.
     add(HomePanel({.feed = &feed}));
     add(mainTiles(ctx, app));
     add(tk::SizedBox({.height = 4}));

@@ -4,6 +4,7 @@
 // reading and maintenance cards; the notifications prompt.
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/ui/owner/home_tab.h"
+#include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
 
 using namespace tk::testing;
@@ -169,6 +170,30 @@ TEST_F(HomeTabTest, NotNowHidesTheNotificationsPromptForGood) {
     EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
     EXPECT_EQ(stored("push.prompt.answered"), QStringLiteral("1"));
     EXPECT_EQ(scheduler->permissionRequests, 0);
+}
+
+TEST_F(HomeTabTest, RemindersTurnedOnFromThePromptStayAllowedAfterARestart) {
+    // The desktop's own scheduler, kept in the controller's store.
+    services.scheduler = nullptr;
+    offerMade();
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    start();
+    show();
+    t.tap(find::byKey("push-prompt-yes"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
+    EXPECT_EQ(stored("prefs.phoneReminders"), QStringLiteral("1"));
+
+    // A new controller over the same store: neither the prompt nor the
+    // nudge (in either form) shows.
+    mount(tk::SizedBox::shrink());
+    start();
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
+    EXPECT_FALSE(t.exists(find::byKey("push-nudge")));
+    EXPECT_FALSE(t.exists(find::byKey("push-nudge-blocked")));
 }
 
 TEST_F(HomeTabTest, TheMaintenanceCardOffersTheFormWithoutARecord) {
