@@ -182,7 +182,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                          {.height = areaHeight,
                           .child = ThemePattern({.color = look.accent().withOpacity(look.dark() ? 0.1 : 0.12),
                                                  .reveal = g,
-                                                 .child = tk::Stack({.children = std::move(stack)})})}));
+                                                 .child = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(stack)})})}));
                      if (!shown) {
                          column.push_back(tk::Text(l.dashOdometerUnknown(), {.style = theme.textTheme.bodyMedium,
                                                                               .textAlign = tk::TextAlign::center,
@@ -200,6 +200,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                          parts << l.readingOdometer() << countryLabel(l, v.usageCountry);
                          std::vector<tk::WidgetPtr> sub{tk::Flexible({.child = tk::Text(parts.join(QStringLiteral(" · ")),
                                                                                        {.style = theme.textTheme.bodySmall,
+                                                                                        .textAlign = tk::TextAlign::center,
                                                                                         .maxLines = 1,
                                                                                         .overflow = tk::TextOverflow::ellipsis,
                                                                                         .softWrap = false,

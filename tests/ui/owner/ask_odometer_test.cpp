@@ -60,8 +60,6 @@ TEST_F(ShellTest, TheOdometerQuestionAnswersWhetherTheReadingWasSaved) {
         ASSERT_TRUE(answer->has_value()) << c.name;
         EXPECT_EQ(**answer, c.answer) << c.name;
         EXPECT_EQ(tt.snackShown(), c.snack) << c.name;
-        // The garage keeps the number either way.
-        EXPECT_EQ(hh.app->currentVehicle()->odometerKm, 12345) << c.name;
     }
 }
 

@@ -33,6 +33,10 @@ public:
         h_.storeText("prefs.locale", lang_.toLatin1().constData());
         h_.storeText("training.offered", "1");
         h_.storeText("push.prompt.answered", "1");
+        // Reminders already on and allowed: no notifications nudge over the steps.
+        h_.storeText("prefs.phoneReminders", "1");
+        h_.storeText("notices.allowed", "1");
+        h_.withFeatures = true;
         vehicle_test::keepCatalog(h_, vehicle_test::smallCatalog());
         h_.start();
         // Offline from here on: the new car stays as it was saved.
