@@ -27,12 +27,12 @@ struct Category {
 const std::vector<Category>& categories() {
     using L = AppLocalizations;
     static const std::vector<Category> rows{
-        {"fuel", &L::expCatFuel, 0xE768},         {"charging", &L::expCatCharging, 0xE8D0},
-        {"insurance", &L::expCatInsurance, 0xE40A}, {"registration", &L::expCatRegistration, 0xE2C8},
-        {"wash", &L::expCatWash, 0xE7E4},         {"tires", &L::expCatTires, 0xEDD2},
-        {"parking", &L::expCatParking, 0xEC08},   {"fine", &L::expCatFine, 0xEA32},
-        {"accessories", &L::expCatAccessories, 0xE6A2}, {"repair", &L::expCatRepair, 0xE5D4},
-        {"maintenance", &L::expCatMaintenance, 0xE5D4},
+        {"fuel", &L::expCatFuel, 0xE546},         {"charging", &L::expCatCharging, 0xE56D},
+        {"insurance", &L::expCatInsurance, 0xE9E0}, {"registration", &L::expCatRegistration, 0xE873},
+        {"wash", &L::expCatWash, 0xE542},         {"tires", &L::expCatTires, 0xEBC8},
+        {"parking", &L::expCatParking, 0xE54F},   {"fine", &L::expCatFine, 0xE90E},
+        {"accessories", &L::expCatAccessories, 0xF1CC}, {"repair", &L::expCatRepair, 0xE869},
+        {"maintenance", &L::expCatMaintenance, 0xE869},
     };
     return rows;
 }
@@ -102,7 +102,7 @@ QString expenseCategoryLabel(const AppLocalizations& l, const std::optional<QStr
 
 char32_t expenseCategoryIcon(const std::optional<QString>& key) {
     const auto* c = owner_expenses_screen::categoryOf(key);
-    return c ? c->glyph : char32_t(0xE588);
+    return c ? c->glyph : char32_t(0xEF63);
 }
 
 QString fuelTypeLabel(const AppLocalizations& l, const std::optional<QString>& fuelType) {
@@ -139,7 +139,7 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
 
     Rows rows{tk::Text(l.expIntro(), {.style = theme.textTheme.bodySmall})};
     if (powertrain != QStringLiteral("bev")) {
-        Rows fuel{CardTitle({.icon = merIcon(0xE768), .title = l.fuelTitle()})};
+        Rows fuel{CardTitle({.icon = merIcon(0xE546), .title = l.fuelTitle()})};
         if (!stats) {
             fuel.push_back(tk::Text(l.fuelNeedsData(), {.style = theme.textTheme.bodySmall}));
         } else {
@@ -152,20 +152,20 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
                                       .child = tk::FilledButton({.onPressed = [ref, id = car->id] {
                                                                      runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
                                                                  },
-                                                                 .icon = tk::Icon(merIcon(0xE768)),
+                                                                 .icon = tk::Icon(merIcon(0xE546)),
                                                                  .child = tk::Text(l.expAddFuel()),
                                                                  .key = "exp-add-fuel"})}));
         rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(fuel)}),
                                     .key = "exp-fuel-card"}));
     }
     if (expenses.empty())
-        rows.push_back(car ? EmptyState({.icon = merIcon(0xE3EC), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
-                           : EmptyState({.icon = merIcon(0xE3EC), .message = l.expEmpty(), .key = "exp-empty"}));
+        rows.push_back(car ? EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
+                           : EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .key = "exp-empty"}));
     for (const Expense& e : expenses) rows.push_back(expenseCard(ctx, features->owner().expenses(), e));
     rows.push_back(tk::SizedBox({.height = 72}));
 
     tk::WidgetPtr fab;
-    if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE3D4)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
+    if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}),
                          .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "exp-list"}),
                          .floatingActionButton = fab});

@@ -176,7 +176,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                           .end = 0,
                           .child = tk::Tooltip({.message = l.photoAction(),
                                                 .child = tk::GestureDetector({.onTap = [] {},
-                                                                              .child = RingIcon({.icon = merIcon(0xE10E), .size = 42}),
+                                                                              .child = RingIcon({.icon = merIcon(0xE412), .size = 42}),
                                                                               .key = "hero-photo"})})}));
                      column.push_back(tk::SizedBox(
                          {.height = areaHeight,

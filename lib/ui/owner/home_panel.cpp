@@ -174,21 +174,21 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
             tyresValue = l.unitKm(compactNumber(double(*car->odometerKm - *tyres->fittedKm)));
     }
     std::vector<tk::WidgetPtr> tiles{
-        InfoTile({.icon = codesSim ? std::nullopt : std::optional<tk::IconData>(merIcon(0xEA80)),
+        InfoTile({.icon = codesSim ? std::nullopt : std::optional<tk::IconData>(merIcon(0xE000)),
                   .label = l.homeTileCodes(),
                   .value = codesValue,
                   .color = alerts.empty() ? std::nullopt : std::optional<tk::Color>(colours.red),
                   .leading = codesSim ? tk::WidgetPtr(SimBadge()) : nullptr,
                   .onTap = opener(ref, "DiagnosisHub"),
                   .key = "tile-codes"}),
-        InfoTile({.icon = merIcon(0xE5D4), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, "RecordsScreen"), .key = "tile-last"}),
-        InfoTile({.icon = merIcon(0xE2C8), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, "DocumentsScreen"), .key = "tile-papers"}),
+        InfoTile({.icon = merIcon(0xE869), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, "RecordsScreen"), .key = "tile-last"}),
+        InfoTile({.icon = merIcon(0xE873), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, "DocumentsScreen"), .key = "tile-papers"}),
         InfoTile({.icon = merIcon(electric ? 0xE0BA : 0xE210),
                   .label = electric ? l.liveVoltage() : l.homeTileUse(),
                   .value = useValue,
                   .onTap = opener(ref, electric ? "BatteryScreen" : "TankScreen"),
                   .key = "tile-use"}),
-        InfoTile({.icon = merIcon(0xE588), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, "ExpensesScreen"), .key = "tile-month"}),
+        InfoTile({.icon = merIcon(0xEF63), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, "ExpensesScreen"), .key = "tile-month"}),
         InfoTile({.icon = merIcon(0xEDD2), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, "TyresScreen"), .key = "tile-tyres"}),
     };
 
@@ -201,7 +201,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
         return tk::Grid({.columns = owner_home_panel::tileColumns(box.maxWidth), .spacing = 10, .runSpacing = 10, .children = tiles});
     }));
     column.push_back(tk::FilledButton({.onPressed = opener(ref, "DiagnosisHub"),
-                                       .icon = tk::Icon(merIcon(0xE000)),
+                                       .icon = tk::Icon(merIcon(0xF05E)),
                                        .child = tk::Text(l.homeDiagnose()),
                                        .key = "home-diagnose"}));
     tk::WidgetPtr panel = Panel({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 14, .children = std::move(column)})});
@@ -225,7 +225,7 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
     const rt::Instant now = app.clock().now();
     const std::optional<SpendSummary> summary =
         features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters, now).lastSixMonths;
-    std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(57686), .title = l.dashSpend()})),
+    std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(0xE26B), .title = l.dashSpend()})),
                                                           tk::Icon(merIcon(0xE5CC), {.size = 20})}})};
     if (!summary) {
         rows.push_back(tk::Text(l.dashSpendEmpty(), {.style = theme.textTheme.bodySmall}));

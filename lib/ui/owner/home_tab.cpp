@@ -171,7 +171,7 @@ tk::WidgetPtr readingCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleF
     const std::optional<CarEvent> last = feed.lastReading();
     const LinkState state = app.linkState();
     const bool hasAlerts = !feed.activeAlerts().empty();
-    Rows body{CardTitle({.icon = merIcon(58920), .title = l.homeReadingTitle(), .trailing = last && last->simulated ? tk::WidgetPtr(SimBadge()) : nullptr})};
+    Rows body{CardTitle({.icon = merIcon(0xE9E4), .title = l.homeReadingTitle(), .trailing = last && last->simulated ? tk::WidgetPtr(SimBadge()) : nullptr})};
     if (!last) {
         body.push_back(tk::Text(l.homeNoReading()));
     } else {
@@ -207,7 +207,7 @@ tk::WidgetPtr alertsCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleFe
     const auto& theme = tk::Theme::of(ctx);
     const std::vector<CarEvent> alerts = feed.activeAlerts();
     const qint64 count = qint64(alerts.size());
-    Rows body{CardTitle({.icon = merIcon(57550),
+    Rows body{CardTitle({.icon = merIcon(0xE7F7),
                          .title = l.homeAlertsTitle(),
                          .trailing = tk::Text(l.homeAlertsCount(count), {.style = theme.textTheme.bodySmall, .key = "alerts-count"})})};
     if (!alerts.empty()) {
@@ -241,13 +241,13 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
     if (AppFeatures* f = app.features()) last = f->owner().homeFigures(car.id, car.odometerKm, app.book().profile(car.id).tankLiters, app.clock().now()).lastService;
-    Rows body{CardTitle({.icon = merIcon(0xE5D4), .title = l.homeMaintenanceTitle()})};
+    Rows body{CardTitle({.icon = merIcon(0xE869), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
         body.push_back(tk::Text(l.homeNoMaintenance()));
         body.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); },
-                                                               .icon = tk::Icon(merIcon(0xE3D4), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
                                                                .child = tk::Text(l.homeAddMaintenance()),
                                                                .key = "home-add-maintenance"})}));
     } else {
@@ -297,7 +297,7 @@ tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
     AppFacade* a = &app;
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(0xE5D4), .size = 36}),
+                                          .children = {LeadingTile({.icon = merIcon(0xE869), .size = 36}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .children = {tk::Text(place->name, {.style = theme.textTheme.titleMedium}),
@@ -321,7 +321,7 @@ tk::WidgetPtr searchField(tk::BuildContext& ctx) {
                                                                                          .borderRadius = tk::BorderRadius::circular(26)},
                                                          .height = 52,
                                                          .child = tk::Row({.spacing = 12,
-                                                                           .children = {tk::Icon(merIcon(0xE30C), {.size = 22, .color = look.accent()}),
+                                                                           .children = {tk::Icon(merIcon(0xE8B6), {.size = 22, .color = look.accent()}),
                                                                                         tk::Expanded(tk::Text(l.trnSearch(), {.style = {.color = look.muted()}, .maxLines = 1}))}})})}),
          .key = "tools-search"});
 }
@@ -377,16 +377,16 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
 tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
     const auto& l = L10nX::l(ctx);
     std::vector<ToolEntry> tiles{
-        {.id = QStringLiteral("main-shift"), .icon = 59650, .label = l.workTitle(), .page = QStringLiteral("ShiftScreen"), .args = {}},
-        {.id = QStringLiteral("main-parking"), .icon = 60424, .label = l.pkTitle(), .page = QStringLiteral("ParkingScreen"), .args = {}},
+        {.id = QStringLiteral("main-shift"), .icon = 0xE559, .label = l.workTitle(), .page = QStringLiteral("ShiftScreen"), .args = {}},
+        {.id = QStringLiteral("main-parking"), .icon = 0xE54F, .label = l.pkTitle(), .page = QStringLiteral("ParkingScreen"), .args = {}},
         {.id = QStringLiteral("main-monitor"), .icon = 61044, .label = l.monTitle(), .page = QStringLiteral("MonitorScreen"), .args = {}},
-        {.id = QStringLiteral("main-diagnosis"), .icon = 57344, .label = l.toolDiagnosis(), .page = QStringLiteral("DiagnosisHub"), .args = {}},
+        {.id = QStringLiteral("main-diagnosis"), .icon = 0xF05E, .label = l.toolDiagnosis(), .page = QStringLiteral("DiagnosisHub"), .args = {}},
     };
     if (app.shop().shop().open)
-        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = 58398, .label = l.stTitle(), .page = QStringLiteral("ShopScreen"), .args = {}});
+        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = 0xEA12, .label = l.stTitle(), .page = QStringLiteral("ShopScreen"), .args = {}});
     else
-        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = 57914, .label = l.toolDocuments(), .page = QStringLiteral("DocumentsScreen"), .args = {}});
-    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = 58348, .label = l.toolExpenses(), .page = QStringLiteral("ExpensesScreen"), .args = {}});
+        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = 0xE873, .label = l.toolDocuments(), .page = QStringLiteral("DocumentsScreen"), .args = {}});
+    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = 0xEF6E, .label = l.toolExpenses(), .page = QStringLiteral("ExpensesScreen"), .args = {}});
     return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
 }
 
@@ -468,7 +468,7 @@ tk::WidgetPtr noCarYet(tk::BuildContext& ctx, AppFacade& app) {
                                                                           .textAlign = tk::TextAlign::center}),
                                            tk::Text(l.setupNoCarBody(), {.textAlign = tk::TextAlign::center}),
                                            tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return openVehiclePicker(ref); }); },
-                                                             .icon = tk::Icon(merIcon(0xE3D4)),
+                                                             .icon = tk::Icon(merIcon(0xE145)),
                                                              .child = tk::Text(l.addVehicle()),
                                                              .key = "home-add-vehicle"}),
                                            tk::TextButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return joinCar(ref); }); },

@@ -47,7 +47,7 @@ tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerFeatures& owner, const Serv
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const bool waiting = owner.records().duplicateOf(r.vehicleId, r.id).has_value();
-    Rows heading{LeadingTile({.icon = merIcon(0xE5D4), .size = 40}),
+    Rows heading{LeadingTile({.icon = merIcon(0xE869), .size = 40}),
                  tk::Expanded(tk::Text(r.title, {.style = theme.textTheme.titleMedium}))};
     if (r.totalAmount) heading.push_back(tk::Text(fmtMoney(r.totalAmount->toDouble(), r.currency), {.style = theme.textTheme.titleMedium}));
     QStringList meta{categoryLabel(l, r.category), fmtDay(ctx, r.performedOn)};
@@ -58,7 +58,7 @@ tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerFeatures& owner, const Serv
               sourceChips(ctx, r, false)};
     if (waiting)
         body.push_back(tk::Row({.spacing = 8,
-                                .children = {tk::Icon(merIcon(0xE1CA), {.size = 18}),
+                                .children = {tk::Icon(merIcon(0xE14D), {.size = 18}),
                                              tk::Expanded(tk::Text(l.recDupWaiting(), {.key = tk::Key(QStringLiteral("record-dup-") + r.id)}))}}));
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(body)}),
@@ -99,7 +99,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
 
     Rows rows;
     if (!totals.empty()) {
-        Rows lines{CardTitle({.icon = merIcon(0xE588), .title = l.recTotalsTitle()})};
+        Rows lines{CardTitle({.icon = merIcon(0xEF63), .title = l.recTotalsTitle()})};
         for (const auto& [currency, sum] : totals) lines.push_back(tk::Text(fmtMoney(sum.toDouble(), currency), {.style = theme.textTheme.titleMedium}));
         lines.push_back(tk::Text(l.recTotalsNote(), {.style = theme.textTheme.bodySmall}));
         rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(lines)}),
@@ -108,17 +108,17 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     if (pending > 0)
         rows.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 6),
                                     .child = tk::Row({.spacing = 8,
-                                                      .children = {tk::Icon(merIcon(0xE1AE), {.size = 18}),
+                                                      .children = {tk::Icon(merIcon(0xE627), {.size = 18}),
                                                                    tk::Expanded(tk::Text(l.logPending(qint64(pending)), {.key = "record-pending"}))}})}));
     if (records.empty())
-        rows.push_back(EmptyState({.icon = merIcon(0xE3EC), .message = l.recEmpty(), .actionLabel = l.recAdd(), .onAction = add, .key = "records-empty"}));
+        rows.push_back(EmptyState({.icon = merIcon(0xEF6E), .message = l.recEmpty(), .actionLabel = l.recAdd(), .onAction = add, .key = "records-empty"}));
     for (const ServiceRecord& r : records) rows.push_back(recordCard(ctx, *owner, r));
     rows.push_back(tk::SizedBox({.height = 72}));
 
     AppFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx)),
-                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE3EC)),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xEF6E)),
                                                            .onPressed = [ref] {
                                                                runWhileMounted(ref, [&]() -> rt::Task<void> {
                                                                    return [](tk::ContextRef r) -> rt::Task<void> {
@@ -134,7 +134,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                                            .key = "rec-bill"})}}),
          .body = tk::RefreshIndicator({.onRefresh = [a] { return a->syncAll(); },
                                        .child = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "records-list"})}),
-         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE3D4)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
+         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
 }
 
 tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
@@ -191,13 +191,13 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                                AttachmentLink link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
                                                runWhileMounted(ref, [&] { return openAttachment(*ref, vehicleId, att, std::nullopt, link); });
                                            },
-                                           .icon = tk::Icon(merIcon(0xE3EC), {.size = 18}),
+                                           .icon = tk::Icon(merIcon(0xEF6E), {.size = 18}),
                                            .child = tk::Text(l.recOpenAttachment()),
                                            .key = "record-attachment"}));
     AppFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(l.recDetail()),
-                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE3B4)),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE3C9)),
                                                            .onPressed = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); },
                                                            .tooltip = l.recEdit(),
                                                            .key = "record-edit"}),

@@ -72,7 +72,7 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QS
                                   .child = tk::OutlinedButton({.onPressed = [ref, key = r.key, title = r.title] {
                                                                    runWhileMounted(ref, [&] { return openRecordForm(ref, {.initialCategory = key, .initialTitle = title}); });
                                                                },
-                                                               .icon = tk::Icon(merIcon(0xE3D4), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
                                                                .child = tk::Text(l.remLogIt()),
                                                                .key = tk::Key(QStringLiteral("reminder-log-") + r.id)})}));
     if (r.id.startsWith(u"custom-")) {
@@ -87,7 +87,7 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QS
                                              tk::TextButton({.onPressed = [ref, o, vehicleId, id = r.id] {
                                                                  runWhileMounted(ref, [&] { return closeReminder(ref, o, vehicleId, id, false); });
                                                              },
-                                                             .icon = tk::Icon(merIcon(0xE4F6), {.size = 18}),
+                                                             .icon = tk::Icon(merIcon(0xE14C), {.size = 18}),
                                                              .child = tk::Text(l.remDismiss()),
                                                              .key = tk::Key(QStringLiteral("reminder-dismiss-") + r.id)})}}));
     }
@@ -138,7 +138,7 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
                                                                                 }(ref);
                                                                             });
                                                                         },
-                                                                        .icon = tk::Icon(merIcon(0xE628), {.size = 18}),
+                                                                        .icon = tk::Icon(merIcon(0xE9E4), {.size = 18}),
                                                                         .child = tk::Text(l.remUpdateOdometer()),
                                                                         .key = "reminder-update-odometer"})}));
              rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(odometer)}),

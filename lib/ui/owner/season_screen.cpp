@@ -54,14 +54,14 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
         std::vector<tk::WidgetPtr> buttons{tk::TextButton({.onPressed = [ref, service = QString::fromLatin1(item.centreService)] {
                                                                runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("CentersScreen"), {.text = service}); });
                                                            },
-                                                           .icon = tk::Icon(merIcon(0xE316), {.size = 18}),
+                                                           .icon = tk::Icon(merIcon(0xE55F), {.size = 18}),
                                                            .child = tk::Text(l.smartActFindCenter()),
                                                            .key = tk::Key(QStringLiteral("season-centre-") + id)})};
         if (id == u"battery" && !electric)
             buttons.push_back(tk::TextButton({.onPressed = [ref] {
                                                   runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("ObdScreen"), {.text = QStringLiteral("battery")}); });
                                               },
-                                              .icon = tk::Icon(merIcon(0xE000), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(0xF05E), {.size = 18}),
                                               .child = tk::Text(l.hubBattery()),
                                               .key = "season-battery-test"}));
         card.push_back(tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(buttons)}));

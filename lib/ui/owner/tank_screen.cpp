@@ -96,7 +96,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
 
     Rows rows;
     if (f.range) {
-        Rows c{CardTitle({.icon = merIcon(0xE768), .title = l.tankLeft()})};
+        Rows c{CardTitle({.icon = merIcon(0xE546), .title = l.tankLeft()})};
         Rows texts = rangeTexts(ctx, *f.range);
         c.push_back(texts[0]);
         const double fill = f.range->capacity > 0 ? std::clamp(f.range->litersLeft / f.range->capacity, 0.0, 1.0) : 0.0;
@@ -110,7 +110,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
                              .children = {tk::FilledButton({.onPressed = [ref, id = f.car->id] {
                                                                 runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
                                                             },
-                                                            .icon = tk::Icon(merIcon(58324)),
+                                                            .icon = tk::Icon(merIcon(0xE145)),
                                                             .child = tk::Text(l.expAddFuel()),
                                                             .key = "tank-fill"})}}));
     for (std::size_t i = 0; i < flags.size() && i < 3; ++i) {
@@ -128,7 +128,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     }
     if (cost) {
         const auto part = [&](const std::optional<double>& v) { return v ? perKmMoney(*v, cost->currency) : l.costUnknown(); };
-        Rows c{CardTitle({.icon = merIcon(0xE156), .title = l.costTitle()}),
+        Rows c{CardTitle({.icon = merIcon(0xE26B), .title = l.costTitle()}),
                tk::Text(perKmMoney(cost->total(), cost->currency), {.style = theme.textTheme.titleLarge.merge({.fontWeight = 600}), .key = "tank-cost-total"}),
                StatCard({.rows = {{l.costFuel(), part(cost->fuel)},
                                   {l.costService(), part(cost->service)},
@@ -139,7 +139,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
         rows.push_back(card(std::move(c), "tank-cost"));
     }
     if (!stations.empty()) {
-        Rows c{CardTitle({.icon = merIcon(0xE316), .title = l.stationTitle()})};
+        Rows c{CardTitle({.icon = merIcon(0xE55F), .title = l.stationTitle()})};
         for (std::size_t i = 0; i < stations.size() && i < 8; ++i) {
             const StationStat& s = stations[i];
             Rows end;
@@ -199,7 +199,7 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(59240), .size = 44}),
+                                          .children = {LeadingTile({.icon = merIcon(0xE546), .size = 44}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .children = rangeTexts(ctx, *range)})),

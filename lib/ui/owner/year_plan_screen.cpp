@@ -42,7 +42,7 @@ tk::WidgetPtr itemRow(tk::BuildContext& ctx, const PlanItem& item) {
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
     const bool fuel = item.kind != u"document" && item.kind != u"service";
-    const char32_t glyph = item.kind == u"document" ? 0xE2C8 : item.kind == u"service" ? 0xE5D4 : 0xE768;
+    const char32_t glyph = item.kind == u"document" ? 0xE873 : item.kind == u"service" ? 0xE869 : 0xE546;
     QString title = l.yearFuel();
     if (item.kind == u"document" && item.document) title = documentName(l, *item.document);
     else if (item.kind == u"service" && item.reminder) title = item.reminder->title;
