@@ -146,6 +146,8 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
 
     const double width = tk::MediaQuery::of(ctx).width;
     const double areaHeight = std::min(0.58 * width, 232.0);
+    // The home list's width inside its padding: the picture area spans it.
+    const double cardWidth = std::max(0.0, width - 32);
     return Grow({.animationKey = QStringLiteral("hero-") + v.id,
                  .duration = rt::milliseconds(1300),
                  .curve = tk::curves::linear(),
@@ -182,7 +184,9 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                          {.height = areaHeight,
                           .child = ThemePattern({.color = look.accent().withOpacity(look.dark() ? 0.1 : 0.12),
                                                  .reveal = g,
-                                                 .child = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(stack)})})}));
+                                                 .child = tk::Center(tk::SizedBox({.width = cardWidth,
+                                                                                    .height = areaHeight,
+                                                                                    .child = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(stack)})}))})}));
                      if (!shown) {
                          column.push_back(tk::Text(l.dashOdometerUnknown(), {.style = theme.textTheme.bodyMedium,
                                                                               .textAlign = tk::TextAlign::center,
