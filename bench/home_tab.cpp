@@ -15,7 +15,7 @@
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace home_tab_bench {
@@ -92,4 +92,4 @@ BENCHMARK(BM_RebuildTwentyYears)->Unit(benchmark::kMillisecond);
 
 }  // namespace home_tab_bench
 
-int main(int argc, char** argv) { return mer::bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv) { return mer::bench::runWithQt<QGuiApplication>(argc, argv); }
