@@ -1,8 +1,9 @@
 // One rebuild of the owner's home tab (what every controller notification
 // costs: the event poll, each sync step) with twenty years of one car's log
 // (10,000 expenses, 2,000 service records) against one rebuild of the same
-// tree over a log of one expense and one record, whose figures cost nothing
-// (the baseline of the same run).
+// tree over half a year of log (50 expenses, 10 records), whose figures cost
+// next to nothing (the baseline of the same run). Both logs end today, so
+// both trees show the same cards.
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/records/passport.h"
 #include "lib/ui/app/app_scope.h"
@@ -20,15 +21,15 @@
 
 namespace home_tab_bench {
 
-void storeLog(mtest::AppHarness& h, int expenses, int records) {
-    const rt::LocalDate first{2006, 1, 1};
+void storeLog(mtest::AppHarness& h, rt::Instant now, int expenses, int records, int days) {
+    const rt::LocalDate first = rt::addDays(rt::localDate(now), -days);
     rt::Json entries = rt::Json::array();
     qint64 km = 10000;
     for (int i = 0; i < expenses; ++i) {
         mer::Expense e;
         e.id = QStringLiteral("e%1").arg(i);
         e.vehicleId = QStringLiteral("v1");
-        e.spentOn = rt::dayText(rt::addDays(first, i * 7305 / std::max(expenses, 1)));
+        e.spentOn = rt::dayText(rt::addDays(first, int(qint64(i) * days / std::max(expenses, 1))));
         e.currency = QStringLiteral("IQD");
         if (i % 5 == 0) {
             km += 450;
@@ -49,7 +50,7 @@ void storeLog(mtest::AppHarness& h, int expenses, int records) {
         mer::ServiceRecord r;
         r.id = QStringLiteral("r%1").arg(i);
         r.vehicleId = QStringLiteral("v1");
-        r.performedOn = rt::dayText(rt::addDays(first, i * 7305 / std::max(records, 1)));
+        r.performedOn = rt::dayText(rt::addDays(first, int(qint64(i) * days / std::max(records, 1))));
         r.odometerKm = 10000 + qint64(i) * 450;
         r.title = QStringLiteral("Oil and filter");
         r.category = QStringLiteral("oil");
@@ -61,7 +62,7 @@ void storeLog(mtest::AppHarness& h, int expenses, int records) {
     h.storeText("records.v1", rt::Json{{"entries", recs}}.dump().c_str());
 }
 
-void rebuild(benchmark::State& state, int expenses, int records) {
+void rebuild(benchmark::State& state, int expenses, int records, int days) {
     tk::testing::WidgetTester t;
     mtest::AppHarness h(t.clock());
     h.withFeatures = true;
@@ -72,7 +73,7 @@ void rebuild(benchmark::State& state, int expenses, int records) {
     h.storeText("garage.vehicles", rt::Json::array({car}).dump().c_str());
     h.storeText("garage.current", "v1");
     h.storeText("push.prompt.answered", "1");
-    storeLog(h, expenses, records);
+    storeLog(h, t.clock().now(), expenses, records, days);
     h.start();
     auto services = std::make_shared<const mer::ShellServices>();
     t.pumpBare(h.wrap(mer::ShellScope({.data = services,
@@ -85,9 +86,9 @@ void rebuild(benchmark::State& state, int expenses, int records) {
     }
 }
 
-void BM_RebuildPlainLog(benchmark::State& s) { rebuild(s, 1, 1); }
-void BM_RebuildTwentyYears(benchmark::State& s) { rebuild(s, 10000, 2000); }
-BENCHMARK(BM_RebuildPlainLog)->Unit(benchmark::kMillisecond);
+void BM_RebuildHalfAYear(benchmark::State& s) { rebuild(s, 50, 10, 180); }
+void BM_RebuildTwentyYears(benchmark::State& s) { rebuild(s, 10000, 2000, 7305); }
+BENCHMARK(BM_RebuildHalfAYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildTwentyYears)->Unit(benchmark::kMillisecond);
 
 }  // namespace home_tab_bench
