@@ -119,11 +119,11 @@ public:
     DashCam& dashcam() { return *dashcam_; }
     LogRepo& log() override { return *log_; }
     DirectoryRepo& directory() override;
-    ShopRepo& shop();
+    ShopRepo& shop() override;
     UsageMeter& usage() override;
     CarScansRepo& carScans() override;
     AssistantRepo& assistant();
-    CarBook& book();
+    CarBook& book() override;
     MerUnits& units() override;
     ScanHistory& scans() override;
     SharedFiguresRepo& figures() override;
@@ -177,7 +177,7 @@ public:
     bool online() const override { return online_; }
     bool syncing() const override { return syncing_; }
     const std::optional<QString>& syncError() const override { return syncError_; }
-    bool simEnabled() const { return simEnabled_; }
+    bool simEnabled() const override { return simEnabled_; }
     const std::optional<rt::Instant>& lastDataSyncAt() const { return lastDataSyncAt_; }
     const QString& localeChoice() const override { return localeChoice_; }
     bool onboarded() const { return onboarded_; }
@@ -185,7 +185,7 @@ public:
     const std::optional<QString>& themeId() const override { return themeId_; }
     bool themePerCar() const override { return themePerCar_; }
     bool uiSounds() const override { return uiSounds_; }
-    bool phoneReminders() const { return phoneReminders_; }
+    bool phoneReminders() const override { return phoneReminders_; }
     bool pushOffers() const { return pushOffers_; }
     bool shopMode() const override { return shopMode_; }
     const std::optional<MyShops>& myShops() const override { return myShops_; }
@@ -195,7 +195,7 @@ public:
     // ---- getters (pure) ----
     std::optional<Vehicle> currentVehicle() const override;
     const Variant* currentVariant() const override;
-    std::optional<QString> currentPowertrain() const;
+    std::optional<QString> currentPowertrain() const override;
     std::optional<QString> currentModelId() const override;
     // "bev", "hybrid" (hev, phev) or "ice".
     QString engine() const;
@@ -253,9 +253,9 @@ public:
     rt::Task<void> syncAll() override;
     rt::Task<void> syncIfStale();
     void startPolling();
-    VehicleFeed& feed(const QString& vehicleId);
+    VehicleFeed& feed(const QString& vehicleId) override;
     const VehicleFeed* currentFeed();
-    LinkState linkState();
+    LinkState linkState() override;
     rt::Task<void> refreshEventsQuietly(bool full = false);
     rt::Task<void> syncLogQuietly(QString vehicleId);
     rt::Task<void> pullEvents(QString vehicleId, bool full = false);
@@ -309,7 +309,7 @@ public:
     rt::Task<void> setPushOffers(bool on);
     rt::Task<void> setShopMode(bool on) override;
     rt::Task<MyShops> loadMyShops();
-    rt::Task<void> triggerSimulation(QString scenario);
+    rt::Task<void> triggerSimulation(QString scenario) override;
 
     // ==================================================================
     // Actions that screens call. Their bodies live in actions_*.cpp.
@@ -339,10 +339,10 @@ public:
     bool isEventSaved(const CarEvent& event);
     // The event's explanation, rebuilt from the catalog in the app language
     // when the catalog knows its definition.
-    std::optional<Explanation> explanationFor(const CarEvent& event) const;
+    std::optional<Explanation> explanationFor(const CarEvent& event) const override;
     // The latest service of each service item, in the order first met.
     std::vector<ServicePoint> lastServices(const QString& vehicleId) override;
-    std::optional<YearPlan> yearPlan();
+    std::optional<YearPlan> yearPlan() override;
     // Ends the measured trip: may park the car, offers the distance to a
     // running shift, else keeps the trip. The kept trip, or none.
     rt::Task<std::optional<Trip>> finishTrip(bool work = false);

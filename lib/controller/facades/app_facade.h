@@ -8,6 +8,7 @@
 #include "lib/controller/facades/app_basics.h"
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/settings_facade.h"
 #include "lib/controller/facades/shop_facade.h"
@@ -17,6 +18,7 @@ namespace mer {
 class AppFacade : public AccountFacade,
                   public LogFacade,
                   public DiagnosisFacade,
+                  public HomeFacade,
                   public ShopFacade,
                   public SettingsFacade {
 protected:

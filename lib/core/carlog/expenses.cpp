@@ -201,6 +201,7 @@ rt::Json ExpenseRepo::stored(const State& s) const {
 }
 
 rt::Task<void> ExpenseRepo::persist(QString vehicleId, std::shared_ptr<State> s) {
+    ++revision_;
     const rt::Json value = stored(*s);
     auto write = kv_.setJson(keyOf(vehicleId), value);
     co_await std::move(write);
@@ -283,6 +284,7 @@ rt::Task<void> ExpenseRepo::removeAll(QString vehicleId, QStringList ids) {
 
 rt::Task<void> ExpenseRepo::drop(QString vehicleId) {
     states_.forget(vehicleId);
+    ++revision_;
     auto r = kv_.remove(keyOf(vehicleId));
     co_await std::move(r);
 }

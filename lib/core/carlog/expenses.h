@@ -100,6 +100,9 @@ public:
     rt::Task<void> drop(QString vehicleId);
 
     static QString keyOf(const QString& vehicleId) { return QStringLiteral("expenses.") + vehicleId; }
+    // Moves with every change written or dropped (figures drawn from the
+    // expenses are kept while it stands still).
+    quint64 revision() const { return revision_; }
 
     struct State {
         OrderedMap<Expense> entries;
@@ -118,6 +121,7 @@ private:
 
     KvStore& kv_;
     VehicleStates<State> states_;
+    quint64 revision_ = 0;
     rt::Liveness live_;
 };
 

@@ -69,6 +69,7 @@ std::shared_ptr<RecordRepo::State> RecordRepo::load(const QString& vehicleId) {
 }
 
 rt::Task<void> RecordRepo::persist(QString vehicleId, std::shared_ptr<State> s) {
+    ++revision_;
     rt::Json list = rt::Json::array();
     s->entries.forEach([&](const QString&, const ServiceRecord& r) { list.push_back(r.toLocalJson()); });
     rt::Json dup = rt::Json::object();
@@ -199,6 +200,7 @@ rt::Task<void> RecordRepo::resetCursor(QString vehicleId) {
 
 rt::Task<void> RecordRepo::drop(QString vehicleId) {
     states_.forget(vehicleId);
+    ++revision_;
     auto r = kv_.remove(keyOf(vehicleId));
     co_await std::move(r);
 }

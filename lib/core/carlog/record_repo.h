@@ -63,6 +63,8 @@ public:
     rt::Task<void> drop(QString vehicleId);
 
     static QString keyOf(const QString& vehicleId) { return QStringLiteral("records.") + vehicleId; }
+    // Moves with every change written or dropped.
+    quint64 revision() const { return revision_; }
 
     struct State {
         OrderedMap<ServiceRecord> entries;  // tombstones included
@@ -83,6 +85,7 @@ private:
 
     KvStore& kv_;
     VehicleStates<State> states_;
+    quint64 revision_ = 0;
     rt::Liveness live_;
 };
 

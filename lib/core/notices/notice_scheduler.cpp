@@ -20,7 +20,12 @@ SilentNoticeScheduler::SilentNoticeScheduler(KvStore* store) : store_(store) {
     if (store_) allowed_ = store_->getString(QString::fromLatin1(kAllowedKey)) == QStringLiteral("1");
 }
 
-rt::Task<bool> SilentNoticeScheduler::allowed() { co_return allowed_; }
+rt::Task<bool> SilentNoticeScheduler::allowed() {
+    // Reminders turned on earlier (also before the answer was kept) count as
+    // allowed: this scheduler grants whenever it is asked.
+    if (!allowed_ && store_ && store_->getString(QString::fromLatin1(kRemindersOnKey)) == QStringLiteral("1")) allowed_ = true;
+    co_return allowed_;
+}
 
 rt::Task<bool> SilentNoticeScheduler::askPermission() {
     ++requests_;

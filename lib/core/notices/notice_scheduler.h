@@ -50,10 +50,13 @@ public:
 
 // The desktop scheduler: accepts everything, shows nothing to the system and
 // grants permission whenever asked. With a store it keeps the granted answer
-// under "notices.allowed", so a restart does not have to ask again.
+// under "notices.allowed", so a restart does not have to ask again, and it
+// counts phone reminders switched on ("prefs.phoneReminders" is "1") as
+// allowed.
 class SilentNoticeScheduler final : public NoticeScheduler {
 public:
     static constexpr const char* kAllowedKey = "notices.allowed";
+    static constexpr const char* kRemindersOnKey = "prefs.phoneReminders";
 
     explicit SilentNoticeScheduler(KvStore* store = nullptr);
 

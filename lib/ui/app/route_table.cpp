@@ -15,6 +15,12 @@
 #include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/obd/obd_screen.h"
+#include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/records_screen.h"
+#include "lib/ui/owner/reminders_screen.h"
+#include "lib/ui/owner/season_screen.h"
+#include "lib/ui/owner/tank_screen.h"
+#include "lib/ui/owner/year_plan_screen.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
@@ -99,11 +105,11 @@ std::vector<RouteRow> makeRows() {
         built("PairCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PairCarScreen({.code = textOrNone(a.text)}); }),
 
         // ---- the tool catalogue
-        standIn("RecordsScreen", &L::toolRecords),
-        standIn("ExpensesScreen", &L::toolExpenses),
-        standIn("TankScreen", &L::tankTitle),
+        built<RecordsScreen>("RecordsScreen"),
+        built<ExpensesScreen>("ExpensesScreen"),
+        built<TankScreen>("TankScreen"),
         standIn("FinanceScreen", &L::toolFinance),
-        standIn("YearPlanScreen", &L::yearTitle),
+        built<YearPlanScreen>("YearPlanScreen"),
         standIn("ShiftScreen", &L::workTitle),
         standIn("MonthlySummaryScreen", &L::toolSummary),
         standIn("ShopScreen", &L::stTitle),
@@ -121,8 +127,8 @@ std::vector<RouteRow> makeRows() {
         standIn("VinScreen", &L::vinTitle),
         standIn("OdometerScreen", &L::merTitle),
         standIn("ProceduresScreen", &L::prTitle),
-        standIn("SeasonScreen", &L::seasonTool),
-        standIn("RemindersScreen", &L::remTitle),
+        built<SeasonScreen>("SeasonScreen"),
+        built<RemindersScreen>("RemindersScreen"),
         standIn("AssistantScreen", &L::toolAssistant),
         standIn("BatteryScreen", &L::liveVoltage),
         standIn("TwinScreen", &L::toolTwin),
@@ -143,6 +149,8 @@ std::vector<RouteRow> makeRows() {
         standIn("IdeasScreen", &L::ideaTitle),
         standIn("MyShopsScreen", &L::gwTitle),
         standIn("WorkshopsScreen", &L::toolWorkshops),
+        standIn("ToolsSearchScreen", &L::trnSearch),
+        standIn("EventDetailScreen", &L::eventTypeAlert),
 
         // ---- notices and app links
         standIn("CentersScreen", &L::centersTitle),

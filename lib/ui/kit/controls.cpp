@@ -39,6 +39,43 @@ tk::IconData merIcon(char32_t codePoint) {
         case 0xE4E0: return {0xE002, kMerIconsRegular};  // warning
         case 0xE4E4: return {0xE14B, kMerIconsRegular};  // stop
         case 0xE79E: return {0xEA4B, kMerIconsRegular};  // simulated data
+        // The owner's home, its tools and log pages.
+        case 0xE094: return {0xEA18, kMerIconsRegular};  // move data
+        case 0xE10A: return {0xE7F4, kMerIconsRegular};  // reminders
+        case 0xE5E8: return {0xE7F4, kMerIconsRegular};  // notifications
+        case 0xE10E: return {0xE412, kMerIconsRegular};  // camera
+        case 0xE112: return {0xE8C0, kMerIconsRegular};  // car components
+        case 0xE17E: return {0xE322, kMerIconsRegular};  // car memory
+        case 0xE18A: return {0xE061, kMerIconsRegular};  // plain event
+        case 0xE198: return {0xE873, kMerIconsRegular};  // contract
+        case 0xE210: return {0xE546, kMerIconsRegular};  // fuel pump
+        case 0xE768: return {0xE546, kMerIconsRegular};  // fuel pump
+        case 0xE2D6: return {0xE73C, kMerIconsRegular};  // hand over
+        case 0xE2DC: return {0xE0F0, kMerIconsRegular};  // idea
+        case 0xE2E2: return {0xE51E, kMerIconsRegular};  // live data source
+        case 0xE34C: return {0xE3C9, kMerIconsRegular};  // corrected
+        case 0xE38C: return {0xE1A1, kMerIconsRegular};  // parts
+        case 0xE39C: return {0xEACD, kMerIconsRegular};  // trips
+        case 0xE470: return {0xF10B, kMerIconsRegular};  // workshop work
+        case 0xE478: return {0xF05B, kMerIconsRegular};  // sale
+        case 0xE4A6: return {0xE872, kMerIconsRegular};  // delete
+        case 0xE4C2: return {0xE7FD, kMerIconsRegular};  // owner
+        case 0xE4DA: return {0xE04B, kMerIconsRegular};  // camera on the road
+        case 0xE4E2: return {0xE629, kMerIconsRegular};  // link trouble
+        case 0xE5AA: return {0xEB3B, kMerIconsRegular};  // air conditioning
+        case 0xE606: return {0xEF76, kMerIconsRegular};  // confirmed
+        case 0xE68E: return {0xE8E5, kMerIconsRegular};  // market
+        case 0xE6A2: return {0xF1CC, kMerIconsRegular};  // accessories
+        case 0xE6FE: return {0xE25F, kMerIconsRegular};  // lights
+        case 0xE702: return {0xEA67, kMerIconsRegular};  // passport
+        case 0xE7B4: return {0xEBCC, kMerIconsRegular};  // this month
+        case 0xE9AC: return {0xE531, kMerIconsRegular};  // driving
+        case 0xE9B8: return {0xEBF2, kMerIconsRegular};  // accident
+        case 0xEADC: return {0xE6B1, kMerIconsRegular};  // what works
+        case 0xEDD2: return {0xEBC8, kMerIconsRegular};  // tyres
+        case 0xEE30: return {0xE1A4, kMerIconsRegular};  // battery
+        case 0xEE74: return {0xE9E4, kMerIconsRegular};  // drive watch
+        case 0xE46A: return {0xE838, kMerIconsRegular};  // star
         default: return {codePoint, kMerIconsRegular};
     }
 }

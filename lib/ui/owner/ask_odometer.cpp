@@ -48,13 +48,15 @@ rt::Task<bool> askOdometer(tk::ContextRef ref) {
     });
     const std::optional<qint64> km = co_await std::move(dialog);
     if (!km) co_return false;
+    AppFeatures* features = app->features();
+    if (!features) co_return false;
     try {
-        if (AppFeatures* features = app->features()) {
-            auto saving = features->owner().updateOdometer(*km);
-            co_await std::move(saving);
-        }
+        auto saving = features->owner().updateOdometer(*km);
+        co_await std::move(saving);
     } catch (const std::exception& e) {
+        // Not saved: told in a snack, and the caller hears no.
         if (ref) showSnack(*ref, ownerErrorText(*ref, e));
+        co_return false;
     }
     co_return true;
 }

@@ -7,8 +7,8 @@
 
 namespace mer {
 
-// True when the owner gave a whole number (saved or not), false when the
-// question was cancelled or left without one.
+// True when the owner gave a whole number and it was saved; false when the
+// question was cancelled, left without one, or the save failed.
 rt::Task<bool> askOdometer(tk::ContextRef ref);
 
 }  // namespace mer

@@ -13,9 +13,9 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/owner/home_tab.h"
 #include "lib/ui/settings/settings_tab.h"
 #include "lib/ui/shell/garage.h"
-#include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/shell/nav_bar.h"
 #include "lib/ui/shell/notifications_nudge.h"
@@ -35,18 +35,6 @@ public:
         return tk::Center(tk::Text(title, {.style = tk::Theme::of(ctx).textTheme.titleMedium, .maxLines = 1, .softWrap = false}));
     }
     QString title;
-};
-
-// The home tab: the guest home while there is no car and no account, else
-// the owner's home (a later part of the program).
-class HomeTabStandIn : public tk::StatelessWidget {
-public:
-    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
-        const auto& user = app.user();
-        if (!app.currentVehicle() && (!user || user->isGuest)) return GuestHome();
-        return TabStandIn(L10nX::l(ctx).navHome());
-    }
 };
 
 const char* usageSection(int tab) {
@@ -144,7 +132,7 @@ public:
     void didChangeDependencies() override {
         // The tab contents are made once and kept, so each keeps its state.
         if (!tabs_.empty()) return;
-        tabs_ = {HomeTabStandIn(), LogTab(), CentersStandIn(), CodeTab(), SettingsTab()};
+        tabs_ = {HomeTab(), LogTab(), CentersStandIn(), CodeTab(), SettingsTab()};
     }
 
 private:

@@ -390,4 +390,17 @@ TEST(SilentNoticeScheduler, RemembersItsAnswerAcrossRestarts) {
     EXPECT_EQ(static_cast<mer::SilentNoticeScheduler&>(*second).permissionRequests(), 0);
 }
 
+TEST(SilentNoticeScheduler, PhoneRemindersTurnedOnCountAsAllowedAfterARestart) {
+    // Reminders were turned on by a run that kept no answer of its own.
+    mer::MemoryKvStore kv;
+    rt::waitFor(kv.setString(QStringLiteral("prefs.phoneReminders"), QStringLiteral("1")));
+    auto scheduler = mer::createNoticeScheduler(&kv);
+    EXPECT_TRUE(rt::waitFor(scheduler->allowed()));
+    EXPECT_EQ(static_cast<mer::SilentNoticeScheduler&>(*scheduler).permissionRequests(), 0);
+    // Switched off: no longer taken as an answer.
+    mer::MemoryKvStore off;
+    rt::waitFor(off.setString(QStringLiteral("prefs.phoneReminders"), QStringLiteral("0")));
+    EXPECT_FALSE(rt::waitFor(mer::createNoticeScheduler(&off)->allowed()));
+}
+
 }  // namespace inbox_test

@@ -8,6 +8,7 @@
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/home_shell.h"
 #include "tests/support/text_fit.h"
+#include "tests/ui/shell/settled_image.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -36,64 +37,13 @@ public:
 };
 std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::make_unique<GarageOpenerState>(); }
 
-// Draws the tree offscreen, letting the layout settle over several frames
-// (rows whose size is known only after a first layout).
-QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
-    tk::qt::installFonts();
-    rt::FakeClock clock;
-    // The window has its size before the screen is first built.
-    tk::qt::Host host(tk::SizedBox::shrink(), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size);
-    host.show();
-    QCoreApplication::processEvents();
-    host.drawFrame();
-    host.setRoot(std::move(root));
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-    }
-    QCoreApplication::processEvents();
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    host.render(&img);
-    if (clipped) *clipped = mtest::clippedTexts(host);
-    // Leaving the page ends what still waits on it (the open sheet).
-    host.setRoot(tk::SizedBox::shrink());
-    host.drawFrame();
-    for (int i = 0; i < 3; ++i) {
-        clock.advance(rt::milliseconds(50));
-        QCoreApplication::processEvents();
-    }
-    return img;
-}
-
-class ShellRender : public ShellTest {
+class ShellRender : public RenderTest {
 public:
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}, bool dark = false) {
-        const mer::MerStyle style;
-        const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
-                                         : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        auto shared = std::make_shared<const mer::ShellServices>(services);
-        tk::WidgetPtr root = h.wrap(mer::ShellScope({.data = shared,
-                                                     .child = tk::App({.home = std::move(home),
-                                                                       .theme = theme,
-                                                                       .themeMode = tk::ThemeMode::light,
-                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
-                                                                       .localizationsDelegates = mer::appDelegates()})}));
-        QStringList clipped;
-        const QImage img = settledImage(root, size, &clipped);
-        const QString path = QStringLiteral("%1/shell-%2-%3%4.png")
-                                 .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
-                                      dark ? QStringLiteral("-dark") : QString());
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 20) << path.toStdString();
-        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+        renderTo(QStringLiteral("%1/shell-%2-%3%4.png")
+                     .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
+                          dark ? QStringLiteral("-dark") : QString()),
+                 std::move(home), lang, size, dark);
     }
     void SetUp() override {
         tk::Motion::setReduced(true);

@@ -258,6 +258,28 @@ std::optional<ServiceRecord> OwnerFeatures::lastService() {
     return std::move(list.front());
 }
 
+const OwnerFeatures::HomeFigures& OwnerFeatures::homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
+                                                            std::optional<Num> tankLiters, rt::Instant now) {
+    const std::optional<double> tank = tankLiters ? std::optional<double>(tankLiters->toDouble()) : std::nullopt;
+    const quint64 expenseRev = expenses().revision();
+    const quint64 recordRev = records().revision();
+    const rt::LocalDate today = rt::localDate(now);
+    const int month = today.year * 12 + today.month;
+    if (homeMemo_ && homeMemo_->vehicleId == vehicleId && homeMemo_->expenses == expenseRev && homeMemo_->records == recordRev &&
+        homeMemo_->odometerKm == odometerKm && homeMemo_->tankLiters == tank && homeMemo_->month == month)
+        return homeMemo_->figures;
+    HomeFigures f;
+    const std::vector<ServiceRecord> list = records().entries(vehicleId);
+    const std::vector<Expense> spent = expenses().entries(vehicleId);
+    if (!list.empty()) f.lastService = list.front();
+    f.range = rangeLeft(spent, odometerKm, tankLiters);
+    f.fuel = fuelStats(spent);
+    f.lastSixMonths = monthlySpend(list, now, spent);
+    f.thisMonth = monthlySpend(list, now, spent, 1);
+    homeMemo_ = HomeFiguresMemo{vehicleId, expenseRev, recordRev, odometerKm, tank, month, std::move(f)};
+    return homeMemo_->figures;
+}
+
 std::vector<MerPoint> OwnerFeatures::odometerPoints(const QString& vehicleId) {
     std::vector<MerPoint> points;
     for (const ServiceRecord& r : records().entries(vehicleId))

@@ -8,6 +8,8 @@
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/figures/notice_plan.h"
+#include "lib/core/carlog/figures/spend_report.h"
+#include "lib/core/carlog/figures/tank_log.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/diagnosis/scan_insights.h"
@@ -99,6 +101,19 @@ public:
     std::vector<CarDocument> currentDocuments();
     std::optional<ServiceRecord> lastService();
 
+    // The figures the owner's home shows of a car, worked out again only when
+    // the expenses, the records, the car's odometer, its tank size or the
+    // month of `now` changed.
+    struct HomeFigures {
+        std::optional<ServiceRecord> lastService;
+        std::optional<RangeLeft> range;
+        std::optional<FuelStats> fuel;
+        std::optional<SpendSummary> lastSixMonths;
+        std::optional<SpendSummary> thisMonth;
+    };
+    const HomeFigures& homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
+                                   rt::Instant now);
+
     // Records and expenses with a day and a reading, then the garage's own
     // reading; in that order, unsorted.
     std::vector<MerPoint> odometerPoints(const QString& vehicleId);
@@ -187,6 +202,15 @@ private:
     QHash<QString, rt::Instant> fetched_;   // fetch times of this run
     QHash<QString, QString> unanswered_;    // write slot -> id of a write whose answer was lost
     std::vector<PlannedNotice> planned_;
+    struct HomeFiguresMemo {
+        QString vehicleId;
+        quint64 expenses = 0, records = 0;
+        std::optional<qint64> odometerKm;
+        std::optional<double> tankLiters;
+        int month = 0;
+        HomeFigures figures;
+    };
+    std::optional<HomeFiguresMemo> homeMemo_;
     bool channelAnnounced_ = false;
     rt::Liveness live_;
 };

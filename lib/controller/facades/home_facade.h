@@ -1,0 +1,38 @@
+#pragma once
+// The owner's home: the car's event feed and link, explanations of its
+// events, the simulator, the phone-reminders switch, the parts store's state,
+// the powertrain, the year plan and the car book.
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/core/records/link_state.h"
+#include "runtime/task.h"
+
+#include <QString>
+#include <optional>
+
+namespace mer {
+
+class CarBook;
+class ShopRepo;
+struct CarEvent;
+struct Explanation;
+struct VehicleFeed;
+struct YearPlan;
+
+class HomeFacade : public virtual GarageFacade {
+public:
+    virtual VehicleFeed& feed(const QString& vehicleId) = 0;
+    virtual LinkState linkState() = 0;
+    virtual std::optional<Explanation> explanationFor(const CarEvent& event) const = 0;
+    virtual bool simEnabled() const = 0;
+    virtual rt::Task<void> triggerSimulation(QString scenario) = 0;
+    virtual bool phoneReminders() const = 0;
+    virtual ShopRepo& shop() = 0;
+    virtual std::optional<QString> currentPowertrain() const = 0;
+    virtual std::optional<YearPlan> yearPlan() = 0;
+    virtual CarBook& book() = 0;
+
+protected:
+    ~HomeFacade() = default;
+};
+
+}  // namespace mer

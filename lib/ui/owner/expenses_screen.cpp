@@ -1,0 +1,174 @@
+#include "lib/ui/owner/expenses_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/screen_work.h"
+
+#include <cmath>
+
+namespace mer {
+namespace owner_expenses_screen {
+
+using Rows = std::vector<tk::WidgetPtr>;
+
+struct Category {
+    const char* key;
+    QString (AppLocalizations::*label)() const;
+    char32_t glyph;
+};
+
+const std::vector<Category>& categories() {
+    using L = AppLocalizations;
+    static const std::vector<Category> rows{
+        {"fuel", &L::expCatFuel, 0xE546},         {"charging", &L::expCatCharging, 0xE56D},
+        {"insurance", &L::expCatInsurance, 0xE9E0}, {"registration", &L::expCatRegistration, 0xE873},
+        {"wash", &L::expCatWash, 0xE542},         {"tires", &L::expCatTires, 0xEBC8},
+        {"parking", &L::expCatParking, 0xE54F},   {"fine", &L::expCatFine, 0xE90E},
+        {"accessories", &L::expCatAccessories, 0xF1CC}, {"repair", &L::expCatRepair, 0xE869},
+        {"maintenance", &L::expCatMaintenance, 0xE869},
+    };
+    return rows;
+}
+
+const Category* categoryOf(const std::optional<QString>& key) {
+    if (!key) return nullptr;
+    for (const Category& c : categories())
+        if (*key == QLatin1String(c.key)) return &c;
+    return nullptr;
+}
+
+QString plainAmount(double amount, const QString& currency) {
+    return ltrIsolate(currency.isEmpty() ? fmtPlain(amount) : fmtPlain(amount) + u' ' + currency);
+}
+
+QString chargeSourceLabel(const AppLocalizations& l, const QString& source) {
+    if (source == u"home") return l.chargeHome();
+    if (source == u"generator") return l.chargeGenerator();
+    if (source == u"station") return l.chargeStation();
+    return l.catOther();
+}
+
+tk::WidgetPtr expenseCard(tk::BuildContext& ctx, ExpenseRepo& repo, const Expense& e) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString lang = L10nX::lang(ctx);
+    QStringList details{fmtDayIn(lang, e.spentOn)};
+    if (e.liters) details << l.sumLiters(fmtPlain(e.liters->toDouble()));
+    if (e.category == u"fuel" && e.fuelType && (*e.fuelType == u"lpg" || *e.fuelType == u"cng")) details << fuelTypeLabel(l, e.fuelType);
+    if (e.kwh) {
+        QString kwh = ltrIsolate(fmtPlain(e.kwh->toDouble()) + QStringLiteral(" kWh"));
+        if (e.chargeSource) kwh += u' ' + chargeSourceLabel(l, *e.chargeSource);
+        details << kwh;
+    }
+    if (e.odometerKm) details << l.unitKm(fmtNumberIn(lang, *e.odometerKm));
+    Rows middle{tk::Text(expenseCategoryLabel(l, e.category), {.style = theme.textTheme.titleMedium}),
+                tk::Text(details.join(QStringLiteral(" · ")), {.style = theme.textTheme.bodySmall})};
+    if (e.note && !e.note->isEmpty())
+        middle.push_back(tk::Text(*e.note, {.style = theme.textTheme.bodySmall, .maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .softWrap = false}));
+    const bool queued = repo.isPending(e.vehicleId, e.id);
+    if (queued || e.simulated) {
+        Rows marks;
+        if (queued) marks.push_back(tk::Text(l.expWaiting(), {.style = theme.textTheme.labelSmall, .key = tk::Key(QStringLiteral("exp-waiting-") + e.id)}));
+        if (e.simulated) marks.push_back(SimBadge());
+        middle.push_back(tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(marks)}));
+    }
+    const auto ref = ctx.ref();
+    return SectionCard({.child = tk::Row({.spacing = 12,
+                                          .children = {LeadingTile({.icon = merIcon(expenseCategoryIcon(e.category)), .size = 44}),
+                                                       tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                                                .spacing = 2,
+                                                                                .children = std::move(middle)})),
+                                                       tk::Text(plainAmount(e.amount.toDouble(), e.currency), {.style = theme.textTheme.titleMedium})}}),
+                        .onTap = [ref, vehicleId = e.vehicleId, category = e.category, id = e.id] {
+                            runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category, id); });
+                        },
+                        .key = tk::Key(QStringLiteral("exp-") + e.id)});
+}
+
+}  // namespace owner_expenses_screen
+
+QString expenseCategoryLabel(const AppLocalizations& l, const std::optional<QString>& key) {
+    const auto* c = owner_expenses_screen::categoryOf(key);
+    return c ? (l.*(c->label))() : l.expCatOther();
+}
+
+char32_t expenseCategoryIcon(const std::optional<QString>& key) {
+    const auto* c = owner_expenses_screen::categoryOf(key);
+    return c ? c->glyph : char32_t(0xEF63);
+}
+
+QString fuelTypeLabel(const AppLocalizations& l, const std::optional<QString>& fuelType) {
+    if (!fuelType) return {};
+    if (*fuelType == u"lpg") return l.fuelLpg();
+    if (*fuelType == u"cng") return l.fuelCng();
+    if (*fuelType == u"petrol") return l.fuelPetrol();
+    if (*fuelType == u"improved") return l.fuelImproved();
+    if (*fuelType == u"diesel") return l.fuelDiesel();
+    return *fuelType;
+}
+
+rt::Task<void> showExpenseSheet(tk::ContextRef context, QString vehicleId, QString category, std::optional<QString> existingId) {
+    if (!context) co_return;
+    (void)vehicleId;
+    (void)existingId;
+    auto page = pushRoute(context, QStringLiteral("ExpenseSheet"), {.text = category});
+    co_await std::move(page);
+}
+
+tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
+    using namespace owner_expenses_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    AppFeatures* features = app.features();
+    const std::vector<Expense> expenses = features && car ? features->owner().currentExpenses() : std::vector<Expense>{};
+    const std::optional<QString> powertrain = app.currentPowertrain();
+    const std::optional<FuelStats> stats = fuelStats(expenses);
+    const auto ref = ctx.ref();
+    std::function<void()> add;
+    if (car) add = [ref, id = car->id] { runWhileMounted(ref, [&] { return showExpenseSheet(ref, id); }); };
+
+    Rows rows{tk::Text(l.expIntro(), {.style = theme.textTheme.bodySmall})};
+    if (powertrain != QStringLiteral("bev")) {
+        Rows fuel{CardTitle({.icon = merIcon(0xE546), .title = l.fuelTitle()})};
+        if (!stats) {
+            fuel.push_back(tk::Text(l.fuelNeedsData(), {.style = theme.textTheme.bodySmall}));
+        } else {
+            fuel.push_back(tk::Text(l.fuelValue(fmtPlain(std::round(stats->per100 * 10) / 10)),
+                                    {.style = theme.textTheme.headlineSmall.merge({.fontWeight = 600}), .key = "exp-fuel-value"}));
+            fuel.push_back(tk::Text(l.fuelBasis(fmtPlain(double(stats->km))), {.style = theme.textTheme.bodySmall}));
+        }
+        if (car)
+            fuel.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                      .child = tk::FilledButton({.onPressed = [ref, id = car->id] {
+                                                                     runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
+                                                                 },
+                                                                 .icon = tk::Icon(merIcon(0xE546)),
+                                                                 .child = tk::Text(l.expAddFuel()),
+                                                                 .key = "exp-add-fuel"})}));
+        rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(fuel)}),
+                                    .key = "exp-fuel-card"}));
+    }
+    if (expenses.empty())
+        rows.push_back(car ? EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
+                           : EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .key = "exp-empty"}));
+    for (const Expense& e : expenses) rows.push_back(expenseCard(ctx, features->owner().expenses(), e));
+    rows.push_back(tk::SizedBox({.height = 72}));
+
+    tk::WidgetPtr fab;
+    if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}),
+                         .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "exp-list"}),
+                         .floatingActionButton = fab});
+}
+
+}  // namespace mer

@@ -1,0 +1,583 @@
+#include "lib/ui/owner/home_tab.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/controller/vehicle_feed.h"
+#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/home_cards.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/catalog/themes.h"
+#include "lib/core/notices/notice_scheduler.h"
+#include "lib/core/records/workshop_links.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/core/store/shop_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/diagnosis/outlook_cards.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/owner_cards.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/looks/theme_suggestions.h"
+#include "lib/ui/owner/hero_card.h"
+#include "lib/ui/owner/home_panel.h"
+#include "lib/ui/owner/records_screen.h"
+#include "lib/ui/owner/tank_screen.h"
+#include "lib/ui/owner/tools_grid.h"
+#include "lib/ui/pro/capabilities_screen.h"
+#include "lib/ui/settings/settings_pages.h"
+#include "lib/ui/shell/banners.h"
+#include "lib/ui/shell/garage.h"
+#include "lib/ui/shell/guest_home.h"
+#include "lib/ui/shell/notifications_nudge.h"
+#include "lib/ui/shell/shell_services.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/image.h"
+
+namespace mer {
+namespace owner_home_tab {
+
+using Rows = std::vector<tk::WidgetPtr>;
+constexpr char32_t kHomeChevron = 0xE5CC;  // a chevron pointing to the reading end
+
+// ------------------------------------------------------------ why sheet
+
+void showWhy(const tk::ContextRef& ref, QString title, QString text, std::function<Rows(tk::BuildContext&)> rows) {
+    runWhileMounted(ref, [&]() -> rt::Task<void> {
+        return [](tk::ContextRef r, QString title, QString text, std::function<Rows(tk::BuildContext&)> rows) -> rt::Task<void> {
+            if (!r) co_return;
+            auto builder = [title, text, rows](tk::BuildContext& c) -> tk::WidgetPtr {
+                const auto& theme = tk::Theme::of(c);
+                Rows list{tk::Text(title, {.style = theme.textTheme.titleLarge, .key = "why-title"})};
+                for (tk::WidgetPtr& w : rows(c)) list.push_back(std::move(w));
+                list.push_back(tk::SizedBox({.height = 8}));
+                list.push_back(tk::Text(L10nX::l(c).whyTitle(), {.style = theme.textTheme.titleSmall}));
+                list.push_back(tk::Text(text, {.key = "why-text"}));
+                return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 20, .top = 4, .right = 20, .bottom = 20},
+                                                  .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                       .mainAxisSize = tk::MainAxisSize::min,
+                                                                       .spacing = 8,
+                                                                       .children = std::move(list)})});
+            };
+            auto sheet = tk::showModalBottomSheet<bool>(*r, builder, {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("WhySheet")});
+            co_await std::move(sheet);
+        }(ref, std::move(title), std::move(text), std::move(rows));
+    });
+}
+
+// ------------------------------------------------------------ event rows
+
+struct EventLook {
+    char32_t glyph;
+    tk::Color color;
+};
+
+EventLook alertLook(const QString& urgency) {
+    if (urgency == u"info") return {0xE2CE, tk::Color(0xFF2B6CB0)};
+    if (urgency == u"check_soon") return {0xE5D4, tk::Color(0xFFB7791F)};
+    if (urgency == u"urgent") return {0xE4E0, tk::Color(0xFFC2410C)};
+    if (urgency == u"stop_safely") return {0xE4E4, tk::Color(0xFFB42318)};
+    return {0xE3E8, tk::Color(0xFF5F6272)};
+}
+
+tk::WidgetPtr eventRow(tk::BuildContext& ctx, HomeFacade& app, const CarEvent& e, bool inSheet) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const std::optional<Explanation> why = e.isAlert() || (e.type != u"reading" && e.type != u"cleared" && e.type != u"link_status")
+                                               ? app.explanationFor(e)
+                                               : std::nullopt;
+    QString title;
+    if (e.type == u"reading") title = l.eventTypeReading();
+    else if (e.type == u"cleared") title = l.eventTypeCleared();
+    else if (e.type == u"link_status") title = l.eventTypeLink();
+    else if (why && !why->title.isEmpty()) title = why->title;
+    else if (e.rawText && !e.rawText->isEmpty()) title = *e.rawText;
+    else title = l.eventTypeAlert();
+
+    tk::WidgetPtr icon;
+    if (e.isAlert()) {
+        const EventLook look = alertLook(why ? why->urgency : QString());
+        icon = tk::Icon(merIcon(look.glyph), {.size = 22, .color = look.color});
+    } else {
+        icon = tk::Icon(merIconFill(0xE18A), {.size = 22, .color = theme.colorScheme.outline});
+    }
+    Rows under;
+    if (e.code) under.push_back(CodeLabel(*e.code, {.style = theme.textTheme.bodySmall}));
+    under.push_back(tk::Text(fmtDateTime(ctx, e.measuredAt ? e.measuredAt : e.receivedAt), {.style = theme.textTheme.bodySmall}));
+    if (e.simulated) under.push_back(SimBadge());
+    Rows row{icon, tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                            .mainAxisSize = tk::MainAxisSize::min,
+                                            .spacing = 2,
+                                            .children = {tk::Text(title, {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis}),
+                                                         tk::Wrap({.spacing = 8, .runSpacing = 4, .crossAxisAlignment = tk::CrossAxisAlignment::center,
+                                                                   .children = std::move(under)})}}))};
+    tk::VoidCallback onTap;
+    if (e.isAlert()) {
+        row.push_back(tk::Icon(merIcon(kHomeChevron), {.size = 20}));
+        const auto ref = ctx.ref();
+        onTap = [ref, inSheet, id = e.id] {
+            if (!ref) return;
+            if (inSheet) tk::Navigator::pop(*ref);
+            runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("EventDetailScreen"), {.text = id}); });
+        };
+    }
+    return tk::GestureDetector({.onTap = std::move(onTap),
+                                .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6),
+                                                      .child = tk::Row({.spacing = 12, .children = std::move(row)})}),
+                                .key = tk::Key(QStringLiteral("event-") + e.id)});
+}
+
+// ------------------------------------------------------------ cards
+
+Rows readingValues(tk::BuildContext& ctx, const CarEvent& r) {
+    const auto& l = L10nX::l(ctx);
+    Rows rows;
+    auto number = [&](const char* name) { return r.reading(QString::fromLatin1(name)); };
+    if (auto v = number("odometerKm")) rows.push_back(LabeledValue({.label = l.readingOdometer(), .value = tk::Text(l.unitKm(fmtNumber(ctx, v->toDouble())))}));
+    if (auto v = number("fuelPercent")) rows.push_back(LabeledValue({.label = l.readingFuel(), .value = tk::Text(l.unitPercent(fmtNumber(ctx, v->toDouble())))}));
+    if (auto v = number("socPercent")) rows.push_back(LabeledValue({.label = l.readingSoc(), .value = tk::Text(l.unitPercent(fmtNumber(ctx, v->toDouble())))}));
+    if (auto v = number("rangeKm")) rows.push_back(LabeledValue({.label = l.readingRange(), .value = tk::Text(l.unitKm(fmtNumber(ctx, v->toDouble())))}));
+    if (r.readings && r.readings->is_object() && r.readings->contains("parked") && (*r.readings)["parked"].is_boolean()) {
+        const bool parked = (*r.readings)["parked"].get<bool>();
+        rows.push_back(LabeledValue({.label = l.readingState(), .value = tk::Text(parked ? l.readingParked() : l.readingMoving())}));
+    }
+    return rows;
+}
+
+Rows readingTimeLines(tk::BuildContext& ctx, const CarEvent& r) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    return {tk::Text(l.measuredAt(fmtDateTime(ctx, r.measuredAt ? r.measuredAt : r.receivedAt)), {.style = theme.textTheme.bodySmall}),
+            tk::Text(l.sourceLabel(originLabel(l, r.origin)), {.style = theme.textTheme.bodySmall})};
+}
+
+bool warnLink(LinkState s) { return s != LinkState::ok && s != LinkState::noProvider; }
+
+tk::WidgetPtr linkLine(tk::BuildContext& ctx, LinkState state, bool hasAlerts) {
+    const auto& l = L10nX::l(ctx);
+    return tk::Row({.spacing = 8,
+                    .children = {tk::Icon(merIcon(warnLink(state) ? 0xE4E2 : 0xE2CE), {.size = 18}),
+                                 tk::Expanded(tk::Text(linkStateText(l, state, hasAlerts), {.key = "link-state-text"}))}});
+}
+
+tk::WidgetPtr readingCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleFeed& feed) {
+    const auto& l = L10nX::l(ctx);
+    const std::optional<CarEvent> last = feed.lastReading();
+    const LinkState state = app.linkState();
+    const bool hasAlerts = !feed.activeAlerts().empty();
+    Rows body{CardTitle({.icon = merIcon(0xE9E4), .title = l.homeReadingTitle(), .trailing = last && last->simulated ? tk::WidgetPtr(SimBadge()) : nullptr})};
+    if (!last) {
+        body.push_back(tk::Text(l.homeNoReading()));
+    } else {
+        for (auto& w : readingValues(ctx, *last)) body.push_back(std::move(w));
+        for (auto& w : readingTimeLines(ctx, *last)) body.push_back(std::move(w));
+    }
+    body.push_back(linkLine(ctx, state, hasAlerts));
+    const ProviderState provider = feed.provider;
+    const auto ref = ctx.ref();
+    return TurnedCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(body)}),
+                       .onTap = [ref, last, provider, state, hasAlerts] {
+                           if (!ref) return;
+                           const auto& l = L10nX::l(*ref);
+                           showWhy(ref, l.homeReadingTitle(), l.whyReading(), [last, provider, state, hasAlerts](tk::BuildContext& c) {
+                               const auto& l = L10nX::l(c);
+                               Rows rows;
+                               if (last && last->simulated) rows.push_back(SimBadge());
+                               if (last) {
+                                   for (auto& w : readingValues(c, *last)) rows.push_back(std::move(w));
+                                   for (auto& w : readingTimeLines(c, *last)) rows.push_back(std::move(w));
+                               }
+                               rows.push_back(tk::Text(l.sourceLabel(providerLabel(l, provider.key))));
+                               if (provider.lastContactAt) rows.push_back(tk::Text(l.lastContact(fmtDateTime(c, provider.lastContactAt))));
+                               rows.push_back(linkLine(c, state, hasAlerts));
+                               return rows;
+                           });
+                       },
+                       .key = "card-reading"});
+}
+
+tk::WidgetPtr alertsCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleFeed& feed) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const std::vector<CarEvent> alerts = feed.activeAlerts();
+    const qint64 count = qint64(alerts.size());
+    Rows body{CardTitle({.icon = merIcon(0xE7F7),
+                         .title = l.homeAlertsTitle(),
+                         .trailing = tk::Text(l.homeAlertsCount(count), {.style = theme.textTheme.bodySmall, .key = "alerts-count"})})};
+    if (!alerts.empty()) {
+        for (std::size_t i = 0; i < alerts.size() && i < 6; ++i) body.push_back(eventRow(ctx, app, alerts[i], false));
+    } else {
+        body.push_back(tk::Text(app.linkState() == LinkState::ok ? l.stateOkNoAlerts() : l.homeNoAlerts(), {.key = "alerts-none"}));
+    }
+    std::vector<CarEvent> recent(feed.events.rbegin(), feed.events.rend());
+    if (recent.size() > 12) recent.resize(12);
+    HomeFacade* a = &app;
+    const auto ref = ctx.ref();
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 4, .children = std::move(body)}),
+                        .onTap = [ref, a, recent, count] {
+                            if (!ref) return;
+                            const auto& l = L10nX::l(*ref);
+                            showWhy(ref, l.homeAlertsTitle(), l.whyAlerts(), [a, recent, count](tk::BuildContext& c) {
+                                const auto& l = L10nX::l(c);
+                                Rows rows{tk::Text(l.homeAlertsCount(count))};
+                                if (!recent.empty()) {
+                                    rows.push_back(tk::Text(l.homeRecentEvents(), {.style = tk::Theme::of(c).textTheme.titleSmall}));
+                                    for (const CarEvent& e : recent) rows.push_back(eventRow(c, *a, e, true));
+                                }
+                                return rows;
+                            });
+                        },
+                        .key = "card-alerts"});
+}
+
+tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    std::optional<ServiceRecord> last;
+    if (AppFeatures* f = app.features()) last = f->owner().homeFigures(car.id, car.odometerKm, app.book().profile(car.id).tankLiters, app.clock().now()).lastService;
+    Rows body{CardTitle({.icon = merIcon(0xE869), .title = l.homeMaintenanceTitle()})};
+    const auto ref = ctx.ref();
+    if (!last) {
+        body.push_back(tk::Text(l.homeNoMaintenance()));
+        body.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                  .child = tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); },
+                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                               .child = tk::Text(l.homeAddMaintenance()),
+                                                               .key = "home-add-maintenance"})}));
+    } else {
+        body.push_back(tk::Text(last->title, {.style = theme.textTheme.bodyLarge, .key = "home-last-service"}));
+        QStringList parts{fmtDay(ctx, last->performedOn)};
+        if (last->odometerKm) parts << l.unitKm(fmtNumber(ctx, *last->odometerKm));
+        if (last->totalAmount) parts << fmtMoney(last->totalAmount->toDouble(), last->currency);
+        body.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.style = theme.textTheme.bodySmall}));
+    }
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(body)}),
+                        .onTap = [ref, last] {
+                            if (!ref) return;
+                            const auto& l = L10nX::l(*ref);
+                            showWhy(ref, l.homeMaintenanceTitle(), l.whyMaintenance(), [last](tk::BuildContext& c) {
+                                const auto& l = L10nX::l(c);
+                                Rows rows;
+                                if (!last) {
+                                    rows.push_back(tk::Text(l.homeNoMaintenance()));
+                                } else {
+                                    rows.push_back(tk::Text(last->title));
+                                    rows.push_back(tk::Text(fmtDay(c, last->performedOn)));
+                                    if (last->odometerKm) rows.push_back(tk::Text(l.unitKm(fmtNumber(c, *last->odometerKm))));
+                                    rows.push_back(tk::Text(last->byWorkshop() ? l.recByWorkshop() : l.recByOwner()));
+                                }
+                                const auto sheet = c.ref();
+                                rows.push_back(tk::OutlinedButton({.onPressed = [sheet] {
+                                                                       if (!sheet) return;
+                                                                       const tk::ContextRef under = tk::Navigator::of(*sheet).context().ref();
+                                                                       tk::Navigator::pop(*sheet);
+                                                                       runWhileMounted(under, [&] { return pushRoute(under, QStringLiteral("RecordsScreen")); });
+                                                                   },
+                                                                   .child = tk::Text(l.toolRecords()),
+                                                                   .key = "why-records"}));
+                                return rows;
+                            });
+                        },
+                        .key = "card-maintenance"});
+}
+
+// ------------------------------------------------------------ strips and entries
+
+tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
+    const std::optional<MyPlace> place = app.place();
+    if (!place) return nullptr;
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    AppFacade* a = &app;
+    const auto ref = ctx.ref();
+    return SectionCard({.child = tk::Row({.spacing = 12,
+                                          .children = {LeadingTile({.icon = merIcon(0xE869), .size = 36}),
+                                                       tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                                                .children = {tk::Text(place->name, {.style = theme.textTheme.titleMedium}),
+                                                                                             tk::Text(l.gwToShop(), {.style = theme.textTheme.bodySmall})}})),
+                                                       tk::Icon(merIcon(kHomeChevron), {.size = 20})}}),
+                        .onTap = [ref, a] { runWhileMounted(ref, [&] { return a->setShopMode(true); }); },
+                        .key = "to-shop"});
+}
+
+tk::WidgetPtr searchField(tk::BuildContext& ctx) {
+    const auto& l = L10nX::l(ctx);
+    const MerLook look = MerLook::of(ctx);
+    const auto ref = ctx.ref();
+    return tk::GestureDetector(
+        {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("ToolsSearchScreen")); }); },
+         .child = tk::Semantics({.label = l.trnSearch(),
+                                 .button = true,
+                                 .child = tk::Container({.padding = tk::EdgeInsets::symmetric(18, 0),
+                                                         .decoration = tk::BoxDecoration{.color = look.tile(),
+                                                                                         .border = tk::BorderSide{.color = look.accent().withOpacity(0.25), .width = 1},
+                                                                                         .borderRadius = tk::BorderRadius::circular(26)},
+                                                         .height = 52,
+                                                         .child = tk::Row({.spacing = 12,
+                                                                           .children = {tk::Icon(merIcon(0xE8B6), {.size = 22, .color = look.accent()}),
+                                                                                        tk::Expanded(tk::Text(l.trnSearch(), {.style = {.color = look.muted()}, .maxLines = 1}))}})})}),
+         .key = "tools-search"});
+}
+
+rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
+    if (!ref) co_return;
+    AppFacade* app = &AppScope::read<AppFacade>(*ref);
+    if (turnOn) {
+        const ShellServices& services = ShellScope::of(*ref);
+        std::shared_ptr<NoticeScheduler> scheduler = shellScheduler(*ref);
+        if (services.turnOnPhoneReminders) {
+            auto on = services.turnOnPhoneReminders(ref);
+            co_await std::move(on);
+        } else if (AppFeatures* features = app->features()) {
+            // Asks the system, keeps the switch and plans the notices.
+            auto on = features->owner().setPhoneReminders(true);
+            co_await std::move(on);
+        } else if (scheduler) {
+            auto ask = scheduler->askPermission();
+            const bool granted = co_await std::move(ask);
+            if (granted && ref) {
+                auto write = app->kv().setString(QString::fromLatin1(NotificationsNudge::kRemindersKey), QStringLiteral("1"));
+                co_await std::move(write);
+            }
+        }
+        if (!ref) co_return;
+    }
+    auto write = app->kv().setString(QString::fromLatin1(NotificationsNudge::kAnsweredKey), QStringLiteral("1"));
+    co_await std::move(write);
+    if (ref) app->touch();
+}
+
+tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
+    const bool on = app.phoneReminders() || app.kv().getString(QString::fromLatin1(NotificationsNudge::kRemindersKey)) == QStringLiteral("1");
+    if (on || !app.currentVehicle() || app.kv().getString(QString::fromLatin1(NotificationsNudge::kAnsweredKey)) == QStringLiteral("1")) return nullptr;
+    const auto& l = L10nX::l(ctx);
+    const auto ref = ctx.ref();
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = tk::MainAxisSize::min,
+                                             .spacing = 8,
+                                             .children = {CardTitle({.icon = merIcon(58856), .title = l.pushPromptTitle()}),
+                                                          tk::Text(l.pushPromptBody()),
+                                                          tk::Wrap({.spacing = 8, .runSpacing = 8,
+                                                                    .children = {tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return answerPrompt(ref, true); }); },
+                                                                                                   .child = tk::Text(l.pushPromptYes()),
+                                                                                                   .key = "push-prompt-yes"}),
+                                                                                 tk::TextButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return answerPrompt(ref, false); }); },
+                                                                                                 .child = tk::Text(l.pushPromptNo()),
+                                                                                                 .key = "push-prompt-no"})}})}}),
+                        .key = "push-prompt"});
+}
+
+tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
+    const auto& l = L10nX::l(ctx);
+    std::vector<ToolEntry> tiles{
+        {.id = QStringLiteral("main-shift"), .icon = 0xE559, .label = l.workTitle(), .page = QStringLiteral("ShiftScreen"), .args = {}},
+        {.id = QStringLiteral("main-parking"), .icon = 0xE54F, .label = l.pkTitle(), .page = QStringLiteral("ParkingScreen"), .args = {}},
+        {.id = QStringLiteral("main-monitor"), .icon = 61044, .label = l.monTitle(), .page = QStringLiteral("MonitorScreen"), .args = {}},
+        {.id = QStringLiteral("main-diagnosis"), .icon = 0xF05E, .label = l.toolDiagnosis(), .page = QStringLiteral("DiagnosisHub"), .args = {}},
+    };
+    if (app.shop().shop().open)
+        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = 0xEA12, .label = l.stTitle(), .page = QStringLiteral("ShopScreen"), .args = {}});
+    else
+        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = 0xE873, .label = l.toolDocuments(), .page = QStringLiteral("DocumentsScreen"), .args = {}});
+    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = 0xEF6E, .label = l.toolExpenses(), .page = QStringLiteral("ExpensesScreen"), .args = {}});
+    return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
+}
+
+Rows toolsSection(tk::BuildContext& ctx, AppFacade& app) {
+    const auto& theme = tk::Theme::of(ctx);
+    Rows out;
+    const std::vector<ToolGroup> groups = toolGroups(ctx);
+    KvStore* kv = &app.kv();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].tools.empty()) continue;
+        out.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                  .mainAxisSize = tk::MainAxisSize::min,
+                                  .spacing = 8,
+                                  .children = {tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 12, .right = 4, .bottom = 0},
+                                                            .child = tk::Text(groups[i].title, {.style = theme.textTheme.titleMedium})}),
+                                               ToolsGrid({.tools = groups[i].tools,
+                                                          .onOpen = [kv](QString id) { return rememberTool(*kv, std::move(id)); },
+                                                          .keyPrefix = QStringLiteral("tool-")})},
+                                  .key = tk::Key(QStringLiteral("tools-") + QString::number(i))}));
+    }
+    return out;
+}
+
+// The theme's background picture, read once per asset id: the list alone
+// until (and unless) bytes come, else the picture under a veil.
+struct BackgroundArgs {
+    QString assetId;
+    tk::WidgetPtr child;
+    tk::Key key;
+};
+class Background : public tk::StatefulWidget {
+public:
+    explicit Background(BackgroundArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    BackgroundArgs args;
+};
+class BackgroundState : public tk::State<Background> {
+public:
+    void initState() override { run(load()); }
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        if (!bytes_ || bytes_->isEmpty()) return widget().args.child;
+        const auto& theme = tk::Theme::of(ctx);
+        return tk::Stack({.fit = tk::StackFit::expand,
+                          .children = {tk::ExcludeSemantics(tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover})),
+                                       tk::Container({.color = theme.colorScheme.surface.withOpacity(0.82)}),
+                                       widget().args.child}});
+    }
+
+private:
+    rt::Task<void> load() {
+        auto alive = token();
+        AppFacade* app = &AppScope::read<AppFacade>(context());
+        std::optional<QByteArray> got;
+        try {
+            auto t = app->assetBytes(widget().args.assetId);
+            got = co_await std::move(t);
+        } catch (const std::exception&) {
+            got.reset();
+        }
+        if (!alive || !mounted() || !got) co_return;
+        setState([&] { bytes_ = std::move(got); });
+    }
+    std::optional<QByteArray> bytes_;
+};
+std::unique_ptr<tk::StateBase> Background::createState() const { return std::make_unique<BackgroundState>(); }
+
+tk::WidgetPtr noCarYet(tk::BuildContext& ctx, AppFacade& app) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const auto ref = ctx.ref();
+    Rows column;
+    if (auto strip = toShopStrip(ctx, app)) column.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(16, 8), .child = strip}));
+    column.push_back(tk::Expanded(tk::Center(tk::SingleChildScrollView(
+        {.padding = tk::EdgeInsets::all(24),
+         .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                              .spacing = 12,
+                              .children = {BrandLogo({.size = 44}),
+                                           tk::Text(l.setupNoCarTitle(), {.style = theme.textTheme.headlineSmall.merge({.fontWeight = 800}),
+                                                                          .textAlign = tk::TextAlign::center}),
+                                           tk::Text(l.setupNoCarBody(), {.textAlign = tk::TextAlign::center}),
+                                           tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return openVehiclePicker(ref); }); },
+                                                             .icon = tk::Icon(merIcon(0xE145)),
+                                                             .child = tk::Text(l.addVehicle()),
+                                                             .key = "home-add-vehicle"}),
+                                           tk::TextButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return joinCar(ref); }); },
+                                                           .child = tk::Text(l.shareCarJoin()),
+                                                           .key = "home-join"})}})}))));
+    return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
+}
+
+}  // namespace owner_home_tab
+
+tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
+    using namespace owner_home_tab;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    const auto& user = app.user();
+    if (!car && (!user || user->isGuest)) return GuestHome();
+    if (!car) return noCarYet(ctx, app);
+
+    const VehicleFeed& feed = app.feed(car->id);
+    const ThemeDef theme = app.activeTheme();
+    const auto ref = ctx.ref();
+    Rows list;
+    auto add = [&list](tk::WidgetPtr w) {
+        if (w) list.push_back(std::move(w));
+    };
+    add(toShopStrip(ctx, app));
+    add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
+    // The parked strip would stand here; the desktop has no parking source,
+    // so it never shows.
+    add(HomePanel({.feed = &feed}));
+    add(mainTiles(ctx, app));
+    add(tk::SizedBox({.height = 4}));
+    add(searchField(ctx));
+    add(notificationsPrompt(ctx, app));
+    add(SpendCard());
+    add(RangeCard());
+    add(BannerStrip({.slot = QStringLiteral("home"), .padding = tk::EdgeInsets::symmetric(0, 6)}));
+    add(OutlookHomeCard());
+    for (const QString& id : homeCardOrder(theme.cardOrder)) {
+        if (id == u"reading") add(readingCard(ctx, app, feed));
+        else if (id == u"alerts") add(alertsCard(ctx, app, feed));
+        else if (id == u"maintenance") add(maintenanceCard(ctx, app, *car));
+        else add(NextReminderCard());
+    }
+    add(ThemeSuggestionCard());
+    add(tk::OutlinedButton({.onPressed = [ref] {
+                                runWhileMounted(ref, [&] { return pushPage(ref, std::make_shared<CapabilitiesScreen>()); });
+                            },
+                            .icon = tk::Icon(merIcon(0xEADC), {.size = 18}),
+                            .child = tk::Text(l.capsTitle()),
+                            .key = "open-capabilities"}));
+    for (tk::WidgetPtr& w : toolsSection(ctx, app)) add(std::move(w));
+    if (app.simEnabled())
+        add(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return showSimSheet(ref); }); },
+                              .icon = tk::Icon(merIcon(0xE79E)),
+                              .child = tk::Text(l.homeGenerateTestAlert()),
+                              .key = "generate-test-alert"}));
+    add(SyncStatus());
+
+    AppFacade* a = &app;
+    tk::WidgetPtr body = tk::RefreshIndicator(
+        {.onRefresh = [a] { return a->syncAll(); },
+         .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}, .children = std::move(list), .key = "home-list"})});
+    if (theme.backgroundAssetId)
+        return Background({.assetId = *theme.backgroundAssetId, .child = body, .key = tk::Key(QStringLiteral("home-bg|") + *theme.backgroundAssetId)});
+    return body;
+}
+
+rt::Task<void> showSimSheet(tk::ContextRef ref) {
+    if (!ref) co_return;
+    static const char* const kScenarios[] = {"known_code", "unknown_code", "alert_no_dtc", "clear_last", "reading",
+                                             "stale_reading", "device_offline", "link_restore", "auth_expired"};
+    auto builder = [](tk::BuildContext& c) -> tk::WidgetPtr {
+        const auto& l = L10nX::l(c);
+        const auto& theme = tk::Theme::of(c);
+        const auto sheet = c.ref();
+        owner_home_tab::Rows rows{tk::Text(l.simChooseScenario(), {.style = theme.textTheme.titleMedium}),
+                                  tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}),
+                                  tk::Text(l.simNote(), {.style = theme.textTheme.bodySmall})};
+        for (const char* s : kScenarios) {
+            const QString id = QString::fromLatin1(s);
+            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(59294)),
+                                         .title = tk::Text(simScenarioLabel(l, id)),
+                                         .onTap = [sheet, id] {
+                                             if (sheet) tk::Navigator::pop(*sheet, id);
+                                         },
+                                         .key = tk::Key(QStringLiteral("sim-") + id)}));
+        }
+        return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 20, .top = 4, .right = 20, .bottom = 20},
+                                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                               .mainAxisSize = tk::MainAxisSize::min,
+                                                               .spacing = 6,
+                                                               .children = std::move(rows)})});
+    };
+    auto sheet = tk::showModalBottomSheet<QString>(*ref, builder, {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("SimSheet")});
+    const std::optional<QString> chosen = co_await std::move(sheet);
+    if (!chosen || !ref) co_return;
+    HomeFacade* app = &AppScope::read<HomeFacade>(*ref);
+    std::exception_ptr failed;
+    try {
+        auto t = app->triggerSimulation(*chosen);
+        co_await std::move(t);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (!ref) co_return;
+    const auto& l = L10nX::l(*ref);
+    showSnack(*ref, failed ? errorText(l, failed) : l.simSent());
+}
+
+}  // namespace mer

@@ -1,0 +1,263 @@
+#include "lib/ui/owner/records_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/account/need_account.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/kit/viewers.h"
+#include "lib/ui/settings/settings_pages.h"
+#include "toolkit/controls/layout.h"
+
+namespace mer {
+namespace owner_records_screen {
+
+using Rows = std::vector<tk::WidgetPtr>;
+
+QString pageTitle(tk::BuildContext& ctx) {
+    const auto& l = L10nX::l(ctx);
+    const QString lang = L10nX::lang(ctx);
+    return lang == u"ar" || lang == u"ckb" ? l.capMaintenanceLog() : l.toolRecords();
+}
+
+OwnerFeatures* ownerOf(AppFacade& app) {
+    AppFeatures* f = app.features();
+    return f ? &f->owner() : nullptr;
+}
+
+tk::WidgetPtr sourceChips(tk::BuildContext& ctx, const ServiceRecord& r, bool withCategory) {
+    const auto& l = L10nX::l(ctx);
+    Rows chips{r.byWorkshop() ? TagChip({.label = l.recByWorkshop(), .icon = merIcon(0xE606), .selected = true})
+                              : TagChip({.label = l.recByOwner(), .icon = merIcon(0xE4C2), .selected = false})};
+    if (withCategory) chips.push_back(TagChip({.label = categoryLabel(l, r.category)}));
+    if (!r.corrections.empty()) chips.push_back(TagChip({.label = l.recCorrected(), .icon = merIcon(0xE34C)}));
+    if (r.simulated) chips.push_back(SimBadge());
+    return tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(chips)});
+}
+
+tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerFeatures& owner, const ServiceRecord& r) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const bool waiting = owner.records().duplicateOf(r.vehicleId, r.id).has_value();
+    Rows heading{LeadingTile({.icon = merIcon(0xE869), .size = 40}),
+                 tk::Expanded(tk::Text(r.title, {.style = theme.textTheme.titleMedium}))};
+    if (r.totalAmount) heading.push_back(tk::Text(fmtMoney(r.totalAmount->toDouble(), r.currency), {.style = theme.textTheme.titleMedium}));
+    QStringList meta{categoryLabel(l, r.category), fmtDay(ctx, r.performedOn)};
+    if (r.odometerKm) meta << l.unitKm(fmtNumber(ctx, *r.odometerKm));
+    if (r.workshopName && !r.workshopName->isEmpty()) meta << *r.workshopName;
+    Rows body{tk::Row({.spacing = 12, .children = std::move(heading)}),
+              tk::Text(meta.join(QStringLiteral(" · ")), {.style = theme.textTheme.bodySmall}),
+              sourceChips(ctx, r, false)};
+    if (waiting)
+        body.push_back(tk::Row({.spacing = 8,
+                                .children = {tk::Icon(merIcon(0xE14D), {.size = 18}),
+                                             tk::Expanded(tk::Text(l.recDupWaiting(), {.key = tk::Key(QStringLiteral("record-dup-") + r.id)}))}}));
+    const auto ref = ctx.ref();
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(body)}),
+                        .onTap = [ref, waiting, vehicleId = r.vehicleId, id = r.id] {
+                            if (!ref) return;
+                            if (waiting) {
+                                runWhileMounted(ref, [&] { return askDuplicate(ref, vehicleId, id); });
+                                return;
+                            }
+                            runWhileMounted(ref, [&] { return pushPage(ref, std::make_shared<RecordDetailScreen>(id)); });
+                        },
+                        .key = tk::Key(QStringLiteral("record-") + r.id)});
+}
+
+tk::WidgetPtr centred(tk::BuildContext& ctx, const QString& title, const QString& text) {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
+                         .body = tk::Center(tk::Padding({.padding = tk::EdgeInsets::all(24),
+                                                         .child = tk::Text(text, {.textAlign = tk::TextAlign::center, .key = "records-empty-page"})}))});
+    (void)ctx;
+}
+
+}  // namespace owner_records_screen
+
+tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
+    using namespace owner_records_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    OwnerFeatures* owner = ownerOf(app);
+    if (!car || !owner) return centred(ctx, pageTitle(ctx), l.homeNoVehicle());
+
+    const std::vector<ServiceRecord> records = owner->records().entries(car->id);
+    const qsizetype pending = owner->records().pendingCount(car->id);
+    const auto totals = totalsByCurrency(records);
+    const auto ref = ctx.ref();
+    const auto add = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); };
+
+    Rows rows;
+    if (!totals.empty()) {
+        Rows lines{CardTitle({.icon = merIcon(0xEF63), .title = l.recTotalsTitle()})};
+        for (const auto& [currency, sum] : totals) lines.push_back(tk::Text(fmtMoney(sum.toDouble(), currency), {.style = theme.textTheme.titleMedium}));
+        lines.push_back(tk::Text(l.recTotalsNote(), {.style = theme.textTheme.bodySmall}));
+        rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(lines)}),
+                                    .key = "record-totals"}));
+    }
+    if (pending > 0)
+        rows.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 6),
+                                    .child = tk::Row({.spacing = 8,
+                                                      .children = {tk::Icon(merIcon(0xE627), {.size = 18}),
+                                                                   tk::Expanded(tk::Text(l.logPending(qint64(pending)), {.key = "record-pending"}))}})}));
+    if (records.empty())
+        rows.push_back(EmptyState({.icon = merIcon(0xEF6E), .message = l.recEmpty(), .actionLabel = l.recAdd(), .onAction = add, .key = "records-empty"}));
+    for (const ServiceRecord& r : records) rows.push_back(recordCard(ctx, *owner, r));
+    rows.push_back(tk::SizedBox({.height = 72}));
+
+    AppFacade* a = &app;
+    return tk::Scaffold(
+        {.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx)),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xEF6E)),
+                                                           .onPressed = [ref] {
+                                                               runWhileMounted(ref, [&]() -> rt::Task<void> {
+                                                                   return [](tk::ContextRef r) -> rt::Task<void> {
+                                                                       auto asked = needAccount(r);
+                                                                       const bool ok = co_await std::move(asked);
+                                                                       if (!ok || !r) co_return;
+                                                                       auto page = pushRoute(r, QStringLiteral("BillScreen"));
+                                                                       co_await std::move(page);
+                                                                   }(ref);
+                                                               });
+                                                           },
+                                                           .tooltip = l.sbTitle(),
+                                                           .key = "rec-bill"})}}),
+         .body = tk::RefreshIndicator({.onRefresh = [a] { return a->syncAll(); },
+                                       .child = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "records-list"})}),
+         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
+}
+
+tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
+    using namespace owner_records_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    OwnerFeatures* owner = ownerOf(app);
+    const std::optional<ServiceRecord> found = car && owner ? owner->records().byId(car->id, recordId) : std::nullopt;
+    if (!found) return centred(ctx, l.recDetail(), l.errNotFound());
+    const ServiceRecord r = *found;
+
+    const auto sourceOf = [&](const char* field) -> tk::WidgetPtr {
+        for (const auto& [key, source] : r.fieldSources) {
+            if (key != QLatin1String(field)) continue;
+            QString text = fieldSourceLabel(l, source.origin);
+            if (source.origin == u"ocr" && source.page) text += QStringLiteral(" · ") + l.impDocPosition(ltrIsolate(QString::number(*source.page)));
+            return tk::Text(text, {.style = theme.textTheme.bodySmall.merge({.color = theme.colorScheme.outline})});
+        }
+        return tk::SizedBox::shrink();
+    };
+    Rows fields{tk::Text(l.recFieldSources(), {.style = theme.textTheme.bodySmall})};
+    const auto field = [&](const char* key, tk::WidgetPtr value) {
+        fields.push_back(LabeledValue({.label = recordFieldLabel(l, QString::fromLatin1(key)), .value = std::move(value)}));
+        fields.push_back(sourceOf(key));
+    };
+    field("performedOn", tk::Text(fmtDay(ctx, r.performedOn)));
+    if (r.odometerKm) field("odometerKm", tk::Text(l.unitKm(fmtNumber(ctx, *r.odometerKm))));
+    if (r.workshopName && !r.workshopName->isEmpty()) field("workshopName", tk::Text(*r.workshopName));
+    field("totalAmount", tk::Text(r.totalAmount ? fmtMoney(r.totalAmount->toDouble(), r.currency) : l.recNoAmount(), {.style = theme.textTheme.titleMedium}));
+    if (r.notes && !r.notes->isEmpty()) field("notes", tk::Text(*r.notes));
+
+    Rows rows{sourceChips(ctx, r, true), tk::Text(r.title, {.style = theme.textTheme.titleLarge, .key = "record-title"}), sourceOf("title"),
+              SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 4, .children = std::move(fields)})})};
+    if (!r.items.empty()) {
+        Rows items{tk::Text(l.recItems(), {.style = theme.textTheme.titleSmall})};
+        for (const RecordItem& item : r.items) {
+            QString text = item.name;
+            if (item.quantity && item.quantity->toDouble() != 1.0) text += QStringLiteral(" × ") + ltrIsolate(fmtPlain(item.quantity->toDouble()));
+            Rows row{TagChip({.label = item.kind == u"labor" ? l.wsLabor() : l.wsPart()}), tk::Expanded(tk::Text(text))};
+            if (item.amount) {
+                QString amount = fmtPlain(item.amount->toDouble());
+                if (r.currency && !r.currency->isEmpty()) amount += u' ' + *r.currency;
+                row.push_back(tk::Text(ltrIsolate(amount)));
+            }
+            items.push_back(tk::Row({.spacing = 8, .children = std::move(row)}));
+        }
+        rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(items)})}));
+    }
+    const auto ref = ctx.ref();
+    if (r.attachmentId)
+        rows.push_back(tk::OutlinedButton({.onPressed = [ref, owner, vehicleId = r.vehicleId, att = *r.attachmentId] {
+                                               AttachmentLink link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
+                                               runWhileMounted(ref, [&] { return openAttachment(*ref, vehicleId, att, std::nullopt, link); });
+                                           },
+                                           .icon = tk::Icon(merIcon(0xEF6E), {.size = 18}),
+                                           .child = tk::Text(l.recOpenAttachment()),
+                                           .key = "record-attachment"}));
+    AppFacade* a = &app;
+    return tk::Scaffold(
+        {.appBar = tk::AppBar({.title = tk::Text(l.recDetail()),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE3C9)),
+                                                           .onPressed = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); },
+                                                           .tooltip = l.recEdit(),
+                                                           .key = "record-edit"}),
+                                           tk::IconButton({.icon = tk::Icon(merIcon(0xE4A6)),
+                                                           .onPressed = [ref, a, r] {
+                                                               runWhileMounted(ref, [&]() -> rt::Task<void> {
+                                                                   return [](tk::ContextRef c, AppFacade* app, QString vehicleId, QString id) -> rt::Task<void> {
+                                                                       if (!c) co_return;
+                                                                       const auto& l = L10nX::l(*c);
+                                                                       auto ask = confirmDialog(*c, l.delete_(), l.logDeleteConfirm());
+                                                                       const bool yes = co_await std::move(ask);
+                                                                       if (!yes || !c) co_return;
+                                                                       AppFeatures* f = app->features();
+                                                                       if (!f) co_return;
+                                                                       auto del = f->owner().deleteRecord(vehicleId, id);
+                                                                       co_await std::move(del);
+                                                                       if (c) tk::Navigator::pop(*c);
+                                                                   }(ref, a, r.vehicleId, r.id);
+                                                               });
+                                                           },
+                                                           .tooltip = l.delete_(),
+                                                           .key = "record-delete"})}}),
+         .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "record-detail"})});
+}
+
+rt::Task<void> openRecordForm(tk::ContextRef context, RecordFormOptions options) {
+    if (!context) co_return;
+    auto page = pushRoute(context, QStringLiteral("RecordFormScreen"),
+                          {.text = options.initialCategory.value_or(QString()) + u'|' + options.initialTitle.value_or(QString())});
+    co_await std::move(page);
+}
+
+rt::Task<void> askDuplicate(tk::ContextRef context, QString vehicleId, QString recordId) {
+    if (!context) co_return;
+    auto dialog = tk::showDialog<bool>(*context, [](tk::BuildContext& c) -> tk::WidgetPtr {
+        const auto& l = L10nX::l(c);
+        const auto ref = c.ref();
+        return tk::AlertDialog({.title = tk::Text(l.recDupTitle()),
+                                .content = tk::Text(l.recDupBody()),
+                                .actions = {tk::TextButton({.onPressed = [ref] {
+                                                                if (ref) tk::Navigator::pop(*ref, false);
+                                                            },
+                                                            .child = tk::Text(l.recDupDiscard()),
+                                                            .key = "dup-discard"}),
+                                            tk::FilledButton({.onPressed = [ref] {
+                                                                  if (ref) tk::Navigator::pop(*ref, true);
+                                                              },
+                                                              .child = tk::Text(l.recDupKeep()),
+                                                              .key = "dup-keep"})}});
+    });
+    const std::optional<bool> keep = co_await std::move(dialog);
+    if (!keep || !context) co_return;
+    AppFacade* app = &AppScope::read<AppFacade>(*context);
+    AppFeatures* f = app->features();
+    if (!f) co_return;
+    auto resolve = f->owner().resolveDuplicate(vehicleId, recordId, *keep);
+    const RecordSaveOutcome outcome = co_await std::move(resolve);
+    if (!*keep || !context) co_return;
+    const auto& l = L10nX::l(*context);
+    showSnack(*context, outcome == RecordSaveOutcome::saved ? l.recSaved() : l.recSavedQueued());
+}
+
+}  // namespace mer

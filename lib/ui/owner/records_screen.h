@@ -1,0 +1,37 @@
+#pragma once
+// The current car's service records: the list with the money per currency,
+// the changes waiting to sync and the parked duplicates; one record's detail;
+// the question that settles a parked duplicate; the way into the record form.
+#include "runtime/task.h"
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <optional>
+
+namespace mer {
+
+class RecordsScreen : public tk::StatelessWidget {
+public:
+    explicit RecordsScreen(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+class RecordDetailScreen : public tk::StatelessWidget {
+public:
+    explicit RecordDetailScreen(QString recordId, tk::Key key = {}) : tk::StatelessWidget(std::move(key)), recordId(std::move(recordId)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    QString recordId;
+};
+
+// Opens the record form (for a category and title when given); completes
+// when it closes.
+struct RecordFormOptions {
+    std::optional<QString> initialCategory;
+    std::optional<QString> initialTitle;
+};
+rt::Task<void> openRecordForm(tk::ContextRef context, RecordFormOptions options = {});
+
+// Asks whether a parked record is kept as a second record and applies the answer.
+rt::Task<void> askDuplicate(tk::ContextRef context, QString vehicleId, QString recordId);
+
+}  // namespace mer

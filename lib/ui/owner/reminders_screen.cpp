@@ -1,0 +1,159 @@
+#include "lib/ui/owner/reminders_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/figures/notice_plan.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/owner_cards.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/owner/ask_odometer.h"
+#include "lib/ui/owner/records_screen.h"
+
+#include <cmath>
+
+namespace mer {
+namespace owner_reminders_screen {
+
+using Rows = std::vector<tk::WidgetPtr>;
+
+std::optional<QString> estimateText(tk::BuildContext& ctx, OwnerFeatures& owner, const QString& vehicleId, const Reminder& r) {
+    if (!r.dueKm || r.state == u"no_baseline") return std::nullopt;
+    const std::optional<DrivingPace> pace = owner.paceFor(vehicleId);
+    if (!pace) return std::nullopt;
+    const std::optional<rt::LocalDate> day = estimatedDueDay(*r.dueKm, *pace);
+    if (!day) return std::nullopt;
+    const auto& l = L10nX::l(ctx);
+    return l.remEstimate(fmtCalendarDay(L10nX::lang(ctx), *day), l.unitKm(fmtNumber(ctx, qint64(std::llround(pace->kmPerDay)))));
+}
+
+rt::Task<void> closeReminder(tk::ContextRef ref, OwnerFeatures* owner, QString vehicleId, QString reminderId, bool done) {
+    std::exception_ptr failed;
+    try {
+        auto close = owner->closeReminder(vehicleId, reminderId, done);
+        co_await std::move(close);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed && ref) showSnack(*ref, ownerErrorText(*ref, failed));
+}
+
+tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QString& vehicleId, const Reminder& r) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString lang = L10nX::lang(ctx);
+    Rows rows{tk::Row({.spacing = 8,
+                       .children = {tk::Expanded(tk::Text(r.title, {.style = theme.textTheme.titleMedium})),
+                                    StateChip({.text = reminderStateLabel(l, r.state), .colour = reminderStateColour(r.state)})}})};
+    if (r.state == u"no_baseline") {
+        rows.push_back(tk::Text(l.remNoBaselineBody()));
+    } else {
+        for (const QString& line : reminderDueLines(ctx, r)) rows.push_back(tk::Text(line));
+    }
+    if (const auto estimate = estimateText(ctx, owner, vehicleId, r))
+        rows.push_back(tk::Text(*estimate, {.style = theme.textTheme.bodySmall, .key = tk::Key(QStringLiteral("reminder-estimate-") + r.id)}));
+    rows.push_back(tk::Text(reminderBasisText(ctx, r), {.style = theme.textTheme.bodySmall}));
+    if (r.basis.type == u"plan") {
+        QStringList parts;
+        if (r.basis.intervalKm) parts << l.remIntervalKm(l.unitKm(fmtNumberIn(lang, *r.basis.intervalKm)));
+        if (r.basis.intervalMonths) parts << l.remIntervalMonths(fmtNumberIn(lang, *r.basis.intervalMonths));
+        if (r.basis.lastPerformedOn) parts << l.remBasisLast(fmtDayIn(lang, r.basis.lastPerformedOn));
+        rows.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.style = theme.textTheme.bodySmall}));
+    }
+    const auto ref = ctx.ref();
+    if (r.state == u"no_baseline")
+        rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                  .child = tk::OutlinedButton({.onPressed = [ref, key = r.key, title = r.title] {
+                                                                   runWhileMounted(ref, [&] { return openRecordForm(ref, {.initialCategory = key, .initialTitle = title}); });
+                                                               },
+                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                               .child = tk::Text(l.remLogIt()),
+                                                               .key = tk::Key(QStringLiteral("reminder-log-") + r.id)})}));
+    if (r.id.startsWith(u"custom-")) {
+        OwnerFeatures* o = &owner;
+        rows.push_back(tk::Row({.spacing = 8,
+                                .children = {tk::TextButton({.onPressed = [ref, o, vehicleId, id = r.id] {
+                                                                 runWhileMounted(ref, [&] { return closeReminder(ref, o, vehicleId, id, true); });
+                                                             },
+                                                             .icon = tk::Icon(merIcon(0xE182), {.size = 18}),
+                                                             .child = tk::Text(l.remDone()),
+                                                             .key = tk::Key(QStringLiteral("reminder-done-") + r.id)}),
+                                             tk::TextButton({.onPressed = [ref, o, vehicleId, id = r.id] {
+                                                                 runWhileMounted(ref, [&] { return closeReminder(ref, o, vehicleId, id, false); });
+                                                             },
+                                                             .icon = tk::Icon(merIcon(0xE14C), {.size = 18}),
+                                                             .child = tk::Text(l.remDismiss()),
+                                                             .key = tk::Key(QStringLiteral("reminder-dismiss-") + r.id)})}}));
+    }
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(rows)}),
+                        .key = tk::Key(QStringLiteral("reminder-") + r.id)});
+}
+
+}  // namespace owner_reminders_screen
+
+tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
+    using namespace owner_reminders_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    AppFeatures* features = app.features();
+    auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}), .body = std::move(body)}); };
+    if (!car || !features)
+        return page(tk::Center(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Text(l.homeNoVehicle(), {.textAlign = tk::TextAlign::center})})));
+    OwnerFeatures* owner = &features->owner();
+    const QString vehicleId = car->id;
+    const std::optional<RemindersInfo> view = owner->reminders(vehicleId);
+    return page(OnlineLoader(
+        {.load = [owner, vehicleId]() -> rt::Task<void> {
+             return [](OwnerFeatures* o, QString id) -> rt::Task<void> {
+                 auto refresh = o->refreshReminders(id);
+                 co_await std::move(refresh);
+             }(owner, vehicleId);
+         },
+         .hasContent = view.has_value(),
+         .cachedAt = owner->fetchedAt(QStringLiteral("reminders"), vehicleId),
+         .builder = [owner, vehicleId, view](tk::BuildContext& c) -> tk::WidgetPtr {
+             const auto& l = L10nX::l(c);
+             const auto ref = c.ref();
+             Rows rows;
+             Rows odometer;
+             if (!view || !view->odometerKm) odometer.push_back(tk::Text(l.remOdometerUnknown()));
+             else odometer.push_back(tk::Text(l.remOdometerNow(l.unitKm(fmtNumber(c, *view->odometerKm)), fmtDate(c, view->odometerUpdatedAt))));
+             if (!view || view->needsOdometer || !view->odometerKm)
+                 odometer.push_back(tk::Row({.spacing = 8,
+                                             .children = {tk::Icon(merIcon(0xE4E2), {.size = 18}),
+                                                          tk::Expanded(tk::Text(l.remOdometerStale(), {.key = "reminder-odometer-stale"}))}}));
+             odometer.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                           .child = tk::OutlinedButton({.onPressed = [ref] {
+                                                                            runWhileMounted(ref, [&]() -> rt::Task<void> {
+                                                                                return [](tk::ContextRef r) -> rt::Task<void> {
+                                                                                    auto asked = askOdometer(r);
+                                                                                    co_await std::move(asked);
+                                                                                }(ref);
+                                                                            });
+                                                                        },
+                                                                        .icon = tk::Icon(merIcon(0xE9E4), {.size = 18}),
+                                                                        .child = tk::Text(l.remUpdateOdometer()),
+                                                                        .key = "reminder-update-odometer"})}));
+             rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(odometer)}),
+                                         .key = "reminder-odometer"}));
+             if (view && !view->hasPlan)
+                 rows.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 6),
+                                             .child = tk::Row({.spacing = 8,
+                                                               .children = {tk::Icon(merIcon(0xE2CE), {.size = 18}),
+                                                                            tk::Expanded(tk::Text(l.remNoPlan(), {.key = "reminder-no-plan"}))}})}));
+             if (!view || view->reminders.empty()) rows.push_back(EmptyState({.icon = merIcon(0xE10A), .message = l.remEmpty(), .key = "reminders-empty"}));
+             if (view)
+                 for (const Reminder& r : view->sorted()) rows.push_back(reminderCard(c, *owner, vehicleId, r));
+             return tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "reminders-list"});
+         },
+         .key = tk::Key(QStringLiteral("reminders-") + vehicleId)}));
+}
+
+}  // namespace mer

@@ -1,0 +1,76 @@
+#include "lib/ui/owner/season_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/carlog/season.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/screen_work.h"
+#include "runtime/clock.h"
+
+namespace mer {
+namespace owner_season_screen {
+
+QString adviceOf(const AppLocalizations& l, const QString& season, const QString& id) {
+    const bool summer = season == u"summer";
+    if (id == u"ac") return l.seasonAc();
+    if (id == u"coolant") return l.seasonCoolant();
+    if (id == u"battery") return summer ? l.seasonBatteryHot() : l.seasonBatteryCold();
+    if (id == u"tires") return summer ? l.seasonTiresHot() : l.seasonTiresCold();
+    if (id == u"brakes") return l.seasonBrakes();
+    return l.seasonLights();
+}
+
+}  // namespace owner_season_screen
+
+tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
+    using namespace owner_season_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString season = seasonFor(rt::localDate(app.clock().now()));
+    std::vector<ServiceRecord> records;
+    if (AppFeatures* f = app.features(); f && app.currentVehicle()) records = f->owner().currentRecords();
+    const bool electric = app.currentPowertrain() == QStringLiteral("bev");
+    const auto ref = ctx.ref();
+
+    std::vector<tk::WidgetPtr> rows{tk::Text(l.seasonIntro(), {.style = theme.textTheme.bodyMedium})};
+    for (const SeasonItem& item : seasonItems(season)) {
+        const QString id = QString::fromLatin1(item.id);
+        std::vector<tk::WidgetPtr> card{tk::Row({.spacing = 12,
+                                                 .children = {LeadingTile({.icon = merIcon(item.glyph)}),
+                                                              tk::Expanded(tk::Text(adviceOf(l, season, id), {.style = theme.textTheme.bodyMedium}))}})};
+        const QString category = QString::fromLatin1(item.category);
+        if (!category.isEmpty()) {
+            const std::optional<ServiceRecord> last = lastOfCategory(records, category);
+            card.push_back(tk::Text(last ? l.seasonLast(fmtDay(ctx, last->performedOn), categoryLabel(l, category)) : l.seasonNever(categoryLabel(l, category)),
+                                    {.style = theme.textTheme.bodySmall, .key = tk::Key(QStringLiteral("season-log-") + id)}));
+        }
+        std::vector<tk::WidgetPtr> buttons{tk::TextButton({.onPressed = [ref, service = QString::fromLatin1(item.centreService)] {
+                                                               runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("CentersScreen"), {.text = service}); });
+                                                           },
+                                                           .icon = tk::Icon(merIcon(0xE55F), {.size = 18}),
+                                                           .child = tk::Text(l.smartActFindCenter()),
+                                                           .key = tk::Key(QStringLiteral("season-centre-") + id)})};
+        if (id == u"battery" && !electric)
+            buttons.push_back(tk::TextButton({.onPressed = [ref] {
+                                                  runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("ObdScreen"), {.text = QStringLiteral("battery")}); });
+                                              },
+                                              .icon = tk::Icon(merIcon(0xF05E), {.size = 18}),
+                                              .child = tk::Text(l.hubBattery()),
+                                              .key = "season-battery-test"}));
+        card.push_back(tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(buttons)}));
+        rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 8, .children = std::move(card)}),
+                                    .key = tk::Key(QStringLiteral("season-") + id)}));
+    }
+    rows.push_back(tk::Text(l.seasonNote(), {.style = theme.textTheme.bodySmall}));
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(season == u"summer" ? l.seasonSummer() : l.seasonWinter())}),
+                         .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "season-list"})});
+}
+
+}  // namespace mer

@@ -1,0 +1,211 @@
+#include "lib/ui/owner/tank_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/figures/cost_per_km.h"
+#include "lib/core/carlog/figures/tank_log.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/owner/expenses_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mer {
+namespace owner_tank_screen {
+
+using Rows = std::vector<tk::WidgetPtr>;
+
+// One decimal, "#,##0.##" in Latin digits.
+QString one(double value) { return fmtPlain(std::round(value * 10) / 10); }
+
+// Whole units from 10 on, else two decimals, with the currency when known.
+QString perKmMoney(double value, const QString& currency) {
+    const double rounded = std::abs(value) >= 10 ? std::round(value) : std::round(value * 100) / 100;
+    return ltrIsolate(currency.isEmpty() ? fmtPlain(rounded) : fmtPlain(rounded) + u' ' + currency);
+}
+
+struct Figures {
+    std::optional<Vehicle> car;
+    std::vector<Expense> expenses;
+    CarProfile profile;
+    std::vector<ServiceRecord> records;
+    std::optional<RangeLeft> range;
+};
+
+Figures figuresOf(AppFacade& app) {
+    Figures f;
+    f.car = app.currentVehicle();
+    AppFeatures* features = app.features();
+    if (!f.car || !features) return f;
+    f.expenses = features->owner().currentExpenses();
+    f.records = features->owner().currentRecords();
+    f.profile = app.book().profile(f.car->id);
+    f.range = rangeLeft(f.expenses, f.car->odometerKm, f.profile.tankLiters);
+    return f;
+}
+
+Rows rangeTexts(tk::BuildContext& ctx, const RangeLeft& range) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    return {tk::Text(l.tankLeftKm(fmtNumber(ctx, range.kmLeft)), {.style = theme.textTheme.titleLarge.merge({.fontWeight = 600}), .key = "tank-left-km"}),
+            tk::Text(l.tankSince(fmtNumber(ctx, range.kmSince)), {.style = theme.textTheme.bodySmall})};
+}
+
+tk::WidgetPtr card(Rows children, tk::Key key) {
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(children)}),
+                        .key = std::move(key)});
+}
+
+}  // namespace owner_tank_screen
+
+tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
+    using namespace owner_tank_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString lang = L10nX::lang(ctx);
+    const Figures f = figuresOf(app);
+    auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.tankTitle())}), .body = std::move(body)}); };
+    if (!f.car) return page(tk::SizedBox::shrink());
+
+    const std::vector<Tank> all = tanks(f.expenses);
+    std::vector<const Tank*> plausible;
+    for (const Tank& t : all)
+        if (t.plausible()) plausible.push_back(&t);
+    const Tank* best = nullptr;
+    const Tank* worst = nullptr;
+    for (const Tank* t : plausible) {
+        if (!best || t->per100() < best->per100()) best = t;
+        if (!worst || t->per100() > worst->per100()) worst = t;
+    }
+    const bool compare = plausible.size() >= 3;
+    const std::optional<double> usual = usualPer100(all);
+    const std::optional<qint64> missed = missedFillKm(f.expenses, f.car->odometerKm, f.profile.tankLiters);
+    const std::vector<FuelFlag> flags = fuelFlags(f.expenses, f.profile.tankLiters);
+    const std::vector<StationStat> stations = stationStats(f.expenses);
+    const std::optional<CostPerKm> cost = costPerKm(f.expenses, f.car->odometerKm, f.profile, f.records);
+    const auto ref = ctx.ref();
+
+    Rows rows;
+    if (f.range) {
+        Rows c{CardTitle({.icon = merIcon(0xE546), .title = l.tankLeft()})};
+        Rows texts = rangeTexts(ctx, *f.range);
+        c.push_back(texts[0]);
+        const double fill = f.range->capacity > 0 ? std::clamp(f.range->litersLeft / f.range->capacity, 0.0, 1.0) : 0.0;
+        c.push_back(tk::ExcludeSemantics(tk::LinearProgressIndicator({.value = fill})));
+        c.push_back(texts[1]);
+        c.push_back(tk::Text(f.range->tankKnown ? l.tankRangeNote() : l.tankRangeNoteUnknown(one(f.range->capacity)), {.style = theme.textTheme.bodySmall}));
+        rows.push_back(card(std::move(c), "tank-range"));
+    }
+    if (missed) rows.push_back(card({tk::Text(l.tankMissed(fmtNumber(ctx, *missed)))}, "tank-missed"));
+    rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8,
+                             .children = {tk::FilledButton({.onPressed = [ref, id = f.car->id] {
+                                                                runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
+                                                            },
+                                                            .icon = tk::Icon(merIcon(0xE145)),
+                                                            .child = tk::Text(l.expAddFuel()),
+                                                            .key = "tank-fill"})}}));
+    for (std::size_t i = 0; i < flags.size() && i < 3; ++i) {
+        const FuelFlag& flag = flags[i];
+        const QString day = fmtDayIn(lang, flag.fill.spentOn);
+        QString text;
+        if (flag.kind == u"overfill") text = l.flagOverfill(day, one(flag.value), one(flag.reference));
+        else if (flag.kind == u"jump") text = l.flagJump(day, one(flag.reference), one(flag.value));
+        else text = l.flagOdd(day, one(flag.value));
+        rows.push_back(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                      .spacing = 10,
+                                                      .children = {tk::Icon(merIcon(0xE4E0), {.size = 22, .color = tk::Color(0xFFB7791F)}),
+                                                                   tk::Expanded(tk::Text(text))}}),
+                                    .key = tk::Key(QStringLiteral("tank-flag-%1-%2").arg(flag.kind, flag.fill.id))}));
+    }
+    if (cost) {
+        const auto part = [&](const std::optional<double>& v) { return v ? perKmMoney(*v, cost->currency) : l.costUnknown(); };
+        Rows c{CardTitle({.icon = merIcon(0xE26B), .title = l.costTitle()}),
+               tk::Text(perKmMoney(cost->total(), cost->currency), {.style = theme.textTheme.titleLarge.merge({.fontWeight = 600}), .key = "tank-cost-total"}),
+               StatCard({.rows = {{l.costFuel(), part(cost->fuel)},
+                                  {l.costService(), part(cost->service)},
+                                  {l.costOther(), part(cost->other)},
+                                  {l.costValue(), part(cost->valueLoss)}}}),
+               tk::Text(l.costEach(), {.style = theme.textTheme.bodySmall})};
+        if (!cost->valueLoss && !f.car->shared) c.push_back(tk::Text(l.costNoValue(), {.style = theme.textTheme.bodySmall, .key = "cost-no-value"}));
+        rows.push_back(card(std::move(c), "tank-cost"));
+    }
+    if (!stations.empty()) {
+        Rows c{CardTitle({.icon = merIcon(0xE55F), .title = l.stationTitle()})};
+        for (std::size_t i = 0; i < stations.size() && i < 8; ++i) {
+            const StationStat& s = stations[i];
+            Rows end;
+            if (s.per100) end.push_back(tk::Text(l.fuelValue(one(*s.per100))));
+            const QString price = fmtPlain(std::round(s.lastPerLiter * 100) / 100);
+            end.push_back(tk::Text(l.stationPrice(ltrIsolate(s.currency.isEmpty() ? price : price + u' ' + s.currency)), {.style = theme.textTheme.bodySmall}));
+            c.push_back(tk::Row({.spacing = 8,
+                                 .children = {tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                       .mainAxisSize = tk::MainAxisSize::min,
+                                                                       .children = {tk::Text(s.name),
+                                                                                    tk::Text(s.per100 ? l.stationBasis(s.tankCount) : l.stationFew(s.fillCount),
+                                                                                             {.style = theme.textTheme.bodySmall})}})),
+                                              tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::end, .mainAxisSize = tk::MainAxisSize::min, .children = std::move(end)})},
+                                 .key = tk::Key(QStringLiteral("station-") + s.name)}));
+        }
+        c.push_back(tk::Text(l.stationNote(), {.style = theme.textTheme.bodySmall}));
+        rows.push_back(card(std::move(c), "tank-stations"));
+    }
+    rows.push_back(tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 12, .right = 4, .bottom = 0},
+                                .child = tk::Text(l.tankEach(), {.style = theme.textTheme.titleMedium})}));
+    if (all.empty()) rows.push_back(tk::Text(l.tankNone(), {.key = "tank-none"}));
+    const std::size_t from = all.size() > 20 ? all.size() - 20 : 0;
+    for (std::size_t i = all.size(); i-- > from;) {
+        const Tank& t = all[i];
+        Rows first{tk::Expanded(tk::Text(l.unitKm(fmtNumberIn(lang, t.km)), {.style = theme.textTheme.titleMedium}))};
+        if (compare && &t == best) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(58474), .selected = true, .key = "tank-best"}));
+        else if (compare && &t == worst) first.push_back(TagChip({.label = l.tankWorst(), .selected = false, .key = "tank-worst"}));
+        QStringList second{l.fuelValue(one(t.per100()))};
+        if (t.cost) {
+            const QString currency = t.currency.value_or(QString());
+            second << l.tankPerKm(perKmMoney(t.cost->toDouble() / double(t.km), currency));
+            second << ltrIsolate(currency.isEmpty() ? fmtPlain(t.cost->toDouble()) : fmtPlain(t.cost->toDouble()) + u' ' + currency);
+        }
+        QString third = fmtDayIn(lang, t.from.spentOn) + QStringLiteral(" – ") + fmtDayIn(lang, t.to.spentOn);
+        if (t.from.station && !t.from.station->isEmpty()) third += QStringLiteral(" · ") + *t.from.station;
+        Rows body{tk::Row({.spacing = 8, .children = std::move(first)}), tk::Text(second.join(QStringLiteral(" · "))),
+                  tk::Text(third, {.style = theme.textTheme.bodySmall})};
+        const double c = t.per100();
+        if (usual && compare && c < 45) {
+            if (c > *usual) body.push_back(tk::Text(l.tankOver(qint64(std::round(c / *usual * 100 - 100))), {.style = theme.textTheme.bodySmall}));
+            else body.push_back(tk::Text(l.tankUnder(qint64(std::round(100 - c / *usual * 100))), {.style = theme.textTheme.bodySmall}));
+        }
+        rows.push_back(card(std::move(body), tk::Key(QStringLiteral("tank-") + t.to.id)));
+    }
+    return page(tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "tank-list"}));
+}
+
+tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
+    using namespace owner_tank_screen;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    if (app.currentPowertrain() == QStringLiteral("bev")) return tk::SizedBox::shrink();
+    const std::optional<Vehicle> car = app.currentVehicle();
+    AppFeatures* features = app.features();
+    if (!car || !features) return tk::SizedBox::shrink();
+    // Read on every notification: the kept figures, not the whole log.
+    const std::optional<RangeLeft> range = features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters, app.clock().now()).range;
+    if (!range) return tk::SizedBox::shrink();
+    const auto ref = ctx.ref();
+    return SectionCard({.child = tk::Row({.spacing = 12,
+                                          .children = {LeadingTile({.icon = merIcon(0xE546), .size = 44}),
+                                                       tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                                                .children = rangeTexts(ctx, *range)})),
+                                                       tk::Icon(merIcon(0xE5CC), {.size = 20})}}),
+                        .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("TankScreen")); }); },
+                        .key = "home-range"});
+}
+
+}  // namespace mer

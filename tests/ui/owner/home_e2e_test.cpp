@@ -1,0 +1,170 @@
+// The owner's first steps in a real window on an X server (an Xvfb this test
+// starts itself): a signed-in owner with an empty garage starts the program
+// from its root, the vehicle picker opens, a car is added, the home tab shows
+// the hero card and the tools, and the tank log, the year plan, the running
+// costs and the service records open from their tiles. A screenshot of each
+// step in English and Arabic.
+#include "lib/ui/app/mervane_app.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/xvfb.h"
+#include "tests/ui/vehicle/vehicle_test_support.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+
+namespace home_e2e {
+namespace {
+
+class Window {
+public:
+    Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) {
+        h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+        h_.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
+        h_.storeText("prefs.onboarded", "1");
+        h_.storeText("prefs.locale", lang_.toLatin1().constData());
+        h_.storeText("training.offered", "1");
+        h_.storeText("push.prompt.answered", "1");
+        // Reminders already on and allowed: no notifications nudge over the steps.
+        h_.storeText("prefs.phoneReminders", "1");
+        h_.storeText("notices.allowed", "1");
+        h_.withFeatures = true;
+        vehicle_test::keepCatalog(h_, vehicle_test::smallCatalog());
+        h_.start();
+        // Offline from here on: the new car stays as it was saved.
+        h_.service.offline = true;
+    }
+    ~Window() {
+        if (!host_) return;
+        host_->setRoot(tk::SizedBox::shrink());
+        host_->drawFrame();
+        for (int i = 0; i < 3; ++i) {
+            clock_.advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+        }
+    }
+    void open() {
+        host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);
+        host_->resize(1000, 760);
+        host_->show();
+        settle();
+    }
+    void settle(int frames = 100) {
+        for (int i = 0; i < frames; ++i) {
+            clock_.advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+            host_->drawFrame();
+        }
+        QCoreApplication::processEvents();
+    }
+    tk::Element* find(const QString& key) const {
+        const auto found = find::byKey(key).evaluate(host_->binding().rootElement());
+        return found.empty() ? nullptr : found.front();
+    }
+    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
+    QWidget* viewBelow(tk::Element* e) const {
+        if (!e) return nullptr;
+        const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
+        if (QWidget* v = host_->viewOf(e); v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v)))
+            return v;
+        QWidget* found = nullptr;
+        e->visitChildren([&](tk::Element* c) {
+            if (!found) found = viewBelow(c);
+        });
+        return found;
+    }
+    void press(QWidget* w) {
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &down);
+        QCoreApplication::sendEvent(w, &up);
+        settle();
+    }
+    bool click(const char* key) {
+        QWidget* w = viewBelow(find(QString::fromLatin1(key)));
+        if (!w) return false;
+        press(w);
+        return true;
+    }
+    bool back() {
+        const auto found = find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
+        QWidget* w = found.empty() ? nullptr : viewBelow(found.back());
+        if (!w) return false;
+        press(w);
+        return true;
+    }
+    bool rightToLeft(const char* key) const {
+        tk::Element* e = find(QString::fromLatin1(key));
+        QWidget* v = e ? host_->viewOf(e) : nullptr;
+        return v && v->layoutDirection() == Qt::RightToLeft;
+    }
+    void shot(const QString& step) {
+        const QString path = QStringLiteral("%1/home-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
+        EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
+    }
+    mtest::AppHarness& harness() { return h_; }
+
+private:
+    QString dir_, lang_;
+    rt::FakeClock clock_;
+    mtest::AppHarness h_{clock_};
+    std::unique_ptr<tk::qt::Host> host_;
+    int shots_ = 0;
+};
+
+void walk(const QString& lang) {
+    SCOPED_TRACE(lang.toStdString());
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/owner-home");
+    QDir().mkpath(dir);
+    Window w(dir, lang);
+    w.open();
+    // A signed-in owner without a car is taken to the picker at once.
+    ASSERT_TRUE(w.shows("make-toyota"));
+    w.shot(QStringLiteral("picker"));
+    for (const char* step : {"make-toyota", "model-corolla", "year-2018", "variant-cor-e170"}) ASSERT_TRUE(w.click(step)) << step;
+    w.shot(QStringLiteral("picker-details"));
+    ASSERT_TRUE(w.click("vehicle-save"));
+    w.settle(200);
+    ASSERT_EQ(w.harness().app->vehicles().size(), 1u);
+    // The home tab of the new car.
+    ASSERT_TRUE(w.shows("home-variant-line"));
+    EXPECT_EQ(w.rightToLeft("home-variant-line"), lang == u"ar");
+    for (const char* key : {"card-reading", "card-alerts", "card-maintenance", "tool-main-expenses", "tools-0", "tools-3"})
+        EXPECT_TRUE(w.shows(key)) << key;
+    w.shot(QStringLiteral("home-tab"));
+    struct Tile {
+        const char* tile;
+        const char* page;
+    };
+    for (const Tile& t : {Tile{"tool-tank", "tank-list"}, Tile{"tool-year", "year-empty"}, Tile{"tool-expenses", "exp-list"},
+                          Tile{"tool-records", "records-list"}}) {
+        ASSERT_TRUE(w.click(t.tile)) << t.tile;
+        ASSERT_TRUE(w.shows(t.page)) << t.page;
+        w.shot(QString::fromLatin1(t.page));
+        ASSERT_TRUE(w.back()) << t.page;
+        ASSERT_TRUE(w.shows("home-variant-line"));
+    }
+}
+
+TEST(OwnerHomeOnX, AddACarAndOpenTheLogPagesInARealWindow) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        walk(QStringLiteral("en"));
+        walk(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("OwnerHomeOnX.AddACarAndOpenTheLogPagesInARealWindow"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+}  // namespace
+}  // namespace home_e2e

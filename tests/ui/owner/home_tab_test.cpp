@@ -1,0 +1,209 @@
+// The owner's home tab: what shows for a guest, a user without a car and a
+// user with one; the main tiles and the tool catalogue with the remote
+// switches; the tiles opening their pages; the recent tools; the alerts,
+// reading and maintenance cards; the notifications prompt.
+#include "lib/core/carlog/tool_catalogue.h"
+#include "lib/ui/owner/home_tab.h"
+#include "lib/ui/shell/home_shell.h"
+#include "tests/ui/shell/shell_fixture.h"
+
+using namespace tk::testing;
+
+namespace shell_test {
+namespace {
+
+class HomeTabTest : public ShellTest {
+public:
+    void show(const char* lang = "en") {
+        mount(tk::Scaffold({.body = mer::HomeTab()}), lang);
+        t.pump();
+    }
+    void storeEvents(const char* vehicleId, const rt::Json& events, const char* status = "ok") {
+        const rt::Json feed = {{"events", events}, {"cursor", 0}, {"provider", {{"key", "obd_dongle"}, {"status", status}}}};
+        h.storeText((std::string("events.") + vehicleId).c_str(), feed.dump().c_str());
+    }
+};
+
+TEST_F(HomeTabTest, AGuestSeesTheGuestHomeAndASignedInUserWithoutACarTheAddCarView) {
+    start();
+    show();
+    EXPECT_TRUE(t.exists(find::byKey("guest-cta")));
+    EXPECT_FALSE(t.exists(find::byKey("home-add-vehicle")));
+}
+
+TEST_F(HomeTabTest, WithoutACarTheWorkshopStripStandsAboveTheAddCarView) {
+    signIn(/*runsWorkshop=*/true);
+    start();
+    show();
+    EXPECT_TRUE(t.exists(find::byKey("to-shop")));
+    EXPECT_TRUE(t.exists(find::text("Hadi Garage")));
+    EXPECT_TRUE(t.exists(find::byKey("home-add-vehicle")));
+    EXPECT_TRUE(t.exists(find::byKey("home-join")));
+    EXPECT_FALSE(t.exists(find::byKey("guest-cta")));
+}
+
+TEST_F(HomeTabTest, WithACarTheHeroMainTilesAndEveryGroupShow) {
+    signIn();
+    rt::Json c = car("v1", "Toyota", "Camry");
+    c["odometerKm"] = 10000;
+    storeCars(rt::Json::array({c}));
+    start();
+    show();
+    EXPECT_TRUE(t.exists(find::byKey("home-variant-line")));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.text(find::byKey("hero-odometer")), QStringLiteral("10,000 km"));
+    // The store is closed: the fifth main tile is the papers.
+    for (const char* key : {"tool-main-shift", "tool-main-parking", "tool-main-monitor", "tool-main-diagnosis", "tool-main-documents",
+                            "tool-main-expenses", "tools-0", "tools-1", "tools-2", "tools-3", "tool-records", "tool-year"})
+        EXPECT_TRUE(t.exists(find::byKey(QString::fromLatin1(key)))) << key;
+    EXPECT_FALSE(t.exists(find::byKey("tool-main-shop")));
+    EXPECT_FALSE(t.exists(find::byKey("generate-test-alert")));
+    // A petrol-or-unknown car without a battery view: no battery tile.
+    EXPECT_FALSE(t.exists(find::byKey("tool-battery")));
+}
+
+TEST_F(HomeTabTest, TheRemoteOffSetHidesTheMainTileAndTheCatalogueTileOfAFeature) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    control.off = {QStringLiteral("work"), QStringLiteral("obd")};
+    start();
+    show();
+    for (const char* key : {"tool-main-shift", "tool-work", "tool-main-diagnosis", "tool-obd"})
+        EXPECT_FALSE(t.exists(find::byKey(QString::fromLatin1(key)))) << key;
+    EXPECT_TRUE(t.exists(find::byKey("tool-main-parking")));
+}
+
+TEST_F(HomeTabTest, TilesOpenTheirPagesAndCatalogueTilesAreRememberedAsRecent) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    h.storeText("tools.recent", R"(["trips","fines","obd"])");
+    start();
+    show();
+    struct Case {
+        const char* tile;
+        const char* page;
+    };
+    const Case cases[] = {{"tool-records", "RecordsScreen"},    {"tool-expenses", "ExpensesScreen"}, {"tool-tank", "TankScreen"},
+                          {"tool-year", "YearPlanScreen"},      {"tool-main-expenses", "ExpensesScreen"},
+                          {"tool-fines", "FinesScreen"}};
+    for (const Case& c : cases) {
+        t.tap(find::byKey(QString::fromLatin1(c.tile)));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.routes().last(), QString::fromLatin1(c.page)) << c.tile;
+        t.back();
+        t.pumpAndSettle();
+    }
+    // The main tiles are not recorded; the catalogue tiles are, newest first.
+    EXPECT_EQ(h.kv.getJson(QStringLiteral("tools.recent")),
+              rt::Json::array({"fines", "year", "tank", "expenses", "records", "trips"}));
+}
+
+TEST_F(HomeTabTest, TheAlertsCardShowsSixOfSevenAlertsAndTheWhySheetTheTwelveNewestEvents) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    rt::Json events = rt::Json::array();
+    for (int i = 1; i <= 7; ++i)
+        events.push_back({{"id", "a" + std::to_string(i)}, {"seq", i}, {"type", "alert"}, {"origin", "device"},
+                          {"receivedAt", "2026-03-0" + std::to_string(i) + "T10:00:00Z"}});
+    for (int i = 1; i <= 8; ++i)
+        events.push_back({{"id", "r" + std::to_string(i)}, {"seq", 10 + i}, {"type", "reading"}, {"origin", "device"},
+                          {"readings", {{"odometerKm", 1000 + i}, {"parked", "true"}}},
+                          {"receivedAt", "2026-03-1" + std::to_string(i) + "T10:00:00Z"}});
+    storeEvents("v1", events);
+    start();
+    show();
+    const Finder card = find::byKey("card-alerts");
+    EXPECT_EQ(t.text(find::descendant(card, find::byKey("alerts-count"))), QStringLiteral("7 alerts"));
+    int rows = 0;
+    for (int i = 1; i <= 7; ++i) rows += t.count(find::descendant(card, find::byKey(QStringLiteral("event-a%1").arg(i))));
+    EXPECT_EQ(rows, 6);
+    // An alert without an explanation title and without raw text is "Alert".
+    EXPECT_TRUE(t.exists(find::descendant(card, find::text("Alert"))));
+
+    // The reading card: the last reading's odometer, no state row for a
+    // "parked" that is text.
+    const Finder reading = find::byKey("card-reading");
+    EXPECT_TRUE(t.exists(find::descendant(reading, find::text("1,008 km"))));
+    EXPECT_FALSE(t.exists(find::descendant(reading, find::text("Parked"))));
+
+    t.tap(card);
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("WhySheet"));
+    int listed = 0;
+    for (int i = 1; i <= 7; ++i) listed += t.count(find::byKey(QStringLiteral("event-a%1").arg(i)));
+    for (int i = 1; i <= 8; ++i) listed += t.count(find::byKey(QStringLiteral("event-r%1").arg(i)));
+    // Six rows in the card, twelve in the sheet.
+    EXPECT_EQ(listed, 6 + 12);
+}
+
+TEST_F(HomeTabTest, NoAlertsWordingFollowsTheLinkState) {
+    struct Case {
+        const char* status;
+        const char* text;
+    };
+    const Case cases[] = {{"ok", "The source is working and has sent no alerts."}, {"offline", "No active alerts"}};
+    for (const Case& c : cases) {
+        WidgetTester tt;
+        mtest::AppHarness hh(tt.clock());
+        hh.run(hh.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+        hh.storeText("auth.user", R"({"id":"u1","isGuest":false})");
+        hh.storeText("garage.vehicles", rt::Json::array({car("v1", "Toyota", "Camry")}).dump().c_str());
+        const rt::Json feed = {{"events", rt::Json::array()}, {"cursor", 0},
+                               {"provider", {{"key", "obd_dongle"}, {"status", c.status}, {"lastContactAt", "2026-03-01T10:00:00Z"}}}};
+        hh.storeText("events.v1", feed.dump().c_str());
+        hh.start();
+        hh.app->markOnline(true);
+        tt.pumpBare(hh.wrap(tk::App({.home = tk::Scaffold({.body = mer::HomeTab()}), .localizationsDelegates = {mer::appLocalizationsDelegate()}})));
+        tt.pump();
+        EXPECT_EQ(tt.text(find::byKey("alerts-none")), QString::fromUtf8(c.text)) << c.status;
+    }
+}
+
+TEST_F(HomeTabTest, NotNowHidesTheNotificationsPromptForGood) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    start();
+    show();
+    ASSERT_TRUE(t.exists(find::byKey("push-prompt")));
+    t.tap(find::byKey("push-prompt-no"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
+    EXPECT_EQ(stored("push.prompt.answered"), QStringLiteral("1"));
+    EXPECT_EQ(scheduler->permissionRequests, 0);
+}
+
+TEST_F(HomeTabTest, RemindersTurnedOnFromThePromptStayAllowedAfterARestart) {
+    // The desktop's own scheduler, kept in the controller's store.
+    services.scheduler = nullptr;
+    offerMade();
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    start();
+    show();
+    t.tap(find::byKey("push-prompt-yes"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
+    EXPECT_EQ(stored("prefs.phoneReminders"), QStringLiteral("1"));
+
+    // A new controller over the same store: neither the prompt nor the
+    // nudge (in either form) shows.
+    mount(tk::SizedBox::shrink());
+    start();
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
+    EXPECT_FALSE(t.exists(find::byKey("push-nudge")));
+    EXPECT_FALSE(t.exists(find::byKey("push-nudge-blocked")));
+}
+
+TEST_F(HomeTabTest, TheMaintenanceCardOffersTheFormWithoutARecord) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    start();
+    show();
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("card-maintenance"), find::byKey("home-add-maintenance"))));
+    EXPECT_FALSE(t.exists(find::byKey("home-last-service")));
+}
+
+}  // namespace
+}  // namespace shell_test

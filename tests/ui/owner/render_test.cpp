@@ -1,0 +1,116 @@
+// The owner's home tab and the log pages drawn offscreen in English and
+// Arabic, at the window's minimum size and a large one, to PNG files in this
+// test's build folder (owner-*.png), to be looked at.
+#include "lib/core/carlog/expenses.h"
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/home_tab.h"
+#include "lib/ui/owner/records_screen.h"
+#include "lib/ui/owner/reminders_screen.h"
+#include "lib/ui/owner/season_screen.h"
+#include "lib/ui/owner/tank_screen.h"
+#include "lib/ui/owner/year_plan_screen.h"
+#include "runtime/time.h"
+#include "tests/ui/shell/settled_image.h"
+#include "tests/ui/shell/shell_fixture.h"
+#include "toolkit/animation/controller.h"
+
+#include <QSet>
+
+namespace shell_test {
+namespace {
+
+class OwnerRender : public RenderTest {
+public:
+    void SetUp() override {
+        tk::Motion::setReduced(true);
+        services.phoneNotices = false;
+        offerMade();
+        h.withFeatures = true;
+        signIn();
+        rt::Json c = car("v1", "Toyota", "Camry", "Blue Bird");
+        c["odometerKm"] = 61250;
+        storeCars(rt::Json::array({c}));
+        storeLog();
+    }
+    void TearDown() override { tk::Motion::setReduced(false); }
+
+    void storeLog() {
+        rt::Json expenses = rt::Json::array();
+        qint64 km = 60000;
+        for (int i = 0; i < 8; ++i) {
+            mer::Expense e;
+            e.id = QStringLiteral("f%1").arg(i);
+            e.vehicleId = QStringLiteral("v1");
+            e.spentOn = rt::dayText(rt::addDays({2026, 1, 3}, i * 9));
+            e.category = QStringLiteral("fuel");
+            e.currency = QStringLiteral("IQD");
+            e.amount = mer::Num(qint64(38000 + 500 * i));
+            e.liters = mer::Num(36.0 + i % 3);
+            e.odometerKm = km += 420 + 15 * i;
+            e.fullTank = true;
+            e.station = i % 2 ? QStringLiteral("Al-Rasheed") : QStringLiteral("Karrada North");
+            expenses.push_back(e.toLocalJson());
+        }
+        mer::Expense wash;
+        wash.id = QStringLiteral("w1");
+        wash.vehicleId = QStringLiteral("v1");
+        wash.spentOn = QStringLiteral("2026-03-02");
+        wash.category = QStringLiteral("wash");
+        wash.currency = QStringLiteral("IQD");
+        wash.amount = mer::Num(qint64(5000));
+        wash.note = QStringLiteral("Inside and out");
+        expenses.push_back(wash.toLocalJson());
+        h.storeText("expenses.v1", rt::Json{{"entries", expenses}}.dump().c_str());
+        rt::Json records = rt::Json::array();
+        for (int i = 0; i < 3; ++i) {
+            mer::ServiceRecord r;
+            r.id = QStringLiteral("r%1").arg(i);
+            r.vehicleId = QStringLiteral("v1");
+            r.performedOn = rt::dayText(rt::addDays({2025, 6, 1}, i * 90));
+            r.odometerKm = 52000 + i * 3500;
+            r.title = i == 2 ? QStringLiteral("Oil, oil filter and air filter") : QStringLiteral("Brake pads");
+            r.category = i == 2 ? QStringLiteral("oil") : QStringLiteral("brakes");
+            r.totalAmount = mer::Num(qint64(85000 + 1000 * i));
+            r.currency = QStringLiteral("IQD");
+            r.workshopName = QStringLiteral("Hadi Garage");
+            r.rev = i + 1;
+            if (i == 1) r.confirmedBy = QStringLiteral("workshop");
+            records.push_back(r.toLocalJson());
+        }
+        h.storeText("records.v1", rt::Json{{"entries", records}}.dump().c_str());
+    }
+
+    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
+        renderTo(QStringLiteral("%1/owner-%2-%3-%4x%5.png")
+                     .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
+                     .arg(size.width())
+                     .arg(size.height()),
+                 std::move(home), lang, size);
+    }
+};
+
+TEST_F(OwnerRender, HomeTabAndLogPages) {
+    start();
+    struct Page {
+        const char* name;
+        std::function<tk::WidgetPtr()> make;
+    };
+    const Page pages[] = {
+        {"home", [] { return tk::Scaffold({.body = mer::HomeTab()}); }},
+        {"tank", [] { return std::make_shared<mer::TankScreen>(); }},
+        {"records", [] { return std::make_shared<mer::RecordsScreen>(); }},
+        {"expenses", [] { return std::make_shared<mer::ExpensesScreen>(); }},
+        {"year", [] { return std::make_shared<mer::YearPlanScreen>(); }},
+        {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }},
+        {"season", [] { return std::make_shared<mer::SeasonScreen>(); }},
+    };
+    for (const Page& p : pages)
+        for (const char* lang : {"en", "ar"})
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) render(p.name, p.make(), lang, size);
+}
+
+}  // namespace
+}  // namespace shell_test

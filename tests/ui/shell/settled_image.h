@@ -1,0 +1,82 @@
+#pragma once
+// A tree drawn offscreen in a Qt window of the given size on a fake clock,
+// once its layout settled, for render tests that write PNG files; and the
+// fixture that draws a page under the shell's scope to such a file.
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "tests/support/text_fit.h"
+#include "tests/ui/shell/shell_fixture.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/tk.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <QStringList>
+
+namespace shell_test {
+
+// Draws the tree offscreen, letting the layout settle over several frames
+// (rows whose size is known only after a first layout).
+inline QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
+    tk::qt::installFonts();
+    rt::FakeClock clock;
+    // The window has its size before the screen is first built.
+    tk::qt::Host host(tk::SizedBox::shrink(), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    host.drawFrame();
+    host.setRoot(std::move(root));
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+    QCoreApplication::processEvents();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    if (clipped) *clipped = mtest::clippedTexts(host);
+    // Leaving the page ends what still waits on it (the open sheet).
+    host.setRoot(tk::SizedBox::shrink());
+    host.drawFrame();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(rt::milliseconds(50));
+        QCoreApplication::processEvents();
+    }
+    return img;
+}
+
+// Draws `home` under the controller and the shell's services to `path`:
+// the picture must not be blank and no text may be cut.
+class RenderTest : public ShellTest {
+public:
+    void renderTo(const QString& path, tk::WidgetPtr home, const char* lang, QSize size, bool dark = false) {
+        const mer::MerStyle style;
+        const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
+                                         : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+        auto shared = std::make_shared<const mer::ShellServices>(services);
+        tk::WidgetPtr root = h.wrap(mer::ShellScope({.data = shared,
+                                                     .child = tk::App({.home = std::move(home),
+                                                                       .theme = theme,
+                                                                       .themeMode = tk::ThemeMode::light,
+                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                       .localizationsDelegates = mer::appDelegates()})}));
+        QStringList clipped;
+        const QImage img = settledImage(root, size, &clipped);
+        ASSERT_TRUE(img.save(path)) << path.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 6)
+            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 20) << path.toStdString();
+        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+    }
+};
+
+}  // namespace shell_test
