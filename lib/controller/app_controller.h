@@ -123,7 +123,7 @@ public:
     UsageMeter& usage() override;
     CarScansRepo& carScans() override;
     AssistantRepo& assistant();
-    CarBook& book();
+    CarBook& book() override;
     MerUnits& units() override;
     ScanHistory& scans() override;
     SharedFiguresRepo& figures() override;
@@ -195,7 +195,7 @@ public:
     // ---- getters (pure) ----
     std::optional<Vehicle> currentVehicle() const override;
     const Variant* currentVariant() const override;
-    std::optional<QString> currentPowertrain() const;
+    std::optional<QString> currentPowertrain() const override;
     std::optional<QString> currentModelId() const override;
     // "bev", "hybrid" (hev, phev) or "ice".
     QString engine() const;
@@ -327,7 +327,7 @@ public:
     // number under the odometer keys (never for "profile"), notifies, then
     // starts the after-book step.
     rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data,
-                             std::optional<QString> id = std::nullopt);
+                             std::optional<QString> id = std::nullopt) override;
     rt::Task<void> deleteEntry(QString vehicleId, QString entryId);
     // A note in the current vehicle's log; none without a current vehicle.
     rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,

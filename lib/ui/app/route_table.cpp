@@ -15,6 +15,10 @@
 #include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/obd/obd_screen.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
+#include "lib/ui/owner/reports/finance_screen.h"
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
+#include "lib/ui/owner/reports/parking_trips_screens.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
@@ -102,10 +106,10 @@ std::vector<RouteRow> makeRows() {
         standIn("RecordsScreen", &L::toolRecords),
         standIn("ExpensesScreen", &L::toolExpenses),
         standIn("TankScreen", &L::tankTitle),
-        standIn("FinanceScreen", &L::toolFinance),
+        built<FinanceScreen>("FinanceScreen"),
         standIn("YearPlanScreen", &L::yearTitle),
         standIn("ShiftScreen", &L::workTitle),
-        standIn("MonthlySummaryScreen", &L::toolSummary),
+        built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
         standIn("ShopScreen", &L::stTitle),
         standIn("PartsScreen", &L::partsTitle),
         standIn("MarketScreen", &L::marketTitle),
@@ -130,8 +134,8 @@ std::vector<RouteRow> makeRows() {
         standIn("FinesScreen", &L::finesTitle),
         standIn("DocumentsScreen", &L::toolDocuments),
         standIn("DriveModeScreen", &L::driveTitle),
-        standIn("TripsScreen", &L::tripTitle),
-        standIn("ParkingScreen", &L::pkTitle),
+        built<TripsScreen>("TripsScreen"),
+        built<ParkingScreen>("ParkingScreen"),
         standIn("DashCamScreen", &L::dcTitle),
         standIn("LoanScreen", &L::loanTitle),
         standIn("TravelScreen", &L::travelTitle),
@@ -151,9 +155,7 @@ std::vector<RouteRow> makeRows() {
         standIn("RepairsScreen", &L::gwRepairs),
         standIn("SmartAssistantScreen", &L::smartTitle),
         standIn("ShareCarScreen", &L::shareCarTitle),
-        standIn("ExpenseSheet", [](const L& l, const PageArgs& a) {
-            return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
-        }),
+        built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheetPage>(a.text); }),
         standIn("ShopInviteScreen", &L::gwInvite),
         standIn("BillScreen", &L::sbTitle),
 
