@@ -155,7 +155,7 @@ std::vector<RouteRow> makeRows() {
         standIn("RepairsScreen", &L::gwRepairs),
         standIn("SmartAssistantScreen", &L::smartTitle),
         standIn("ShareCarScreen", &L::shareCarTitle),
-        built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheetPage>(a.text); }),
+        built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
         standIn("ShopInviteScreen", &L::gwInvite),
         standIn("BillScreen", &L::sbTitle),
 

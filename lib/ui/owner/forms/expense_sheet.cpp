@@ -360,7 +360,7 @@ rt::Task<void> showExpenseSheet(tk::ContextRef context, QString vehicleId, QStri
     co_await std::move(sheet);
 }
 
-tk::WidgetPtr ExpenseSheetPage::build(tk::BuildContext& context) const {
+tk::WidgetPtr ExpenseSheet::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     const QString title = category == u"charging" ? l.expCatCharging() : category == u"fuel" ? l.expCatFuel() : l.toolExpenses();
     const std::optional<Vehicle> vehicle = AppScope::of<GarageFacade>(context).currentVehicle();

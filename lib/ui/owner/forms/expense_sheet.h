@@ -39,9 +39,9 @@ rt::Task<void> showExpenseSheet(tk::ContextRef context, QString vehicleId, QStri
 // The page the route table opens for "ExpenseSheet" (a notice or a quick
 // action): the form for the current car under a title; an empty page
 // without a car.
-class ExpenseSheetPage : public tk::StatelessWidget {
+class ExpenseSheet : public tk::StatelessWidget {
 public:
-    explicit ExpenseSheetPage(QString category) : category(std::move(category)) {}
+    explicit ExpenseSheet(QString category) : category(std::move(category)) {}
     tk::WidgetPtr build(tk::BuildContext& context) const override;
     QString category;
 };
