@@ -51,6 +51,11 @@ QString plainNumberText(double value) {
     return QString::number(value, 'g', 15);
 }
 
+Num numOfValue(double value) {
+    if (value == std::round(value) && std::abs(value) < 9e15) return Num(qint64(value));
+    return Num(value);
+}
+
 std::optional<double> amountOfText(const QString& text) {
     QString t = text.trimmed();
     t.remove(u',');

@@ -41,6 +41,8 @@ QString formAmountText(double value);
 // A number in its plain form: whole when it is whole (45), else its shortest
 // decimal form (12.5).
 QString plainNumberText(double value);
+// A number as stored: whole when it is whole (45), else decimal.
+Num numOfValue(double value);
 // The text trimmed with every "," removed, read as a number; none when it is
 // not one. "1,250" reads as 1250.
 std::optional<double> amountOfText(const QString& text);

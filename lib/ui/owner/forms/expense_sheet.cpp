@@ -34,7 +34,6 @@ std::vector<tk::FormatterPtr> decimalFormatters() {
 
 Controller textOf(const QString& text = {}) { return std::make_shared<tk::TextEditingController>(text); }
 QString plainOf(const std::optional<Num>& n) { return n ? fmtPlainInput(n->toDouble()) : QString(); }
-QDate qdateOf(rt::LocalDate d) { return QDate(d.year, d.month, d.day); }
 
 // A number field's value: none for an empty text, an error for one that is
 // not a number.
@@ -48,7 +47,6 @@ Read readNumber(const QString& text) {
     return v ? Read{v, false} : Read{std::nullopt, true};
 }
 
-Num numFrom(double v) { return v == double(qint64(v)) ? Num(qint64(v)) : Num(v); }
 
 // Stores the expense after the sheet closed; the app's messenger says when
 // it waits for the connection, was refused or could not be stored.
@@ -266,13 +264,13 @@ private:
 
     rt::Task<void> chooseDay(tk::ContextRef ref, rt::LiveToken alive) {
         if (!ref) co_return;
-        tk::DatePickerArgs options{.initialDate = qdateOf(std::min(day_, today_)),
+        tk::DatePickerArgs options{.initialDate = pickerDate(std::min(day_, today_)),
                                    .firstDate = QDate(today_.year - 15, 1, 1),
-                                   .lastDate = qdateOf(today_)};
+                                   .lastDate = pickerDate(today_)};
         auto picker = tk::showDatePicker(*ref, std::move(options));
         const std::optional<QDate> picked = co_await std::move(picker);
         if (!alive || !picked) co_return;
-        setState([&] { day_ = {picked->year(), picked->month(), picked->day()}; });
+        setState([&] { day_ = pickedDay(*picked); });
     }
 
     void save() {
@@ -293,10 +291,10 @@ private:
         e.vehicleId = a.vehicleId;
         e.spentOn = rt::dayText(day_);
         e.category = category_;
-        e.amount = numFrom(*amount);
+        e.amount = numOfValue(*amount);
         e.currency = currency_;
         e.odometerKm = merWholeOf(odometer_->text());
-        if (fuel && liters.value && *liters.value > 0) e.liters = numFrom(*liters.value);
+        if (fuel && liters.value && *liters.value > 0) e.liters = numOfValue(*liters.value);
         if (fuel) e.fullTank = fullTank_;
         e.note = note_->text().trimmed().isEmpty() ? std::nullopt : std::optional<QString>(note_->text().trimmed());
         if ((fuel || charging) && !station_->text().trimmed().isEmpty()) e.station = station_->text().trimmed();
@@ -304,7 +302,7 @@ private:
             e.fuelType = fuelType_;
             e.quality = quality_;
         }
-        if (charging && kwh.value && *kwh.value > 0) e.kwh = numFrom(*kwh.value);
+        if (charging && kwh.value && *kwh.value > 0) e.kwh = numOfValue(*kwh.value);
         if (charging) e.chargeSource = source_;
         e.simulated = false;
         finish([e](OwnerFeatures* owner, std::weak_ptr<const void> app, tk::ScaffoldMessengerState* m, rt::LiveToken mAlive,

@@ -6,6 +6,7 @@
 #include "lib/core/carlog/log_forms.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/owner/forms/owner_reach.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -20,7 +21,6 @@ Controller textOf(const std::optional<Num>& n) {
     return std::make_shared<tk::TextEditingController>(n ? plainNumberText(n->toDouble()) : QString());
 }
 
-Num numFrom(double v) { return v == double(qint64(v)) ? Num(qint64(v)) : Num(v); }
 
 rt::Task<void> storeProfile(LogFacade* app, QString vehicleId, rt::Json data) {
     auto saving = app->saveEntry(std::move(vehicleId), QStringLiteral("profile"), std::move(data), std::nullopt);
@@ -84,10 +84,10 @@ private:
         }
         if (vehicleId_.isEmpty()) return;
         CarProfile p = kept_;
-        p.tankLiters = tank ? std::optional<Num>(numFrom(*tank)) : std::nullopt;
+        p.tankLiters = tank ? std::optional<Num>(numOfValue(*tank)) : std::nullopt;
         const std::optional<double> price = numOf(*price_), now = numOf(*now_);
-        p.boughtPrice = price ? std::optional<Num>(numFrom(*price)) : std::nullopt;
-        p.valueNow = now ? std::optional<Num>(numFrom(*now)) : std::nullopt;
+        p.boughtPrice = price ? std::optional<Num>(numOfValue(*price)) : std::nullopt;
+        p.valueNow = now ? std::optional<Num>(numOfValue(*now)) : std::nullopt;
         p.boughtKm = intOf(*boughtKm_);
         p.currency = currency_;
         LogFacade* app = &AppScope::read<LogFacade>(context());

@@ -35,8 +35,6 @@ std::vector<tk::FormatterPtr> amountFormatters() {
 }
 std::vector<tk::FormatterPtr> digitFormatters() { return {latinDigitsFormatter(), tk::formatters::digitsOnly()}; }
 
-QDate qdateOf(rt::LocalDate d) { return QDate(d.year, d.month, d.day); }
-rt::LocalDate localOf(const QDate& d) { return {d.year(), d.month(), d.day()}; }
 
 std::optional<QString> nonEmpty(const QString& text) {
     const QString t = text.trimmed();
@@ -45,9 +43,7 @@ std::optional<QString> nonEmpty(const QString& text) {
 
 std::optional<Num> numOfText(const QString& text) {
     const std::optional<double> v = amountOfText(text);
-    if (!v) return std::nullopt;
-    if (*v == double(qint64(*v))) return Num(qint64(*v));
-    return Num(*v);
+    return v ? std::optional<Num>(numOfValue(*v)) : std::nullopt;
 }
 
 struct ItemRow {
@@ -281,11 +277,11 @@ private:
 
     rt::Task<void> chooseDay(tk::ContextRef ref, rt::LiveToken alive) {
         if (!ref) co_return;
-        tk::DatePickerArgs options{.initialDate = qdateOf(std::min(day_, today_)), .firstDate = QDate(1990, 1, 1), .lastDate = qdateOf(today_)};
+        tk::DatePickerArgs options{.initialDate = pickerDate(std::min(day_, today_)), .firstDate = QDate(1990, 1, 1), .lastDate = pickerDate(today_)};
         auto picker = tk::showDatePicker(*ref, std::move(options));
         const std::optional<QDate> picked = co_await std::move(picker);
         if (!alive || !picked) co_return;
-        setState([&] { day_ = localOf(*picked); });
+        setState([&] { day_ = pickedDay(*picked); });
     }
 
     ServiceRecord record(const QString& vehicleId) const {

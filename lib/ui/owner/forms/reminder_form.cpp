@@ -16,7 +16,6 @@
 namespace mer {
 namespace reminder_form_impl {
 
-QDate qdateOf(rt::LocalDate d) { return QDate(d.year, d.month, d.day); }
 
 class ReminderFormState : public tk::State<ReminderForm> {
 public:
@@ -69,11 +68,11 @@ private:
         const rt::Instant now = ref->clock().now();
         const rt::LocalDate today = rt::localDate(now);
         const rt::LocalDate start = dueOn_.value_or(rt::addDays(today, 30));
-        tk::DatePickerArgs options{.initialDate = qdateOf(start), .firstDate = qdateOf(today), .lastDate = QDate(today.year + 10, 1, 1)};
+        tk::DatePickerArgs options{.initialDate = pickerDate(start), .firstDate = pickerDate(today), .lastDate = QDate(today.year + 10, 1, 1)};
         auto picker = tk::showDatePicker(*ref, std::move(options));
         const std::optional<QDate> picked = co_await std::move(picker);
         if (!alive || !picked) co_return;
-        setState([&] { dueOn_ = rt::LocalDate{picked->year(), picked->month(), picked->day()}; });
+        setState([&] { dueOn_ = pickedDay(*picked); });
     }
 
     void save() {

@@ -23,8 +23,6 @@ namespace finance_screen_impl {
 constexpr int kChartMin = 2;
 constexpr int kChartMax = 31;
 
-QDate qdateOf(rt::LocalDate d) { return QDate(d.year, d.month, d.day); }
-rt::LocalDate localOf(const QDate& d) { return {d.year(), d.month(), d.day()}; }
 
 QString dayOf(const QString& lang, rt::LocalDate d) { return fmtCalendarDay(lang, d); }
 
@@ -141,20 +139,20 @@ private:
     rt::Task<void> pickRange(tk::ContextRef ref, rt::LiveToken alive) {
         if (!ref) co_return;
         const rt::LocalDate today = rt::localDate(ref->clock().now());
-        const QDate first(today.year - 15, 1, 1), last = qdateOf(today);
+        const QDate first(today.year - 15, 1, 1), last = pickerDate(today);
         const rt::LocalDate startFrom = customFrom_.value_or(rt::addDays(today, -29));
         const rt::LocalDate startTo = customTo_.value_or(today);
-        tk::DatePickerArgs fromOptions{.initialDate = qdateOf(startFrom), .firstDate = first, .lastDate = last, .helpText = L10nX::l(*ref).finRangeCustom()};
+        tk::DatePickerArgs fromOptions{.initialDate = pickerDate(startFrom), .firstDate = first, .lastDate = last, .helpText = L10nX::l(*ref).finRangeCustom()};
         auto fromPicker = tk::showDatePicker(*ref, std::move(fromOptions));
         const std::optional<QDate> from = co_await std::move(fromPicker);
         if (!alive || !ref || !from) co_return;
-        tk::DatePickerArgs toOptions{.initialDate = std::max(*from, qdateOf(startTo)), .firstDate = *from, .lastDate = last, .helpText = L10nX::l(*ref).finRangeCustom()};
+        tk::DatePickerArgs toOptions{.initialDate = std::max(*from, pickerDate(startTo)), .firstDate = *from, .lastDate = last, .helpText = L10nX::l(*ref).finRangeCustom()};
         auto toPicker = tk::showDatePicker(*ref, std::move(toOptions));
         const std::optional<QDate> to = co_await std::move(toPicker);
         if (!alive || !to) co_return;
         setState([&] {
-            customFrom_ = localOf(*from);
-            customTo_ = localOf(*to);
+            customFrom_ = pickedDay(*from);
+            customTo_ = pickedDay(*to);
             range_ = SpendRange::custom;
         });
     }
