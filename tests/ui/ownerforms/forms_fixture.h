@@ -6,7 +6,57 @@
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/testing/fake_services.h"
 
+#include <map>
+
 namespace forms_test {
+
+// The service's side: the records, expenses and reminders it keeps, by id.
+struct KeptByService {
+    std::map<QString, rt::Json> records, expenses, reminders;
+    int puts = 0;
+};
+
+// Makes the scripted service keep every record, expense and reminder it is
+// sent and list them back; the rest goes to the script (offline included).
+inline void keepWhatIsSent(mtest::AppHarness& h, KeptByService& kept) {
+    h.http.setHandler([&h, &kept](const rt::HttpRequest& r) -> std::optional<mtest::FakeAnswer> {
+        if (h.service.offline) return h.service.answer(r);
+        const QString path = r.url.path().mid(7);  // without "/api/v1"
+        const auto list = [](const std::map<QString, rt::Json>& m) {
+            rt::Json a = rt::Json::array();
+            for (const auto& [id, v] : m) a.push_back(v);
+            return mtest::FakeAnswer::json(200, {{"data", a}});
+        };
+        const auto keep = [&](std::map<QString, rt::Json>& m) {
+            ++kept.puts;
+            rt::Json body = rt::Json::parse(r.body.toStdString());
+            const QString id = path.section(u'/', -1);
+            body["id"] = id.toStdString();
+            body["vehicleId"] = "v1";
+            body["rev"] = kept.puts;
+            body.erase("allowDuplicate");
+            m[id] = body;
+            return mtest::FakeAnswer::json(200, body);
+        };
+        if (r.method == "GET" && path == u"/vehicles/v1/records") return list(kept.records);
+        if (r.method == "GET" && path == u"/vehicles/v1/expenses") return list(kept.expenses);
+        if (r.method == "GET" && path == u"/vehicles/v1/reminders") {
+            rt::Json items = rt::Json::array();
+            for (const auto& [id, v] : kept.reminders) {
+                rt::Json item = v;
+                item["id"] = id.toStdString();
+                item["key"] = id.toStdString();
+                item["state"] = "upcoming";
+                items.push_back(item);
+            }
+            return mtest::FakeAnswer::json(200, {{"data", items}});
+        }
+        if (r.method == "PUT" && path.startsWith(u"/vehicles/v1/records/")) return keep(kept.records);
+        if (r.method == "PUT" && path.startsWith(u"/vehicles/v1/expenses/")) return keep(kept.expenses);
+        if (r.method == "PUT" && path.startsWith(u"/vehicles/v1/reminders/")) return keep(kept.reminders);
+        return h.service.answer(r);
+    });
+}
 
 class FormsTest : public shell_test::ShellTest {
 public:

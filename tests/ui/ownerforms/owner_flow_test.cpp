@@ -18,55 +18,11 @@ using namespace tk::testing;
 namespace forms_test {
 namespace {
 
-// The service's side: the records, expenses and reminders it keeps, by id.
-struct KeptByService {
-    std::map<QString, rt::Json> records, expenses, reminders;
-    int puts = 0;
-};
-
 class OwnerFlowTest : public FormsTest {
 public:
     KeptByService kept;
 
-    void serviceKeepsWhatItIsSent() {
-        h.http.setHandler([this](const rt::HttpRequest& r) -> std::optional<mtest::FakeAnswer> {
-            if (h.service.offline) return h.service.answer(r);
-            const QString path = r.url.path().mid(7);  // without "/api/v1"
-            const auto list = [](const std::map<QString, rt::Json>& m) {
-                rt::Json a = rt::Json::array();
-                for (const auto& [id, v] : m) a.push_back(v);
-                return mtest::FakeAnswer::json(200, {{"data", a}});
-            };
-            const auto keep = [&](std::map<QString, rt::Json>& m) {
-                ++kept.puts;
-                rt::Json body = rt::Json::parse(r.body.toStdString());
-                const QString id = path.section(u'/', -1);
-                body["id"] = id.toStdString();
-                body["vehicleId"] = "v1";
-                body["rev"] = kept.puts;
-                body.erase("allowDuplicate");
-                m[id] = body;
-                return mtest::FakeAnswer::json(200, body);
-            };
-            if (r.method == "GET" && path == u"/vehicles/v1/records") return list(kept.records);
-            if (r.method == "GET" && path == u"/vehicles/v1/expenses") return list(kept.expenses);
-            if (r.method == "GET" && path == u"/vehicles/v1/reminders") {
-                rt::Json items = rt::Json::array();
-                for (const auto& [id, v] : kept.reminders) {
-                    rt::Json item = v;
-                    item["id"] = id.toStdString();
-                    item["key"] = id.toStdString();
-                    item["state"] = "upcoming";
-                    items.push_back(item);
-                }
-                return mtest::FakeAnswer::json(200, {{"data", items}});
-            }
-            if (r.method == "PUT" && path.startsWith(u"/vehicles/v1/records/")) return keep(kept.records);
-            if (r.method == "PUT" && path.startsWith(u"/vehicles/v1/expenses/")) return keep(kept.expenses);
-            if (r.method == "PUT" && path.startsWith(u"/vehicles/v1/reminders/")) return keep(kept.reminders);
-            return h.service.answer(r);
-        });
-    }
+    void serviceKeepsWhatItIsSent() { keepWhatIsSent(h, kept); }
 
     // A home page with a way into each form and report.
     void showHome() {
