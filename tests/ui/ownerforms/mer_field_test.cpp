@@ -38,7 +38,7 @@ TEST_F(MerFieldTest, MilesTypedGiveRoundedKilometresWhateverTheDigits) {
         {QStringLiteral("100"), "161"},       // 160.9344
         {QStringLiteral("1"), "2"},           // 1.609344
         {QStringLiteral("0"), "0"},
-        {QStringLiteral("9999999"), "16093426"},  // seven digits typed, eight kept
+        {QStringLiteral("9999999"), "16093438"},  // seven digits typed, eight kept
         {QString::fromUtf8("١٠٠"), "161"},   // Arabic-Indic
         {QString::fromUtf8("۱۰۰"), "161"},   // Persian
         {QStringLiteral(""), ""},

@@ -108,14 +108,18 @@ public:
                                                             .key = "sum-next"})}}));
         if (summary && summary->hasActivity()) {
             const QString car = vehicleTitle(ctx, app.catalog().bundle(), *vehicle);
-            col.push_back(summaryCard(ctx, *summary, car, monthLabel));
-            col.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),
-                                     .child = tk::FilledButton({.onPressed = sharing_ ? tk::VoidCallback() : [this, monthLabel, summary, car] {
-                                                                    share(*summary, car, monthLabel);
-                                                                },
-                                                                .icon = tk::Icon(merIcon(0xE80D)),
-                                                                .child = tk::Text(l.sumShare()),
-                                                                .key = "sum-share"})}));
+            // Shown at the width it is shared at.
+            auto shareButton = tk::Align({.alignment = tk::Alignment::centerEnd(),
+                                    .child = tk::FilledButton({.onPressed = sharing_ ? tk::VoidCallback() : [this, monthLabel, summary, car] {
+                                                                   share(*summary, car, monthLabel);
+                                                               },
+                                                               .icon = tk::Icon(merIcon(0xE80D)),
+                                                               .child = tk::Text(l.sumShare()),
+                                                               .key = "sum-share"})});
+            col.push_back(tk::Center(tk::SizedBox({.width = kCardWidth,
+                                                   .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                        .spacing = 12,
+                                                                        .children = {summaryCard(ctx, *summary, car, monthLabel), shareButton}})})));
         } else {
             col.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(8, 32),
                                        .child = tk::Text(l.sumEmpty(), {.textAlign = tk::TextAlign::center, .key = "sum-empty"})}));
