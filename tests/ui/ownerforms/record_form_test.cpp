@@ -252,8 +252,8 @@ TEST_F(RecordFormTest, AFailedLocalSaveKeepsTheFormAndSaveCanBePressedAgain) {
 
     failWrites = false;
     save();
-    EXPECT_EQ(t.routes().size(), 1) << (t.exists(find::byKey("rec-error")) ? t.text(find::byKey("rec-error")).toStdString() : std::string("no error"));
-    EXPECT_EQ(records().size(), 1u);
+    EXPECT_EQ(t.routes().size(), 1);
+    EXPECT_EQ(records().size(), 1u) << "the second try stores the same record, not another";
 }
 
 }  // namespace

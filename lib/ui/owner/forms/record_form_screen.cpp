@@ -57,6 +57,9 @@ public:
         const RecordFormArgs& a = widget().args;
         today_ = rt::localDate(context().clock().now());
         day_ = today_;
+        // One id for every attempt: a save tried again after a failure
+        // stores the same record, never a second one.
+        id_ = a.existing ? a.existing->id : newId();
         if (a.initialCategory && recordFormCategories().contains(*a.initialCategory)) category_ = *a.initialCategory;
         if (a.initialTitle) title_->setText(*a.initialTitle);
         if (a.existing) {
@@ -288,7 +291,7 @@ private:
         const RecordFormArgs& a = widget().args;
         const std::optional<Num> amount = numOfText(total_->text());
         ServiceRecord r;
-        r.id = a.existing ? a.existing->id : newId();
+        r.id = id_;
         r.vehicleId = vehicleId;
         r.performedOn = isoDay(day_);
         r.odometerKm = merWholeOf(odometer_->text());
@@ -372,6 +375,7 @@ private:
     QString category_ = QStringLiteral("other");
     QString currency_ = QStringLiteral("IQD");
     rt::LocalDate today_, day_;
+    QString id_;
     InvoiceMarks marks_;
     bool saving_ = false;
     std::optional<QString> error_;
