@@ -101,6 +101,20 @@ void BM_SaveOneExpense(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOneExpense)->Unit(benchmark::kMillisecond);
 
+// The store's part alone: queued and written, the listeners told.
+void BM_StoreSaveOnly(benchmark::State& state) {
+    Stores& s = Stores::get();
+    mer::ExpenseRepo repo(s.kv);
+    (void)repo.entries(kCar);
+    int n = 0;
+    for (auto _ : state) {
+        mer::Expense e = fill(kExpenses + (n++ % 2));
+        e.spentOn = u"2024-06-15"_s;
+        rt::waitFor(repo.save(std::move(e)));
+    }
+}
+BENCHMARK(BM_StoreSaveOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return mer::bench::runWithQt(argc, argv); }

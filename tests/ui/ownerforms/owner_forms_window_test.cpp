@@ -51,6 +51,7 @@ void ownerFlowInARealWindow(const QString& lang) {
     w.h.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
     w.h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Blue Bird"}])");
     w.h.storeText("garage.current", "v1");
+    w.h.service.vehicles = rt::Json{{"data", rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}, {"nickname", "Blue Bird"}}})}};
     keepWhatIsSent(w.h, kept);
     w.h.start();
     mer::OwnerFeatures& owner = w.h.features->owner();

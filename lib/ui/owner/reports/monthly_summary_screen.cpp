@@ -67,7 +67,7 @@ tk::WidgetPtr summaryCard(tk::BuildContext& ctx, const MonthlySummary& s, const 
         for (auto& w : ahead) col.push_back(std::move(w));
     }
     col.push_back(tk::Text(l.sumByMervane(), {.style = text.labelSmall.merge({.color = look.muted()})}));
-    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .spacing = 6, .children = std::move(col)}),
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)}),
                         .padding = tk::EdgeInsets::all(20),
                         .key = "sum-card"});
 }
