@@ -327,7 +327,7 @@ public:
     // number under the odometer keys (never for "profile"), notifies, then
     // starts the after-book step.
     rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data,
-                             std::optional<QString> id = std::nullopt);
+                             std::optional<QString> id = std::nullopt) override;
     rt::Task<void> deleteEntry(QString vehicleId, QString entryId);
     // A note in the current vehicle's log; none without a current vehicle.
     rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,

@@ -4,6 +4,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/records/car_events.h"
 #include "runtime/instant.h"
+#include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 
 namespace mer {
 
+class CarBook;
 class LogRepo;
 class SharedFiguresRepo;
 struct MeterReading;
@@ -28,6 +30,11 @@ public:
     virtual std::vector<ServicePoint> lastServices(const QString& vehicleId) = 0;
     virtual SharedFiguresRepo& figures() = 0;
     virtual rt::Task<MeterReading> readMeter(QByteArray photo) = 0;
+    // ---- the owner's log forms: the car book (profile), the current car's
+    // powertrain (which expense categories apply) and storing a book entry
+    virtual CarBook& book() = 0;
+    virtual std::optional<QString> currentPowertrain() const = 0;
+    virtual rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) = 0;
 
 protected:
     ~LogFacade() = default;

@@ -16,8 +16,12 @@
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
 #include "lib/ui/owner/records_screen.h"
 #include "lib/ui/owner/reminders_screen.h"
+#include "lib/ui/owner/reports/finance_screen.h"
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
+#include "lib/ui/owner/reports/parking_trips_screens.h"
 #include "lib/ui/owner/season_screen.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
@@ -108,10 +112,10 @@ std::vector<RouteRow> makeRows() {
         built<RecordsScreen>("RecordsScreen"),
         built<ExpensesScreen>("ExpensesScreen"),
         built<TankScreen>("TankScreen"),
-        standIn("FinanceScreen", &L::toolFinance),
+        built<FinanceScreen>("FinanceScreen"),
         built<YearPlanScreen>("YearPlanScreen"),
         standIn("ShiftScreen", &L::workTitle),
-        standIn("MonthlySummaryScreen", &L::toolSummary),
+        built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
         standIn("ShopScreen", &L::stTitle),
         standIn("PartsScreen", &L::partsTitle),
         standIn("MarketScreen", &L::marketTitle),
@@ -136,8 +140,8 @@ std::vector<RouteRow> makeRows() {
         standIn("FinesScreen", &L::finesTitle),
         standIn("DocumentsScreen", &L::toolDocuments),
         standIn("DriveModeScreen", &L::driveTitle),
-        standIn("TripsScreen", &L::tripTitle),
-        standIn("ParkingScreen", &L::pkTitle),
+        built<TripsScreen>("TripsScreen"),
+        built<ParkingScreen>("ParkingScreen"),
         standIn("DashCamScreen", &L::dcTitle),
         standIn("LoanScreen", &L::loanTitle),
         standIn("TravelScreen", &L::travelTitle),
@@ -159,9 +163,7 @@ std::vector<RouteRow> makeRows() {
         standIn("RepairsScreen", &L::gwRepairs),
         standIn("SmartAssistantScreen", &L::smartTitle),
         standIn("ShareCarScreen", &L::shareCarTitle),
-        standIn("ExpenseSheet", [](const L& l, const PageArgs& a) {
-            return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
-        }),
+        built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
         standIn("ShopInviteScreen", &L::gwInvite),
         standIn("BillScreen", &L::sbTitle),
 

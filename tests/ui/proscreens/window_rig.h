@@ -14,11 +14,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace proscreens_test {
@@ -91,6 +94,31 @@ public:
         QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &press);
         QCoreApplication::sendEvent(w, &release);
+        settle(5);
+        return true;
+    }
+    // Types `text` key by key into the line edit at or inside the element
+    // found.
+    bool type(const tk::testing::Finder& f, const QString& text) {
+        QLineEdit* edit = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
+            if (edit || !e) return;
+            if (QWidget* v = host_->viewOf(e)) {
+                edit = qobject_cast<QLineEdit*>(v);
+                if (!edit) edit = v->findChild<QLineEdit*>();
+                if (edit) return;
+            }
+            e->visitChildren(look);
+        };
+        look(find(f));
+        if (!edit) return false;
+        edit->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(edit, &release);
+        }
         settle(5);
         return true;
     }

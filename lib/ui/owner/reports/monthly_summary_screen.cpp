@@ -1,0 +1,179 @@
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
+
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/core/carlog/figures/spend_report.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/owner/forms/owner_reach.h"
+#include "toolkit/platform/services.h"
+
+#include <cmath>
+
+namespace mer {
+namespace monthly_summary_impl {
+
+constexpr double kShareRatio = 3.0;
+constexpr double kCardWidth = 420;
+
+CardPicture& cardPicture() {
+    static CardPicture picture;
+    return picture;
+}
+
+rt::LocalDate firstOf(rt::LocalDate d) { return {d.year, d.month, 1}; }
+
+// The card of one month: the car and month, the spend per currency against
+// the month before, distance, fuel, visits, notes and what comes up next.
+tk::WidgetPtr summaryCard(tk::BuildContext& ctx, const MonthlySummary& s, const QString& car, const QString& month) {
+    const auto& l = L10nX::l(ctx);
+    const QString lang = L10nX::lang(ctx);
+    const auto& text = tk::Theme::of(ctx).textTheme;
+    const MerLook look = MerLook::of(ctx);
+    std::vector<tk::WidgetPtr> col;
+    col.push_back(tk::Text(car, {.style = text.titleMedium.merge({.fontWeight = 700}), .key = "sum-car"}));
+    col.push_back(tk::Text(month, {.style = text.bodyMedium.merge({.color = look.muted()})}));
+    if (!s.report.currencies.empty()) col.push_back(tk::Text(l.sumSpent(), {.style = text.labelLarge}));
+    for (const CurrencyReport& c : s.report.currencies) {
+        std::vector<tk::WidgetPtr> line{tk::Text(fmtMoney(c.total.toDouble(), c.currency), {.style = text.headlineSmall.merge({.fontWeight = 700})})};
+        if (const std::optional<double> change = s.changeFor(c.currency)) {
+            const QString amount = fmtMoney(std::abs(*change), c.currency);
+            const QString said = *change > 0 ? l.sumMoreThanLast(amount) : *change < 0 ? l.sumLessThanLast(amount) : l.sumSameAsLast();
+            line.push_back(tk::Text(said, {.style = text.bodySmall.merge({.color = look.muted()})}));
+        }
+        col.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(line), .key = "sum-spent-" + c.currency}));
+    }
+    std::vector<StatRow> rows;
+    if (s.report.distanceKm) rows.push_back({l.sumDistance(), ltrIsolate(l.unitKm(fmtNumberIn(lang, *s.report.distanceKm)))});
+    if (s.fuelFills > 0) rows.push_back({l.sumFuel(), l.sumLiters(fmtNumberIn(lang, std::round(s.fuelLiters))) + QStringLiteral(" · ") + l.sumFills(int(s.fuelFills))});
+    if (s.visits > 0) rows.push_back({l.sumVisits(int(s.visits)), QString()});
+    for (const StatRow& r : rows)
+        col.push_back(tk::Row({.spacing = 8, .children = {tk::Expanded(tk::Text(r.label)), tk::Text(r.value, {.style = text.titleSmall})}}));
+    if (s.report.unpriced > 0) col.push_back(tk::Text(l.sumUnpriced(int(s.report.unpriced)), {.style = text.bodySmall}));
+    if (s.simulated > 0) col.push_back(tk::Text(l.sumSimulated(), {.style = text.bodySmall}));
+    std::vector<tk::WidgetPtr> ahead;
+    for (const CarDocument& d : s.documents) ahead.push_back(tk::Text(documentName(l, d) + QStringLiteral(" · ") + fmtDayIn(lang, d.expiresOn)));
+    for (const Reminder& r : s.reminders) ahead.push_back(tk::Text(r.title));
+    if (!ahead.empty()) {
+        col.push_back(tk::Text(l.sumAhead(), {.style = text.labelLarge}));
+        for (auto& w : ahead) col.push_back(std::move(w));
+    }
+    col.push_back(tk::Text(l.sumByMervane(), {.style = text.labelSmall.merge({.color = look.muted()})}));
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)}),
+                        .padding = tk::EdgeInsets::all(20),
+                        .key = "sum-card"});
+}
+
+class SummaryState : public tk::State<MonthlySummaryScreen> {
+public:
+    void initState() override {
+        const MonthlySummaryArgs& a = widget().args;
+        const rt::LocalDate today = rt::localDate(context().clock().now());
+        shown_ = a.year > 0 && a.month >= 1 && a.month <= 12 ? rt::LocalDate{a.year, a.month, 1} : firstOf(today);
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const QString lang = L10nX::lang(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        const rt::Instant now = app.clock().now();
+        const rt::LocalDate current = firstOf(rt::localDate(now));
+        const QString monthLabel = fmtMonthIn(lang, shown_.year, shown_.month);
+        std::optional<MonthlySummary> summary;
+        const std::optional<Vehicle> vehicle = app.currentVehicle();
+        if (OwnerFeatures* owner = ownerFeaturesOf(ctx); owner && vehicle) {
+            const std::optional<RemindersInfo> reminders = owner->reminders(vehicle->id);
+            summary = monthlySummary(shown_.year, shown_.month, owner->records().entries(vehicle->id), owner->expenses().entries(vehicle->id), now,
+                                     owner->documents().entries(vehicle->id), reminders ? reminders->reminders : std::vector<Reminder>{});
+        }
+        std::vector<tk::WidgetPtr> col;
+        col.push_back(tk::Row({.children = {tk::IconButton({.icon = tk::Icon(merIcon(0xE5CB)),
+                                                            .onPressed = [this] { step(-1); },
+                                                            .tooltip = l.sumPrev(),
+                                                            .key = "sum-prev"}),
+                                            tk::Expanded(tk::Text(monthLabel, {.style = tk::Theme::of(ctx).textTheme.titleMedium,
+                                                                               .textAlign = tk::TextAlign::center,
+                                                                               .key = "sum-month"})),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(0xE5CC)),
+                                                            .onPressed = shown_ < current ? tk::VoidCallback([this] { step(1); }) : tk::VoidCallback(),
+                                                            .tooltip = l.sumNext(),
+                                                            .key = "sum-next"})}}));
+        if (summary && summary->hasActivity()) {
+            const QString car = vehicleTitle(ctx, app.catalog().bundle(), *vehicle);
+            // Shown at the width it is shared at.
+            auto shareButton = tk::Align({.alignment = tk::Alignment::centerEnd(),
+                                    .child = tk::FilledButton({.onPressed = sharing_ ? tk::VoidCallback() : [this, monthLabel, summary, car] {
+                                                                   share(*summary, car, monthLabel);
+                                                               },
+                                                               .icon = tk::Icon(merIcon(0xE80D)),
+                                                               .child = tk::Text(l.sumShare()),
+                                                               .key = "sum-share"})});
+            col.push_back(tk::Center(tk::SizedBox({.width = kCardWidth,
+                                                   .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                        .spacing = 12,
+                                                                        .children = {summaryCard(ctx, *summary, car, monthLabel), shareButton}})})));
+        } else {
+            col.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(8, 32),
+                                       .child = tk::Text(l.sumEmpty(), {.textAlign = tk::TextAlign::center, .key = "sum-empty"})}));
+        }
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.sumTitle())}),
+                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                   .children = {tk::MaxWidthBox({.maxWidth = 560,
+                                                                              .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                   .spacing = 12,
+                                                                                                   .children = std::move(col)})})}})});
+    }
+
+private:
+    void step(int months) { setState([&] { shown_ = rt::addMonths(shown_, months); }); }
+
+    void share(const MonthlySummary& summary, const QString& car, const QString& monthLabel) {
+        tk::BuildContext& ctx = context();
+        // The card drawn alone, in the screen's theme and language.
+        CardToDraw card{.card = summaryCard(ctx, summary, car, monthLabel), .theme = tk::Theme::of(ctx), .lang = L10nX::lang(ctx), .width = kCardWidth, .ratio = kShareRatio};
+        setState([&] { sharing_ = true; });
+        run(sendCard(ctx.ref(), token(), std::move(card), summaryFileName(shown_.year, shown_.month)));
+    }
+
+    rt::Task<void> sendCard(tk::ContextRef ref, rt::LiveToken alive, CardToDraw card, QString name) {
+        if (!ref) co_return;
+        std::shared_ptr<tk::ShareService> service = tk::PlatformScope::of(*ref).share;
+        bool ok = false;
+        try {
+            const CardPicture& picture = cardPicture();
+            std::optional<QByteArray> png = picture ? picture(card) : std::nullopt;
+            if (png && !png->isEmpty() && service) {
+                auto sent = service->shareFile(name, *png, QStringLiteral("image/png"));
+                ok = co_await std::move(sent);
+            }
+        } catch (...) {
+            ok = false;
+        }
+        if (!alive || !ref) co_return;
+        if (!ok) showSnack(*ref, L10nX::l(*ref).sumShareFailed());
+        setState([&] { sharing_ = false; });
+    }
+
+    rt::LocalDate shown_;
+    bool sharing_ = false;
+};
+
+}  // namespace monthly_summary_impl
+
+void setCardPicture(CardPicture picture) { monthly_summary_impl::cardPicture() = std::move(picture); }
+
+QString summaryFileName(int year, int month) {
+    return QStringLiteral("mervane-%1-%2.png").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<tk::StateBase> MonthlySummaryScreen::createState() const { return std::make_unique<monthly_summary_impl::SummaryState>(); }
+
+}  // namespace mer

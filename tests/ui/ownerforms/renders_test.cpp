@@ -1,0 +1,118 @@
+// The owner's log forms and side screens drawn offscreen in English and
+// Arabic, at the window's minimum and at a large size, to PNG files in this
+// test's build folder (owner-forms-*.png), to be looked at. Each render
+// also checks that it is not blank.
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
+#include "lib/ui/owner/forms/profile_sheet.h"
+#include "lib/ui/owner/forms/record_form_screen.h"
+#include "lib/ui/owner/forms/reminder_form.h"
+#include "lib/ui/owner/reports/finance_screen.h"
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
+#include "lib/ui/owner/reports/parking_trips_screens.h"
+#include "tests/support/app_harness.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/tk.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace forms_test {
+namespace {
+
+QString outDir() { return QCoreApplication::applicationDirPath(); }
+
+tk::WidgetPtr appOf(mtest::AppHarness& h, const QString& lang, tk::WidgetPtr page) {
+    const mer::ThemeDef active = h.app->activeTheme();
+    const mer::MerStyle style = mer::MerStyle::from(active);
+    return tk::App({.home = h.wrap(std::move(page)),
+                    .theme = mer::buildTheme(active.light, tk::Brightness::light, style, active.highContrast),
+                    .themeMode = tk::ThemeMode::light,
+                    .locale = tk::Locale{lang},
+                    .supportedLocales = mer::supportedLocales(),
+                    .localizationsDelegates = mer::appDelegates()});
+}
+
+void check(const QImage& img, const QString& path) {
+    ASSERT_FALSE(img.isNull()) << path.toStdString();
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 5)
+        for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << path.toStdString();
+}
+
+// A page that shows a sheet's or a dialog's content as its body.
+tk::WidgetPtr asPage(const QString& title, tk::WidgetPtr body) {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}), .body = std::move(body)});
+}
+
+void fill(mtest::AppHarness& h) {
+    mer::OwnerFeatures& owner = h.features->owner();
+    const char* days[] = {"2024-10-04", "2024-11-12", "2024-12-02", "2024-12-20", "2024-12-28"};
+    for (int i = 0; i < 5; ++i) {
+        mer::Expense e;
+        e.id = QStringLiteral("e%1").arg(i);
+        e.vehicleId = QStringLiteral("v1");
+        e.spentOn = QString::fromLatin1(days[i]);
+        e.category = i % 2 ? QStringLiteral("wash") : QStringLiteral("fuel");
+        e.amount = mer::Num(qint64(40000 + i * 5000));
+        e.currency = QStringLiteral("IQD");
+        e.odometerKm = 80000 + i * 600;
+        e.liters = mer::Num(qint64(38));
+        e.fullTank = true;
+        e.station = QStringLiteral("Karrada");
+        h.run(owner.expenses().save(e));
+    }
+    mer::ServiceRecord r;
+    r.id = QStringLiteral("r1");
+    r.vehicleId = QStringLiteral("v1");
+    r.performedOn = QStringLiteral("2024-12-10");
+    r.title = QStringLiteral("Oil and filter");
+    r.category = QStringLiteral("oil_service");
+    r.totalAmount = mer::Num(qint64(65000));
+    r.currency = QStringLiteral("IQD");
+    r.odometerKm = 81000;
+    h.run(owner.records().save(r));
+}
+
+TEST(OwnerFormsRenders, FormsAndReportsInEnglishAndArabicSmallAndLarge) {
+    tk::Motion::setReduced(true);
+    for (const char* lang : {"en", "ar"}) {
+        rt::FakeClock clock(rt::utcTime(2024, 12, 30, 9));
+        mtest::AppHarness h(clock);
+        h.withFeatures = true;
+        h.service.offline = true;
+        h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Blue Bird"}])");
+        h.storeText("garage.current", "v1");
+        h.start();
+        fill(h);
+        const QString l = QString::fromLatin1(lang);
+        mer::RecordPrefill prefill{.attachmentId = QStringLiteral("att-1"), .amount = mer::Num(1500.5), .currency = QStringLiteral("USD"),
+                                   .date = QStringLiteral("2024-11-03"), .odometerKm = 84200};
+        const std::vector<std::pair<const char*, tk::WidgetPtr>> pages{
+            {"record", std::make_shared<mer::RecordFormScreen>(mer::RecordFormArgs{.prefill = prefill, .initialTitle = QStringLiteral("Oil and filter")})},
+            {"expense", asPage(QStringLiteral("Mervane"), std::make_shared<mer::ExpenseForm>(mer::ExpenseFormArgs{.vehicleId = QStringLiteral("v1"), .category = QStringLiteral("fuel")}))},
+            {"charge", asPage(QStringLiteral("Mervane"), std::make_shared<mer::ExpenseForm>(mer::ExpenseFormArgs{.vehicleId = QStringLiteral("v1"), .category = QStringLiteral("charging")}))},
+            {"reminder", asPage(QStringLiteral("Mervane"), std::make_shared<mer::ReminderForm>())},
+            {"profile", asPage(QStringLiteral("Mervane"), std::make_shared<mer::ProfileSheet>())},
+            {"finance", std::make_shared<mer::FinanceScreen>()},
+            {"summary", std::make_shared<mer::MonthlySummaryScreen>(mer::MonthlySummaryArgs{.year = 2024, .month = 12})},
+            {"parking", std::make_shared<mer::ParkingScreen>()},
+        };
+        for (const auto& [name, page] : pages)
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+                const QString path = QStringLiteral("%1/owner-forms-%2-%3-%4.png").arg(outDir(), QString::fromLatin1(name), l).arg(size.width());
+                check(tk::qt::renderToImage(appOf(h, l, page), size), path);
+            }
+    }
+    tk::Motion::setReduced(false);
+}
+
+}  // namespace
+}  // namespace forms_test
