@@ -10,6 +10,8 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/owner/forms/expense_labels.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
 
 #include <cmath>
 
@@ -17,32 +19,6 @@ namespace mer {
 namespace owner_expenses_screen {
 
 using Rows = std::vector<tk::WidgetPtr>;
-
-struct Category {
-    const char* key;
-    QString (AppLocalizations::*label)() const;
-    char32_t glyph;
-};
-
-const std::vector<Category>& categories() {
-    using L = AppLocalizations;
-    static const std::vector<Category> rows{
-        {"fuel", &L::expCatFuel, 0xE546},         {"charging", &L::expCatCharging, 0xE56D},
-        {"insurance", &L::expCatInsurance, 0xE9E0}, {"registration", &L::expCatRegistration, 0xE873},
-        {"wash", &L::expCatWash, 0xE542},         {"tires", &L::expCatTires, 0xEBC8},
-        {"parking", &L::expCatParking, 0xE54F},   {"fine", &L::expCatFine, 0xE90E},
-        {"accessories", &L::expCatAccessories, 0xF1CC}, {"repair", &L::expCatRepair, 0xE869},
-        {"maintenance", &L::expCatMaintenance, 0xE869},
-    };
-    return rows;
-}
-
-const Category* categoryOf(const std::optional<QString>& key) {
-    if (!key) return nullptr;
-    for (const Category& c : categories())
-        if (*key == QLatin1String(c.key)) return &c;
-    return nullptr;
-}
 
 QString plainAmount(double amount, const QString& currency) {
     return ltrIsolate(currency.isEmpty() ? fmtPlain(amount) : fmtPlain(amount) + u' ' + currency);
@@ -61,7 +37,7 @@ tk::WidgetPtr expenseCard(tk::BuildContext& ctx, ExpenseRepo& repo, const Expens
     const QString lang = L10nX::lang(ctx);
     QStringList details{fmtDayIn(lang, e.spentOn)};
     if (e.liters) details << l.sumLiters(fmtPlain(e.liters->toDouble()));
-    if (e.category == u"fuel" && e.fuelType && (*e.fuelType == u"lpg" || *e.fuelType == u"cng")) details << fuelTypeLabel(l, e.fuelType);
+    if (e.category == u"fuel" && e.fuelType && (*e.fuelType == u"lpg" || *e.fuelType == u"cng")) details << fuelTypeLabel(l, *e.fuelType);
     if (e.kwh) {
         QString kwh = ltrIsolate(fmtPlain(e.kwh->toDouble()) + QStringLiteral(" kWh"));
         if (e.chargeSource) kwh += u' ' + chargeSourceLabel(l, *e.chargeSource);
@@ -81,47 +57,19 @@ tk::WidgetPtr expenseCard(tk::BuildContext& ctx, ExpenseRepo& repo, const Expens
     }
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(expenseCategoryIcon(e.category)), .size = 44}),
+                                          .children = {LeadingTile({.icon = expenseCategoryIcon(e.category), .size = 44}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .spacing = 2,
                                                                                 .children = std::move(middle)})),
                                                        tk::Text(plainAmount(e.amount.toDouble(), e.currency), {.style = theme.textTheme.titleMedium})}}),
-                        .onTap = [ref, vehicleId = e.vehicleId, category = e.category, id = e.id] {
-                            runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category, id); });
+                        .onTap = [ref, e] {
+                            runWhileMounted(ref, [&] { return showExpenseSheet(ref, e.vehicleId, e.category, e); });
                         },
                         .key = tk::Key(QStringLiteral("exp-") + e.id)});
 }
 
 }  // namespace owner_expenses_screen
-
-QString expenseCategoryLabel(const AppLocalizations& l, const std::optional<QString>& key) {
-    const auto* c = owner_expenses_screen::categoryOf(key);
-    return c ? (l.*(c->label))() : l.expCatOther();
-}
-
-char32_t expenseCategoryIcon(const std::optional<QString>& key) {
-    const auto* c = owner_expenses_screen::categoryOf(key);
-    return c ? c->glyph : char32_t(0xEF63);
-}
-
-QString fuelTypeLabel(const AppLocalizations& l, const std::optional<QString>& fuelType) {
-    if (!fuelType) return {};
-    if (*fuelType == u"lpg") return l.fuelLpg();
-    if (*fuelType == u"cng") return l.fuelCng();
-    if (*fuelType == u"petrol") return l.fuelPetrol();
-    if (*fuelType == u"improved") return l.fuelImproved();
-    if (*fuelType == u"diesel") return l.fuelDiesel();
-    return *fuelType;
-}
-
-rt::Task<void> showExpenseSheet(tk::ContextRef context, QString vehicleId, QString category, std::optional<QString> existingId) {
-    if (!context) co_return;
-    (void)vehicleId;
-    (void)existingId;
-    auto page = pushRoute(context, QStringLiteral("ExpenseSheet"), {.text = category});
-    co_await std::move(page);
-}
 
 tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_expenses_screen;

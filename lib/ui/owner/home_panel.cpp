@@ -16,6 +16,7 @@
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
 #include "runtime/time.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/controls/layout.h"

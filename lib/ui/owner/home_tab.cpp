@@ -27,6 +27,7 @@
 #include "lib/ui/looks/theme_suggestions.h"
 #include "lib/ui/owner/hero_card.h"
 #include "lib/ui/owner/home_panel.h"
+#include "lib/ui/owner/forms/record_form_screen.h"
 #include "lib/ui/owner/records_screen.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/tools_grid.h"

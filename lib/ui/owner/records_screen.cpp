@@ -1,5 +1,7 @@
 #include "lib/ui/owner/records_screen.h"
 
+#include "lib/ui/owner/forms/record_form_screen.h"
+
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -221,43 +223,6 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                                            .tooltip = l.delete_(),
                                                            .key = "record-delete"})}}),
          .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "record-detail"})});
-}
-
-rt::Task<void> openRecordForm(tk::ContextRef context, RecordFormOptions options) {
-    if (!context) co_return;
-    auto page = pushRoute(context, QStringLiteral("RecordFormScreen"),
-                          {.text = options.initialCategory.value_or(QString()) + u'|' + options.initialTitle.value_or(QString())});
-    co_await std::move(page);
-}
-
-rt::Task<void> askDuplicate(tk::ContextRef context, QString vehicleId, QString recordId) {
-    if (!context) co_return;
-    auto dialog = tk::showDialog<bool>(*context, [](tk::BuildContext& c) -> tk::WidgetPtr {
-        const auto& l = L10nX::l(c);
-        const auto ref = c.ref();
-        return tk::AlertDialog({.title = tk::Text(l.recDupTitle()),
-                                .content = tk::Text(l.recDupBody()),
-                                .actions = {tk::TextButton({.onPressed = [ref] {
-                                                                if (ref) tk::Navigator::pop(*ref, false);
-                                                            },
-                                                            .child = tk::Text(l.recDupDiscard()),
-                                                            .key = "dup-discard"}),
-                                            tk::FilledButton({.onPressed = [ref] {
-                                                                  if (ref) tk::Navigator::pop(*ref, true);
-                                                              },
-                                                              .child = tk::Text(l.recDupKeep()),
-                                                              .key = "dup-keep"})}});
-    });
-    const std::optional<bool> keep = co_await std::move(dialog);
-    if (!keep || !context) co_return;
-    AppFacade* app = &AppScope::read<AppFacade>(*context);
-    AppFeatures* f = app->features();
-    if (!f) co_return;
-    auto resolve = f->owner().resolveDuplicate(vehicleId, recordId, *keep);
-    const RecordSaveOutcome outcome = co_await std::move(resolve);
-    if (!*keep || !context) co_return;
-    const auto& l = L10nX::l(*context);
-    showSnack(*context, outcome == RecordSaveOutcome::saved ? l.recSaved() : l.recSavedQueued());
 }
 
 }  // namespace mer

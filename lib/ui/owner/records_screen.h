@@ -23,15 +23,4 @@ public:
     QString recordId;
 };
 
-// Opens the record form (for a category and title when given); completes
-// when it closes.
-struct RecordFormOptions {
-    std::optional<QString> initialCategory;
-    std::optional<QString> initialTitle;
-};
-rt::Task<void> openRecordForm(tk::ContextRef context, RecordFormOptions options = {});
-
-// Asks whether a parked record is kept as a second record and applies the answer.
-rt::Task<void> askDuplicate(tk::ContextRef context, QString vehicleId, QString recordId);
-
 }  // namespace mer

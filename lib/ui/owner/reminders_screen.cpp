@@ -14,6 +14,7 @@
 #include "lib/ui/kit/owner_cards.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
+#include "lib/ui/owner/forms/record_form_screen.h"
 #include "lib/ui/owner/records_screen.h"
 
 #include <cmath>

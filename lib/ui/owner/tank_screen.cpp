@@ -14,6 +14,7 @@
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
 
 #include <algorithm>
 #include <cmath>

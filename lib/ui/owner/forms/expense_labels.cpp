@@ -15,10 +15,10 @@ const std::vector<Row>& rows() {
     using L = AppLocalizations;
     static const std::vector<Row> v{
         {u"fuel", &L::expCatFuel, 0xE546},           {u"charging", &L::expCatCharging, 0xE56D},
-        {u"insurance", &L::expCatInsurance, 0xE32A}, {u"registration", &L::expCatRegistration, 0xE873},
-        {u"wash", &L::expCatWash, 0xE542},           {u"tires", &L::expCatTires, 0xE531},
+        {u"insurance", &L::expCatInsurance, 0xE9E0}, {u"registration", &L::expCatRegistration, 0xE873},
+        {u"wash", &L::expCatWash, 0xE542},           {u"tires", &L::expCatTires, 0xEBC8},
         {u"parking", &L::expCatParking, 0xE54F},     {u"fine", &L::expCatFine, 0xE90E},
-        {u"accessories", &L::expCatAccessories, 0xE8CC}, {u"repair", &L::expCatRepair, 0xE869},
+        {u"accessories", &L::expCatAccessories, 0xF1CC}, {u"repair", &L::expCatRepair, 0xE869},
         {u"maintenance", &L::expCatMaintenance, 0xE869},
     };
     return v;
@@ -39,7 +39,7 @@ QString expenseCategoryLabel(const AppLocalizations& l, const QString& category)
 
 tk::IconData expenseCategoryIcon(const QString& category) {
     const auto* row = expense_labels_impl::rowOf(category);
-    return merIcon(row ? row->icon : 0xE574);
+    return merIcon(row ? row->icon : 0xEF63);
 }
 
 QString fuelTypeLabel(const AppLocalizations& l, const QString& type) {
@@ -47,7 +47,8 @@ QString fuelTypeLabel(const AppLocalizations& l, const QString& type) {
     if (type == u"improved") return l.fuelImproved();
     if (type == u"lpg") return l.fuelLpg();
     if (type == u"diesel") return l.fuelDiesel();
-    return l.fuelCng();
+    if (type == u"cng") return l.fuelCng();
+    return type;
 }
 
 }  // namespace mer

@@ -12,7 +12,7 @@ namespace mer {
 // accessories, repair, maintenance; anything else reads as "other".
 QString expenseCategoryLabel(const AppLocalizations& l, const QString& category);
 tk::IconData expenseCategoryIcon(const QString& category);
-// "petrol", "improved", "lpg", "diesel"; anything else reads as CNG.
+// "petrol", "improved", "lpg", "diesel", "cng"; another type as it is.
 QString fuelTypeLabel(const AppLocalizations& l, const QString& type);
 
 }  // namespace mer
