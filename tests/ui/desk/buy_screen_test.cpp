@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace tk::testing;
-using moneytest::bodyOf;
-using moneytest::js;
-using moneytest::queryOf;
+namespace buy_screen_cases {
 
-namespace {
+using namespace tk::testing;
+
 
 const char* kOil = R"({"rate":1320,"data":[{"id":11,"name":"Oil filter","brand":"Denso","qty":4,"cost":13000,"exact":true}]})";
 const char* kTwo = R"({"rate":1300,"data":[{"id":11,"name":"Oil filter","qty":4,"cost":13000},{"id":12,"name":"Air filter","qty":0,"cost":10,"currency":"USD"}]})";
@@ -19,10 +17,10 @@ struct Buy {
     moneytest::Rig r;
     Buy() {
         r.route("GET /shop/purchases/items", [](const rt::HttpRequest& q) {
-            const QString text = queryOf(q, "q");
-            if (text == u"filter") return mtest::FakeAnswer::json(200, js(kTwo));
-            if (text == u"4006") return mtest::FakeAnswer::json(200, js(kOil));
-            return mtest::FakeAnswer::json(200, js(R"({"data":[]})"));
+            const QString text = moneytest::queryOf(q, "q");
+            if (text == u"filter") return mtest::FakeAnswer::json(200, moneytest::js(kTwo));
+            if (text == u"4006") return mtest::FakeAnswer::json(200, moneytest::js(kOil));
+            return mtest::FakeAnswer::json(200, moneytest::js(R"({"data":[]})"));
         });
         r.open(std::make_shared<mer::BuyScreen>());
     }
@@ -33,7 +31,6 @@ struct Buy {
     }
 };
 
-}  // namespace
 
 TEST(BuyScreen, ScanningAddsAtOnceAndTheSameItemAgainCountsUp) {
     Buy v;
@@ -67,7 +64,8 @@ TEST(BuyScreen, ScanningAddsAtOnceAndTheSameItemAgainCountsUp) {
     t.pumpAndSettle();
     t.tap(find::byKey("ds-buy-currency-1"));
     t.pumpAndSettle();
-    EXPECT_EQ(t.controller(find::byKey("ds-buy-price-0"))->text(), "10");  // 13000 / 1300
+    // The empty answer carried no rate: back to 1320 dinars for a dollar.
+    EXPECT_EQ(t.controller(find::byKey("ds-buy-price-0"))->text(), "9.85");
     EXPECT_EQ(t.controller(find::byKey("ds-buy-price-1"))->text(), "9.5");
     t.tap(find::byKey("ds-buy-currency-0"));
     t.pumpAndSettle();
@@ -78,9 +76,9 @@ TEST(BuyScreen, SupplierSuggestionsFollowTheLastTextOnly) {
     Buy v;
     auto& t = v.r.t;
     v.r.route("GET /shop/purchases/suppliers", [](const rt::HttpRequest& q) {
-        const QString text = queryOf(q, "q");
+        const QString text = moneytest::queryOf(q, "q");
         mtest::FakeAnswer a = mtest::FakeAnswer::json(
-            200, js(QStringLiteral(R"({"data":[{"id":31,"name":"%1 Parts","phone":"0780"}]})").arg(text).toUtf8().constData()));
+            200, moneytest::js(QStringLiteral(R"({"data":[{"id":31,"name":"%1 Parts","phone":"0780"}]})").arg(text).toUtf8().constData()));
         // The first text's answer comes late, after the second text's.
         return text == u"Ba" ? a.after(rt::milliseconds(2000)) : a;
     });
@@ -115,8 +113,8 @@ TEST(BuyScreen, SavingChecksThenKeepsTheKeyUntilItSucceeds) {
     const auto& l = moneytest::en();
     int status = 500;
     v.r.route("POST /shop/purchases", [&status](const rt::HttpRequest&) {
-        return status == 200 ? mtest::FakeAnswer::json(200, js(R"({"id":70,"no":"P-70"})"))
-                             : mtest::FakeAnswer::json(500, js(R"({"error":"boom"})"));
+        return status == 200 ? mtest::FakeAnswer::json(200, moneytest::js(R"({"id":70,"no":"P-70"})"))
+                             : mtest::FakeAnswer::json(500, moneytest::js(R"({"error":"boom"})"));
     });
     t.tap(find::byKey("ds-buy-save"));
     t.pumpAndSettle();
@@ -155,9 +153,9 @@ TEST(BuyScreen, SavingChecksThenKeepsTheKeyUntilItSucceeds) {
     t.pumpAndSettle();
     const auto& sent = v.r.requests("POST /shop/purchases");
     ASSERT_EQ(sent.size(), 2u);
-    const rt::Json first = bodyOf(sent[0]);
-    EXPECT_EQ(first["client_key"], bodyOf(sent[1])["client_key"]);
-    EXPECT_EQ(first["lines"], js(R"([{"name":"Gasket","kind":"part","qty":"3","price":"1٬500"}])"));
+    const rt::Json first = moneytest::bodyOf(sent[0]);
+    EXPECT_EQ(first["client_key"], moneytest::bodyOf(sent[1])["client_key"]);
+    EXPECT_EQ(first["lines"], moneytest::js(R"([{"name":"Gasket","kind":"part","qty":"3","price":"1٬500"}])"));
     EXPECT_EQ(first["paid"], "4000");
     EXPECT_EQ(first["discount"], "500");
     EXPECT_EQ(first["name"], "New Supplier");
@@ -173,5 +171,7 @@ TEST(BuyScreen, SavingChecksThenKeepsTheKeyUntilItSucceeds) {
     t.tap(find::byKey("ds-buy-save"));
     t.pumpAndSettle();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_NE(bodyOf(sent[2])["client_key"], first["client_key"]);
+    EXPECT_NE(moneytest::bodyOf(sent[2])["client_key"], first["client_key"]);
 }
+
+}  // namespace buy_screen_cases

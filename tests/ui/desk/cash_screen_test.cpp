@@ -2,16 +2,16 @@
 // what each sends, and how failures leave the page.
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/money/money_labels.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
 #include <gtest/gtest.h>
 
-using namespace tk::testing;
-using moneytest::bodyOf;
-using moneytest::js;
+namespace cash_screen_cases {
 
-namespace {
+using namespace tk::testing;
+
 
 const char* kToday = R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
   "accounts":[{"account":"cash","currency":"IQD","now":250000,"before":100000},
@@ -30,12 +30,11 @@ const char* kEarlier = R"({"day":"2026-12-10","isToday":false,"mayVoid":false,"a
 struct Till {
     moneytest::Rig r;
     explicit Till(const char* day = kToday) {
-        r.route("GET /shop/cash", js(day));
+        r.route("GET /shop/cash", moneytest::js(day));
         r.open(std::make_shared<mer::CashScreen>());
     }
 };
 
-}  // namespace
 
 TEST(CashScreen, TodayShowsAccountsClosingsAndRows) {
     Till v;
@@ -54,9 +53,9 @@ TEST(CashScreen, TodayShowsAccountsClosingsAndRows) {
     EXPECT_TRUE(t.exists(find::byKey("cash-close")));
     EXPECT_FALSE(t.exists(find::byKey("cash-today")));
     // Rows: kind words joined, signed amounts, the struck-out row faded without a button.
-    EXPECT_TRUE(t.exists(find::text(l.doPayExpense() + " · " + l.doExpRent())));
-    EXPECT_TRUE(t.exists(find::text(l.doPayDoc() + " · \u2066S-12\u2069 · \u2068Ali\u2069")));
-    EXPECT_EQ(t.text(find::byKey("cash-amount-3")), "\u2066\u221250000 IQD\u2069");
+    EXPECT_TRUE(t.exists(find::text(mer::autoIsolate(l.doPayExpense()) + " · " + mer::autoIsolate(l.doExpRent()))));
+    EXPECT_TRUE(t.exists(find::text(mer::autoIsolate(l.doPayDoc()) + " · \u2066S-12\u2069 · \u2068Ali\u2069")));
+    EXPECT_EQ(t.text(find::byKey("cash-amount-3")), "\u2066\u221250,000 IQD\u2069");
     EXPECT_EQ(t.text(find::byKey("cash-amount-4")), "\u2066+$20\u2069");
     EXPECT_TRUE(t.exists(find::byKey("cash-void-3")));
     EXPECT_TRUE(t.exists(find::byKey("cash-void-4")));
@@ -71,7 +70,7 @@ TEST(CashScreen, AnEarlierDayHasNoCloseCardAndGoesBackToToday) {
     EXPECT_TRUE(t.exists(find::byKey("cash-today")));
     EXPECT_FALSE(t.exists(find::byKey("cash-close")));
     EXPECT_FALSE(t.exists(find::byKey("cash-void-9")));
-    v.r.route("GET /shop/cash", js(kToday));
+    v.r.route("GET /shop/cash", moneytest::js(kToday));
     t.tap(find::byKey("cash-today"));
     t.pumpAndSettle();
     EXPECT_FALSE(moneytest::hasQuery(v.r.requests("GET /shop/cash").back(), "day"));
@@ -83,10 +82,10 @@ TEST(CashScreen, ClosingSendsCleanDigitsAndKeepsTheFieldOnFailure) {
     Till v;
     auto& t = v.r.t;
     const auto& l = moneytest::en();
-    int status = 500;
+    int status = 422;
     v.r.route("POST /shop/cash/close", [&status](const rt::HttpRequest&) {
-        return status == 200 ? mtest::FakeAnswer::json(200, js(kToday))
-                             : mtest::FakeAnswer::json(status, js(R"({"error":"bad","message":"The till is locked."})"));
+        return status == 200 ? mtest::FakeAnswer::json(200, moneytest::js(kToday))
+                             : mtest::FakeAnswer::json(status, moneytest::js(R"({"error":{"code":"shop_says","message":"The till is locked."}})"));
     });
     // Only spaces: refused before anything is sent.
     t.enterText(find::byKey("cash-counted"), "   ");
@@ -103,7 +102,7 @@ TEST(CashScreen, ClosingSendsCleanDigitsAndKeepsTheFieldOnFailure) {
     t.tap(find::byKey("cash-close"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/cash/close").size(), 1u);
-    EXPECT_EQ(bodyOf(v.r.requests("POST /shop/cash/close")[0]), js(R"({"counted":"12500","currency":"USD"})"));
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/cash/close")[0]), moneytest::js(R"({"currency":"USD","counted":"12500"})"));
     EXPECT_EQ(t.snackText(), "The till is locked.");
     EXPECT_EQ(t.controller(find::byKey("cash-counted"))->text(), "12500");
 
@@ -117,7 +116,7 @@ TEST(CashScreen, ClosingSendsCleanDigitsAndKeepsTheFieldOnFailure) {
 TEST(CashScreen, StrikingOutAsksFirst) {
     Till v;
     auto& t = v.r.t;
-    v.r.route("POST /shop/cash/3/void", js(R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
+    v.r.route("POST /shop/cash/3/void", moneytest::js(R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
         "rows":[{"id":3,"kind":"expense","amount":50000,"way":-1,"voided":true}]})"));
     t.tap(find::byKey("cash-void-3"));
     t.pumpAndSettle();
@@ -137,7 +136,7 @@ TEST(TillEntrySheet, RefusesWhatIsNotAProperAmount) {
     Till v;
     auto& t = v.r.t;
     const auto& l = moneytest::en();
-    v.r.route("POST /shop/cash", js(kToday));
+    v.r.route("POST /shop/cash", moneytest::js(kToday));
     t.tap(find::byKey("cash-write"));
     t.pumpAndSettle();
     for (const char* bad : {"", "0", "0.00", ".", "٠٫٠"}) {
@@ -162,13 +161,13 @@ TEST(TillEntrySheet, AWageSendsItsMemberAndTheDayComesBackAsToday) {
     t.back();
     t.pumpAndSettle();
 
-    v.r.route("GET /shop/cash", js(kToday));
+    v.r.route("GET /shop/cash", moneytest::js(kToday));
     t.tap(find::byKey("cash-today"));
     t.pumpAndSettle();
     int failures = 1;
     v.r.route("POST /shop/cash", [&failures](const rt::HttpRequest&) {
         if (failures-- > 0) return mtest::FakeAnswer::fail(QStringLiteral("connection refused"));
-        return mtest::FakeAnswer::json(200, js(kToday));
+        return mtest::FakeAnswer::json(200, moneytest::js(kToday));
     });
     t.tap(find::byKey("cash-write"));
     t.pumpAndSettle();
@@ -192,8 +191,8 @@ TEST(TillEntrySheet, AWageSendsItsMemberAndTheDayComesBackAsToday) {
     t.tap(find::byKey("entry-save"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/cash").size(), 2u);
-    EXPECT_EQ(bodyOf(v.r.requests("POST /shop/cash")[1]),
-              js(R"({"kind":"salary","currency":"IQD","account":"cash","amount":"12.5","member_id":8,"note":"December"})"));
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/cash")[1]),
+              moneytest::js(R"({"kind":"salary","currency":"IQD","account":"cash","amount":"12.5","member_id":8,"note":"December"})"));
     EXPECT_FALSE(t.exists(find::byKey("entry-sheet")));
     EXPECT_EQ(t.snackText(), l.doSaved());
 }
@@ -201,7 +200,7 @@ TEST(TillEntrySheet, AWageSendsItsMemberAndTheDayComesBackAsToday) {
 TEST(PastDaysScreen, ADayTappedOpensThatDayOnTheTill) {
     Till v;
     auto& t = v.r.t;
-    v.r.route("GET /shop/cash/days", js(R"({"data":[{"day":"2026-12-10",
+    v.r.route("GET /shop/cash/days", moneytest::js(R"({"data":[{"day":"2026-12-10",
         "currencies":[{"count":"3","currency":"IQD","in":1500,"out":250},{"count":1,"currency":"USD","in":20.5,"out":0}],
         "closings":[{"currency":"IQD","difference":-250},{"currency":"USD","difference":0}]}]})"));
     t.tap(find::byKey("cash-days"));
@@ -209,7 +208,7 @@ TEST(PastDaysScreen, ADayTappedOpensThatDayOnTheTill) {
     const auto& l = moneytest::en();
     EXPECT_TRUE(t.exists(find::text(l.doInOut("\u20661,500 IQD\u2069", "\u2066250 IQD\u2069") + " · " + l.doEntries("3"))));
     EXPECT_TRUE(t.exists(find::text(l.doInOut("\u2066$20.5\u2069", "\u2066$0\u2069") + " · " + l.doEntries("1"))));
-    v.r.route("GET /shop/cash", js(kEarlier));
+    v.r.route("GET /shop/cash", moneytest::js(kEarlier));
     t.tap(find::byKey("day-2026-12-10"));
     t.pumpAndSettle();
     EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/cash").back(), "day"), "2026-12-10");
@@ -219,7 +218,7 @@ TEST(PastDaysScreen, ADayTappedOpensThatDayOnTheTill) {
 TEST(PastDaysScreen, NoDaysShowsTheEmptyNote) {
     Till v;
     auto& t = v.r.t;
-    v.r.route("GET /shop/cash/days", js(R"({"data":[]})"));
+    v.r.route("GET /shop/cash/days", moneytest::js(R"({"data":[]})"));
     t.tap(find::byKey("cash-days"));
     t.pumpAndSettle();
     EXPECT_EQ(t.text(find::byKey("days-none")), moneytest::en().doNoPastDays());
@@ -227,3 +226,5 @@ TEST(PastDaysScreen, NoDaysShowsTheEmptyNote) {
     t.pumpAndSettle();
     EXPECT_EQ(v.r.requests("GET /shop/cash").size(), 1u);
 }
+
+}  // namespace cash_screen_cases

@@ -40,7 +40,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace {
+namespace desk_money_e2e_cases {
+
 
 using mtest::RecordedRequest;
 using mtest::ScriptedReply;
@@ -294,7 +295,14 @@ public:
         };
         look(find(key));
         if (!edit) return false;
+        // A click puts the caret in the field, as a user (or a scanner's user) does.
+        const QPointF at = QRectF(edit->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &down);
+        QCoreApplication::sendEvent(edit, &up);
         edit->setFocus();
+        settle(2);
         edit->selectAll();
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -431,4 +439,4 @@ TEST(DeskMoneyOnX, TillPurchaseLabelsAndTheStockFileInARealWindow) {
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
-}  // namespace
+}  // namespace desk_money_e2e_cases

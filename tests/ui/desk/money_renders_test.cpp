@@ -22,9 +22,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace money_renders_cases {
 
-using moneytest::js;
+
 
 bool press(tk::qt::Host& host, const QString& key) {
     bool pressed = false;
@@ -101,11 +101,11 @@ const char* kToday = R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
   "kinds":["expense","salary","draw","put"],"categories":["rent","power"],"accountsList":["cash","card"],
   "staff":[{"id":7,"name":"Karim"}]})";
 
-const char* kItems = R"({"page":1,"low":2,"more":true,"worth":[{"currency":"IQD","cost":2500000},{"currency":"USD","cost":340}],
+const char* kItems = R"J({"page":1,"low":2,"more":true,"worth":[{"currency":"IQD","cost":2500000},{"currency":"USD","cost":340}],
   "data":[{"id":1,"name":"Oil filter","brand":"Denso","barcode":"4006381333931","fits":"Toyota Corolla 2010-2018","qty":-1,"cost":6000,"price":9000,"place":"A2"},
           {"id":2,"kind":"labor","name":"Oil change","price":5000},
           {"id":3,"name":"فلتر هواء","brand":"Sakura","qty":3,"price":100,"currency":"USD","active":false},
-          {"id":4,"name":"Spark plug NGK BKR6E (set of four, long name to wrap)","qty":12,"cost":2500,"price":3000,"low":true}]})";
+          {"id":4,"name":"Spark plug NGK BKR6E (set of four, long name to wrap)","qty":12,"cost":2500,"price":3000,"low":true}]})J";
 
 class DeskMoneyRenders : public ::testing::Test {
 protected:
@@ -116,8 +116,8 @@ protected:
 TEST_F(DeskMoneyRenders, TillScreens) {
     for (const char* lang : {"en", "ar"}) {
         moneytest::Rig r(lang);
-        r.route("GET /shop/cash", js(kToday));
-        r.route("GET /shop/cash/days", js(R"({"data":[{"day":"2026-12-16","currencies":[{"count":5,"currency":"IQD","in":150000,"out":25000},
+        r.route("GET /shop/cash", moneytest::js(kToday));
+        r.route("GET /shop/cash/days", moneytest::js(R"({"data":[{"day":"2026-12-16","currencies":[{"count":5,"currency":"IQD","in":150000,"out":25000},
             {"count":1,"currency":"USD","in":20.5,"out":0}],"closings":[{"currency":"IQD","difference":-250}]},
             {"day":"2026-12-15","currencies":[{"count":2,"currency":"IQD","in":5000,"out":0}],"closings":[{"currency":"IQD","difference":0}]}]})"));
         render("desk-till-min", r, lang, std::make_shared<mer::CashScreen>(), {900, 600});
@@ -131,20 +131,20 @@ TEST_F(DeskMoneyRenders, TillScreens) {
 TEST_F(DeskMoneyRenders, PurchaseAndStock) {
     for (const char* lang : {"en", "ar"}) {
         moneytest::Rig r(lang);
-        r.route("GET /shop/items", js(kItems));
+        r.route("GET /shop/items", moneytest::js(kItems));
         render("desk-buy-min", r, lang, std::make_shared<mer::BuyScreen>(), {900, 600},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
         render("desk-buy-large", r, lang, std::make_shared<mer::BuyScreen>(), {1920, 1080},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
         render("desk-stock-min", r, lang, std::make_shared<mer::StockScreen>(), {900, 600});
         render("desk-stock-large", r, lang, std::make_shared<mer::StockScreen>(), {1920, 1080});
-        r.route("GET /shop/items/count", js(kItems));
+        r.route("GET /shop/items/count", moneytest::js(kItems));
         render("desk-stocktake-min", r, lang, std::make_shared<mer::StockCountScreen>(), {900, 600});
-        r.route("GET /shop/items/reorder", js(R"({"text":"x","data":[
+        r.route("GET /shop/items/reorder", moneytest::js(R"({"text":"x","data":[
             {"item":{"id":1,"name":"Oil filter","brand":"Denso","qty":0,"minQty":4},"q30":5,"q90":14,"days":6,"min":5,"order":6,"last":{"price":6000}},
             {"item":{"id":2,"name":"تيل فرامل","qty":3,"minQty":2,"low":true},"days":20,"last":{"supplier":"Baghdad Parts","price":20.5,"currency":"USD"}}]})"));
         render("desk-reorder-min", r, lang, std::make_shared<mer::ReorderScreen>(), {900, 600});
     }
 }
 
-}  // namespace
+}  // namespace money_renders_cases

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace tk::testing;
-using moneytest::js;
+namespace reorder_screen_cases {
 
-namespace {
+using namespace tk::testing;
+
 
 const char* kRows = R"({"text":"Oil filter x 6\nBrake pads x 2","data":[
   {"item":{"id":1,"name":"Oil filter","brand":"Denso","qty":0,"minQty":4},"q30":5,"q90":14,"days":6,"min":4,"order":6,
@@ -20,12 +20,11 @@ const char* kRows = R"({"text":"Oil filter x 6\nBrake pads x 2","data":[
 struct Reorder {
     moneytest::Rig r;
     explicit Reorder(const char* answer) {
-        r.route("GET /shop/items/reorder", js(answer));
+        r.route("GET /shop/items/reorder", moneytest::js(answer));
         r.open(std::make_shared<mer::ReorderScreen>());
     }
 };
 
-}  // namespace
 
 TEST(ReorderScreen, WordsAndColoursFollowTheDesksFigures) {
     Reorder v(kRows);
@@ -73,3 +72,5 @@ TEST(ReorderScreen, AMistypedAnswerIsAFailedLoad) {
     EXPECT_TRUE(t.exists(find::byKey("gw-retry")));
     EXPECT_FALSE(t.exists(find::byKey("ds-reorder-none")));
 }
+
+}  // namespace reorder_screen_cases

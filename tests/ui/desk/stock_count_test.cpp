@@ -6,34 +6,30 @@
 
 #include <gtest/gtest.h>
 
-using namespace tk::testing;
-using moneytest::bodyOf;
-using moneytest::hasQuery;
-using moneytest::js;
-using moneytest::queryOf;
+namespace stock_count_cases {
 
-namespace {
+using namespace tk::testing;
+
 
 struct Count {
     moneytest::Rig r;
     Count() {
         r.route("GET /shop/items/count", [](const rt::HttpRequest& q) {
-            if (queryOf(q, "page") == u"2") return mtest::FakeAnswer::json(200, js(R"({"page":2,"more":false,"data":[{"id":3,"name":"Belt","qty":1}]})"));
-            if (queryOf(q, "q") == u"oil") return mtest::FakeAnswer::json(200, js(R"({"page":1,"data":[{"id":1,"name":"Oil filter","qty":4}]})"));
-            return mtest::FakeAnswer::json(200, js(R"({"page":1,"more":true,"data":[{"id":1,"name":"Oil filter","brand":"Denso","place":"A2","qty":4},
+            if (moneytest::queryOf(q, "page") == u"2") return mtest::FakeAnswer::json(200, moneytest::js(R"({"page":2,"more":false,"data":[{"id":3,"name":"Belt","qty":1}]})"));
+            if (moneytest::queryOf(q, "q") == u"oil") return mtest::FakeAnswer::json(200, moneytest::js(R"({"page":1,"data":[{"id":1,"name":"Oil filter","qty":4}]})"));
+            return mtest::FakeAnswer::json(200, moneytest::js(R"({"page":1,"more":true,"data":[{"id":1,"name":"Oil filter","brand":"Denso","place":"A2","qty":4},
                                                                                    {"id":2,"name":"Brake pads","qty":-1}]})"));
         });
         r.open(std::make_shared<mer::StockCountScreen>());
     }
 };
 
-}  // namespace
 
 TEST(StockCountScreen, NothingWrittenOrNotANumberSendsNothing) {
     Count v;
     auto& t = v.r.t;
     const auto& l = moneytest::en();
-    v.r.route("POST /shop/items/count", js(R"({"counted":1})"));
+    v.r.route("POST /shop/items/count", moneytest::js(R"({"counted":1})"));
     t.tap(find::byKey("ds-take-save"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), l.dsWriteQty());
@@ -57,7 +53,7 @@ TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
     const auto& l = moneytest::en();
     int status = 500;
     v.r.route("POST /shop/items/count", [&status](const rt::HttpRequest&) {
-        return mtest::FakeAnswer::json(status, js(status == 200 ? R"({"counted":7})" : R"({"error":"x"})"));
+        return mtest::FakeAnswer::json(status, moneytest::js(status == 200 ? R"({"counted":7})" : R"({"error":"x"})"));
     });
     t.enterText(find::byKey("ds-take-now-1"), "١٢");
     // A written count keeps the search from reloading.
@@ -67,12 +63,12 @@ TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
     EXPECT_EQ(v.r.requests("GET /shop/items/count").size(), 1u);
     t.tap(find::byKey("ds-take-more"));
     t.pumpAndSettle();
-    EXPECT_EQ(queryOf(v.r.requests("GET /shop/items/count").back(), "page"), "2");
+    EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/count").back(), "page"), "2");
     t.enterText(find::byKey("ds-take-now-3"), "0");
     t.tap(find::byKey("ds-take-save"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/items/count").size(), 1u);
-    EXPECT_EQ(bodyOf(v.r.requests("POST /shop/items/count")[0]), js(R"({"now":{"1":"12","3":"0"}})"));
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/count")[0]), moneytest::js(R"({"now":{"1":"12","3":"0"}})"));
     EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "١٢");  // kept for a second try
     status = 200;
     t.tap(find::byKey("ds-take-save"));
@@ -83,7 +79,9 @@ TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
     t.enterText(find::byKey("ds-take-q"), "oil");
     t.submit(find::byKey("ds-take-q"));
     t.pumpAndSettle();
-    EXPECT_EQ(queryOf(v.r.requests("GET /shop/items/count").back(), "q"), "oil");
-    EXPECT_FALSE(hasQuery(v.r.requests("GET /shop/items/count").back(), "page"));
+    EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/count").back(), "q"), "oil");
+    EXPECT_FALSE(moneytest::hasQuery(v.r.requests("GET /shop/items/count").back(), "page"));
     EXPECT_FALSE(t.exists(find::byKey("ds-take-2")));
 }
+
+}  // namespace stock_count_cases

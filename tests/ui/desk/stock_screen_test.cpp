@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace tk::testing;
-using moneytest::bodyOf;
-using moneytest::hasQuery;
-using moneytest::js;
-using moneytest::queryOf;
+namespace stock_screen_cases {
 
-namespace {
+using namespace tk::testing;
+
 
 const char* kPage1 = R"({"page":1,"low":2,"more":true,"worth":[{"currency":"IQD","cost":250000},{"currency":"USD","cost":40}],
   "data":[{"id":1,"name":"Oil filter","brand":"Denso","barcode":"4006","qty":-1,"cost":6000,"price":9000,"place":"A2"},
@@ -23,7 +20,7 @@ struct StockList {
     moneytest::Rig r;
     StockList() {
         r.route("GET /shop/items", [](const rt::HttpRequest& q) {
-            return mtest::FakeAnswer::json(200, js(queryOf(q, "page") == u"2" ? kPage2 : kPage1));
+            return mtest::FakeAnswer::json(200, moneytest::js(moneytest::queryOf(q, "page") == u"2" ? kPage2 : kPage1));
         });
         r.open(std::make_shared<mer::StockScreen>());
     }
@@ -35,7 +32,6 @@ struct StockList {
     }
 };
 
-}  // namespace
 
 TEST(StockScreen, FiltersSearchAndShowMore) {
     StockList v;
@@ -58,16 +54,16 @@ TEST(StockScreen, FiltersSearchAndShowMore) {
     t.pumpAndSettle();
     const auto& asked = v.r.requests("GET /shop/items");
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_FALSE(hasQuery(asked[0], "q"));
-    EXPECT_EQ(queryOf(asked[1], "q"), "filter");
-    EXPECT_EQ(queryOf(asked[2], "show"), "minus");
-    EXPECT_FALSE(hasQuery(asked[2], "page"));
+    EXPECT_FALSE(moneytest::hasQuery(asked[0], "q"));
+    EXPECT_EQ(moneytest::queryOf(asked[1], "q"), "filter");
+    EXPECT_EQ(moneytest::queryOf(asked[2], "show"), "minus");
+    EXPECT_FALSE(moneytest::hasQuery(asked[2], "page"));
     EXPECT_TRUE(t.selected(find::byKey("ds-show-minus")).value());
 
     t.tap(find::byKey("ds-more"));
     t.pumpAndSettle();
-    EXPECT_EQ(queryOf(asked.back(), "page"), "2");
-    EXPECT_EQ(queryOf(asked.back(), "show"), "minus");
+    EXPECT_EQ(moneytest::queryOf(asked.back(), "page"), "2");
+    EXPECT_EQ(moneytest::queryOf(asked.back(), "show"), "minus");
     EXPECT_TRUE(t.exists(find::byKey("ds-item-1")));  // appended, not replaced
     EXPECT_TRUE(t.exists(find::byKey("ds-item-4")));
     EXPECT_FALSE(t.exists(find::byKey("ds-more")));
@@ -101,8 +97,8 @@ TEST(StockScreen, ChoosingPartsForLabels) {
     t.tap(find::byKey("ds-copies-ok"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("GET /shop/items/labels").size(), 1u);
-    EXPECT_EQ(queryOf(v.r.requests("GET /shop/items/labels")[0], "ids"), "3,1");
-    EXPECT_EQ(queryOf(v.r.requests("GET /shop/items/labels")[0], "copies"), "50");
+    EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/labels")[0], "ids"), "3,1");
+    EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/labels")[0], "copies"), "50");
     ASSERT_EQ(v.r.fakes->share->files.size(), 1u);
     EXPECT_EQ(v.r.fakes->share->files[0].name, "labels.pdf");
     EXPECT_EQ(v.r.fakes->share->files[0].bytes, "%PDF-1.4 labels");
@@ -115,14 +111,14 @@ TEST(StockScreen, ChoosingPartsForLabels) {
 TEST(StockScreen, TheExportIsSafeToOpenInASpreadsheet) {
     StockList v;
     auto& t = v.r.t;
-    v.r.route("GET /shop/items/export", js(R"({"csv":"name,qty\n=HYPERLINK(\"http://x\"),-2\n","filename":"../../etc/items 2026.csv"})"));
+    v.r.route("GET /shop/items/export", moneytest::js(R"({"csv":"name,qty\n=HYPERLINK(\"http://x\"),-2\n","filename":"../../etc/items 2026.csv"})"));
     v.menu("export");
     ASSERT_EQ(v.r.fakes->share->files.size(), 1u);
     EXPECT_EQ(v.r.fakes->share->files[0].name, "items 2026.csv");
     EXPECT_EQ(v.r.fakes->share->files[0].mimeType, "text/csv");
     EXPECT_EQ(v.r.fakes->share->files[0].bytes, "name,qty\n\"'=HYPERLINK(\"\"http://x\"\")\",-2\n");
     EXPECT_EQ(t.snackText(), moneytest::en().dsExported());
-    v.r.route("GET /shop/items/export", js(R"({})"));
+    v.r.route("GET /shop/items/export", moneytest::js(R"({})"));
     v.menu("export");
     ASSERT_EQ(v.r.fakes->share->files.size(), 2u);
     EXPECT_EQ(v.r.fakes->share->files[1].name, "items.csv");
@@ -136,7 +132,7 @@ TEST(StockScreen, AnImportTellsEachRefusedLineAndIsSentOnce) {
     int answers = 0;
     v.r.route("POST /shop/items/import", [&answers](const rt::HttpRequest&) {
         if (answers++ == 0) return mtest::FakeAnswer::fail(QStringLiteral("connection reset"));
-        return mtest::FakeAnswer::json(200, js(R"({"imported":2,"refused":[{"line":3,"why":"no name"}]})"));
+        return mtest::FakeAnswer::json(200, moneytest::js(R"({"imported":2,"refused":[{"line":3,"why":"no name"}]})"));
     });
     // Declined, then a picker closed: nothing sent.
     v.menu("import");
@@ -161,7 +157,7 @@ TEST(StockScreen, AnImportTellsEachRefusedLineAndIsSentOnce) {
     t.pumpAndSettle();
     const auto& sent = v.r.requests("POST /shop/items/import");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(bodyOf(sent[0]), js(R"({"csv":"name,qty\nOil,2\n,3\nBelt,1\n"})"));
+    EXPECT_EQ(moneytest::bodyOf(sent[0]), moneytest::js(R"({"csv":"name,qty\nOil,2\n,3\nBelt,1\n"})"));
     EXPECT_NE(t.snackText(), l.dsImported(2));
     const int loads = int(v.r.requests("GET /shop/items").size());
     v.r.fakes->files->next = file;
@@ -172,3 +168,5 @@ TEST(StockScreen, AnImportTellsEachRefusedLineAndIsSentOnce) {
     EXPECT_EQ(t.snackText(), l.dsImported(2) + "\n" + l.dsImportRow("\u20663\u2069", "\u2068no name\u2069"));
     EXPECT_EQ(int(v.r.requests("GET /shop/items").size()), loads + 1);
 }
+
+}  // namespace stock_screen_cases

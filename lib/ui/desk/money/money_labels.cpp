@@ -6,10 +6,12 @@
 #include "lib/ui/kit/look.h"
 #include "toolkit/theme.h"
 
+#include <cmath>
+
 namespace mer {
 
 QString fmtSum(double amount, const QString& currency) {
-    if (currency == u"USD") return ltrIsolate(u'$' + fmtPlain(amount));
+    if (currency == u"USD") return ltrIsolate((amount < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + fmtPlain(std::abs(amount)));
     return fmtMoney(amount, QStringLiteral("IQD"));
 }
 
