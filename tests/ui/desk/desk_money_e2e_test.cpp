@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -154,7 +155,7 @@ private:
         }
         if (line == u"GET /api/v1/shop/items") return json(list());
         if (line == u"GET /api/v1/shop/items/labels") {
-            ScriptedReply pdf = ScriptedReply::ok(QByteArray("%PDF-1.4\n% labels for ") + q.queryItemValue(QStringLiteral("ids")).toUtf8() +
+            ScriptedReply pdf = ScriptedReply::ok(QByteArray("%PDF-1.4\n% labels for ") + q.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded).toUtf8() +
                                                       " x" + q.queryItemValue(QStringLiteral("copies")).toUtf8() + "\n%%EOF\n",
                                                   "application/pdf");
             return pdf;
@@ -225,6 +226,7 @@ public:
         host_ = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), rt::Clock::system());
         host_->resize(900, 700);
         host_->show();
+        host_->activateWindow();
         QCoreApplication::processEvents();
         host_->drawFrame();
         host_->setRoot(std::make_shared<mer::AppScope>(
@@ -272,7 +274,7 @@ public:
     // A mouse click in the middle of the real control keyed `key`.
     bool click(const QString& key) {
         QWidget* w = viewBelow(find(key));
-        if (!w) return false;
+        if (!w) return tapInTree(find(key));
         const QPointF at = QRectF(w->rect()).center();
         QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -280,6 +282,21 @@ public:
         QCoreApplication::sendEvent(w, &release);
         settle(5);
         return true;
+    }
+    // A row the lazy list draws itself has no control of its own: its tap
+    // goes to the element, as the list passes a click on it.
+    bool tapInTree(tk::Element* e) {
+        if (!e) return false;
+        if (const auto t = e->widget().tapTarget(); t.onTap) {
+            t.onTap();
+            settle(5);
+            return true;
+        }
+        bool done = false;
+        e->visitChildren([&](tk::Element* c) {
+            if (!done) done = tapInTree(c);
+        });
+        return done;
     }
     // Types `text` key by key into the real line edit keyed `key`; `enter` presses Return after it.
     bool type(const QString& key, const QString& text, bool enter = false) {
@@ -302,6 +319,11 @@ public:
         QCoreApplication::sendEvent(edit, &down);
         QCoreApplication::sendEvent(edit, &up);
         edit->setFocus();
+        if (!edit->hasFocus()) {
+            // A window the X server did not make active gets no focus event of its own.
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+            QCoreApplication::sendEvent(edit, &in);
+        }
         settle(2);
         edit->selectAll();
         for (const QChar c : text) {
@@ -403,7 +425,7 @@ void deskFlows(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->files.empty(); }));
     EXPECT_EQ(w.platform->share->files[0].name, "labels.pdf");
     EXPECT_TRUE(w.platform->share->files[0].bytes.startsWith("%PDF"));
-    EXPECT_TRUE(w.platform->share->files[0].bytes.contains("2,1 x3"));
+    EXPECT_TRUE(w.platform->share->files[0].bytes.contains("2,1 x3")) << w.platform->share->files[0].bytes.toStdString();
 
     // Export the stock, then import it into an empty workshop: nothing twice.
     w.settle(10);
