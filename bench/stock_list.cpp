@@ -19,7 +19,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QUrlQuery>
 #include <benchmark/benchmark.h>
@@ -107,7 +107,7 @@ struct Window {
         host->resize(900, 600);
         host->show();
         settle(60);
-        for (QScrollArea* a : host->findChildren<QScrollArea*>())
+        for (QAbstractScrollArea* a : host->findChildren<QAbstractScrollArea*>())
             if (a->isVisible() && (!list || a->height() > list->height())) list = a;
         for (QLineEdit* e : host->findChildren<QLineEdit*>())
             if (e->isVisible()) field = e;
@@ -147,7 +147,7 @@ struct Window {
     rt::FakeClock clock;
     mtest::AppHarness h;
     std::unique_ptr<tk::qt::Host> host;
-    QScrollArea* list = nullptr;
+    QAbstractScrollArea* list = nullptr;
     QLineEdit* field = nullptr;
     QImage image{900, 600, QImage::Format_ARGB32_Premultiplied};
 };
