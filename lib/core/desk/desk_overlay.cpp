@@ -1,5 +1,7 @@
 #include "lib/core/desk/desk_overlay.h"
 
+#include "lib/core/desk/exact_money.h"
+
 #include "lib/core/desk/offline.h"
 #include "runtime/time.h"
 
@@ -45,14 +47,14 @@ double asReal(const Json& v) {
 
 bool bothInt(const Json& a, const Json& b) { return asInt(a) && asInt(b); }
 
-// Plain arithmetic: integers stay integers, a real anywhere makes a real.
+// Integers stay integers; a real anywhere makes a real, summed as decimals.
 Json nAdd(const Json& a, const Json& b) {
     if (bothInt(a, b)) return *asInt(a) + *asInt(b);
-    return asReal(a) + asReal(b);
+    return exactAdd(asReal(a), asReal(b));
 }
 Json nSub(const Json& a, const Json& b) {
     if (bothInt(a, b)) return *asInt(a) - *asInt(b);
-    return asReal(a) - asReal(b);
+    return exactSub(asReal(a), asReal(b));
 }
 Json nMul(const Json& a, const Json& b) {
     if (bothInt(a, b)) return *asInt(a) * *asInt(b);

@@ -105,11 +105,17 @@ rt::Task<QByteArray> Stock::labels(std::vector<qint64> ids, int copies) const {
 }
 
 rt::Task<qint64> Stock::importCsv(RunContext run, QString csv) const {
+    auto t = importRows(std::move(run), std::move(csv));
+    const StockImport done = co_await std::move(t);
+    co_return done.imported;
+}
+
+rt::Task<StockImport> Stock::importRows(RunContext run, QString csv) const {
     rt::Json body = rt::Json::object();
     body["csv"] = rt::toUtf8(csv);
     auto t = call(std::move(run), "POST", QStringLiteral("/shop/items/import"), std::move(body));
     const rt::Json reply = co_await std::move(t);
-    co_return jWholeNoText(jField(reply, "imported")).value_or(0);
+    co_return StockImport::of(reply);
 }
 
 rt::Task<ItemsExport> Stock::exportCsv(RunContext run) const {

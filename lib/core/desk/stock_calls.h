@@ -7,6 +7,7 @@
 // (RunContext::withWriteKey).
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/desk/stock.h"
+#include "lib/core/desk/stock_file.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
@@ -56,6 +57,8 @@ public:
                                QString price) const;
     rt::Task<PartsBoard> take(RunContext run, qint64 askId, qint64 offerId) const;
     rt::Task<PartsBoard> closeAsk(RunContext run, qint64 askId) const;
+    // The import with the rows the desk refused, each by its line.
+    rt::Task<StockImport> importRows(RunContext run, QString csv) const;
 
 private:
     rt::Task<rt::Json> call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,

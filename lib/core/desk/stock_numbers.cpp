@@ -5,8 +5,9 @@
 #include <cmath>
 
 namespace mer {
+namespace stock_numbers_impl {
 
-std::optional<double> readNumber(const QString& text) {
+std::optional<QString> numberText(const QString& text) {
     const QString t = text.trimmed();
     QString plain;
     plain.reserve(t.size());
@@ -38,7 +39,35 @@ std::optional<double> readNumber(const QString& text) {
         const qsizetype decimals = i - start;
         if (i != n || decimals < 1 || decimals > 4) return std::nullopt;
     }
-    return rt::parseReal(QStringView(plain));
+    return plain;
+}
+
+}  // namespace stock_numbers_impl
+
+using stock_numbers_impl::numberText;
+
+std::optional<double> readNumber(const QString& text) {
+    const auto plain = numberText(text);
+    if (!plain) return std::nullopt;
+    return rt::parseReal(QStringView(*plain));
+}
+
+std::optional<Decimal> readDecimal(const QString& text) {
+    const auto plain = numberText(text);
+    if (!plain) return std::nullopt;
+    return Decimal::parse(*plain);
+}
+
+QString stockLatinDigitsOf(const QString& text) {
+    QString out = text.trimmed();
+    for (QChar& ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x0660 && c <= 0x0669)
+            ch = QChar(u'0' + (c - 0x0660));
+        else if (c >= 0x06F0 && c <= 0x06F9)
+            ch = QChar(u'0' + (c - 0x06F0));
+    }
+    return out;
 }
 
 QString plainNumber(double value) {

@@ -2,6 +2,8 @@
 // Numbers typed on the stock, purchase and part-ask screens: reading what a
 // user typed (Latin, Arabic-Indic or Persian digits), writing a number back
 // into a field, and turning money between dinars and dollars.
+#include "lib/core/desk/exact_money.h"
+
 #include <QString>
 #include <optional>
 
@@ -15,6 +17,12 @@ namespace mer {
 // digits: no sign, no exponent, no leading point. A comma never marks
 // decimals ("12,5" reads as 125).
 std::optional<double> readNumber(const QString& text);
+// The same number as an exact decimal (sums of typed amounts use it).
+std::optional<Decimal> readDecimal(const QString& text);
+
+// The stock screens' digit rule: trimmed, Arabic-Indic and Persian digits as
+// ASCII digits, nothing else changed (separators stay as typed).
+QString stockLatinDigitsOf(const QString& text);
 
 // A number for a field: a whole value without a point ("5"), anything else
 // with at most three decimals and no trailing zeros ("2.5", "1.235"; 2.0004

@@ -3,6 +3,11 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/stock/buy_screen.h"
+#include "lib/ui/desk/stock/reorder_screen.h"
+#include "lib/ui/desk/stock/stock_count_screen.h"
+#include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/devices/devices_screen.h"
 #include "lib/ui/devices/pair_car_screen.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
@@ -107,6 +112,15 @@ std::vector<RouteRow> makeRows() {
         built("ObdScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ObdScreen({.mode = obdModeOf(a.text)}); }),
         built("CenterScanScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CenterScanScreen({.code = textOrNone(a.text)}); }),
         built("PairCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PairCarScreen({.code = textOrNone(a.text)}); }),
+
+        // ---- the desk's money and stock
+        built<CashScreen>("CashScreen"),
+        built<BuyScreen>("BuyScreen"),
+        built<StockScreen>("StockScreen"),
+        standIn("StockItemScreen", &L::dsStock),
+        standIn("StockItemForm", &L::dsNewItem),
+        built<StockCountScreen>("StockCountScreen"),
+        built<ReorderScreen>("ReorderScreen"),
 
         // ---- the tool catalogue
         built<RecordsScreen>("RecordsScreen"),

@@ -72,6 +72,9 @@ public:
     // The frame of the screen: a pull-to-refresh list showing the stale note,
     // the error card with a retry button, a spinner, or `children()`.
     tk::WidgetPtr body(const std::function<std::vector<tk::WidgetPtr>()>& children, bool ready);
+    // The same frame for long lists: once ready, `count` rows built by `row`
+    // only as they come into view (each takes its own height).
+    tk::WidgetPtr lazyBody(int count, std::function<tk::WidgetPtr(int index)> row, bool ready);
 
     // A failure that is recorded rather than passed on: the program's own
     // failures (service, network, desk, storage ...), other run-time failures

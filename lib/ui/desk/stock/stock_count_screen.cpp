@@ -1,0 +1,179 @@
+#include "lib/ui/desk/stock/stock_count_screen.h"
+
+#include "lib/core/desk/stock_calls.h"
+#include "lib/core/desk/stock_numbers.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/loads.h"
+#include "toolkit/controls.h"
+#include "toolkit/focus.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/text_field.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <map>
+#include <vector>
+
+namespace mer {
+namespace stock_count_impl {
+
+constexpr char32_t kIconSearch = 0xE8B6;
+constexpr char32_t kIconSave = 0xE161;
+constexpr char32_t kIconBox = 0xE872;
+
+using Field = std::shared_ptr<tk::TextEditingController>;
+
+class StockCountState : public Loads<StockCountScreen> {
+public:
+    rt::Task<void> load(RunContext run) override {
+        const rt::LiveToken alive = token();
+        const Stock stock = stockOf(context());
+        auto call = stock.countList(run, search_->text());
+        ItemsPage page = co_await std::move(call);
+        if (!alive || !mounted()) co_return;
+        setState([&] {
+            items_ = page.data;
+            page_ = std::move(page);
+        });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dsStocktake())}),
+                             .body = body([this] { return rows(); }, page_.has_value()),
+                             .floatingActionButton = tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(save()); },
+                                                                       .icon = tk::Icon(merIcon(kIconSave)),
+                                                                       .child = tk::Text(l.save()),
+                                                                       .key = "ds-take-save"})});
+    }
+
+private:
+    Field countOf(qint64 id) {
+        auto it = counts_.find(id);
+        if (it == counts_.end()) {
+            it = counts_.emplace(id, std::make_shared<tk::TextEditingController>()).first;
+            order_.push_back(id);
+        }
+        return it->second;
+    }
+
+    int written() const {
+        int n = 0;
+        for (const auto& [id, f] : counts_)
+            if (!f->text().trimmed().isEmpty()) ++n;
+        return n;
+    }
+
+    std::vector<tk::WidgetPtr> rows() {
+        tk::BuildContext& ctx = context();
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const QString lang = L10nX::lang(ctx);
+        std::vector<tk::WidgetPtr> list;
+        list.push_back(tk::Text(l.dsStocktakeHint(), {.style = theme.textTheme.bodySmall}));
+        list.push_back(tk::TextField({.controller = search_,
+                                      .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                                      .textInputAction = tk::TextInputAction::search,
+                                      .onSubmitted =
+                                          [this](const QString&) {
+                                              if (written() == 0) start(loadWork());
+                                          },
+                                      .key = "ds-take-q"}));
+        if (items_.empty()) list.push_back(EmptyNote(merIcon(kIconBox), l.dsNoItems(), "ds-take-none"));
+        for (const ShopItem& item : items_) {
+            QStringList sub;
+            if (item.brand) sub << autoIsolate(*item.brand);
+            if (item.place) sub << l.dsPlace() + QStringLiteral(": ") + autoIsolate(*item.place);
+            sub << l.dsWritten(ltrIsolate(fmtNumberIn(lang, item.qty)));
+            const QString id = QString::number(item.id);
+            list.push_back(SectionCard(
+                {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
+                                   .spacing = 12,
+                                   .children = {tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                   .mainAxisSize = tk::MainAxisSize::min,
+                                                                                   .spacing = 2,
+                                                                                   .children = {tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall}),
+                                                                                                tk::Text(sub.join(QStringLiteral(" · ")),
+                                                                                                         {.style = theme.textTheme.bodySmall})}})}),
+                                                tk::SizedBox({.width = 92,
+                                                              .child = tk::TextField({.controller = countOf(item.id),
+                                                                                      .decoration = {.hintText = l.dsReally()},
+                                                                                      .keyboardType = tk::TextInputType::numberDecimal,
+                                                                                      .textAlign = tk::TextAlign::center,
+                                                                                      .textDirection = tk::TextDirection::ltr,
+                                                                                      .key = "ds-take-now-" + id})})}}),
+                 .padding = tk::EdgeInsets::all(12),
+                 .key = "ds-take-" + id}));
+        }
+        if (page_->more)
+            list.push_back(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }, true); },
+                                                      .child = tk::Text(l.dsMore()),
+                                                      .key = "ds-take-more"})));
+        list.push_back(tk::SizedBox({.height = 70}));
+        return list;
+    }
+
+    rt::Task<void> more(RunContext run) {
+        if (!page_) co_return;
+        const rt::LiveToken alive = token();
+        const Stock stock = stockOf(context());
+        auto call = stock.countList(run, search_->text(), page_->page + 1);
+        ItemsPage page = co_await std::move(call);
+        if (!alive || !mounted()) co_return;
+        setState([&] {
+            items_.insert(items_.end(), page.data.begin(), page.data.end());
+            page_ = std::move(page);
+        });
+    }
+
+    rt::Task<void> save() {
+        const auto& l = L10nX::l(context());
+        std::vector<std::pair<qint64, QString>> taken;
+        bool bad = false;
+        for (qint64 id : order_) {
+            const QString text = counts_[id]->text();
+            if (text.trimmed().isEmpty()) continue;
+            const QString count = stockLatinDigitsOf(text);
+            // A count is a number as the digit forms write it; anything else is refused.
+            if (!readNumber(count)) bad = true;
+            taken.emplace_back(id, count);
+        }
+        if (taken.empty() || bad) {
+            showSnack(context(), l.dsWriteQty());
+            co_return;
+        }
+        // The keyboard closes: no field keeps the focus.
+        if (tk::FocusNode* focused = static_cast<tk::Element&>(context()).binding().focusManager().primary()) focused->unfocus();
+        const rt::LiveToken alive = token();
+        qint64 counted = 0;
+        auto done = tried([this, taken, &counted](RunContext r) { return send(r, taken, &counted); }, true);
+        const bool ok = co_await std::move(done);
+        if (!ok || !alive || !mounted()) co_return;
+        for (auto& [id, f] : counts_) f->clear();
+        showSnack(context(), L10nX::l(context()).dsCountedN(counted));
+        auto again = tried(loadWork(), false);
+        co_await std::move(again);
+    }
+
+    rt::Task<void> send(RunContext run, std::vector<std::pair<qint64, QString>> counts, qint64* out) {
+        const Stock stock = stockOf(context());
+        auto call = stock.countSave(run, std::move(counts));
+        *out = co_await std::move(call);
+    }
+
+    Field search_ = std::make_shared<tk::TextEditingController>();
+    std::optional<ItemsPage> page_;
+    std::vector<ShopItem> items_;
+    std::map<qint64, Field> counts_;
+    std::vector<qint64> order_;
+};
+
+}  // namespace stock_count_impl
+
+std::unique_ptr<tk::StateBase> StockCountScreen::createState() const { return std::make_unique<stock_count_impl::StockCountState>(); }
+
+}  // namespace mer

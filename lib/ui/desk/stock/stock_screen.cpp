@@ -1,0 +1,470 @@
+#include "lib/ui/desk/stock/stock_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/core/desk/stock_calls.h"
+#include "lib/core/desk/stock_file.h"
+#include "lib/core/desk/stock_numbers.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/loads.h"
+#include "lib/ui/kit/look.h"
+#include "runtime/numbers.h"
+#include "toolkit/controls.h"
+#include "toolkit/navigator.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/text_field.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QStringDecoder>
+#include <QUuid>
+#include <algorithm>
+
+namespace mer {
+namespace stock_screen_impl {
+
+constexpr char32_t kIconSearch = 0xE8B6;
+constexpr char32_t kIconMenu = 0xE5D4;
+constexpr char32_t kIconClose = 0xE5CD;
+constexpr char32_t kIconAdd = 0xE145;
+constexpr char32_t kIconBox = 0xE872;
+constexpr char32_t kIconChecked = 0xE834;
+constexpr char32_t kIconUnchecked = 0xE835;
+constexpr char32_t kIconLabel = 0xE892;
+
+struct Filter {
+    std::optional<QString> value;
+    const char* key;
+};
+const Filter kFilters[] = {{std::nullopt, "all"},
+                           {QStringLiteral("low"), "low"},
+                           {QStringLiteral("minus"), "minus"},
+                           {QStringLiteral("labor"), "labor"},
+                           {QStringLiteral("off"), "off"}};
+
+QString filterLabel(const AppLocalizations& l, const std::optional<QString>& f) {
+    if (!f) return l.dsAll();
+    if (*f == u"low") return l.dsLow();
+    if (*f == u"minus") return l.dsMinus();
+    if (*f == u"labor") return l.dsLabor();
+    return l.dsOff();
+}
+
+// The menu of the stock list as a sheet of entries; the chosen entry's value.
+rt::Task<std::optional<QString>> stockMenu(tk::BuildContext& context) {
+    const auto& l = L10nX::l(context);
+    struct Entry {
+        const char* value;
+        QString label;
+    };
+    const std::vector<Entry> entries{{"count", l.dsStocktake()},
+                                     {"reorder", l.dsReorder()},
+                                     {"labels", l.dsLabels()},
+                                     {"export", l.dsExport()},
+                                     {"import", l.dsImport()}};
+    return tk::showModalBottomSheet<QString>(
+        context,
+        [entries](tk::BuildContext&) -> tk::WidgetPtr {
+            std::vector<tk::WidgetPtr> tiles;
+            for (const Entry& e : entries) {
+                const QString value = QString::fromLatin1(e.value);
+                tiles.push_back(tk::Builder([value, label = e.label](tk::BuildContext& ctx) -> tk::WidgetPtr {
+                    const tk::ContextRef ref = ctx.ref();
+                    return tk::ListTile({.title = tk::Text(label),
+                                         .onTap = [ref, value] {
+                                             if (ref) tk::Navigator::pop<QString>(*ref, value);
+                                         },
+                                         .key = QStringLiteral("ds-menu-") + value});
+                }));
+            }
+            return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(tiles)});
+        },
+        {.showDragHandle = true, .name = QStringLiteral("StockMenu")});
+}
+
+class StockState : public Loads<StockScreen> {
+public:
+    rt::Task<void> load(RunContext run) override {
+        const rt::LiveToken alive = token();
+        const Stock stock = stockOf(context());
+        auto call = stock.items(run, search_->text(), filter_);
+        ItemsPage page = co_await std::move(call);
+        if (!alive || !mounted()) co_return;
+        setState([&] {
+            shown_ = page.data;
+            last_ = std::move(page);
+        });
+    }
+
+    void didChangeDependencies() override {
+        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.stock"));
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        tk::WidgetPtr action =
+            choosing_ ? tk::IconButton({.icon = tk::Icon(merIcon(kIconClose)),
+                                        .onPressed = [this] { setState([&] { leaveChoosing(); }); },
+                                        .tooltip = l.cancel(),
+                                        .key = "ds-choose-cancel"})
+                      : tk::IconButton({.icon = tk::Icon(merIcon(kIconMenu)), .onPressed = [this] { run(menu()); }, .key = "ds-stock-menu"});
+        tk::WidgetPtr fab;
+        if (!choosing_)
+            fab = tk::FilledButton({.onPressed = [this] { run(newItem()); },
+                                    .icon = tk::Icon(merIcon(kIconAdd)),
+                                    .child = tk::Text(l.dsNewItem()),
+                                    .key = "ds-item-new"});
+        else if (!chosen_.empty())
+            fab = tk::FilledButton({.onPressed = [this] { run(labels()); },
+                                    .icon = tk::Icon(merIcon(kIconLabel)),
+                                    .child = tk::Text(l.dsLabelsN(qint64(chosen_.size()))),
+                                    .key = "ds-labels-go"});
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(choosing_ ? l.dsChooseLabels() : l.dsStock()), .actions = {action}}),
+                             .body = list(),
+                             .floatingActionButton = fab});
+    }
+
+private:
+    // The rows above the items, the items (built as they come into view) and
+    // the rows below them.
+    tk::WidgetPtr list() {
+        if (!last_) return body({}, false);
+        std::vector<tk::WidgetPtr> head = headRows();
+        std::vector<tk::WidgetPtr> tail = tailRows();
+        const int above = int(head.size()), items = int(shown_.size());
+        return lazyBody(
+            above + items + int(tail.size()),
+            [this, head = std::move(head), tail = std::move(tail), above, items](int i) -> tk::WidgetPtr {
+                if (i < above) return head[size_t(i)];
+                if (i < above + items) return itemRow(shown_[size_t(i - above)]);
+                return tail[size_t(i - above - items)];
+            },
+            true);
+    }
+
+    std::vector<tk::WidgetPtr> headRows() {
+        tk::BuildContext& ctx = context();
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const QString lang = L10nX::lang(ctx);
+        std::vector<tk::WidgetPtr> list;
+        list.push_back(tk::TextField({.controller = search_,
+                                      .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                                      .textInputAction = tk::TextInputAction::search,
+                                      .onSubmitted = [this](const QString&) { start(loadWork()); },
+                                      .key = "ds-stock-q"}));
+        std::vector<tk::WidgetPtr> chips;
+        for (const Filter& f : kFilters) {
+            QString label = filterLabel(l, f.value);
+            if (f.value == u"low" && last_->low > 0) label += u' ' + fmtNumberIn(lang, last_->low);
+            const std::optional<QString> value = f.value;
+            chips.push_back(tk::ChoiceChip({.label = label,
+                                            .selected = filter_ == value,
+                                            .onSelected =
+                                                [this, value](bool) {
+                                                    setState([&] { filter_ = value; });
+                                                    start(loadWork());
+                                                },
+                                            .key = QStringLiteral("ds-show-") + QString::fromLatin1(f.key)}));
+        }
+        list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8, .bottom = 8},
+                                    .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})}));
+        if (!last_->worth.empty()) {
+            QStringList sums;
+            for (const Worth& w : last_->worth) sums << fmtMoney(w.cost, w.currency);
+            list.push_back(tk::Text(l.dsWorth() + QStringLiteral(": ") + sums.join(QStringLiteral(" + ")),
+                                    {.style = theme.textTheme.bodySmall, .key = "ds-worth"}));
+        }
+        if (choosing_) list.push_back(tk::Text(l.dsChooseHint(), {.style = theme.textTheme.bodyMedium, .key = "ds-choose-hint"}));
+        if (shown_.empty())
+            list.push_back(EmptyState({.icon = merIcon(kIconBox),
+                                       .message = l.dsNoItems(),
+                                       .actionLabel = l.dsNewItem(),
+                                       .onAction = [this] { run(newItem()); },
+                                       .key = "ds-no-items"}));
+        return list;
+    }
+
+    tk::WidgetPtr itemRow(const ShopItem& item) {
+        std::optional<bool> chosen;
+        if (choosing_ && item.part()) chosen = std::find(chosen_.begin(), chosen_.end(), item.id) != chosen_.end();
+        return std::make_shared<ItemTile>(ItemTileArgs{.item = item, .onTap = [this, item] { tapped(item); }, .chosen = chosen});
+    }
+
+    std::vector<tk::WidgetPtr> tailRows() {
+        const auto& l = L10nX::l(context());
+        std::vector<tk::WidgetPtr> list;
+        if (last_->more)
+            list.push_back(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }, true); },
+                                                      .child = tk::Text(l.dsMore()),
+                                                      .key = "ds-more"})));
+        list.push_back(tk::SizedBox({.height = 72}));
+        return list;
+    }
+
+    rt::Task<void> more(RunContext run) {
+        if (!last_) co_return;
+        const rt::LiveToken alive = token();
+        const Stock stock = stockOf(context());
+        auto call = stock.items(run, search_->text(), filter_, last_->page + 1);
+        ItemsPage page = co_await std::move(call);
+        if (!alive || !mounted()) co_return;
+        setState([&] {
+            shown_.insert(shown_.end(), page.data.begin(), page.data.end());
+            last_ = std::move(page);
+        });
+    }
+
+    void tapped(const ShopItem& item) {
+        if (choosing_) {
+            if (!item.part()) return;
+            setState([&] {
+                const auto at = std::find(chosen_.begin(), chosen_.end(), item.id);
+                if (at != chosen_.end())
+                    chosen_.erase(at);
+                else
+                    chosen_.push_back(item.id);
+            });
+            return;
+        }
+        run(openItem(item.id));
+    }
+
+    rt::Task<void> openItem(qint64 id) {
+        const rt::LiveToken alive = token();
+        auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("StockItemScreen"), {.number = id}));
+        co_await std::move(shown);
+        if (!alive || !mounted()) co_return;
+        auto again = quietly();
+        co_await std::move(again);
+    }
+
+    rt::Task<void> newItem() {
+        auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("StockItemForm")));
+        co_await std::move(shown);
+    }
+
+    void leaveChoosing() {
+        choosing_ = false;
+        chosen_.clear();
+    }
+
+    rt::Task<void> menu() {
+        const rt::LiveToken alive = token();
+        auto ask = stockMenu(context());
+        const std::optional<QString> picked = co_await std::move(ask);
+        if (!picked || !alive || !mounted()) co_return;
+        if (*picked == u"count") {
+            auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("StockCountScreen")));
+            co_await std::move(shown);
+            if (!alive || !mounted()) co_return;
+            auto again = quietly();
+            co_await std::move(again);
+        } else if (*picked == u"reorder") {
+            auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("ReorderScreen")));
+            co_await std::move(shown);
+        } else if (*picked == u"labels") {
+            setState([&] {
+                choosing_ = true;
+                chosen_.clear();
+            });
+        } else if (*picked == u"export") {
+            auto done = tried([this](RunContext r) { return exportWork(r); }, true);
+            const bool ok = co_await std::move(done);
+            if (ok && alive && mounted()) showSnack(context(), L10nX::l(context()).dsExported());
+        } else if (*picked == u"import") {
+            auto again = importFile();
+            co_await std::move(again);
+        }
+    }
+
+    rt::Task<void> exportWork(RunContext run) {
+        const Stock stock = stockOf(context());
+        const tk::PlatformServices services = tk::PlatformScope::of(context());
+        auto call = stock.exportCsv(run);
+        const ItemsExport file = co_await std::move(call);
+        const QString name = tk::safeFileName(file.filename, QStringLiteral("items.csv"));
+        auto shared = services.share->shareFile(name, spreadsheetSafeCsv(file.csv).toUtf8(), QStringLiteral("text/csv"));
+        co_await std::move(shared);
+    }
+
+    rt::Task<void> importFile() {
+        const rt::LiveToken alive = token();
+        const auto& l = L10nX::l(context());
+        auto ask = confirmDialog(context(), l.dsChooseFile(), l.dsImportHint());
+        const bool go = co_await std::move(ask);
+        if (!go || !alive || !mounted()) co_return;
+        const tk::PlatformServices services = tk::PlatformScope::of(context());
+        std::optional<tk::ChosenFile> file;
+        try {
+            auto pick = services.files->chooseFile({});
+            file = co_await std::move(pick);
+        } catch (...) {
+            if (!LoadsCore::recorded(std::current_exception())) throw;
+        }
+        if (!file || !alive || !mounted()) co_return;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(file->bytes);
+        if (utf8.hasError()) {
+            showSnack(context(), L10nX::l(context()).dsImportBad());
+            co_return;
+        }
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        // One key per file text: sending the same file again after a lost
+        // answer is answered by the desk's first import, never imported twice.
+        if (text != importText_) {
+            importText_ = text;
+            importKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        }
+        const QString key = importKey_;
+        std::optional<StockImport> done;
+        auto work = tried([this, text, key, &done](RunContext r) { return importWork(r.withWriteKey(key), text, &done); }, true);
+        const bool ok = co_await std::move(work);
+        if (!ok || !done || !alive || !mounted()) co_return;
+        const auto& words = L10nX::l(context());
+        QStringList lines{words.dsImported(done->imported)};
+        for (const ImportRefusal& r : done->refused) lines << words.dsImportRow(ltrIsolate(QString::number(r.line)), autoIsolate(r.why));
+        showSnack(context(), lines.join(u'\n'));
+        auto again = tried(loadWork(), false);
+        co_await std::move(again);
+    }
+
+    rt::Task<void> importWork(RunContext run, QString text, std::optional<StockImport>* out) {
+        const Stock stock = stockOf(context());
+        auto call = stock.importRows(run, text);
+        *out = co_await std::move(call);
+    }
+
+    rt::Task<void> labels() {
+        const rt::LiveToken alive = token();
+        auto ask = askCopies(context(), 1);
+        const std::optional<int> copies = co_await std::move(ask);
+        if (!copies || !alive || !mounted()) co_return;
+        auto shared = shareLabels(context().ref(), chosen_, *copies);
+        co_await std::move(shared);
+        if (!alive || !mounted()) co_return;
+        setState([&] { leaveChoosing(); });
+    }
+
+    std::shared_ptr<tk::TextEditingController> search_ = std::make_shared<tk::TextEditingController>();
+    std::optional<QString> filter_;
+    std::optional<ItemsPage> last_;
+    std::vector<ShopItem> shown_;
+    bool choosing_ = false;
+    std::vector<qint64> chosen_;
+    QString importText_, importKey_;
+    UsageSlot usage_;
+};
+
+// The copies dialog: a number field, cancel and make.
+class CopiesDialog : public tk::StatefulWidget {
+public:
+    explicit CopiesDialog(int start) : tk::StatefulWidget(tk::Key{}), start(start) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    int start;
+};
+
+class CopiesState : public tk::State<CopiesDialog> {
+public:
+    void initState() override { copies_ = std::make_shared<tk::TextEditingController>(QString::number(widget().start)); }
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        return tk::AlertDialog({.title = tk::Text(l.dsLabels()),
+                                .content = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                       .mainAxisSize = tk::MainAxisSize::min,
+                                                       .spacing = 12,
+                                                       .children = {tk::Text(l.dsLabelsHint()),
+                                                                    tk::TextField({.controller = copies_,
+                                                                                   .decoration = {.labelText = l.dsCopies()},
+                                                                                   .keyboardType = tk::TextInputType::number,
+                                                                                   .textDirection = tk::TextDirection::ltr,
+                                                                                   .onSubmitted = [this](const QString&) { make(); },
+                                                                                   .key = "ds-copies"})}}),
+                                .actions = {tk::TextButton({.onPressed = [this] { tk::Navigator::pop(context()); },
+                                                            .child = tk::Text(l.cancel()),
+                                                            .key = "ds-copies-no"}),
+                                            tk::FilledButton({.onPressed = [this] { make(); },
+                                                              .child = tk::Text(l.dsMakeLabels()),
+                                                              .key = "ds-copies-ok"})}});
+    }
+
+private:
+    void make() {
+        const qint64 n = rt::parseInt(QStringView(stockLatinDigitsOf(copies_->text()))).value_or(1);
+        tk::Navigator::pop<int>(context(), int(std::clamp<qint64>(n, 1, 50)));
+    }
+    std::shared_ptr<tk::TextEditingController> copies_;
+};
+
+std::unique_ptr<tk::StateBase> CopiesDialog::createState() const { return std::make_unique<CopiesState>(); }
+
+}  // namespace stock_screen_impl
+
+std::unique_ptr<tk::StateBase> StockScreen::createState() const { return std::make_unique<stock_screen_impl::StockState>(); }
+
+tk::WidgetPtr ItemTile::build(tk::BuildContext& context) const {
+    using namespace stock_screen_impl;
+    const auto& l = L10nX::l(context);
+    const auto& theme = tk::Theme::of(context);
+    const MerLook look = MerLook::of(context);
+    const ShopItem& item = args.item;
+    std::vector<tk::WidgetPtr> row;
+    if (args.chosen) row.push_back(tk::Icon(merIcon(*args.chosen ? kIconChecked : kIconUnchecked), {.size = 22}));
+    std::vector<tk::WidgetPtr> col{tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall})};
+    const QString sub = item.sub();
+    if (!sub.isEmpty())
+        col.push_back(tk::Text(autoIsolate(sub), {.style = theme.textTheme.bodySmall, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}));
+    std::vector<tk::WidgetPtr> notes;
+    const tk::TextStyle small = theme.textTheme.bodySmall.merge({.color = look.muted()});
+    if (!item.part()) notes.push_back(tk::Text(l.dsKindLabor(), {.style = small}));
+    if (item.place) notes.push_back(tk::Text(l.dsPlace() + QStringLiteral(": ") + autoIsolate(*item.place), {.style = small}));
+    if (item.part() && item.cost) notes.push_back(tk::Text(l.dsCost() + QStringLiteral(": ") + fmtMoney(*item.cost, item.currency), {.style = small}));
+    if (!item.active) notes.push_back(tk::Text(l.dsPutAway(), {.style = small}));
+    if (!notes.empty()) col.push_back(tk::Wrap({.spacing = 10, .runSpacing = 2, .children = std::move(notes)}));
+    row.push_back(tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                     .mainAxisSize = tk::MainAxisSize::min,
+                                                     .spacing = 2,
+                                                     .children = std::move(col)})}));
+    std::vector<tk::WidgetPtr> end;
+    if (item.part())
+        end.push_back(tk::Text(ltrIsolate(fmtNumber(context, item.qty)),
+                               {.style = theme.textTheme.titleMedium.merge(
+                                    {.fontWeight = 700, .color = item.wanting() ? std::optional<tk::Color>(theme.colorScheme.error) : std::nullopt}),
+                                .key = QStringLiteral("ds-qty-") + QString::number(item.id)}));
+    end.push_back(tk::Text(fmtMoney(item.price, item.currency), {.style = theme.textTheme.bodySmall}));
+    row.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::end, .mainAxisSize = tk::MainAxisSize::min, .spacing = 2, .children = std::move(end)}));
+    return SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center, .spacing = 12, .children = std::move(row)}),
+                        .onTap = args.onTap,
+                        .key = args.key.isNull() ? tk::Key(QStringLiteral("ds-item-") + QString::number(item.id)) : args.key});
+}
+
+rt::Task<std::optional<int>> askCopies(tk::BuildContext& context, int start) {
+    return tk::showDialog<int>(context, [start](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<stock_screen_impl::CopiesDialog>(start); });
+}
+
+rt::Task<void> shareLabels(tk::ContextRef context, std::vector<qint64> ids, int copies) {
+    if (!context) co_return;
+    const Stock stock = stockOf(*context);
+    const tk::PlatformServices services = tk::PlatformScope::of(*context);
+    std::exception_ptr failure;
+    try {
+        auto call = stock.labels(ids, copies);
+        const QByteArray pdf = co_await std::move(call);
+        auto shared = services.share->shareFile(QStringLiteral("labels.pdf"), pdf, QStringLiteral("application/pdf"));
+        co_await std::move(shared);
+    } catch (...) {
+        if (!LoadsCore::recorded(std::current_exception())) throw;
+        failure = std::current_exception();
+    }
+    if (failure && context) showSnack(*context, shopErrorText(L10nX::l(*context), failure));
+}
+
+}  // namespace mer

@@ -1,0 +1,464 @@
+// The desk's money and stock from end to end in a real window on an X server
+// (an Xvfb this test starts itself), over the real HTTP client against a
+// loopback desk service kept in memory: the day's till opened, an expense
+// written and the day closed; a purchase from a supplier that adds stock;
+// price labels made as a PDF; the stock exported to CSV and imported back
+// into an empty workshop with nothing twice. Screenshots of each step in
+// English and Arabic (desk-e2e-*.png in the test's build folder).
+#include "lib/controller/app_controller.h"
+#include "lib/controller/secret_store.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/stock/buy_screen.h"
+#include "lib/ui/desk/stock/stock_screen.h"
+#include "lib/ui/kit/format.h"
+#include "runtime/http_client.h"
+#include "runtime/numbers.h"
+#include "tests/support/elm_sim_link.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/xvfb.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/testing/fake_services.h"
+#include "toolkit/testing/tester.h"
+#include "toolkit/tk.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace desk_money_e2e_cases {
+
+
+using mtest::RecordedRequest;
+using mtest::ScriptedReply;
+
+ScriptedReply json(const rt::Json& body, int status = 200) {
+    ScriptedReply r = ScriptedReply::ok(QByteArray::fromStdString(body.dump()), "application/json");
+    r.status = status;
+    return r;
+}
+
+// A workshop's desk kept in memory: items, the till of today, purchases,
+// labels and the stock file. An import's key answers once.
+class DeskService {
+public:
+    DeskService() {
+        server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+    }
+    void reset() {
+        items.clear();
+        rows = rt::Json::array();
+        closings = rt::Json::array();
+        cash = 500000;
+        nextId = 1;
+    }
+    void addItem(const QString& name, const QString& barcode, double qty, double cost, double price) {
+        items[nextId] = {{"id", nextId}, {"name", rt::fromQString(name)}, {"barcode", rt::fromQString(barcode)},
+                         {"qty", qty},   {"cost", cost},                  {"price", price}};
+        ++nextId;
+    }
+
+    mtest::LoopbackHttpServer server;
+    std::map<qint64, rt::Json> items;
+    rt::Json rows = rt::Json::array(), closings = rt::Json::array();
+    double cash = 500000;
+    qint64 nextId = 1;
+    int imports = 0;
+    std::map<QByteArray, rt::Json> importsByKey;
+
+private:
+    rt::Json day() const {
+        return {{"day", "2026-12-17"},
+                {"isToday", true},
+                {"mayVoid", true},
+                {"accounts", rt::Json::array({{{"account", "cash"}, {"currency", "IQD"}, {"now", cash}, {"before", 500000}}})},
+                {"rows", rows},
+                {"closings", closings},
+                {"kinds", rt::Json::array({"expense", "salary", "draw", "put"})},
+                {"categories", rt::Json::array({"rent", "power", "tools"})},
+                {"accountsList", rt::Json::array({"cash", "card"})},
+                {"staff", rt::Json::array()}};
+    }
+    rt::Json list() const {
+        rt::Json data = rt::Json::array();
+        for (const auto& [id, item] : items) data.push_back(item);
+        return {{"page", 1}, {"low", 0}, {"more", false}, {"data", data}};
+    }
+    static double amount(const rt::Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()).toDouble() : 0; }
+    static QString cell(const QString& text) { return text.startsWith(u'\'') ? text.mid(1) : text; }
+
+    std::optional<ScriptedReply> answer(const RecordedRequest& r) {
+        const QByteArray path = r.path();
+        const QString line = QString::fromLatin1(r.method + ' ' + path);
+        const QUrlQuery q(QUrl(QString::fromLatin1(r.target)));
+        const rt::Json body = r.body.isEmpty() ? rt::Json() : rt::Json::parse(r.body.toStdString());
+        if (line == u"POST /api/v1/devices/register") return json({{"token", "t1"}, {"user", {{"id", "staff-1"}, {"isGuest", false}}}});
+        if (line == u"GET /api/v1/health") return json({{"ok", true}});
+        if (line == u"GET /api/v1/shop/cash") return json(day());
+        if (line == u"POST /api/v1/shop/cash") {
+            const double a = amount(body["amount"]);
+            const bool in = body["kind"] == "put";
+            rows.insert(rows.begin(), rt::Json{{"id", 100 + int(rows.size())}, {"kind", body["kind"]}, {"category", body.value("category", rt::Json())},
+                                               {"account", body["account"]}, {"currency", body["currency"]}, {"time", "10:30"},
+                                               {"amount", a}, {"way", in ? 1 : -1}, {"note", body.value("note", rt::Json())}});
+            cash += in ? a : -a;
+            return json(day());
+        }
+        if (line == u"POST /api/v1/shop/cash/close") {
+            const double counted = amount(body["counted"]);
+            closings = rt::Json::array({{{"currency", "IQD"}, {"expected", cash}, {"counted", counted}, {"difference", counted - cash}}});
+            return json(day());
+        }
+        if (line == u"GET /api/v1/shop/purchases/items") {
+            const QString text = q.queryItemValue(QStringLiteral("q"));
+            rt::Json data = rt::Json::array();
+            for (const auto& [id, item] : items) {
+                const QString name = QString::fromStdString(item["name"].get<std::string>());
+                const QString code = QString::fromStdString(item["barcode"].get<std::string>());
+                if (!name.contains(text, Qt::CaseInsensitive) && !code.contains(text)) continue;
+                rt::Json hit = item;
+                hit["exact"] = code == text;
+                data.push_back(hit);
+            }
+            return json({{"rate", 1320}, {"data", data}});
+        }
+        if (line == u"GET /api/v1/shop/purchases/suppliers") return json({{"data", rt::Json::array()}});
+        if (line == u"POST /api/v1/shop/purchases") {
+            double paid = amount(body["paid"]);
+            for (const rt::Json& l : body["lines"]) {
+                const double qty = amount(l["qty"]), price = amount(l["price"]);
+                if (l.contains("item_id")) {
+                    rt::Json& item = items[l["item_id"].get<qint64>()];
+                    item["qty"] = item["qty"].get<double>() + qty;
+                    item["cost"] = price;
+                } else {
+                    addItem(QString::fromStdString(l["name"].get<std::string>()), QString(), qty, price, price);
+                }
+            }
+            cash -= paid;
+            return json({{"id", 41}, {"no", "P-41"}});
+        }
+        if (line == u"GET /api/v1/shop/items") return json(list());
+        if (line == u"GET /api/v1/shop/items/labels") {
+            ScriptedReply pdf = ScriptedReply::ok(QByteArray("%PDF-1.4\n% labels for ") + q.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded).toUtf8() +
+                                                      " x" + q.queryItemValue(QStringLiteral("copies")).toUtf8() + "\n%%EOF\n",
+                                                  "application/pdf");
+            return pdf;
+        }
+        if (line == u"GET /api/v1/shop/items/export") {
+            QString csv = QStringLiteral("name,barcode,qty,cost,price\n");
+            for (const auto& [id, item] : items)
+                csv += QStringLiteral("%1,%2,%3,%4,%5\n")
+                           .arg(QString::fromStdString(item["name"].get<std::string>()), QString::fromStdString(item["barcode"].get<std::string>()),
+                                rt::formatReal(item["qty"].get<double>()), rt::formatReal(item["cost"].get<double>()),
+                                rt::formatReal(item["price"].get<double>()));
+            return json({{"csv", rt::fromQString(csv)}, {"filename", "../stock/items-2026-12-17.csv"}});
+        }
+        if (line == u"POST /api/v1/shop/items/import") {
+            const QByteArray key = r.header("idempotency-key");
+            if (!key.isEmpty() && importsByKey.count(key)) return json(importsByKey[key]);
+            ++imports;
+            const QStringList lines = QString::fromStdString(body["csv"].get<std::string>()).split(u'\n', Qt::SkipEmptyParts);
+            qint64 done = 0;
+            rt::Json refused = rt::Json::array();
+            for (int i = 1; i < lines.size(); ++i) {
+                const QStringList c = lines[i].split(u',');
+                if (c.size() < 5 || cell(c[0]).trimmed().isEmpty()) {
+                    refused.push_back({{"line", i + 1}, {"why", "no name"}});
+                    continue;
+                }
+                bool updated = false;
+                for (auto& [id, item] : items)
+                    if (QString::fromStdString(item["barcode"].get<std::string>()) == c[1] || QString::fromStdString(item["name"].get<std::string>()) == cell(c[0])) {
+                        item["qty"] = c[2].toDouble();
+                        updated = true;
+                    }
+                if (!updated) addItem(cell(c[0]), c[1], c[2].toDouble(), c[3].toDouble(), c[4].toDouble());
+                ++done;
+            }
+            const rt::Json reply = {{"imported", done}, {"refused", refused}};
+            if (!key.isEmpty()) importsByKey[key] = reply;
+            return json(reply);
+        }
+        return std::nullopt;
+    }
+};
+
+class DeskWindow {
+public:
+    explicit DeskWindow(DeskService& service) {
+        qputenv("MERVANE_SERVER_URL", service.server.url("").toString().toUtf8());
+        qputenv("MERVANE_HOME", home.path().toUtf8());
+        blobs = std::make_unique<mer::FileBlobStore>(home.path());
+        secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
+        rt::waitFor(kv.setString("prefs.serverUrl", service.server.url("").toString()));
+        mer::AppController::Deps d;
+        d.blobs = blobs.get();
+        d.kv = &kv;
+        d.secrets = secrets.get();
+        d.client = http.get();
+        d.clock = &rt::Clock::system();
+        d.defaultServerUrl = service.server.url("").toString();
+        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        app = std::make_unique<mer::AppController>(std::move(d));
+        mer::sim::runLive(app->init());
+    }
+    ~DeskWindow() { close(); }
+
+    void open(tk::WidgetPtr page, const QString& lang) {
+        close();
+        tk::qt::installFonts();
+        host_ = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), rt::Clock::system());
+        host_->resize(900, 700);
+        host_->show();
+        host_->activateWindow();
+        QCoreApplication::processEvents();
+        host_->drawFrame();
+        host_->setRoot(std::make_shared<mer::AppScope>(
+            *app, tk::PlatformScope({.services = platform->services(),
+                                     .child = tk::App({.home = std::move(page),
+                                                       .themeMode = tk::ThemeMode::light,
+                                                       .locale = tk::Locale{lang},
+                                                       .localizationsDelegates = mer::appDelegates()})})));
+        settle();
+    }
+    void close() {
+        if (!host_) return;
+        host_->setRoot(tk::SizedBox::shrink());
+        settle(5);
+        host_.reset();
+    }
+    void settle(int frames = 20) {
+        for (int i = 0; i < frames; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            host_->drawFrame();
+            if (host_->layout()) host_->layout()->activate();
+        }
+    }
+    tk::Element* find(const QString& key) const {
+        const auto found = tk::testing::find::byKey(key).evaluate(host_->binding().rootElement());
+        return found.empty() ? nullptr : found.front();
+    }
+    bool shows(const QString& key) const { return find(key) != nullptr; }
+    template <typename Pred>
+    bool waitFor(Pred done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 20000) settle(2);
+        return done();
+    }
+    QWidget* viewBelow(tk::Element* e) const {
+        if (!e) return nullptr;
+        if (QWidget* v = host_->viewOf(e); v && (qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
+        QWidget* found = nullptr;
+        e->visitChildren([&](tk::Element* c) {
+            if (!found) found = viewBelow(c);
+        });
+        return found;
+    }
+    // A mouse click in the middle of the real control keyed `key`.
+    bool click(const QString& key) {
+        QWidget* w = viewBelow(find(key));
+        if (!w) return tapInTree(find(key));
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+        settle(5);
+        return true;
+    }
+    // A row the lazy list draws itself has no control of its own: its tap
+    // goes to the element, as the list passes a click on it.
+    bool tapInTree(tk::Element* e) {
+        if (!e) return false;
+        if (const auto t = e->widget().tapTarget(); t.onTap) {
+            t.onTap();
+            settle(5);
+            return true;
+        }
+        bool done = false;
+        e->visitChildren([&](tk::Element* c) {
+            if (!done) done = tapInTree(c);
+        });
+        return done;
+    }
+    // Types `text` key by key into the real line edit keyed `key`; `enter` presses Return after it.
+    bool type(const QString& key, const QString& text, bool enter = false) {
+        QLineEdit* edit = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
+            if (edit || !e) return;
+            if (QWidget* v = host_->viewOf(e)) {
+                edit = qobject_cast<QLineEdit*>(v);
+                if (!edit) edit = v->findChild<QLineEdit*>();
+                if (edit) return;
+            }
+            e->visitChildren(look);
+        };
+        look(find(key));
+        if (!edit) return false;
+        // A click puts the caret in the field, as a user (or a scanner's user) does.
+        const QPointF at = QRectF(edit->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &down);
+        QCoreApplication::sendEvent(edit, &up);
+        edit->setFocus();
+        if (!edit->hasFocus()) {
+            // A window the X server did not make active gets no focus event of its own.
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+            QCoreApplication::sendEvent(edit, &in);
+        }
+        settle(2);
+        edit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+        }
+        if (enter) {
+            QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &ret);
+        }
+        settle(5);
+        return true;
+    }
+    QString textOf(const QString& key) const {
+        tk::Element* e = find(key);
+        if (!e) return {};
+        QString out;
+        std::function<void(tk::Element*)> walk = [&](tk::Element* x) {
+            if (const auto* t = dynamic_cast<const tk::Text*>(&x->widget())) out += t->data;
+            x->visitChildren(walk);
+        };
+        walk(e);
+        return out;
+    }
+    void shot(const QString& name) {
+        const QString path = QStringLiteral("%1/desk-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        QImage img(host_->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host_->render(&img);
+        EXPECT_TRUE(img.save(path)) << path.toStdString();
+    }
+
+    QTemporaryDir home;
+    mer::MemoryKvStore kv;
+    std::unique_ptr<mer::FileBlobStore> blobs;
+    std::unique_ptr<mer::FileSecretStore> secrets;
+    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    std::unique_ptr<mer::AppController> app;
+    std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
+
+private:
+    std::unique_ptr<tk::qt::Host> host_;
+};
+
+void deskFlows(const QString& lang) {
+    DeskService desk;
+    desk.addItem(QStringLiteral("Oil filter"), QStringLiteral("4006381333931"), 3, 6000, 9000);
+    desk.addItem(QStringLiteral("Brake pads"), QStringLiteral("5012345678900"), 2, 20000, 30000);
+    DeskWindow w(desk);
+    const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
+
+    // The till: open today, write an expense, close the day.
+    w.open(std::make_shared<mer::CashScreen>(), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("cash-close")); }));
+    shot("01-till");
+    ASSERT_TRUE(w.click(QStringLiteral("cash-write")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("entry-save")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("entry-amount"), QStringLiteral("٢٥٠٠٠")));
+    ASSERT_TRUE(w.type(QStringLiteral("entry-note"), QStringLiteral("Shop rent")));
+    shot("02-entry");
+    ASSERT_TRUE(w.click(QStringLiteral("entry-save")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("cash-row-100")) && !w.shows(QStringLiteral("entry-save")); }));
+    EXPECT_DOUBLE_EQ(desk.cash, 475000);
+    ASSERT_TRUE(w.type(QStringLiteral("cash-counted"), QStringLiteral("474000")));
+    ASSERT_TRUE(w.click(QStringLiteral("cash-close")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("cash-closed-IQD")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("cash-diff-IQD")).contains(QStringLiteral("1,000")));
+    shot("03-closed");
+
+    // A purchase: the barcode scanned twice, one more filter bought, saved.
+    w.open(std::make_shared<mer::BuyScreen>(), lang);
+    ASSERT_TRUE(w.type(QStringLiteral("ds-buy-find"), QStringLiteral("4006381333931"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-buy-line-0")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("ds-buy-find"), QStringLiteral("4006381333931"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.textOf(QStringLiteral("ds-buy-sum-0")).contains(QStringLiteral("12,000")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("ds-buy-who"), QStringLiteral("Baghdad Parts")));
+    shot("04-purchase");
+    ASSERT_TRUE(w.click(QStringLiteral("ds-buy-save")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-bought")); }));
+    EXPECT_DOUBLE_EQ(desk.items[1]["qty"].get<double>(), 5);
+    shot("05-bought");
+
+    // The stock list: the new quantity, labels for two parts as a PDF.
+    w.open(std::make_shared<mer::StockScreen>(), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-qty-1")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("ds-qty-1")).contains(u'5'));
+    shot("06-stock");
+    ASSERT_TRUE(w.click(QStringLiteral("ds-stock-menu")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-menu-labels")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-menu-labels")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-choose-hint")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-item-2")));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-item-1")));
+    shot("07-choose");
+    ASSERT_TRUE(w.click(QStringLiteral("ds-labels-go")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-copies-ok")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("ds-copies"), QStringLiteral("3")));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-copies-ok")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->files.empty(); }));
+    EXPECT_EQ(w.platform->share->files[0].name, "labels.pdf");
+    EXPECT_TRUE(w.platform->share->files[0].bytes.startsWith("%PDF"));
+    EXPECT_TRUE(w.platform->share->files[0].bytes.contains("2,1 x3")) << w.platform->share->files[0].bytes.toStdString();
+
+    // Export the stock, then import it into an empty workshop: nothing twice.
+    w.settle(10);
+    ASSERT_TRUE(w.click(QStringLiteral("ds-stock-menu")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-menu-export")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-menu-export")));
+    ASSERT_TRUE(w.waitFor([&] { return w.platform->share->files.size() == 2; }));
+    const auto exported = w.platform->share->files[1];
+    EXPECT_EQ(exported.name, "items-2026-12-17.csv");
+    desk.reset();
+    w.platform->files->next = tk::ChosenFile{exported.name, exported.bytes};
+    w.settle(10);
+    ASSERT_TRUE(w.click(QStringLiteral("ds-stock-menu")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-menu-import")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-menu-import")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("confirm-yes")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("confirm-yes")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-item-1")) && w.shows(QStringLiteral("ds-item-2")); }));
+    EXPECT_EQ(desk.items.size(), 2u);
+    EXPECT_EQ(desk.imports, 1);
+    shot("08-imported");
+    w.close();
+}
+
+TEST(DeskMoneyOnX, TillPurchaseLabelsAndTheStockFileInARealWindow) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        deskFlows(QStringLiteral("en"));
+        deskFlows(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("DeskMoneyOnX.TillPurchaseLabelsAndTheStockFileInARealWindow"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+}  // namespace desk_money_e2e_cases

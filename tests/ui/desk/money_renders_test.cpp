@@ -1,0 +1,150 @@
+// The till, the earlier days, the entry sheet, the purchase and the stock
+// list drawn offscreen in English and Arabic, at the smallest window and a
+// large one, to PNG files in this test's build folder (desk-*.png), to be
+// looked at. Each render also checks that it is not blank.
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/past_days_screen.h"
+#include "lib/ui/desk/stock/buy_screen.h"
+#include "lib/ui/desk/stock/reorder_screen.h"
+#include "lib/ui/desk/stock/stock_count_screen.h"
+#include "lib/ui/desk/stock/stock_screen.h"
+#include "lib/ui/kit/style.h"
+#include "tests/ui/desk/desk_money_rig.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace money_renders_cases {
+
+
+
+bool press(tk::qt::Host& host, const QString& key) {
+    bool pressed = false;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+        if (pressed || !e) return;
+        if (e->widget().key().value() == key) {
+            if (const auto target = e->widget().tapTarget(); target.onTap) {
+                target.onTap();
+                pressed = true;
+                return;
+            }
+        }
+        e->visitChildren(walk);
+    };
+    walk(host.binding().rootElement());
+    return pressed;
+}
+
+void settle(tk::qt::Host& host, rt::FakeClock& clock, int frames = 30) {
+    for (int i = 0; i < frames; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+}
+
+void render(const QString& name, moneytest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
+            const std::function<void(tk::qt::Host&)>& act = {}) {
+    tk::qt::installFonts();
+    const mer::MerStyle style;
+    const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+    tk::WidgetPtr root = r.h.wrap(tk::PlatformScope({.services = r.fakes->services(),
+                                                     .child = tk::App({.home = std::move(page),
+                                                                       .theme = theme,
+                                                                       .themeMode = tk::ThemeMode::light,
+                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                       .localizationsDelegates = mer::appDelegates()})}));
+    rt::FakeClock& clock = r.t.clock();
+    tk::qt::Host host(tk::SizedBox::shrink(), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    host.drawFrame();
+    host.setRoot(std::move(root));
+    settle(host, clock);
+    if (act) {
+        act(host);
+        settle(host, clock, 60);
+    }
+    QCoreApplication::processEvents();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    host.setRoot(tk::SizedBox::shrink());
+    host.drawFrame();
+    settle(host, clock, 3);
+    const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang));
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 6)
+        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << path.toStdString();
+}
+
+const char* kToday = R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
+  "accounts":[{"account":"cash","currency":"IQD","now":1250000,"before":900000},{"account":"cash","currency":"USD","now":"140.5","before":100},
+              {"account":"card","currency":"IQD","now":80000,"before":0}],
+  "closings":[{"currency":"USD","expected":140.5,"counted":140,"difference":-0.5,"note":"Short by half a dollar"}],
+  "rows":[{"id":3,"kind":"expense","category":"rent","account":"cash","currency":"IQD","time":"09:10","amount":500000,"way":-1,"note":"December rent"},
+          {"id":4,"kind":"doc","doc":{"no":"S-1024"},"contact":"علي حسن","account":"card","currency":"USD","time":"10:00","amount":20,"way":1},
+          {"id":5,"kind":"draw","account":"cash","currency":"IQD","time":"11:00","amount":5000,"way":-1,"voided":true}],
+  "kinds":["expense","salary","draw","put"],"categories":["rent","power"],"accountsList":["cash","card"],
+  "staff":[{"id":7,"name":"Karim"}]})";
+
+const char* kItems = R"J({"page":1,"low":2,"more":true,"worth":[{"currency":"IQD","cost":2500000},{"currency":"USD","cost":340}],
+  "data":[{"id":1,"name":"Oil filter","brand":"Denso","barcode":"4006381333931","fits":"Toyota Corolla 2010-2018","qty":-1,"cost":6000,"price":9000,"place":"A2"},
+          {"id":2,"kind":"labor","name":"Oil change","price":5000},
+          {"id":3,"name":"فلتر هواء","brand":"Sakura","qty":3,"price":100,"currency":"USD","active":false},
+          {"id":4,"name":"Spark plug NGK BKR6E (set of four, long name to wrap)","qty":12,"cost":2500,"price":3000,"low":true}]})J";
+
+class DeskMoneyRenders : public ::testing::Test {
+protected:
+    void SetUp() override { tk::Motion::setReduced(true); }
+    void TearDown() override { tk::Motion::setReduced(false); }
+};
+
+TEST_F(DeskMoneyRenders, TillScreens) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/cash", moneytest::js(kToday));
+        r.route("GET /shop/cash/days", moneytest::js(R"({"data":[{"day":"2026-12-16","currencies":[{"count":5,"currency":"IQD","in":150000,"out":25000},
+            {"count":1,"currency":"USD","in":20.5,"out":0}],"closings":[{"currency":"IQD","difference":-250}]},
+            {"day":"2026-12-15","currencies":[{"count":2,"currency":"IQD","in":5000,"out":0}],"closings":[{"currency":"IQD","difference":0}]}]})"));
+        render("desk-till-min", r, lang, std::make_shared<mer::CashScreen>(), {900, 600});
+        render("desk-till-large", r, lang, std::make_shared<mer::CashScreen>(), {1920, 1080});
+        render("desk-till-entry", r, lang, std::make_shared<mer::CashScreen>(), {900, 600},
+               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "cash-write")); });
+        render("desk-past-days", r, lang, std::make_shared<mer::PastDaysScreen>(), {900, 600});
+    }
+}
+
+TEST_F(DeskMoneyRenders, PurchaseAndStock) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/items", moneytest::js(kItems));
+        render("desk-buy-min", r, lang, std::make_shared<mer::BuyScreen>(), {900, 600},
+               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
+        render("desk-buy-large", r, lang, std::make_shared<mer::BuyScreen>(), {1920, 1080},
+               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
+        render("desk-stock-min", r, lang, std::make_shared<mer::StockScreen>(), {900, 600});
+        render("desk-stock-large", r, lang, std::make_shared<mer::StockScreen>(), {1920, 1080});
+        r.route("GET /shop/items/count", moneytest::js(kItems));
+        render("desk-stocktake-min", r, lang, std::make_shared<mer::StockCountScreen>(), {900, 600});
+        r.route("GET /shop/items/reorder", moneytest::js(R"({"text":"x","data":[
+            {"item":{"id":1,"name":"Oil filter","brand":"Denso","qty":0,"minQty":4},"q30":5,"q90":14,"days":6,"min":5,"order":6,"last":{"price":6000}},
+            {"item":{"id":2,"name":"تيل فرامل","qty":3,"minQty":2,"low":true},"days":20,"last":{"supplier":"Baghdad Parts","price":20.5,"currency":"USD"}}]})"));
+        render("desk-reorder-min", r, lang, std::make_shared<mer::ReorderScreen>(), {900, 600});
+    }
+}
+
+}  // namespace money_renders_cases

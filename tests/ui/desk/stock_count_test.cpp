@@ -1,0 +1,87 @@
+// Stock-taking: only written counts are sent, in Latin digits; what is not a
+// number is refused; counts outlive paging and searching; a failed save keeps
+// them.
+#include "lib/ui/desk/stock/stock_count_screen.h"
+#include "tests/ui/desk/desk_money_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace stock_count_cases {
+
+using namespace tk::testing;
+
+
+struct Count {
+    moneytest::Rig r;
+    Count() {
+        r.route("GET /shop/items/count", [](const rt::HttpRequest& q) {
+            if (moneytest::queryOf(q, "page") == u"2") return mtest::FakeAnswer::json(200, moneytest::js(R"({"page":2,"more":false,"data":[{"id":3,"name":"Belt","qty":1}]})"));
+            if (moneytest::queryOf(q, "q") == u"oil") return mtest::FakeAnswer::json(200, moneytest::js(R"({"page":1,"data":[{"id":1,"name":"Oil filter","qty":4}]})"));
+            return mtest::FakeAnswer::json(200, moneytest::js(R"({"page":1,"more":true,"data":[{"id":1,"name":"Oil filter","brand":"Denso","place":"A2","qty":4},
+                                                                                   {"id":2,"name":"Brake pads","qty":-1}]})"));
+        });
+        r.open(std::make_shared<mer::StockCountScreen>());
+    }
+};
+
+
+TEST(StockCountScreen, NothingWrittenOrNotANumberSendsNothing) {
+    Count v;
+    auto& t = v.r.t;
+    const auto& l = moneytest::en();
+    v.r.route("POST /shop/items/count", moneytest::js(R"({"counted":1})"));
+    t.tap(find::byKey("ds-take-save"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), l.dsWriteQty());
+    t.enterText(find::byKey("ds-take-now-1"), "   ");
+    t.tap(find::byKey("ds-take-save"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), l.dsWriteQty());
+    for (const char* bad : {"abc", "-2", "1e3", "٣ قطع"}) {
+        t.enterText(find::byKey("ds-take-now-1"), QString::fromUtf8(bad));
+        t.tap(find::byKey("ds-take-save"));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.snackText(), l.dsWriteQty()) << bad;
+    }
+    EXPECT_TRUE(v.r.requests("POST /shop/items/count").empty());
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "٣ قطع");
+}
+
+TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
+    Count v;
+    auto& t = v.r.t;
+    const auto& l = moneytest::en();
+    int status = 500;
+    v.r.route("POST /shop/items/count", [&status](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(status, moneytest::js(status == 200 ? R"({"counted":7})" : R"({"error":"x"})"));
+    });
+    t.enterText(find::byKey("ds-take-now-1"), "١٢");
+    // A written count keeps the search from reloading.
+    t.enterText(find::byKey("ds-take-q"), "oil");
+    t.submit(find::byKey("ds-take-q"));
+    t.pumpAndSettle();
+    EXPECT_EQ(v.r.requests("GET /shop/items/count").size(), 1u);
+    t.tap(find::byKey("ds-take-more"));
+    t.pumpAndSettle();
+    EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/count").back(), "page"), "2");
+    t.enterText(find::byKey("ds-take-now-3"), "0");
+    t.tap(find::byKey("ds-take-save"));
+    t.pumpAndSettle();
+    ASSERT_EQ(v.r.requests("POST /shop/items/count").size(), 1u);
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/count")[0]), moneytest::js(R"({"now":{"1":"12","3":"0"}})"));
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "١٢");  // kept for a second try
+    status = 200;
+    t.tap(find::byKey("ds-take-save"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), l.dsCountedN(7));
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "");
+    // With nothing written, a search reloads the first page.
+    t.enterText(find::byKey("ds-take-q"), "oil");
+    t.submit(find::byKey("ds-take-q"));
+    t.pumpAndSettle();
+    EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/count").back(), "q"), "oil");
+    EXPECT_FALSE(moneytest::hasQuery(v.r.requests("GET /shop/items/count").back(), "page"));
+    EXPECT_FALSE(t.exists(find::byKey("ds-take-2")));
+}
+
+}  // namespace stock_count_cases
