@@ -338,12 +338,12 @@ private:
         std::vector<tk::WidgetPtr> out;
         for (const QString& key : keys) {
             const auto it = b_.answers.find(key);
-            const QString answer = it == b_.answers.end() ? QString() : it->second;
+            const QString chosen = it == b_.answers.end() ? QString() : it->second;
             const auto chip = [&](const QString& value, const QString& label, char32_t icon, tk::Color colour) {
                 return tk::ChoiceChip({.label = label,
                                        .avatar = tk::Icon(merIcon(icon), {.size = 18, .color = colour}),
-                                       .selected = answer == value,
-                                       .onSelected = [this, key, value](bool on) { answer_(key, value, on); },
+                                       .selected = chosen == value,
+                                       .onSelected = [this, key, value](bool) { answer(key, value); },
                                        .showCheckmark = false,
                                        .key = QStringLiteral("buy-") + key + u'-' + value});
             };
@@ -361,10 +361,12 @@ private:
         return out;
     }
 
-    void answer_(const QString& key, const QString& value, bool on) {
+    // Choosing the selected chip again unselects it: the item is unanswered.
+    void answer(const QString& key, const QString& value) {
         setState([&] {
-            if (on) b_.answers[key] = value;
-            else if (b_.answers.count(key) && b_.answers[key] == value) b_.answers.erase(key);
+            const auto it = b_.answers.find(key);
+            if (it != b_.answers.end() && it->second == value) b_.answers.erase(it);
+            else b_.answers[key] = value;
         });
         save();
     }

@@ -162,7 +162,7 @@ private:
                                                                                  .decoration = {.hintText = place ? l.gwWriteCustomer() : l.gwWriteShop()},
                                                                                  .keyboardType = tk::TextInputType::multiline,
                                                                                  .textInputAction = tk::TextInputAction::newline,
-                                                                                 .maxLines = 4,
+                                                                                 .maxLines = 2,
                                                                                  .maxLength = 1500,
                                                                                  .key = "case-text"})}),
                                             MicButton({.controller = text_, .maxLength = 1500, .key = "case-mic"}),

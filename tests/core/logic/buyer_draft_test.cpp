@@ -18,7 +18,8 @@ class SlowKvStore final : public KvStore {
 public:
     explicit SlowKvStore(rt::FakeClock& clock) : clock_(&clock) {}
     std::optional<QString> getString(const QString& key) const override { return inner_.getString(key); }
-    rt::Task<void> setString(const QString& key, const QString& value) override {
+    rt::Task<void> setString(const QString& keyRef, const QString& valueRef) override {
+        const QString key = keyRef, value = valueRef;  // the caller's may be gone after the wait
         const rt::Micros wait = delays.empty() ? rt::Micros(0) : delays.front();
         if (!delays.empty()) delays.pop_front();
         auto pause = clock_->delay(wait);

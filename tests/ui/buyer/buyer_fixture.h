@@ -16,7 +16,7 @@
 
 namespace buyer_test {
 
-using tk::testing::find;
+namespace find = tk::testing::find;
 
 // Engine values the simulated car answers in turn, one per request; when a
 // script runs out the car's usual answer comes again.

@@ -23,7 +23,7 @@ const AppLocalizations& texts(const char* lang) {
 
 rt::Json reportOf(const BuyerCheck& check, const char* lang = "en") {
     return buyerReport(check, buyerRisk(check, 2026), texts(lang), QString::fromLatin1(lang),
-                       [](double amount) { return QStringLiteral("%1 IQD").arg(amount); });
+                       [](double amount) { return QString::number(amount, 'f', 0) + QStringLiteral(" IQD"); });
 }
 
 std::vector<std::string> membersOf(const rt::Json& json) {

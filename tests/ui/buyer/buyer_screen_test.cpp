@@ -50,7 +50,7 @@ protected:
 TEST_F(BuyerScreenTest, AFirstOpenWalksTheStepsToAnUnknownVerdict) {
     open();
     EXPECT_EQ(text("buy-step-0"), "The car");
-    EXPECT_EQ(text("buy-car"), "");
+    EXPECT_EQ(t.controller(find::byKey("buy-car"))->text(), "");
     EXPECT_TRUE(selected("buy-currency-IQD"));
     EXPECT_FALSE(selected("buy-currency-USD"));
     EXPECT_FALSE(shows("buy-back"));
@@ -95,7 +95,7 @@ TEST_F(BuyerScreenTest, AnswersAreStoredAndUnselectingMakesAnItemUnanswered) {
     mount(std::make_shared<mer::BuyerScreen>());
     t.pump();
     EXPECT_TRUE(shows("buy-step-0"));
-    EXPECT_EQ(text("buy-car"), "Camry 2015");
+    EXPECT_EQ(t.controller(find::byKey("buy-car"))->text(), "Camry 2015");
     EXPECT_TRUE(selected("buy-currency-USD"));
 }
 
@@ -154,22 +154,20 @@ TEST_F(BuyerScreenTest, ResetRemovesThePhotosAndStartsAFreshCheck) {
     for (int i = 0; i < 3; ++i) h.run(h.blobs.write(QStringLiteral("buyer-%1").arg(i), QByteArray("photo")));
     t.enterText(find::byKey("buy-car"), QStringLiteral("Golf"));
     next();
-    tapKey("buy-paint-ok");
+    tapKey("buy-fines_paid-ok");
 
     // Cancelled: nothing changes.
     tapKey("buy-reset");
-    t.tap(find::text("Cancel"));
-    t.pump();
+    tapKey("confirm-no");
     EXPECT_EQ(draft().car, "Golf");
     EXPECT_TRUE(h.run(h.blobs.read(QStringLiteral("buyer-0"))));
 
     tapKey("buy-reset");
     EXPECT_TRUE(t.exists(find::text("This check and its photos are erased from this phone.")));
-    t.tap(find::text("New car").last());
-    t.pump();
+    tapKey("confirm-yes");
     t.pump();
     EXPECT_TRUE(shows("buy-step-0"));
-    EXPECT_EQ(text("buy-car"), "");
+    EXPECT_EQ(t.controller(find::byKey("buy-car"))->text(), "");
     EXPECT_EQ(draft(), BuyerCheck());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(h.run(h.blobs.read(QStringLiteral("buyer-%1").arg(i))), std::nullopt) << "slot " << i << " is removed, not emptied";

@@ -56,7 +56,7 @@ protected:
         t.pump();
         t.pump();
     }
-    QString iso(rt::Micros fromNow) { return rt::isoUtc(t.clock().now() + fromNow); }
+    std::string iso(rt::Micros fromNow) { return rt::isoUtc(t.clock().now() + fromNow).toStdString(); }
 
     rt::Json shown = caseJson("Catalyst");
     mtest::FakeAnswer actionAnswer = mtest::FakeAnswer::json(200, caseJson("Answered", "accepted"));
@@ -73,7 +73,7 @@ TEST_F(CaseTest, TheOwnerPicksAFutureTimeAndAccepts) {
     ASSERT_TRUE(shows("offer-5"));
     EXPECT_EQ(text("case-car"), mer::autoIsolate("Camry") + " · " + mer::autoIsolate("2015") + " · " + mer::autoIsolate("12345 B") + " · " +
                                     mer::autoIsolate("150,000 km"));
-    EXPECT_EQ(text("offer-price-5"), mer::ltrIsolate(QStringLiteral("100000 – 150000 IQD")));
+    EXPECT_EQ(text("offer-price-5"), mer::ltrIsolate(QStringLiteral("100,000 – 150,000 IQD")));
     EXPECT_TRUE(shows("slot-0"));
     EXPECT_TRUE(shows("slot-1"));
     EXPECT_FALSE(shows("slot-2")) << "the passed time is not offered";
@@ -81,7 +81,7 @@ TEST_F(CaseTest, TheOwnerPicksAFutureTimeAndAccepts) {
 
     tapKey("slot-1");
     ASSERT_TRUE(t.exists(find::textContaining(QStringLiteral("Accept "))));
-    t.tap(find::text("Accept").last());
+    tapKey("confirm-yes");
     pumpFor(rt::milliseconds(200));
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].first, "/offers/5");
@@ -137,8 +137,7 @@ TEST_F(CaseTest, ThePollWaitsWhileSomethingCoversThePageOrAnActionRuns) {
     tick();
     tick();
     EXPECT_EQ(loads, first + 1) << "no poll under a dialog";
-    t.tap(find::text("Cancel"));
-    t.pump();
+    tapKey("confirm-no");
     tick();
     EXPECT_EQ(loads, first + 2);
 
