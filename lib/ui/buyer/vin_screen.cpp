@@ -161,19 +161,20 @@ private:
                 if (part) name.push_back(*part);
             lines.push_back(tk::Text(ltrIsolate(name.join(u' ')), {.style = text.titleLarge, .key = "vin-name"}));
             const bool rtl = tk::Directionality::maybeOf(ctx) == tk::TextDirection::rtl;
-            const auto row = [&](const QString& label, const std::optional<QString>& value, const char* key) {
+            // A value reads left to right; the engine's is a sentence of the user's language.
+            const auto row = [&](const QString& label, const std::optional<QString>& value, const char* key, bool sentence = false) {
                 if (!value) return;
                 lines.push_back(tk::Row({.spacing = 12,
                                          .children = {tk::Expanded({.child = tk::Text(label)}),
-                                                      tk::Text(*value, {.style = text.bodyLarge,
-                                                                        .textAlign = rtl ? tk::TextAlign::left : tk::TextAlign::right,
-                                                                        .textDirection = tk::TextDirection::ltr,
-                                                                        .key = QString::fromLatin1(key)})}}));
+                                                      tk::Text(sentence ? *value : ltrIsolate(*value),
+                                                               {.style = text.bodyLarge,
+                                                                .textAlign = rtl ? tk::TextAlign::left : tk::TextAlign::right,
+                                                                .key = QString::fromLatin1(key)})}}));
             };
             row(l.vinYear(), f.year ? std::optional(QString::number(*f.year)) : std::nullopt, "vin-year");
             row(l.vinEngine(),
                 f.litres && f.cylinders ? std::optional(l.vinEngineValue(QString::number(*f.cylinders), f.litres->toString())) : std::nullopt,
-                "vin-engine");
+                "vin-engine", true);
             row(l.vinFuel(), f.fuel, "vin-fuel");
             row(l.vinBody(), f.body, "vin-body");
             row(l.vinPlant(), f.plantCountry, "vin-plant");
