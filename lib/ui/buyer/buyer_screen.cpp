@@ -168,10 +168,12 @@ private:
                                               .icon = tk::Icon(merIcon(0xE8B6), {.size = 18}),
                                               .child = tk::Text(l.vinTitle()),
                                               .key = "buy-vin"}));
-        out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("CarHistoryScreen")); },
-                                          .icon = tk::Icon(merIcon(0xE889), {.size = 18}),
-                                          .child = tk::Text(l.ahTitle()),
-                                          .key = "buy-history"}));
+        // The car history page, once the route table has it.
+        if (routeRow(u"CarHistoryScreen"))
+            out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("CarHistoryScreen")); },
+                                              .icon = tk::Icon(merIcon(0xE889), {.size = 18}),
+                                              .child = tk::Text(l.ahTitle()),
+                                              .key = "buy-history"}));
         return out;
     }
 
