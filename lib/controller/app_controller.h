@@ -416,9 +416,9 @@ public:
     };
     rt::Task<std::vector<ShopRepair>> shopRepairs();
     rt::Task<std::vector<ShopCase>> shopCases(bool shopSide, bool all = false);
-    rt::Task<ShopCase> shopCase(qint64 caseId, bool shopSide);
+    rt::Task<ShopCase> shopCase(qint64 caseId, bool shopSide) override;
     // `action` is "messages", "offers", "offers/<id>", "close", "arrived", ...
-    rt::Task<ShopCase> caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide);
+    rt::Task<ShopCase> caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide) override;
     rt::Task<ShopCase> askShop(qint64 linkId, QString text, QStringList codes, std::optional<QString> vehicleId);
     rt::Task<ShopInvite> shopInvite(QString token);
     rt::Task<void> acceptShopInvite(QString token, bool faults, bool records);
@@ -468,8 +468,8 @@ public:
     rt::Task<void> voteIdea(qint64 ideaId, bool yes);
     rt::Task<void> dropIdea(qint64 ideaId);
     rt::Task<RecallList> recalls(std::optional<QString> make, std::optional<QString> model,
-                                 std::optional<qint64> year);
-    rt::Task<VinFacts> checkVin(QString vin, bool compare);
+                                 std::optional<qint64> year) override;
+    rt::Task<VinFacts> checkVin(QString vin, bool compare) override;
     rt::Task<QByteArray> inspectionPdf(rt::Json report) override;
     rt::Task<QByteArray> salePaper(rt::Json contract);
     rt::Task<std::optional<QByteArray>> assetBytes(QString key) override;

@@ -24,8 +24,10 @@ class FaultOutlookRepo;
 class NotifiedSet;
 class ScanHistory;
 struct Origin;
+struct RecallList;
 struct SavedScan;
 struct ScanInsight;
+struct VinFacts;
 template <typename Scan>
 struct WarrantyClaimOf;
 
@@ -54,6 +56,10 @@ public:
     virtual const AiAccess& aiAccess() = 0;
     virtual DirectoryRepo& directory() = 0;
     virtual std::optional<Origin> origin() = 0;
+    // The car-data service: a VIN's decoding and the recalls of a model,
+    // both asked for the current vehicle.
+    virtual rt::Task<VinFacts> checkVin(QString vin, bool compare) = 0;
+    virtual rt::Task<RecallList> recalls(std::optional<QString> make, std::optional<QString> model, std::optional<qint64> year) = 0;
 
 protected:
     ~DiagnosisFacade() = default;

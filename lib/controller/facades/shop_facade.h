@@ -1,7 +1,10 @@
 #pragma once
 // The workshop side: the user's own workshop, shop mode and its jobs.
 #include "lib/controller/facades/garage_facade.h"
+#include "runtime/json.h"
 #include "runtime/task.h"
+
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -11,6 +14,7 @@ namespace mer {
 struct MyPlace;
 struct MyShops;
 struct PlaceJob;
+struct ShopCase;
 
 class ShopFacade : public virtual GarageFacade {
 public:
@@ -20,6 +24,10 @@ public:
     virtual rt::Task<void> setShopMode(bool on) = 0;
     virtual const std::optional<MyShops>& myShops() const = 0;
     virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
+    // A repair case, on the workshop side or the owner's; an action answers
+    // with the whole updated case.
+    virtual rt::Task<ShopCase> shopCase(qint64 caseId, bool shopSide) = 0;
+    virtual rt::Task<ShopCase> caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide) = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -3,6 +3,9 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/buyer/buyer_screen.h"
+#include "lib/ui/buyer/case_screen.h"
+#include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
@@ -136,13 +139,13 @@ std::vector<RouteRow> makeRows() {
         standIn("ImportScreen", &L::toolImport),
         standIn("TransferScreen", &L::trTitle),
         standIn("MonitorScreen", &L::monTitle),
-        standIn("BuyerScreen", &L::buyTitle),
+        built<BuyerScreen>("BuyerScreen"),
         standIn("RepairOkScreen", &L::okTitle),
         standIn("WiringScreen", &L::wirTitle),
         standIn("CircuitsScreen", &L::cirTitle),
         standIn("TyresScreen", &L::tyresTitle),
         standIn("TyreFitScreen", &L::tfTitle),
-        standIn("VinScreen", &L::vinTitle),
+        built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
         standIn("OdometerScreen", &L::merTitle),
         standIn("ProceduresScreen", &L::prTitle),
         built<SeasonScreen>("SeasonScreen"),
@@ -173,7 +176,7 @@ std::vector<RouteRow> makeRows() {
         // ---- notices and app links
         standIn("CentersScreen", &L::centersTitle),
         standIn("OrderScreen", [](const L& l, const PageArgs& a) { return l.stTitle() + u' ' + ltrIsolate(a.text); }),
-        standIn("CaseScreen", [](const L& l, const PageArgs& a) { return withNumber(l.gwCase(), a.number); }),
+        built("CaseScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CaseScreen({.caseId = a.number, .asPlace = a.flag}); }),
         standIn("RepairsScreen", &L::gwRepairs),
         standIn("SmartAssistantScreen", &L::smartTitle),
         standIn("ShareCarScreen", &L::shareCarTitle),
@@ -203,8 +206,9 @@ std::vector<RouteRow> makeRows() {
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
 
         // ---- the pages the OBD screen hands its link to
-        standIn("CatalystCheckScreen", &L::catTitle),
-        standIn("EngineRunScreen", &L::buyStepRun),
+        // Opened by name, they first ask for the adapter link.
+        built("CatalystCheckScreen", [](const PageArgs&) -> tk::WidgetPtr { return ObdScreen({.mode = ObdMode::catalyst}); }),
+        built("EngineRunScreen", [](const PageArgs&) -> tk::WidgetPtr { return ObdScreen({.mode = ObdMode::run}); }),
         standIn("OdometerReadScreen", &L::merTitle),
     };
     return rows;

@@ -1,9 +1,249 @@
 #include "lib/ui/obd/engine_run_screen.h"
 
-#include "lib/ui/app/route_table.h"
+#include "lib/core/buyer/buyer_check.h"
+#include "lib/core/obd/link/obd_exception.h"
+#include "lib/core/obd/protocol/elm327.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/obd/obd_failure_text.h"
+#include "runtime/numbers.h"
+#include "runtime/task.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/navigator.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <algorithm>
+#include <exception>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace mer {
+namespace engine_run_page {
+namespace {
 
-std::unique_ptr<tk::StateBase> EngineRunScreen::createState() const { return standInStateFor(u"EngineRunScreen"); }
+constexpr tk::Color kHotColour{0xFFB42318};
+constexpr int kHotC = 110;
+constexpr rt::Micros kRunPause = rt::milliseconds(400);
+
+// What the sampling loop shares with the page. The loop may outlive the page
+// (it ends at its next test of `gone`); the link is closed once, by whoever
+// comes first: the page when it goes away, or the loop's clean-up.
+struct Sampling {
+    std::shared_ptr<obd::StreamObdLink> link;
+    bool gone = false;
+    bool finished = false;
+    bool closed = false;
+};
+
+rt::Task<void> closeOnce(std::shared_ptr<Sampling> s) {
+    if (!s->link || s->closed) co_return;
+    s->closed = true;
+    auto closing = s->link->close();
+    co_await std::move(closing);
+}
+
+// Two digits, a leading zero when needed.
+QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+std::optional<double> meanOf(const std::vector<double>& values) {
+    if (values.empty()) return std::nullopt;
+    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+class EngineRunState : public tk::State<EngineRunScreen> {
+public:
+    void initState() override {
+        clockTimer_.emplace(context().clock(), rt::seconds(1), [this] {
+            if (mounted() && !sampling_->finished) setState();
+        }, true);
+        run(sample(sampling_, token(), this, &context().clock(), widget().args.longest));
+    }
+
+    void dispose() override {
+        sampling_->gone = true;
+        clockTimer_.reset();
+        if (sampling_->link && !sampling_->closed) run(closeOnce(sampling_));
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        std::vector<tk::WidgetPtr> list;
+        if (simulated_) list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
+        if (error_) list.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *error_)), .key = "run-error"}));
+        if (last_ && last_->coolant.value_or(0) >= kHotC) {
+            list.push_back(SectionCard(
+                {.child = tk::Row({.spacing = 12,
+                                   .children = {tk::Icon(merIcon(0xE002), {.size = 28, .color = kHotColour}),
+                                                tk::Expanded({.child = tk::Text(l.buyRunHot(), {.style = text.titleLarge})})}}),
+                 .key = "run-hot"}));
+        }
+
+        const qint64 left = std::max<qint64>(0, (widget().args.longest - elapsed()).count()) / 1000000;
+        list.push_back(tk::Text(twoDigits(left / 60) + u':' + twoDigits(left % 60),
+                                {.style = text.displayMedium.merge({.tabularFigures = true}),
+                                 .textAlign = tk::TextAlign::center,
+                                 .textDirection = tk::TextDirection::ltr,
+                                 .key = "run-clock"}));
+
+        std::vector<tk::WidgetPtr> rows;
+        const auto row = [&](const QString& label, const QString& value, const char* key) {
+            rows.push_back(tk::Row({.spacing = 12,
+                                    .children = {tk::Expanded({.child = tk::Text(label)}),
+                                                 tk::Text(value, {.style = text.titleMedium.merge({.tabularFigures = true}),
+                                                                  .textDirection = tk::TextDirection::ltr,
+                                                                  .key = QString::fromLatin1(key)})}}));
+        };
+        if (last_ && last_->coolant) row(l.obdFreezeCoolant(), QString::number(*last_->coolant) + QStringLiteral(" °C"), "run-coolant");
+        if (maxC_) row(l.buyRunTemp(), QString::number(*maxC_) + QStringLiteral(" °C"), "run-max");
+        if (last_ && last_->rpm) row(l.obdFreezeRpm(), fmtNumber(ctx, qint64(*last_->rpm)), "run-rpm");
+        if (last_ && last_->voltage) row(l.liveVoltage(), rt::formatFixed(*last_->voltage, 1) + QStringLiteral(" V"), "run-volts");
+        if (!rows.empty())
+            list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                             .mainAxisSize = tk::MainAxisSize::min,
+                                                             .spacing = 10,
+                                                             .children = std::move(rows)})}));
+
+        list.push_back(tk::Text(l.buyRunAc(), {.style = text.titleSmall}));
+        list.push_back(tk::Wrap({.spacing = 8,
+                                 .runSpacing = 8,
+                                 .children = {tk::ChoiceChip({.label = l.buyYes(),
+                                                              .selected = acCold_ == true,
+                                                              .onSelected = [this](bool) { setState([this] { acCold_ = true; }); },
+                                                              .key = "run-ac-yes"}),
+                                              tk::ChoiceChip({.label = l.buyNo(),
+                                                              .selected = acCold_ == false,
+                                                              .onSelected = [this](bool) { setState([this] { acCold_ = false; }); },
+                                                              .key = "run-ac-no"})}}));
+        if (last_)
+            list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                      .child = tk::FilledButton({.onPressed = [this] { finish(); },
+                                                                 .icon = tk::Icon(merIcon(0xE5CA), {.size = 18}),
+                                                                 .child = tk::Text(l.buyRunStop()),
+                                                                 .key = "run-finish"})}));
+
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.buyStepRun())}),
+                             .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                            .mainAxisSize = tk::MainAxisSize::min,
+                                                                            .spacing = 12,
+                                                                            .children = std::move(list)})}})});
+    }
+
+private:
+    // The stopwatch: runs from the adapter's start until sampling ends.
+    rt::Micros elapsed() const {
+        if (stoppedAt_) return *stoppedAt_;
+        if (!startedAt_) return rt::Micros(0);
+        return context().clock().now() - *startedAt_;
+    }
+    void stopWatch(rt::Clock& clock) {
+        if (startedAt_ && !stoppedAt_) stoppedAt_ = clock.now() - *startedAt_;
+    }
+
+    void record(const obd::ObdLive& live) {
+        last_ = live;
+        if (live.coolant) {
+            if (!startC_) startC_ = live.coolant;
+            if (!maxC_ || *live.coolant > *maxC_) maxC_ = live.coolant;
+        }
+        const int rpm = live.rpm.value_or(0);
+        if (rpm > 400 && rpm < 1300) idle_.push_back(rpm);
+        if (live.longTrim) trims_.push_back(*live.longTrim);
+        if (live.voltage && rpm > 400) volts_.push_back(*live.voltage);
+    }
+
+    void finish() {
+        sampling_->finished = true;
+        EngineRun result;
+        result.seconds = elapsed().count() / 1000000;
+        result.startC = startC_;
+        result.maxC = maxC_;
+        if (!idle_.empty()) result.idleRpm = std::accumulate(idle_.begin(), idle_.end(), qint64(0)) / qint64(idle_.size());
+        result.voltage = meanOf(volts_);
+        result.longTrim = meanOf(trims_);
+        result.simulated = simulated_;
+        result.acCold = acCold_;
+        tk::Navigator::pop<EngineRun>(context(), result);
+    }
+
+    // The reading loop: runs on the event loop and stops through the flags,
+    // tested before each read (gone, finished) and after it (gone). An
+    // adapter failure ends it on the page; the link is closed in every case.
+    static rt::Task<void> sample(std::shared_ptr<Sampling> s, rt::LiveToken alive, EngineRunState* self, rt::Clock* clock,
+                                 rt::Micros longest) {
+        std::optional<obd::ObdException> failure;
+        std::exception_ptr other;
+        try {
+            auto reading = readings(s, alive, self, clock, longest);
+            co_await std::move(reading);
+        } catch (const obd::ObdException& e) {
+            failure = e;
+        } catch (...) {
+            other = std::current_exception();
+        }
+        if (alive && !s->gone) {
+            self->stopWatch(*clock);
+            self->setState([&] { self->error_ = failure; });
+        }
+        auto closing = closeOnce(s);
+        co_await std::move(closing);
+        if (other) std::rethrow_exception(other);
+    }
+
+    static rt::Task<void> readings(std::shared_ptr<Sampling> s, rt::LiveToken alive, EngineRunState* self, rt::Clock* clock,
+                                   rt::Micros longest) {
+        const auto shown = [&] { return alive && !s->gone; };
+        s->link = std::shared_ptr<obd::StreamObdLink>(self->widget().args.links());
+        auto opening = s->link->open();
+        co_await std::move(opening);
+        if (!shown()) co_return;
+        obd::Elm327 elm(*s->link);
+        auto waking = elm.start();
+        const obd::ObdSession session = co_await std::move(waking);
+        if (!shown()) co_return;
+        // The countdown starts only once the adapter has started.
+        self->setState([&] {
+            self->simulated_ = session.simulated;
+            self->startedAt_ = clock->now();
+        });
+        while (!s->gone && !s->finished) {
+            if (self->elapsed() >= longest) break;
+            auto reading = elm.live(session);
+            const obd::ObdLive live = co_await std::move(reading);
+            if (!shown()) co_return;
+            self->setState([&] { self->record(live); });
+            auto pause = clock->delay(kRunPause);
+            co_await std::move(pause);
+            if (!alive) co_return;
+        }
+        if (shown()) self->setState([&] { s->finished = true; });
+    }
+
+    std::shared_ptr<Sampling> sampling_ = std::make_shared<Sampling>();
+    std::optional<rt::Timer> clockTimer_;
+    std::optional<rt::Instant> startedAt_;
+    std::optional<rt::Micros> stoppedAt_;
+    bool simulated_ = false;
+    std::optional<obd::ObdLive> last_;
+    std::optional<qint64> startC_;
+    std::optional<qint64> maxC_;
+    std::vector<qint64> idle_;
+    std::vector<double> trims_;
+    std::vector<double> volts_;
+    std::optional<bool> acCold_;
+    std::optional<obd::ObdException> error_;
+};
+
+}  // namespace
+}  // namespace engine_run_page
+
+std::unique_ptr<tk::StateBase> EngineRunScreen::createState() const { return std::make_unique<engine_run_page::EngineRunState>(); }
 
 }  // namespace mer

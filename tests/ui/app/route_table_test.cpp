@@ -38,8 +38,11 @@ TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
         SCOPED_TRACE(row.page.toStdString());
         EXPECT_TRUE(seen.insert(row.page).second) << "one row per page";
         ASSERT_TRUE(bool(row.make));
-        // A built row builds the screen class it is named after.
-        if (!row.standIn) EXPECT_EQ(mer::routePage(row.page)->typeName(), row.page);
+        // A built row builds the screen class it is named after; the pages
+        // that work on an adapter link open the OBD screen, which asks for
+        // the link and hands it on.
+        const bool onALink = row.page == u"CatalystCheckScreen" || row.page == u"EngineRunScreen";
+        if (!row.standIn) EXPECT_EQ(mer::routePage(row.page)->typeName(), onALink ? QStringLiteral("ObdScreen") : row.page);
         EXPECT_EQ(row.standIn, bool(row.title)) << "stand-ins, and only they, carry a title";
 
         auto shown = mer::pushRoute(t.first(find::byKey("first")).ref(), row.page);

@@ -1,0 +1,213 @@
+// The buyer check screens drawn offscreen in English and Arabic, at the
+// window's smallest size (900x600) and a large one (1920x1080), to PNG files
+// in this test's build folder (buyer-*.png, run-*.png, cat-*.png, vin-*.png,
+// case-*.png, offer-*.png), to be looked at.
+#include "lib/core/buyer/buyer_draft.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/buyer/buyer_screen.h"
+#include "lib/ui/buyer/case_screen.h"
+#include "lib/ui/buyer/offer_screen.h"
+#include "lib/ui/buyer/vin_screen.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/obd/catalyst_check_screen.h"
+#include "lib/ui/obd/engine_run_screen.h"
+#include "runtime/time.h"
+#include "tests/ui/buyer/buyer_fixture.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/controls.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <functional>
+
+namespace buyer_test {
+namespace {
+
+tk::Element* keyedBelow(tk::Element* e, const QString& key) {
+    if (!e) return nullptr;
+    if (e->widget().key().value() == key) return e;
+    tk::Element* found = nullptr;
+    e->visitChildren([&](tk::Element* c) {
+        if (!found) found = keyedBelow(c, key);
+    });
+    return found;
+}
+
+const QSize kSmall{900, 600};
+const QSize kLarge{1920, 1080};
+
+class BuyerRender : public ::testing::Test {
+protected:
+    void SetUp() override { tk::Motion::setReduced(true); }
+    void TearDown() override { tk::Motion::setReduced(false); }
+
+    // Draws the page in both languages and both sizes after `drive` ran it.
+    void renderAll(const char* name, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {}) {
+        for (const char* lang : {"en", "ar"})
+            for (const QSize size : {kSmall, kLarge}) render(name, lang, page, drive, size);
+    }
+
+    void render(const char* name, const char* lang, const std::function<tk::WidgetPtr()>& page, const std::function<void()>& drive, QSize size) {
+        tk::qt::installFonts();
+        const mer::MerStyle style;
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+        host = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), clock);
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+        host->resize(size);
+        host->show();
+        QCoreApplication::processEvents();
+        host->drawFrame();
+        host->setRoot(h.wrap(tk::App({.home = page(),
+                                      .theme = theme,
+                                      .themeMode = tk::ThemeMode::light,
+                                      .locale = tk::Locale{QString::fromLatin1(lang)},
+                                      .localizationsDelegates = mer::appDelegates()})));
+        settle(10);
+        if (drive) drive();
+        settle(20);
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host->render(&img);
+        const QString path = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
+                                 .arg(size.width());
+        ASSERT_TRUE(img.save(path)) << path.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 6)
+            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 10) << path.toStdString();
+        host->setRoot(tk::SizedBox::shrink());
+        host->drawFrame();
+        for (int i = 0; i < 400; ++i) {
+            clock.advance(rt::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+        host.reset();
+    }
+
+    void settle(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(rt::milliseconds(50));
+            host->drawFrame();
+            if (host->layout()) host->layout()->activate();
+        }
+    }
+    void press(const char* key) {
+        tk::Element* e = keyedBelow(host->binding().rootElement(), QString::fromLatin1(key));
+        ASSERT_TRUE(e) << key;
+        const auto* button = dynamic_cast<const tk::ButtonBase*>(&e->widget());
+        ASSERT_TRUE(button && button->args.onPressed) << key;
+        button->args.onPressed();
+    }
+
+    mer::LinkFactory links() {
+        return [this]() -> std::unique_ptr<mer::obd::StreamObdLink> { return std::make_unique<mer::sim::ElmSimLink>(clock, adapter); };
+    }
+
+    rt::FakeClock clock;
+    mtest::AppHarness h{clock};
+    mer::sim::ElmSimAdapter adapter{mer::sim::SimCar::can11()};
+    std::unique_ptr<tk::qt::Host> host;
+};
+
+TEST_F(BuyerRender, BuyerCheckSteps) {
+    h.start();
+    mer::BuyerCheck check;
+    check.car = QStringLiteral("Toyota Camry");
+    check.odometer = QStringLiteral("98000");
+    check.year = 2012;
+    check.answers = {{QStringLiteral("vin_matches"), QStringLiteral("issue")}, {QStringLiteral("paint"), QStringLiteral("ok")},
+                     {QStringLiteral("water"), QStringLiteral("issue")},      {QStringLiteral("pedals"), QStringLiteral("issue")},
+                     {QStringLiteral("seat"), QStringLiteral("issue")}};
+    check.codes = QStringList{QStringLiteral("P0420"), QStringLiteral("P0171")};
+    check.run = mer::EngineRun{.seconds = 420, .maxC = 112, .voltage = 13.0, .simulated = true, .acCold = false};
+    check.catalyst = QStringLiteral("suspect");
+    h.run(h.kv.setJson(QString::fromLatin1(mer::kBuyerDraftKey), check.toJson()));
+    const auto page = [] { return std::make_shared<mer::BuyerScreen>(); };
+    renderAll("buyer-car", page);
+    renderAll("buyer-papers", page, [this] { press("buy-next"); });
+    renderAll("buyer-scan", page, [this] {
+        for (int i = 0; i < 4; ++i) {
+            press("buy-next");
+            settle(2);
+        }
+    });
+    renderAll("buyer-result", page, [this] {
+        for (int i = 0; i < 6; ++i) {
+            press("buy-next");
+            settle(2);
+        }
+    });
+}
+
+TEST_F(BuyerRender, EngineRunAndCatalyst) {
+    h.start();
+    adapter.car().unit(QStringLiteral("engine")).pid(0x05, {152});  // 112 °C
+    renderAll("run", [this] { return std::make_shared<mer::EngineRunScreen>(mer::EngineRunScreen::Args{.links = links()}); });
+    adapter.car().unit(QStringLiteral("engine")).pid(0x05, {130});  // 90 °C, warm
+    adapter.car().unit(QStringLiteral("engine")).pid(0x0C, {0x1F, 0x40});  // 2000 rpm
+    renderAll("cat", [this] { return std::make_shared<mer::CatalystCheckScreen>(mer::CatalystCheckScreen::Args{.links = links()}); },
+              [this] {
+                  press("cat-start");
+                  for (int i = 0; i < 1200 && !keyedBelow(host->binding().rootElement(), QStringLiteral("cat-unknown")) &&
+                                  !keyedBelow(host->binding().rootElement(), QStringLiteral("cat-suspect")) &&
+                                  !keyedBelow(host->binding().rootElement(), QStringLiteral("cat-clear"));
+                       ++i)
+                      settle(1);
+              });
+}
+
+TEST_F(BuyerRender, VinCheck) {
+    const rt::Json cars = rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}, {"vin", "JTDBR32E720012345"}}});
+    h.storeText("garage.vehicles", cars.dump().c_str());
+    h.storeText("garage.current", "v1");
+    h.start();
+    h.service.routes[QStringLiteral("POST /vehicles/v1/vin")] = [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"found", true}, {"make", "TOYOTA"}, {"model", "Corolla"}, {"trim", "LE"}, {"year", 2014},
+                                             {"litres", 1.8}, {"cylinders", 4}, {"fuel", "Gasoline"}, {"body", "Sedan"},
+                                             {"plantCountry", "JAPAN"}, {"checkDigit", false}, {"differs", {"make", "year"}},
+                                             {"years", {2014, 2015}}});
+    };
+    h.service.routes[QStringLiteral("GET /vehicles/v1/recalls")] = [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"known", true}, {"make", "TOYOTA"}, {"model", "Corolla"}, {"year", 2014},
+                                             {"data", {{{"campaign", "14V123000"}, {"component", "AIR BAGS: FRONTAL"}, {"park", true},
+                                                        {"date", "2014-05-02"}, {"summary", "The inflator may rupture."}},
+                                                       {{"campaign", "15V456000"}, {"component", "ELECTRICAL SYSTEM"}, {"date", "2015-01-20"}}}}});
+    };
+    renderAll("vin", [] { return std::make_shared<mer::VinScreen>(mer::VinScreen::Args{}); }, [this] {
+        press("vin-check");
+        settle(10);
+        press("recall-load");
+    });
+}
+
+TEST_F(BuyerRender, CaseAndOffer) {
+    h.start();
+    const QString soon = rt::isoUtc(clock.now() + rt::hours(26));
+    const QString later = rt::isoUtc(clock.now() + rt::hours(50));
+    const rt::Json c = {{"id", 9},
+                        {"status", "offered"},
+                        {"title", "Engine light and rough idle"},
+                        {"open", true},
+                        {"talk", true},
+                        {"simulated", true},
+                        {"car", {{"name", "Camry"}, {"year", 2015}, {"plate", "12345 B"}, {"km", 150000}}},
+                        {"codes", {{{"code", "P0420"}, {"title", "Catalyst efficiency below threshold"}, {"urgency", "check_soon"}},
+                                   {{"code", "P0171"}, {"cleared", true}}}},
+                        {"shop", {{"name", "Hadi Garage"}, {"phone", "+9647701234567"}}},
+                        {"messages", {{{"id", 1}, {"from", "me"}, {"mine", true}, {"text", "What would the repair cost?"}, {"at", "2026-03-01T09:00:00Z"}},
+                                      {{"id", 2}, {"from", "shop"}, {"text", "Bring it in tomorrow, we look first."}, {"at", "2026-03-01T09:30:00Z"}},
+                                      {{"id", 3}, {"text", "accepted"}}}},
+                        {"offers", {{{"id", 5}, {"low", 100000}, {"high", 150000}, {"currency", "IQD"}, {"status", "sent"},
+                                     {"time", "two hours"}, {"note", "Sensor first, then the converter."}, {"slots", {soon.toStdString(), later.toStdString()}}}}}};
+    h.service.routes[QStringLiteral("GET /me/cases/9")] = [c](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, c); };
+    renderAll("case", [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9}); });
+    renderAll("offer", [] { return std::make_shared<mer::OfferScreen>(mer::OfferScreen::Args{.caseId = 9}); });
+}
+
+}  // namespace
+}  // namespace buyer_test
