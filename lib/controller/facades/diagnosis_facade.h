@@ -54,6 +54,9 @@ public:
     virtual const AiAccess& aiAccess() = 0;
     virtual DirectoryRepo& directory() = 0;
     virtual std::optional<Origin> origin() = 0;
+    // Asks the platform for the device's position; when it gives one it
+    // becomes the origin of the directory's distances (true).
+    virtual rt::Task<bool> useMyLocation() = 0;
 
 protected:
     ~DiagnosisFacade() = default;

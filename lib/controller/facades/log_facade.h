@@ -16,6 +16,7 @@ namespace mer {
 class LogRepo;
 class SharedFiguresRepo;
 struct MeterReading;
+struct TyreReading;
 struct ServicePoint;
 
 class LogFacade : public virtual GarageFacade {
@@ -28,6 +29,8 @@ public:
     virtual std::vector<ServicePoint> lastServices(const QString& vehicleId) = 0;
     virtual SharedFiguresRepo& figures() = 0;
     virtual rt::Task<MeterReading> readMeter(QByteArray photo) = 0;
+    // The brand and date code on a tyre's sidewall photo.
+    virtual rt::Task<TyreReading> readTyre(QByteArray photo) = 0;
 
 protected:
     ~LogFacade() = default;

@@ -3,6 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "runtime/task.h"
 
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace mer {
 struct MyPlace;
 struct MyShops;
 struct PlaceJob;
+struct ShopBill;
 
 class ShopFacade : public virtual GarageFacade {
 public:
@@ -20,6 +22,9 @@ public:
     virtual rt::Task<void> setShopMode(bool on) = 0;
     virtual const std::optional<MyShops>& myShops() const = 0;
     virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
+    // A workshop's bill under its token, and keeping it in a car's log.
+    virtual rt::Task<ShopBill> shopBill(QString token) = 0;
+    virtual rt::Task<void> keepShopBill(QString token, QString vehicleId) = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -15,6 +15,14 @@
 #include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/obd/obd_screen.h"
+#include "lib/ui/papers/bill_screen.h"
+#include "lib/ui/papers/checkpoint_screen.h"
+#include "lib/ui/papers/documents_screen.h"
+#include "lib/ui/papers/emergency_screen.h"
+#include "lib/ui/papers/fines_screen.h"
+#include "lib/ui/papers/ideas_screen.h"
+#include "lib/ui/papers/loan_screens.h"
+#include "lib/ui/papers/tyres_screen.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
@@ -116,7 +124,7 @@ std::vector<RouteRow> makeRows() {
         standIn("RepairOkScreen", &L::okTitle),
         standIn("WiringScreen", &L::wirTitle),
         standIn("CircuitsScreen", &L::cirTitle),
-        standIn("TyresScreen", &L::tyresTitle),
+        built<TyresScreen>("TyresScreen"),
         standIn("TyreFitScreen", &L::tfTitle),
         standIn("VinScreen", &L::vinTitle),
         standIn("OdometerScreen", &L::merTitle),
@@ -126,21 +134,21 @@ std::vector<RouteRow> makeRows() {
         standIn("AssistantScreen", &L::toolAssistant),
         standIn("BatteryScreen", &L::liveVoltage),
         standIn("TwinScreen", &L::toolTwin),
-        standIn("CheckpointScreen", &L::checkpointTitle),
-        standIn("FinesScreen", &L::finesTitle),
-        standIn("DocumentsScreen", &L::toolDocuments),
+        built<CheckpointScreen>("CheckpointScreen"),
+        built<FinesScreen>("FinesScreen"),
+        built<DocumentsScreen>("DocumentsScreen"),
         standIn("DriveModeScreen", &L::driveTitle),
         standIn("TripsScreen", &L::tripTitle),
         standIn("ParkingScreen", &L::pkTitle),
         standIn("DashCamScreen", &L::dcTitle),
-        standIn("LoanScreen", &L::loanTitle),
+        built<LoanScreen>("LoanScreen"),
         standIn("TravelScreen", &L::travelTitle),
         standIn("AccidentScreen", &L::accTitle),
         standIn("PassportScreen", &L::toolPassport),
         standIn("SaleScreen", &L::saleTitle),
         standIn("ContractScreen", &L::ctTitle),
         standIn("TrainingScreen", &L::trnTitle),
-        standIn("IdeasScreen", &L::ideaTitle),
+        built<IdeasScreen>("IdeasScreen"),
         standIn("MyShopsScreen", &L::gwTitle),
         standIn("WorkshopsScreen", &L::toolWorkshops),
 
@@ -155,7 +163,7 @@ std::vector<RouteRow> makeRows() {
             return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
         }),
         standIn("ShopInviteScreen", &L::gwInvite),
-        standIn("BillScreen", &L::sbTitle),
+        built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
 
         // ---- the diagnosis hub and the fault pages
         standIn("SymptomScreen", &L::hubSymptoms),
@@ -174,7 +182,7 @@ std::vector<RouteRow> makeRows() {
         standIn("DeskMailScreen", &L::toolInbox),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
         standIn("JoinCarDialog", &L::shareCarJoin),
-        standIn("EmergencyScreen", &L::emergencyButton),
+        built<EmergencyScreen>("EmergencyScreen"),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
 
