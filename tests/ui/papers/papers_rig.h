@@ -5,10 +5,9 @@
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "runtime/time.h"
+#include "tests/ui/kit/app_frame.h"
 #include "tests/ui/settings/settings_fixture.h"
 
-#include <QBuffer>
-#include <QImage>
 
 namespace mtest {
 
@@ -37,14 +36,6 @@ struct PapersRig : ScreenRig {
 };
 
 // A small PNG of one colour.
-inline QByteArray paperPng(QRgb colour, int w = 40, int hgt = 30) {
-    QImage image(w, hgt, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray paperPng(QRgb colour, int w = 40, int hgt = 30) { return mer::kit_test::pngOf(colour, w, hgt); }
 
 }  // namespace mtest
