@@ -379,10 +379,7 @@ public:
 
     // ---- assistant and the car summary (actions_assistant.cpp) ----
     using MeterReading = mer::MeterReading;
-    struct TyreReading {
-        std::optional<QString> brand;
-        std::optional<QString> dot;
-    };
+    using TyreReading = mer::TyreReading;
     struct AiQuota {
         bool available = false;
         qint64 limit = 0;
@@ -399,7 +396,7 @@ public:
     rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force);
     rt::Task<LampReading> lampPhoto(QByteArray photo);
     rt::Task<MeterReading> readMeter(QByteArray photo) override;
-    rt::Task<TyreReading> readTyre(QByteArray photo);
+    rt::Task<TyreReading> readTyre(QByteArray photo) override;
     rt::Task<AiQuota> aiQuota();
     rt::Task<void> agreeToAi();
     rt::Task<void> voteAi(qint64 caseId, bool helpful);
@@ -426,8 +423,8 @@ public:
     rt::Task<void> changeShop(qint64 linkId, std::optional<bool> faults, std::optional<bool> records);
     // The number of cars added; above 0 starts a full sync.
     rt::Task<qint64> matchShopCar(qint64 linkId, qint64 carId, std::optional<QString> vehicleId);
-    rt::Task<void> keepShopBill(QString token, QString vehicleId);
-    rt::Task<ShopBill> shopBill(QString token);
+    rt::Task<void> keepShopBill(QString token, QString vehicleId) override;
+    rt::Task<ShopBill> shopBill(QString token) override;
     rt::Task<MyShops> saveShopProfile(rt::Json profile);
 
     // ---- the workshop app (actions_shop.cpp) ----
@@ -460,13 +457,13 @@ public:
     rt::Task<void> removeMember(QString vehicleId, qint64 userId);
     rt::Task<void> refreshDirectory();
     rt::Task<void> chooseCity(std::optional<QString> cityKey);
-    rt::Task<bool> useMyLocation();
+    rt::Task<bool> useMyLocation() override;
     rt::Task<void> rateCenter(ServiceCenter center, qint64 stars, QString text);
     rt::Task<void> dismissBanner(BannerAd banner);
-    rt::Task<IdeaList> ideas();
-    rt::Task<void> sendIdea(QString text);
-    rt::Task<void> voteIdea(qint64 ideaId, bool yes);
-    rt::Task<void> dropIdea(qint64 ideaId);
+    rt::Task<IdeaList> ideas() override;
+    rt::Task<void> sendIdea(QString text) override;
+    rt::Task<void> voteIdea(qint64 ideaId, bool yes) override;
+    rt::Task<void> dropIdea(qint64 ideaId) override;
     rt::Task<RecallList> recalls(std::optional<QString> make, std::optional<QString> model,
                                  std::optional<qint64> year) override;
     rt::Task<VinFacts> checkVin(QString vin, bool compare) override;

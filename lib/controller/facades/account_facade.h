@@ -12,6 +12,8 @@
 
 namespace mer {
 
+struct IdeaList;
+
 // What a car-screen pairing code names before it is linked.
 struct CarScreenCheck {
     bool alreadyLinked = false;
@@ -35,6 +37,11 @@ public:
     virtual rt::Task<void> unlinkDevice(QString deviceId) = 0;
     virtual rt::Task<LinkedDevice> pairCarScreen(QString code) = 0;
     virtual rt::Task<CarScreenCheck> checkCarScreen(QString code) = 0;
+    // The users' idea board.
+    virtual rt::Task<IdeaList> ideas() = 0;
+    virtual rt::Task<void> sendIdea(QString text) = 0;
+    virtual rt::Task<void> voteIdea(qint64 ideaId, bool yes) = 0;
+    virtual rt::Task<void> dropIdea(qint64 ideaId) = 0;
 
 protected:
     ~AccountFacade() = default;

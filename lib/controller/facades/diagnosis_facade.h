@@ -60,6 +60,9 @@ public:
     // both asked for the current vehicle.
     virtual rt::Task<VinFacts> checkVin(QString vin, bool compare) = 0;
     virtual rt::Task<RecallList> recalls(std::optional<QString> make, std::optional<QString> model, std::optional<qint64> year) = 0;
+    // Asks the platform for the device's position; when it gives one it
+    // becomes the origin of the directory's distances (true).
+    virtual rt::Task<bool> useMyLocation() = 0;
 
 protected:
     ~DiagnosisFacade() = default;

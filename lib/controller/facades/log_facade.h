@@ -18,6 +18,7 @@ class CarBook;
 class LogRepo;
 class SharedFiguresRepo;
 struct MeterReading;
+struct TyreReading;
 struct ServicePoint;
 
 class LogFacade : public virtual GarageFacade {
@@ -35,6 +36,8 @@ public:
     virtual CarBook& book() = 0;
     virtual std::optional<QString> currentPowertrain() const = 0;
     virtual rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) = 0;
+    // The brand and date code on a tyre's sidewall photo.
+    virtual rt::Task<TyreReading> readTyre(QByteArray photo) = 0;
 
 protected:
     ~LogFacade() = default;

@@ -15,6 +15,7 @@ struct MyPlace;
 struct MyShops;
 struct PlaceJob;
 struct ShopCase;
+struct ShopBill;
 
 class ShopFacade : public virtual GarageFacade {
 public:
@@ -28,6 +29,9 @@ public:
     // with the whole updated case.
     virtual rt::Task<ShopCase> shopCase(qint64 caseId, bool shopSide) = 0;
     virtual rt::Task<ShopCase> caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide) = 0;
+    // A workshop's bill under its token, and keeping it in a car's log.
+    virtual rt::Task<ShopBill> shopBill(QString token) = 0;
+    virtual rt::Task<void> keepShopBill(QString token, QString vehicleId) = 0;
 
 protected:
     ~ShopFacade() = default;

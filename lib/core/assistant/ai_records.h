@@ -22,6 +22,12 @@ struct MeterReading {
     std::optional<qint64> odometerKm;  // the odometer in kilometres
 };
 
+// What the assistant read on a tyre's sidewall.
+struct TyreReading {
+    std::optional<QString> brand;
+    std::optional<QString> dot;  // the four-digit date code
+};
+
 struct AiAccess {
     bool available = false;  // the assistant is switched on for the account
     bool granted = false;    // the answer pack and guided walks may be used

@@ -85,3 +85,13 @@ QStringList tyreWarnings(const TyreSet& set, rt::Instant at) {
 }
 
 }  // namespace mer
+
+namespace mer {
+
+rt::Instant fineDaysLater(rt::Instant from, qint64 days) {
+    const rt::DateTimeParts p = rt::localParts(from);
+    const rt::LocalDate day = rt::addDays(rt::LocalDate{p.year, p.month, p.day}, int(days));
+    return rt::localTime(day.year, day.month, day.day, p.hour, p.minute, p.second, p.micro);
+}
+
+}  // namespace mer

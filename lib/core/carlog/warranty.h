@@ -83,9 +83,13 @@ struct FineState {
     bool operator==(const FineState&) const = default;
 };
 
+// `days` calendar days after `from` at the same local time of day (a day
+// that holds a clock change is still one day).
+rt::Instant fineDaysLater(rt::Instant from, qint64 days);
+
 // The cost of a fine at `now` under the fine rules (`Rules` has `enabled`,
-// `discountHours`, `discountPercent` and `doubleAfterDays`). Hours and days
-// are elapsed time.
+// `discountHours`, `discountPercent` and `doubleAfterDays`). The discount
+// hours are elapsed time; the doubling days are local calendar days.
 template <typename Rules>
 FineState fineState(const Fine& fine, const Rules& rules, rt::Instant now) {
     FineState f;
@@ -99,7 +103,7 @@ FineState fineState(const Fine& fine, const Rules& rules, rt::Instant now) {
     const double days = double(rules.doubleAfterDays);
     if (rules.enabled && hours > 0 && percent > 0)
         f.discountEnds = fine.from + rt::Micros(qint64(hours * 3600.0 * 1e6));
-    if (rules.enabled && days > 0) f.doublesAt = fine.from + rt::Micros(qint64(days * 86400.0 * 1e6));
+    if (rules.enabled && days > 0) f.doublesAt = fineDaysLater(fine.from, rules.doubleAfterDays);
     const double amount = fine.amount.toDouble();
     if (f.discountEnds && now < *f.discountEnds) {
         f.state = QStringLiteral("discount");

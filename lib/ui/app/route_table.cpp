@@ -33,6 +33,14 @@
 #include "lib/ui/owner/season_screen.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
+#include "lib/ui/papers/bill_screen.h"
+#include "lib/ui/papers/checkpoint_screen.h"
+#include "lib/ui/papers/documents_screen.h"
+#include "lib/ui/papers/emergency_screen.h"
+#include "lib/ui/papers/fines_screen.h"
+#include "lib/ui/papers/ideas_screen.h"
+#include "lib/ui/papers/loan_screens.h"
+#include "lib/ui/papers/tyres_screen.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
@@ -143,7 +151,7 @@ std::vector<RouteRow> makeRows() {
         standIn("RepairOkScreen", &L::okTitle),
         standIn("WiringScreen", &L::wirTitle),
         standIn("CircuitsScreen", &L::cirTitle),
-        standIn("TyresScreen", &L::tyresTitle),
+        built<TyresScreen>("TyresScreen"),
         standIn("TyreFitScreen", &L::tfTitle),
         built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
         standIn("OdometerScreen", &L::merTitle),
@@ -153,21 +161,21 @@ std::vector<RouteRow> makeRows() {
         standIn("AssistantScreen", &L::toolAssistant),
         standIn("BatteryScreen", &L::liveVoltage),
         standIn("TwinScreen", &L::toolTwin),
-        standIn("CheckpointScreen", &L::checkpointTitle),
-        standIn("FinesScreen", &L::finesTitle),
-        standIn("DocumentsScreen", &L::toolDocuments),
+        built<CheckpointScreen>("CheckpointScreen"),
+        built<FinesScreen>("FinesScreen"),
+        built<DocumentsScreen>("DocumentsScreen"),
         standIn("DriveModeScreen", &L::driveTitle),
         built<TripsScreen>("TripsScreen"),
         built<ParkingScreen>("ParkingScreen"),
         standIn("DashCamScreen", &L::dcTitle),
-        standIn("LoanScreen", &L::loanTitle),
+        built<LoanScreen>("LoanScreen"),
         standIn("TravelScreen", &L::travelTitle),
         standIn("AccidentScreen", &L::accTitle),
         standIn("PassportScreen", &L::toolPassport),
         standIn("SaleScreen", &L::saleTitle),
         standIn("ContractScreen", &L::ctTitle),
         standIn("TrainingScreen", &L::trnTitle),
-        standIn("IdeasScreen", &L::ideaTitle),
+        built<IdeasScreen>("IdeasScreen"),
         standIn("MyShopsScreen", &L::gwTitle),
         standIn("WorkshopsScreen", &L::toolWorkshops),
         standIn("ToolsSearchScreen", &L::trnSearch),
@@ -182,7 +190,7 @@ std::vector<RouteRow> makeRows() {
         standIn("ShareCarScreen", &L::shareCarTitle),
         built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
         standIn("ShopInviteScreen", &L::gwInvite),
-        standIn("BillScreen", &L::sbTitle),
+        built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
 
         // ---- the diagnosis hub and the fault pages
         standIn("SymptomScreen", &L::hubSymptoms),
@@ -201,7 +209,7 @@ std::vector<RouteRow> makeRows() {
         standIn("DeskMailScreen", &L::toolInbox),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
         standIn("JoinCarDialog", &L::shareCarJoin),
-        standIn("EmergencyScreen", &L::emergencyButton),
+        built<EmergencyScreen>("EmergencyScreen"),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
 

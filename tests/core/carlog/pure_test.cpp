@@ -15,15 +15,23 @@
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/log_forms.h"
+// and the readers and writers of car-book entries.
+#include "lib/core/carlog/blob_names.h"
+#include "lib/core/carlog/book_kinds.h"
+#include "lib/core/carlog/documents.h"
+#include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/figures/tyre_size.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/carlog/warranty.h"
+#include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -227,6 +235,26 @@ TEST(CarlogPure, FineStateAtItsBoundaries) {
     s = mer::fineState(f, rules, rt::utcTime(2025, 3, 1));
     EXPECT_EQ(s.state, u"paid"_s);
     EXPECT_EQ(s.due, 100.0);
+}
+
+// The doubling day is counted on the local calendar: over a clock change it
+// falls at the same wall time, not 24-hour steps later.
+TEST(CarlogPure, FineDoublesOnTheLocalCalendarDay) {
+    InZone berlin("Europe/Berlin");
+    mer::Fine f;
+    f.amount = mer::Num(qint64(100));
+    f.currency = u"IQD"_s;
+    f.from = rt::localTime(2025, 3, 20, 10);  // the clocks go forward on 30 March
+    Rules rules;
+    rules.discountHours = 0;
+    const auto s = mer::fineState(f, rules, rt::localTime(2025, 4, 19, 9, 59));
+    EXPECT_EQ(s.state, u"full"_s);
+    EXPECT_EQ(s.until, rt::localTime(2025, 4, 19, 10));
+    EXPECT_EQ(mer::fineState(f, rules, rt::localTime(2025, 4, 19, 10, 30)).state, u"doubled"_s);
+    // Month ends and a leap day are plain calendar steps.
+    rules.doubleAfterDays = 1;
+    f.from = rt::localTime(2024, 2, 28, 23, 15);
+    EXPECT_EQ(mer::fineState(f, rules, f.from).doublesAt, rt::localTime(2024, 2, 29, 23, 15));
 }
 
 TEST(CarlogPure, UnitConversionsAndAdoption) {
@@ -693,3 +721,102 @@ TEST(LogForms, TankSizes) {
 
 }  // namespace
 }  // namespace log_forms_test
+// Blob names made from car-book ids.
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(BlobNames, OnlyIdsThatAreOneNameNameABlob) {
+    struct Case {
+        QString id;
+        bool ok;
+    };
+    const std::vector<Case> cases{
+        {u"6f1c2a9e-41b3-4c1d-9a53-0d2f8e7b1c44"_s, true},
+        {u"loan_7"_s, true},
+        {u""_s, false},
+        {u"."_s, false},
+        {u".."_s, false},
+        {u"a/b"_s, false},   // would share the file of "a_b"
+        {u"../x"_s, false},
+        {u"a\\b"_s, false},
+        {u"a b"_s, false},
+        {u"a.b"_s, false},
+        {u"ملف"_s, false},
+        {QString(101, u'a'), false},
+        {QString(100, u'a'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(mer::idNamesBlob(c.id), c.ok);
+        EXPECT_EQ(mer::loanPhotoPrefix(c.id, u"out"_s).has_value(), c.ok);
+        EXPECT_EQ(mer::partPhotoPrefix(c.id).has_value(), c.ok);
+        // A name that is made is its own file: nothing else maps onto it.
+        if (c.ok) EXPECT_EQ(mer::FileBlobStore::fileNameOf(*mer::partPhotoPrefix(c.id)), u"part-"_s + c.id);
+    }
+    EXPECT_EQ(mer::loanPhotoPrefix(u"L1"_s, u"back"_s), u"loan-L1-back"_s);
+    EXPECT_FALSE(mer::loanPhotoPrefix(u"L1"_s, u"side"_s));
+}
+
+}  // namespace
+
+// The tyre size comparison on the worked examples: diameters, the
+// speedometer and odometer error, engine speed, ride height, width and the
+// axle figures, each as shown (rounded half away from zero), and the
+// verdict at its edges.
+namespace {
+
+using mer::TyreChange;
+using mer::TyreSize;
+
+// `v` rounded half away from zero to `digits` decimals, as the figures read.
+double shown(double v, int digits) {
+    const double scale = std::pow(10.0, digits);
+    return std::round(v * scale) / scale;  // std::round rounds half away from zero
+}
+
+TEST(TyreExamples, BiggerOffRoadSizeAgainstTheOriginal) {
+    const TyreSize oldSize = *TyreSize::parse(QStringLiteral("265/70R17"));
+    const TyreSize newSize = *TyreSize::parse(QStringLiteral("285/75R17"));
+    const TyreChange c{oldSize, newSize};
+    struct Row {
+        const char* what;
+        double value;
+        int digits;
+        double want;
+    };
+    const std::vector<Row> rows{
+        {"old diameter", oldSize.diameterMm, 1, 802.8},
+        {"new diameter", newSize.diameterMm, 1, 859.3},
+        {"bigger by %", c.percent(), 1, 7.0},
+        {"speedometer 100 is", c.realSpeed(), 1, 107.0},
+        {"odometer 1000 is", c.realKm(), 0, 1070},
+        {"engine speed %", c.rpmPercent(), 1, -6.6},
+        {"ride height mm", (newSize.diameterMm - oldSize.diameterMm) / 2, 0, 28},
+        {"width mm", newSize.widthMm - oldSize.widthMm, 0, 20},
+        {"same pull back at", c.ratio() * 4.10, 2, 4.39},
+        {"pulls as if", 4.10 / c.ratio(), 2, 3.83},
+    };
+    for (const Row& r : rows) EXPECT_EQ(shown(r.value, r.digits), r.want) << r.what;
+    EXPECT_EQ(c.verdict(), QStringLiteral("much"));
+    EXPECT_EQ(mer::nearestAxles(c.ratio() * 4.10), (std::array<double, 2>{4.30, 4.56}));
+    EXPECT_EQ(mer::engineRpm(oldSize, 4.10, 1.0), 2709);
+    EXPECT_EQ(mer::engineRpm(newSize, 4.10, 1.0), 2531);
+    EXPECT_EQ(mer::engineRpm(newSize, 4.30, 1.0), 2655);
+}
+
+TEST(TyreExamples, IdenticalSizesAndTheVerdictEdges) {
+    const TyreSize s = *TyreSize::parse(QStringLiteral("265/70R17"));
+    const TyreChange same{s, s};
+    EXPECT_EQ(shown(same.realSpeed(), 1), 100.0);
+    EXPECT_EQ(shown(same.realKm(), 0), 1000);
+    EXPECT_EQ(shown(same.rpmPercent(), 1), 0.0);
+    EXPECT_EQ(same.verdict(), QStringLiteral("ok"));
+    const TyreSize base{200, 16, 1000};
+    const std::vector<std::pair<double, const char*>> edges{
+        {1030, "ok"}, {970, "ok"}, {1030.1, "watch"}, {1060, "watch"}, {940, "watch"}, {1060.1, "much"}, {939.9, "much"}};
+    for (const auto& [diameter, verdict] : edges)
+        EXPECT_EQ((TyreChange{base, {200, 16, diameter}}).verdict(), QString::fromLatin1(verdict)) << diameter;
+}
+
+}  // namespace

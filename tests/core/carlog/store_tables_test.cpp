@@ -369,3 +369,118 @@ TEST_F(StoreTable, CarBook) {
 }
 
 }  // namespace
+
+// Deletes that screens run without asking (a fine, a fitted part, an
+// expense): gone at once, queued for the service, still gone after a restart
+// and after a sync whose delete failed, and never brought back by the
+// service's list while the delete waits.
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using ctest::Reply;
+
+// One kind of store seen the same way: make a fresh repo over the kept
+// store (a restart), save, delete, sync, and list the ids.
+struct Kind {
+    const char* name;
+    const char* collection;
+    std::function<void(mer::KvStore&)> restart;
+    std::function<QString(const QString& id)> save;
+    std::function<QString(const QString& id)> remove;
+    std::function<QString(mer::ApiClient&)> sync;
+    std::function<QStringList()> ids;
+    std::function<qsizetype()> queued;  // uploads and deletes waiting
+};
+
+Kind bookKind(const char* name, const char* kind, rt::Json data, std::shared_ptr<std::unique_ptr<mer::CarBook>> book) {
+    Kind k;
+    k.name = name;
+    k.collection = "/vehicles/v1/entries";
+    k.restart = [book](mer::KvStore& kv) { *book = std::make_unique<mer::CarBook>(kv); };
+    k.save = [book, kind, data](const QString& id) {
+        return ctest::outcome((*book)->put(mer::CarEntry{id, u"v1"_s, QString::fromLatin1(kind), data}));
+    };
+    k.remove = [book](const QString& id) { return ctest::outcome((*book)->remove(u"v1"_s, id)); };
+    k.sync = [book](mer::ApiClient& api) { return ctest::outcome((*book)->sync(api, u"v1"_s)); };
+    k.ids = [book] {
+        QStringList out;
+        for (const mer::CarEntry& e : (*book)->entries(u"v1"_s)) out << e.id;
+        return out;
+    };
+    k.queued = [book] { return (*book)->pendingCount(u"v1"_s); };
+    return k;
+}
+
+Kind expenseKind(std::shared_ptr<std::unique_ptr<mer::ExpenseRepo>> repo) {
+    Kind k;
+    k.name = "expense";
+    k.collection = "/vehicles/v1/expenses";
+    k.restart = [repo](mer::KvStore& kv) { *repo = std::make_unique<mer::ExpenseRepo>(kv); };
+    k.save = [repo](const QString& id) {
+        mer::Expense e;
+        e.id = id;
+        e.vehicleId = u"v1"_s;
+        e.spentOn = u"2025-03-02"_s;
+        e.category = u"fine"_s;
+        e.amount = mer::Num(qint64(50000));
+        e.currency = u"IQD"_s;
+        return ctest::outcome((*repo)->save(e));
+    };
+    k.remove = [repo](const QString& id) { return ctest::outcome((*repo)->remove(u"v1"_s, id)); };
+    k.sync = [repo](mer::ApiClient& api) { return ctest::outcome((*repo)->sync(api, u"v1"_s)); };
+    k.ids = [repo] {
+        QStringList out;
+        for (const mer::Expense& e : (*repo)->entries(u"v1"_s)) out << e.id;
+        return out;
+    };
+    k.queued = [repo] { return (*repo)->pendingCount(u"v1"_s); };
+    return k;
+}
+
+TEST(QueuedDeletes, GoneAtOnceSurviveARestartAndAFailedSyncAndAreSentLater) {
+    const rt::Json fine{{"what", "speed"}, {"amount", 50000}, {"currency", "IQD"}, {"from", "2025-03-01T08:00:00Z"}};
+    const rt::Json part{{"category", "alternator"}, {"fittedOn", "2025-02-01"}};
+    std::vector<Kind> kinds{
+        bookKind("fine", "fine", fine, std::make_shared<std::unique_ptr<mer::CarBook>>()),
+        bookKind("fitted part", "part", part, std::make_shared<std::unique_ptr<mer::CarBook>>()),
+        expenseKind(std::make_shared<std::unique_ptr<mer::ExpenseRepo>>()),
+    };
+    for (Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ctest::FakeService svc;
+        mer::ApiClient api{ctest::configFor(svc)};
+        mer::MemoryKvStore kv;
+        const QString coll = QString::fromLatin1(k.collection);
+        k.restart(kv);
+        ASSERT_EQ(k.save(u"a"_s), QString());
+        ASSERT_EQ(k.save(u"b"_s), QString());
+        ASSERT_EQ(k.sync(api), QString());
+        ASSERT_EQ(svc.idsIn(coll), (std::vector<QString>{u"a"_s, u"b"_s}));
+
+        // Deleted without a connection: gone from the list, queued.
+        ASSERT_EQ(k.remove(u"a"_s), QString());
+        EXPECT_EQ(k.ids(), QStringList{u"b"_s});
+        EXPECT_EQ(k.queued(), 1);
+
+        // The program starts again: still gone and still queued.
+        k.restart(kv);
+        EXPECT_EQ(k.ids(), QStringList{u"b"_s});
+        EXPECT_EQ(k.queued(), 1);
+
+        // The service is down for the delete: the sync ends, the entry stays gone.
+        svc.on(u"DELETE "_s + coll + u"/a"_s, Reply::status_(503));
+        EXPECT_FALSE(k.sync(api).isEmpty());
+        EXPECT_EQ(k.ids(), QStringList{u"b"_s});
+        EXPECT_EQ(svc.idsIn(coll), (std::vector<QString>{u"a"_s, u"b"_s}));
+
+        // The next sync sends the delete before it takes the list.
+        svc.log.clear();
+        EXPECT_EQ(k.sync(api), QString());
+        EXPECT_EQ(svc.takeLog(), u"DELETE "_s + coll + u"/a, GET "_s + coll);
+        EXPECT_EQ(k.ids(), QStringList{u"b"_s});
+        EXPECT_EQ(k.queued(), 0);
+        EXPECT_EQ(svc.idsIn(coll), std::vector<QString>{u"b"_s});
+    }
+}
+
+}  // namespace

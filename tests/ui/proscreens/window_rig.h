@@ -78,7 +78,9 @@ public:
     bool shows(const char* key) const { return find(tk::testing::find::byKey(QString::fromLatin1(key))) != nullptr; }
     QWidget* viewBelow(tk::Element* e) const {
         if (!e) return nullptr;
-        if (QWidget* v = host_->viewOf(e); v && (qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
+        // Buttons, tap areas and ink areas (chips, cards) take clicks.
+        const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
+        if (QWidget* v = host_->viewOf(e); v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
         QWidget* found = nullptr;
         e->visitChildren([&](tk::Element* c) {
             if (!found) found = viewBelow(c);

@@ -1,0 +1,122 @@
+#include "lib/ui/papers/paper_pieces.h"
+
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "runtime/clock.h"
+#include "toolkit/theme.h"
+
+#include <cmath>
+
+namespace mer {
+namespace paper_pieces_detail {
+
+constexpr char32_t kChevronEnd = 0xE5CC;  // chevron pointing right; mirrored in right-to-left
+
+// `top` at `opacity` laid over `below`.
+tk::Color over(tk::Color top, double opacity, tk::Color below) {
+    const auto mix = [opacity](int a, int b) { return int(std::lround(a * opacity + b * (1 - opacity))); };
+    return tk::Color(0xFF000000u | (std::uint32_t(mix(top.red(), below.red())) << 16) |
+                     (std::uint32_t(mix(top.green(), below.green())) << 8) | std::uint32_t(mix(top.blue(), below.blue())));
+}
+
+}  // namespace paper_pieces_detail
+
+char32_t documentKindIcon(const QString& kind) {
+    if (kind == u"registration") return 58056;
+    if (kind == u"insurance") return 58378;
+    if (kind == u"driving_license") return 59128;
+    if (kind == u"inspection") return 60124;
+    if (kind == u"ownership") return 57752;
+    return 57914;
+}
+
+tk::IconData documentKindGlyph(const QString& kind) {
+    // Glyphs the bundled icon font lacks, drawn with one of the same meaning.
+    switch (documentKindIcon(kind)) {
+        case 59128: return merIcon(0xE870);  // a licence card
+        case 60124: return merIcon(0xE869);  // an inspection: a spanner
+        case 57752: return merIcon(0xE7FD);  // ownership: the owner
+        case 57914: return merIcon(0xE873);  // any other paper: a page of text
+        default: return merIcon(documentKindIcon(kind));
+    }
+}
+
+QString documentStatusText(const AppLocalizations& l, const CarDocument& paper, rt::LocalDate day) {
+    const std::optional<qint64> n = paper.daysLeft(day);
+    if (!n) return l.docNoExpiry();
+    if (*n == 0) return l.docExpiresToday();
+    if (*n > 0) return l.docDaysLeft(*n);
+    return l.docExpiredDays(-*n);
+}
+
+std::pair<tk::Color, tk::Color> documentStateColors(DocState state, bool dark, const tk::ColorScheme& scheme) {
+    switch (state) {
+        case DocState::expired:
+            return dark ? std::pair{tk::Color(0xFFFF8A80), tk::Color(0xFF330A07)} : std::pair{tk::Color(0xFFB3261E), tk::colors::white};
+        case DocState::dueSoon:
+            return dark ? std::pair{tk::Color(0xFFFFC857), tk::Color(0xFF2B1E00)} : std::pair{tk::Color(0xFF8A5A00), tk::colors::white};
+        case DocState::valid:
+        case DocState::noExpiry:
+            break;
+    }
+    const tk::Color fill = scheme.secondaryContainer.alpha() ? scheme.secondaryContainer : scheme.secondary;
+    const tk::Color ink = scheme.secondaryContainer.alpha() ? scheme.onSecondaryContainer : scheme.onSecondary;
+    return {fill, ink};
+}
+
+tk::WidgetPtr DocStatusChip::build(tk::BuildContext& context) const {
+    const auto& theme = tk::Theme::of(context);
+    const rt::LocalDate today = rt::localDate(AppScope::read<GarageFacade>(context).clock().now());
+    const auto [fill, ink] = documentStateColors(paper.state(today), theme.isDark(), theme.colorScheme);
+    tk::TextStyle style = theme.textTheme.labelMedium;
+    style.fontWeight = 600;
+    style.color = ink;
+    return tk::Container({.padding = tk::EdgeInsets::symmetric(10, 4),
+                          .decoration = tk::BoxDecoration{.color = fill, .borderRadius = tk::BorderRadius::circular(20)},
+                          .child = tk::Text(documentStatusText(L10nX::l(context), paper, today),
+                                            {.style = style, .key = QStringLiteral("doc-chip-") + paper.id})});
+}
+
+tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
+    GarageFacade& app = AppScope::of<GarageFacade>(context);
+    if (!app.features()) return tk::SizedBox({});
+    const rt::LocalDate today = rt::localDate(app.clock().now());
+    const std::optional<CarDocument> urgent = mostUrgentDocument(app.features()->owner().currentDocuments(), today);
+    if (!urgent) return tk::SizedBox({});
+    const auto& theme = tk::Theme::of(context);
+    const auto& l = L10nX::l(context);
+    const tk::Color c = documentStateColors(urgent->state(today), theme.isDark(), theme.colorScheme).first;
+    tk::TextStyle style = theme.textTheme.titleSmall;
+    style.color = c;
+    const tk::ContextRef ref = context.ref();
+    return tk::Padding(
+        {.padding = tk::EdgeInsets{.bottom = 10},
+         .child = tk::GestureDetector(
+             {.onTap = [ref] {
+                  if (ref) openRoute(*ref, QStringLiteral("DocumentsScreen"));
+              },
+              .child = tk::Container(
+                  {.padding = tk::EdgeInsets::symmetric(16, 10),
+                   .decoration = tk::BoxDecoration{.color = paper_pieces_detail::over(c, 0.12, theme.colorScheme.surface),
+                                                   .border = tk::BorderSide{.color = c.withOpacity(0.7)},
+                                                   .borderRadius = tk::BorderRadius::circular(28)},
+                   .child = tk::Row({.spacing = 10,
+                                     .children = {tk::Icon(documentKindGlyph(urgent->kind), {.size = 20, .color = c}),
+                                                  tk::Expanded(tk::Text(l.docBannerSoon(documentName(l, *urgent),
+                                                                                        documentStatusText(l, *urgent, today)),
+                                                                        {.style = style})),
+                                                  tk::Icon(tk::IconData{.codePoint = paper_pieces_detail::kChevronEnd,
+                                                                        .fontFamily = kMerIconsRegular,
+                                                                        .matchTextDirection = true},
+                                                           {.size = 20, .color = c})}})}),
+              .key = QStringLiteral("doc-banner")})});
+}
+
+}  // namespace mer

@@ -1,0 +1,43 @@
+#pragma once
+// The pieces of a car paper that other screens show too: its glyph, the text
+// of its state at a day, the colours of that state, the state chip and the
+// home-tab banner of the most urgent paper.
+#include "lib/core/carlog/documents.h"
+#include "runtime/time.h"
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <utility>
+
+namespace mer {
+
+class AppLocalizations;
+
+// The glyph of a paper kind ("registration", ...; the generic paper glyph
+// for any other key).
+char32_t documentKindIcon(const QString& kind);
+tk::IconData documentKindGlyph(const QString& kind);
+
+// "No expiry date", "Runs out today", "n days left", "Ran out n days ago".
+QString documentStatusText(const AppLocalizations& l, const CarDocument& paper, rt::LocalDate day);
+
+// (background, foreground) of a paper state in a light or dark look.
+std::pair<tk::Color, tk::Color> documentStateColors(DocState state, bool dark, const tk::ColorScheme& scheme);
+
+// The state of a paper at the current local time, as a round-ended chip.
+class DocStatusChip : public tk::StatelessWidget {
+public:
+    explicit DocStatusChip(CarDocument paper, tk::Key key = {}) : tk::StatelessWidget(std::move(key)), paper(std::move(paper)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    CarDocument paper;
+};
+
+// The home-tab bar naming the paper that runs out first (expired or within
+// 30 days); it takes no room when there is none. Tapping it opens the papers.
+class DocumentBanner : public tk::StatelessWidget {
+public:
+    explicit DocumentBanner(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+}  // namespace mer
