@@ -438,7 +438,7 @@ public:
     };
     rt::Task<PlaceHome> placeHome();
     rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) override;
-    rt::Task<PlaceJob> moveJob(qint64 jobId, QString to);
+    rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) override;
     rt::Task<std::vector<PlaceAsk>> placeAsks();
     rt::Task<std::vector<PlaceAsk>> answerAsk(qint64 askId, bool yes);
     rt::Task<std::vector<PlacePerson>> placePeople(QString search);

@@ -3,6 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "runtime/task.h"
 
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     virtual rt::Task<void> setShopMode(bool on) = 0;
     virtual const std::optional<MyShops>& myShops() const = 0;
     virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
+    // Moves a workshop job to the status `to` and answers its row.
+    virtual rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -3,6 +3,8 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/desk/job/job_page.h"
+#include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/devices/devices_screen.h"
 #include "lib/ui/devices/pair_car_screen.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
@@ -170,7 +172,10 @@ std::vector<RouteRow> makeRows() {
         standIn("CarWaysScreen", &L::waysTitle),
         standIn("WebHandoffScreen", &L::whTitle),
         standIn("RegisterPlaceScreen", &L::desktopRegister),
-        standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
+        built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PlaceJobScreen({.id = a.number}); }),
+        built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
+        }),
         standIn("DeskMailScreen", &L::toolInbox),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
         standIn("JoinCarDialog", &L::shareCarJoin),

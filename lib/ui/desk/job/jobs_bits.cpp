@@ -119,14 +119,14 @@ public:
                            .autofocus = true,
                            .onSubmitted = [this](const QString&) { search(); },
                            .key = tk::Key(QStringLiteral("dj-contact-q"))})};
-        if (searching_) list.push_back(tk::LinearProgressIndicator({}));
+        if (searching_) list.push_back(tk::LinearProgressIndicator(tk::ProgressArgs{}));
         if (error_) list.push_back(tk::Text(*error_, {.style = {.color = theme.colorScheme.error}, .key = tk::Key(QStringLiteral("dj-contact-error"))}));
         if (found_ && found_->empty()) list.push_back(tk::Text(l.gwNoPeople()));
         if (found_)
             for (const DeskWho& who : *found_)
                 list.push_back(tk::ListTile({.title = tk::Text(who.name),
                                              .subtitle = tk::Text(contactLine(who), {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis}),
-                                             .onTap = [this, who] { tk::Navigator::pop(context(), who); },
+                                             .onTap = [this, who] { tk::Navigator::pop(this->context(), who); },
                                              .key = tk::Key(QStringLiteral("dj-contact-") + QString::number(who.id))}));
         return column(std::move(list));
     }
@@ -236,7 +236,7 @@ public:
         const auto& l = L10nX::l(context);
         return column({tk::Text(widget().title, {.style = tk::Theme::of(context).textTheme.titleMedium}),
                        DjNumberField({.controller = text_, .label = widget().title, .decimal = true, .autofocus = true, .key = tk::Key(QStringLiteral("dj-text"))}),
-                       tk::FilledButton({.onPressed = [this] { tk::Navigator::pop(context(), text_->text().trimmed()); },
+                       tk::FilledButton({.onPressed = [this] { tk::Navigator::pop(this->context(), text_->text().trimmed()); },
                                          .child = tk::Text(l.save()),
                                          .key = tk::Key(QStringLiteral("dj-text-ok"))})});
     }
