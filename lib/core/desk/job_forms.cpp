@@ -124,4 +124,30 @@ rt::Json takeInBody(const TakeIn& in, bool again) {
     return b;
 }
 
+LineFault lineFault(const LineDraft& d) {
+    if (d.qty.trimmed().isEmpty()) return LineFault::qty;
+    if (d.isNew && !d.itemId && d.name.trimmed().isEmpty()) return LineFault::what;
+    return LineFault::none;
+}
+
+rt::Json lineBody(const LineDraft& d) {
+    rt::Json b = rt::Json::object();
+    if (d.isNew) {
+        b["kind"] = rt::toUtf8(d.kind);
+        if (d.itemId)
+            b["item_id"] = *d.itemId;
+        else
+            b["name"] = rt::toUtf8(d.name.trimmed());
+        if (d.technician) b["technician_id"] = *d.technician;
+    }
+    b["qty"] = rt::toUtf8(d.qty.trimmed());
+    // A changed line sends its price even when emptied; a new one leaves a
+    // blank price to the shop's own.
+    const QString price = d.price.trimmed();
+    if (d.moneyShown && (!price.isEmpty() || !d.isNew)) b["price"] = rt::toUtf8(price);
+    const QString cost = d.cost.trimmed();
+    if (d.costShown && !cost.isEmpty()) b["cost"] = rt::toUtf8(cost);
+    return b;
+}
+
 }  // namespace mer

@@ -68,4 +68,21 @@ TakeInFault takeInFault(const TakeIn& in);
 // on the resend that overrides an open card.
 rt::Json takeInBody(const TakeIn& in, bool again = false);
 
+// One work line as its form holds it.
+struct LineDraft {
+    bool isNew = true;
+    QString kind = QStringLiteral("part");
+    std::optional<qint64> itemId;      // a new line from a stock item
+    QString name;                       // a new line without a stock item
+    std::optional<qint64> technician;  // a new line only
+    QString qty, price, cost;           // as typed
+    bool moneyShown = false;
+    bool costShown = false;
+};
+enum class LineFault { none, qty, what };
+LineFault lineFault(const LineDraft& d);
+// The line's body: "kind", "item_id", "name", "technician_id", "qty",
+// "price", "cost", each only where it applies; numbers go as typed, trimmed.
+rt::Json lineBody(const LineDraft& d);
+
 }  // namespace mer

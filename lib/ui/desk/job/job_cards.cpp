@@ -21,14 +21,9 @@ constexpr char32_t kIconHandOver = 0xE558;  // car-and-key hand-over
 constexpr char32_t kIconPerson = 0xE7FD;    // person
 constexpr char32_t kIconAdd = 0xE7FE;       // person_add
 
-rt::Task<std::optional<DeskJob>> someJob(rt::Task<DeskJob> call) {
-    DeskJob job = co_await std::move(call);
-    co_return job;
-}
-
 // The action that ties the job to a contact, or names a new customer.
 JobAction nameCustomer(DeskJobsCalls calls, qint64 jobId, rt::Json body) {
-    return [calls, jobId, body] { return someJob(calls.nameCustomer({}, jobId, body)); };
+    return [calls, jobId, body] { return answeredJob(calls.nameCustomer({}, jobId, body)); };
 }
 
 rt::Task<void> pickWho(tk::ContextRef ref, JobPress press, qint64 jobId) {
@@ -122,7 +117,7 @@ tk::WidgetPtr JobNextStep::build(tk::BuildContext& context) const {
         const qint64 id = job.id;
         const JobPress press = args.press;
         const QString done = l.djAsked();
-        onPressed = [press, calls, id, done] { press([calls, id] { return someJob(calls.askCustomer({}, id)); }, done); };
+        onPressed = [press, calls, id, done] { press([calls, id] { return answeredJob(calls.askCustomer({}, id)); }, done); };
     } else if (*next == u"delivered") {
         label = l.djGoDeliver();
         onPressed = [ref, job, move = args.move] { runWhileMounted(ref, [&] { return deliver(ref, job, move); }); };

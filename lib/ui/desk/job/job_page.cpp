@@ -6,6 +6,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/jobs_bits.h"
+#include "lib/ui/desk/job/lines_card.h"
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -68,6 +69,7 @@ private:
                                    .key = "dj-job-head"}));
         out.push_back(JobWhoseCard({.job = job, .press = press}));
         out.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = JobNextStep({.job = job, .press = press, .move = move})}));
+        out.push_back(JobLinesCard({.job = job, .press = press}));
         return out;
     }
 
@@ -118,6 +120,11 @@ private:
 };
 
 }  // namespace job_page_impl
+
+rt::Task<std::optional<DeskJob>> answeredJob(rt::Task<DeskJob> call) {
+    DeskJob job = co_await std::move(call);
+    co_return job;
+}
 
 std::unique_ptr<tk::StateBase> PlaceJobScreen::createState() const { return std::make_unique<job_page_impl::PlaceJobState>(); }
 

@@ -21,6 +21,9 @@ using JobPress = std::function<void(JobAction action, std::optional<QString> don
 // Moves the job to a status.
 using JobMove = std::function<rt::Task<void>(QString status)>;
 
+// The job a call answers, as an action's answer.
+rt::Task<std::optional<DeskJob>> answeredJob(rt::Task<DeskJob> call);
+
 // Wraps a call whose answer is not a job: it answers none once the call ended.
 template <typename T>
 rt::Task<std::optional<DeskJob>> djThenRun(std::function<rt::Task<T>()> call) {
