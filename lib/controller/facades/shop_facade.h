@@ -23,6 +23,8 @@ public:
     virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
     // Moves a workshop job to the status `to` and answers its row.
     virtual rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) = 0;
+    // A one-time link into the web desk at `to` ("desk/docs/5/print").
+    virtual rt::Task<QString> deskUrl(QString to) = 0;
 
 protected:
     ~ShopFacade() = default;

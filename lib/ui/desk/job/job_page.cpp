@@ -7,6 +7,7 @@
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/lines_card.h"
+#include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -70,6 +71,7 @@ private:
         out.push_back(JobWhoseCard({.job = job, .press = press}));
         out.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = JobNextStep({.job = job, .press = press, .move = move})}));
         out.push_back(JobLinesCard({.job = job, .press = press}));
+        out.push_back(JobMoneyCard({.job = job, .press = press}));
         return out;
     }
 
