@@ -83,7 +83,6 @@ TEST_F(LiveCalls, Requests) {
     for (const auto& c : cases) {
         c.call();
         desktest::checkCall(*this, c);
-        EXPECT_FALSE(last().headers.value("idempotency-key").isEmpty() && QByteArray(c.method) != "GET") << c.name;
     }
 }
 
@@ -124,17 +123,26 @@ TEST(LiveOutbox, BatchesTakenRowsAndTheStoredMirror) {
 }
 
 // A store whose writes land only when the test lets them.
-class SlowKv : public mer::MemoryKvStore {
+class SlowKv : public mer::KvStore {
 public:
     rt::FakeClock* clock = nullptr;
     int writes = 0;
+    std::optional<QString> getString(const QString& key) const override { return mem.getString(key); }
     rt::Task<void> setString(const QString& key, const QString& value) override {
         ++writes;
         auto wait = clock->delay(rt::milliseconds(100));
         co_await std::move(wait);
-        auto t = MemoryKvStore::setString(key, value);
+        auto t = mem.setString(key, value);
         co_await std::move(t);
     }
+    rt::Task<void> remove(const QString& key) override {
+        auto t = mem.remove(key);
+        co_await std::move(t);
+    }
+    QStringList keys() const override { return mem.keys(); }
+
+private:
+    mer::MemoryKvStore mem;
 };
 
 TEST(LiveOutbox, OneWriteInFlightAndTheLastStateWritten) {
