@@ -64,14 +64,16 @@ struct Desk {
     rt::Json card = jobCard();
     std::unique_ptr<mer::DeskSync> desk;
 
+    rt::Task<rt::Json> answer() {
+        if (down) throw mer::NetworkException(QStringLiteral("connection_refused"));
+        co_return card;
+    }
+
     Desk() {
         desk = std::make_unique<mer::DeskSync>(
             blobs, kv,
             [this](QByteArray, QString, std::optional<rt::Json>, mer::ApiHeaders, std::optional<mer::ApiQuery>,
-                   std::optional<std::chrono::milliseconds>) -> rt::Task<rt::Json> {
-                if (down) throw mer::NetworkException(QStringLiteral("connection_refused"));
-                co_return card;
-            },
+                   std::optional<std::chrono::milliseconds>) { return answer(); },
             [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("user-1"); });
         // One read while connected fills the cache; then the service goes away.
         rt::waitFor(desk->call("GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
