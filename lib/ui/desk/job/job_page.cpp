@@ -8,6 +8,7 @@
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/lines_card.h"
 #include "lib/ui/desk/job/money_card.h"
+#include "lib/ui/desk/job/photos.h"
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -60,7 +61,6 @@ private:
         }
         if (job.complaint) head.push_back(LabeledValue({.label = l.gwComplaint(), .value = tk::Text(*job.complaint)}));
         if (job.promisedAt) head.push_back(LabeledValue({.label = l.gwPromised(), .value = tk::Text(fmtDateTime(context, job.promisedAt))}));
-        if (!job.photos.empty()) head.push_back(LabeledValue({.label = l.djPhotosIn(), .value = tk::Text(fmtNumber(context, qint64(job.photos.size())))}));
 
         std::vector<tk::WidgetPtr> out;
         out.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -71,6 +71,7 @@ private:
         out.push_back(JobWhoseCard({.job = job, .press = press}));
         out.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = JobNextStep({.job = job, .press = press, .move = move})}));
         out.push_back(JobLinesCard({.job = job, .press = press}));
+        out.push_back(JobPhotosCard({.job = job, .press = press}));
         out.push_back(JobMoneyCard({.job = job, .press = press}));
         return out;
     }
