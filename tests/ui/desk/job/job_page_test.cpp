@@ -118,6 +118,17 @@ TEST(JobPage, AFailedMoveIsSaidAndAGoneJobShown) {
     EXPECT_TRUE(p.t().exists(find::byKey("dj-job-gone")));
 }
 
+TEST(JobPage, AListOfAnotherKindFailsTheLoadAndRetryReadsAgain) {
+    Page p(job("waiting", R"(, "lines": {"id": 1})"));
+    EXPECT_TRUE(p.t().exists(find::byKey("gw-problem")));
+    EXPECT_FALSE(p.t().exists(find::byKey("dj-next")));
+    p.r.route(kCard, mtest::FakeAnswer::json(200, job("waiting")));
+    p.t().tap(find::byKey("gw-retry"));
+    p.t().pumpAndSettle();
+    EXPECT_FALSE(p.t().exists(find::byKey("gw-problem")));
+    EXPECT_EQ(p.next(), djtest::en().djGoInspect());
+}
+
 TEST(JobWhoseCard, ShownOnlyWhenItCanBeAnswered) {
     struct Case {
         const char* what;
