@@ -168,7 +168,7 @@ rt::Task<void> LiveRecording::start(std::vector<LiveColumn> columns, QString mom
 }
 
 void LiveRecording::poll(const std::vector<std::optional<double>>& values) {
-    if (!recording_ || !session_) return;
+    if (!recording_ || !session_ || closed_) return;
     const rt::Micros now = steady_.at(d_.clock->now());
     if (!lastRowAt_ || now - *lastRowAt_ >= kRowEvery) {
         lastRowAt_ = now;
@@ -207,6 +207,8 @@ rt::Task<void> LiveRecording::flush(bool last) {
         } else if (status >= 500) {
             offline_ = true;
             if (last) undelivered_ = true;
+        } else if (!recording_) {
+            // Already ended: nothing more to say.
         } else if (status == 403 || status == 404) {
             this->end(LiveEnd{.gone = true});
         } else {
