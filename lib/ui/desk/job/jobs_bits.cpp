@@ -4,6 +4,7 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/desk/job/picker_search.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -100,10 +101,8 @@ public:
     std::unique_ptr<tk::StateBase> createState() const override;
 };
 
-class ContactPickerState : public tk::State<ContactPicker> {
+class ContactPickerState : public DjPickerState<ContactPicker, DeskWho> {
 public:
-    void initState() override { q_ = std::make_shared<tk::TextEditingController>(); }
-
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const auto& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
@@ -112,14 +111,14 @@ public:
             tk::TextField({.controller = q_,
                            .decoration = {.labelText = l.djNameOrPhone(),
                                           .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
-                                                                        .onPressed = searching_ ? tk::VoidCallback() : [this] { search(); },
+                                                                        .onPressed = busy_ ? tk::VoidCallback() : [this] { search(); },
                                                                         .tooltip = l.gwFind(),
                                                                         .key = tk::Key(QStringLiteral("dj-contact-find"))})},
                            .textInputAction = tk::TextInputAction::search,
                            .autofocus = true,
                            .onSubmitted = [this](const QString&) { search(); },
                            .key = tk::Key(QStringLiteral("dj-contact-q"))})};
-        if (searching_) list.push_back(tk::LinearProgressIndicator(tk::ProgressArgs{}));
+        if (busy_) list.push_back(tk::LinearProgressIndicator(tk::ProgressArgs{}));
         if (error_) list.push_back(tk::Text(*error_, {.style = {.color = theme.colorScheme.error}, .key = tk::Key(QStringLiteral("dj-contact-error"))}));
         if (found_ && found_->empty()) list.push_back(tk::Text(l.gwNoPeople()));
         if (found_)
@@ -132,40 +131,10 @@ public:
     }
 
 private:
-    void search() {
-        const QString q = q_->text().trimmed();
-        if (q.isEmpty() || searching_) return;
-        run(find(q));
+    rt::Task<std::vector<DeskWho>> ask(DeskJobsCalls calls, QString q) override {
+        auto t = calls.pickContacts({}, q);
+        co_return co_await std::move(t);
     }
-
-    rt::Task<void> find(QString q) {
-        const rt::LiveToken alive = token();
-        setState([&] {
-            searching_ = true;
-            error_.reset();
-        });
-        const DeskJobsCalls calls = deskCalls(context());
-        std::optional<std::vector<DeskWho>> answer;
-        std::optional<QString> failure;
-        try {
-            auto t = calls.pickContacts({}, q);
-            answer = co_await std::move(t);
-        } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
-            failure = shopErrorText(L10nX::l(context()), e);
-        }
-        if (!alive || !mounted()) co_return;
-        setState([&] {
-            if (answer) found_ = std::move(answer);
-            error_ = failure;
-            searching_ = false;
-        });
-    }
-
-    std::shared_ptr<tk::TextEditingController> q_;
-    bool searching_ = false;
-    std::optional<std::vector<DeskWho>> found_;
-    std::optional<QString> error_;
 };
 
 std::unique_ptr<tk::StateBase> ContactPicker::createState() const { return std::make_unique<ContactPickerState>(); }

@@ -5,6 +5,7 @@
 #include "lib/core/desk/job_forms.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/jobs_bits.h"
+#include "lib/ui/desk/job/picker_search.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -42,10 +43,8 @@ public:
     std::unique_ptr<tk::StateBase> createState() const override;
 };
 
-class ItemPickerState : public tk::State<ItemPicker> {
+class ItemPickerState : public DjPickerState<ItemPicker, PickItem> {
 public:
-    void initState() override { q_ = std::make_shared<tk::TextEditingController>(); }
-
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const auto& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
@@ -87,40 +86,10 @@ public:
     }
 
 private:
-    void search() {
-        const QString q = q_->text().trimmed();
-        if (q.isEmpty() || busy_) return;
-        run(find(q));
+    rt::Task<std::vector<PickItem>> ask(DeskJobsCalls calls, QString q) override {
+        auto t = calls.pickItems({}, q);
+        co_return co_await std::move(t);
     }
-
-    rt::Task<void> find(QString q) {
-        const rt::LiveToken alive = token();
-        setState([&] {
-            busy_ = true;
-            error_.reset();
-        });
-        const DeskJobsCalls calls = deskCalls(context());
-        std::optional<std::vector<PickItem>> answer;
-        std::optional<QString> failure;
-        try {
-            auto t = calls.pickItems({}, q);
-            answer = co_await std::move(t);
-        } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
-            failure = shopErrorText(L10nX::l(context()), e);
-        }
-        if (!alive || !mounted()) co_return;
-        setState([&] {
-            if (answer) found_ = std::move(answer);
-            error_ = failure;
-            busy_ = false;
-        });
-    }
-
-    std::shared_ptr<tk::TextEditingController> q_;
-    bool busy_ = false;
-    std::optional<std::vector<PickItem>> found_;
-    std::optional<QString> error_;
 };
 
 std::unique_ptr<tk::StateBase> ItemPicker::createState() const { return std::make_unique<ItemPickerState>(); }
