@@ -266,6 +266,8 @@ TEST_F(LiveRecordingTest, StatusLadder) {
         {"the service closed it", [] () { return mer::LiveTaken{.taken = 2, .lastT = 1080, .ended = true, .why = QStringLiteral("size")}; }, false, false, 0, false},
     };
     for (const Case& c : cases) {
+        rec.reset();
+        run(kv.remove(key()));  // each case starts with nothing stored
         SetUp();
         sends.clear();
         answer = [&c](const std::vector<LiveRow>&, bool) { return c.answer(); };
