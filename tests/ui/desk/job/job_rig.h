@@ -18,6 +18,13 @@ using jstest::en;
 using jstest::js;
 using jstest::options;
 
+// A write's body without the key the desk's queue adds to it.
+inline rt::Json sentBody(const rt::HttpRequest& r) {
+    rt::Json b = bodyOf(r);
+    b.erase("client_key");
+    return b;
+}
+
 // A member of the open workshop 7 with these rights.
 inline rt::Json member(std::vector<const char*> may) {
     rt::Json list = rt::Json::array();

@@ -71,9 +71,7 @@ TEST(JobLinesCard, LinesReadWithAndWithoutMoney) {
     {
         Lines s(job(R"(, "open": false, "lines": [{"id": 1, "name": "Pads"}])"));
         EXPECT_FALSE(s.t().exists(find::byKey("dj-add-part")));
-        s.t().tap(find::byKey("dj-line-1"));
-        s.t().pumpAndSettle();
-        EXPECT_FALSE(s.t().exists(find::byKey("dj-line-form")));
+        EXPECT_FALSE(s.t().widget<tk::GestureDetector>(find::byKey("dj-line-1")).args.onTap);
     }
     {
         Lines s(job(""));
@@ -101,7 +99,7 @@ TEST(JobLinesCard, AddingLabourAndAStockItem) {
     s.t().tap(find::byKey("dj-line-ok"));
     s.t().pumpAndSettle();
     ASSERT_EQ(s.r.requests(kAdd).size(), 1u);
-    EXPECT_EQ(djtest::bodyOf(s.r.requests(kAdd)[0]), js(R"({"kind": "labor", "name": "Oil change", "technician_id": 4, "qty": "1", "price": "15000"})"));
+    EXPECT_EQ(djtest::sentBody(s.r.requests(kAdd)[0]), js(R"({"kind": "labor", "name": "Oil change", "technician_id": 4, "qty": "1", "price": "15000"})"));
     EXPECT_TRUE(s.t().exists(find::byKey("dj-line-9")));
 
     // A stock item of kind labour: no name, no chips, no cost; a blank price is left to the shop.
@@ -129,7 +127,7 @@ TEST(JobLinesCard, AddingLabourAndAStockItem) {
     s.t().tap(find::byKey("dj-line-ok"));
     s.t().pumpAndSettle();
     ASSERT_EQ(s.r.requests(kAdd).size(), 2u);
-    EXPECT_EQ(djtest::bodyOf(s.r.requests(kAdd)[1]), js(R"({"kind": "labor", "item_id": 70, "technician_id": 4, "qty": "1"})"));
+    EXPECT_EQ(djtest::sentBody(s.r.requests(kAdd)[1]), js(R"({"kind": "labor", "item_id": 70, "technician_id": 4, "qty": "1"})"));
 }
 
 TEST(JobLinesCard, ChangingAndTakingOffALine) {
@@ -147,7 +145,7 @@ TEST(JobLinesCard, ChangingAndTakingOffALine) {
     s.t().tap(find::byKey("dj-line-ok"));
     s.t().pumpAndSettle();
     ASSERT_EQ(s.r.requests("POST /shop/jobs/5/lines/1").size(), 1u);
-    EXPECT_EQ(djtest::bodyOf(s.r.requests("POST /shop/jobs/5/lines/1")[0]), js(R"({"qty": "2", "price": ""})"));
+    EXPECT_EQ(djtest::sentBody(s.r.requests("POST /shop/jobs/5/lines/1")[0]), js(R"({"qty": "2", "price": ""})"));
 
     s.r.route("DELETE /shop/jobs/5/lines/1", mtest::FakeAnswer::json(200, js(job(R"(, "money": {"total": 0})").c_str())));
     for (const char* answer : {"confirm-no", "confirm-yes"}) {

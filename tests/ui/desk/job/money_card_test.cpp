@@ -100,7 +100,7 @@ TEST(JobMoneyCard, TakingMoneyAndTheDiscountReadTheJobAgain) {
     s.t().tap(find::byKey("dj-pay-ok"));
     s.t().pumpAndSettle();
     ASSERT_EQ(s.r.requests("POST /shop/docs/5/pay").size(), 1u);
-    EXPECT_EQ(djtest::bodyOf(s.r.requests("POST /shop/docs/5/pay")[0]), js(R"({"amount": "1000", "account": "cash"})"));
+    EXPECT_EQ(djtest::sentBody(s.r.requests("POST /shop/docs/5/pay")[0]), js(R"({"amount": "1000", "account": "cash"})"));
     EXPECT_EQ(s.r.requests(kCard).size(), 2u);
     EXPECT_EQ(s.rowValue("dj-left"), kLri + QStringLiteral("500 IQD") + kPdi);
     EXPECT_EQ(s.t().snackText(), l.doSaved());
@@ -112,7 +112,7 @@ TEST(JobMoneyCard, TakingMoneyAndTheDiscountReadTheJobAgain) {
     s.t().tap(find::byKey("dj-text-ok"));
     s.t().pumpAndSettle();
     ASSERT_EQ(s.r.requests("POST /shop/docs/5/discount").size(), 1u);
-    EXPECT_EQ(djtest::bodyOf(s.r.requests("POST /shop/docs/5/discount")[0]), js(R"({"discount": "0"})"));
+    EXPECT_EQ(djtest::sentBody(s.r.requests("POST /shop/docs/5/discount")[0]), js(R"({"discount": "0"})"));
 }
 
 TEST(JobMoneyCard, BillSheetOffersWhatTheJobAllows) {

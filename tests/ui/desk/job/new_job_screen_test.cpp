@@ -78,7 +78,8 @@ TEST(NewJobScreen, KnownCarSendsItsIdAndContactAndOpensTheJob) {
 TEST(NewJobScreen, ChecksComeInOrderAndOnePressSendsOnce) {
     const auto& l = djtest::en();
     TakeIn s;
-    s.r.route(kTake, mtest::FakeAnswer::json(201, jobAnswer(77)).after(rt::milliseconds(500)));
+    s.r.route(kTake, mtest::FakeAnswer::json(201, jobAnswer(77)));
+    s.r.h.service.delay = rt::milliseconds(500);  // the take-in is still under way after the first frame
     s.send();
     EXPECT_EQ(s.t().snackText(), l.djCarNeeded());
     s.type("car", "Sonata");
