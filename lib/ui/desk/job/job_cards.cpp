@@ -126,7 +126,7 @@ tk::WidgetPtr JobNextStep::build(tk::BuildContext& context) const {
         onPressed = [ref, move = args.move, to = *next] { runWhileMounted(ref, [&] { return move(to); }); };
     }
     return tk::FilledButton({.onPressed = std::move(onPressed),
-                             .icon = tk::Icon(merIcon(*next == u"delivered" ? kIconHandOver : kIconForward)),
+                             .icon = tk::Icon(*next == u"delivered" ? merIcon(kIconHandOver) : tk::IconData{kIconForward, kMerIconsRegular, true}),
                              .child = tk::Text(label),
                              .key = "dj-next"});
 }

@@ -38,7 +38,7 @@ public:
         const QString no = job_ && !job_->no.isEmpty() ? job_->no : QString::number(widget().args.id);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doKindJob() + u' ' + ltrIsolate(no))}),
                              .body = gone_ ? tk::WidgetPtr(EmptyNote(merIcon(0xE14B), l.gwJobGone(), "dj-job-gone"))
-                                           : body([this, &context] { return cards(context); }, job_.has_value())});
+                                           : body([this, &context] { return djPageColumn(cards(context)); }, job_.has_value())});
     }
 
 private:
@@ -69,7 +69,9 @@ private:
                                                         .children = std::move(head)}),
                                    .key = "dj-job-head"}));
         out.push_back(JobWhoseCard({.job = job, .press = press}));
-        out.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = JobNextStep({.job = job, .press = press, .move = move})}));
+        out.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
+                                   .child = tk::Align({.alignment = tk::Alignment::centerStart(),
+                                                       .child = JobNextStep({.job = job, .press = press, .move = move})})}));
         out.push_back(JobLinesCard({.job = job, .press = press}));
         out.push_back(JobPhotosCard({.job = job, .press = press}));
         out.push_back(JobMoneyCard({.job = job, .press = press}));

@@ -309,6 +309,13 @@ QString contactLine(const DeskWho& who) {
     return parts.join(QStringLiteral(" · "));
 }
 
+std::vector<tk::WidgetPtr> djPageColumn(std::vector<tk::WidgetPtr> cards) {
+    return {tk::Center(tk::ConstrainedBox({.maxWidth = 880,
+                                           .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                                .children = std::move(cards)})}))};
+}
+
 DeskJobsCalls deskCalls(tk::BuildContext& context) {
     ShopFacade& app = AppScope::read<ShopFacade>(context);
     return DeskJobsCalls(app.api(), app.authedRun());

@@ -106,6 +106,10 @@ rt::Task<std::optional<NamePhone>> djAskNamePhone(tk::BuildContext& context);
 // The second line of a picked contact: the phone, then each car's label, joined by " · ".
 QString contactLine(const DeskWho& who);
 
+// The cards of a desk page in one column of at most 880 pixels, centred in
+// wide windows.
+std::vector<tk::WidgetPtr> djPageColumn(std::vector<tk::WidgetPtr> cards);
+
 // The desk's job calls through the scope's controller.
 class DeskJobsCalls;
 DeskJobsCalls deskCalls(tk::BuildContext& context);

@@ -97,7 +97,11 @@ TEST_F(DeskJobRenders, TakeInAndJobPage) {
         "currencies": ["IQD", "USD"], "fuels": ["0", "1/4", "1/2", "3/4", "1"]})");
     const rt::Json job = js(R"({"id": 5, "no": "J-1042", "status": "inspecting", "open": true,
         "car": {"id": 31, "label": "Toyota Camry 2018", "plate": "12345 B Baghdad"}, "complaint": "Squeal from the front brakes when stopping",
-        "promisedAt": "2026-03-05T14:00:00Z", "photos": [{"id": 1}, {"id": 2}], "lines": [{"id": 1, "name": "Pads"}]})");
+        "promisedAt": "2026-03-05T14:00:00Z", "photos": [{"id": 1}, {"id": 2, "stage": "after"}],
+        "lines": [{"id": 1, "name": "Brake pads, front", "qty": 1, "price": 45000, "total": 45000, "technician": "Sami"},
+                  {"id": 2, "kind": "labor", "name": "Fitting", "qty": 1.5, "noPrice": true}],
+        "money": {"discount": 5000, "total": 40000, "paid": 10000, "left": 30000, "balance": {"IQD": 30000},
+                  "payments": [{"day": "2026-03-05", "amount": 10000, "account": "card"}], "askedAt": "2026-03-05T11:00:00Z"}})");
     for (const char* lang : {"en", "ar"}) {
         for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
             djtest::Rig r(lang);
