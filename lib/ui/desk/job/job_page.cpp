@@ -38,7 +38,7 @@ public:
         const QString no = job_ && !job_->no.isEmpty() ? job_->no : QString::number(widget().args.id);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doKindJob() + u' ' + ltrIsolate(no))}),
                              .body = gone_ ? tk::WidgetPtr(EmptyNote(merIcon(0xE14B), l.gwJobGone(), "dj-job-gone"))
-                                           : body([this, &context] { return djPageColumn(cards(context)); }, job_.has_value())});
+                                           : body([this, &context] { return djPageColumn(context, cards(context)); }, job_.has_value())});
     }
 
 private:

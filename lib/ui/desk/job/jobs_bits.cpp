@@ -20,6 +20,7 @@
 #include "toolkit/widgets.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace mer {
 namespace jobs_bits_impl {
@@ -309,11 +310,12 @@ QString contactLine(const DeskWho& who) {
     return parts.join(QStringLiteral(" · "));
 }
 
-std::vector<tk::WidgetPtr> djPageColumn(std::vector<tk::WidgetPtr> cards) {
-    return {tk::Center(tk::ConstrainedBox({.maxWidth = 880,
-                                           .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                .mainAxisSize = tk::MainAxisSize::min,
-                                                                .children = std::move(cards)})}))};
+std::vector<tk::WidgetPtr> djPageColumn(tk::BuildContext& context, std::vector<tk::WidgetPtr> cards) {
+    const double side = std::max(0.0, (tk::MediaQuery::of(context).width - 32 - 880) / 2);
+    return {tk::Padding({.padding = tk::EdgeInsets::symmetric(side, 0),
+                         .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                              .mainAxisSize = tk::MainAxisSize::min,
+                                              .children = std::move(cards)})})};
 }
 
 DeskJobsCalls deskCalls(tk::BuildContext& context) {

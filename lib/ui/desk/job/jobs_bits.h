@@ -108,7 +108,7 @@ QString contactLine(const DeskWho& who);
 
 // The cards of a desk page in one column of at most 880 pixels, centred in
 // wide windows.
-std::vector<tk::WidgetPtr> djPageColumn(std::vector<tk::WidgetPtr> cards);
+std::vector<tk::WidgetPtr> djPageColumn(tk::BuildContext& context, std::vector<tk::WidgetPtr> cards);
 
 // The desk's job calls through the scope's controller.
 class DeskJobsCalls;

@@ -74,7 +74,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const auto& l = L10nX::l(context);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwNewJob())}),
-                             .body = body([this, &context] { return djPageColumn(page(context)); }, form_.has_value())});
+                             .body = body([this, &context] { return djPageColumn(context, page(context)); }, form_.has_value())});
     }
 
 private:
