@@ -32,6 +32,10 @@ public:
     // A workshop's bill under its token, and keeping it in a car's log.
     virtual rt::Task<ShopBill> shopBill(QString token) = 0;
     virtual rt::Task<void> keepShopBill(QString token, QString vehicleId) = 0;
+    // Moves a workshop job to the status `to` and answers its row.
+    virtual rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) = 0;
+    // A one-time link into the web desk at `to` ("desk/docs/5/print").
+    virtual rt::Task<QString> deskUrl(QString to) = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -6,6 +6,8 @@
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/buyer/vin_screen.h"
+#include "lib/ui/desk/job/job_page.h"
+#include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
@@ -205,7 +207,10 @@ std::vector<RouteRow> makeRows() {
         standIn("CarWaysScreen", &L::waysTitle),
         standIn("WebHandoffScreen", &L::whTitle),
         standIn("RegisterPlaceScreen", &L::desktopRegister),
-        standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
+        built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PlaceJobScreen({.id = a.number}); }),
+        built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
+        }),
         standIn("DeskMailScreen", &L::toolInbox),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
         standIn("JoinCarDialog", &L::shareCarJoin),
