@@ -8,6 +8,7 @@
 
 namespace mer {
 
+class DeskSync;
 struct MyPlace;
 struct MyShops;
 struct PlaceJob;
@@ -20,6 +21,8 @@ public:
     virtual rt::Task<void> setShopMode(bool on) = 0;
     virtual const std::optional<MyShops>& myShops() const = 0;
     virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
+    // The desk's offline layer: its queue, its counts and its change signal.
+    virtual DeskSync& desk() = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -3,6 +3,10 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/sale_till.h"
+#include "lib/ui/desk/office/statement_screen.h"
+#include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/devices/devices_screen.h"
 #include "lib/ui/devices/pair_car_screen.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
@@ -97,6 +101,19 @@ std::vector<RouteRow> makeRows() {
         built("ObdScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ObdScreen({.mode = obdModeOf(a.text)}); }),
         built("CenterScanScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CenterScanScreen({.code = textOrNone(a.text)}); }),
         built("PairCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PairCarScreen({.code = textOrNone(a.text)}); }),
+
+        // ---- the desk's office
+        built<DeskSyncScreen>("DeskSyncScreen"),
+        built<QuickSaleScreen>("QuickSaleScreen"),
+        built("DeskSearchScreen", [](const PageArgs&) -> tk::WidgetPtr {
+            return std::make_shared<DeskSearchScreen>(DeskSearchArgs{.openItem = [](tk::BuildContext& context, qint64 id) {
+                openRoute(context, QStringLiteral("StockItemScreen"), {.number = id});
+            }});
+        }),
+        built("StatementScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
+        }),
+        standIn("DeskPersonScreen", &L::doKindCustomer),
 
         // ---- the tool catalogue
         standIn("RecordsScreen", &L::toolRecords),
