@@ -3,6 +3,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/sale_till.h"
 #include "lib/ui/desk/office/statement_screen.h"
@@ -188,7 +189,11 @@ std::vector<RouteRow> makeRows() {
         standIn("WebHandoffScreen", &L::whTitle),
         standIn("RegisterPlaceScreen", &L::desktopRegister),
         standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
-        standIn("DeskMailScreen", &L::toolInbox),
+        built("DeskMailScreen", [](const PageArgs&) -> tk::WidgetPtr {
+            return std::make_shared<DeskMailScreen>(DeskMailArgs{.openJob = [](tk::BuildContext& context, qint64 job) {
+                openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
+            }});
+        }),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
         standIn("JoinCarDialog", &L::shareCarJoin),
         standIn("EmergencyScreen", &L::emergencyButton),

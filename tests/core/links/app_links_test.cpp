@@ -110,7 +110,7 @@ TEST(LinkParsers, NoticePayloadSplits) {
 
 namespace {
 
-class RecordingHost : public mer::RouteHost {
+class LinksRecordingHost : public mer::RouteHost {
 public:
     bool onboard = true;
     bool navigator = true;
@@ -213,14 +213,14 @@ TEST(NoticeRouting, Table) {
         {"#", {}},
     };
     for (const Case& c : cases) {
-        RecordingHost h;
+        LinksRecordingHost h;
         rt::waitFor(mer::openNotice(h, QString::fromUtf8(c.payload)));
         EXPECT_EQ(h.opened, c.opened) << c.payload;
     }
 }
 
 TEST(NoticeRouting, PushIdIsReportedEvenBeforeOnboarding) {
-    RecordingHost h;
+    LinksRecordingHost h;
     h.onboard = false;
     for (const char* p : {"inbox:42#17", "go:centers", "order:MV123456", "shop", "documents:v1", "mycase:3"})
         rt::waitFor(mer::openNotice(h, QString::fromUtf8(p)));
@@ -228,21 +228,21 @@ TEST(NoticeRouting, PushIdIsReportedEvenBeforeOnboarding) {
 }
 
 TEST(NoticeRouting, GoPopsFirstAndRespectsVehicleAndRemoteSwitch) {
-    RecordingHost h;
+    LinksRecordingHost h;
     h.current = std::nullopt;
     rt::waitFor(mer::openNotice(h, QStringLiteral("go:diagnosis")));
     EXPECT_EQ(h.log, std::vector<QString>{QStringLiteral("pop")});
     rt::waitFor(mer::openNotice(h, QStringLiteral("go:centers")));
     EXPECT_EQ(h.opened, std::vector<RouteTarget>{page(RoutePage::centers)});
 
-    RecordingHost off;
+    LinksRecordingHost off;
     off.off.insert(QStringLiteral("store"));
     rt::waitFor(mer::openNotice(off, QStringLiteral("go:store")));
     EXPECT_EQ(off.log, std::vector<QString>{QStringLiteral("pop")});
 }
 
 TEST(NoticeRouting, VehicleWordMakesTheCarCurrentFirst) {
-    RecordingHost h;
+    LinksRecordingHost h;
     rt::waitFor(mer::openNotice(h, QStringLiteral("documents:v2")));
     EXPECT_EQ(h.log, (std::vector<QString>{QStringLiteral("select v2"), QStringLiteral("open")}));
     EXPECT_EQ(h.current, u"v2");
@@ -266,7 +266,7 @@ TEST(NoticeRouting, SummaryOpensThePreviousMonth) {
         int year, month;
     };
     for (const Case& c : {Case{{2026, 1, 3}, 2025, 12}, Case{{2026, 6, 30}, 2026, 5}, Case{{2026, 12, 1}, 2026, 11}}) {
-        RecordingHost h;
+        LinksRecordingHost h;
         h.day = c.today;
         rt::waitFor(mer::openNotice(h, QStringLiteral("summary:v1")));
         ASSERT_EQ(h.opened.size(), 1u);
@@ -290,7 +290,7 @@ TEST(NoticeRouting, ShopWords) {
         {"shop:5", false, false, {"refreshUser"}, std::nullopt},
     };
     for (const Case& c : cases) {
-        RecordingHost h;
+        LinksRecordingHost h;
         h.workshop = c.workshop;
         h.shop = c.shopMode;
         rt::waitFor(mer::openNotice(h, QString::fromUtf8(c.payload)));
@@ -301,14 +301,14 @@ TEST(NoticeRouting, ShopWords) {
         }
     }
     // The workshop may become known by the refresh.
-    RecordingHost late;
+    LinksRecordingHost late;
     late.workshopAfterRefresh = true;
     rt::waitFor(mer::openNotice(late, QStringLiteral("shop")));
     EXPECT_TRUE(late.shop);
 }
 
 TEST(NoticeRouting, OwnerCaseWordsNeedAMember) {
-    RecordingHost h;
+    LinksRecordingHost h;
     h.member = false;
     for (const char* p : {"mycase:1", "myshops", "shopjob"}) rt::waitFor(mer::openNotice(h, QString::fromUtf8(p)));
     EXPECT_TRUE(h.opened.empty());
@@ -346,7 +346,7 @@ TEST(LinkRouting, Table) {
         {QStringLiteral("mervane://elsewhere"), {}},
     };
     for (const Case& c : cases) {
-        RecordingHost h;
+        LinksRecordingHost h;
         h.powertrain = c.powertrain;
         rt::waitFor(mer::routeLink(h, c.link));
         EXPECT_EQ(h.opened, c.opened) << c.link.toStdString();
@@ -356,23 +356,23 @@ TEST(LinkRouting, Table) {
 TEST(LinkRouting, GuardsOfEachKind) {
     const QString invite(40, u'a');
     // Quick actions need a current car.
-    RecordingHost noCar;
+    LinksRecordingHost noCar;
     noCar.current = std::nullopt;
     rt::waitFor(mer::routeLink(noCar, QStringLiteral("mervane://do?what=fuel")));
     EXPECT_TRUE(noCar.opened.empty());
 
     // Account-checked links: no check without a navigator, nothing when it answers no.
-    RecordingHost down;
+    LinksRecordingHost down;
     down.navigator = false;
     rt::waitFor(mer::routeLink(down, QStringLiteral("mervane://shop/") + invite));
     EXPECT_TRUE(down.log.empty());
-    RecordingHost refused;
+    LinksRecordingHost refused;
     refused.accountAnswer = false;
     rt::waitFor(mer::routeLink(refused, QStringLiteral("mervane://pair?code=ab12cd34")));
     EXPECT_EQ(refused.log, std::vector<QString>{QStringLiteral("needAccount")});
 
     // Before onboarding nothing at all.
-    RecordingHost fresh;
+    LinksRecordingHost fresh;
     fresh.onboard = false;
     for (const QString& l : {QStringLiteral("mervane://do?what=loan"), QStringLiteral("mervane://visit?code=ab12cd34"),
                              QStringLiteral("mervane://shop/") + invite, QStringLiteral("mervane://pair?code=ab12cd34")})
@@ -383,7 +383,7 @@ TEST(LinkRouting, GuardsOfEachKind) {
 }
 
 TEST(LinkRouting, SharedFileOpensTheInvoiceImport) {
-    RecordingHost h;
+    LinksRecordingHost h;
     rt::waitFor(mer::openShared(h));
     EXPECT_TRUE(h.opened.empty());
     h.shared = mer::SharedFile{"%PDF", "bill.pdf"};

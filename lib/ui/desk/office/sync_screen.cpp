@@ -28,10 +28,12 @@ template <typename W>
 class Watching : public tk::State<W> {
 public:
     void didChangeDependencies() override {
-        DeskSync* now = &AppScope::read<ShopFacade>(this->context()).desk();
+        ShopFacade& app = AppScope::read<ShopFacade>(this->context());
+        DeskSync* now = &app.desk();
         if (now == desk_) return;
         stop();
         desk_ = now;
+        appAlive_ = app.appLifetime();
         listener_ = desk_->addListener([this] { this->setState(); });
     }
     void dispose() override { stop(); }
@@ -40,11 +42,13 @@ protected:
     DeskSync& desk() const { return *desk_; }
 
 private:
+    // A tree may outlive the controller (and its desk) it listened to.
     void stop() {
-        if (desk_) desk_->removeListener(listener_);
+        if (desk_ && !appAlive_.expired()) desk_->removeListener(listener_);
         desk_ = nullptr;
     }
     DeskSync* desk_ = nullptr;
+    std::weak_ptr<const void> appAlive_;
     DeskSync::ListenerId listener_ = 0;
 };
 
