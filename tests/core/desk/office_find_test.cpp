@@ -38,7 +38,7 @@ mer::DeskFinder sample() {
 
 TEST(OfficeFind, FindsByNamePlatePhoneAndNumber) {
     mer::DeskFinder f = sample();
-    EXPECT_EQ(f.size(), 7u);  // the supplier is not a customer
+    EXPECT_EQ(f.size(), 6u);  // the supplier is not a customer
     struct Case {
         const char* term;
         QStringList want;

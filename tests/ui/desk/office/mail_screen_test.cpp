@@ -51,8 +51,8 @@ struct Inbox : officetest::Rig {
 TEST(DeskMail, WaitingAndRecentReports) {
     Inbox r;
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("ml-address"))));
-    EXPECT_TRUE(r.in("ml-reason-3", en().mlReasonSeveral()));
-    EXPECT_TRUE(r.in("ml-reason-4", en().mlReasonNone()));
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("ml-reason-3"))), en().mlReasonSeveral());
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("ml-reason-4"))), en().mlReasonNone());
     EXPECT_TRUE(r.in("ml-item-3", mer::autoIsolate(en().mlATool())));
     EXPECT_TRUE(r.in("ml-item-4", mer::autoIsolate(QStringLiteral("2019"))));
     // The sender as it came: plain text, markup and all.
@@ -60,8 +60,7 @@ TEST(DeskMail, WaitingAndRecentReports) {
     EXPECT_TRUE(r.in("ml-item-4", en().mlCodes(QStringLiteral("0"))));
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("ml-file-3"))));
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("ml-file-4"))));
-    r.press("ml-recent-6");  // no job: nothing
-    EXPECT_TRUE(r.jobs.empty());
+    EXPECT_ANY_THROW(r.t.tap(byKey(QStringLiteral("ml-recent-6"))));  // no job: nothing to tap
     r.press("ml-recent-5");
     EXPECT_EQ(r.jobs, std::vector<qint64>{31});
 }
@@ -147,6 +146,6 @@ TEST(DeskMail, FileIsShownHereAndKeptUnderAMadeName) {
     r.settle(4);
     r.route("GET /shop/mail/reports/3/file", [](const rt::HttpRequest&) { return mtest::FakeAnswer::status(200, "MZ\x90"); });
     r.press("ml-file-3");
-    EXPECT_TRUE(r.in("ml-file-image", en().errServer()));
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("ml-file-image"))), en().errServer());
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("ml-file-save"))));
 }

@@ -87,10 +87,7 @@ TEST(DeskSearch, OnlyTheNewestAnswerCountsAndHitsOpen) {
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("find-job-4"))));        // no kind: a job
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("find-car-5"))));
 
-    const QStringList before = r.t.routes();
-    r.t.tap(byKey(QStringLiteral("find-car-5")));  // no customer: nothing opens
-    r.settle(4);
-    EXPECT_EQ(r.t.routes(), before);
+    EXPECT_ANY_THROW(r.t.tap(byKey(QStringLiteral("find-car-5"))));  // no customer: nothing to tap
     r.t.tap(byKey(QStringLiteral("find-item-8")));
     r.settle(4);
     EXPECT_EQ(r.items, std::vector<qint64>{8});

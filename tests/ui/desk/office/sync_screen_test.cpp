@@ -100,6 +100,7 @@ TEST(DeskQueue, RefusalsAndClashesFromTheServer) {
     EXPECT_TRUE(r.t.exists(textContaining(QStringLiteral("colour: "))));
 
     // The banner: the counts, in the alarm style.
+    r.t.back();
     r.show(std::make_shared<mer::DeskSyncBanner>());
     EXPECT_EQ(r.t.text(byKey(QStringLiteral("desk-sync-text"))),
               en().syncRefusedBanner(QStringLiteral("3")) + QStringLiteral(" · ") + en().syncClashBanner(QStringLiteral("1")));
