@@ -135,8 +135,18 @@ tk::WidgetPtr card(tk::BuildContext& ctx, RowArgs r) {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     std::vector<tk::WidgetPtr> col{tk::Text(syncKind(l, r.kind), {.style = text.titleSmall})};
-    if (const QString detail = queueDetail(r.body); !detail.isEmpty())
-        col.push_back(tk::Text(autoIsolate(detail), {.style = text.bodyMedium, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}));
+    if (const QString detail = queueDetail(r.body); !detail.isEmpty()) {
+        // Each part keeps its own reading order: names by their first
+        // letter, amounts and counts left to right.
+        QStringList parts = detail.split(QStringLiteral(" · "));
+        for (QString& p : parts) {
+            bool number = false;
+            QString(p).remove(u',').toDouble(&number);
+            p = number || p.startsWith(u'×') ? ltrIsolate(p) : autoIsolate(p);
+        }
+        col.push_back(tk::Text(parts.join(QStringLiteral(" · ")),
+                               {.style = text.bodyMedium, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}));
+    }
     col.push_back(tk::Text(l.syncMadeAt(fmtDateTime(ctx, r.at)), {.style = text.bodySmall.merge({.color = MerLook::of(ctx).muted()})}));
     if (!r.extra.isEmpty())
         col.push_back(tk::Text(r.extra, {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error})}));
