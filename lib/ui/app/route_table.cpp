@@ -6,6 +6,7 @@
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/sale_till.h"
+#include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/statement_screen.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/devices/devices_screen.h"
@@ -106,6 +107,7 @@ std::vector<RouteRow> makeRows() {
         // ---- the desk's office
         built<DeskSyncScreen>("DeskSyncScreen"),
         built<QuickSaleScreen>("QuickSaleScreen"),
+        built<ShopSettingsScreen>("ShopSettingsScreen"),
         built("DeskSearchScreen", [](const PageArgs&) -> tk::WidgetPtr {
             return std::make_shared<DeskSearchScreen>(DeskSearchArgs{.openItem = [](tk::BuildContext& context, qint64 id) {
                 openRoute(context, QStringLiteral("StockItemScreen"), {.number = id});

@@ -8,7 +8,7 @@
 
 using desktest::J;
 
-namespace {
+namespace office_find_test_t {
 
 QStringList found(mer::DeskFinder& f, const char* term) {
     QStringList out;
@@ -34,7 +34,9 @@ mer::DeskFinder sample() {
     return f;
 }
 
-}  // namespace
+}  // namespace office_find_test_t
+
+using namespace office_find_test_t;
 
 TEST(OfficeFind, FindsByNamePlatePhoneAndNumber) {
     mer::DeskFinder f = sample();

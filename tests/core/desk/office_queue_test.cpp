@@ -9,7 +9,7 @@ using desktest::J;
 using mer::DeskOut;
 using mer::DeskSent;
 
-namespace {
+namespace office_queue_test_t {
 
 DeskOut out(const char* id, const char* state, std::optional<QString> code = {}, std::optional<QString> message = {},
             std::optional<QString> reason = {}) {
@@ -30,7 +30,9 @@ DeskSent sent(int n, bool notes, bool seen) {
     return s;
 }
 
-}  // namespace
+}  // namespace office_queue_test_t
+
+using namespace office_queue_test_t;
 
 TEST(OfficeQueue, SortsWritesIntoSections) {
     std::vector<DeskSent> all;

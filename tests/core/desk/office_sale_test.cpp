@@ -10,7 +10,7 @@ using desktest::J;
 using mer::PickItem;
 using mer::SaleLine;
 
-namespace {
+namespace office_sale_test_t {
 
 PickItem item(const char* currency, std::optional<double> price, std::optional<double> wholesale = std::nullopt) {
     PickItem i;
@@ -29,7 +29,9 @@ SaleLine line(const char* qty, const char* price) {
     return l;
 }
 
-}  // namespace
+}  // namespace office_sale_test_t
+
+using namespace office_sale_test_t;
 
 TEST(OfficeSale, PriceSuggestions) {
     struct Case {

@@ -17,7 +17,7 @@ using tk::testing::find::descendant;
 using tk::testing::find::text;
 using tk::testing::find::textContaining;
 
-namespace {
+namespace office_mail_screen_test_t {
 
 const char* kPage = R"({"ready":true,"inbox":true,"address":"w7-k2@in.example","canRenew":true,
   "waiting":[{"id":3,"reason":"several","sender":"<b>tool</b>@x.example","subject":"Rio 45123","codes":2,"hasFile":true,
@@ -46,7 +46,9 @@ struct Inbox : officetest::Rig {
     std::vector<qint64> jobs;
 };
 
-}  // namespace
+}  // namespace office_mail_screen_test_t
+
+using namespace office_mail_screen_test_t;
 
 TEST(DeskMail, WaitingAndRecentReports) {
     Inbox r;

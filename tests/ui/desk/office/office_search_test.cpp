@@ -13,7 +13,7 @@ using officetest::byKey;
 using officetest::en;
 using tk::testing::find::text;
 
-namespace {
+namespace office_search_test_t {
 
 struct Search : officetest::Rig {
     Search() {
@@ -36,7 +36,9 @@ struct Search : officetest::Rig {
     std::vector<qint64> items;
 };
 
-}  // namespace
+}  // namespace office_search_test_t
+
+using namespace office_search_test_t;
 
 TEST(DeskSearch, OneRequestPerPauseAndSearchKeySendsAtOnce) {
     Search r;

@@ -20,7 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace office_renders_test_t {
 
 using officetest::js;
 
@@ -204,4 +204,4 @@ TEST_F(OfficeRenders, Search) {
     }
 }
 
-}  // namespace
+}  // namespace office_renders_test_t

@@ -12,7 +12,7 @@ using officetest::en;
 using officetest::js;
 using tk::testing::find::text;
 
-namespace {
+namespace office_sale_till_test_t {
 
 struct Till : officetest::Rig {
     Till() {
@@ -35,7 +35,9 @@ struct Till : officetest::Rig {
     rt::Json lastSale() { return officetest::bodyOf(requests("POST /shop/sell").back()); }
 };
 
-}  // namespace
+}  // namespace office_sale_till_test_t
+
+using namespace office_sale_till_test_t;
 
 TEST(QuickSale, LinesTotalChangeAndRenumbering) {
     Till r;

@@ -13,7 +13,7 @@ using tk::testing::find::descendant;
 using tk::testing::find::text;
 using tk::testing::find::textContaining;
 
-namespace {
+namespace office_statement_test_t {
 
 struct Sheet : officetest::Rig {
     explicit Sheet(const char* answer) {
@@ -34,7 +34,9 @@ struct Sheet : officetest::Rig {
     QStringList asked;
 };
 
-}  // namespace
+}  // namespace office_statement_test_t
+
+using namespace office_statement_test_t;
 
 TEST(Statement, RowsBalancesAndTheAnswersCurrency) {
     Sheet r(R"({"currency":"USD","name":"Ali Hassan","opening":10,"end":12.5,"rows":[

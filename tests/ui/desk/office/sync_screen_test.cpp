@@ -13,7 +13,7 @@ using tk::testing::find::descendant;
 using tk::testing::find::text;
 using tk::testing::find::textContaining;
 
-namespace {
+namespace office_sync_screen_test_t {
 
 struct Queue : officetest::Rig {
     Queue() {
@@ -52,7 +52,9 @@ struct Queue : officetest::Rig {
     bool fixed = false;
 };
 
-}  // namespace
+}  // namespace office_sync_screen_test_t
+
+using namespace office_sync_screen_test_t;
 
 TEST(DeskQueue, EmptyQueueShowsNothingAndNoBanner) {
     Queue r;
