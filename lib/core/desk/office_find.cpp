@@ -124,68 +124,64 @@ std::vector<FindHit> DeskFinder::find(const QString& typed, std::size_t limit) {
 }
 
 void DeskFinder::addPeople(const rt::Json& entry) {
-    using namespace office_find_rules;
     if (!entry.is_object()) return;
     for (const auto& r : entry) {
-        const auto id = idAt(r, "id");
+        const auto id = office_find_rules::idAt(r, "id");
         if (!id) continue;
-        const QString kind = textAt(r, "kind");
+        const QString kind = office_find_rules::textAt(r, "kind");
         if (!kind.isEmpty() && kind != u"customer") continue;
-        const QString name = textAt(r, "name"), phone = textAt(r, "phone");
+        const QString name = office_find_rules::textAt(r, "name"), phone = office_find_rules::textAt(r, "phone");
         FindHit hit;
         hit.kind = QStringLiteral("customer");
         hit.id = *id;
         hit.name = name;
-        hit.sub = some({phone});
+        hit.sub = office_find_rules::some({phone});
         add(std::move(hit), {name, phone});
     }
 }
 
 void DeskFinder::addCars(const rt::Json& entry) {
-    using namespace office_find_rules;
     if (!entry.is_object()) return;
     for (const auto& r : entry) {
-        const auto id = idAt(r, "id");
+        const auto id = office_find_rules::idAt(r, "id");
         if (!id) continue;
         const rt::Json& who = r.is_object() && r.contains("contact") ? r["contact"] : rt::Json();
-        QString label = textAt(r, "label");
-        if (label.isEmpty()) label = textAt(r, "name");
-        const QString plate = textAt(r, "plate"), owner = textAt(who, "name"), phone = textAt(who, "phone");
+        QString label = office_find_rules::textAt(r, "label");
+        if (label.isEmpty()) label = office_find_rules::textAt(r, "name");
+        const QString plate = office_find_rules::textAt(r, "plate"), owner = office_find_rules::textAt(who, "name"), phone = office_find_rules::textAt(who, "phone");
         FindHit hit;
         hit.kind = QStringLiteral("car");
         hit.id = *id;
         hit.name = label;
-        hit.sub = some({plate, owner});
-        hit.contactId = idAt(who, "id");
-        add(std::move(hit), {label, plate, textAt(r, "vin"), owner, phone});
+        hit.sub = office_find_rules::some({plate, owner});
+        hit.contactId = office_find_rules::idAt(who, "id");
+        add(std::move(hit), {label, plate, office_find_rules::textAt(r, "vin"), owner, phone});
     }
 }
 
 void DeskFinder::addJobs(const std::vector<PlaceJob>& jobs) {
-    using namespace office_find_rules;
     for (const PlaceJob& j : jobs) {
         FindHit hit;
         hit.kind = QStringLiteral("job");
         hit.id = j.id;
         hit.name = j.car.value_or(j.no);
-        hit.sub = some({j.no, j.name.value_or(QString())});
+        hit.sub = office_find_rules::some({j.no, j.name.value_or(QString())});
         add(std::move(hit), {j.no, j.car.value_or(QString()), j.name.value_or(QString()), j.phone.value_or(QString())});
     }
 }
 
 void DeskFinder::addItems(const rt::Json& entry) {
-    using namespace office_find_rules;
     if (!entry.is_object()) return;
     for (const auto& r : entry) {
-        const auto id = idAt(r, "id");
+        const auto id = office_find_rules::idAt(r, "id");
         if (!id) continue;
-        const QString name = textAt(r, "name"), brand = textAt(r, "brand");
+        const QString name = office_find_rules::textAt(r, "name"), brand = office_find_rules::textAt(r, "brand");
         FindHit hit;
         hit.kind = QStringLiteral("item");
         hit.id = *id;
         hit.name = name;
-        hit.sub = some({brand});
-        add(std::move(hit), {name, brand, textAt(r, "sku"), textAt(r, "barcode"), textAt(r, "fits")});
+        hit.sub = office_find_rules::some({brand});
+        add(std::move(hit), {name, brand, office_find_rules::textAt(r, "sku"), office_find_rules::textAt(r, "barcode"), office_find_rules::textAt(r, "fits")});
     }
 }
 

@@ -7,12 +7,12 @@
 namespace mer {
 namespace office_setup_rules {
 
-std::optional<QString> textOrNull(const QString& t) {
+std::optional<QString> setupText(const QString& t) {
     const QString s = t.trimmed();
     return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
 }
 
-rt::Json jsonOf(const std::optional<QString>& t) { return t ? rt::fromQString(*t) : rt::Json(); }
+rt::Json setupJson(const std::optional<QString>& t) { return t ? rt::fromQString(*t) : rt::Json(); }
 
 }  // namespace office_setup_rules
 
@@ -33,7 +33,6 @@ std::optional<QString> latinDigitsLogin(const QString& text) {
 }
 
 rt::Json setupBody(const SetupForm& f) {
-    using namespace office_setup_rules;
     bool ok = false;
     double rate = officeDigits(f.rate).toDouble(&ok);
     if (!ok || !std::isfinite(rate)) rate = 0;
@@ -41,12 +40,12 @@ rt::Json setupBody(const SetupForm& f) {
     if (!ok) warranty = 0;
     rt::Json body = rt::Json::object();
     body["name"] = rt::fromQString(f.name.trimmed());
-    body["city"] = jsonOf(textOrNull(f.city));
-    body["address"] = jsonOf(textOrNull(f.address));
-    body["phone"] = jsonOf(textOrNull(f.phone));
+    body["city"] = office_setup_rules::setupJson(office_setup_rules::setupText(f.city));
+    body["address"] = office_setup_rules::setupJson(office_setup_rules::setupText(f.address));
+    body["phone"] = office_setup_rules::setupJson(office_setup_rules::setupText(f.phone));
     body["usd_rate"] = rate;
     body["warranty_days"] = warranty;
-    body["footer"] = jsonOf(textOrNull(f.footer));
+    body["footer"] = office_setup_rules::setupJson(office_setup_rules::setupText(f.footer));
     body["listed"] = f.listed;
     body["share_history"] = f.shareHistory;
     body["show_name"] = f.showName;

@@ -34,9 +34,6 @@ mer::DeskFinder sample() {
     return f;
 }
 
-}  // namespace office_find_test_t
-
-using namespace office_find_test_t;
 
 TEST(OfficeFind, FindsByNamePlatePhoneAndNumber) {
     mer::DeskFinder f = sample();
@@ -74,3 +71,5 @@ TEST(OfficeFind, NarrowingKeepsWhatALongerTermFinds) {
     EXPECT_EQ(f.find(QStringLiteral("a")).size(), 0u);
     EXPECT_EQ(f.find(QStringLiteral("al"), 1).size(), 1u);
 }
+
+}  // namespace office_find_test_t

@@ -30,9 +30,6 @@ DeskSent sent(int n, bool notes, bool seen) {
     return s;
 }
 
-}  // namespace office_queue_test_t
-
-using namespace office_queue_test_t;
 
 TEST(OfficeQueue, SortsWritesIntoSections) {
     std::vector<DeskSent> all;
@@ -91,3 +88,5 @@ TEST(OfficeQueue, DetailTakesThreeTellingValues) {
     };
     for (const Case& c : cases) EXPECT_EQ(mer::queueDetail(J(c.body)), QString::fromUtf8(c.want)) << c.body;
 }
+
+}  // namespace office_queue_test_t

@@ -29,9 +29,6 @@ SaleLine line(const char* qty, const char* price) {
     return l;
 }
 
-}  // namespace office_sale_test_t
-
-using namespace office_sale_test_t;
 
 TEST(OfficeSale, PriceSuggestions) {
     struct Case {
@@ -129,3 +126,5 @@ TEST(OfficeSale, BodyKeepsTypedTextsAndKeyOrder) {
                   {"kind":"labor","name":"Fitting","qty":"1","price":"1,250"}],"contact_id":42,"discount":"10",
                   "paid":"5","account":"card","wholesale":true})")));
 }
+
+}  // namespace office_sale_test_t

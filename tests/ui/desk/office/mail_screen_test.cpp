@@ -46,9 +46,6 @@ struct Inbox : officetest::Rig {
     std::vector<qint64> jobs;
 };
 
-}  // namespace office_mail_screen_test_t
-
-using namespace office_mail_screen_test_t;
 
 TEST(DeskMail, WaitingAndRecentReports) {
     Inbox r;
@@ -151,3 +148,5 @@ TEST(DeskMail, FileIsShownHereAndKeptUnderAMadeName) {
     EXPECT_EQ(r.t.text(byKey(QStringLiteral("ml-file-image"))), en().errServer());
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("ml-file-save"))));
 }
+
+}  // namespace office_mail_screen_test_t

@@ -36,9 +36,6 @@ struct Search : officetest::Rig {
     std::vector<qint64> items;
 };
 
-}  // namespace office_search_test_t
-
-using namespace office_search_test_t;
 
 TEST(DeskSearch, OneRequestPerPauseAndSearchKeySendsAtOnce) {
     Search r;
@@ -144,3 +141,5 @@ TEST(DeskSearch, OfflineTypingSearchesWhatTheDeskKeeps) {
     }
     EXPECT_EQ(r.asked(), 0u);  // nothing reached the server
 }
+
+}  // namespace office_search_test_t

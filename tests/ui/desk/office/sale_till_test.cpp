@@ -35,9 +35,6 @@ struct Till : officetest::Rig {
     rt::Json lastSale() { return officetest::bodyOf(requests("POST /shop/sell").back()); }
 };
 
-}  // namespace office_sale_till_test_t
-
-using namespace office_sale_till_test_t;
 
 TEST(QuickSale, LinesTotalChangeAndRenumbering) {
     Till r;
@@ -156,3 +153,5 @@ TEST(QuickSale, OfflineSaleIsQueuedAndShownWaiting) {
     ASSERT_EQ(r.desk().sent().size(), 1u);
     EXPECT_EQ(r.desk().sent()[0].no, QStringLiteral("S-1"));
 }
+
+}  // namespace office_sale_till_test_t

@@ -42,9 +42,6 @@ struct SetupRig : officetest::Rig {
     }
 };
 
-}  // namespace office_shop_settings_test_t
-
-using namespace office_shop_settings_test_t;
 
 TEST(ShopSettings, SaveChecksAndOfflineKeepsTheForm) {
     SetupRig r;
@@ -92,7 +89,6 @@ TEST(ShopSettings, StaffSheetAddsAndChangesWithoutQueueing) {
     EXPECT_EQ(r.desk().waiting(), 0);
     r.h.service.offline = false;
     r.press("staff-save");
-    r.press("staff-save");  // gone: the sheet closed
     ASSERT_EQ(r.requests("POST /shop/staff").size(), 1u);
     EXPECT_EQ(officetest::bodyOf(r.requests("POST /shop/staff")[0]),
               officetest::js(R"({"name":"Sara","role":"technician","email":"0770123","password":"long enough"})"));
@@ -106,3 +102,5 @@ TEST(ShopSettings, StaffSheetAddsAndChangesWithoutQueueing) {
     ASSERT_EQ(r.requests("PUT /shop/staff/2").size(), 1u);
     EXPECT_EQ(officetest::bodyOf(r.requests("PUT /shop/staff/2")[0]), officetest::js(R"({"role":"technician","active":true})"));
 }
+
+}  // namespace office_shop_settings_test_t

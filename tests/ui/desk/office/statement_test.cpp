@@ -34,9 +34,6 @@ struct Sheet : officetest::Rig {
     QStringList asked;
 };
 
-}  // namespace office_statement_test_t
-
-using namespace office_statement_test_t;
 
 TEST(Statement, RowsBalancesAndTheAnswersCurrency) {
     Sheet r(R"({"currency":"USD","name":"Ali Hassan","opening":10,"end":12.5,"rows":[
@@ -56,3 +53,5 @@ TEST(Statement, NoRowsAndNothingOwed) {
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-statement-row-0"))));
     EXPECT_FALSE(r.alarmed("IQD"));
 }
+
+}  // namespace office_statement_test_t

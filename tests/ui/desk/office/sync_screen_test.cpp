@@ -52,9 +52,6 @@ struct Queue : officetest::Rig {
     bool fixed = false;
 };
 
-}  // namespace office_sync_screen_test_t
-
-using namespace office_sync_screen_test_t;
 
 TEST(DeskQueue, EmptyQueueShowsNothingAndNoBanner) {
     Queue r;
@@ -139,3 +136,5 @@ TEST(DeskQueue, RefusalsAndClashesFromTheServer) {
     EXPECT_TRUE(r.has(QStringLiteral("sync-sent-") + c));
     EXPECT_EQ(r.desk().clashes(), 0);
 }
+
+}  // namespace office_sync_screen_test_t
