@@ -6,7 +6,9 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/sale_till.h"
+#include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/ui/desk/office/office_rig.h"
@@ -200,6 +202,28 @@ TEST_F(OfficeRenders, Search) {
                 EXPECT_TRUE(typeInto(host, QStringLiteral("find-q"), QStringLiteral("ali")));
                 settle(host, clock, 20);
             });
+        }
+    }
+}
+
+TEST_F(OfficeRenders, MailInboxAndSettings) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.route("GET /shop/mail", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"ready":true,"inbox":true,"address":"w7-k2@in.example","canRenew":true,
+                    "waiting":[{"id":3,"reason":"several","sender":"tool@x.example","subject":"Rio 45123","codes":2,"hasFile":true,
+                                "tool":"Scanmate S7","make":"Kia","model":"Rio","year":2019,"vin":"KNADN512345678901"}],
+                    "recent":[{"id":5,"tool":"Scanmate","job":{"id":31,"no":"J-31","car":"Kia Rio"}}]})"));
+            });
+            r.route("GET /shop/settings", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"name":"Hadi Garage","city":"Erbil","usdRate":1480,"warrantyDays":30,
+                    "listed":true,"logo":true,"owner":true,"staff":[{"id":1,"name":"Hadi","role":"manager","owner":true,"me":true,
+                    "active":true},{"id":2,"name":"Omar","role":"technician","login":"07701234567","active":false,"mayChange":true}]})"));
+            });
+            r.start();
+            render("mail", r, lang, std::make_shared<mer::DeskMailScreen>(), size);
+            render("settings", r, lang, std::make_shared<mer::ShopSettingsScreen>(), size);
         }
     }
 }
