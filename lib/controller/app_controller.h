@@ -115,7 +115,7 @@ public:
     ApiClient& api() override { return *api_; }
     Session& session() { return *session_; }
     CatalogSync& catalog() override { return *catalog_; }
-    DeskSync& desk() { return *desk_; }
+    DeskSync& desk() override { return *desk_; }
     DashCam& dashcam() { return *dashcam_; }
     LogRepo& log() override { return *log_; }
     DirectoryRepo& directory() override;

@@ -11,6 +11,7 @@
 
 namespace mer {
 
+class DeskSync;
 struct MyPlace;
 struct MyShops;
 struct PlaceJob;
@@ -36,6 +37,8 @@ public:
     virtual rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) = 0;
     // A one-time link into the web desk at `to` ("desk/docs/5/print").
     virtual rt::Task<QString> deskUrl(QString to) = 0;
+    // The desk's offline layer: its queue, its counts and its change signal.
+    virtual DeskSync& desk() = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -141,4 +141,16 @@ rt::Task<QByteArray> ScanMail::file(qint64 report) const {
     co_return bytes;
 }
 
+std::optional<QString> mailFileName(qint64 report, const QByteArray& bytes) {
+    const char* ext = nullptr;
+    if (bytes.size() > 4 && bytes.startsWith("%PDF"))
+        ext = "pdf";
+    else if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        ext = "png";
+    else if (bytes.size() > 3 && bytes.startsWith("\xff\xd8\xff"))
+        ext = "jpg";
+    if (!ext) return std::nullopt;
+    return QStringLiteral("mervane-scan-report-%1.%2").arg(report).arg(QString::fromLatin1(ext));
+}
+
 }  // namespace mer

@@ -65,6 +65,11 @@ struct MailPage {
     static MailPage of(const rt::Json& json);
 };
 
+// The name a mailed report's file is saved under: made here, never taken from
+// the sender, with the extension of what the bytes are ("pdf", "png", "jpg");
+// none for any other content, which is not saved.
+std::optional<QString> mailFileName(qint64 report, const QByteArray& bytes);
+
 class ScanMail {
 public:
     explicit ScanMail(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}

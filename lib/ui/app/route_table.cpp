@@ -9,6 +9,12 @@
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/office/mail_screen.h"
+#include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/sale_till.h"
+#include "lib/ui/desk/office/shop_settings_screen.h"
+#include "lib/ui/desk/office/statement_screen.h"
+#include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
@@ -134,6 +140,18 @@ std::vector<RouteRow> makeRows() {
         standIn("StockItemForm", &L::dsNewItem),
         built<StockCountScreen>("StockCountScreen"),
         built<ReorderScreen>("ReorderScreen"),
+        // ---- the desk's office
+        built<DeskSyncScreen>("DeskSyncScreen"),
+        built<QuickSaleScreen>("QuickSaleScreen"),
+        built<ShopSettingsScreen>("ShopSettingsScreen"),
+        built("DeskSearchScreen", [](const PageArgs&) -> tk::WidgetPtr {
+            return std::make_shared<DeskSearchScreen>(DeskSearchArgs{.openItem = [](tk::BuildContext& context, qint64 id) {
+                openRoute(context, QStringLiteral("StockItemScreen"), {.number = id});
+            }});
+        }),
+        built("StatementScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
+        standIn("DeskPersonScreen", &L::doKindCustomer),
 
         // ---- the tool catalogue
         built<RecordsScreen>("RecordsScreen"),
@@ -211,7 +229,10 @@ std::vector<RouteRow> makeRows() {
         built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
         }),
-        standIn("DeskMailScreen", &L::toolInbox),
+        built("DeskMailScreen", [](const PageArgs&) -> tk::WidgetPtr {
+            return std::make_shared<DeskMailScreen>(DeskMailArgs{.openJob = [](tk::BuildContext& context, qint64 job) {
+                openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
+            }});
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
         standIn("JoinCarDialog", &L::shareCarJoin),
         built<EmergencyScreen>("EmergencyScreen"),

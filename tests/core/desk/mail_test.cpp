@@ -88,3 +88,19 @@ TEST_F(DeskMailCalls, Requests) {
     answer = [](const mtest::RecordedRequest&) { return jsonAnswer(J(R"({"jobId": 15})")); };
     EXPECT_EQ(run(mail.place(ctx, 4, 12)), 15);
 }
+
+TEST(ScanMailFile, NamesAreMadeHereFromTheContent) {
+    struct Case {
+        QByteArray bytes;
+        std::optional<QString> name;
+    } const cases[] = {
+        {QByteArray("%PDF-1.7 ..."), QStringLiteral("mervane-scan-report-12.pdf")},
+        {QByteArray("%PDF"), std::nullopt},  // the signature alone is no PDF
+        {QByteArray("\x89PNG\r\n\x1a\n....", 12), QStringLiteral("mervane-scan-report-12.png")},
+        {QByteArray("\xff\xd8\xff\xe0....", 8), QStringLiteral("mervane-scan-report-12.jpg")},
+        {QByteArray("MZ\x90\x00", 4), std::nullopt},  // a program is never saved
+        {QByteArray("<html>"), std::nullopt},
+        {QByteArray(), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mer::mailFileName(12, c.bytes), c.name) << c.bytes.toHex().toStdString();
+}

@@ -1,0 +1,59 @@
+#include "lib/core/desk/office_queue.h"
+
+#include <QStringList>
+
+namespace mer {
+
+QueueView QueueView::of(const std::vector<DeskOut>& items, const std::vector<DeskSent>& sent) {
+    constexpr std::size_t kLately = 30;
+    QueueView v;
+    for (const DeskOut& w : items) (w.waits() ? v.waiting : v.refused).push_back(w);
+    for (const DeskSent& s : sent) {
+        if (s.hasNotes() && !s.seen)
+            v.clashes.push_back(s);
+        else if (v.lately.size() < kLately)
+            v.lately.push_back(s);
+    }
+    return v;
+}
+
+QueueWhy queueWhy(const DeskOut& w) {
+    if (!w.code) return QueueWhy::none;
+    const QString& code = *w.code;
+    if (code == u"depends") return QueueWhy::depends;
+    if (code == u"not_found") return QueueWhy::notFound;
+    if (code == u"forbidden") return QueueWhy::forbidden;
+    if (w.message && !w.message->isEmpty()) return QueueWhy::message;
+    if (code == u"validation_failed") return QueueWhy::invalid;
+    return QueueWhy::held;
+}
+
+QueueRetry queueRetry(const DeskOut& w) {
+    if (w.code == u"depends") return QueueRetry::none;
+    if (w.reason == u"day_closed") return QueueRetry::today;
+    if (w.code == u"car_open") return QueueRetry::second;
+    return QueueRetry::again;
+}
+
+QString queueDetail(const rt::Json& body) {
+    if (!body.is_object()) return QString();
+    QStringList parts;
+    for (const char* key : {"car", "name", "complaint", "to"}) {
+        const auto it = body.find(key);
+        if (it != body.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+            parts << rt::toQString(it->get_ref<const std::string&>());
+    }
+    for (const char* key : {"amount", "counted", "qty", "now"}) {
+        const auto it = body.find(key);
+        if (it == body.end()) continue;
+        if (it->is_string())
+            parts << rt::toQString(it->get_ref<const std::string&>());
+        else if (it->is_number())
+            parts << rt::toQString(rt::dumpJson(*it));
+    }
+    if (const auto it = body.find("lines"); it != body.end() && it->is_array())
+        parts << QStringLiteral("× ") + QString::number(it->size());
+    return parts.mid(0, 3).join(QStringLiteral(" · "));
+}
+
+}  // namespace mer

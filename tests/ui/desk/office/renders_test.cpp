@@ -1,0 +1,231 @@
+// The office screens drawn offscreen in English and Arabic, at the window's
+// smallest size (900 x 600) and a large one, to PNG files in this test's
+// build folder (office-*.png), to be looked at. Each render also checks that
+// it is not blank.
+#include "lib/core/desk/job_calls.h"
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/mail_screen.h"
+#include "lib/ui/desk/office/sale_till.h"
+#include "lib/ui/desk/office/shop_settings_screen.h"
+#include "lib/ui/desk/office/sync_screen.h"
+#include "lib/ui/kit/style.h"
+#include "tests/ui/desk/office/office_rig.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace office_renders_test_t {
+
+using officetest::js;
+
+// The element keyed `key` in the host's tree, or null.
+tk::Element* keyed(tk::qt::Host& host, const QString& key) {
+    tk::Element* found = nullptr;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+        if (found || !e) return;
+        if (e->widget().key().value() == key) {
+            found = e;
+            return;
+        }
+        e->visitChildren(walk);
+    };
+    walk(host.binding().rootElement());
+    return found;
+}
+
+bool press(tk::qt::Host& host, const QString& key) {
+    tk::Element* e = keyed(host, key);
+    if (!e) return false;
+    std::function<bool(tk::Element*)> tapIn = [&](tk::Element* x) -> bool {
+        if (const auto target = x->widget().tapTarget(); target.onTap) {
+            target.onTap();
+            return true;
+        }
+        bool done = false;
+        x->visitChildren([&](tk::Element* c) { done = done || tapIn(c); });
+        return done;
+    };
+    return tapIn(e);
+}
+
+// Writes into the text field keyed `key` as if typed (its change handler runs).
+bool typeInto(tk::qt::Host& host, const QString& key, const QString& text) {
+    tk::Element* e = keyed(host, key);
+    if (!e) return false;
+    const auto* field = dynamic_cast<const tk::TextField*>(&e->widget());
+    if (!field || !field->args.controller) return false;
+    field->args.controller->setText(text);
+    if (field->args.onChanged) field->args.onChanged(text);
+    return true;
+}
+
+void settle(tk::qt::Host& host, rt::FakeClock& clock, int frames = 30) {
+    for (int i = 0; i < frames; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+}
+
+void render(const QString& name, officetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
+            const std::function<void(tk::qt::Host&, rt::FakeClock&)>& act = {}) {
+    tk::qt::installFonts();
+    const mer::MerStyle style;
+    const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+    tk::WidgetPtr root = r.h.wrap(tk::App({.home = std::move(page),
+                                           .theme = theme,
+                                           .themeMode = tk::ThemeMode::light,
+                                           .locale = tk::Locale{QString::fromLatin1(lang)},
+                                           .localizationsDelegates = mer::appDelegates()}));
+    rt::FakeClock& clock = r.t.clock();
+    tk::qt::Host host(tk::SizedBox::shrink(), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    host.drawFrame();
+    host.setRoot(std::move(root));
+    settle(host, clock);
+    if (act) {
+        act(host, clock);
+        settle(host, clock, 60);
+    }
+    QCoreApplication::processEvents();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    host.setRoot(tk::SizedBox::shrink());
+    host.drawFrame();
+    settle(host, clock, 3);
+
+    const QString path = QStringLiteral("%1/office-%2-%3-%4.png")
+                             .arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang))
+                             .arg(size.width());
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 6)
+        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << path.toStdString();
+}
+
+const QSize kSmall{900, 600}, kLarge{1920, 1080};
+
+class OfficeRenders : public ::testing::Test {
+protected:
+    void SetUp() override { tk::Motion::setReduced(true); }
+    void TearDown() override { tk::Motion::setReduced(false); }
+};
+
+// A queue with a refused write, a clash, a waiting write and a sent one.
+void fillQueue(officetest::Rig& r) {
+    r.start();
+    r.sellAnswer = [](const rt::Json& b) -> mtest::FakeAnswer {
+        const std::string who = b.value("name", "");
+        if (who == "Ali Hassan") return officetest::refusal(422, "validation_failed", "The price of the filter is missing");
+        if (who == "Sara Karim") return officetest::refusal(409, "car_open");
+        rt::Json answer = {{"id", 700}, {"no", "S-1042"}, {"kind", "sale"}};
+        if (who == "Omar") answer["sync"] = js(R"([{"kind":"stock_minus","name":"Oil filter 1.6","qty":-2},
+            {"kind":"edit","fields":{"note":"","km":128000}}])");
+        return mtest::FakeAnswer::json(200, answer);
+    };
+    const mer::DeskJobsCalls calls(r.h.app->api(), r.h.app->authedRun());
+    auto sell = [&](const char* who, const char* amount) {
+        rt::Json body = {{"currency", "IQD"}, {"client_key", mer::deskKey().toStdString()}, {"name", who}, {"amount", amount},
+                         {"lines", rt::Json::array({{{"kind", "labor"}, {"name", "x"}, {"qty", "1"}}, {{"kind", "part"}}})}};
+        r.h.run(calls.sell({}, std::move(body)));
+    };
+    r.h.service.offline = true;
+    for (const char* who : {"Ali Hassan", "Sara Karim", "Omar", "Zainab"}) sell(who, "25,000");
+    r.h.service.offline = false;
+    r.flush();
+    r.h.service.offline = true;
+    sell("Mustafa", "7,500");
+}
+
+TEST_F(OfficeRenders, QueueScreenAndBanner) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            fillQueue(r);
+            render("sync", r, lang, std::make_shared<mer::DeskSyncScreen>(), size);
+            render("banner", r, lang,
+                   tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                     .children = {std::make_shared<mer::DeskSyncBanner>()}})}),
+                   size);
+        }
+    }
+}
+
+TEST_F(OfficeRenders, QuickSale) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.start();
+            render("sale", r, lang, std::make_shared<mer::QuickSaleScreen>(), size, [](tk::qt::Host& host, rt::FakeClock& clock) {
+                EXPECT_TRUE(press(host, QStringLiteral("dj-till-labor")));
+                EXPECT_TRUE(press(host, QStringLiteral("dj-till-item")));
+                settle(host, clock, 5);
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-line-name-0"), QStringLiteral("Brake pads fitting")));
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-line-price-0"), QStringLiteral("15,000")));
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-line-name-1"), QStringLiteral("Front brake pads")));
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-line-qty-1"), QStringLiteral("2")));
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-line-price-1"), QStringLiteral("22,500")));
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-name"), QStringLiteral("علي حسن")));
+                EXPECT_TRUE(typeInto(host, QStringLiteral("dj-till-paid"), QStringLiteral("50,000")));
+            });
+        }
+    }
+}
+
+TEST_F(OfficeRenders, Search) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.route("GET /shop/find", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"data":[
+                    {"kind":"job","id":31,"name":"Kia Rio · 45123 بغداد","sub":"J-31 · Sara Karim"},
+                    {"kind":"customer","id":2,"name":"Ali Hassan","sub":"07801112222"},
+                    {"kind":"car","id":5,"name":"Toyota Corolla","sub":"77 A 4411 · علي حسن","contactId":2},
+                    {"kind":"item","id":8,"name":"Oil filter 1.6","sub":"Bosch"}]})"));
+            });
+            r.start();
+            render("search", r, lang, std::make_shared<mer::DeskSearchScreen>(), size, [](tk::qt::Host& host, rt::FakeClock& clock) {
+                EXPECT_TRUE(typeInto(host, QStringLiteral("find-q"), QStringLiteral("ali")));
+                settle(host, clock, 20);
+            });
+        }
+    }
+}
+
+TEST_F(OfficeRenders, MailInboxAndSettings) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.route("GET /shop/mail", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"ready":true,"inbox":true,"address":"w7-k2@in.example","canRenew":true,
+                    "waiting":[{"id":3,"reason":"several","sender":"tool@x.example","subject":"Rio 45123","codes":2,"hasFile":true,
+                                "tool":"Scanmate S7","make":"Kia","model":"Rio","year":2019,"vin":"KNADN512345678901"}],
+                    "recent":[{"id":5,"tool":"Scanmate","job":{"id":31,"no":"J-31","car":"Kia Rio"}}]})"));
+            });
+            r.route("GET /shop/settings", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"name":"Hadi Garage","city":"Erbil","usdRate":1480,"warrantyDays":30,
+                    "listed":true,"logo":true,"owner":true,"staff":[{"id":1,"name":"Hadi","role":"manager","owner":true,"me":true,
+                    "active":true},{"id":2,"name":"Omar","role":"technician","login":"07701234567","active":false,"mayChange":true}]})"));
+            });
+            r.start();
+            render("mail", r, lang, std::make_shared<mer::DeskMailScreen>(), size);
+            render("settings", r, lang, std::make_shared<mer::ShopSettingsScreen>(), size);
+        }
+    }
+}
+
+}  // namespace office_renders_test_t
