@@ -13,6 +13,7 @@ namespace mer {
 
 struct Variant;
 struct VehicleContext;
+class CarBook;
 
 // What a new car starts from (see GarageFacade::newVehicle).
 struct NewVehicle {
@@ -43,6 +44,10 @@ public:
     virtual bool syncing() const = 0;
     virtual const std::optional<QString>& syncError() const = 0;
     virtual bool online() const = 0;
+    // The current car's powertrain (which expense categories apply) and the
+    // car book (tank profile and the other book entries).
+    virtual std::optional<QString> currentPowertrain() const = 0;
+    virtual CarBook& book() = 0;
 
 protected:
     ~GarageFacade() = default;

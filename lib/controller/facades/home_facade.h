@@ -1,7 +1,7 @@
 #pragma once
 // The owner's home: the car's event feed and link, explanations of its
 // events, the simulator, the phone-reminders switch, the parts store's state,
-// the powertrain, the year plan and the car book.
+// and the year plan.
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/records/link_state.h"
 #include "runtime/task.h"
@@ -11,7 +11,6 @@
 
 namespace mer {
 
-class CarBook;
 class ShopRepo;
 struct CarEvent;
 struct Explanation;
@@ -27,9 +26,7 @@ public:
     virtual rt::Task<void> triggerSimulation(QString scenario) = 0;
     virtual bool phoneReminders() const = 0;
     virtual ShopRepo& shop() = 0;
-    virtual std::optional<QString> currentPowertrain() const = 0;
     virtual std::optional<YearPlan> yearPlan() = 0;
-    virtual CarBook& book() = 0;
 
 protected:
     ~HomeFacade() = default;

@@ -14,7 +14,6 @@
 
 namespace mer {
 
-class CarBook;
 class LogRepo;
 class SharedFiguresRepo;
 struct MeterReading;
@@ -31,10 +30,7 @@ public:
     virtual std::vector<ServicePoint> lastServices(const QString& vehicleId) = 0;
     virtual SharedFiguresRepo& figures() = 0;
     virtual rt::Task<MeterReading> readMeter(QByteArray photo) = 0;
-    // ---- the owner's log forms: the car book (profile), the current car's
-    // powertrain (which expense categories apply) and storing a book entry
-    virtual CarBook& book() = 0;
-    virtual std::optional<QString> currentPowertrain() const = 0;
+    // ---- the owner's log forms: storing a car-book entry
     virtual rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) = 0;
     // The brand and date code on a tyre's sidewall photo.
     virtual rt::Task<TyreReading> readTyre(QByteArray photo) = 0;
