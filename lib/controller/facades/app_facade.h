@@ -10,6 +10,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/settings_facade.h"
+#include "lib/controller/facades/sharing_facade.h"
 #include "lib/controller/facades/shop_facade.h"
 
 namespace mer {
@@ -18,7 +19,8 @@ class AppFacade : public AccountFacade,
                   public LogFacade,
                   public DiagnosisFacade,
                   public ShopFacade,
-                  public SettingsFacade {
+                  public SettingsFacade,
+                  public SharingFacade {
 protected:
     ~AppFacade() = default;
 };

@@ -3,6 +3,11 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/carcheck/battery_screen.h"
+#include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carhistory/passport_screen.h"
+#include "lib/ui/carhistory/sharing_screen.h"
+#include "lib/ui/carhistory/web_handoff_screen.h"
 #include "lib/ui/devices/devices_screen.h"
 #include "lib/ui/devices/pair_car_screen.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
@@ -119,12 +124,12 @@ std::vector<RouteRow> makeRows() {
         standIn("TyresScreen", &L::tyresTitle),
         standIn("TyreFitScreen", &L::tfTitle),
         standIn("VinScreen", &L::vinTitle),
-        standIn("OdometerScreen", &L::merTitle),
+        built<OdometerScreen>("OdometerScreen"),
         standIn("ProceduresScreen", &L::prTitle),
         standIn("SeasonScreen", &L::seasonTool),
         standIn("RemindersScreen", &L::remTitle),
         standIn("AssistantScreen", &L::toolAssistant),
-        standIn("BatteryScreen", &L::liveVoltage),
+        built<BatteryScreen>("BatteryScreen"),
         standIn("TwinScreen", &L::toolTwin),
         standIn("CheckpointScreen", &L::checkpointTitle),
         standIn("FinesScreen", &L::finesTitle),
@@ -136,7 +141,7 @@ std::vector<RouteRow> makeRows() {
         standIn("LoanScreen", &L::loanTitle),
         standIn("TravelScreen", &L::travelTitle),
         standIn("AccidentScreen", &L::accTitle),
-        standIn("PassportScreen", &L::toolPassport),
+        built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
         standIn("ContractScreen", &L::ctTitle),
         standIn("TrainingScreen", &L::trnTitle),
@@ -150,7 +155,7 @@ std::vector<RouteRow> makeRows() {
         standIn("CaseScreen", [](const L& l, const PageArgs& a) { return withNumber(l.gwCase(), a.number); }),
         standIn("RepairsScreen", &L::gwRepairs),
         standIn("SmartAssistantScreen", &L::smartTitle),
-        standIn("ShareCarScreen", &L::shareCarTitle),
+        built("ShareCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ShareCarScreen({.vehicleId = a.text}); }),
         standIn("ExpenseSheet", [](const L& l, const PageArgs& a) {
             return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
         }),
@@ -168,12 +173,11 @@ std::vector<RouteRow> makeRows() {
 
         // ---- settings, the shell and the start
         standIn("CarWaysScreen", &L::waysTitle),
-        standIn("WebHandoffScreen", &L::whTitle),
+        built<WebHandoffScreen>("WebHandoffScreen"),
         standIn("RegisterPlaceScreen", &L::desktopRegister),
         standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
         standIn("DeskMailScreen", &L::toolInbox),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
-        standIn("JoinCarDialog", &L::shareCarJoin),
         standIn("EmergencyScreen", &L::emergencyButton),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
@@ -181,7 +185,6 @@ std::vector<RouteRow> makeRows() {
         // ---- the pages the OBD screen hands its link to
         standIn("CatalystCheckScreen", &L::catTitle),
         standIn("EngineRunScreen", &L::buyStepRun),
-        standIn("OdometerReadScreen", &L::merTitle),
     };
     return rows;
 }

@@ -14,11 +14,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace proscreens_test {
@@ -92,6 +95,32 @@ public:
         QCoreApplication::sendEvent(w, &press);
         QCoreApplication::sendEvent(w, &release);
         settle(5);
+        return true;
+    }
+    // Types `text` key by key into the line edit of the field keyed `key`
+    // (over what it holds with `replace`).
+    bool type(const char* key, const QString& text, bool replace = false) {
+        QLineEdit* edit = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
+            if (edit || !e) return;
+            if (QWidget* v = host_->viewOf(e)) {
+                edit = qobject_cast<QLineEdit*>(v);
+                if (!edit) edit = v->findChild<QLineEdit*>();
+                if (edit) return;
+            }
+            e->visitChildren(look);
+        };
+        look(find(tk::testing::find::byKey(QString::fromLatin1(key))));
+        if (!edit) return false;
+        edit->setFocus();
+        if (replace) edit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(edit, &release);
+        }
+        settle(10);
         return true;
     }
     // Frames until `done`, or until a minute of real time has passed.
