@@ -177,7 +177,7 @@ public:
                                     .key = "battery-add"});
         return tk::Scaffold(
             {.appBar = appBar,
-             .body = OnlineLoader({.load = [owner, id]() -> rt::Task<void> { return refresh(owner, id); },
+             .body = OnlineLoader({.load = [this, owner, id]() -> rt::Task<void> { return refresh(owner, id); },
                                    .hasContent = view.has_value(),
                                    .cachedAt = owner->fetchedAt(QStringLiteral("battery"), id),
                                    .builder = [view](tk::BuildContext&) -> tk::WidgetPtr {
@@ -188,9 +188,13 @@ public:
     }
 
 private:
-    static rt::Task<void> refresh(OwnerFeatures* owner, QString id) {
+    // The view is kept by the owner features; the page shows the new copy
+    // even when the answer came before it could listen for the change.
+    rt::Task<void> refresh(OwnerFeatures* owner, QString id) {
+        const rt::LiveToken alive = token();
         auto fetching = owner->refreshBattery(std::move(id));
         co_await std::move(fetching);
+        if (alive && mounted()) setState();
     }
 
     void addReading() {
