@@ -37,11 +37,6 @@ struct ReadRun {
     bool left = false;
 };
 
-rt::Task<void> closeReadLink(std::shared_ptr<obd::StreamObdLink> link) {
-    auto closing = link->close();
-    co_await std::move(closing);
-}
-
 class OdometerReadState : public tk::State<OdometerReadScreen> {
 public:
     void initState() override {
@@ -51,7 +46,7 @@ public:
     void dispose() override {
         if (!run_) return;
         run_->left = true;
-        if (run_->link) run(closeReadLink(run_->link));
+        if (run_->link) run(closeObdLink(run_->link));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
