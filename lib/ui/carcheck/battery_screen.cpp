@@ -6,6 +6,7 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -143,7 +144,7 @@ tk::WidgetPtr BatteryView::build(tk::BuildContext& ctx) const {
                                                                       .children = std::move(end)}))}));
     }
 
-    return tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
+    return tk::ListView({.padding = historyPagePadding(ctx),
                          .alwaysScrollable = true,
                          .children = {SectionCard({.child = bp::column(std::move(soc)), .key = "battery-soc"}),
                                       SectionCard({.child = bp::column(std::move(soh)), .key = "battery-soh"}),
@@ -278,7 +279,7 @@ public:
                                                                .child = tk::Text(l.save()),
                                                                .key = "bat-save"})}));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.batAddReading())}),
-                             .body = tk::Form({.child = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
+                             .body = tk::Form({.child = tk::ListView({.padding = historyPagePadding(ctx),
                                                                       .children = {bp::column(std::move(fields), 12)}}),
                                                .key = form_})});
     }

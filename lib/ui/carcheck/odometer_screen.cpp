@@ -11,6 +11,7 @@
 #include "lib/core/obd/tables/odometer_table.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/carcheck/mer_words.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
@@ -227,14 +228,14 @@ public:
                                                                                  .label = l.merDash(),
                                                                                  .onChanged = [this](const QString&) { setState(); },
                                                                                  .key = "mer-dash"})}),
-                                             tk::SegmentedButton<bool>({.segments = {{.value = false, .label = l.kmShort()}, {.value = true, .label = l.merUnitMi()}},
+                                             tk::SizedBox({.width = 200, .child = tk::SegmentedButton<bool>({.segments = {{.value = false, .label = l.kmShort()}, {.value = true, .label = l.merUnitMi()}},
                                                                         .selected = {miles_},
                                                                         .onSelectionChanged = [this](const std::set<bool>& s) {
                                                                             if (!s.empty()) setState([&] { miles_ = *s.begin(); });
                                                                         },
                                                                         .showSelectedIcon = false,
                                                                         .keyPrefix = "mer-unit",
-                                                                        .key = "mer-unit"})}}));
+                                                                        .key = "mer-unit"})})}}));
         if (!mine_ && !makes_.empty()) {
             std::vector<tk::DropdownItem<QString>> items{{QString(), l.merMakeAuto()}};
             for (const QString& key : makes_) items.push_back({key, merMakeLabel(key)});
@@ -277,7 +278,7 @@ public:
                                                             },
                                                             .measureRows = true,
                                                             .controller = scroll_,
-                                                            .padding = tk::EdgeInsets::symmetric(16, 10),
+                                                            .padding = historyPagePadding(ctx),
                                                             .key = "mer-list"})});
     }
 

@@ -8,6 +8,7 @@
 #include "lib/core/records/passport_choices.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -77,16 +78,18 @@ public:
         if (!allRecords_ && owner) {
             for (const ServiceRecord& record : owner->currentRecords()) {
                 const QString id = record.id;
+                const bool ticked = chosen_.contains(id);
                 const QString amount =
                     fmtMoney(record.totalAmount ? std::optional<double>(record.totalAmount->toDouble()) : std::nullopt,
                              record.currency && !record.currency->isEmpty() ? record.currency : std::nullopt);
                 list.push_back(tk::Padding(
                     {.padding = tk::EdgeInsetsDirectional{.start = 16},
-                     .child = tk::CheckboxListTile(
-                         {.value = chosen_.contains(id),
-                          .onChanged = [this, id](std::optional<bool> on) { tick(id, on.value_or(false)); },
+                     .child = tk::ListTile(
+                         {.leading = tk::Checkbox({.value = ticked, .onChanged = [this, id](std::optional<bool> on) { tick(id, on.value_or(false)); }}),
                           .title = tk::Text(record.title),
                           .subtitle = tk::Text(fmtDayIn(lang, record.performedOn) + QStringLiteral(" · ") + amount),
+                          .onTap = [this, id, ticked] { tick(id, !ticked); },
+                          .dense = true,
                           .key = "passport-record-" + id})}));
             }
         }
@@ -148,7 +151,7 @@ public:
         }
 
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolPassport())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12), .children = std::move(list)})});
+                             .body = tk::ListView({.padding = historyPagePadding(ctx), .children = std::move(list)})});
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "lib/core/service/calls/vehicle_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -116,7 +117,7 @@ public:
                                                                    .key = "share-leave"})}));
         }
         return tk::Scaffold({.appBar = appBar,
-                             .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
+                             .body = tk::ListView({.padding = historyPagePadding(ctx),
                                                    .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                             .mainAxisSize = tk::MainAxisSize::min,
                                                                             .spacing = 12,

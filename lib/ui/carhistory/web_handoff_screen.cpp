@@ -24,6 +24,7 @@ namespace mer {
 namespace web_handoff_detail {
 
 constexpr double kQrSize = 240;
+constexpr double kQrMargin = 12;
 
 class WebHandoffScreenState : public tk::State<WebHandoffScreen> {
 public:
@@ -54,10 +55,12 @@ public:
             const bool expired = handoff_->expiresAt && !(*handoff_->expiresAt > clock_->now());
             list.push_back(tk::Center(tk::Opacity(
                 {.opacity = expired ? 0.15 : 1.0,
-                 .child = tk::Container({.padding = tk::EdgeInsets::all(12),
-                                         .color = tk::Color(0xFFFFFFFF),
-                                         .child = tk::QrCode(handoff_->url.toUtf8(),
-                                                             {.size = kQrSize, .quietZone = 0, .semanticLabel = l.whTitle()})}),
+                 .child = tk::SizedBox({.width = kQrSize + 2 * kQrMargin,
+                                        .height = kQrSize + 2 * kQrMargin,
+                                        .child = tk::Container({.padding = tk::EdgeInsets::all(kQrMargin),
+                                                                .color = tk::Color(0xFFFFFFFF),
+                                                                .child = tk::QrCode(handoff_->url.toUtf8(),
+                                                                                    {.size = kQrSize, .quietZone = 0, .semanticLabel = l.whTitle()})})}),
                  .key = "handoff-qr"})));
             if (expired)
                 list.push_back(tk::Text(l.whExpired(), {.textAlign = tk::TextAlign::center, .key = "handoff-expired"}));

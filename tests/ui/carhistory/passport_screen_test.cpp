@@ -64,8 +64,12 @@ TEST(PassportScreen, ChosenRecordsSurviveTheRadioAndGoIntoThePdfRequest) {
     r.t.pump();
     r.t.tap(find::byKey("passport-choose"));
     r.t.pump();
-    EXPECT_TRUE(r.t.selected(find::byKey("passport-record-r3")).value());
-    EXPECT_FALSE(r.t.selected(find::byKey("passport-record-r2")).value());
+    const auto ticked = [&](const char* key) {
+        return r.t.selected(find::descendant(find::byKey(QString::fromLatin1(key)), find::byType<tk::Checkbox>())).value_or(false);
+    };
+    EXPECT_TRUE(ticked("passport-record-r3"));
+    EXPECT_TRUE(ticked("passport-record-r1"));
+    EXPECT_FALSE(ticked("passport-record-r2"));
 
     r.t.tap(find::byKey("passport-locale-fr"));
     r.t.tap(find::byKey("passport-receipts"));
