@@ -93,12 +93,14 @@ void passportFlow(const QString& lang) {
     ASSERT_TRUE(w.shows("share-none"));
     s.shot("open");
 
-    // Shared for 7 days (the days the page starts with).
+    // Shared for 7 days (the days the page starts with), in the app's
+    // language (the report language the page starts with).
     ASSERT_TRUE(w.click("share-create"));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("share-url"); }));
     ASSERT_TRUE(created.has_value());
     EXPECT_EQ((*created)["days"], 7);
-    EXPECT_EQ((*created)["locale"], lang.toStdString());
+    const QString appLanguage = w.h.app->localeCode();
+    EXPECT_EQ((*created)["locale"], appLanguage.toStdString());
     s.shot("link-dialog");
     ASSERT_TRUE(w.click("share-copy"));
     EXPECT_EQ(w.platform->clipboard->text(), QStringLiteral("https://127.0.0.1/p/one-time"));
@@ -112,7 +114,7 @@ void passportFlow(const QString& lang) {
     w.settle(60);
     s.shot("pdf");
     const auto& view = dynamic_cast<const mer::PdfViewScreen&>(w.find(find::byType<mer::PdfViewScreen>())->widget());
-    EXPECT_EQ(view.args.name, lang);
+    EXPECT_EQ(view.args.name, appLanguage);
     const QString file = QStringLiteral("%1/%2").arg(outDir(), mer::passportFileName(view.args.name));
     {
         QFile f(file);
@@ -125,6 +127,7 @@ void passportFlow(const QString& lang) {
         return;
     }
     const QString prefix = QStringLiteral("%1/history-e2e-pdf-%2").arg(outDir(), lang);
+    for (const QString& old : QDir(outDir()).entryList({QStringLiteral("history-e2e-pdf-%1-*.png").arg(lang)})) QFile::remove(outDir() + u'/' + old);
     QProcess run;
     run.start(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file, prefix});
     ASSERT_TRUE(run.waitForFinished(60000));
@@ -196,10 +199,11 @@ public:
 void joinFlow(const QString& lang) {
     WindowRig w(false);
     std::optional<rt::Json> sent;
-    w.h.service.routes["POST /vehicle-invites/redeem"] = [&sent](const rt::HttpRequest& q) {
+    const rt::Json joined = {{"id", "v7"}, {"usageCountry", "IQ"}, {"nickname", "Family car"}, {"shared", true}, {"ownerName", "Sara"}};
+    w.h.service.routes["POST /vehicle-invites/redeem"] = [&sent, &w, joined](const rt::HttpRequest& q) {
         sent = rt::parseJson(q.body.toStdString());
-        return FakeAnswer::json(200, {{"id", "v7"}, {"usageCountry", "IQ"}, {"nickname", "Family car"}, {"shared", true},
-                                      {"ownerName", "Sara"}});
+        (*w.h.service.vehicles)["data"].push_back(joined);  // the service now lists the car for this user
+        return FakeAnswer::json(200, joined);
     };
     w.h.start();
     w.open(std::make_shared<JoinPage>(), lang, {900, 600});
