@@ -10,7 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev
   tzdata fonts-noto-core fonts-material-design-icons-iconfont
-  xvfb xauth
+  xvfb xauth poppler-utils
 )
 installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${PKGS[@]}" 2>/dev/null || true) "
 missing=()

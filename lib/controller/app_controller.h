@@ -239,12 +239,8 @@ public:
     rt::Task<void> selectVehicle(QString vehicleId) override;
     rt::Task<void> deleteVehicle(QString vehicleId) override;
     rt::Task<void> ensureUploaded(QString vehicleId) override;
-    rt::Task<Vehicle> joinSharedVehicle(QString code);
-    struct Invite {
-        QString code;
-        std::optional<rt::Instant> expiresAt;
-    };
-    rt::Task<Invite> inviteToVehicle(QString vehicleId);
+    rt::Task<Vehicle> joinSharedVehicle(QString code) override;
+    rt::Task<VehicleInvite> inviteToVehicle(QString vehicleId) override;
     rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName);
     rt::Task<void> removeVehiclePhoto(QString vehicleId);
     rt::Task<std::optional<QByteArray>> vehiclePhoto(Vehicle vehicle) override;
@@ -453,8 +449,8 @@ public:
     rt::Task<void> unlinkDevice(QString deviceId) override;
     rt::Task<LinkedDevice> pairCarScreen(QString code) override;
     rt::Task<CarScreenCheck> checkCarScreen(QString code) override;
-    rt::Task<VehicleMembers> membersOf(QString vehicleId);
-    rt::Task<void> removeMember(QString vehicleId, qint64 userId);
+    rt::Task<VehicleMembers> membersOf(QString vehicleId) override;
+    rt::Task<void> removeMember(QString vehicleId, qint64 userId) override;
     rt::Task<void> refreshDirectory();
     rt::Task<void> chooseCity(std::optional<QString> cityKey);
     rt::Task<bool> useMyLocation() override;

@@ -152,11 +152,10 @@ rt::Task<Vehicle> AppController::joinSharedVehicle(QString code) {
     co_return joined;
 }
 
-rt::Task<AppController::Invite> AppController::inviteToVehicle(QString vehicleId) {
+rt::Task<VehicleInvite> AppController::inviteToVehicle(QString vehicleId) {
     ApiClient* api = api_.get();
     auto t = authed<VehicleInvite>([api, vehicleId] { return VehicleApi(*api).createVehicleInvite(vehicleId); });
-    const VehicleInvite invite = co_await std::move(t);
-    co_return Invite{invite.code, invite.expiresAt};
+    co_return co_await std::move(t);
 }
 
 rt::Task<void> AppController::applyPhoto(QString vehicleId, std::optional<QString> hash) {

@@ -11,6 +11,7 @@
 #include "lib/controller/facades/home_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/settings_facade.h"
+#include "lib/controller/facades/sharing_facade.h"
 #include "lib/controller/facades/shop_facade.h"
 
 namespace mer {
@@ -20,7 +21,8 @@ class AppFacade : public AccountFacade,
                   public DiagnosisFacade,
                   public HomeFacade,
                   public ShopFacade,
-                  public SettingsFacade {
+                  public SettingsFacade,
+                  public SharingFacade {
 protected:
     ~AppFacade() = default;
 };

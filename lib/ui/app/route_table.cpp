@@ -6,6 +6,11 @@
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/buyer/vin_screen.h"
+#include "lib/ui/carcheck/battery_screen.h"
+#include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carhistory/passport_screen.h"
+#include "lib/ui/carhistory/sharing_screen.h"
+#include "lib/ui/carhistory/web_handoff_screen.h"
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
@@ -174,12 +179,12 @@ std::vector<RouteRow> makeRows() {
         built<TyresScreen>("TyresScreen"),
         standIn("TyreFitScreen", &L::tfTitle),
         built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
-        standIn("OdometerScreen", &L::merTitle),
+        built<OdometerScreen>("OdometerScreen"),
         standIn("ProceduresScreen", &L::prTitle),
         built<SeasonScreen>("SeasonScreen"),
         built<RemindersScreen>("RemindersScreen"),
         standIn("AssistantScreen", &L::toolAssistant),
-        standIn("BatteryScreen", &L::liveVoltage),
+        built<BatteryScreen>("BatteryScreen"),
         standIn("TwinScreen", &L::toolTwin),
         built<CheckpointScreen>("CheckpointScreen"),
         built<FinesScreen>("FinesScreen"),
@@ -191,7 +196,7 @@ std::vector<RouteRow> makeRows() {
         built<LoanScreen>("LoanScreen"),
         standIn("TravelScreen", &L::travelTitle),
         standIn("AccidentScreen", &L::accTitle),
-        standIn("PassportScreen", &L::toolPassport),
+        built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
         standIn("ContractScreen", &L::ctTitle),
         standIn("TrainingScreen", &L::trnTitle),
@@ -207,8 +212,10 @@ std::vector<RouteRow> makeRows() {
         built("CaseScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CaseScreen({.caseId = a.number, .asPlace = a.flag}); }),
         standIn("RepairsScreen", &L::gwRepairs),
         standIn("SmartAssistantScreen", &L::smartTitle),
-        standIn("ShareCarScreen", &L::shareCarTitle),
+        built("ShareCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ShareCarScreen({.vehicleId = a.text}); }),
         built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
+            return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
+        }),
         standIn("ShopInviteScreen", &L::gwInvite),
         built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
 
@@ -223,7 +230,7 @@ std::vector<RouteRow> makeRows() {
 
         // ---- settings, the shell and the start
         standIn("CarWaysScreen", &L::waysTitle),
-        standIn("WebHandoffScreen", &L::whTitle),
+        built<WebHandoffScreen>("WebHandoffScreen"),
         standIn("RegisterPlaceScreen", &L::desktopRegister),
         built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PlaceJobScreen({.id = a.number}); }),
         built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {

@@ -54,16 +54,11 @@ struct TestRun {
     bool stopped = false;
 };
 
-rt::Task<void> closeLink(std::shared_ptr<obd::StreamObdLink> link) {
-    auto closing = link->close();
-    co_await std::move(closing);
-}
-
 class BatteryState : public tk::State<BatteryTestScreen> {
 public:
     void dispose() override {
         run_->stopped = true;
-        if (run_->link) run(closeLink(run_->link));
+        if (run_->link) run(closeObdLink(run_->link));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

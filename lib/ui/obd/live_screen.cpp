@@ -37,11 +37,6 @@ struct LiveRun {
     bool stopped = false;
 };
 
-rt::Task<void> closeLink(std::shared_ptr<obd::StreamObdLink> link) {
-    auto closing = link->close();
-    co_await std::move(closing);
-}
-
 struct Tile {
     QString id;
     char32_t icon;
@@ -102,7 +97,7 @@ public:
 
     void dispose() override {
         run_->stopped = true;
-        if (run_->link) tk::StateBase::run(closeLink(run_->link));
+        if (run_->link) tk::StateBase::run(closeObdLink(run_->link));
     }
 
     // Counted once per screen, not per build.

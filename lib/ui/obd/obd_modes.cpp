@@ -13,4 +13,9 @@ QString toString(ProKind kind) {
     return QStringLiteral("ProKind.") + QLatin1String(names[static_cast<int>(kind)]);
 }
 
+rt::Task<void> closeObdLink(std::shared_ptr<obd::StreamObdLink> link) {
+    auto closing = link->close();
+    co_await std::move(closing);
+}
+
 }  // namespace mer

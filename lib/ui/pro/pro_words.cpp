@@ -132,18 +132,6 @@ const std::unordered_map<QString, Fixed>& moduleTable() {
     return table;
 }
 
-const std::unordered_map<QString, Fixed>& odometerModuleTable() {
-    using L = AppLocalizations;
-    static const std::unordered_map<QString, Fixed> table{
-        {QStringLiteral("cluster"), &L::merModCluster},   {QStringLiteral("engine"), &L::merModEngine},
-        {QStringLiteral("gearbox"), &L::merModGearbox},   {QStringLiteral("hybrid"), &L::merModHybrid},
-        {QStringLiteral("motor"), &L::merModMotor},       {QStringLiteral("body"), &L::merModBody},
-        {QStringLiteral("brakes"), &L::merModBrakes},     {QStringLiteral("steering"), &L::merModSteering},
-        {QStringLiteral("radar"), &L::merModRadar},       {QStringLiteral("tpms"), &L::merModTpms},
-    };
-    return table;
-}
-
 const std::unordered_map<QString, Fixed>& testTable() {
     using L = AppLocalizations;
     static const std::unordered_map<QString, Fixed> table{
@@ -187,12 +175,6 @@ QString pidShown(const AppLocalizations& l, const obd::PidValue& value) {
     const auto it = words.find(*value.text);
     if (it != words.end()) return (l.*(it->second))();
     return *value.text;
-}
-
-QString merModuleName(const AppLocalizations& l, const QString& key) {
-    const auto& table = pw::odometerModuleTable();
-    const auto it = table.find(key);
-    return it == table.end() ? key : (l.*(it->second))();
 }
 
 QString proModuleName(const AppLocalizations& l, const QString& key) {

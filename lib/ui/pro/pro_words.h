@@ -5,6 +5,7 @@
 // and the key; every key outside the tables has a fallback text.
 #include "lib/core/obd/protocol/pid_decode.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/carcheck/mer_words.h"
 
 #include <QString>
 #include <optional>
@@ -20,10 +21,6 @@ QString pidShown(const AppLocalizations& l, const obd::PidValue& value);
 // The name of a control module key; keys without a name of their own go to
 // merModuleName.
 QString proModuleName(const AppLocalizations& l, const QString& key);
-// The names of the modules the odometer check reads (cluster, engine,
-// gearbox, hybrid, motor, body, brakes, steering, radar, tpms); any other key
-// is returned unchanged.
-QString merModuleName(const AppLocalizations& l, const QString& key);
 
 // The reason word of a negative response code: "not_offered",
 // "out_of_range", "locked", "not_now", "busy" or "refused".

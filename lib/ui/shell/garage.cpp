@@ -5,6 +5,7 @@
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -166,7 +167,7 @@ rt::Task<void> joinCar(tk::ContextRef context) {
     auto guard = needAccount(context);
     const bool hasAccount = co_await std::move(guard);
     if (!hasAccount || !context || !tk::Navigator::maybeOf(*context)) co_return;
-    auto dialog = pushRoute(context, QStringLiteral("JoinCarDialog"));
+    auto dialog = showJoinCarDialog(context);
     co_await std::move(dialog);
 }
 

@@ -253,7 +253,7 @@ private:
     rt::Clock& clock_;
 };
 
-class RecordingHost final : public MonitorHost {
+class MonitorRecordingHost final : public MonitorHost {
 public:
     rt::Task<bool> keepAlive(QString, QString) override { co_return true; }
     rt::Task<void> update(QString text, QString title) override {
@@ -283,7 +283,7 @@ struct MonitorRig {
     sim::ElmSimAdapter adapter;
     MemoryKvStore kv;
     std::unique_ptr<DriveMonitor> mon = std::make_unique<DriveMonitor>(kv, clock);
-    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<MonitorRecordingHost> host = std::make_shared<MonitorRecordingHost>();
     int links = 0;
 
     MonitorRig() { mon->setHost(host); }

@@ -136,7 +136,7 @@ TEST(RouteTable, EveryPageTheAppSendsUsersToHasARow) {
         // the shell, the guest home, the garage sheet and the fault pages
         "EmergencyScreen", "CarHistoryShareScreen", "CarDiagramsScreen", "AskShopScreen", "PlaceShell",
         // what the OBD screen hands its link to
-        "CatalystCheckScreen", "EngineRunScreen", "OdometerReadScreen",
+        "CatalystCheckScreen", "EngineRunScreen",
     };
     for (const char* page : named) EXPECT_NE(mer::routeRow(QString::fromLatin1(page)), nullptr) << page;
 

@@ -99,9 +99,13 @@ public:
         settle(5);
         return true;
     }
+    // The same for the field keyed `key`.
+    bool type(const char* key, const QString& text, bool replace = false) {
+        return type(tk::testing::find::byKey(QString::fromLatin1(key)), text, replace);
+    }
     // Types `text` key by key into the line edit at or inside the element
-    // found.
-    bool type(const tk::testing::Finder& f, const QString& text) {
+    // found (over what it holds with `replace`).
+    bool type(const tk::testing::Finder& f, const QString& text, bool replace = false) {
         QLineEdit* edit = nullptr;
         std::function<void(tk::Element*)> look = [&](tk::Element* e) {
             if (edit || !e) return;
@@ -115,13 +119,14 @@ public:
         look(find(f));
         if (!edit) return false;
         edit->setFocus();
+        if (replace) edit->selectAll();
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(edit, &press);
             QCoreApplication::sendEvent(edit, &release);
         }
-        settle(5);
+        settle(10);
         return true;
     }
     // Frames until `done`, or until a minute of real time has passed.

@@ -1,0 +1,108 @@
+// The car-history and car-check pages drawn offscreen in English and Arabic,
+// at the window's minimum (900x600) and large (1920x1080), to PNG files in
+// this test's build folder (history-*.png), to be looked at. Each render
+// also checks that it is not blank.
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carhistory/passport_screen.h"
+#include "lib/ui/carhistory/sharing_screen.h"
+#include "lib/ui/carhistory/web_handoff_screen.h"
+#include "tests/ui/proscreens/window_rig.h"
+#include "toolkit/animation/controller.h"
+
+#include <QImage>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using mtest::FakeAnswer;
+
+// The scripted service of the pages: a car with records, share links,
+// members with a held code, a sign-in link.
+void script(mtest::AppHarness& h) {
+    h.service.vehicles = rt::Json{{"data", {{{"id", "v1"}, {"nickname", "Camry"}, {"usageCountry", "IQ"}, {"odometerKm", 84000}}}}};
+    h.service.routes["GET /vehicles/v1/shares"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"data", rt::Json::array({{{"id", "s1"}, {"locale", "ar"}, {"active", true}, {"accessCount", 3},
+                                                                 {"expiresAt", "2099-03-05T10:00:00Z"}},
+                                                                {{"id", "s2"}, {"locale", "de"}, {"active", true},
+                                                                 {"revokedAt", "2024-01-01T00:00:00Z"}}})}});
+    };
+    h.service.routes["GET /vehicles/v1/members"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"members", rt::Json::array({{{"userId", 1}, {"role", "owner"}, {"you", true}},
+                                                                   {{"userId", 2}, {"role", "member"}, {"name", "Layla Hassan"},
+                                                                    {"since", "2024-05-01T09:00:00Z"}}})},
+                                      {"canManage", true}});
+    };
+    h.service.routes["POST /vehicles/v1/invites"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(201, {{"code", "K7QP-2M9X"}, {"expiresAt", "2099-01-01T10:00:00Z"}});
+    };
+    h.service.routes["POST /me/web-handoff"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"url", "https://127.0.0.1/web/enter?t=0123456789abcdef"}, {"expiresAt", "2099-01-01T10:00:00Z"}});
+    };
+}
+
+void keepRecords(mtest::AppHarness& h) {
+    const char* titles[] = {"Oil and filter change", "Front brake pads", "Timing belt and water pump"};
+    for (int i = 0; i < 3; ++i) {
+        mer::ServiceRecord r;
+        r.id = QStringLiteral("r%1").arg(i);
+        r.vehicleId = QStringLiteral("v1");
+        r.title = QString::fromLatin1(titles[i]);
+        r.performedOn = QStringLiteral("2024-0%1-15").arg(i + 3);
+        r.totalAmount = mer::Num(qint64(45000 * (i + 1)));
+        r.currency = QStringLiteral("IQD");
+        h.run(h.features->owner().records().save(r));
+    }
+}
+
+void checkShot(const QString& name) {
+    const QImage img(QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), name));
+    ASSERT_FALSE(img.isNull()) << name.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 5)
+        for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << name.toStdString();
+}
+
+TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
+    tk::Motion::setReduced(true);
+    const struct {
+        const char* name;
+        std::function<tk::WidgetPtr()> page;
+        std::function<void(proscreens_test::WindowRig&)> then;
+    } pages[] = {
+        {"passport", [] { return std::make_shared<mer::PassportScreen>(); },
+         [](proscreens_test::WindowRig& w) {
+             w.click("passport-choose");
+             w.click("passport-record-r1");
+         }},
+        {"handoff", [] { return std::make_shared<mer::WebHandoffScreen>(); }, {}},
+        {"sharing", [] { return std::make_shared<mer::ShareCarScreen>(mer::ShareCarScreenArgs{.vehicleId = QStringLiteral("v1")}); },
+         [](proscreens_test::WindowRig& w) { w.click("invite-new"); }},
+        {"odometer", [] { return std::make_shared<mer::OdometerScreen>(); }, {}},
+    };
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+            for (const auto& p : pages) {
+                proscreens_test::WindowRig w(true);
+                w.h.withFeatures = true;
+                script(w.h);
+                w.h.start();
+                w.h.run(w.h.app->syncAll());
+                keepRecords(w.h);
+                w.open(p.page(), QString::fromLatin1(lang), size);
+                w.settle(60);
+                if (p.then) p.then(w);
+                const QString name = QStringLiteral("history-%1-%2-%3x%4").arg(QString::fromLatin1(p.name), QString::fromLatin1(lang)).arg(size.width()).arg(size.height());
+                w.shot(name);
+                checkShot(name);
+            }
+        }
+    }
+    tk::Motion::setReduced(false);
+}
+
+}  // namespace
