@@ -214,8 +214,6 @@ std::vector<RouteRow> makeRows() {
         standIn("SmartAssistantScreen", &L::smartTitle),
         built("ShareCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ShareCarScreen({.vehicleId = a.text}); }),
         built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
-            return a.text == u"charging" ? l.expCatCharging() : a.text == u"fuel" ? l.expCatFuel() : l.toolExpenses();
-        }),
         standIn("ShopInviteScreen", &L::gwInvite),
         built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
 
@@ -240,8 +238,8 @@ std::vector<RouteRow> makeRows() {
             return std::make_shared<DeskMailScreen>(DeskMailArgs{.openJob = [](tk::BuildContext& context, qint64 job) {
                 openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
             }});
+        }),
         standIn("CarHistoryShareScreen", &L::ahShareTitle),
-        standIn("JoinCarDialog", &L::shareCarJoin),
         built<EmergencyScreen>("EmergencyScreen"),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
@@ -250,7 +248,6 @@ std::vector<RouteRow> makeRows() {
         // Opened by name, they first ask for the adapter link.
         built("CatalystCheckScreen", [](const PageArgs&) -> tk::WidgetPtr { return ObdScreen({.mode = ObdMode::catalyst}); }),
         built("EngineRunScreen", [](const PageArgs&) -> tk::WidgetPtr { return ObdScreen({.mode = ObdMode::run}); }),
-        standIn("OdometerReadScreen", &L::merTitle),
     };
     return rows;
 }
