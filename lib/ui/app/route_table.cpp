@@ -156,6 +156,7 @@ std::vector<RouteRow> makeRows() {
         }),
         built("StatementScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
+        }),
         standIn("DeskPersonScreen", &L::doKindCustomer),
 
         // ---- the tool catalogue
