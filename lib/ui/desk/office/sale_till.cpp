@@ -157,7 +157,7 @@ private:
                                        field(discount_, l.djDiscount(), QStringLiteral("dj-till-discount"), std::nullopt,
                                              tk::TextInputType::numberDecimal)};
         const double sum = total();
-        col.push_back(SumLine({.label = l.djTotal(), .value = fmtMoney(sum, currency_), .strong = true,
+        col.push_back(SumLine({.label = l.djTotal(), .amount = fmtMoney(sum, currency_), .strong = true,
                                .key = QStringLiteral("dj-till-total")}));
         col.push_back(tk::Text(l.djTotalNote(), {.style = text.bodySmall}));
         col.push_back(field(received_, l.djReceived(), QStringLiteral("dj-till-paid"), std::nullopt, tk::TextInputType::numberDecimal));
@@ -172,7 +172,7 @@ private:
             const double got = saleAmount(received_->text());
             const bool short_ = got < sum;
             col.push_back(SumLine({.label = short_ ? l.djLeft() : l.djChange(),
-                                   .value = fmtMoney(std::fabs(got - sum), currency_),
+                                   .amount = fmtMoney(std::fabs(got - sum), currency_),
                                    .color = short_ ? std::optional(tk::Theme::of(ctx).colorScheme.error) : std::nullopt,
                                    .key = QStringLiteral("dj-till-change")}));
         }

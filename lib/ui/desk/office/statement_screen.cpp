@@ -45,7 +45,7 @@ private:
         const auto& text = tk::Theme::of(ctx).textTheme;
         const Statement& s = *statement_;
         std::vector<tk::WidgetPtr> out;
-        out.push_back(SectionCard({.child = SumLine({.label = l.djOpening(), .value = fmtMoney(s.opening, s.currency)}),
+        out.push_back(SectionCard({.child = SumLine({.label = l.djOpening(), .amount = fmtMoney(s.opening, s.currency)}),
                                    .key = QStringLiteral("dj-statement-opening")}));
         int i = 0;
         for (const StatementRow& r : s.rows)
@@ -55,10 +55,10 @@ private:
                                       .spacing = 4,
                                       .children = {tk::Text(autoIsolate(r.what), {.style = text.bodyMedium}),
                                                    tk::Text(fmtDateTime(ctx, r.at), {.style = text.bodySmall}),
-                                                   SumLine({.label = amountIn(r.n, s.currency), .value = amountIn(r.after, s.currency)})}}),
+                                                   SumLine({.label = amountIn(r.n, s.currency), .amount = amountIn(r.after, s.currency)})}}),
                  .key = QStringLiteral("dj-statement-row-") + QString::number(i++)}));
         const std::optional<tk::Color> alarm = s.end > 0 ? std::optional(tk::Theme::of(ctx).colorScheme.error) : std::nullopt;
-        out.push_back(SectionCard({.child = SumLine({.label = l.djBalanceNow(), .value = fmtMoney(s.end, s.currency), .color = alarm,
+        out.push_back(SectionCard({.child = SumLine({.label = l.djBalanceNow(), .amount = fmtMoney(s.end, s.currency), .color = alarm,
                                                      .strong = true, .key = QStringLiteral("dj-statement-now")}),
                                    .key = QStringLiteral("dj-statement-end")}));
         return out;
