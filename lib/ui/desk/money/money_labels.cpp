@@ -75,7 +75,7 @@ tk::WidgetPtr SumLine::build(tk::BuildContext& context) const {
                         .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                                           .spacing = 12,
                                           .children = {tk::Expanded({.child = tk::Text(args.label, {.style = style})}),
-                                                       tk::Text(args.amount, {.style = amount, .key = args.key})}})});
+                                                       tk::Text(args.amount, {.style = amount})}})});
 }
 
 }  // namespace mer

@@ -37,7 +37,7 @@ public:
 };
 
 // A label and an amount on one line, the amount at the end; `key` names the
-// amount's text.
+// line.
 struct SumLineArgs {
     QString label;
     QString amount;
@@ -47,7 +47,7 @@ struct SumLineArgs {
 };
 class SumLine : public tk::StatelessWidget {
 public:
-    explicit SumLine(SumLineArgs a) : tk::StatelessWidget(tk::Key()), args(std::move(a)) {}
+    explicit SumLine(SumLineArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
     tk::WidgetPtr build(tk::BuildContext& context) const override;
     SumLineArgs args;
 };
