@@ -47,8 +47,10 @@ TEST(CashScreen, TodayShowsAccountsClosingsAndRows) {
     EXPECT_TRUE(t.exists(find::text(l.doBeforeDay("\u2066100,000 IQD\u2069"))));
     // The closing differences: below zero in the error colour, zero in the accent.
     const auto& theme = tk::Theme::of(t.first(find::byKey("cash-diff-USD")));
-    EXPECT_EQ(t.widget<tk::Text>(find::byKey("cash-diff-USD")).args.style.color, theme.colorScheme.error);
-    EXPECT_EQ(t.widget<tk::Text>(find::byKey("cash-diff-IQD")).args.style.color,
+    // The amount is the line's text with the currency in it.
+    EXPECT_EQ(t.widget<tk::Text>(find::descendant(find::byKey("cash-diff-USD"), find::textContaining("$"))).args.style.color,
+              theme.colorScheme.error);
+    EXPECT_EQ(t.widget<tk::Text>(find::descendant(find::byKey("cash-diff-IQD"), find::textContaining("IQD"))).args.style.color,
               mer::MerLook::of(t.first(find::byKey("cash-diff-IQD"))).accent());
     EXPECT_TRUE(t.exists(find::byKey("cash-close")));
     EXPECT_FALSE(t.exists(find::byKey("cash-today")));
