@@ -150,4 +150,44 @@ rt::Json lineBody(const LineDraft& d) {
     return b;
 }
 
+DetailsDraft DetailsDraft::of(const DeskJob& job) {
+    DetailsDraft d;
+    d.open = job.open;
+    d.complaint = job.complaint.value_or(QString());
+    d.warranty = QString::number(job.warrantyDays.value_or(0));
+    d.nextKm = job.nextKm ? QString::number(*job.nextKm) : QString();
+    d.belongings = job.belongings.value_or(QString());
+    d.note = job.note.value_or(QString());
+    if (job.technician) d.technician = job.technician->id;
+    d.category = job.category;
+    d.waitingFor = job.waitingFor;
+    d.promised = job.promisedAt;
+    if (job.nextOn) d.nextOn = rt::parseDay(*job.nextOn);
+    return d;
+}
+
+bool detailsComplaintMissing(const DetailsDraft& d) { return d.open && d.complaint.trimmed().isEmpty(); }
+
+rt::Json detailsBody(const DetailsDraft& d) {
+    using job_forms_impl::wholeOf;
+    const auto whole = [](const QString& text) { return wholeOf(text.trimmed()); };
+    rt::Json b = rt::Json::object();
+    if (d.open) {
+        b["complaint"] = rt::toUtf8(d.complaint.trimmed());
+        b["technician_id"] = d.technician ? rt::Json(*d.technician) : rt::Json();
+        b["promised_at"] = d.promised ? rt::Json(rt::toUtf8(promisedText(*d.promised))) : rt::Json();
+        b["warranty_days"] = whole(d.warranty).value_or(0);
+        if (d.category) b["category"] = rt::toUtf8(*d.category);
+        b["belongings"] = rt::toUtf8(d.belongings.trimmed());
+        if (d.waitingFor) b["waiting_for"] = rt::toUtf8(*d.waitingFor);
+    }
+    const std::optional<qint64> km = whole(d.nextKm);
+    b["next_km"] = km ? rt::Json(*km) : rt::Json();
+    b["next_on"] = d.nextOn ? rt::Json(rt::toUtf8(rt::dayText(*d.nextOn))) : rt::Json();
+    b["note"] = rt::toUtf8(d.note.trimmed());
+    return b;
+}
+
+rt::LocalDate monthsOn(rt::LocalDate day, int months) { return rt::makeDate(day.year, day.month + months, day.day); }
+
 }  // namespace mer

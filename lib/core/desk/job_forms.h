@@ -85,4 +85,29 @@ LineFault lineFault(const LineDraft& d);
 // "price", "cost", each only where it applies; numbers go as typed, trimmed.
 rt::Json lineBody(const LineDraft& d);
 
+// The job's details as their form holds them.
+struct DetailsDraft {
+    bool open = false;  // a closed job changes only the next visit and the note
+    QString complaint, warranty, nextKm, belongings, note;  // as typed
+    std::optional<qint64> technician;
+    std::optional<QString> category;
+    std::optional<QString> waitingFor;  // sent back unchanged
+    std::optional<rt::Instant> promised;
+    std::optional<rt::LocalDate> nextOn;
+
+    // The form as it starts from the job: the warranty "0" when it has none,
+    // the next day none when it is not a calendar day.
+    static DetailsDraft of(const DeskJob& job);
+};
+// Only an open job needs the complaint.
+bool detailsComplaintMissing(const DetailsDraft& d);
+// The details body: on an open job "complaint", "technician_id",
+// "promised_at", "warranty_days" (0 unless a whole number), "category" (when
+// set), "belongings", "waiting_for" (when set); always "next_km" (null
+// unless a whole number), "next_on" and "note".
+rt::Json detailsBody(const DetailsDraft& d);
+// The day `months` on with the same day number; a day past the end of the
+// target month carries into the next (31 January + 3 months = 1 May).
+rt::LocalDate monthsOn(rt::LocalDate day, int months);
+
 }  // namespace mer

@@ -4,6 +4,7 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/desk/job/details_card.h"
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/lines_card.h"
@@ -75,6 +76,7 @@ private:
         out.push_back(JobLinesCard({.job = job, .press = press}));
         out.push_back(JobPhotosCard({.job = job, .press = press}));
         out.push_back(JobMoneyCard({.job = job, .press = press}));
+        out.push_back(JobDetailsCard({.job = job, .press = press}));
         return out;
     }
 

@@ -5,6 +5,7 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/desk/job/details_card.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/ui/desk/job/job_rig.h"
@@ -113,6 +114,27 @@ TEST_F(DeskJobRenders, TakeInAndJobPage) {
                 typeInto(root, QStringLiteral("dj-new-complaint"), QStringLiteral("Engine light on, rough idle"));
             });
             draw("desk-job-page", r, lang, mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}), size);
+        }
+    }
+}
+
+TEST_F(DeskJobRenders, JobDetails) {
+    const rt::Json job = js(R"({"id": 5, "no": "J-1042", "status": "delivered", "open": false, "km": 120500,
+        "car": {"id": 31, "label": "Toyota Camry 2018", "plate": "12345 B Baghdad"}, "complaint": "Squeal from the front brakes",
+        "technician": {"id": 4, "name": "Sami Abdulrahman"}, "warrantyDays": 90, "category": "brakes", "fuel": "1/2",
+        "belongings": "Child seat in the back, spare wheel", "nextKm": 130500, "nextOn": "2026-09-05",
+        "note": "Customer pays the rest on Thursday", "remindedAt": "2026-03-06T09:30:00Z"})");
+    const rt::Json open = js(R"({"id": 6, "no": "J-1043", "status": "working", "open": true, "km": 120500,
+        "complaint": "Squeal from the front brakes when stopping", "technician": {"id": 4, "name": "Sami Abdulrahman"},
+        "techs": [{"id": 4, "name": "Sami Abdulrahman"}], "categories": ["brakes", "tyres"], "category": "brakes",
+        "promisedAt": "2026-03-05T14:00:00Z", "warrantyDays": 90, "nextOn": "2026-09-05", "note": "Call first"})");
+    for (const char* lang : {"en", "ar"}) {
+        for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+            djtest::Rig r(lang);
+            r.start();
+            r.route("GET /shop/jobs/5/card", mtest::FakeAnswer::json(200, job));
+            draw("desk-job-details-card", r, lang, mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}), size);
+            draw("desk-job-details-form", r, lang, mer::JobDetailsScreen({.job = mer::DeskJob::of(open)}), size);
         }
     }
 }
