@@ -54,6 +54,8 @@ public:
     virtual const AiAccess& aiAccess() = 0;
     virtual DirectoryRepo& directory() = 0;
     virtual std::optional<Origin> origin() = 0;
+    // The PDF the service makes of a deposit receipt or sale paper (kept by no one).
+    virtual rt::Task<QByteArray> salePaper(rt::Json contract) = 0;
 
 protected:
     ~DiagnosisFacade() = default;

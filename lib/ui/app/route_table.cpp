@@ -5,6 +5,8 @@
 #include "lib/ui/account/delete_account_screen.h"
 #include "lib/ui/carcheck/battery_screen.h"
 #include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carhistory/contract_screen.h"
+#include "lib/ui/carhistory/history_share_screen.h"
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/carhistory/web_handoff_screen.h"
@@ -143,7 +145,7 @@ std::vector<RouteRow> makeRows() {
         standIn("AccidentScreen", &L::accTitle),
         built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
-        standIn("ContractScreen", &L::ctTitle),
+        built<ContractScreen>("ContractScreen"),
         standIn("TrainingScreen", &L::trnTitle),
         standIn("IdeasScreen", &L::ideaTitle),
         standIn("MyShopsScreen", &L::gwTitle),
@@ -177,7 +179,8 @@ std::vector<RouteRow> makeRows() {
         standIn("RegisterPlaceScreen", &L::desktopRegister),
         standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
         standIn("DeskMailScreen", &L::toolInbox),
-        standIn("CarHistoryShareScreen", &L::ahShareTitle),
+        built("CarHistoryShareScreen",
+              [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
         standIn("EmergencyScreen", &L::emergencyButton),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
