@@ -4,7 +4,6 @@
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/records/passport_choices.h"
-#include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/carhistory/page_padding.h"
@@ -13,6 +12,7 @@
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/kit/viewers.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -279,16 +279,8 @@ private:
         bool failed = false;
         std::exception_ptr other;
         try {
-            auto making = app->salePaper(std::move(contract));
-            const QByteArray pdf = co_await std::move(making);
-            if (share) {
-                auto sent = share->shareFile(std::move(fileName), pdf, QStringLiteral("application/pdf"));
-                co_await std::move(sent);
-            }
-        } catch (const NetworkException&) {
-            failed = true;
-        } catch (const ApiException&) {
-            failed = true;
+            auto sharing = sharePdfFrom(share, std::move(fileName), [app, contract] { return app->salePaper(contract); });
+            failed = !co_await std::move(sharing);
         } catch (...) {
             other = std::current_exception();
         }
