@@ -464,7 +464,7 @@ public:
                                  std::optional<qint64> year) override;
     rt::Task<VinFacts> checkVin(QString vin, bool compare) override;
     rt::Task<QByteArray> inspectionPdf(rt::Json report) override;
-    rt::Task<QByteArray> salePaper(rt::Json contract);
+    rt::Task<QByteArray> salePaper(rt::Json contract) override;
     rt::Task<std::optional<QByteArray>> assetBytes(QString key) override;
     bool isVariantArchived(const Vehicle& vehicle) const override;
 

@@ -63,6 +63,8 @@ public:
     // Asks the platform for the device's position; when it gives one it
     // becomes the origin of the directory's distances (true).
     virtual rt::Task<bool> useMyLocation() = 0;
+    // The PDF the service makes of a deposit receipt or sale paper (kept by no one).
+    virtual rt::Task<QByteArray> salePaper(rt::Json contract) = 0;
 
 protected:
     ~DiagnosisFacade() = default;

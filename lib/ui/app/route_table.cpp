@@ -8,6 +8,8 @@
 #include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/carcheck/battery_screen.h"
 #include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carhistory/contract_screen.h"
+#include "lib/ui/carhistory/history_share_screen.h"
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/carhistory/web_handoff_screen.h"
@@ -199,7 +201,7 @@ std::vector<RouteRow> makeRows() {
         standIn("AccidentScreen", &L::accTitle),
         built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
-        standIn("ContractScreen", &L::ctTitle),
+        built<ContractScreen>("ContractScreen"),
         standIn("TrainingScreen", &L::trnTitle),
         built<IdeasScreen>("IdeasScreen"),
         standIn("MyShopsScreen", &L::gwTitle),
@@ -240,8 +242,9 @@ std::vector<RouteRow> makeRows() {
                 openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
             }});
         }),
-        standIn("CarHistoryShareScreen", &L::ahShareTitle),
+        built("CarHistoryShareScreen",
         built<EmergencyScreen>("EmergencyScreen"),
+              [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
 

@@ -1,13 +1,13 @@
 #include "lib/ui/diagnosis/tech_report_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/tech_report.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/viewers.h"
 #include "runtime/task.h"
 #include "toolkit/controls.h"
 #include "toolkit/platform/services.h"
@@ -116,16 +116,9 @@ private:
         bool failed = false;
         std::exception_ptr other;
         try {
-            auto making = app->inspectionPdf(std::move(doc));
-            const QByteArray pdf = co_await std::move(making);
-            if (share) {
-                auto sent = share->shareFile(QStringLiteral("Mervane-technician.pdf"), pdf, QStringLiteral("application/pdf"));
-                co_await std::move(sent);
-            }
-        } catch (const NetworkException&) {
-            failed = true;
-        } catch (const ApiException&) {
-            failed = true;
+            auto sharing = sharePdfFrom(std::move(share), QStringLiteral("Mervane-technician.pdf"),
+                                        [app, doc = std::move(doc)] { return app->inspectionPdf(doc); });
+            failed = !co_await std::move(sharing);
         } catch (...) {
             other = std::current_exception();
         }

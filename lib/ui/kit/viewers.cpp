@@ -95,6 +95,22 @@ rt::Task<void> openAttachment(tk::BuildContext& context, QString vehicleId, QStr
 
 QString passportFileName(const QString& name) { return QStringLiteral("Mervane-passport-") + name + QStringLiteral(".pdf"); }
 
+rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making) {
+    try {
+        auto asking = making();
+        const QByteArray pdf = co_await std::move(asking);
+        if (share) {
+            auto sent = share->shareFile(std::move(name), pdf, QStringLiteral("application/pdf"));
+            co_await std::move(sent);
+        }
+    } catch (const NetworkException&) {
+        co_return false;
+    } catch (const ApiException&) {
+        co_return false;
+    }
+    co_return true;
+}
+
 tk::WidgetPtr PdfViewScreen::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     const auto share = tk::PlatformScope::of(context).share;

@@ -9,7 +9,12 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace tk {
+class ShareService;
+}
 
 namespace mer {
 
@@ -41,6 +46,11 @@ rt::Task<void> openAttachment(tk::BuildContext& context, QString vehicleId, QStr
 
 // The file name a passport report is shared under: "Mervane-passport-" + name + ".pdf".
 QString passportFileName(const QString& name);
+
+// Hands the PDF that `making` answers to the share sheet (when there is one)
+// under `name`. False when the service or the connection failed, which the
+// caller tells the user; any other failure reaches the caller.
+rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making);
 
 struct PdfViewScreenArgs {
     QByteArray bytes;

@@ -2,6 +2,7 @@
 // their one-time dialog, and its failures.
 #include "lib/core/records/passport_choices.h"
 #include "lib/ui/carhistory/passport_screen.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/viewers.h"
 #include "tests/ui/carhistory/history_fixture.h"
 #include "toolkit/testing/tester_ext.h"

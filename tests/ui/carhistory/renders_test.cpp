@@ -5,6 +5,8 @@
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carhistory/contract_screen.h"
+#include "lib/ui/carhistory/history_share_screen.h"
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/carhistory/web_handoff_screen.h"
@@ -38,6 +40,10 @@ void script(mtest::AppHarness& h) {
     };
     h.service.routes["POST /vehicles/v1/invites"] = [](const rt::HttpRequest&) {
         return FakeAnswer::json(201, {{"code", "K7QP-2M9X"}, {"expiresAt", "2099-01-01T10:00:00Z"}});
+    };
+    h.service.routes["GET /vehicles/v1/history-share"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"on", true}, {"withRecords", true}, {"may", true}, {"since", "2024-02-01T09:00:00Z"},
+                                      {"accidents", rt::Json::array({{{"id", "a1"}, {"happenedOn", "2023-11-20"}, {"damage", "medium"}, {"photos", 3}}})}});
     };
     h.service.routes["POST /me/web-handoff"] = [](const rt::HttpRequest&) {
         return FakeAnswer::json(200, {{"url", "https://127.0.0.1/web/enter?t=0123456789abcdef"}, {"expiresAt", "2099-01-01T10:00:00Z"}});
@@ -83,6 +89,9 @@ TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
         {"sharing", [] { return std::make_shared<mer::ShareCarScreen>(mer::ShareCarScreenArgs{.vehicleId = QStringLiteral("v1")}); },
          [](proscreens_test::WindowRig& w) { w.click("invite-new"); }},
         {"odometer", [] { return std::make_shared<mer::OdometerScreen>(); }, {}},
+        {"contract", [] { return std::make_shared<mer::ContractScreen>(mer::ContractScreenArgs{.currency = QStringLiteral("EUR")}); },
+         [](proscreens_test::WindowRig& w) { w.click("ct-make"); }},
+        {"publichistory", [] { return std::make_shared<mer::CarHistoryShareScreen>(mer::CarHistoryShareScreenArgs{.vehicleId = QStringLiteral("v1")}); }, {}},
     };
     for (const char* lang : {"en", "ar"}) {
         for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
