@@ -22,6 +22,7 @@
 #include "lib/ui/papers/fines_screen.h"
 #include "lib/ui/papers/ideas_screen.h"
 #include "lib/ui/papers/loan_screens.h"
+#include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
@@ -125,7 +126,7 @@ std::vector<RouteRow> makeRows() {
         standIn("WiringScreen", &L::wirTitle),
         standIn("CircuitsScreen", &L::cirTitle),
         built<TyresScreen>("TyresScreen"),
-        standIn("TyreFitScreen", &L::tfTitle),
+        built<TyreFitScreen>("TyreFitScreen"),
         standIn("VinScreen", &L::vinTitle),
         standIn("OdometerScreen", &L::merTitle),
         standIn("ProceduresScreen", &L::prTitle),

@@ -10,6 +10,7 @@
 #include "lib/ui/papers/fines_screen.h"
 #include "lib/ui/papers/loan_screens.h"
 #include "lib/ui/papers/paper_pieces.h"
+#include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
 #include "tests/ui/papers/papers_rig.h"
 #include "tests/ui/proscreens/window_rig.h"
@@ -32,6 +33,7 @@ void seed(WindowRig& w) {
     w.h.withFeatures = true;
     w.h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Camry","odometerKm":120400}])");
     w.h.storeText("garage.current", "v1");
+    w.h.storeText("tyrefit.v1", R"({"old":"265/70R17","new":"285/75R17","l":"14.5","axle":"4.10","gear":"1.00","on":"2025-03-10","set":false})");
     w.h.start();
     mer::AppFeatures& f = *w.h.features;
     const rt::LocalDate today = rt::localDate(w.clock.now());
@@ -113,6 +115,8 @@ TEST(PapersRender, EveryScreenInBothLanguagesAndSizes) {
             w.shot(name("checkpoint", lang, size));
             w.open(mer::TyresScreen(), l, size);
             w.shot(name("tyres", lang, size));
+            w.open(mer::TyreFitScreen(), l, size);
+            w.shot(name("tyre-fit", lang, size));
             w.open(mer::BillScreen({.token = token}), l, size);
             w.settle(20);
             w.shot(name("bill", lang, size));
