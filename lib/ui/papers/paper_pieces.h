@@ -8,6 +8,11 @@
 
 #include <QString>
 #include <utility>
+#include <vector>
+
+namespace tk {
+struct DatePickerArgs;
+}
 
 namespace mer {
 
@@ -39,5 +44,12 @@ public:
     explicit DocumentBanner(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
     tk::WidgetPtr build(tk::BuildContext& context) const override;
 };
+
+// A paperwork page: the title bar over a scrolling column of full-width items.
+tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing = 12);
+
+// A picker for a day already past: from 1 January fifteen years back up to
+// `today`, starting at `start`.
+tk::DatePickerArgs pastDayPicker(rt::LocalDate start, rt::LocalDate today);
 
 }  // namespace mer

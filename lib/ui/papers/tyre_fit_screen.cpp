@@ -14,6 +14,7 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_roles.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "lib/ui/vehicle/vin_field.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
@@ -139,12 +140,7 @@ public:
             for (tk::WidgetPtr& card : results(ctx, change)) items.push_back(std::move(card));
         }
         items.push_back(tk::Text(l.tfNote(), {.style = text.bodySmall}));
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.tfTitle())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 32},
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 12,
-                                                                            .children = std::move(items)})}})});
+        return paperPage(l.tfTitle(), std::move(items));
     }
 
 private:
@@ -303,9 +299,7 @@ private:
         const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         const rt::LocalDate start = fitted_.value_or(today);
-        tk::DatePickerArgs pick{.initialDate = QDate(start.year, start.month, start.day),
-                                .firstDate = QDate(today.year - 15, 1, 1),
-                                .lastDate = QDate(today.year, today.month, today.day)};
+        tk::DatePickerArgs pick = pastDayPicker(start, today);
         auto shown = tk::showDatePicker(context(), std::move(pick));
         const std::optional<QDate> day = co_await std::move(shown);
         if (!alive || !mounted() || !day) co_return;
