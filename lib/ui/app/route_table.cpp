@@ -22,6 +22,7 @@
 #include "lib/ui/papers/fines_screen.h"
 #include "lib/ui/papers/ideas_screen.h"
 #include "lib/ui/papers/loan_screens.h"
+#include "lib/ui/papers/parts_screen.h"
 #include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
 #include "lib/ui/settings/link_screen.h"
@@ -116,7 +117,7 @@ std::vector<RouteRow> makeRows() {
         standIn("ShiftScreen", &L::workTitle),
         standIn("MonthlySummaryScreen", &L::toolSummary),
         standIn("ShopScreen", &L::stTitle),
-        standIn("PartsScreen", &L::partsTitle),
+        built<PartsScreen>("PartsScreen"),
         standIn("MarketScreen", &L::marketTitle),
         standIn("ImportScreen", &L::toolImport),
         standIn("TransferScreen", &L::trTitle),
