@@ -10,6 +10,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "runtime/clock.h"
+#include "toolkit/controls/choice.h"
 #include "toolkit/controls/pickers.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
@@ -138,6 +139,20 @@ tk::DatePickerArgs pastDayPicker(rt::LocalDate start, rt::LocalDate today) {
     return {.initialDate = QDate(start.year, start.month, start.day),
             .firstDate = QDate(today.year - 15, 1, 1),
             .lastDate = QDate(today.year, today.month, today.day)};
+}
+
+tk::WidgetPtr currencyChips(const QString& current, std::function<void(const QString&)> pick, const QString& keyPrefix) {
+    QStringList currencies{QStringLiteral("IQD"), QStringLiteral("USD")};
+    if (!currencies.contains(current)) currencies << current;
+    std::vector<tk::WidgetPtr> chips;
+    for (const QString& c : currencies)
+        chips.push_back(tk::ChoiceChip({.label = c, .selected = current == c, .onSelected = [pick, c](bool) { pick(c); }, .key = keyPrefix + c}));
+    return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)});
+}
+
+AppFeatures* paperFeatures(tk::BuildContext& context) {
+    GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
+    return app ? app->features() : nullptr;
 }
 
 }  // namespace mer

@@ -7,6 +7,7 @@
 #include "toolkit/tk.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct DatePickerArgs;
 
 namespace mer {
 
+class AppFeatures;
 class AppLocalizations;
 
 // The glyph of a paper kind ("registration", ...; the generic paper glyph
@@ -51,5 +53,12 @@ tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, 
 // A picker for a day already past: from 1 January fifteen years back up to
 // `today`, starting at `start`.
 tk::DatePickerArgs pastDayPicker(rt::LocalDate start, rt::LocalDate today);
+
+// The chips of the money a sum is in: IQD, USD and the current one when it is
+// neither; tapping one hands it to `pick`. Keys are `keyPrefix` + the code.
+tk::WidgetPtr currencyChips(const QString& current, std::function<void(const QString&)> pick, const QString& keyPrefix);
+
+// The owner features of the controller in scope; null before they are wired.
+AppFeatures* paperFeatures(tk::BuildContext& context);
 
 }  // namespace mer

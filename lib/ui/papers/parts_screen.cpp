@@ -62,11 +62,6 @@ QString formText(std::optional<double> v) {
     return QString::number(*v, 'g', 15);
 }
 
-AppFeatures* featuresOf(tk::BuildContext& context) {
-    GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
-    return app ? app->features() : nullptr;
-}
-
 // The codes a text names: each piece read as a trouble code, kept once, at most six.
 QStringList codesOf(const QString& text) {
     static const QRegularExpression split(QStringLiteral("[^A-Z0-9]+"));
@@ -224,15 +219,7 @@ public:
         rows.push_back(NumberField({.controller = price_, .label = l.partPrice(), .decimal = true,
                                     .onChanged = [this](const QString&) { setState(); }, .key = QStringLiteral("part-price")}));
         rows.push_back(PriceHint({.category = category_, .currency = currency_, .price = numOf(*price_)}));
-        QStringList currencies{QStringLiteral("IQD"), QStringLiteral("USD")};
-        if (!currencies.contains(currency_)) currencies << currency_;
-        std::vector<tk::WidgetPtr> money;
-        for (const QString& c : currencies)
-            money.push_back(tk::ChoiceChip({.label = c,
-                                            .selected = currency_ == c,
-                                            .onSelected = [this, c](bool) { setState([&] { currency_ = c; }); },
-                                            .key = QStringLiteral("part-currency-") + c}));
-        rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(money)}));
+        rows.push_back(currencyChips(currency_, [this](const QString& c) { setState([&] { currency_ = c; }); }, QStringLiteral("part-currency-")));
         rows.push_back(tk::Row({.spacing = 12,
                                 .children = {tk::Expanded(NumberField({.controller = km_, .label = l.partFittedKm(), .key = QStringLiteral("part-km")})),
                                              tk::OutlinedButton({.onPressed = [this] { run(pickDay()); },
@@ -316,14 +303,14 @@ private:
         p.fittedKm = fittedKm;
         p.removedKm = outKm;
         p.codes = codesOf(codes_->text());
-        AppFeatures* features = featuresOf(context());
+        AppFeatures* features = paperFeatures(context());
         tk::Navigator::pop(context());
         // The car book owns the write: it runs on after the sheet has gone.
         if (features) run(features->saveEntry(a.vehicleId, QStringLiteral("part"), p.id, p.toData()));
     }
 
     void remove() {
-        AppFeatures* features = featuresOf(context());
+        AppFeatures* features = paperFeatures(context());
         tk::Navigator::pop(context());
         if (features) run(features->deleteEntry(widget().args.vehicleId, id_));
     }
