@@ -1,6 +1,7 @@
 // Fitted parts and repairs: recording one through the sheet, the codes a
 // repair keeps, the removal check, the order of the list and deleting.
 #include "lib/core/carlog/car_book.h"
+#include "lib/core/diagnosis/scan_history.h"
 #include "lib/ui/papers/parts_screen.h"
 #include "tests/ui/papers/papers_rig.h"
 #include "toolkit/testing/tester_ext.h"
@@ -146,6 +147,45 @@ TEST(PartsScreen, PartsOnTheCarComeFirstAndADeleteRemovesOne) {
     r.t.pumpAndSettle();
     EXPECT_EQ(parts(r).size(), 2u);
     EXPECT_FALSE(r.t.exists(find::byKey("part-new-on")));
+}
+
+// A fault code that a repair under guarantee was done for, seen again by the
+// last real scan, brings a claim card whose message goes to the share sheet.
+TEST(PartsScreen, AFaultBackUnderGuaranteeOffersAClaim) {
+    PapersRig r;
+    r.t.clock().setNow(rt::localTime(2025, 6, 1, 12));
+    mer::CarPart p;
+    p.id = lit("r1");
+    p.category = lit("engine");
+    p.work = true;
+    p.fittedOn = lit("2025-03-01");
+    p.warrantyKm = 5000;  // no odometer: the message has no guarantee piece
+    p.codes = {lit("P0301")};
+    r.h.run(r.h.features->book().put(mer::CarEntry{p.id, lit("v1"), lit("part"), p.toData()}));
+    mer::SavedScan real;
+    real.at = rt::localTime(2025, 5, 20, 9);
+    real.stored = {lit("P0301")};
+    mer::SavedScan played = real;
+    played.at = rt::localTime(2025, 5, 21, 9);
+    played.simulated = true;
+    played.stored = {};
+    r.h.run(r.h.app->scans().add(lit("v1"), real));
+    r.h.run(r.h.app->scans().add(lit("v1"), played));
+    r.show(mer::PartsScreen());
+    r.t.pump();
+    ASSERT_TRUE(r.t.exists(find::byKey("claim-P0301")));
+    r.t.tap(find::byKey("claim-share"));
+    r.t.pumpAndSettle();
+    ASSERT_EQ(r.fakes->share->texts.size(), 1);
+    const QString message = r.fakes->share->texts[0];
+    EXPECT_TRUE(message.contains(lit("P0301")));
+    EXPECT_TRUE(message.contains(texts().okNone()));  // no price, and a guarantee told only in km
+    EXPECT_TRUE(message.startsWith(texts().claimText(lit("x"), lit("x"), lit("x"), lit("x"), lit("x"), lit("x")).section(u'\n', 0, 0)));
+
+    // A new repair takes its codes from the newest scan that was not played.
+    r.t.tap(find::byKey("part-add-work"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.controller(find::byKey("part-codes"))->text(), lit("P0301"));
 }
 
 }  // namespace papers_parts_screen_test
