@@ -55,6 +55,8 @@
 #include "lib/ui/papers/fines_screen.h"
 #include "lib/ui/papers/ideas_screen.h"
 #include "lib/ui/papers/loan_screens.h"
+#include "lib/ui/papers/parts_screen.h"
+#include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
@@ -170,7 +172,7 @@ std::vector<RouteRow> makeRows() {
         standIn("ShiftScreen", &L::workTitle),
         built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
         standIn("ShopScreen", &L::stTitle),
-        standIn("PartsScreen", &L::partsTitle),
+        built<PartsScreen>("PartsScreen"),
         standIn("MarketScreen", &L::marketTitle),
         standIn("ImportScreen", &L::toolImport),
         standIn("TransferScreen", &L::trTitle),
@@ -180,7 +182,7 @@ std::vector<RouteRow> makeRows() {
         standIn("WiringScreen", &L::wirTitle),
         standIn("CircuitsScreen", &L::cirTitle),
         built<TyresScreen>("TyresScreen"),
-        standIn("TyreFitScreen", &L::tfTitle),
+        built<TyreFitScreen>("TyreFitScreen"),
         built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
         built<OdometerScreen>("OdometerScreen"),
         standIn("ProceduresScreen", &L::prTitle),

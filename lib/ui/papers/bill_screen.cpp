@@ -11,6 +11,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/scaffold.h"
@@ -115,12 +116,7 @@ public:
                 items.push_back(tk::Text(bill_->verified ? l.sbNoteVerified() : l.sbNote(), {.style = text.bodySmall}));
             }
         }
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.sbTitle())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 32},
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 12,
-                                                                            .children = std::move(items)})}})});
+        return paperPage(l.sbTitle(), std::move(items));
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
 #include "toolkit/platform/services.h"
@@ -84,12 +85,7 @@ public:
             items.push_back(SectionCard({.child = tk::Row({.spacing = 12, .children = std::move(row)}),
                                          .key = QStringLiteral("emergency-towing-") + QString::number(r.center.id)}));
         }
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.emergencyTitle())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 32},
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 12,
-                                                                            .children = std::move(items)})}})});
+        return paperPage(l.emergencyTitle(), std::move(items));
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -42,11 +43,6 @@ constexpr char32_t kIconClock = 0xE192;
 QString& storeHost() {
     static QString host = QStringLiteral("apps.mervane.app");
     return host;
-}
-
-AppFeatures* featuresOf(tk::BuildContext& context) {
-    GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
-    return app ? app->features() : nullptr;
 }
 
 // A fine with its state at the last build.
@@ -228,14 +224,6 @@ public:
                                             .selected = what_ == kind,
                                             .onSelected = [this, kind](bool) { setState([&] { what_ = kind; }); },
                                             .key = QStringLiteral("fine-kind-") + kind}));
-        QStringList currencies{QStringLiteral("IQD"), QStringLiteral("USD")};
-        if (!currencies.contains(currency_)) currencies << currency_;
-        std::vector<tk::WidgetPtr> money;
-        for (const QString& c : currencies)
-            money.push_back(tk::ChoiceChip({.label = c,
-                                            .selected = currency_ == c,
-                                            .onSelected = [this, c](bool) { setState([&] { currency_ = c; }); },
-                                            .key = QStringLiteral("fine-currency-") + c}));
 
         std::vector<tk::WidgetPtr> actions;
         if (widget().args.existing)
@@ -253,7 +241,8 @@ public:
                                       tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(kinds)}),
                                       NumberField({.controller = amount_, .label = l.fineAmount(), .decimal = true, .errorText = amountError_,
                                                    .key = QStringLiteral("fine-amount")}),
-                                      tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(money)}),
+                                      currencyChips(currency_, [this](const QString& c) { setState([&] { currency_ = c; }); },
+                                                    QStringLiteral("fine-currency-")),
                                       tk::OutlinedButton({.onPressed = [this] { run(pickFrom()); },
                                                           .child = tk::Text(l.fineFrom() + QStringLiteral(": ") + fmtDateTime(ctx, from_)),
                                                           .key = QStringLiteral("fine-from")}),
@@ -289,14 +278,14 @@ private:
         f.from = from_;
         f.place = trimmed(*place_);
         f.who = trimmed(*who_);
-        AppFeatures* features = featuresOf(context());
+        AppFeatures* features = paperFeatures(context());
         // The car book owns the write: it runs on after the sheet has gone.
         if (features) run(features->saveEntry(widget().args.vehicleId, QStringLiteral("fine"), f.id, f.toData()));
         tk::Navigator::pop(context());
     }
 
     void remove() {
-        AppFeatures* features = featuresOf(context());
+        AppFeatures* features = paperFeatures(context());
         if (features) run(features->deleteEntry(widget().args.vehicleId, widget().args.existing->id));
         tk::Navigator::pop(context());
     }

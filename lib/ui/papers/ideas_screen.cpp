@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/scaffold.h"
@@ -65,12 +66,7 @@ public:
                 items.push_back(tk::Text(l.ideaGuest(), {.style = text.bodySmall, .key = QStringLiteral("idea-guest")}));
             for (const Idea& idea : list_->items) items.push_back(ideaCard(ctx, idea));
         }
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.ideaTitle())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 32},
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 10,
-                                                                            .children = std::move(items)})}})});
+        return paperPage(l.ideaTitle(), std::move(items), 10);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -38,11 +39,6 @@ constexpr char32_t kIconKey = 0xE73C;
 constexpr char32_t kIconDelete = 0xE872;
 constexpr char32_t kIconChevron = 0xE5CC;
 constexpr int kPhotos = 6;
-
-AppFeatures* featuresOf(tk::BuildContext& context) {
-    GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
-    return app ? app->features() : nullptr;
-}
 
 QString kmText(tk::BuildContext& ctx, qint64 km) { return L10nX::l(ctx).unitKm(fmtNumber(ctx, km)); }
 
@@ -252,7 +248,7 @@ private:
             whoError_ = who.isEmpty() ? std::optional<QString>(l.validationRequired()) : std::nullopt;
             kmError_ = km ? std::nullopt : std::optional<QString>(l.validationRequired());
         });
-        AppFeatures* features = featuresOf(context());
+        AppFeatures* features = paperFeatures(context());
         if (whoError_ || kmError_ || !vehicle_ || !features) co_return;
         Loan loan;
         loan.id = id_;
@@ -325,7 +321,7 @@ private:
             setState([&] { kmError_ = l.loanKmLess(fmtNumber(context(), out.outKm)); });
             co_return;
         }
-        AppFeatures* features = featuresOf(context());
+        AppFeatures* features = paperFeatures(context());
         if (!vehicle_ || !features) co_return;
         Loan back = out;
         back.backAt = AppScope::read<GarageFacade>(context()).clock().now();

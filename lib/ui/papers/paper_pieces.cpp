@@ -10,7 +10,14 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "runtime/clock.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/controls/pickers.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
 #include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -117,6 +124,35 @@ tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
                                                                         .matchTextDirection = true},
                                                            {.size = 20, .color = c})}})}),
               .key = QStringLiteral("doc-banner")})});
+}
+
+tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing) {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
+                         .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 32},
+                                               .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                        .mainAxisSize = tk::MainAxisSize::min,
+                                                                        .spacing = spacing,
+                                                                        .children = std::move(items)})}})});
+}
+
+tk::DatePickerArgs pastDayPicker(rt::LocalDate start, rt::LocalDate today) {
+    return {.initialDate = QDate(start.year, start.month, start.day),
+            .firstDate = QDate(today.year - 15, 1, 1),
+            .lastDate = QDate(today.year, today.month, today.day)};
+}
+
+tk::WidgetPtr currencyChips(const QString& current, std::function<void(const QString&)> pick, const QString& keyPrefix) {
+    QStringList currencies{QStringLiteral("IQD"), QStringLiteral("USD")};
+    if (!currencies.contains(current)) currencies << current;
+    std::vector<tk::WidgetPtr> chips;
+    for (const QString& c : currencies)
+        chips.push_back(tk::ChoiceChip({.label = c, .selected = current == c, .onSelected = [pick, c](bool) { pick(c); }, .key = keyPrefix + c}));
+    return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)});
+}
+
+AppFeatures* paperFeatures(tk::BuildContext& context) {
+    GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
+    return app ? app->features() : nullptr;
 }
 
 }  // namespace mer

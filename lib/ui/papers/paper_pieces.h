@@ -7,10 +7,17 @@
 #include "toolkit/tk.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
+#include <vector>
+
+namespace tk {
+struct DatePickerArgs;
+}
 
 namespace mer {
 
+class AppFeatures;
 class AppLocalizations;
 
 // The glyph of a paper kind ("registration", ...; the generic paper glyph
@@ -39,5 +46,19 @@ public:
     explicit DocumentBanner(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
     tk::WidgetPtr build(tk::BuildContext& context) const override;
 };
+
+// A paperwork page: the title bar over a scrolling column of full-width items.
+tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing = 12);
+
+// A picker for a day already past: from 1 January fifteen years back up to
+// `today`, starting at `start`.
+tk::DatePickerArgs pastDayPicker(rt::LocalDate start, rt::LocalDate today);
+
+// The chips of the money a sum is in: IQD, USD and the current one when it is
+// neither; tapping one hands it to `pick`. Keys are `keyPrefix` + the code.
+tk::WidgetPtr currencyChips(const QString& current, std::function<void(const QString&)> pick, const QString& keyPrefix);
+
+// The owner features of the controller in scope; null before they are wired.
+AppFeatures* paperFeatures(tk::BuildContext& context);
 
 }  // namespace mer

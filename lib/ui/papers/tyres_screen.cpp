@@ -19,6 +19,7 @@
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/papers/paper_pieces.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/pickers.h"
@@ -232,9 +233,7 @@ private:
         const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         const rt::LocalDate start = fitted_.value_or(today);
-        tk::DatePickerArgs pick{.initialDate = QDate(start.year, start.month, start.day),
-                                .firstDate = QDate(today.year - 15, 1, 1),
-                                .lastDate = QDate(today.year, today.month, today.day)};
+        tk::DatePickerArgs pick = pastDayPicker(start, today);
         auto shown = tk::showDatePicker(context(), std::move(pick));
         const std::optional<QDate> day = co_await std::move(shown);
         if (!alive || !mounted() || !day) co_return;

@@ -10,6 +10,8 @@
 #include "lib/ui/papers/fines_screen.h"
 #include "lib/ui/papers/loan_screens.h"
 #include "lib/ui/papers/paper_pieces.h"
+#include "lib/ui/papers/parts_screen.h"
+#include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
 #include "tests/ui/papers/papers_rig.h"
 #include "tests/ui/proscreens/window_rig.h"
@@ -32,6 +34,7 @@ void seed(WindowRig& w) {
     w.h.withFeatures = true;
     w.h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Camry","odometerKm":120400}])");
     w.h.storeText("garage.current", "v1");
+    w.h.storeText("tyrefit.v1", R"({"old":"265/70R17","new":"285/75R17","l":"14.5","axle":"4.10","gear":"1.00","on":"2025-03-10","set":false})");
     w.h.start();
     mer::AppFeatures& f = *w.h.features;
     const rt::LocalDate today = rt::localDate(w.clock.now());
@@ -84,6 +87,28 @@ void seed(WindowRig& w) {
     tyres.brand = QStringLiteral("Desert Grip");
     w.h.run(f.book().put(mer::CarEntry{tyres.id, QStringLiteral("v1"), QStringLiteral("tyres"), tyres.toData()}));
     loan("l2", "Sara", rt::hours(24 * 9), 119800, 120050);
+    const auto part = [&](const char* id, const char* category, const char* brand, bool work, std::optional<qint64> removedKm) {
+        mer::CarPart p;
+        p.id = QString::fromLatin1(id);
+        p.category = QString::fromLatin1(category);
+        p.fittedOn = rt::dayText(rt::addDays(today, -40));
+        p.work = work;
+        if (brand) p.brand = QString::fromLatin1(brand);
+        p.shop = QStringLiteral("Karrada Garage");
+        p.price = mer::Num(qint64(45000));
+        p.currency = QStringLiteral("IQD");
+        p.fittedKm = 118000;
+        p.warrantyMonths = 12;
+        p.warrantyKm = 20000;
+        if (removedKm) {
+            p.removedKm = *removedKm;
+            p.removedOn = rt::dayText(today);
+        }
+        w.h.run(f.book().put(mer::CarEntry{p.id, QStringLiteral("v1"), QStringLiteral("part"), p.toData()}));
+    };
+    part("pa1", "brakes", "Brembo", false, std::nullopt);
+    part("pa2", "engine", nullptr, true, std::nullopt);
+    part("pa3", "battery_12v", "Varta", false, 120300);
 }
 
 TEST(PapersRender, EveryScreenInBothLanguagesAndSizes) {
@@ -113,6 +138,10 @@ TEST(PapersRender, EveryScreenInBothLanguagesAndSizes) {
             w.shot(name("checkpoint", lang, size));
             w.open(mer::TyresScreen(), l, size);
             w.shot(name("tyres", lang, size));
+            w.open(mer::PartsScreen(), l, size);
+            w.shot(name("parts", lang, size));
+            w.open(mer::TyreFitScreen(), l, size);
+            w.shot(name("tyre-fit", lang, size));
             w.open(mer::BillScreen({.token = token}), l, size);
             w.settle(20);
             w.shot(name("bill", lang, size));
@@ -137,6 +166,10 @@ TEST(PapersRender, SheetsOpenOverTheirPages) {
         ASSERT_TRUE(w.click("fine-add"));
         w.settle(30);
         w.shot(name("fine-sheet", lang, size));
+        w.open(mer::PartsScreen(), l, size);
+        ASSERT_TRUE(w.click("part-add-work"));
+        w.settle(30);
+        w.shot(name("part-sheet", lang, size));
     }
 }
 
