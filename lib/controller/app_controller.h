@@ -438,7 +438,7 @@ public:
     };
     rt::Task<PlaceHome> placeHome();
     rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) override;
-    rt::Task<PlaceJob> moveJob(qint64 jobId, QString to);
+    rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) override;
     rt::Task<std::vector<PlaceAsk>> placeAsks();
     rt::Task<std::vector<PlaceAsk>> answerAsk(qint64 askId, bool yes);
     rt::Task<std::vector<PlacePerson>> placePeople(QString search);
@@ -448,7 +448,7 @@ public:
     // None when the answer names no search (`what`), unlike an empty list.
     rt::Task<std::optional<std::vector<PastRepair>>> pastRepairs(QString search);
     rt::Task<void> askForPlace(std::optional<QString> city, QString name, std::optional<QString> phone, QString type);
-    rt::Task<QString> deskUrl(QString to);
+    rt::Task<QString> deskUrl(QString to) override;
 
     // ---- devices, members, directory, ideas, documents (actions_misc.cpp) ----
     using CarScreenCheck = mer::CarScreenCheck;

@@ -3,6 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "runtime/task.h"
 
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     virtual rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) = 0;
     // The desk's offline layer: its queue, its counts and its change signal.
     virtual DeskSync& desk() = 0;
+    // Moves a workshop job to the status `to` and answers its row.
+    virtual rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) = 0;
+    // A one-time link into the web desk at `to` ("desk/docs/5/print").
+    virtual rt::Task<QString> deskUrl(QString to) = 0;
 
 protected:
     ~ShopFacade() = default;

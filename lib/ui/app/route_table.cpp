@@ -3,6 +3,8 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/desk/job/job_page.h"
+#include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/sale_till.h"
@@ -190,7 +192,10 @@ std::vector<RouteRow> makeRows() {
         standIn("CarWaysScreen", &L::waysTitle),
         standIn("WebHandoffScreen", &L::whTitle),
         standIn("RegisterPlaceScreen", &L::desktopRegister),
-        standIn("PlaceJobScreen", [](const L& l, const PageArgs& a) { return withNumber(l.doKindJob(), a.number); }),
+        built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PlaceJobScreen({.id = a.number}); }),
+        built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
+        }),
         built("DeskMailScreen", [](const PageArgs&) -> tk::WidgetPtr {
             return std::make_shared<DeskMailScreen>(DeskMailArgs{.openJob = [](tk::BuildContext& context, qint64 job) {
                 openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
