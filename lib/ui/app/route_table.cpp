@@ -7,6 +7,7 @@
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/people_screens.h"
 #include "lib/ui/desk/office/sale_till.h"
 #include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/statement_screen.h"
@@ -118,7 +119,7 @@ std::vector<RouteRow> makeRows() {
         built("StatementScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
         }),
-        standIn("DeskPersonScreen", &L::doKindCustomer),
+        built("DeskPersonScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<DeskPersonScreen>(DeskPersonArgs{.id = a.number}); }),
 
         // ---- the tool catalogue
         standIn("RecordsScreen", &L::toolRecords),
