@@ -18,6 +18,7 @@
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/people_screens.h"
 #include "lib/ui/desk/office/sale_till.h"
 #include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/statement_screen.h"
@@ -161,7 +162,7 @@ std::vector<RouteRow> makeRows() {
         built("StatementScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
         }),
-        standIn("DeskPersonScreen", &L::doKindCustomer),
+        built("DeskPersonScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<DeskPersonScreen>(DeskPersonArgs{.id = a.number}); }),
 
         // ---- the tool catalogue
         built<RecordsScreen>("RecordsScreen"),
@@ -245,8 +246,8 @@ std::vector<RouteRow> makeRows() {
             }});
         }),
         built("CarHistoryShareScreen",
-        built<EmergencyScreen>("EmergencyScreen"),
               [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
+        built<EmergencyScreen>("EmergencyScreen"),
         standIn("GuideTour", &L::trnGuide),
         standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
 

@@ -11,13 +11,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+namespace office_mail_screen_test_t {
+
 using officetest::byKey;
 using officetest::en;
 using tk::testing::find::descendant;
 using tk::testing::find::text;
 using tk::testing::find::textContaining;
-
-namespace office_mail_screen_test_t {
 
 const char* kPage = R"({"ready":true,"inbox":true,"address":"w7-k2@in.example","canRenew":true,
   "waiting":[{"id":3,"reason":"several","sender":"<b>tool</b>@x.example","subject":"Rio 45123","codes":2,"hasFile":true,
@@ -45,7 +45,6 @@ struct Inbox : officetest::Rig {
     bool in(const char* key, const QString& shown) { return t.exists(descendant(byKey(QString::fromLatin1(key)), text(shown))); }
     std::vector<qint64> jobs;
 };
-
 
 TEST(DeskMail, WaitingAndRecentReports) {
     Inbox r;

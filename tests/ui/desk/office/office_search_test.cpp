@@ -9,11 +9,11 @@
 
 #include <set>
 
+namespace office_search_test_t {
+
 using officetest::byKey;
 using officetest::en;
 using tk::testing::find::text;
-
-namespace office_search_test_t {
 
 struct Search : officetest::Rig {
     Search() {
@@ -35,7 +35,6 @@ struct Search : officetest::Rig {
     std::set<QString> slow;
     std::vector<qint64> items;
 };
-
 
 TEST(DeskSearch, OneRequestPerPauseAndSearchKeySendsAtOnce) {
     Search r;

@@ -7,6 +7,7 @@
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
+#include "lib/ui/desk/office/people_screens.h"
 #include "lib/ui/desk/office/sale_till.h"
 #include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/sync_screen.h"
@@ -224,6 +225,36 @@ TEST_F(OfficeRenders, MailInboxAndSettings) {
             r.start();
             render("mail", r, lang, std::make_shared<mer::DeskMailScreen>(), size);
             render("settings", r, lang, std::make_shared<mer::ShopSettingsScreen>(), size);
+        }
+    }
+}
+
+TEST_F(OfficeRenders, ContactPageAndForm) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.route("GET /shop/contacts/4", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"id":4,"kind":"customer","name":"Ali Hassan","phone":"07701234567",
+                    "note":"Pays at the end of the month","price":"wholesale","remind":"https://wa.me/9647701234567",
+                    "balance":{"IQD":250000,"USD":0},"accounts":["cash","card"],
+                    "cars":[{"id":31,"name":"Corolla","label":"Toyota Corolla 2015","color":"white","km":120000,"linked":true}],
+                    "docs":[{"id":44,"no":"J-44","kind":"job","total":250000,"currency":"IQD"}],
+                    "payments":[{"id":8,"day":"2026-03-04","account":"cash","docNo":"S-4","note":"first part","amount":25000,
+                                 "currency":"IQD","voided":true},{"id":9,"day":"2026-03-09","account":"card","amount":40,"currency":"USD"}],
+                    "app":{"linked":true,"faults":true}})"));
+            });
+            r.start();
+            render("person", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size);
+            render("person-form", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size,
+                   [](tk::qt::Host& host, rt::FakeClock& clock) {
+                       press(host, QStringLiteral("dj-person-edit"));
+                       settle(host, clock);
+                   });
+            render("person-car", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size,
+                   [](tk::qt::Host& host, rt::FakeClock& clock) {
+                       press(host, QStringLiteral("dj-car-31"));
+                       settle(host, clock);
+                   });
         }
     }
 }

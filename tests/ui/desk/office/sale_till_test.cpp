@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+namespace office_sale_till_test_t {
+
 using officetest::byKey;
 using officetest::en;
 using officetest::js;
 using tk::testing::find::text;
-
-namespace office_sale_till_test_t {
 
 struct Till : officetest::Rig {
     Till() {
@@ -34,7 +34,6 @@ struct Till : officetest::Rig {
     }
     rt::Json lastSale() { return officetest::bodyOf(requests("POST /shop/sell").back()); }
 };
-
 
 TEST(QuickSale, LinesTotalChangeAndRenumbering) {
     Till r;

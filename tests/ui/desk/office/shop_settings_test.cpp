@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+namespace office_shop_settings_test_t {
+
 using officetest::byKey;
 using officetest::en;
 using tk::testing::find::text;
-
-namespace office_shop_settings_test_t {
 
 const char* kSettings = R"({"name":"Hadi Garage","city":"Erbil","usdRate":1480,"warrantyDays":30,"listed":true,
     "logo":false,"owner":true,"staff":[{"id":1,"name":"Hadi","role":"manager","owner":true,"me":true,"active":true},
@@ -41,7 +41,6 @@ struct SetupRig : officetest::Rig {
         settle(10);
     }
 };
-
 
 TEST(ShopSettings, SaveChecksAndOfflineKeepsTheForm) {
     SetupRig r;

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+namespace office_statement_test_t {
+
 using officetest::byKey;
 using officetest::en;
 using tk::testing::find::descendant;
 using tk::testing::find::text;
 using tk::testing::find::textContaining;
-
-namespace office_statement_test_t {
 
 struct Sheet : officetest::Rig {
     explicit Sheet(const char* answer) {
@@ -33,7 +33,6 @@ struct Sheet : officetest::Rig {
     }
     QStringList asked;
 };
-
 
 TEST(Statement, RowsBalancesAndTheAnswersCurrency) {
     Sheet r(R"({"currency":"USD","name":"Ali Hassan","opening":10,"end":12.5,"rows":[

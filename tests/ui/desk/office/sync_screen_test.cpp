@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+namespace office_sync_screen_test_t {
+
 using officetest::byKey;
 using officetest::en;
 using tk::testing::find::descendant;
 using tk::testing::find::text;
 using tk::testing::find::textContaining;
-
-namespace office_sync_screen_test_t {
 
 struct Queue : officetest::Rig {
     Queue() {
@@ -51,7 +51,6 @@ struct Queue : officetest::Rig {
     }
     bool fixed = false;
 };
-
 
 TEST(DeskQueue, EmptyQueueShowsNothingAndNoBanner) {
     Queue r;
