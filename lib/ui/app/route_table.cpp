@@ -7,6 +7,7 @@
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
+#include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/devices/devices_screen.h"
 #include "lib/ui/devices/pair_car_screen.h"
@@ -107,8 +108,8 @@ std::vector<RouteRow> makeRows() {
         built<CashScreen>("CashScreen"),
         built<BuyScreen>("BuyScreen"),
         built<StockScreen>("StockScreen"),
-        standIn("StockItemScreen", &L::dsStock),
-        standIn("StockItemForm", &L::dsNewItem),
+        built("StockItemScreen", [](const PageArgs& a) -> tk::WidgetPtr { return StockItemScreen({.id = a.number}); }),
+        built<StockItemForm>("StockItemForm"),
         built<StockCountScreen>("StockCountScreen"),
         built<ReorderScreen>("ReorderScreen"),
 
