@@ -4,6 +4,7 @@
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/due_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
@@ -106,6 +107,7 @@ std::vector<RouteRow> makeRows() {
 
         // ---- the desk's money and stock
         built<CashScreen>("CashScreen"),
+        built<DueScreen>("DueScreen"),
         built<BuyScreen>("BuyScreen"),
         built<StockScreen>("StockScreen"),
         built("StockItemScreen", [](const PageArgs& a) -> tk::WidgetPtr { return StockItemScreen({.id = a.number}); }),

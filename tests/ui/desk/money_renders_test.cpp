@@ -1,10 +1,11 @@
-// The till, the earlier days, the entry sheet, the purchase, the stock
+// The till, the earlier days, the entry sheet, the customers due, the purchase, the stock
 // list and one item's page and form drawn offscreen in English and Arabic, at the smallest window and a
 // large one, to PNG files in this test's build folder (desk-*.png), to be
 // looked at. Each render also checks that it is not blank.
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/due_screen.h"
 #include "lib/ui/desk/money/past_days_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
@@ -163,6 +164,19 @@ TEST_F(DeskMoneyRenders, StockItemPageAndForm) {
         const mer::ShopItem item = mer::ShopItem::of(moneytest::js(kItem));
         render("desk-item-form-min", r, lang, std::make_shared<mer::StockItemForm>(mer::StockItemForm::Args{.item = item}), {900, 600});
         render("desk-item-new-large", r, lang, std::make_shared<mer::StockItemForm>(), {1920, 1080});
+    }
+}
+
+TEST_F(DeskMoneyRenders, CustomersDue) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/due", moneytest::js(R"({
+          "dated":{"total":12,"page":1,"more":true,"data":[
+             {"jobId":1,"contactId":5,"name":"علي حسن","car":"Kia Rio 2019","when":"2026-12-10","whatsapp":"https://wa.me/9647701234567"},
+             {"jobId":2,"when":"2026-12-11","remindedOn":"2026-12-15"}]},
+          "old":{"total":0,"page":1,"more":false,"data":[]}})"));
+        render("desk-due-min", r, lang, std::make_shared<mer::DueScreen>(), {900, 600});
+        render("desk-due-large", r, lang, std::make_shared<mer::DueScreen>(), {1920, 1080});
     }
 }
 

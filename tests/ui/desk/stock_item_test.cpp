@@ -164,10 +164,7 @@ TEST(StockItemPage, AnEditAnswersTheSavedItem) {
 struct Form {
     moneytest::Rig r;
     explicit Form(std::optional<mer::ShopItem> item = std::nullopt, bool mayCost = false) {
-        if (mayCost) {
-            r.h.storeText("auth.user", R"({"id":"u1","isGuest":false,"shop":{"id":3,"name":"Garage","status":"verified","may":["cost","sell"]}})");
-            r.h.start();
-        }
+        r.signInWorkshop(mayCost ? R"(["cost","sell"])" : R"(["sell"])");
         r.route("POST /shop/items", [](const rt::HttpRequest& q) {
             return mtest::FakeAnswer::json(200, rt::Json{{"id", 9}, {"name", moneytest::bodyOf(q)["name"]}});
         });
@@ -198,7 +195,9 @@ TEST(StockItemForm, ANewPartSendsTheTypedTextsAndNullsForEmptyCodes) {
     t.tap(find::byKey("ds-f-another"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/items").size(), 1u);
-    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items")[0]),
+    rt::Json sent = moneytest::bodyOf(v.r.requests("POST /shop/items")[0]);
+    sent.erase("client_key");  // the desk's own key for a write sent once
+    EXPECT_EQ(sent,
               moneytest::js(R"({"kind":"part","name":"Spark plug","currency":"USD","barcode":null,"brand":"NGK","sku":null,"fits":null,
                                 "place":null,"price":"0","wholesale":null,"min_qty":"0","qty":"٤"})"));
     // Save and add another: the form is empty again, the currency stays.

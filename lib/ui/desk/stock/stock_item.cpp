@@ -1,11 +1,8 @@
 #include "lib/ui/desk/stock/stock_item.h"
 
-#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
-#include "lib/core/records/workshop_links.h"
 #include "lib/l10n/app_localizations.h"
-#include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/kit/controls.h"
@@ -264,14 +261,6 @@ private:
 
 constexpr std::array<const char*, 11> kFields{"name", "barcode", "brand", "sku", "fits", "place", "cost", "price", "wholesale", "qty", "min_qty"};
 
-// Whether the signed-in user's workshop lets them see and set costs.
-bool mayCost(tk::BuildContext& ctx, bool listen) {
-    ShopFacade* app = listen ? &AppScope::of<ShopFacade>(ctx) : AppScope::maybeRead<ShopFacade>(ctx);
-    if (!app) return false;
-    const std::optional<MyPlace> place = app->place();
-    return place && place->may.contains(QStringLiteral("cost"));
-}
-
 class StockItemFormState : public tk::State<StockItemForm> {
 public:
     void initState() override {
@@ -317,7 +306,7 @@ public:
                                                          },
                                                      .keyPrefix = "ds-f-currency",
                                                      .key = "ds-f-currency"}));
-        if (mayCost(ctx, true)) list.push_back(field("cost", l.dsCost(), 0, Kind::number));
+        if (placeMay(ctx, QStringLiteral("cost"), true)) list.push_back(field("cost", l.dsCost(), 0, Kind::number));
         list.push_back(field("price", l.dsRetail(), 0, Kind::number));
         list.push_back(field("wholesale", l.dsWholesale(), 0, Kind::number));
         if (part) {
@@ -415,7 +404,7 @@ private:
             showSnack(context(), l.dsNeedName());
             co_return;
         }
-        const bool cost = mayCost(context(), false);
+        const bool cost = placeMay(context(), QStringLiteral("cost"), false);
         tk::NavigatorState* nav = tk::Navigator::maybeOf(context());
         const rt::LiveToken alive = token();
         setState([&] { saving_ = true; });
