@@ -16,6 +16,7 @@
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/due_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/people_screens.h"
@@ -26,6 +27,7 @@
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
+#include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/devices/devices_screen.h"
 #include "lib/ui/devices/pair_car_screen.h"
@@ -144,10 +146,11 @@ std::vector<RouteRow> makeRows() {
 
         // ---- the desk's money and stock
         built<CashScreen>("CashScreen"),
+        built<DueScreen>("DueScreen"),
         built<BuyScreen>("BuyScreen"),
         built<StockScreen>("StockScreen"),
-        standIn("StockItemScreen", &L::dsStock),
-        standIn("StockItemForm", &L::dsNewItem),
+        built("StockItemScreen", [](const PageArgs& a) -> tk::WidgetPtr { return StockItemScreen({.id = a.number}); }),
+        built<StockItemForm>("StockItemForm"),
         built<StockCountScreen>("StockCountScreen"),
         built<ReorderScreen>("ReorderScreen"),
         // ---- the desk's office

@@ -46,6 +46,16 @@ inline bool hasQuery(const rt::HttpRequest& r, const char* name) { return QUrlQu
 struct Rig {
     explicit Rig(const char* lang = "en", double height = 4000) : t(options(lang, height)), h(t.clock()) { h.start(); }
 
+    // Signs in a member of a verified workshop with the rights `may` (a JSON
+    // list) and starts the controller again; call before open().
+    void signInWorkshop(const char* may) {
+        h.run(h.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+        const QString user = QStringLiteral(R"({"id":"u1","isGuest":false,"shop":{"id":3,"name":"Garage","status":"verified","may":%1}})")
+                                 .arg(QString::fromLatin1(may));
+        h.storeText("auth.user", user.toUtf8().constData());
+        h.start();
+    }
+
     // A home page under the app frame, then `page` pushed over it.
     void open(tk::WidgetPtr page) {
         const auto& o = t.options();

@@ -1,14 +1,16 @@
-// The till, the earlier days, the entry sheet, the purchase and the stock
-// list drawn offscreen in English and Arabic, at the smallest window and a
+// The till, the earlier days, the entry sheet, the customers due, the purchase, the stock
+// list and one item's page and form drawn offscreen in English and Arabic, at the smallest window and a
 // large one, to PNG files in this test's build folder (desk-*.png), to be
 // looked at. Each render also checks that it is not blank.
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/due_screen.h"
 #include "lib/ui/desk/money/past_days_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
+#include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/ui/desk/desk_money_rig.h"
@@ -144,6 +146,37 @@ TEST_F(DeskMoneyRenders, PurchaseAndStock) {
             {"item":{"id":1,"name":"Oil filter","brand":"Denso","qty":0,"minQty":4},"q30":5,"q90":14,"days":6,"min":5,"order":6,"last":{"price":6000}},
             {"item":{"id":2,"name":"تيل فرامل","qty":3,"minQty":2,"low":true},"days":20,"last":{"supplier":"Baghdad Parts","price":20.5,"currency":"USD"}}]})"));
         render("desk-reorder-min", r, lang, std::make_shared<mer::ReorderScreen>(), {900, 600});
+    }
+}
+
+const char* kItem = R"({"id":7,"name":"Oil filter","brand":"Denso","barcode":"4006381333931","sku":"OF-1","fits":"Toyota Corolla 2010-2018",
+  "place":"A2","qty":-2,"minQty":3,"price":9000,"wholesale":8000,"cost":6000,"sold":{"q30":4,"q90":11,"min":5},
+  "moves":[{"at":"2026-12-15","doc":"S-1024","reason":"sale","qty":-1,"after":-2,"note":"زبون"},
+           {"at":"2026-12-01","reason":"purchase","qty":5,"after":-1}]})";
+
+TEST_F(DeskMoneyRenders, StockItemPageAndForm) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/items/7", moneytest::js(kItem));
+        auto page = [] { return std::make_shared<mer::StockItemScreen>(mer::StockItemScreen::Args{.id = 7}); };
+        render("desk-item-min", r, lang, page(), {900, 600});
+        render("desk-item-large", r, lang, page(), {1920, 1080});
+        const mer::ShopItem item = mer::ShopItem::of(moneytest::js(kItem));
+        render("desk-item-form-min", r, lang, std::make_shared<mer::StockItemForm>(mer::StockItemForm::Args{.item = item}), {900, 600});
+        render("desk-item-new-large", r, lang, std::make_shared<mer::StockItemForm>(), {1920, 1080});
+    }
+}
+
+TEST_F(DeskMoneyRenders, CustomersDue) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/due", moneytest::js(R"({
+          "dated":{"total":12,"page":1,"more":true,"data":[
+             {"jobId":1,"contactId":5,"name":"علي حسن","car":"Kia Rio 2019","when":"2026-12-10","whatsapp":"https://wa.me/9647701234567"},
+             {"jobId":2,"when":"2026-12-11","remindedOn":"2026-12-15"}]},
+          "old":{"total":0,"page":1,"more":false,"data":[]}})"));
+        render("desk-due-min", r, lang, std::make_shared<mer::DueScreen>(), {900, 600});
+        render("desk-due-large", r, lang, std::make_shared<mer::DueScreen>(), {1920, 1080});
     }
 }
 

@@ -73,4 +73,16 @@ TEST(ReorderScreen, AMistypedAnswerIsAFailedLoad) {
     EXPECT_FALSE(t.exists(find::byKey("ds-reorder-none")));
 }
 
+TEST(ReorderScreen, ACardOpensTheItemPageWithTheItemShownAtOnce) {
+    Reorder v(kRows);
+    auto& t = v.r.t;
+    // The full item never answers: the page still shows the list's copy.
+    v.r.route("GET /shop/items/1", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(503, moneytest::js("{}")); });
+    t.tap(find::byKey("ds-reorder-1"));
+    t.pumpAndSettle();
+    EXPECT_EQ(v.r.requests("GET /shop/items/1").size(), 1u);
+    EXPECT_TRUE(t.exists(find::byKey("ds-item-main")));
+    EXPECT_FALSE(t.exists(find::byKey("gw-retry")));
+}
+
 }  // namespace reorder_screen_cases

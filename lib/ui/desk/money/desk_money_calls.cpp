@@ -1,6 +1,7 @@
 #include "lib/ui/desk/money/desk_money_calls.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/records/workshop_links.h"
 #include "lib/ui/app/app_scope.h"
 
 namespace mer {
@@ -13,6 +14,13 @@ Office officeOf(tk::BuildContext& context) {
 Stock stockOf(tk::BuildContext& context) {
     AppBasics& app = AppScope::read<AppFacade>(context);
     return Stock(app.api(), app.authedRun());
+}
+
+bool placeMay(tk::BuildContext& context, const QString& right, bool listen) {
+    ShopFacade* app = listen ? &AppScope::of<ShopFacade>(context) : AppScope::maybeRead<ShopFacade>(context);
+    if (!app) return false;
+    const std::optional<MyPlace> place = app->place();
+    return place && place->may.contains(right);
 }
 
 }  // namespace mer

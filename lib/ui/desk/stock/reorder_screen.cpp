@@ -2,8 +2,8 @@
 
 #include "lib/core/desk/stock_calls.h"
 #include "lib/l10n/app_localizations.h"
-#include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -84,16 +84,23 @@ private:
                 col.push_back(tk::Text(l.dsLastBought(r.last->supplier ? autoIsolate(*r.last->supplier) : QStringLiteral("—"),
                                                       fmtMoney(r.last->price, r.last->currency)),
                                        {.style = small}));
-            const qint64 itemId = item.id;
+            const ShopItem shown = item;
             list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                              .mainAxisSize = tk::MainAxisSize::min,
                                                              .spacing = 3,
                                                              .children = std::move(col)}),
-                                        .onTap = [this, itemId] { openRoute(context(), QStringLiteral("StockItemScreen"), {.number = itemId}); },
+                                        .onTap = [this, shown] { run(openItem(shown)); },
                                         .key = "ds-reorder-" + id}));
         }
         if (!list_->data.empty()) list.push_back(tk::Text(l.dsReorderNote(), {.style = small}));
         return list;
+    }
+
+    // The item page shows the item at once while the full item loads.
+    rt::Task<void> openItem(ShopItem item) {
+        auto page = std::make_shared<StockItemScreen>(StockItemScreen::Args{.id = item.id, .item = std::move(item)});
+        auto shown = tk::Navigator::push(context(), tk::pageRoute(std::move(page), QStringLiteral("StockItemScreen")));
+        co_await std::move(shown);
     }
 
     void copy() {

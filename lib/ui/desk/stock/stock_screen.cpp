@@ -9,6 +9,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -235,12 +236,14 @@ private:
             });
             return;
         }
-        run(openItem(item.id));
+        run(openItem(item));
     }
 
-    rt::Task<void> openItem(qint64 id) {
+    rt::Task<void> openItem(ShopItem item) {
         const rt::LiveToken alive = token();
-        auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("StockItemScreen"), {.number = id}));
+        const qint64 id = item.id;
+        auto page = std::make_shared<StockItemScreen>(StockItemScreen::Args{.id = id, .item = std::move(item)});
+        auto shown = tk::Navigator::push(context(), tk::pageRoute(std::move(page), QStringLiteral("StockItemScreen")));
         co_await std::move(shown);
         if (!alive || !mounted()) co_return;
         auto again = quietly();
