@@ -15,6 +15,7 @@ class CarBook;
 class ShopRepo;
 struct CarEvent;
 struct Explanation;
+struct LogEntry;
 struct VehicleFeed;
 struct YearPlan;
 
@@ -30,6 +31,10 @@ public:
     virtual std::optional<QString> currentPowertrain() const = 0;
     virtual std::optional<YearPlan> yearPlan() = 0;
     virtual CarBook& book() = 0;
+    // The log entry "le_<event id>" exists and is not deleted.
+    virtual bool isEventSaved(const CarEvent& event) = 0;
+    // Writes that entry; the earlier one when saved before.
+    virtual rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event) = 0;
 
 protected:
     ~HomeFacade() = default;
