@@ -11,6 +11,7 @@
 #include "lib/ui/owner/records_screen.h"
 #include "lib/ui/owner/reminders_screen.h"
 #include "lib/ui/owner/season_screen.h"
+#include "lib/ui/owner/setup_card.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
 #include "runtime/time.h"
@@ -125,6 +126,7 @@ TEST_F(OwnerRender, HomeTabAndLogPages) {
         {"year", [] { return std::make_shared<mer::YearPlanScreen>(); }},
         {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }},
         {"season", [] { return std::make_shared<mer::SeasonScreen>(); }},
+        {"setup", [] { return tk::Scaffold({.body = tk::SingleChildScrollView({.child = mer::SetupCard()})}); }},
         {"event", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e1")}); }},
         {"event-nocode", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e2")}); }},
     };
