@@ -330,9 +330,9 @@ public:
                                                   QString title) override;
     rt::Task<void> deleteLogEntry(QString entryId) override;
     // The log entry "le_<event id>"; the earlier one when saved before.
-    rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event);
+    rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event) override;
     rt::Task<std::optional<LogEntry>> saveExplanationToLog(ExplainResult result) override;
-    bool isEventSaved(const CarEvent& event);
+    bool isEventSaved(const CarEvent& event) override;
     // The event's explanation, rebuilt from the catalog in the app language
     // when the catalog knows its definition.
     std::optional<Explanation> explanationFor(const CarEvent& event) const override;

@@ -14,6 +14,7 @@ namespace mer {
 class ShopRepo;
 struct CarEvent;
 struct Explanation;
+struct LogEntry;
 struct VehicleFeed;
 struct YearPlan;
 
@@ -27,6 +28,10 @@ public:
     virtual bool phoneReminders() const = 0;
     virtual ShopRepo& shop() = 0;
     virtual std::optional<YearPlan> yearPlan() = 0;
+    // The log entry "le_<event id>" exists and is not deleted.
+    virtual bool isEventSaved(const CarEvent& event) = 0;
+    // Writes that entry; the earlier one when saved before.
+    virtual rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event) = 0;
 
 protected:
     ~HomeFacade() = default;

@@ -41,6 +41,7 @@
 #include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/obd/obd_screen.h"
+#include "lib/ui/owner/event_detail_screen.h"
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
 #include "lib/ui/owner/records_screen.h"
@@ -213,7 +214,7 @@ std::vector<RouteRow> makeRows() {
         standIn("MyShopsScreen", &L::gwTitle),
         standIn("WorkshopsScreen", &L::toolWorkshops),
         standIn("ToolsSearchScreen", &L::trnSearch),
-        standIn("EventDetailScreen", &L::eventTypeAlert),
+        built("EventDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr { return EventDetailScreen({.eventId = a.text}); }),
 
         // ---- notices and app links
         standIn("CentersScreen", &L::centersTitle),

@@ -30,11 +30,16 @@ tk::WidgetPtr bodyText(tk::BuildContext& ctx, const QString& value) {
     return tk::Text(value, {.style = tk::Theme::of(ctx).textTheme.bodyMedium});
 }
 
-QString aiWrittenText(const AppLocalizations& l, const AiNote& note) {
-    return note.approved ? l.codeAiApproved() : l.codeAiNew();
-}
-
 }  // namespace
+
+tk::WidgetPtr AiWritten::build(tk::BuildContext& ctx) const {
+    const auto& l = L10nX::l(ctx);
+    const auto& text = tk::Theme::of(ctx).textTheme;
+    const QString line = args.compact ? l.codeAiShort() : args.note.approved ? l.codeAiApproved() : l.codeAiNew();
+    const tk::TextStyle style = args.compact ? text.bodySmall : text.bodySmall.merge({.fontWeight = 600});
+    return tk::Row({.children = {tk::Icon(merIcon(0xE762), {.size = args.compact ? 14.0 : 18.0, .color = MerLook::of(ctx).accent()}),
+                                 tk::SizedBox({.width = 6}), tk::Flexible({.child = tk::Text(line, {.style = style})})}});
+}
 
 tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
@@ -46,15 +51,12 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     std::vector<tk::WidgetPtr> chips{UrgencyChip({.urgency = e.urgency})};
     if (e.simulated) chips.push_back(SimBadge());
     if (!e.ai)
-        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(0xE8E8)}));
+        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(0xE606)}));
     col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .children = std::move(chips)}));
 
     if (e.ai) {
         col.push_back(tk::SizedBox({.height = 8}));
-        col.push_back(tk::Row({.children = {tk::Icon(merIcon(0xE65F), {.size = 18, .color = look.accent()}), tk::SizedBox({.width = 6}),
-                                            tk::Expanded(tk::Text(aiWrittenText(l, *e.ai),
-                                                                  {.style = text.bodySmall.merge({.fontWeight = 600})}))},
-                               .key = "ai-written"}));
+        col.push_back(AiWritten({.note = *e.ai, .compact = false, .key = "ai-written"}));
     }
     const QString lang = L10nX::lang(ctx);
     std::optional<std::pair<char32_t, QString>> notice;

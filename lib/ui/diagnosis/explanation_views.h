@@ -13,6 +13,20 @@ namespace mer {
 
 class AppLocalizations;
 
+// The line that marks a text written by the assistant; `compact` is the
+// short one-line form of the code cards.
+class AiWritten : public tk::StatelessWidget {
+public:
+    struct Args {
+        AiNote note;
+        bool compact = false;
+        tk::Key key;
+    };
+    explicit AiWritten(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    Args args;
+};
+
 // The whole explanation of a code; `forShop` leaves the owner's fault
 // extras out.
 class ExplanationView : public tk::StatelessWidget {

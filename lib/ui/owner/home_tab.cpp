@@ -29,6 +29,7 @@
 #include "lib/ui/owner/home_panel.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
 #include "lib/ui/owner/records_screen.h"
+#include "lib/ui/owner/setup_card.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/tools_grid.h"
 #include "lib/ui/pro/capabilities_screen.h"
@@ -505,6 +506,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(tk::SizedBox({.height = 4}));
     add(searchField(ctx));
     add(notificationsPrompt(ctx, app));
+    add(SetupCard());
     add(SpendCard());
     add(RangeCard());
     add(BannerStrip({.slot = QStringLiteral("home"), .padding = tk::EdgeInsets::symmetric(0, 6)}));

@@ -5,11 +5,13 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
+#include "lib/ui/owner/event_detail_screen.h"
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/home_tab.h"
 #include "lib/ui/owner/records_screen.h"
 #include "lib/ui/owner/reminders_screen.h"
 #include "lib/ui/owner/season_screen.h"
+#include "lib/ui/owner/setup_card.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
 #include "runtime/time.h"
@@ -34,6 +36,7 @@ public:
         c["odometerKm"] = 61250;
         storeCars(rt::Json::array({c}));
         storeLog();
+        storeEvents();
     }
     void TearDown() override { tk::Motion::setReduced(false); }
 
@@ -83,6 +86,23 @@ public:
         h.storeText("records.v1", rt::Json{{"entries", records}}.dump().c_str());
     }
 
+    void storeEvents() {
+        const rt::Json explanation = {{"code", "P0301"}, {"kind", "dtc_standard"}, {"urgency", "check_soon"}, {"locale", "en"},
+                                      {"translationStatus", "reviewed"}, {"matchLevel", "standard"}, {"title", "Cylinder 1 misfire detected"},
+                                      {"meaning", "The engine computer saw cylinder 1 fire unevenly."},
+                                      {"causes", {"Worn spark plug", "Faulty ignition coil"}},
+                                      {"steps", {"Check the spark plug", "Swap the coil with cylinder 2"}},
+                                      {"source", {{"title", "Standard code list"}, {"version", "2.1"}}}};
+        const rt::Json events = rt::Json::array(
+            {{{"id", "e1"}, {"seq", 1}, {"type", "dtc"}, {"origin", "device"}, {"code", "P0301"}, {"codeKind", "dtc_standard"},
+              {"ecu", "7E8"}, {"codeStatus", "confirmed"}, {"measuredAt", "2026-03-01T10:00:00Z"}, {"explanation", explanation},
+              {"explainResult", "matched"}},
+             {{"id", "e2"}, {"seq", 2}, {"type", "alert"}, {"origin", "device"}, {"rawText", "Low tyre pressure, front left"},
+              {"receivedAt", "2026-03-02T08:30:00Z"}}});
+        const rt::Json feed = {{"events", events}, {"cursor", 0}, {"provider", {{"key", "obd_dongle"}, {"status", "ok"}}}};
+        h.storeText("events.v1", feed.dump().c_str());
+    }
+
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
         renderTo(QStringLiteral("%1/owner-%2-%3-%4x%5.png")
                      .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
@@ -106,6 +126,9 @@ TEST_F(OwnerRender, HomeTabAndLogPages) {
         {"year", [] { return std::make_shared<mer::YearPlanScreen>(); }},
         {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }},
         {"season", [] { return std::make_shared<mer::SeasonScreen>(); }},
+        {"setup", [] { return tk::Scaffold({.body = tk::SingleChildScrollView({.child = mer::SetupCard()})}); }},
+        {"event", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e1")}); }},
+        {"event-nocode", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e2")}); }},
     };
     for (const Page& p : pages)
         for (const char* lang : {"en", "ar"})

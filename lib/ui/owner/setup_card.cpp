@@ -1,0 +1,162 @@
+#include "lib/ui/owner/setup_card.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/documents.h"
+#include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/carlog/record_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/account/need_account.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/owner/ask_odometer.h"
+#include "lib/ui/owner/expenses_screen.h"
+
+#include <algorithm>
+
+namespace mer {
+namespace owner_setup_card {
+
+using Rows = std::vector<tk::WidgetPtr>;
+
+constexpr int kShownSteps = 3;
+
+bool signedInUser(AppFacade& app) { return app.user() && !app.user()->isGuest; }
+
+QString hiddenKey(const QString& vehicleId) { return QStringLiteral("setup.hidden.") + vehicleId; }
+
+struct StepLook {
+    char32_t glyph;
+    QString text;
+    tk::VoidCallback action;  // none: the step has no page to open here
+};
+
+StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const QString& id) {
+    const auto& l = L10nX::l(ctx);
+    const auto ref = ctx.ref();
+    auto page = [ref](const char* name) {
+        return [ref, name] { runWhileMounted(ref, [&] { return pushRoute(ref, QString::fromLatin1(name)); }); };
+    };
+    if (id == u"account")
+        return {0xE4C2, l.setupAccount(), [ref] {
+                    runWhileMounted(ref, [&]() -> rt::Task<void> {
+                        return [](tk::ContextRef r) -> rt::Task<void> {
+                            auto asked = needAccount(r);
+                            co_await std::move(asked);
+                        }(ref);
+                    });
+                }};
+    if (id == u"odometer")
+        return {0xE628, l.setupOdo(), [ref] {
+                    runWhileMounted(ref, [&]() -> rt::Task<void> {
+                        return [](tk::ContextRef r) -> rt::Task<void> {
+                            auto asked = askOdometer(r);
+                            co_await std::move(asked);
+                        }(ref);
+                    });
+                }};
+    if (id == u"photo") return {0xE10E, l.setupPhoto(), {}};
+    if (id == u"first") {
+        const QString category = app.currentPowertrain() == std::optional<QString>(QStringLiteral("bev")) ? QStringLiteral("charging")
+                                                                                                          : QStringLiteral("fuel");
+        return {0xE768, l.setupFirst(), [ref, vehicleId = car.id, category] {
+                    runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category); });
+                }};
+    }
+    if (id == u"papers") return {0xE2C8, l.setupPapers(), page("DocumentsScreen")};
+    if (id == u"screen") return {0xE3E6, l.setupScreen(), page("DevicesScreen")};
+    return {0xE6C8, l.setupTheme(), page("ThemesScreen")};
+}
+
+}  // namespace owner_setup_card
+
+std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Vehicle& v) {
+    using namespace owner_setup_card;
+    bool first = false;
+    bool papers = false;
+    if (owner) {
+        const std::vector<Expense> spent = owner->expenses().entries(v.id);
+        first = std::any_of(spent.begin(), spent.end(), [](const Expense& e) { return !e.simulated; });
+        if (!first) {
+            const std::vector<ServiceRecord> records = owner->records().entries(v.id);
+            first = std::any_of(records.begin(), records.end(), [](const ServiceRecord& r) { return !r.simulated && !r.deletedAt; });
+        }
+        papers = !owner->documents().entries(v.id).empty();
+    }
+    const QString userId = app.user() ? app.user()->id : QStringLiteral("null");
+    return {
+        {QStringLiteral("account"), signedInUser(app)},
+        {QStringLiteral("odometer"), v.odometerKm.has_value()},
+        {QStringLiteral("photo"), v.photoSha.has_value()},
+        {QStringLiteral("first"), first},
+        {QStringLiteral("papers"), papers},
+        {QStringLiteral("screen"), app.kv().getString(QStringLiteral("setup.screen.") + userId) == std::optional<QString>(QStringLiteral("1"))},
+        {QStringLiteral("theme"), app.themeId().has_value()},
+    };
+}
+
+tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
+    using namespace owner_setup_card;
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    if (!car || car->shared) return tk::SizedBox::shrink();
+    AppFeatures* features = app.features();
+    const std::vector<SetupStep> steps = setupSteps(app, features ? &features->owner() : nullptr, *car);
+    const auto open = std::count_if(steps.begin(), steps.end(), [](const SetupStep& s) { return !s.done; });
+    if (open == 0) return tk::SizedBox::shrink();
+    const bool signedIn = signedInUser(app);
+    if (signedIn && app.kv().getString(hiddenKey(car->id)) == std::optional<QString>(QStringLiteral("1"))) return tk::SizedBox::shrink();
+
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const qint64 total = qint64(steps.size());
+    const qint64 done = total - open;
+    Rows header{tk::SizedBox({.width = 48, .height = 48,
+                              .child = tk::Stack({.alignment = tk::Alignment::center(),
+                                                  .children = {tk::CircularProgressIndicator({.value = double(done) / double(total),
+                                                                                              .trackColor = theme.colorScheme.outlineVariant,
+                                                                                              .size = 48}),
+                                                               tk::Text(fmtPlain(double(done)), {.style = theme.textTheme.labelLarge})}})}),
+                tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                         .mainAxisSize = tk::MainAxisSize::min,
+                                         .children = {tk::Text(l.setupTitle(), {.style = theme.textTheme.titleMedium}),
+                                                      tk::Text(l.setupOf(fmtPlain(double(total)), fmtPlain(double(done))),
+                                                               {.style = theme.textTheme.bodySmall, .key = "setup-count"})}}))};
+    if (signedIn) {
+        const auto ref = ctx.ref();
+        AppFacade* a = &app;
+        header.push_back(tk::TextButton({.onPressed = [ref, a, key = hiddenKey(car->id)] {
+                                             runWhileMounted(ref, [&]() -> rt::Task<void> {
+                                                 return [](AppFacade* app, QString k) -> rt::Task<void> {
+                                                     auto write = app->kv().setString(k, QStringLiteral("1"));
+                                                     co_await std::move(write);
+                                                     app->touch();
+                                                 }(a, key);
+                                             });
+                                         },
+                                         .child = tk::Text(l.setupHide()),
+                                         .key = "setup-hide"}));
+    }
+    Rows col{tk::Row({.spacing = 12, .children = std::move(header)})};
+    int shown = 0;
+    for (const SetupStep& s : steps) {
+        if (s.done) continue;
+        if (shown++ == kShownSteps) break;
+        StepLook look = lookOf(ctx, app, *car, s.id);
+        Rows row{tk::Icon(merIcon(look.glyph), {.size = 22, .color = theme.colorScheme.primary}), tk::Expanded(tk::Text(look.text))};
+        if (look.action) row.push_back(tk::Icon(merIcon(0xE5CC), {.size = 20}));
+        col.push_back(tk::GestureDetector({.onTap = std::move(look.action),
+                                           .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
+                                                                 .child = tk::Row({.spacing = 12, .children = std::move(row)})}),
+                                           .key = tk::Key(QStringLiteral("setup-") + s.id)}));
+    }
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min,
+                                             .spacing = 4, .children = std::move(col)}),
+                        .key = "setup-card"});
+}
+
+}  // namespace mer

@@ -1,0 +1,30 @@
+#pragma once
+// The home tab's checklist of the seven things that make the app useful for a
+// car: it counts what is done and offers the next three open steps.
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <vector>
+
+namespace mer {
+
+class AppFacade;
+class OwnerFeatures;
+struct Vehicle;
+
+struct SetupStep {
+    QString id;  // "account", "odometer", "photo", "first", "papers", "screen", "theme"
+    bool done = false;
+};
+
+// The seven steps, always in that order; `owner` may be null (no owner
+// features wired: the entries and papers read as none).
+std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Vehicle& vehicle);
+
+class SetupCard : public tk::StatelessWidget {
+public:
+    explicit SetupCard(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+}  // namespace mer
