@@ -6,6 +6,7 @@
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/record_repo.h"
+#include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
@@ -15,6 +16,7 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/forms/expense_sheet.h"
 
 #include <algorithm>
 
