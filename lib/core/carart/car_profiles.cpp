@@ -22,14 +22,16 @@ std::optional<SidePicture> SidePicture::of(const rt::Json& value) {
     return p;
 }
 
-CarProfiles::CarProfiles(KvStore& store, rt::Clock& clock) : store_(store), clock_(clock) {
+CarProfiles::CarProfiles(KvStore& store, rt::Clock& clock) : store_(store), clock_(&clock) {
     use(store_.getString(QString::fromLatin1(kDocumentKey)));
 }
 
 CarProfiles& CarProfiles::of(KvStore& store, rt::Clock& clock) {
     static const char tag = 0;
     auto kept = store.attachment(&tag, [&]() -> std::shared_ptr<void> { return std::make_shared<CarProfiles>(store, clock); });
-    return *static_cast<CarProfiles*>(kept.get());
+    auto* profiles = static_cast<CarProfiles*>(kept.get());
+    profiles->clock_ = &clock;
+    return *profiles;
 }
 
 std::optional<SidePicture> CarProfiles::picture(const std::optional<QString>& variantId) const {
@@ -57,7 +59,7 @@ rt::Task<bool> CarProfiles::refresh(ApiClient& api) {
         const auto shared = running_;
         co_return co_await shared;
     }
-    if (nextRequestAt_ && clock_.now() < *nextRequestAt_) co_return false;
+    if (nextRequestAt_ && clock_->now() < *nextRequestAt_) co_return false;
     auto started = rt::SharedFuture<bool>::start(ask(api));
     if (!started.isDone()) running_ = started;
     co_return co_await started;
@@ -72,7 +74,7 @@ rt::Task<bool> CarProfiles::ask(ApiClient& api) {
         auto request = api.publicGet(QString::fromLatin1(kPath), etag);
         const auto answer = co_await std::move(request);
         if (!alive) co_return false;
-        nextRequestAt_ = clock_.now() + kAfterAnswer;
+        nextRequestAt_ = clock_->now() + kAfterAnswer;
         if (answer && use(answer->body)) {
             KvEntries entries{{QString::fromLatin1(kDocumentKey), answer->body}};
             if (answer->etag) entries.emplace_back(QString::fromLatin1(kEtagKey), *answer->etag);
@@ -83,10 +85,10 @@ rt::Task<bool> CarProfiles::ask(ApiClient& api) {
         }
     } catch (const ApiException&) {
         if (!alive) co_return false;
-        nextRequestAt_ = clock_.now() + kAfterAnswer;
+        nextRequestAt_ = clock_->now() + kAfterAnswer;
     } catch (const NetworkException&) {
         if (!alive) co_return false;
-        nextRequestAt_ = clock_.now() + kAfterNetworkFailure;
+        nextRequestAt_ = clock_->now() + kAfterNetworkFailure;
     }
     running_ = {};
     co_return fresh;

@@ -45,8 +45,8 @@ public:
     CarProfiles(const CarProfiles&) = delete;
     CarProfiles& operator=(const CarProfiles&) = delete;
 
-    // The one catalogue of `store`: made on first use (with this clock,
-    // which must outlive the store) and kept with the store until it goes.
+    // The one catalogue of `store`: made on first use and kept with the
+    // store until it goes; it reads the time from the clock of the latest call.
     static CarProfiles& of(KvStore& store, rt::Clock& clock);
 
     // The picture of a variant, or none (always none for no id).
@@ -70,7 +70,9 @@ private:
     rt::Task<std::optional<QByteArray>> fetch(ApiClient& api, BlobStore& blobs, SidePicture picture);
 
     KvStore& store_;
-    rt::Clock& clock_;
+    // The clock of the latest caller of of(): the profiles live with the
+    // store, which can outlive whoever asked first.
+    rt::Clock* clock_;
     QHash<QString, SidePicture> pictures_;
     std::optional<rt::Instant> nextRequestAt_;
     rt::SharedFuture<bool> running_;

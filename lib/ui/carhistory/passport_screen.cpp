@@ -255,6 +255,7 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!alive) co_return;
         finish(alive, failure);
     }
 
@@ -285,6 +286,7 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!alive) co_return;
         finish(alive, failure);
     }
 

@@ -107,6 +107,11 @@ TEST(NewJobScreen, ChecksComeInOrderAndOnePressSendsOnce) {
                      "currency": "IQD", "client_key": ")" +
                   djtest::bodyOf(s.r.requests(kTake)[0])["client_key"].get<std::string>() + R"("})")
                      .c_str()));
+    // The held answer arrives and what follows it is answered at once, so
+    // nothing is left waiting when the test ends.
+    s.r.h.service.delay = rt::Micros{0};
+    for (int i = 0; i < 5; ++i) s.t().pump(rt::milliseconds(600));
+    s.t().pumpAndSettle();
 }
 
 TEST(NewJobScreen, PicturesFollowTheJobOneByOneAndAFailedOneIsSaid) {
