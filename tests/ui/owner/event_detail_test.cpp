@@ -3,6 +3,7 @@
 // explanation, the imported document's page, and keeping the event in the log.
 #include "lib/core/records/car_events.h"
 #include "lib/ui/diagnosis/explanation_views.h"
+#include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/owner/event_detail_screen.h"
 #include "tests/ui/shell/shell_fixture.h"
