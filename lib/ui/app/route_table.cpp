@@ -206,6 +206,7 @@ std::vector<RouteRow> makeRows() {
         built<LoanScreen>("LoanScreen"),
         standIn("TravelScreen", &L::travelTitle),
         standIn("AccidentScreen", &L::accTitle),
+        standIn("CarAccidentScreen", &L::ahAccidentTitle),
         built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
         built<ContractScreen>("ContractScreen"),

@@ -4,12 +4,12 @@
 #include "lib/core/carlog/car_history.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/carhistory/car_history_api.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -159,17 +159,12 @@ private:
         setState([&] { settings_ = std::move(got); });
     }
 
-    // The accident page (add with none); a stored change reloads the settings.
+    // The accident page (add with none), opened through the route table.
     void edit(std::optional<OwnAccident> accident) { run(openAccident(std::move(accident))); }
 
     rt::Task<void> openAccident(std::optional<OwnAccident>) {
-        const rt::LiveToken alive = token();
-        auto page = std::make_shared<PlaceholderPage>(PlaceholderPage::Args{.title = L10nX::l(context()).ahAccidentTitle()});
-        auto shown = tk::Navigator::push<bool>(context(), tk::pageRoute<bool>(std::move(page)));
-        const std::optional<bool> stored = co_await std::move(shown);
-        if (!stored.value_or(false) || !alive || !mounted()) co_return;
-        auto reload = tried();
-        co_await std::move(reload);
+        auto shown = pushRoute(context().ref(), QStringLiteral("CarAccidentScreen"), {});
+        co_await std::move(shown);
     }
 
     QString vehicleId_;

@@ -99,19 +99,19 @@ private:
     }
 
     tk::WidgetPtr field(const QString& name, const QString& label, int minLines = 1) {
-        const FieldSpec* spec = nullptr;
+        const FieldSpec* row = nullptr;
         for (const FieldSpec& f : kFields)
-            if (name == QLatin1String(f.name)) spec = &f;
+            if (name == QLatin1String(f.name)) row = &f;
         tk::TextFieldArgs a{.controller = fields_.at(name),
                             .decoration = {.labelText = label},
-                            .keyboardType = spec->keyboard,
-                            .textInputAction = spec->keyboard == tk::TextInputType::multiline ? tk::TextInputAction::newline
+                            .keyboardType = row->keyboard,
+                            .textInputAction = row->keyboard == tk::TextInputType::multiline ? tk::TextInputAction::newline
                                                                                             : tk::TextInputAction::next,
                             .maxLines = minLines > 1 ? 5 : 1,
-                            .maxLength = spec->max,
+                            .maxLength = row->max,
                             .key = tk::Key(QStringLiteral("dj-new-") + name)};
-        if (spec->ltr) a.textDirection = tk::TextDirection::ltr;
-        if (spec->keyboard == tk::TextInputType::number) a.inputFormatters = {std::make_shared<LatinDigitsFormatter>()};
+        if (row->ltr) a.textDirection = tk::TextDirection::ltr;
+        if (row->keyboard == tk::TextInputType::number) a.inputFormatters = {std::make_shared<LatinDigitsFormatter>()};
         return tk::TextField(std::move(a));
     }
 
