@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace wrapped_text_render_test {
 
@@ -56,6 +57,23 @@ TEST(WrappedTextRender, TileSubtitlesAndRowTextsGetEveryLineAndTheListStartsBelo
         EXPECT_EQ(wrapped, 4) << "the texts wrap at this width";
         // App bar (56), list padding (16), card margin (4), tile padding (8).
         EXPECT_LE(firstTileTop, 56 + 16 + 4 + 8 + 4);
+    }
+}
+
+// A text with line breaks shows one line per part, however wide its room.
+TEST(WrappedTextRender, ALineBreakStartsANewLine) {
+    for (const int width : {900, 300}) {
+        SCOPED_TRACE(width);
+        const auto view = [](const QString& text) {
+            auto v = std::make_unique<tk::qt::TextView>();
+            v->setContent(text, QApplication::font(), Qt::black, Qt::AlignLeft, Qt::LeftToRight, 0, false, true, 0);
+            return v;
+        };
+        const auto one = view(QStringLiteral("First part"));
+        const auto three = view(QStringLiteral("First part\nSecond part\nThird"));
+        EXPECT_GE(three->heightForWidth(width), one->heightForWidth(width) * 5 / 2);
+        const auto blank = view(QStringLiteral("Above\n\nBelow"));
+        EXPECT_GE(blank->heightForWidth(width), one->heightForWidth(width) * 5 / 2) << "an empty line keeps its room";
     }
 }
 

@@ -195,7 +195,11 @@ const TextView::Laid& TextView::laidOut(int width) const {
     if (text_.isEmpty()) {
         L.height = int(std::ceil(minStep));
     } else {
-        L.body.setText(text_);
+        // A line break in the text starts a new line: the layout breaks only
+        // at the Unicode line separator (same length, so offsets still match).
+        QString shown = text_;
+        shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+        L.body.setText(shown);
         L.body.setFont(font_);
         L.body.setTextOption(opt);
         L.body.setCacheEnabled(true);

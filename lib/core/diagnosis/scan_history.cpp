@@ -37,6 +37,12 @@ rt::Json writeRecordList(const std::vector<T>& list) {
 
 }  // namespace
 
+QStringList lastRealCodes(const std::vector<SavedScan>& scans, int max) {
+    for (auto it = scans.rbegin(); it != scans.rend(); ++it)
+        if (!it->simulated) return it->confirmed().mid(0, max);
+    return {};
+}
+
 QStringList SavedScan::confirmed() const {
     QStringList out;
     for (const QString& c : stored) addCodeOnce(out, c);

@@ -43,6 +43,10 @@ struct SavedScan {
     bool operator==(const SavedScan&) const = default;
 };
 
+// The confirmed codes of the newest scan that is not simulated, at most
+// `max` of them; none without such a scan. `scans` are oldest first.
+QStringList lastRealCodes(const std::vector<SavedScan>& scans, int max = 6);
+
 // A code the owner marked repaired.
 struct RepairMark {
     QString code;

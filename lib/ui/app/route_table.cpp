@@ -5,6 +5,7 @@
 #include "lib/ui/account/delete_account_screen.h"
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"
+#include "lib/ui/buyer/repair_ok_screen.h"
 #include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/carcheck/battery_screen.h"
 #include "lib/ui/carcheck/odometer_screen.h"
@@ -183,7 +184,7 @@ std::vector<RouteRow> makeRows() {
         standIn("TransferScreen", &L::trTitle),
         standIn("MonitorScreen", &L::monTitle),
         built<BuyerScreen>("BuyerScreen"),
-        standIn("RepairOkScreen", &L::okTitle),
+        built<RepairOkScreen>("RepairOkScreen"),
         standIn("WiringScreen", &L::wirTitle),
         standIn("CircuitsScreen", &L::cirTitle),
         built<TyresScreen>("TyresScreen"),

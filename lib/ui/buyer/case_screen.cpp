@@ -3,9 +3,14 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/diagnosis/code_lookup.h"
+#include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/ui/bills/open_job_page.h"
 #include "lib/ui/buyer/offer_screen.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/diagnosis/fault_card.h"
+#include "lib/ui/diagnosis/plan_texts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
@@ -47,6 +52,8 @@ QString offerPriceText(const CaseOffer& offer) {
 
 namespace case_page {
 namespace {
+
+rt::Task<ExplainResult> alreadyExplained(ExplainResult result) { co_return result; }
 
 class CaseState : public Loads<CaseScreen> {
 public:
@@ -92,6 +99,52 @@ private:
         if (asked <= shown_) return;  // an older answer that arrived late
         shown_ = asked;
         setState([&] { case_ = std::move(got); });
+        if (widget().args.asPlace) readCar();
+    }
+
+    // The workshop's view of the car: the catalog's variant, an explanation
+    // of each open code for that variant, and once per variant its outlook.
+    void readCar() {
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        const CatalogBundle& bundle = app.catalog().bundle();
+        std::optional<Variant> variant;
+        if (case_->variantId)
+            if (const Variant* v = bundle.variant(*case_->variantId)) variant = *v;
+        QStringList open;
+        for (const CaseCode& code : case_->codes)
+            if (!code.gone) open.push_back(code.code);
+        const QString key = (variant ? variant->id : QString()) + u'|' + open.join(u' ');
+        if (key != explainedKey_) {
+            explainedKey_ = key;
+            variant_ = variant;
+            const VehicleContext vehicle = variant ? VehicleContext::fromVariant(bundle, variant->id) : VehicleContext{};
+            auto explains = std::make_shared<ExplainMap>();
+            for (const QString& code : open)
+                (*explains)[code] = rt::SharedFuture<ExplainResult>::start(
+                    alreadyExplained(lookupCode(bundle, code, app.localeCode(), std::nullopt, std::nullopt, vehicle)));
+            setState([&] { explains_ = std::move(explains); });
+        }
+        if (!variant || open.isEmpty() || variant->id == outlookFor_) return;
+        outlookFor_ = variant->id;
+        run(readOutlook(variant->id));
+    }
+
+    // Asked once per variant: a refused or failed ask leaves the likely
+    // faults away and is not repeated by the poll.
+    rt::Task<void> readOutlook(QString variantId) {
+        const rt::LiveToken alive = token();
+        FaultOutlookRepo& repo = AppScope::read<AppFacade>(context()).outlook();
+        std::optional<FaultOutlook> got;
+        try {
+            auto asking = repo.forVariant(variantId);
+            got = co_await std::move(asking);
+        } catch (const ApiException&) {
+            co_return;
+        } catch (const NetworkException&) {
+            co_return;
+        }
+        if (!alive || !mounted() || variantId != outlookFor_) co_return;
+        setState([&] { outlook_ = std::move(got); });
     }
 
     // The poll: only while no action runs and this page is on top.
@@ -216,6 +269,9 @@ private:
                                                         .children = std::move(head)}),
                                    .key = "case-head"}));
 
+        if (place && explains_ && !explains_->empty())
+            for (tk::WidgetPtr& part : planParts(ctx)) out.push_back(std::move(part));
+
         // The latest offer that was not replaced.
         for (auto it = c.offers.rbegin(); it != c.offers.rend(); ++it)
             if (it->status != u"replaced") {
@@ -248,6 +304,42 @@ private:
                                                               .child = tk::Text(l.gwClose()),
                                                               .key = "case-close"})}));
         return out;
+    }
+
+    // Where to start with the case's open codes, on the case's own car, and
+    // what cars of this kind most often have with these codes.
+    std::vector<tk::WidgetPtr> planParts(tk::BuildContext& ctx) {
+        const auto& l = L10nX::l(ctx);
+        std::vector<ScanCodeEntry> codes;
+        QStringList open;
+        for (const CaseCode& code : case_->codes)
+            if (!code.gone) {
+                codes.push_back({.code = code.code});
+                open.push_back(code.code);
+            }
+        std::vector<tk::WidgetPtr> parts{ScanPlanCard({.codes = std::move(codes),
+                                                      .explains = explains_,
+                                                      .simulated = case_->simulated,
+                                                      .ownCar = false,
+                                                      .variant = variant_,
+                                                      .outlook = outlook_,
+                                                      .withWiring = variant_.has_value(),
+                                                      .asCard = true,
+                                                      .key = "case-plan"})};
+        if (outlook_) {
+            std::vector<RankedFault> ranked = outlook_->rank(open);
+            if (ranked.size() > 3) ranked.resize(3);
+            if (!ranked.empty()) {
+                std::vector<tk::WidgetPtr> likely{tk::Text(l.gwLikely(), {.style = tk::Theme::of(ctx).textTheme.titleSmall})};
+                for (const RankedFault& r : ranked) likely.push_back(FaultCard({.fault = r.fault, .key = QStringLiteral("case-fault-") + r.fault.id}));
+                parts.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                            .mainAxisSize = tk::MainAxisSize::min,
+                                            .spacing = 8,
+                                            .children = std::move(likely),
+                                            .key = "case-likely"}));
+            }
+        }
+        return parts;
     }
 
     tk::WidgetPtr message(tk::BuildContext& ctx, const CaseMessage& m) {
@@ -343,6 +435,12 @@ private:
     }
 
     std::optional<ShopCase> case_;
+    // The workshop side's reading of the car.
+    std::optional<Variant> variant_;
+    std::shared_ptr<const ExplainMap> explains_;
+    QString explainedKey_;
+    std::optional<FaultOutlook> outlook_;
+    QString outlookFor_;
     int asked_ = 0;  // requests made
     int shown_ = 0;  // the request whose answer is shown
     std::shared_ptr<tk::TextEditingController> text_ = std::make_shared<tk::TextEditingController>();

@@ -174,12 +174,8 @@ public:
         day_ = x ? rt::parseDay(QStringView(x->fittedOn).left(10)).value_or(today) : today;
         removed_ = x && (x->removedOn || x->removedKm);
         if (work_ && !a.existing && !a.draft) {
-            if (DiagnosisFacade* diag = AppScope::maybeRead<DiagnosisFacade>(context())) {
-                std::optional<SavedScan> newest;
-                for (const SavedScan& s : diag->scans().scans(a.vehicleId))
-                    if (!s.simulated) newest = s;
-                if (newest) codes_->setText(newest->confirmed().mid(0, 6).join(u' '));
-            }
+            if (DiagnosisFacade* diag = AppScope::maybeRead<DiagnosisFacade>(context()))
+                codes_->setText(lastRealCodes(diag->scans().scans(a.vehicleId)).join(u' '));
         }
     }
 
@@ -204,7 +200,7 @@ public:
         const std::pair<const char*, QString> originTexts[] = {{"genuine", l.partGenuine()}, {"aftermarket", l.partAftermarket()}, {"used", l.partUsed()}};
         for (const auto& [k, label] : originTexts) {
             const QString key = QString::fromLatin1(k);
-            origins.push_back(tk::ChoiceChip({.label = label,
+            origins.push_back(tk::FilterChip({.label = label,
                                               .selected = origin_ == key,
                                               .onSelected = [this, key](bool on) {
                                                   setState([&] {
@@ -212,6 +208,7 @@ public:
                                                       else if (origin_ == key) origin_.reset();
                                                   });
                                               },
+                                              .showCheckmark = false,
                                               .key = QStringLiteral("part-origin-") + key}));
         }
         rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(origins)}));

@@ -1,18 +1,20 @@
 // The buyer check screens drawn offscreen in English and Arabic, at the
 // window's smallest size (900x600) and a large one (1920x1080), to PNG files
 // in this test's build folder (buyer-*.png, run-*.png, cat-*.png, vin-*.png,
-// case-*.png, offer-*.png), to be looked at.
+// case-*.png, case-shop-*.png, offer-*.png, repair-ok-*.png), to be looked at.
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/buyer/offer_screen.h"
+#include "lib/ui/buyer/repair_ok_screen.h"
 #include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/catalyst_check_screen.h"
 #include "lib/ui/obd/engine_run_screen.h"
 #include "runtime/time.h"
 #include "tests/ui/buyer/buyer_fixture.h"
+#include "tests/ui/outlook/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
 #include "toolkit/qt/renderer.h"
@@ -186,6 +188,7 @@ TEST_F(BuyerRender, VinCheck) {
 }
 
 TEST_F(BuyerRender, CaseAndOffer) {
+    outlook_test::keepTestCatalog(h);
     h.start();
     const QString soon = rt::isoUtc(clock.now() + rt::hours(26));
     const QString later = rt::isoUtc(clock.now() + rt::hours(50));
@@ -206,7 +209,32 @@ TEST_F(BuyerRender, CaseAndOffer) {
                                      {"time", "two hours"}, {"note", "Sensor first, then the converter."}, {"slots", {soon.toStdString(), later.toStdString()}}}}}};
     h.service.routes[QStringLiteral("GET /me/cases/9")] = [c](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, c); };
     renderAll("case", [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9}); });
+    rt::Json atShop = c;
+    atShop["variantId"] = "cor-a";
+    atShop["name"] = "Ali Hassan";
+    atShop["phone"] = "+9647709876543";
+    h.service.routes[QStringLiteral("GET /shop/cases/9")] = [atShop](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, atShop); };
+    h.service.routes[QStringLiteral("GET /faults/outlook")] = [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(
+            200, outlook_test::outlookOf({outlook_test::fault("cat", "Worn catalytic converter", {{"codes", {"P0420"}}, {"level", "likely"}}),
+                                          outlook_test::fault("o2", "Slow rear oxygen sensor", {{"codes", {"P0420", "P0136"}}, {"level", "watch"}})}));
+    };
+    renderAll("case-shop", [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9, .asPlace = true}); });
     renderAll("offer", [] { return std::make_shared<mer::OfferScreen>(mer::OfferScreen::Args{.caseId = 9}); });
+}
+
+TEST_F(BuyerRender, RepairQuoteCheck) {
+    const rt::Json cars = rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}, {"unknownVariant", {{"makeText", "Toyota"}, {"modelText", "Corolla"}}}}});
+    h.storeText("garage.vehicles", cars.dump().c_str());
+    h.storeText("garage.current", "v1");
+    rt::Json lives = rt::Json::array({{{"category", "brakes"}, {"brand", "Akebono"}, {"owners", 14}, {"km", 42000}},
+                                      {{"category", "brakes"}, {"brand", "Brembo"}, {"owners", 9}, {"km", 51000}}});
+    const rt::Json figures = {{"at", rt::isoUtcFull(clock.now()).toStdString()},
+                              {"prices", {{"items", {{{"category", "brakes"}, {"currency", "IQD"}, {"low", 100000}, {"mid", 150000}, {"high", 200000}, {"owners", 12}}}}}},
+                              {"partsLife", {{"data", lives}}}};
+    h.storeText("figures.v1", figures.dump().c_str());
+    h.start();
+    renderAll("repair-ok", [] { return std::make_shared<mer::RepairOkScreen>(); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "lib/ui/buyer/offer_screen.h"
 #include "runtime/time.h"
 #include "tests/ui/buyer/buyer_fixture.h"
+#include "tests/ui/outlook/outlook_fixture.h"
 
 namespace buyer_test {
 namespace {
@@ -45,6 +46,7 @@ protected:
             };
     }
     void open(bool asPlace = false, const char* lang = "en") {
+        outlook_test::keepTestCatalog(h);
         start(false);
         serve(asPlace);
         mount(std::make_shared<CaseScreen>(CaseScreen::Args{.caseId = 9, .asPlace = asPlace}), lang);
@@ -179,6 +181,52 @@ TEST_F(CaseTest, TheWorkshopSendsAnOfferFromItsForm) {
     EXPECT_EQ(text("case-offer"), "Change the price");
     leave();
 }
+
+// The workshop reads the case's car from the catalog: a plan for the open
+// codes, and the faults cars of this kind most often have with them. The
+// outlook is asked for once per car kind; a refused ask leaves the likely
+// faults away without an error and is not repeated by the poll.
+struct LikelyCase {
+    const char* variant;
+    int outlookStatus;
+    bool likely;
+};
+class CaseLikelyTest : public CaseTest, public ::testing::WithParamInterface<LikelyCase> {};
+
+TEST_P(CaseLikelyTest, TheWorkshopSeesAPlanAndTheLikelyFaultsOfTheCarKind) {
+    const LikelyCase c = GetParam();
+    shown = caseJson("Catalyst", nullptr);
+    shown["variantId"] = c.variant;
+    int asked = 0;
+    QString askedFor;
+    h.service.routes[QStringLiteral("GET /faults/outlook")] = [&](const rt::HttpRequest& r) {
+        ++asked;
+        askedFor = r.url.query();
+        if (c.outlookStatus != 200) return mtest::FakeAnswer::json(c.outlookStatus, {{"error", {{"code", "server_error"}}}});
+        return mtest::FakeAnswer::json(200, outlook_test::outlookOf({outlook_test::fault("cat", "Worn catalyst", {{"codes", {"P0420"}}}),
+                                                                    outlook_test::fault("lean", "Air leak", {{"codes", {"P0171"}}})}));
+    };
+    open(true);
+    ASSERT_TRUE(shows("case-head"));
+    EXPECT_TRUE(shows("case-plan")) << "the open code is explained";
+    tick();
+    tick();
+    EXPECT_GE(loads, 3);
+    EXPECT_EQ(shows("case-likely"), c.likely);
+    EXPECT_EQ(shows("case-fault-cat"), c.likely);
+    EXPECT_FALSE(shows("case-fault-lean")) << "P0171 is gone from the car";
+    EXPECT_FALSE(t.snackShown());
+    if (QString::fromLatin1(c.variant) == u"cor-a") {
+        EXPECT_EQ(asked, 1) << "once per car kind, whatever the poll brings";
+        EXPECT_EQ(askedFor, "variantId=cor-a");
+    } else {
+        EXPECT_EQ(asked, 0) << "no outlook for a car the catalog does not know";
+    }
+    leave();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CaseLikelyTest,
+                         ::testing::Values(LikelyCase{"cor-a", 200, true}, LikelyCase{"cor-a", 500, false}, LikelyCase{"unknown", 200, false}));
 
 }  // namespace
 }  // namespace buyer_test

@@ -57,16 +57,20 @@ inline Json outlookOf(Json items, Json coverage = {{"level", "model"}, {"reports
     return {{"coverage", std::move(coverage)}, {"items", std::move(items)}};
 }
 
+// Keeps the small catalog above as the active one of the harness's store.
+template <typename Harness>
+void keepTestCatalog(Harness& h) {
+    const Json manifest = {{"revision", 3}, {"schemaVersion", 1}, {"minClientContract", 1}, {"bundleUrl", "/files/bundle.json"},
+                           {"bundleSha256", std::string(64, '0')}, {"assets", Json::array()}};
+    const Json active = {{"bundle", catalogJson().dump()}, {"manifest", manifest}, {"etag", "\"v3\""}};
+    h.run(h.kv.setString(QString::fromLatin1(mer::CatalogSync::kActiveKey), QString::fromStdString(active.dump())));
+}
+
 class OutlookTest : public ::testing::Test {
 public:
     explicit OutlookTest(tk::testing::TesterOptions o = {}) : t(std::move(o)), h(t.clock()) {}
 
-    void keepCatalog() {
-        const Json manifest = {{"revision", 3}, {"schemaVersion", 1}, {"minClientContract", 1}, {"bundleUrl", "/files/bundle.json"},
-                               {"bundleSha256", std::string(64, '0')}, {"assets", Json::array()}};
-        const Json active = {{"bundle", catalogJson().dump()}, {"manifest", manifest}, {"etag", "\"v3\""}};
-        h.run(h.kv.setString(QString::fromLatin1(mer::CatalogSync::kActiveKey), QString::fromStdString(active.dump())));
-    }
+    void keepCatalog() { keepTestCatalog(h); }
 
     // A car kept on the device and on the service, current.
     void keepCar(Json car = {{"id", "v1"}, {"usageCountry", "IQ"}, {"variantId", "cor-a"}, {"odometerKm", 84000}}) {

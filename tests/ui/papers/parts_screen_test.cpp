@@ -44,11 +44,19 @@ TEST(PartsScreen, ANewPartIsRecordedWithItsGuarantee) {
     r.t.enterText(find::byKey("part-brand"), lit("  Bosch "));
     r.t.enterText(find::byKey("part-price"), lit("٢٥٠٠٠"));
     r.t.enterText(find::byKey("part-months"), lit("12"));
+    // A quality chosen and chosen again is taken back.
+    r.t.tap(find::byKey("part-origin-used"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.selected(find::byKey("part-origin-used")), true);
+    r.t.tap(find::byKey("part-origin-used"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.selected(find::byKey("part-origin-used")), false);
     r.t.tap(find::byKey("part-save"));
     r.t.pumpAndSettle();
     const auto list = parts(r);
     ASSERT_EQ(list.size(), 1u);
     const mer::CarPart& p = list[0];
+    EXPECT_FALSE(p.origin);
     EXPECT_EQ(p.category, lit("battery_12v"));
     EXPECT_EQ(p.brand, lit("Bosch"));
     EXPECT_EQ(p.price->toDouble(), 25000);
