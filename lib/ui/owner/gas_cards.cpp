@@ -20,6 +20,8 @@ namespace owner_gas_cards {
 
 using Rows = std::vector<tk::WidgetPtr>;
 
+constexpr double kSheetWidth = 420;
+
 tk::WidgetPtr card(Rows children, tk::Key key) {
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                              .mainAxisSize = tk::MainAxisSize::min,
@@ -84,10 +86,12 @@ public:
                                                               .key = "gas-day"})}));
         col.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),
                                  .child = tk::FilledButton({.onPressed = [this] { save(); }, .child = tk::Text(l.expSave()), .key = "gas-save"})}));
+        // Wide enough that the field errors read as sentences.
         return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 16},
-                                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                               .spacing = 12,
-                                                               .children = std::move(col)})});
+                                          .child = tk::SizedBox({.width = kSheetWidth,
+                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                      .spacing = 12,
+                                                                                      .children = std::move(col)})})});
     }
 
 private:
