@@ -241,8 +241,8 @@ public:
     rt::Task<void> ensureUploaded(QString vehicleId) override;
     rt::Task<Vehicle> joinSharedVehicle(QString code) override;
     rt::Task<VehicleInvite> inviteToVehicle(QString vehicleId) override;
-    rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName);
-    rt::Task<void> removeVehiclePhoto(QString vehicleId);
+    rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName) override;
+    rt::Task<void> removeVehiclePhoto(QString vehicleId) override;
     rt::Task<std::optional<QByteArray>> vehiclePhoto(Vehicle vehicle) override;
 
     // ---- sync cycle, event feeds, polling ----

@@ -4,6 +4,7 @@
 #include "lib/ui/app/lifecycle.h"
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/startup.h"
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
 #include "toolkit/platform/services.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -47,10 +49,21 @@ rt::Task<void> run(QApplication* qapp, QPointer<MainWindow> window, mer::Startup
     }
 }
 
+// Cards shared as pictures (the monthly summary) are drawn offscreen by the
+// window layer, at their own height.
+std::optional<QByteArray> drawCard(const mer::CardToDraw& card) {
+    constexpr int kTallest = 4096;
+    QByteArray png = tk::qt::renderSubtreeToPng(mer::cardToDrawFrame(card), mer::kCardToDrawKey,
+                                                QSize(int(std::ceil(card.width)), kTallest), card.ratio);
+    if (png.isEmpty()) return std::nullopt;
+    return png;
+}
+
 }  // namespace app_start_impl
 
 void startApplication(QApplication& qapp, MainWindow& window, mer::StartedApp& app) {
     using namespace app_start_impl;
+    mer::setCardPicture(drawCard);
     const tk::PlatformServices services = tk::qt::desktopServices(&window);
     mer::StartupParts parts = mer::programParts(services.files);
     auto host = std::make_shared<QPointer<tk::qt::Host>>();

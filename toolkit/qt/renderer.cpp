@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -407,6 +408,60 @@ QImage renderToImage(WidgetPtr root, QSize size, double devicePixelRatio) {
     img.fill(Qt::white);
     host.render(&img);
     return img;
+}
+
+namespace renderer_subtree {
+
+Element* keyed(Element* e, const Key& key) {
+    if (!e) return nullptr;
+    if (e->widget().key() == key) return e;
+    Element* found = nullptr;
+    e->visitChildren([&](Element* child) {
+        if (!found) found = keyed(child, key);
+    });
+    return found;
+}
+
+// The view of an element, or of the first element below it that has one.
+QWidget* viewBelow(const Host& host, Element* e) {
+    if (!e) return nullptr;
+    if (QWidget* v = host.viewOf(e)) return v;
+    QWidget* found = nullptr;
+    e->visitChildren([&](Element* child) {
+        if (!found) found = viewBelow(host, child);
+    });
+    return found;
+}
+
+}  // namespace renderer_subtree
+
+QImage renderSubtreeToImage(WidgetPtr root, const Key& subtree, QSize size, double devicePixelRatio) {
+    rt::FakeClock clock;
+    Host host(std::move(root), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+    QCoreApplication::processEvents();
+    QWidget* view = renderer_subtree::viewBelow(host, renderer_subtree::keyed(host.binding().rootElement(), subtree));
+    if (!view || view->width() <= 0 || view->height() <= 0) return {};
+    QImage img(view->size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(devicePixelRatio);
+    img.fill(Qt::transparent);
+    view->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
+QByteArray renderSubtreeToPng(WidgetPtr root, const Key& subtree, QSize size, double devicePixelRatio) {
+    const QImage img = renderSubtreeToImage(std::move(root), subtree, size, devicePixelRatio);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (img.isNull() || !buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return {};
+    return bytes;
 }
 
 bool renderToPng(WidgetPtr root, QSize size, const QString& path, double devicePixelRatio) {

@@ -64,6 +64,13 @@ Host* show(WidgetPtr root, QWidget* parent);
 // Draws `root` offscreen at `size` (logical pixels).
 QImage renderToImage(WidgetPtr root, QSize size, double devicePixelRatio = 1.0);
 bool renderToPng(WidgetPtr root, QSize size, const QString& path, double devicePixelRatio = 1.0);
+// Lays `root` out offscreen at `size` and draws only the part under the
+// widget keyed `subtree`, at that part's own size, on a transparent ground
+// (what its shape leaves out stays clear). A null image when no widget of
+// `root` has that key or the part has no size.
+QImage renderSubtreeToImage(WidgetPtr root, const Key& subtree, QSize size, double devicePixelRatio = 1.0);
+// The same as PNG bytes; empty when there is nothing to draw.
+QByteArray renderSubtreeToPng(WidgetPtr root, const Key& subtree, QSize size, double devicePixelRatio = 1.0);
 
 // Registers the app's fonts (assets/brand/fonts) and maps the family names
 // the screens use to what the system has where a font is missing. Called by Host.

@@ -48,6 +48,11 @@ public:
     // car book (tank profile and the other book entries).
     virtual std::optional<QString> currentPowertrain() const = 0;
     virtual CarBook& book() = 0;
+    // The owner's own photo of a car: uploaded, then kept under the hash the
+    // service gives it (a hash that is not 64 lower-case hex digits is
+    // refused); removed on the service, then on the device.
+    virtual rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName) = 0;
+    virtual rt::Task<void> removeVehiclePhoto(QString vehicleId) = 0;
 
 protected:
     ~GarageFacade() = default;

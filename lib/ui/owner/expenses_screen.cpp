@@ -12,7 +12,9 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/expense_labels.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
+#include "lib/ui/owner/gas_cards.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mer {
@@ -22,13 +24,6 @@ using Rows = std::vector<tk::WidgetPtr>;
 
 QString plainAmount(double amount, const QString& currency) {
     return ltrIsolate(currency.isEmpty() ? fmtPlain(amount) : fmtPlain(amount) + u' ' + currency);
-}
-
-QString chargeSourceLabel(const AppLocalizations& l, const QString& source) {
-    if (source == u"home") return l.chargeHome();
-    if (source == u"generator") return l.chargeGenerator();
-    if (source == u"station") return l.chargeStation();
-    return l.catOther();
 }
 
 tk::WidgetPtr expenseCard(tk::BuildContext& ctx, ExpenseRepo& repo, const Expense& e) {
@@ -106,6 +101,9 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
         rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(fuel)}),
                                     .key = "exp-fuel-card"}));
     }
+    if (powertrain == QStringLiteral("bev") || powertrain == QStringLiteral("phev") ||
+        std::any_of(expenses.begin(), expenses.end(), [](const Expense& e) { return e.category == u"charging"; }))
+        rows.push_back(ChargingCard({.expenses = expenses, .key = "exp-charging"}));
     if (expenses.empty())
         rows.push_back(car ? EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
                            : EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .key = "exp-empty"}));

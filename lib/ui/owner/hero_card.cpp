@@ -14,7 +14,9 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
+#include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/owner/car_photo_sheet.h"
 #include "lib/ui/vehicle/car_side_picture.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/image.h"
@@ -177,7 +179,9 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                          {.top = 0,
                           .end = 0,
                           .child = tk::Tooltip({.message = l.photoAction(),
-                                                .child = tk::GestureDetector({.onTap = [] {},
+                                                .child = tk::GestureDetector({.onTap = [ref = c.ref(), v] {
+                                                                                  runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, v); });
+                                                                              },
                                                                               .child = RingIcon({.icon = merIcon(0xE412), .size = 42}),
                                                                               .key = "hero-photo"})})}));
                      column.push_back(tk::SizedBox(

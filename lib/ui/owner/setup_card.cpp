@@ -15,6 +15,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
+#include "lib/ui/owner/car_photo_sheet.h"
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
 
@@ -61,7 +62,8 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                         }(ref);
                     });
                 }};
-    if (id == u"photo") return {0xE10E, l.setupPhoto(), {}};
+    if (id == u"photo")
+        return {0xE10E, l.setupPhoto(), [ref, car] { runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, car); }); }};
     if (id == u"first") {
         const QString category = app.currentPowertrain() == std::optional<QString>(QStringLiteral("bev")) ? QStringLiteral("charging")
                                                                                                           : QStringLiteral("fuel");

@@ -15,6 +15,7 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
+#include "lib/ui/owner/gas_cards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ QString one(double value) { return fmtPlain(std::round(value * 10) / 10); }
 
 // Whole units from 10 on, else two decimals, with the currency when known.
 QString perKmMoney(double value, const QString& currency) {
-    const double rounded = std::abs(value) >= 10 ? std::round(value) : std::round(value * 100) / 100;
+    const double rounded = shortAmount(value);
     return ltrIsolate(currency.isEmpty() ? fmtPlain(rounded) : fmtPlain(rounded) + u' ' + currency);
 }
 
@@ -127,6 +128,10 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
                                                                    tk::Expanded(tk::Text(text))}}),
                                     .key = tk::Key(QStringLiteral("tank-flag-%1-%2").arg(flag.kind, flag.fill.id))}));
     }
+    const std::optional<QString> powertrain = app.currentPowertrain();
+    if (f.profile.gasKm || std::any_of(f.expenses.begin(), f.expenses.end(), [](const Expense& e) { return e.isGas(); }) || !powertrain ||
+        *powertrain == u"ice")
+        rows.push_back(std::make_shared<GasCard>());
     if (cost) {
         const auto part = [&](const std::optional<double>& v) { return v ? perKmMoney(*v, cost->currency) : l.costUnknown(); };
         Rows c{CardTitle({.icon = merIcon(0xE26B), .title = l.costTitle()}),

@@ -5,6 +5,7 @@
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/gas_kit.h"
 #include "lib/core/carlog/home_cards.h"
 #include "lib/core/carlog/places/walk_link.h"
 #include "lib/core/carlog/season.h"
@@ -817,6 +818,75 @@ TEST(TyreExamples, IdenticalSizesAndTheVerdictEdges) {
         {1030, "ok"}, {970, "ok"}, {1030.1, "watch"}, {1060, "watch"}, {940, "watch"}, {1060.1, "much"}, {939.9, "much"}};
     for (const auto& [diameter, verdict] : edges)
         EXPECT_EQ((TyreChange{base, {200, 16, diameter}}).verdict(), QString::fromLatin1(verdict)) << diameter;
+}
+
+// What the gas-kit sheet may store: a kit is kept while its odometer is
+// missing or wrong, and a cost is never read in a currency nobody chose.
+mer::CarProfile keptKit(std::optional<QString> currency) {
+    mer::CarProfile p;
+    p.tankLiters = mer::Num(qint64(50));
+    p.gasKm = 90000;
+    p.gasCost = mer::Num(qint64(800));
+    p.gasOn = QStringLiteral("2023-01-10");
+    p.currency = std::move(currency);
+    return p;
+}
+
+TEST(GasKit, WhatIsMissingOrWrongIsNamedAndNothingIsStored) {
+    struct Case {
+        const char* km;
+        const char* cost;
+        std::optional<QString> profileCurrency, chosen;
+        bool kmMissing, kmBad, costBad, currencyMissing;
+    };
+    const Case cases[] = {
+        {"", "800", QStringLiteral("USD"), std::nullopt, true, false, false, false},
+        {"   ", "", QStringLiteral("USD"), std::nullopt, true, false, false, false},
+        {"12.5", "", QStringLiteral("USD"), std::nullopt, false, true, false, false},
+        {"-4", "", QStringLiteral("USD"), std::nullopt, false, true, false, false},
+        {"9000", "a lot", QStringLiteral("USD"), std::nullopt, false, false, true, false},
+        {"9000", "800", std::nullopt, std::nullopt, false, false, false, true},
+        {"9000", "800", QString(), std::nullopt, false, false, false, true},
+        {"", "800", std::nullopt, std::nullopt, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1|%2").arg(QString::fromLatin1(c.km), QString::fromLatin1(c.cost)).toStdString());
+        const mer::GasKitCheck got = mer::gasKitProfile(keptKit(c.profileCurrency), {.kmText = QString::fromLatin1(c.km),
+                                                                                    .costText = QString::fromLatin1(c.cost),
+                                                                                    .currency = c.chosen});
+        EXPECT_FALSE(got.ok());
+        EXPECT_EQ(got.kmMissing, c.kmMissing);
+        EXPECT_EQ(got.kmBad, c.kmBad);
+        EXPECT_EQ(got.costBad, c.costBad);
+        EXPECT_EQ(got.currencyMissing, c.currencyMissing);
+    }
+}
+
+TEST(GasKit, TheKitIsStoredWithTheOtherFiguresUnchanged) {
+    const mer::GasKitCheck got = mer::gasKitProfile(keptKit(QStringLiteral("EUR")), {.kmText = QStringLiteral(" 91000 "),
+                                                                                     .costText = QStringLiteral("1,250.5"),
+                                                                                     .fittedOn = rt::LocalDate{2024, 3, 9},
+                                                                                     .currency = QStringLiteral("USD")});
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.profile->gasKm, 91000);
+    EXPECT_DOUBLE_EQ(got.profile->gasCost->toDouble(), 1250.5);
+    EXPECT_EQ(got.profile->gasOn, QStringLiteral("2024-03-09"));
+    EXPECT_EQ(got.profile->currency, QStringLiteral("EUR")) << "the profile's own currency wins";
+    EXPECT_EQ(got.profile->tankLiters, keptKit(std::nullopt).tankLiters);
+
+    // No cost: no currency is needed and none is made up; no day is absent.
+    const mer::GasKitCheck bare = mer::gasKitProfile(keptKit(std::nullopt), {.kmText = QStringLiteral("5000")});
+    ASSERT_TRUE(bare.ok());
+    EXPECT_FALSE(bare.profile->gasCost);
+    EXPECT_FALSE(bare.profile->currency);
+    EXPECT_FALSE(bare.profile->gasOn);
+
+    // A chosen currency is used when the profile has none.
+    const mer::GasKitCheck chosen = mer::gasKitProfile(keptKit(std::nullopt), {.kmText = QStringLiteral("5000"),
+                                                                               .costText = QStringLiteral("700"),
+                                                                               .currency = QStringLiteral("IQD")});
+    ASSERT_TRUE(chosen.ok());
+    EXPECT_EQ(chosen.profile->currency, QStringLiteral("IQD"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The owner's first steps in a real window on an X server (an Xvfb this test
 // starts itself): a signed-in owner with an empty garage starts the program
 // from its root, the vehicle picker opens, a car is added, the home tab shows
-// the hero card and the tools, and the tank log, the year plan, the running
-// costs and the service records open from their tiles. A screenshot of each
-// step in English and Arabic.
+// the hero card and the tools, the car photo sheet opens from the hero card,
+// and the tank log (with the gas-kit sheet, which keeps the kit and says what
+// is missing when its odometer is empty), the year plan, the running costs
+// and the service records open from their tiles. A screenshot of each step in
+// English and Arabic.
+#include "lib/core/carlog/car_book.h"
 #include "lib/ui/app/mervane_app.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/xvfb.h"
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -102,6 +106,11 @@ public:
         press(w);
         return true;
     }
+    void escape() {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(host_.get(), &down);
+        settle();
+    }
     bool rightToLeft(const char* key) const {
         tk::Element* e = find(QString::fromLatin1(key));
         QWidget* v = e ? host_->viewOf(e) : nullptr;
@@ -141,6 +150,14 @@ void walk(const QString& lang) {
     for (const char* key : {"card-reading", "card-alerts", "card-maintenance", "tool-main-expenses", "tools-0", "tools-3"})
         EXPECT_TRUE(w.shows(key)) << key;
     w.shot(QStringLiteral("home-tab"));
+    // The car photo sheet from the hero card; Escape closes it.
+    ASSERT_TRUE(w.click("hero-photo"));
+    ASSERT_TRUE(w.shows("photo-camera"));
+    EXPECT_TRUE(w.shows("photo-gallery"));
+    EXPECT_FALSE(w.shows("photo-remove")) << "the new car has no photo of its own";
+    w.shot(QStringLiteral("photo-sheet"));
+    w.escape();
+    ASSERT_FALSE(w.shows("photo-camera"));
     struct Tile {
         const char* tile;
         const char* page;
@@ -150,6 +167,18 @@ void walk(const QString& lang) {
         ASSERT_TRUE(w.click(t.tile)) << t.tile;
         ASSERT_TRUE(w.shows(t.page)) << t.page;
         w.shot(QString::fromLatin1(t.page));
+        if (QLatin1String(t.page) == QLatin1String("tank-list")) {
+            // The gas-kit sheet: saved without the kit's odometer it stays
+            // open and says what is missing.
+            ASSERT_TRUE(w.click("gas-edit"));
+            ASSERT_TRUE(w.shows("gas-km"));
+            ASSERT_TRUE(w.click("gas-save"));
+            EXPECT_TRUE(w.shows("gas-km")) << "the sheet stays open";
+            w.shot(QStringLiteral("gas-sheet"));
+            w.escape();
+            ASSERT_FALSE(w.shows("gas-km"));
+            EXPECT_FALSE(w.harness().app->book().profile(w.harness().app->currentVehicle()->id).gasKm);
+        }
         ASSERT_TRUE(w.back()) << t.page;
         ASSERT_TRUE(w.shows("home-variant-line"));
     }

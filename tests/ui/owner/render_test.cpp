@@ -6,9 +6,12 @@
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/owner/event_detail_screen.h"
+#include "lib/ui/owner/car_photo_sheet.h"
 #include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/gas_cards.h"
 #include "lib/ui/owner/home_tab.h"
 #include "lib/ui/owner/records_screen.h"
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
 #include "lib/ui/owner/reminders_screen.h"
 #include "lib/ui/owner/season_screen.h"
 #include "lib/ui/owner/setup_card.h"
@@ -18,11 +21,29 @@
 #include "tests/ui/shell/settled_image.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/fake_services.h"
 
 #include <QSet>
 
 namespace shell_test {
 namespace {
+
+// Opens a sheet over an empty page once the page is first drawn.
+using OpenSheet = std::function<rt::Task<void>(tk::ContextRef)>;
+class SheetOpener : public tk::StatefulWidget {
+public:
+    explicit SheetOpener(OpenSheet open) : open(std::move(open)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    OpenSheet open;
+};
+class SheetOpenerState : public tk::State<SheetOpener> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] { rt::spawn(widget().open(context().ref())); });
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override { return tk::Scaffold({.body = tk::SizedBox::shrink()}); }
+};
+std::unique_ptr<tk::StateBase> SheetOpener::createState() const { return std::make_unique<SheetOpenerState>(); }
 
 class OwnerRender : public RenderTest {
 public:
@@ -39,6 +60,7 @@ public:
         storeEvents();
     }
     void TearDown() override { tk::Motion::setReduced(false); }
+    std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 
     void storeLog() {
         rt::Json expenses = rt::Json::array();
@@ -66,6 +88,16 @@ public:
         wash.amount = mer::Num(qint64(5000));
         wash.note = QStringLiteral("Inside and out");
         expenses.push_back(wash.toLocalJson());
+        mer::Expense charged;
+        charged.id = QStringLiteral("c1");
+        charged.vehicleId = QStringLiteral("v1");
+        charged.spentOn = QStringLiteral("2026-03-04");
+        charged.category = QStringLiteral("charging");
+        charged.currency = QStringLiteral("IQD");
+        charged.amount = mer::Num(qint64(6000));
+        charged.kwh = mer::Num(24.5);
+        charged.chargeSource = QStringLiteral("generator");
+        expenses.push_back(charged.toLocalJson());
         h.storeText("expenses.v1", rt::Json{{"entries", expenses}}.dump().c_str());
         rt::Json records = rt::Json::array();
         for (int i = 0; i < 3; ++i) {
@@ -129,6 +161,13 @@ TEST_F(OwnerRender, HomeTabAndLogPages) {
         {"setup", [] { return tk::Scaffold({.body = tk::SingleChildScrollView({.child = mer::SetupCard()})}); }},
         {"event", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e1")}); }},
         {"event-nocode", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e2")}); }},
+        {"summary", [] { return std::make_shared<mer::MonthlySummaryScreen>(mer::MonthlySummaryArgs{.year = 2026, .month = 3}); }},
+        {"gas-sheet", [] { return SheetOpener([](tk::ContextRef ref) { return mer::showGasSheet(ref); }); }},
+        {"photo-sheet", [this] {
+             const mer::Vehicle car = *h.app->currentVehicle();
+             return tk::PlatformScope({.services = platform->services(),
+                                       .child = SheetOpener([car](tk::ContextRef ref) { return mer::showCarPhotoSheet(ref, car); })});
+         }},
     };
     for (const Page& p : pages)
         for (const char* lang : {"en", "ar"})

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/owner/forms/owner_reach.h"
+#include "lib/ui/owner/summary_card.h"
 #include "toolkit/platform/services.h"
 
 #include <cmath>
@@ -30,47 +31,6 @@ CardPicture& cardPicture() {
 }
 
 rt::LocalDate firstOf(rt::LocalDate d) { return {d.year, d.month, 1}; }
-
-// The card of one month: the car and month, the spend per currency against
-// the month before, distance, fuel, visits, notes and what comes up next.
-tk::WidgetPtr summaryCard(tk::BuildContext& ctx, const MonthlySummary& s, const QString& car, const QString& month) {
-    const auto& l = L10nX::l(ctx);
-    const QString lang = L10nX::lang(ctx);
-    const auto& text = tk::Theme::of(ctx).textTheme;
-    const MerLook look = MerLook::of(ctx);
-    std::vector<tk::WidgetPtr> col;
-    col.push_back(tk::Text(car, {.style = text.titleMedium.merge({.fontWeight = 700}), .key = "sum-car"}));
-    col.push_back(tk::Text(month, {.style = text.bodyMedium.merge({.color = look.muted()})}));
-    if (!s.report.currencies.empty()) col.push_back(tk::Text(l.sumSpent(), {.style = text.labelLarge}));
-    for (const CurrencyReport& c : s.report.currencies) {
-        std::vector<tk::WidgetPtr> line{tk::Text(fmtMoney(c.total.toDouble(), c.currency), {.style = text.headlineSmall.merge({.fontWeight = 700})})};
-        if (const std::optional<double> change = s.changeFor(c.currency)) {
-            const QString amount = fmtMoney(std::abs(*change), c.currency);
-            const QString said = *change > 0 ? l.sumMoreThanLast(amount) : *change < 0 ? l.sumLessThanLast(amount) : l.sumSameAsLast();
-            line.push_back(tk::Text(said, {.style = text.bodySmall.merge({.color = look.muted()})}));
-        }
-        col.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(line), .key = "sum-spent-" + c.currency}));
-    }
-    std::vector<StatRow> rows;
-    if (s.report.distanceKm) rows.push_back({l.sumDistance(), ltrIsolate(l.unitKm(fmtNumberIn(lang, *s.report.distanceKm)))});
-    if (s.fuelFills > 0) rows.push_back({l.sumFuel(), l.sumLiters(fmtNumberIn(lang, std::round(s.fuelLiters))) + QStringLiteral(" · ") + l.sumFills(int(s.fuelFills))});
-    if (s.visits > 0) rows.push_back({l.sumVisits(int(s.visits)), QString()});
-    for (const StatRow& r : rows)
-        col.push_back(tk::Row({.spacing = 8, .children = {tk::Expanded(tk::Text(r.label)), tk::Text(r.value, {.style = text.titleSmall})}}));
-    if (s.report.unpriced > 0) col.push_back(tk::Text(l.sumUnpriced(int(s.report.unpriced)), {.style = text.bodySmall}));
-    if (s.simulated > 0) col.push_back(tk::Text(l.sumSimulated(), {.style = text.bodySmall}));
-    std::vector<tk::WidgetPtr> ahead;
-    for (const CarDocument& d : s.documents) ahead.push_back(tk::Text(documentName(l, d) + QStringLiteral(" · ") + fmtDayIn(lang, d.expiresOn)));
-    for (const Reminder& r : s.reminders) ahead.push_back(tk::Text(r.title));
-    if (!ahead.empty()) {
-        col.push_back(tk::Text(l.sumAhead(), {.style = text.labelLarge}));
-        for (auto& w : ahead) col.push_back(std::move(w));
-    }
-    col.push_back(tk::Text(l.sumByMervane(), {.style = text.labelSmall.merge({.color = look.muted()})}));
-    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)}),
-                        .padding = tk::EdgeInsets::all(20),
-                        .key = "sum-card"});
-}
 
 class SummaryState : public tk::State<MonthlySummaryScreen> {
 public:
@@ -119,7 +79,7 @@ public:
             col.push_back(tk::Center(tk::SizedBox({.width = kCardWidth,
                                                    .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                         .spacing = 12,
-                                                                        .children = {summaryCard(ctx, *summary, car, monthLabel), shareButton}})})));
+                                                                        .children = {SummaryCard({.summary = *summary, .title = car, .subtitle = monthLabel, .today = rt::localDate(now)}), shareButton}})})));
         } else {
             col.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(8, 32),
                                        .child = tk::Text(l.sumEmpty(), {.textAlign = tk::TextAlign::center, .key = "sum-empty"})}));
@@ -138,7 +98,7 @@ private:
     void share(const MonthlySummary& summary, const QString& car, const QString& monthLabel) {
         tk::BuildContext& ctx = context();
         // The card drawn alone, in the screen's theme and language.
-        CardToDraw card{.card = summaryCard(ctx, summary, car, monthLabel), .theme = tk::Theme::of(ctx), .lang = L10nX::lang(ctx), .width = kCardWidth, .ratio = kShareRatio};
+        CardToDraw card{.card = SummaryCard({.summary = summary, .title = car, .subtitle = monthLabel, .today = rt::localDate(AppScope::read<GarageFacade>(ctx).clock().now())}), .theme = tk::Theme::of(ctx), .lang = L10nX::lang(ctx), .width = kCardWidth, .ratio = kShareRatio};
         setState([&] { sharing_ = true; });
         run(sendCard(ctx.ref(), token(), std::move(card), summaryFileName(shown_.year, shown_.month)));
     }
@@ -169,6 +129,14 @@ private:
 }  // namespace monthly_summary_impl
 
 void setCardPicture(CardPicture picture) { monthly_summary_impl::cardPicture() = std::move(picture); }
+
+tk::WidgetPtr cardToDrawFrame(const CardToDraw& card) {
+    return tk::App({.home = tk::Align({.alignment = tk::Alignment::topCenter(),
+                                       .child = tk::SizedBox({.width = card.width, .child = card.card, .key = kCardToDrawKey})}),
+                    .theme = card.theme,
+                    .locale = tk::Locale{card.lang},
+                    .localizationsDelegates = {appLocalizationsDelegate()}});
+}
 
 QString summaryFileName(int year, int month) {
     return QStringLiteral("mervane-%1-%2.png").arg(year).arg(month, 2, 10, QLatin1Char('0'));

@@ -38,6 +38,11 @@ struct CardToDraw {
 // window layer installs it; without one a share says it could not be done.
 using CardPicture = std::function<std::optional<QByteArray>(const CardToDraw& card)>;
 void setCardPicture(CardPicture picture);
+// The card alone in an app frame of its theme and language, at the top of
+// the frame, `width` wide and at its own height, under the key
+// kCardToDrawKey: what an offscreen renderer draws.
+tk::WidgetPtr cardToDrawFrame(const CardToDraw& card);
+inline constexpr const char* kCardToDrawKey = "card-to-draw";
 
 // "mervane-2025-03.png".
 QString summaryFileName(int year, int month);
