@@ -110,6 +110,8 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         const bool on = app.phoneReminders();
+        // The rows under the switches line up with the switches' titles.
+        const auto inset = [](tk::WidgetPtr w) -> tk::WidgetPtr { return tk::Padding({.padding = tk::EdgeInsets::symmetric(16, 0), .child = std::move(w)}); };
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::SwitchListTile({.value = on,
                                           .onChanged = [this](bool v) { run(flip(v)); },
@@ -117,12 +119,12 @@ public:
                                           .subtitle = tk::Text(l.phoneRemindersHint(), {.style = theme.textTheme.bodySmall}),
                                           .key = "phone-reminders"}));
         if (on && lastAllowed_ == false) {
-            col.push_back(tk::Text(l.phoneRemindersBlocked(), {.style = {.color = theme.colorScheme.error}, .key = "phone-reminders-blocked"}));
-            col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+            col.push_back(inset(tk::Text(l.phoneRemindersBlocked(), {.style = {.color = theme.colorScheme.error}, .key = "phone-reminders-blocked"})));
+            col.push_back(inset(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this] { run(openSettings(schedulerOf(context()))); },
                                                               .icon = tk::Icon(merIcon(0xE8B8), {.size = 18}),
                                                               .child = tk::Text(l.phoneRemindersOpenSettings()),
-                                                              .key = "phone-reminders-settings"})}));
+                                                              .key = "phone-reminders-settings"})})));
         } else if (on) {
             col.push_back(tk::SwitchListTile({.value = app.pushOffers(),
                                               .onChanged = [this](bool v) { run(AppScope::read<AppFacade>(context()).setPushOffers(v)); },
@@ -132,12 +134,12 @@ public:
             std::vector<PlannedNotice> planned;
             if (OwnerFeatures* owner = ownerFeaturesOf(ctx)) planned = owner->planned();
             const QString next = planned.empty() ? QString() : fmtDateIn(lang, planned.front().at);
-            col.push_back(tk::Text(l.phoneRemindersPlanned(qint64(planned.size()), next), {.style = theme.textTheme.bodyMedium, .key = "phone-reminders-planned"}));
-            col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+            col.push_back(inset(tk::Text(l.phoneRemindersPlanned(qint64(planned.size()), next), {.style = theme.textTheme.bodyMedium, .key = "phone-reminders-planned"})));
+            col.push_back(inset(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this] { run(sendTest()); },
                                                               .icon = tk::Icon(merIcon(0xE7F7), {.size = 18}),
                                                               .child = tk::Text(l.phoneRemindersTest()),
-                                                              .key = "phone-reminders-test"})}));
+                                                              .key = "phone-reminders-test"})})));
         }
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 4, .children = std::move(col)});
     }

@@ -11,6 +11,8 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/owner/tools_grid.h"
 
+#include <algorithm>
+
 namespace mer {
 namespace tools_search_impl {
 
@@ -80,9 +82,10 @@ public:
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolsTitle())}),
                              .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
                                                    .children = {tk::MaxWidthBox({.maxWidth = 860,
-                                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                                                      .spacing = 12,
-                                                                                                      .children = std::move(col)})})}}),
+                                                                                 .child = tk::SizedBox({.width = std::max(0.0, std::min(860.0, tk::MediaQuery::of(ctx).width - 32)),
+                                                                                                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                                             .spacing = 12,
+                                                                                                                             .children = std::move(col)})})})}}),
                              .key = "tools-search-page"});
     }
 

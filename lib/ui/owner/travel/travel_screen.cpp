@@ -128,9 +128,10 @@ public:
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.travelTitle())}),
                              .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
                                                    .children = {tk::MaxWidthBox({.maxWidth = 860,
-                                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                                                      .spacing = 12,
-                                                                                                      .children = std::move(col)})})}}),
+                                                                                 .child = tk::SizedBox({.width = std::max(0.0, std::min(860.0, tk::MediaQuery::of(ctx).width - 32)),
+                                                                                                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                                             .spacing = 12,
+                                                                                                                             .children = std::move(col)})})})}}),
                              .key = "travel-page"});
     }
 
