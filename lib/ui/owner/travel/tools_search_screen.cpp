@@ -10,6 +10,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/owner/tools_grid.h"
+#include "lib/ui/owner/travel/page_column.h"
 
 #include <algorithm>
 
@@ -81,11 +82,7 @@ public:
         }
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolsTitle())}),
                              .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
-                                                   .children = {tk::MaxWidthBox({.maxWidth = 860,
-                                                                                 .child = tk::SizedBox({.width = std::max(0.0, std::min(860.0, tk::MediaQuery::of(ctx).width - 32)),
-                                                                                                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                                                                             .spacing = 12,
-                                                                                                                             .children = std::move(col)})})})}}),
+                                                   .children = {ownerPageColumn(std::move(col))}}),
                              .key = "tools-search-page"});
     }
 

@@ -18,6 +18,7 @@
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/owner/forms/owner_reach.h"
+#include "lib/ui/owner/travel/page_column.h"
 #include "lib/ui/kit/screen_work.h"
 
 #include <algorithm>
@@ -127,11 +128,7 @@ public:
 
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.travelTitle())}),
                              .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
-                                                   .children = {tk::MaxWidthBox({.maxWidth = 860,
-                                                                                 .child = tk::SizedBox({.width = std::max(0.0, std::min(860.0, tk::MediaQuery::of(ctx).width - 32)),
-                                                                                                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                                                                             .spacing = 12,
-                                                                                                                             .children = std::move(col)})})})}}),
+                                                   .children = {ownerPageColumn(std::move(col))}}),
                              .key = "travel-page"});
     }
 
