@@ -186,7 +186,7 @@ public:
     bool themePerCar() const override { return themePerCar_; }
     bool uiSounds() const override { return uiSounds_; }
     bool phoneReminders() const override { return phoneReminders_; }
-    bool pushOffers() const { return pushOffers_; }
+    bool pushOffers() const override { return pushOffers_; }
     bool shopMode() const override { return shopMode_; }
     const std::optional<MyShops>& myShops() const override { return myShops_; }
     const std::vector<ShopRepair>& activeRepairs() const { return activeRepairs_; }
@@ -302,7 +302,7 @@ public:
     rt::Task<void> syncPush();
     rt::Task<void> stopPush();
     rt::Task<void> pushOpened(QString id);
-    rt::Task<void> setPushOffers(bool on);
+    rt::Task<void> setPushOffers(bool on) override;
     rt::Task<void> setShopMode(bool on) override;
     rt::Task<MyShops> loadMyShops();
     rt::Task<void> triggerSimulation(QString scenario) override;

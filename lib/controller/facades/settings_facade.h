@@ -38,6 +38,9 @@ public:
     virtual OwnThemes& ownThemes() = 0;
     virtual rt::Task<QString> saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id = std::nullopt) = 0;
     virtual rt::Task<void> deleteOwnTheme(QString id) = 0;
+    // The switch for centre offers and news sent as push messages.
+    virtual bool pushOffers() const = 0;
+    virtual rt::Task<void> setPushOffers(bool on) = 0;
 
 protected:
     ~SettingsFacade() = default;

@@ -52,6 +52,8 @@
 #include "lib/ui/owner/reports/parking_trips_screens.h"
 #include "lib/ui/owner/season_screen.h"
 #include "lib/ui/owner/tank_screen.h"
+#include "lib/ui/owner/travel/tools_search_screen.h"
+#include "lib/ui/owner/travel/travel_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
 #include "lib/ui/papers/bill_screen.h"
 #include "lib/ui/papers/checkpoint_screen.h"
@@ -205,7 +207,7 @@ std::vector<RouteRow> makeRows() {
         built<ParkingScreen>("ParkingScreen"),
         standIn("DashCamScreen", &L::dcTitle),
         built<LoanScreen>("LoanScreen"),
-        standIn("TravelScreen", &L::travelTitle),
+        built<TravelScreen>("TravelScreen"),
         standIn("AccidentScreen", &L::accTitle),
         standIn("CarAccidentScreen", &L::ahAccidentTitle),
         built<PassportScreen>("PassportScreen"),
@@ -215,7 +217,7 @@ std::vector<RouteRow> makeRows() {
         built<IdeasScreen>("IdeasScreen"),
         standIn("MyShopsScreen", &L::gwTitle),
         standIn("WorkshopsScreen", &L::toolWorkshops),
-        standIn("ToolsSearchScreen", &L::trnSearch),
+        built<ToolsSearchScreen>("ToolsSearchScreen"),
         built("EventDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr { return EventDetailScreen({.eventId = a.text}); }),
 
         // ---- notices and app links

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/owner/forms/phone_reminders.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
@@ -77,6 +78,7 @@ public:
         const tk::ContextRef ref = ctx.ref();
 
         std::vector<tk::WidgetPtr> list{tk::Text(l.docIntro(), {.style = text.bodySmall, .key = QStringLiteral("doc-intro")})};
+        list.push_back(PhoneRemindersPrompt());
         if (papers.empty()) {
             EmptyStateArgs empty{.icon = documentKindGlyph(QStringLiteral("other")),
                                  .message = l.docEmpty(),

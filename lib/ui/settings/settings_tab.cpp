@@ -13,6 +13,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/owner/forms/phone_reminders.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/settings/settings_pages.h"
 #include "lib/ui/kit/screen_work.h"
@@ -131,19 +132,8 @@ private:
                                   .key = "settings-card-look"});
     }
 
-    // The reminders switch belongs to the owner's reminders; until it is
-    // built, a tile here opens their page.
     tk::WidgetPtr remindersCard(tk::BuildContext& ctx, const AppLocalizations& l) {
-        return settingsCard(ctx, {.icon = merIcon(0xE855),
-                                  .title = l.remTitle(),
-                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE7F4)),
-                                                             .title = tk::Text(l.phoneRemindersTitle()),
-                                                             .trailing = tk::Icon(tabChevron()),
-                                                             .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openRoute(*ref, QStringLiteral("RemindersScreen"));
-                                                             },
-                                                             .key = "phone-reminders"})},
-                                  .key = "settings-card-reminders"});
+        return settingsCard(ctx, {.icon = merIcon(0xE855), .title = l.remTitle(), .children = {PhoneRemindersTile()}, .key = "settings-card-reminders"});
     }
 
     tk::WidgetPtr accountCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {

@@ -9,6 +9,7 @@
 #include "lib/core/carlog/home_cards.h"
 #include "lib/core/carlog/places/walk_link.h"
 #include "lib/core/carlog/season.h"
+#include "lib/core/carlog/tool_search.h"
 // month steps, warranties and claims, fines, units, price verdicts, fuel use,
 // the readers and writers of car-book entries, and the rules of the owner's
 // log forms.
@@ -890,3 +891,85 @@ TEST(GasKit, TheKitIsStoredWithTheOtherFiguresUnchanged) {
 }
 
 }  // namespace
+
+// ---- finding an owner tool by typing: the folding of Arabic and Kurdish
+// forms, words anywhere and in any order, the training texts a tool is also
+// found by, and direct matches ahead of training matches
+
+namespace tool_search_tests {
+
+using namespace mer;
+
+
+QStringList idsFound(const std::vector<ToolName>& tools, const char* query, const QHash<QString, QString>& index = {}) {
+    QStringList out;
+    for (std::size_t i : findTools(tools, QString::fromUtf8(query), index)) out.push_back(tools[i].id);
+    return out;
+}
+
+TEST(ToolSearch, FoldingMakesTheWrittenFormsOfALetterOne) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"EXPENSES", "expenses"},
+        {"احمد", "أحمد"},                 // hamza on alef
+        {"اسعاف", "إسعاف"},               // hamza under alef
+        {"سياره", "سيارة"},               // teh marbuta
+        {"مصاريف", "مَصَارِيفُ"},          // short vowels
+        {"مصاريف", "مصـــاريف"},          // tatweel
+        {"ی", "ي"},                        // Arabic yeh and Farsi yeh
+        {"مستشفی", "مستشفى"},             // alef maksura
+        {"کار", "كار"},                    // Arabic kaf and keheh
+        {"کاز", "گاز"},                    // gaf
+        {"جاک", "چاک"},                    // tcheh
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(foldToolText(QString::fromUtf8(c.typed)), foldToolText(QString::fromUtf8(c.written))) << c.typed << " / " << c.written;
+    EXPECT_EQ(toolQueryWords(QStringLiteral("  Oil\tLEVEL \n")), (QStringList{"oil", "level"}));
+    EXPECT_TRUE(toolQueryWords(QString::fromUtf8("ـــ ً")).isEmpty()) << "only tatweel and a vowel mark: no words";
+}
+
+TEST(ToolSearch, EveryWordMustBeInTheNameAnywhereAndInAnyOrder) {
+    const std::vector<ToolName> tools{{"records", "Service records"}, {"expenses", "Expenses"},
+                                      {"reminders", "Service reminders"}, {"ar", QString::fromUtf8("سجل الصيانة")}};
+    struct Case {
+        const char* query;
+        QStringList want;
+    };
+    const Case cases[] = {
+        {"service", {"records", "reminders"}},
+        {"RECORDS service", {"records"}},
+        {"rec serv", {"records"}},
+        {"service nothing", {}},
+        {"الصيانه", {"ar"}},
+        {"صيانة سجل", {"ar"}},
+        {"ـ", {"records", "expenses", "reminders", "ar"}},  // folds to nothing: every tool
+    };
+    for (const Case& c : cases) EXPECT_EQ(idsFound(tools, c.query), c.want) << c.query;
+}
+
+TEST(ToolSearch, TrainingTextsFindAToolAfterTheDirectMatches) {
+    const std::vector<TrainingChapterText> book{
+        {.id = "diagnose",
+         .items = {{.id = "codes", .title = "Reading fault codes", .words = {"check engine"}, .steps = {"Plug the adapter in"}},
+                   {.id = "lights", .title = "Warning lights", .words = {}, .steps = {}}}},
+        {.id = "money", .items = {{.id = "finance", .title = "Where the money goes", .words = {"diagnose costs"}, .steps = {}}}},
+    };
+    const QHash<QString, QString> index = trainingIndex(book);
+    EXPECT_EQ(index.value("#diagnose"), QStringLiteral("reading fault codes check engine plug the adapter in warning lights"));
+    EXPECT_EQ(index.value("codes"), QStringLiteral("reading fault codes check engine plug the adapter in"));
+
+    const std::vector<ToolName> tools{{"obd", "Car diagnosis"}, {"finance", "Spend report"}, {"diag", "Diagnose history"}};
+    // "obd" is searched with the whole chapter "#diagnose", "finance" with its
+    // own item; the direct match comes first whatever the catalogue order.
+    EXPECT_EQ(idsFound(tools, "adapter", index), (QStringList{"obd"}));
+    EXPECT_EQ(idsFound(tools, "diagnose", index), (QStringList{"diag", "finance"}));
+    EXPECT_EQ(idsFound(tools, "car lights", index), (QStringList{"obd"})) << "name and training text together";
+    EXPECT_EQ(idsFound(tools, "adapter"), QStringList{}) << "without a book: names alone";
+    EXPECT_EQ(toolTrainingKey("repair-ok"), QStringLiteral("repairok"));
+    EXPECT_EQ(toolTrainingKey("tyres"), QStringLiteral("tyres"));
+}
+
+}  // namespace tool_search_tests

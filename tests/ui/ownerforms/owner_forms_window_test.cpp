@@ -3,7 +3,8 @@
 // controls: a service record with two line items, three fuel fills, a custom
 // reminder, the spend report and the monthly summary; then, with the
 // service not answering, one more expense, and after the service is back
-// the phone and the service hold the same entries once each. Screenshots
+// the phone and the service hold the same entries once each; the tools
+// search and the trip planner over what was entered. Screenshots
 // of each step in English and Arabic (owner-forms-e2e-*.png in the test's
 // build folder).
 #include "lib/ui/app/route_table.h"
@@ -38,7 +39,9 @@ tk::WidgetPtr flowHome() {
                                                                   button("go-wash", "Wash", [ref] { rt::spawn(mer::showExpenseSheet(ref, QStringLiteral("v1"), QStringLiteral("wash"))); }),
                                                                   button("go-reminder", "Reminder", [ref] { rt::spawn(mer::showReminderForm(ref)); }),
                                                                   button("go-finance", "Spend", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("FinanceScreen"))); }),
-                                                                  button("go-summary", "Month", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("MonthlySummaryScreen"))); })}})})});
+                                                                  button("go-summary", "Month", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("MonthlySummaryScreen"))); }),
+                                                                  button("go-tools", "Tools", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("ToolsSearchScreen"))); }),
+                                                                  button("go-travel", "Trip", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("TravelScreen"))); })}})})});
     });
 }
 
@@ -135,6 +138,37 @@ void ownerFlowInARealWindow(const QString& lang) {
     for (const mer::Expense& e : local) EXPECT_TRUE(kept.expenses.count(e.id)) << e.id.toStdString();
     EXPECT_EQ(owner.records().entries(QStringLiteral("v1")).size(), 1u);
     shot("in-step");
+
+    // The tools search finds the spend report by name and keeps it as
+    // opened lately.
+    ASSERT_TRUE(w.click("go-tools"));
+    ASSERT_TRUE(back("tools-query"));
+    ASSERT_TRUE(w.type(byKey("tools-query"), lang == u"ar" ? QString::fromUtf8("تقاریر") : QStringLiteral("SPENDING")));
+    ASSERT_TRUE(back("tool-finance"));
+    EXPECT_FALSE(w.shows("tool-records"));
+    shot("tools-found");
+    ASSERT_TRUE(w.click("tool-finance"));
+    ASSERT_TRUE(back("fin-IQD"));
+    w.nav.currentState()->pop();
+    w.settle();
+    w.nav.currentState()->pop();
+    w.settle();
+    ASSERT_TRUE(w.click("go-tools"));
+    ASSERT_TRUE(back("recent-finance"));
+    shot("tools-recent");
+    w.nav.currentState()->pop();
+    w.settle();
+
+    // A trip of 300 km each way: the fills give the fuel and its cost.
+    ASSERT_TRUE(w.click("go-travel"));
+    ASSERT_TRUE(back("travel-km"));
+    ASSERT_TRUE(w.type(byKey("travel-km"), QStringLiteral("300")));
+    ASSERT_TRUE(back("travel-cost"));
+    EXPECT_TRUE(w.shows("travel-fuel"));
+    ASSERT_TRUE(w.click("travel-check-oil"));
+    ASSERT_TRUE(back("travel-reset"));
+    shot("travel");
+    EXPECT_EQ(w.h.app->kv().getJson(QStringLiteral("travel.checked")), rt::Json::array({"oil"}));
 }
 
 TEST(OwnerFormsOnX, AnOwnersFlowThroughTheFormsInARealWindow) {

@@ -6,12 +6,15 @@
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
+#include "lib/ui/owner/forms/phone_reminders.h"
 #include "lib/ui/owner/forms/profile_sheet.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
 #include "lib/ui/owner/forms/reminder_form.h"
 #include "lib/ui/owner/reports/finance_screen.h"
 #include "lib/ui/owner/reports/monthly_summary_screen.h"
 #include "lib/ui/owner/reports/parking_trips_screens.h"
+#include "lib/ui/owner/travel/tools_search_screen.h"
+#include "lib/ui/owner/travel/travel_screen.h"
 #include "tests/support/app_harness.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -90,6 +93,12 @@ TEST(OwnerFormsRenders, FormsAndReportsInEnglishAndArabicSmallAndLarge) {
         h.service.offline = true;
         h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Blue Bird"}])");
         h.storeText("garage.current", "v1");
+        h.storeText("prefs.phoneReminders", "1");
+        h.storeText("tools.recent", R"(["finance","tank","travel"])");
+        h.storeText("travel.checked", R"(["oil","spare"])");
+        h.storeText("directory.city", "baghdad");
+        h.run(h.kv.setString(QStringLiteral("directory.json"), QString::fromUtf8(R"({"cities":[{"key":"baghdad","names":{"en":"Baghdad","ar":"بغداد"},"lat":33.3152,"lng":44.3661},)"
+                                      R"({"key":"erbil","names":{"en":"Erbil","ar":"أربيل"},"lat":36.1911,"lng":44.0092}]})")));
         h.start();
         fill(h);
         const QString l = QString::fromLatin1(lang);
@@ -104,6 +113,9 @@ TEST(OwnerFormsRenders, FormsAndReportsInEnglishAndArabicSmallAndLarge) {
             {"finance", std::make_shared<mer::FinanceScreen>()},
             {"summary", std::make_shared<mer::MonthlySummaryScreen>(mer::MonthlySummaryArgs{.year = 2024, .month = 12})},
             {"parking", std::make_shared<mer::ParkingScreen>()},
+            {"tools", std::make_shared<mer::ToolsSearchScreen>()},
+            {"travel", std::make_shared<mer::TravelScreen>()},
+            {"reminders-tile", asPage(QStringLiteral("Mervane"), tk::ListView({.children = {std::make_shared<mer::PhoneRemindersTile>()}}))},
         };
         for (const auto& [name, page] : pages)
             for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
