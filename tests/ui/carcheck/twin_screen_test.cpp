@@ -105,7 +105,7 @@ TEST(TwinScreen, SelectingLightsEveryAreaOfTheComponentAndShowsOneCard) {
     // The selection outlives a refresh.
     r.t.tap(find::byKey("twin-row-engine"));
     r.t.pumpAndSettle();
-    r.show(std::make_shared<mer::TwinScreen>());
+    r.h.run(r.h.features->owner().refreshHealth(QStringLiteral("v1")));
     r.t.pumpAndSettle();
     EXPECT_TRUE(r.t.exists(find::byKey("twin-detail-engine")));
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("twin-detail-engine"), find::text(texts().twAgeDays(3)))));
@@ -167,8 +167,10 @@ TEST(TwinScreen, AFailedRefreshKeepsTheKeptViewOrOffersARetry) {
     r.t.pumpAndSettle();
     EXPECT_TRUE(r.t.exists(find::byKey("twin-row-engine")));
 
-    // Kept: a failed refresh still shows it.
+    // Kept: a failed refresh on the next opening still shows it.
     r.down = true;
+    r.show(std::make_shared<tk::Text>(QStringLiteral("elsewhere")), true);
+    r.t.pumpAndSettle();
     r.show(std::make_shared<mer::TwinScreen>());
     r.t.pumpAndSettle();
     EXPECT_TRUE(r.t.exists(find::byKey("twin-row-engine")));

@@ -139,16 +139,20 @@ TEST(CarHistoryScreen, ShowsBothSectionsOfAnAnswer) {
     EXPECT_EQ(r.t.text(find::byKey("ah-owner-1")), texts().ahCar(QStringLiteral("—")));
     EXPECT_TRUE(r.t.exists(find::text(texts().ahAccidentOn(QStringLiteral("Nov 20, 2023")) + QStringLiteral(" · ") + texts().ahDamageHeavy() +
                                       QStringLiteral(" · ") + texts().ahRepaired())));
-    EXPECT_EQ(r.t.directionAt(find::text(QStringLiteral("صدمة خلفية"))), tk::TextDirection::rtl);
+    EXPECT_EQ(r.t.widget<tk::Text>(find::text(QStringLiteral("صدمة خلفية"))).args.textDirection, tk::TextDirection::rtl);
     EXPECT_TRUE(r.t.exists(find::text(QStringLiteral("Mar 5, 2024 · Oil · Oil and filter · ") + texts().ahKm(QStringLiteral("123,456")) +
                                       QStringLiteral(" · ") + texts().ahWorkshop())));
     // The second owner shares no records: no heading at all.
     EXPECT_TRUE(r.t.exists(find::byKey("ah-records-0")));
     EXPECT_FALSE(r.t.exists(find::byKey("ah-records-1")));
 
-    EXPECT_EQ(r.t.text(find::byKey("ah-row-0-date")), QStringLiteral("Apr 2, 2019"));
-    EXPECT_EQ(r.t.text(find::byKey("ah-row-1-date")), QStringLiteral("04/02/2019"));
-    EXPECT_EQ(r.t.text(find::byKey("ah-row-0-odometer")), QStringLiteral("88000 (actual)"));
+    const auto value = [&](const char* key) {
+        return r.t.text(find::descendant(find::byKey(QString::fromLatin1(key)), find::byType<tk::Text>()).last());
+    };
+    EXPECT_EQ(value("ah-row-0-date"), QStringLiteral("Apr 2, 2019"));
+    EXPECT_EQ(value("ah-row-1-date"), QStringLiteral("04/02/2019"));
+    EXPECT_EQ(value("ah-row-0-odometer"), QStringLiteral("88000 (actual)"));
+    EXPECT_EQ(r.t.widget<tk::Text>(find::text(QStringLiteral("TX"))).args.textDirection, tk::TextDirection::ltr);
     EXPECT_FALSE(r.t.exists(find::byKey("ah-row-1-odometer")));
     EXPECT_TRUE(r.t.exists(find::byKey("ah-row-0-location")));
     EXPECT_TRUE(r.t.exists(find::byKey("ah-provider-pill")));
