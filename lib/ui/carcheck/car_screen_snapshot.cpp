@@ -259,6 +259,8 @@ tk::WidgetPtr CarScreenSnapshotScreen::build(tk::BuildContext& context) const {
                                                                               {.style = theme.textTheme.bodyMedium.merge(
                                                                                    {.color = theme.colorScheme.onSurfaceVariant}),
                                                                                .key = "cs-note"}),
+                                                                     // The car screen speaks the snapshot's language.
+                                                                     tk::Directionality({.textDirection = textDirectionOf(app.localeCode()), .child =
                                                                      tk::Container({.padding = tk::EdgeInsets::all(20),
                                                                                     .decoration = tk::BoxDecoration{.color = kBackground,
                                                                                                                     .borderRadius = tk::BorderRadius::circular(24)},
@@ -266,7 +268,7 @@ tk::WidgetPtr CarScreenSnapshotScreen::build(tk::BuildContext& context) const {
                                                                                                          .mainAxisSize = tk::MainAxisSize::min,
                                                                                                          .spacing = 16,
                                                                                                          .children = std::move(screen)}),
-                                                                                    .key = "cs-screen"})}})}})});
+                                                                                    .key = "cs-screen"})})}})}})});
 }
 
 }  // namespace mer
