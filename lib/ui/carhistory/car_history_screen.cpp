@@ -55,14 +55,6 @@ tk::TextDirection freeTextDirection(const QString& text) {
     return rtl.match(text).hasMatch() ? tk::TextDirection::rtl : tk::TextDirection::ltr;
 }
 
-QString damageLabel(const AppLocalizations& l, const std::optional<QString>& damage) {
-    if (!damage) return {};
-    if (*damage == u"light") return l.ahDamageLight();
-    if (*damage == u"medium") return l.ahDamageMedium();
-    if (*damage == u"heavy") return l.ahDamageHeavy();
-    return {};
-}
-
 QString problemText(const AppLocalizations& l, const QString& problem, qint64 length) {
     if (problem == u"letters") return l.ahProblemLetters();
     if (problem == u"chars") return l.ahProblemChars();
@@ -282,7 +274,7 @@ private:
             if (owner.accidents.empty()) out.push_back(tk::Text(l.ahNoAccidents()));
             for (const SharedAccident& accident : owner.accidents) {
                 QStringList parts{l.ahAccidentOn(fmtDayIn(lang, accident.happenedOn))};
-                if (accident.damage) parts << damageLabel(l, accident.damage);
+                if (accident.damage) parts << accidentDamageLabel(l, accident.damage);
                 if (accident.repaired) parts << (*accident.repaired ? l.ahRepaired() : l.ahNotRepaired());
                 out.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.style = strong}));
                 if (accident.note) out.push_back(tk::Text(*accident.note, {.textDirection = freeTextDirection(*accident.note)}));
