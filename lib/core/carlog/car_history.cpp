@@ -1,7 +1,10 @@
 #include "lib/core/carlog/car_history.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/records/vehicle_facts.h"
 #include "lib/core/service/api_client.h"
+
+#include <QRegularExpression>
 
 namespace mer {
 
@@ -165,6 +168,30 @@ rt::Task<HistoryShare> CarHistoryApi::setShare(QString vehicleId, bool on, bool 
     });
     co_await std::move(r);
     co_return HistoryShare::fromJson(reply);
+}
+
+QString lookupVinOf(const QString& typed) {
+    static const QRegularExpression separators(u"[\\s\\-.]"_s);
+    QString vin = typed;
+    vin.remove(separators);
+    return vin.toUpper();
+}
+
+std::optional<QString> lookupVinProblem(const QString& vin) {
+    if (vin.size() != 17) return u"length"_s;
+    static const QRegularExpression ioq(u"[IOQ]"_s);
+    if (ioq.match(vin).hasMatch()) return u"letters"_s;
+    if (!validVin(vin)) return u"chars"_s;
+    return std::nullopt;
+}
+
+std::optional<QUrl> webPageLink(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"https" && scheme != u"http") return std::nullopt;
+    if (url.host().isEmpty() || !url.userInfo().isEmpty()) return std::nullopt;
+    return url;
 }
 
 rt::Task<HistoryLookup> CarHistoryApi::lookup(QString vin) const {

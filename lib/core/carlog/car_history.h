@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,6 +85,21 @@ struct HistoryLookup {
     std::optional<QString> providerSite;
     static HistoryLookup fromJson(const rt::Json& v);
 };
+
+// The VIN to look up from what was typed: blanks, hyphens and full stops
+// removed, the rest in capitals.
+QString lookupVinOf(const QString& typed);
+
+// Why a normalised VIN cannot be looked up: "letters" (17 places with an I, O
+// or Q), "chars" (17 places, not all Latin letters and digits) or "length";
+// none when it is a well-formed VIN.
+std::optional<QString> lookupVinProblem(const QString& vin);
+
+// The address of a web page the service names (an outside provider's site):
+// only an absolute "https://" or "http://" address with a host and without
+// a user name or password is opened; anything else (other schemes, the app's
+// own links, relative paths) gives none.
+std::optional<QUrl> webPageLink(const QString& address);
 
 // Every request runs through `authed` (the controller's sign-in wrapper;
 // none runs it as it is). Ids go into the paths as single segments.

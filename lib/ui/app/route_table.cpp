@@ -8,7 +8,10 @@
 #include "lib/ui/buyer/repair_ok_screen.h"
 #include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/carcheck/battery_screen.h"
+#include "lib/ui/carcheck/car_screen_snapshot.h"
 #include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carcheck/twin_screen.h"
+#include "lib/ui/carhistory/car_history_screen.h"
 #include "lib/ui/carhistory/contract_screen.h"
 #include "lib/ui/carhistory/history_share_screen.h"
 #include "lib/ui/carhistory/passport_screen.h"
@@ -198,7 +201,8 @@ std::vector<RouteRow> makeRows() {
         built<RemindersScreen>("RemindersScreen"),
         standIn("AssistantScreen", &L::toolAssistant),
         built<BatteryScreen>("BatteryScreen"),
-        standIn("TwinScreen", &L::toolTwin),
+        built<TwinScreen>("TwinScreen"),
+        built<CarScreenSnapshotScreen>("CarScreenSnapshotScreen"),
         built<CheckpointScreen>("CheckpointScreen"),
         built<FinesScreen>("FinesScreen"),
         built<DocumentsScreen>("DocumentsScreen"),
@@ -253,6 +257,7 @@ std::vector<RouteRow> makeRows() {
                 openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
             }});
         }),
+        built<CarHistoryScreen>("CarHistoryScreen"),
         built("CarHistoryShareScreen",
               [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
         built<EmergencyScreen>("EmergencyScreen"),

@@ -4,7 +4,15 @@
 #include "lib/core/carlog/car_history.h"
 #include "toolkit/framework.h"
 
+#include <QString>
+#include <optional>
+
 namespace mer {
+
+class AppLocalizations;
+
+// "Light damage", "Medium damage" or "Heavy damage"; empty for none or any other word.
+QString accidentDamageLabel(const AppLocalizations& l, const std::optional<QString>& damage);
 
 CarHistoryApi carHistoryApi(tk::BuildContext& context);
 

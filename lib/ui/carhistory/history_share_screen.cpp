@@ -31,14 +31,6 @@ QString blockerText(const AppLocalizations& l, const QString& code) {
     return l.ahBlockNoVin();
 }
 
-QString damageText(const AppLocalizations& l, const std::optional<QString>& damage) {
-    if (!damage) return {};
-    if (*damage == u"light") return l.ahDamageLight();
-    if (*damage == u"medium") return l.ahDamageMedium();
-    if (*damage == u"heavy") return l.ahDamageHeavy();
-    return {};
-}
-
 class HistoryShareState : public Loads<CarHistoryShareScreen> {
 public:
     void initState() override {
@@ -115,7 +107,7 @@ private:
         const bool rtl = tk::Directionality::of(ctx) == tk::TextDirection::rtl;
         for (const OwnAccident& accident : s.accidents) {
             const OwnAccident copy = accident;
-            const QString line = damageText(l, accident.damage) + QStringLiteral(" · ") + l.ahPhotoCount(accident.photos);
+            const QString line = accidentDamageLabel(l, accident.damage) + QStringLiteral(" · ") + l.ahPhotoCount(accident.photos);
             list.push_back(SectionCard(
                 {.child = tk::Row({.spacing = 12,
                                    .children = {LeadingTile({.icon = merIcon(0xE002)}),

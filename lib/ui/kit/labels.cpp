@@ -330,8 +330,8 @@ tk::IconData componentIcon(const QString& component) {
         char32_t codePoint;
     };
     static constexpr Glyph kGlyphs[] = {
-        {u"traction_battery", 0xE0BA}, {u"engine", 0xE87C}, {u"transmission", 0xE272}, {u"battery_12v", 0xE0C2},
-        {u"brakes", 0xECAC},           {u"tires", 0xE18A},  {u"cabin", 0xEB8E},        {u"charging", 0xE8D0},
+        {u"traction_battery", 0xE0BA}, {u"engine", 0xE869}, {u"transmission", 0xE8B8}, {u"battery_12v", 0xE1A4},
+        {u"brakes", 0xE610},           {u"tires", 0xEBC8},  {u"cabin", 0xEB3B},        {u"charging", 0xE8D0},
     };
     char32_t code = 0xE3E8;
     for (const Glyph& g : kGlyphs)

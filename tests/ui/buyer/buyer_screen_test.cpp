@@ -4,6 +4,7 @@
 
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/obd/basic/obd_scan.h"
+#include "lib/ui/carhistory/car_history_screen.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/buyer/buyer_fixture.h"
 #include "toolkit/controls/choice.h"
@@ -202,6 +203,16 @@ TEST_F(BuyerScreenTest, ThePdfIsSharedOnceMadeAndAFailureSaysSo) {
     ASSERT_EQ(fakes->share->files.size(), 1u);
     EXPECT_EQ(fakes->share->files[0].name, "Mervane-buying.pdf");
     EXPECT_EQ(fakes->share->files[0].bytes, QByteArray("%PDF-1.4 buy"));
+}
+
+TEST_F(BuyerScreenTest, ThePapersStepOpensTheCarHistoryPage) {
+    open();
+    toStep(1);
+    ASSERT_TRUE(shows("buy-history"));
+    EXPECT_EQ(text("buy-history"), mer::lookupAppLocalizations(QStringView(u"en"))->ahTitle());
+    tapKey("buy-history");
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byType<mer::CarHistoryScreen>()));
 }
 
 }  // namespace

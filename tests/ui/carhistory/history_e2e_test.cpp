@@ -7,7 +7,10 @@
 //   2. an owner reads the odometer from the car's modules over the simulated
 //      adapter on a loopback TCP port and sees the check's verdict;
 //   3. another user joins a car through the join dialog.
+#include "lib/ui/carcheck/car_screen_snapshot.h"
 #include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carcheck/twin_screen.h"
+#include "lib/ui/carhistory/car_history_screen.h"
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/kit/viewers.h"
@@ -222,6 +225,51 @@ void joinFlow(const QString& lang) {
     s.shot("joined");
 }
 
+// A buyer looks a car up by its VIN, then the owner opens the car twin and
+// the in-car screen picture.
+void lookupAndTwinFlow(const QString& lang) {
+    WindowRig w(false);
+    w.h.withFeatures = true;
+    w.h.service.vehicles = rt::Json{{"data", {{{"id", "v1"}, {"nickname", "Blue Bird"}, {"usageCountry", "IQ"}, {"odometerKm", 84000}}}}};
+    std::vector<rt::Json> asked;
+    w.h.service.routes["POST /car-history/lookup"] = [&asked](const rt::HttpRequest& q) {
+        asked.push_back(rt::parseJson(q.body.toStdString()));
+        return FakeAnswer::json(200, {{"vin", {{"ok", true}, {"length", 17}}},
+                                      {"owners", rt::Json::array({{{"car", {{"name", "Toyota Camry"}}}, {"since", "2024-02-01"},
+                                                                   {"accidents", rt::Json::array({{{"happenedOn", "2023-11-20"}, {"damage", "light"}}})}}})},
+                                      {"provider", {{"state", "down"}, {"provider", {{"name", "AutoRec"}}}}}});
+    };
+    w.h.service.routes["GET /vehicles/v1/health"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"components", rt::Json::array({{{"key", "engine"}, {"status", "attention"},
+                                                                       {"evidence", rt::Json::array({{{"type", "record"}, {"title", "Oil change"}, {"at", "2025-01-10"}}})}},
+                                                                      {{"key", "tires"}, {"status", "recorded"}}})},
+                                      {"coverage", {{"known", 2}, {"total", 8}}}});
+    };
+    w.h.start();
+    w.h.run(w.h.app->syncAll());
+    w.open(std::make_shared<mer::CarHistoryScreen>(), lang, {900, 760});
+    Steps s(w, "lookup", lang);
+    s.shot("open");
+    ASSERT_TRUE(w.type("ah-vin", QStringLiteral("jtdbr32e7-20012345")));
+    ASSERT_TRUE(w.click("ah-look"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("ah-owners"); }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (rt::Json{{"vin", "JTDBR32E720012345"}}));
+    EXPECT_TRUE(w.shows("ah-provider-down"));
+    s.shot("answer");
+
+    w.push(std::make_shared<mer::TwinScreen>());
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("twin-spot-engine-0"); }));
+    s.shot("twin");
+    ASSERT_TRUE(w.click("twin-spot-tires-2"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("twin-detail-tires"); }));
+    s.shot("twin-tyres");
+
+    w.push(std::make_shared<mer::CarScreenSnapshotScreen>());
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("cs-screen"); }));
+    s.shot("in-car");
+}
+
 TEST(HistoryOnX, PassportOdometerAndJoiningInARealWindow) {
     if (QGuiApplication::platformName() == u"xcb") {
         for (const char* code : {"en", "ar"}) {
@@ -230,6 +278,7 @@ TEST(HistoryOnX, PassportOdometerAndJoiningInARealWindow) {
             passportFlow(lang);
             odometerFlow(lang);
             joinFlow(lang);
+            lookupAndTwinFlow(lang);
         }
         return;
     }

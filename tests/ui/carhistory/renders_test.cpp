@@ -4,7 +4,10 @@
 // also checks that it is not blank.
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
+#include "lib/ui/carcheck/car_screen_snapshot.h"
 #include "lib/ui/carcheck/odometer_screen.h"
+#include "lib/ui/carcheck/twin_screen.h"
+#include "lib/ui/carhistory/car_history_screen.h"
 #include "lib/ui/carhistory/contract_screen.h"
 #include "lib/ui/carhistory/history_share_screen.h"
 #include "lib/ui/carhistory/passport_screen.h"
@@ -44,6 +47,41 @@ void script(mtest::AppHarness& h) {
     h.service.routes["GET /vehicles/v1/history-share"] = [](const rt::HttpRequest&) {
         return FakeAnswer::json(200, {{"on", true}, {"withRecords", true}, {"may", true}, {"since", "2024-02-01T09:00:00Z"},
                                       {"accidents", rt::Json::array({{{"id", "a1"}, {"happenedOn", "2023-11-20"}, {"damage", "medium"}, {"photos", 3}}})}});
+    };
+    h.service.routes["POST /car-history/lookup"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(
+            200, {{"vin", {{"ok", true}, {"length", 17}}},
+                  {"owners", rt::Json::array({{{"car", {{"name", "Toyota Camry"}, {"years", "2012–2014"}}},
+                                               {"since", "2024-02-01"},
+                                               {"accidents", rt::Json::array({{{"happenedOn", "2023-11-20"}, {"damage", "medium"}, {"repaired", true},
+                                                                               {"note", "صدمة خلفية، تبدّل الدعامية"}}})},
+                                               {"records", rt::Json::array({{{"on", "2024-03-05"}, {"categoryName", "Oil"}, {"title", "Oil and filter"},
+                                                                             {"km", 84000}, {"workshop", true}}})}}})},
+                  {"ownersDisputed", true},
+                  {"provider", {{"state", "found"},
+                                {"provider", {{"name", "AutoRec"}, {"site", "https://autorec.example/vin"}}},
+                                {"at", "2024-06-01T10:00:00Z"},
+                                {"rows", rt::Json::array({{{"date", "2019-04-02"}, {"auction", "Copart"}, {"lot", "41122233"}, {"status", "Sold"},
+                                                           {"damage", "Rear end"}, {"odometer", "88000"}, {"odometerNote", "actual"},
+                                                           {"title", "Salvage certificate"}, {"location", "Dallas, TX"}}})}}}});
+    };
+    h.service.routes["GET /vehicles/v1/health"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(
+            200, {{"components", rt::Json::array({{{"key", "engine"}, {"status", "attention"},
+                                                   {"evidence", rt::Json::array({{{"type", "event"}, {"id", "e1"}, {"title", "P0301 misfire"},
+                                                                                  {"at", "2025-03-01T10:00:00Z"}, {"origin", "sim"}, {"simulated", true}, {"ageDays", 3}}})}},
+                                                  {{"key", "tires"}, {"status", "recorded"},
+                                                   {"evidence", rt::Json::array({{{"type", "record"}, {"title", "New tyres"}, {"at", "2024-11-05"}, {"origin", "owner"}}})}},
+                                                  {{"key", "brakes"}, {"status", "recorded"}},
+                                                  {{"key", "battery_12v"}},
+                                                  {{"key", "transmission"}},
+                                                  {{"key", "cabin"}}})},
+                  {"coverage", {{"known", 2}, {"total", 8}}},
+                  {"indicators", rt::Json::array({{{"rule", "repeated_alert"}, {"code", "P0301"}, {"occurrences", 4}, {"from", "2025-01-01"}, {"to", "2025-03-01"}}})}});
+    };
+    h.service.routes["GET /vehicles/v1/reminders"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"data", rt::Json::array({{{"id", "a"}, {"title", "Oil change"}, {"state", "overdue"}, {"remainingKm", -1500}},
+                                                                     {{"id", "b"}, {"title", "Tyres"}, {"state", "upcoming"}, {"remainingDays", 40}}})}});
     };
     h.service.routes["POST /me/web-handoff"] = [](const rt::HttpRequest&) {
         return FakeAnswer::json(200, {{"url", "https://127.0.0.1/web/enter?t=0123456789abcdef"}, {"expiresAt", "2099-01-01T10:00:00Z"}});
@@ -91,6 +129,18 @@ TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
         {"odometer", [] { return std::make_shared<mer::OdometerScreen>(); }, {}},
         {"contract", [] { return std::make_shared<mer::ContractScreen>(mer::ContractScreenArgs{.currency = QStringLiteral("EUR")}); },
          [](proscreens_test::WindowRig& w) { w.click("ct-make"); }},
+        {"carhistory", [] { return std::make_shared<mer::CarHistoryScreen>(); },
+         [](proscreens_test::WindowRig& w) {
+             w.type("ah-vin", QStringLiteral("JTDBR32E720012345"));
+             w.click("ah-look");
+             w.settle(60);
+         }},
+        {"twin", [] { return std::make_shared<mer::TwinScreen>(); },
+         [](proscreens_test::WindowRig& w) {
+             w.click("twin-spot-engine-0");
+             w.settle(20);
+         }},
+        {"incar", [] { return std::make_shared<mer::CarScreenSnapshotScreen>(); }, {}},
         {"publichistory", [] { return std::make_shared<mer::CarHistoryShareScreen>(mer::CarHistoryShareScreenArgs{.vehicleId = QStringLiteral("v1")}); }, {}},
     };
     for (const char* lang : {"en", "ar"}) {
@@ -102,6 +152,7 @@ TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
                 w.h.start();
                 w.h.run(w.h.app->syncAll());
                 keepRecords(w.h);
+                w.h.run(w.h.features->owner().refreshReminders(QStringLiteral("v1")));
                 w.open(p.page(), QString::fromLatin1(lang), size);
                 w.settle(60);
                 if (p.then) p.then(w);

@@ -15,6 +15,9 @@
 #include "toolkit/testing/tester.h"
 #include "toolkit/widgets.h"
 
+#include "tests/support/test_paths.h"
+
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -230,9 +233,9 @@ TEST(Labels, LinkStateAndComponentIcons) {
         QString component;
         char32_t code;
     };
-    const Icon icons[] = {{"traction_battery", 0xE0BA}, {"engine", 0xE87C}, {"transmission", 0xE272},
-                          {"battery_12v", 0xE0C2},      {"brakes", 0xECAC}, {"tires", 0xE18A},
-                          {"cabin", 0xEB8E},            {"charging", 0xE8D0}, {"Engine", 0xE3E8},
+    const Icon icons[] = {{"traction_battery", 0xE0BA}, {"engine", 0xE869}, {"transmission", 0xE8B8},
+                          {"battery_12v", 0xE1A4},      {"brakes", 0xE610}, {"tires", 0xEBC8},
+                          {"cabin", 0xEB3B},            {"charging", 0xE8D0}, {"Engine", 0xE3E8},
                           {"", 0xE3E8}};
     for (const Icon& i : icons) {
         const tk::IconData icon = componentIcon(i.component);
@@ -240,6 +243,10 @@ TEST(Labels, LinkStateAndComponentIcons) {
         EXPECT_EQ(icon.fontFamily, "MerIconsRegular");
         EXPECT_FALSE(icon.matchTextDirection);
     }
+    // Every component's glyph is in the bundled icon font (a missing one draws an empty box).
+    const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
+    ASSERT_TRUE(font.isValid());
+    for (const Icon& i : icons) EXPECT_TRUE(font.supportsCharacter(uint(i.code))) << i.component.toStdString();
 }
 
 TEST(Labels, OcrStatus) {
