@@ -7,6 +7,7 @@
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/carcheck/battery_screen.h"
+#include "lib/ui/carcheck/inspection_screen.h"
 #include "lib/ui/carcheck/odometer_screen.h"
 #include "lib/ui/carhistory/contract_screen.h"
 #include "lib/ui/carhistory/history_share_screen.h"
@@ -52,7 +53,9 @@
 #include "lib/ui/owner/season_screen.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
+#include "lib/ui/papers/accident_screen.h"
 #include "lib/ui/papers/bill_screen.h"
+#include "lib/ui/papers/car_accident_screen.h"
 #include "lib/ui/papers/checkpoint_screen.h"
 #include "lib/ui/papers/documents_screen.h"
 #include "lib/ui/papers/emergency_screen.h"
@@ -205,8 +208,8 @@ std::vector<RouteRow> makeRows() {
         standIn("DashCamScreen", &L::dcTitle),
         built<LoanScreen>("LoanScreen"),
         standIn("TravelScreen", &L::travelTitle),
-        standIn("AccidentScreen", &L::accTitle),
-        standIn("CarAccidentScreen", &L::ahAccidentTitle),
+        built<AccidentScreen>("AccidentScreen"),
+        built("CarAccidentScreen", [](const PageArgs& a) -> tk::WidgetPtr { return AccidentEditScreen({.vehicleId = a.text}); }),
         built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
         built<ContractScreen>("ContractScreen"),
@@ -231,7 +234,7 @@ std::vector<RouteRow> makeRows() {
         // ---- the diagnosis hub and the fault pages
         standIn("SymptomScreen", &L::hubSymptoms),
         standIn("LightsScreen", &L::hubLights),
-        standIn("InspectionScreen", &L::hubInspection),
+        built<InspectionScreen>("InspectionScreen"),
         standIn("AiAskScreen", &L::hubAsk),
         standIn("CenterDetailScreen", [](const L& l, const PageArgs& a) { return a.text.isEmpty() ? l.centersTitle() : a.text; }),
         standIn("CarDiagramsScreen", &L::dgTitle),
