@@ -209,7 +209,7 @@ std::vector<RouteRow> makeRows() {
         built<LoanScreen>("LoanScreen"),
         standIn("TravelScreen", &L::travelTitle),
         built<AccidentScreen>("AccidentScreen"),
-        built("CarAccidentScreen", [](const PageArgs& a) -> tk::WidgetPtr { return AccidentEditScreen({.vehicleId = a.text}); }),
+        built("CarAccidentScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CarAccidentScreen({.vehicleId = a.text}); }),
         built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
         built<ContractScreen>("ContractScreen"),

@@ -165,7 +165,7 @@ private:
 
     rt::Task<void> openAccident(std::optional<OwnAccident> accident) {
         const rt::LiveToken alive = token();
-        tk::RoutePtr page = tk::pageRoute<bool>(AccidentEditScreen({.vehicleId = vehicleId_, .accident = std::move(accident)}),
+        tk::RoutePtr page = tk::pageRoute<bool>(CarAccidentScreen({.vehicleId = vehicleId_, .accident = std::move(accident)}),
                                                 QStringLiteral("CarAccidentScreen"));
         auto shown = tk::Navigator::push<bool>(context(), std::move(page));
         const std::optional<bool> changed = co_await std::move(shown);

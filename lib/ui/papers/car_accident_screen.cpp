@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -88,7 +89,7 @@ std::unique_ptr<tk::StateBase> OwnPhoto::createState() const { return std::make_
 // A day text "YYYY-MM-DD" of a local date.
 QString dayOf(const QDate& d) { return rt::dayText(rt::makeDate(d.year(), d.month(), d.day())); }
 
-class AccidentEditState : public tk::State<AccidentEditScreen> {
+class CarAccidentState : public tk::State<CarAccidentScreen> {
 public:
     void initState() override {
         const std::optional<OwnAccident>& a = widget().args.accident;
@@ -129,7 +130,7 @@ public:
                                            std::pair{QStringLiteral("heavy"), l.ahDamageHeavy()}})
             damage.push_back(tk::ChoiceChip({.label = label,
                                              .selected = damage_ == value,
-                                             .onSelected = [this, v = value](bool on) { setState([&] { damage_ = on ? std::optional<QString>(v) : std::nullopt; }); },
+                                             .onSelected = [this, v = value](bool) { setState([&] { damage_ = damage_ == v ? std::nullopt : std::optional<QString>(v); }); },
                                              .key = QStringLiteral("ah-damage-") + value}));
         list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(damage)}));
 
@@ -137,7 +138,7 @@ public:
         const auto repairedChip = [this](bool value, const QString& label, const char* key) {
             return tk::ChoiceChip({.label = label,
                                    .selected = repaired_ == value,
-                                   .onSelected = [this, value](bool on) { setState([&] { repaired_ = on ? std::optional<bool>(value) : std::nullopt; }); },
+                                   .onSelected = [this, value](bool) { setState([&] { repaired_ = repaired_ == value ? std::nullopt : std::optional<bool>(value); }); },
                                    .key = QString::fromLatin1(key)});
         };
         list.push_back(tk::Wrap({.spacing = 8,
@@ -190,7 +191,7 @@ public:
         // Back always answers whether the service changed.
         return tk::PopScope({.canPop = false,
                              .onPopInvoked = [this](bool didPop) {
-                                 if (!didPop && mounted()) tk::Navigator::pop<bool>(context(), changed_);
+                                 if (!didPop && mounted()) close(changed_);
                              },
                              .child = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.ahAccidentTitle()), .actions = std::move(actions)}),
                                                     .body = tk::ListView({.padding = historyPagePadding(ctx),
@@ -202,6 +203,14 @@ public:
 
 private:
     using Work = std::function<rt::Task<void>()>;
+
+    // Closes the page with its answer when its opener waits for one (the
+    // route table's generic page takes none).
+    void close(bool answer) {
+        const tk::Route* route = tk::ModalRoute::of(context());
+        if (route && route->resultType() == typeid(bool)) tk::Navigator::pop<bool>(context(), answer);
+        else tk::Navigator::pop(context());
+    }
 
     // One service action under the busy flag: true when it succeeded. A
     // service or connection failure is said in a snack message; any other
@@ -341,7 +350,7 @@ private:
         const Work work = [api, vehicleId = widget().args.vehicleId, id = id_] { return api.deleteAccident(vehicleId, id); };
         auto removing = act(work);
         const bool ok = co_await std::move(removing);
-        if (ok && alive && mounted()) tk::Navigator::pop<bool>(context(), true);
+        if (ok && alive && mounted()) close(true);
     }
 
     rt::Task<void> pickDay() {
@@ -370,6 +379,6 @@ private:
 }  // namespace
 }  // namespace car_accident_page
 
-std::unique_ptr<tk::StateBase> AccidentEditScreen::createState() const { return std::make_unique<car_accident_page::AccidentEditState>(); }
+std::unique_ptr<tk::StateBase> CarAccidentScreen::createState() const { return std::make_unique<car_accident_page::CarAccidentState>(); }
 
 }  // namespace mer

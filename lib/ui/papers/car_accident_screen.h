@@ -14,14 +14,14 @@ namespace mer {
 
 inline constexpr int kAccidentPhotoMax = 8;
 
-class AccidentEditScreen : public tk::StatefulWidget {
+class CarAccidentScreen : public tk::StatefulWidget {
 public:
     struct Args {
         QString vehicleId;
         std::optional<OwnAccident> accident;  // none: a new accident
         tk::Key key;
     };
-    explicit AccidentEditScreen(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    explicit CarAccidentScreen(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
     Args args;
 };

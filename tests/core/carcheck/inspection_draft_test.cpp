@@ -92,7 +92,7 @@ TEST(InspectionDraft, TallyCountsEveryItemByItsState) {
     d.states[QStringLiteral("b-1")] = QStringLiteral("maybe");
     d.states[QStringLiteral("gone")] = QStringLiteral("ok");
     EXPECT_EQ(d.tally(sections), (mer::InspectionCounts{.issues = 2, .ok = 3, .unchecked = 5}));
-    EXPECT_EQ(d.tally({section("a", 2), section("a", 2)}).ok, 2) << "a key in two sections counts twice";
+    EXPECT_EQ(d.tally({section("a", 2), section("a", 2)}).ok, 4) << "a key in two sections counts twice";
 }
 
 TEST(InspectionReport, HoldsTheDraftInTheDocumentShape) {

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace mer;
-using dctest::run;
 
 namespace {
 
@@ -98,10 +97,10 @@ TEST(Ambarella, SessionRetryListingAndDepth) {
         nullptr, std::chrono::seconds(4), nullptr);
     link->clock = &clock;
     const AmbarellaDriver d;
-    EXPECT_TRUE(run(d.probe(link)).ok);
+    EXPECT_TRUE(dctest::run(d.probe(link)).ok);
     EXPECT_EQ(cam.log.mid(0, 4), QStringList({R"({"msg_id":257,"token":0})", R"({"msg_id":258,"token":5})",
                                               R"({"msg_id":257,"token":0})", R"({"msg_id":258,"token":9})"}));
-    const auto clips = run(d.list(link, false));
+    const auto clips = dctest::run(d.list(link, false));
     ASSERT_EQ(clips.size(), 2);
     EXPECT_EQ(clips[0].name, "FILE0001.MP4");
     EXPECT_EQ(clips[0].size, 1048576);
@@ -121,10 +120,10 @@ TEST(Ambarella, RefusedSessionAndNoConnector) {
         *http, QUrl("http://127.0.0.1:1/"), [&](QString host, int, rt::Micros t) { return real(host, port, t); }, nullptr,
         std::chrono::seconds(4), nullptr);
     const AmbarellaDriver d;
-    EXPECT_FALSE(run(d.probe(link)).ok);
+    EXPECT_FALSE(dctest::run(d.probe(link)).ok);
     auto bare = std::make_shared<DcLink>(*http, QUrl("http://127.0.0.1:1/"), nullptr, nullptr, std::chrono::seconds(4), nullptr);
     try {
-        run(d.probe(bare));
+        dctest::run(d.probe(bare));
         FAIL();
     } catch (const DcException& e) {
         EXPECT_EQ(e.code(), "no-socket");
@@ -160,11 +159,11 @@ TEST(Ambarella, WholeRoundsThroughARealSocket) {
     DashCfg cfg;
     cfg.driver = QStringLiteral("ambarella");
     cfg.address = web.host();
-    run(dc.setCfg(cfg));
+    dctest::run(dc.setCfg(cfg));
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        run(dc.sync());
+        dctest::run(dc.sync());
         ASSERT_TRUE(dc.last());
         EXPECT_EQ(dc.last()->cam, "ok");
         EXPECT_EQ(dc.last()->pulled, round == 0 ? 2 : 0);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace mer;
-using dctest::run;
 
 namespace {
 
@@ -68,49 +67,49 @@ TEST(DriveFile, ReadsAndWrites) {
 
 TEST(DriveApi, FoldersAreFoundOrMade) {
     DriveRig rig;
-    const QString root = run(rig.api.folder("Mervane Dashcam"));
-    EXPECT_EQ(run(rig.api.folder("Mervane Dashcam")), root);
-    const QString car = run(rig.api.folder("Sam's \\ car", root));
-    EXPECT_EQ(run(rig.api.folder("Sam's \\ car", root)), car);
+    const QString root = dctest::run(rig.api.folder("Mervane Dashcam"));
+    EXPECT_EQ(dctest::run(rig.api.folder("Mervane Dashcam")), root);
+    const QString car = dctest::run(rig.api.folder("Sam's \\ car", root));
+    EXPECT_EQ(dctest::run(rig.api.folder("Sam's \\ car", root)), car);
     EXPECT_EQ(rig.drive.files[car].name, "Sam's \\ car");
     EXPECT_EQ(rig.drive.files[car].parent, root);
 }
 
 TEST(DriveApi, ResumableUploadInPiecesAndList) {
     DriveRig rig;
-    const QString folder = run(rig.api.folder("Mervane Dashcam"));
+    const QString folder = dctest::run(rig.api.folder("Mervane Dashcam"));
     const QByteArray bytes(3000, 'q');
-    const QString session = run(rig.api.begin("a.mp4", folder, {{"car", "Taxi"}}, bytes.size()));
-    DriveStep s = run(rig.api.status(session, bytes.size()));
+    const QString session = dctest::run(rig.api.begin("a.mp4", folder, {{"car", "Taxi"}}, bytes.size()));
+    DriveStep s = dctest::run(rig.api.status(session, bytes.size()));
     EXPECT_EQ(s.next, 0);
-    s = run(rig.api.put(session, bytes.left(1000), 0, bytes.size()));
+    s = dctest::run(rig.api.put(session, bytes.left(1000), 0, bytes.size()));
     EXPECT_EQ(s.next, 1000);
     EXPECT_FALSE(s.file);
     EXPECT_EQ(rig.drive.server.requests().last().header("content-range"), "bytes 0-999/3000");
-    EXPECT_EQ(run(rig.api.status(session, bytes.size())).next, 1000);
-    s = run(rig.api.put(session, bytes.mid(1000), 1000, bytes.size()));
+    EXPECT_EQ(dctest::run(rig.api.status(session, bytes.size())).next, 1000);
+    s = dctest::run(rig.api.put(session, bytes.mid(1000), 1000, bytes.size()));
     ASSERT_TRUE(s.file);
     EXPECT_EQ(s.next, 3000);
     EXPECT_EQ(s.file->size, 3000);
     EXPECT_EQ(s.file->car, "Taxi");
-    const auto listed = run(rig.api.list());
+    const auto listed = dctest::run(rig.api.list());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].id, s.file->id);
 }
 
 TEST(DriveApi, SessionsStayOnTheEndpoint) {
     DriveRig rig;
-    EXPECT_THROW(run(rig.api.put("http://192.0.2.7/upload", "x", 0, 1)), DriveException);
+    EXPECT_THROW(dctest::run(rig.api.put("http://192.0.2.7/upload", "x", 0, 1)), DriveException);
 }
 
 TEST(DriveApi, OneRetryAfter401) {
     DriveRig rig;
     rig.drive.unauthorizedOnce = 1;
-    run(rig.api.quota());
+    dctest::run(rig.api.quota());
     EXPECT_EQ(rig.account.forgets, 1);
     rig.drive.unauthorizedOnce = 2;
     try {
-        run(rig.api.quota());
+        dctest::run(rig.api.quota());
         FAIL();
     } catch (const DriveException& e) {
         EXPECT_TRUE(e.unlinked());
@@ -122,27 +121,27 @@ TEST(DriveApi, RemoveKeepMediaAndErrors) {
     DriveRig rig;
     auto& f = rig.drive.addClip("a.mp4", QByteArray(300, 'z'), "2025-01-01T00:00:00.000Z");
     const QString id = f.id;
-    run(rig.api.setKeep(id, true));
+    dctest::run(rig.api.setKeep(id, true));
     EXPECT_EQ(rig.drive.files[id].props["keep"], "1");
-    run(rig.api.setKeep(id, false));
+    dctest::run(rig.api.setKeep(id, false));
     EXPECT_FALSE(rig.drive.files[id].props.contains("keep"));
     EXPECT_NE(rig.drive.server.requests().last().body.indexOf("\"keep\":null"), -1);
 
-    DcBody b = run(rig.api.media(id, 100));
+    DcBody b = dctest::run(rig.api.media(id, 100));
     EXPECT_EQ(b.from, 100);
     EXPECT_EQ(b.total, 300);
-    EXPECT_EQ(*run(b.bytes->next()), QByteArray(200, 'z'));
-    DcBody whole = run(rig.api.media(id, 0));
+    EXPECT_EQ(*dctest::run(b.bytes->next()), QByteArray(200, 'z'));
+    DcBody whole = dctest::run(rig.api.media(id, 0));
     EXPECT_TRUE(rig.drive.server.requests().last().header("range").isNull());
     EXPECT_EQ(whole.from, 0);
     whole.bytes->cancel();
 
-    run(rig.api.remove(id, false));
+    dctest::run(rig.api.remove(id, false));
     EXPECT_TRUE(rig.drive.files[id].trashed);
-    run(rig.api.remove(id, true));  // gone already: fine
+    dctest::run(rig.api.remove(id, true));  // gone already: fine
     rig.drive.full = true;
     try {
-        run(rig.api.begin("b.mp4", "nope", {}, 5));
+        dctest::run(rig.api.begin("b.mp4", "nope", {}, 5));
         FAIL();
     } catch (const DriveException& e) {
         EXPECT_EQ(e.status(), 403);

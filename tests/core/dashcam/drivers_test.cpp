@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace mer;
-using dctest::run;
 using mtest::ScriptedReply;
 
 namespace {
@@ -79,16 +78,16 @@ TEST(Novatek, PausesOnlyWhenAllowedAndRestores) {
     rig.cam.routes["/?custom=1&cmd=3015"] = ScriptedReply::ok("<LIST></LIST>");
     rig.cam.routes["/?custom=1&cmd=2001&par=1"] = ScriptedReply::ok("<Function><Status>0</Status></Function>");
     auto link = rig.link();
-    EXPECT_TRUE(run(d.list(link, false)).isEmpty());
+    EXPECT_TRUE(dctest::run(d.list(link, false)).isEmpty());
     EXPECT_TRUE(link->needsPause);
-    run(d.done(link));
+    dctest::run(d.done(link));
     EXPECT_EQ(rig.cam.targets(), QList<QByteArray>({"/?custom=1&cmd=3015"}));
 
     auto paused = rig.link();
-    run(d.list(paused, true));
+    dctest::run(d.list(paused, true));
     EXPECT_TRUE(paused->paused);
     EXPECT_EQ(rig.waits, QList<rt::Micros>({std::chrono::milliseconds(800)}));
-    run(d.done(paused));
+    dctest::run(d.done(paused));
     EXPECT_FALSE(paused->paused);
     EXPECT_FALSE(paused->recUnconfirmed);
     EXPECT_EQ(rig.cam.targets().mid(1),
@@ -114,10 +113,10 @@ TEST(Hisnet, PagesRetryAndFolders) {
                        QByteArray::number(std::min(start + 39, 84))] = ScriptedReply::ok(page + "x.jpg;");
     }
     auto link = rig.link();
-    const DcProbe p = run(d.probe(link));
+    const DcProbe p = dctest::run(d.probe(link));
     EXPECT_TRUE(p.ok);
     EXPECT_EQ(p.info, "M1 2.0");
-    const auto clips = run(d.list(link, false));
+    const auto clips = dctest::run(d.list(link, false));
     ASSERT_EQ(clips.size(), 86);
     EXPECT_FALSE(clips[0].locked);
     EXPECT_EQ(clips[0].path, "/sd/norm/N0.MP4");
@@ -136,17 +135,17 @@ TEST(Hisnet, PausesWhileRecordingOnlyWhenAllowed) {
     rig.cam.routes[root + "getworkstate.cgi"] = ScriptedReply::ok("var running=\"true\";");
     rig.cam.routes[root + "getdircapability.cgi"] = ScriptedReply::ok("");
     auto link = rig.link();
-    EXPECT_TRUE(run(d.list(link, false)).isEmpty());
+    EXPECT_TRUE(dctest::run(d.list(link, false)).isEmpty());
     EXPECT_TRUE(link->needsPause);
     auto paused = rig.link();
-    run(d.list(paused, true));
+    dctest::run(d.list(paused, true));
     EXPECT_TRUE(paused->paused);
     const auto t = rig.cam.targets();
     EXPECT_TRUE(t.contains(root + "client.cgi?&-operation=register&-ip=10.0.0.9"));
     EXPECT_TRUE(t.contains(root + "workmodecmd.cgi?&-cmd=stop"));
     EXPECT_TRUE(t.contains(root + "getdirfilecount.cgi?&-dir=norm"));
     EXPECT_TRUE(t.contains(root + "getdirfilecount.cgi?&-dir=emr"));
-    run(d.done(paused));
+    dctest::run(d.done(paused));
     EXPECT_FALSE(paused->recUnconfirmed);  // the camera reports that it records
     EXPECT_TRUE(rig.cam.targets().contains(root + "workmodecmd.cgi?&-cmd=start"));
 }
@@ -167,7 +166,7 @@ TEST(Ddpai, PostThenGetKibSizesAndEvents) {
         return ScriptedReply::ok(R"({"errcode":0})");
     });
     auto link = rig.link();
-    const auto clips = run(d.list(link, false));
+    const auto clips = dctest::run(d.list(link, false));
     ASSERT_EQ(clips.size(), 2);
     EXPECT_EQ(clips[0].name, "A.mp4");
     EXPECT_TRUE(clips[0].locked);
@@ -205,7 +204,7 @@ TEST(Ait, PagesOfSixteenAndRepeats) {
     rig.cam.routes[q + "Normal&format=all&count=16&from=32"] = page(32, 8);
     rig.cam.routes[q + "Event&format=all&count=16&from=0"] = ScriptedReply::withStatus(404);
     rig.cam.routes[q + "DCIM&format=all&count=16&from=0"] = page(0, 16);  // repeats: adds nothing
-    const auto clips = run(d.list(rig.link(), false));
+    const auto clips = dctest::run(d.list(rig.link(), false));
     EXPECT_EQ(clips.size(), 40);
     EXPECT_EQ(clips[0].name, "F0.MP4");
     EXPECT_FALSE(rig.cam.targets().contains(q + "DCIM&format=all&count=16&from=16"));
@@ -217,16 +216,16 @@ TEST(Blackvue, KindLettersAndErrors) {
     rig.cam.routes["/blackvue_vod.cgi"] =
         ScriptedReply::ok("v:1.010\nn:/Record/20240315_142233_EF.mp4,s:1000000\nn:/Record/20240315_142300_NF.mp4,s:1\n");
     auto link = rig.link();
-    const DcProbe p = run(d.probe(link));
+    const DcProbe p = dctest::run(d.probe(link));
     EXPECT_TRUE(p.ok);
     EXPECT_EQ(p.info, "v:1.010");
-    const auto clips = run(d.list(link, false));
+    const auto clips = dctest::run(d.list(link, false));
     ASSERT_EQ(clips.size(), 2);
     EXPECT_TRUE(clips[0].locked);
     EXPECT_EQ(clips[0].at, rt::localTime(2024, 3, 15, 14, 22, 33));
     EXPECT_FALSE(clips[1].locked);
     rig.cam.routes["/blackvue_vod.cgi"] = ScriptedReply::withStatus(403);
-    EXPECT_EQ(codeOf([&] { run(d.list(link, false)); }), "http-403");
+    EXPECT_EQ(codeOf([&] { dctest::run(d.list(link, false)); }), "http-403");
 }
 
 TEST(WebFolder, LinksStayInsideTheFolder) {
@@ -252,15 +251,15 @@ TEST(WebFolder, WalksFoldersWithinBounds) {
     rig.cam.routes["/DCIM/MOVIE/"] = ScriptedReply::ok(R"(<a href="b.mp4">b</a>)");
     rig.cam.routes["/DCIM/EVENT"] = ScriptedReply::ok(R"(<a href="/DCIM/c.mov">c</a>)");
     auto link = rig.link("/DCIM/index.html");
-    EXPECT_TRUE(run(d.probe(link)).ok);
-    const auto clips = run(d.list(link, false));
+    EXPECT_TRUE(dctest::run(d.probe(link)).ok);
+    const auto clips = dctest::run(d.list(link, false));
     QStringList names;
     for (const auto& c : clips) names << c.name;
     EXPECT_EQ(names, QStringList({"a.MP4", "FILE A.mp4", "b.mp4", "c.mov"}));
     EXPECT_EQ(clips[1].path, "/DCIM/FILE%20A.mp4");
     EXPECT_FALSE(rig.cam.targets().contains("/DCIM/photo.jpg"));
     rig.cam.routes["/DCIM/index.html"] = ScriptedReply::withStatus(404);
-    EXPECT_EQ(codeOf([&] { run(d.list(link, false)); }), "http-404");
+    EXPECT_EQ(codeOf([&] { dctest::run(d.list(link, false)); }), "http-404");
 }
 
 // A large card's listing is longer than the cap on other answers: it is read
@@ -282,8 +281,8 @@ TEST(Novatek, ListingLongerThanOtherAnswers) {
     rig.cam.routes["/?custom=1&cmd=3015"] = ScriptedReply::ok(xml, "text/xml");
     rig.cam.server.setRecording(false);
     auto link = rig.link();
-    const auto clips = run(listClips(&d, link, false));
+    const auto clips = dctest::run(listClips(&d, link, false));
     EXPECT_EQ(clips.size(), kEntries);
     EXPECT_EQ(link->maxBody, DcLink::kMaxBody);
-    EXPECT_EQ(codeOf([&] { run(link->get(QStringLiteral("/?custom=1&cmd=3015"))); }), "bad-answer");
+    EXPECT_EQ(codeOf([&] { dctest::run(link->get(QStringLiteral("/?custom=1&cmd=3015"))); }), "bad-answer");
 }

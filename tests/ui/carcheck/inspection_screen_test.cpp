@@ -4,6 +4,7 @@
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/carcheck/inspection_screen.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/settings/settings_fixture.h"
 #include "toolkit/navigator.h"
@@ -51,6 +52,10 @@ struct InspectionRig : mtest::ScreenRig {
         t.pump();
     }
     void tapKey(const char* key) { tapKey(QString::fromUtf8(key)); }
+    // Lets half a second pass on the clock (the service answers late).
+    void wait() {
+        for (int i = 0; i < 50; ++i) t.pump(rt::milliseconds(10));
+    }
     bool shows(const char* key) { return t.exists(find::byKey(QString::fromUtf8(key))); }
     QString text(const char* key) { return t.text(find::byKey(QString::fromUtf8(key))); }
     mer::InspectionDraft draft() { return mer::InspectionDraft::fromJson(h.kv.getJson(QStringLiteral("inspection.draft")).value_or(J())); }
@@ -65,7 +70,7 @@ struct InspectionRig : mtest::ScreenRig {
         tapKey("insp-scan");
         ASSERT_TRUE(t.exists(find::byType<mer::ObdScreen>()));
         if (scan) tk::Navigator::pop<mer::obd::ObdScan>(t.first(find::byType<mer::ObdScreen>()), std::move(*scan));
-        else tk::Navigator::pop<mer::obd::ObdScan>(t.first(find::byType<mer::ObdScreen>()));
+        else tk::Navigator::pop(t.first(find::byType<mer::ObdScreen>()));
         t.pumpAndSettle();
     }
 };
@@ -170,7 +175,7 @@ TEST(InspectionScreen, ThePdfIsMadeOnceAtATimeAndAFailureSaysSo) {
     r.tapKey("insp-pdf");
     EXPECT_FALSE(r.t.enabled(find::byKey("insp-pdf"))) << "busy while the PDF is made";
     r.t.tap(find::byKey("insp-pdf"));
-    r.t.pumpAndSettle();
+    r.wait();
     EXPECT_EQ(sent.size(), 1u) << "a second press starts no second PDF";
     EXPECT_EQ(r.t.snackText(), "The PDF could not be made. Check the connection, or share it as text.");
     EXPECT_TRUE(r.t.enabled(find::byKey("insp-pdf")));
@@ -182,7 +187,7 @@ TEST(InspectionScreen, ThePdfIsMadeOnceAtATimeAndAFailureSaysSo) {
 
     fail = false;
     r.tapKey("insp-pdf");
-    r.t.pumpAndSettle();
+    r.wait();
     ASSERT_EQ(r.fakes->share->files.size(), 1u);
     EXPECT_EQ(r.fakes->share->files[0].name, "Mervane-inspection.pdf");
     EXPECT_EQ(r.fakes->share->files[0].bytes, QByteArray("%PDF-1.4 insp"));

@@ -59,7 +59,7 @@ TEST(AccidentRender, BothAccidentPagesAndTheChecklistInBothLanguagesAndSizes) {
             w.shot(name("accident", lang, size));
             const mer::OwnAccident kept = mer::OwnAccident::fromJson(
                 {{"id", "a1"}, {"happenedOn", "2024-03-05"}, {"damage", "medium"}, {"repaired", false}, {"note", "Rear bumper"}, {"photos", 1}});
-            w.open(mer::AccidentEditScreen({.vehicleId = QStringLiteral("v1"), .accident = kept}), l, size);
+            w.open(mer::CarAccidentScreen({.vehicleId = QStringLiteral("v1"), .accident = kept}), l, size);
             w.settle(20);
             w.shot(name("car-accident", lang, size));
             w.open(mer::InspectionScreen(), l, size);

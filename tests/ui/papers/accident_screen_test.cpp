@@ -36,6 +36,10 @@ struct AccidentRig : PapersRig {
         t.pump();
         t.pump();
     }
+    // Lets half a second pass on the clock (the service answers late).
+    void wait() {
+        for (int i = 0; i < 50; ++i) t.pump(rt::milliseconds(10));
+    }
     void type(const char* field, const QString& text) {
         t.enterText(find::byKey(QStringLiteral("acc-") + QString::fromLatin1(field)), text);
         t.pump();
@@ -113,7 +117,7 @@ TEST(AccidentScreen, ThePdfHoldsTheFrameAndCannotStartTwice) {
     EXPECT_FALSE(r.t.enabled(find::byKey("acc-pdf")));
     EXPECT_FALSE(r.t.enabled(find::byKey("acc-share"))) << "both share buttons wait";
     r.t.tap(find::byKey("acc-pdf"));
-    r.t.pumpAndSettle();
+    r.wait();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(r.t.snackText(), "The PDF could not be made. Check the connection, or share it as text.");
     EXPECT_TRUE(r.t.enabled(find::byKey("acc-pdf")));
@@ -124,7 +128,7 @@ TEST(AccidentScreen, ThePdfHoldsTheFrameAndCannotStartTwice) {
 
     fail = false;
     r.tapKey("acc-pdf");
-    r.t.pumpAndSettle();
+    r.wait();
     ASSERT_EQ(r.fakes->share->files.size(), 1u);
     EXPECT_EQ(r.fakes->share->files[0].name, "Mervane-accident.pdf");
 }

@@ -25,7 +25,7 @@ struct EditRig : PapersRig {
         t.pump();
         auto shown = track(tk::Navigator::push<bool>(
             t.first(find::byKey("first")),
-            tk::pageRoute<bool>(mer::AccidentEditScreen({.vehicleId = QStringLiteral("v1"), .accident = std::move(accident)}))));
+            tk::pageRoute<bool>(mer::CarAccidentScreen({.vehicleId = QStringLiteral("v1"), .accident = std::move(accident)}))));
         t.pumpAndSettle();
         return shown;
     }
@@ -39,11 +39,12 @@ struct EditRig : PapersRig {
     void keep(int count) {
         for (int i = 0; i < count; ++i) h.run(h.blobs.write(QStringLiteral("accident-%1").arg(i), mtest::paperPng(0xFF336699 + i)));
     }
-    // The requests to the accidents, without the prefix "/vehicles/v1/accidents/".
+    // The changes asked of the accidents (photo fetches left out), without
+    // the prefix "/vehicles/v1/accidents/".
     QStringList calls() {
         QStringList out;
         for (const QString& line : trace)
-            if (line.contains(u"/accidents/")) out << line.section(u' ', 0, 0) + u' ' + line.section(u"/accidents/", 1);
+            if (line.contains(u"/accidents/") && !line.startsWith(u"GET ")) out << line.section(u' ', 0, 0) + u' ' + line.section(QStringLiteral("/accidents/"), 1);
         return out;
     }
     // Photos answered by the service for accident `id`, counting from `count`.
@@ -70,7 +71,7 @@ struct EditRig : PapersRig {
     int photos = 0;
 };
 
-TEST(AccidentEditScreen, ANewAccidentIsStoredBeforeItsFirstPhoto) {
+TEST(CarAccidentScreen, ANewAccidentIsStoredBeforeItsFirstPhoto) {
     EditRig r;
     auto answer = r.open();
     EXPECT_FALSE(r.shows("ah-delete"));
@@ -119,7 +120,7 @@ TEST(AccidentEditScreen, ANewAccidentIsStoredBeforeItsFirstPhoto) {
     EXPECT_EQ(answer.value(), std::optional<bool>(true));
 }
 
-TEST(AccidentEditScreen, OnlyThePhotosThatFitAreSentAndTheButtonsFollowTheCount) {
+TEST(CarAccidentScreen, OnlyThePhotosThatFitAreSentAndTheButtonsFollowTheCount) {
     EditRig r;
     r.photosFor(QStringLiteral("a1"), 6);
     r.keep(5);
@@ -138,7 +139,7 @@ TEST(AccidentEditScreen, OnlyThePhotosThatFitAreSentAndTheButtonsFollowTheCount)
     EXPECT_FALSE(r.shows("ah-pic-2-7"));
 }
 
-TEST(AccidentEditScreen, ClearedChipsAndABlankNoteAreSentAsNullAndAnOddDayIsToday) {
+TEST(CarAccidentScreen, ClearedChipsAndABlankNoteAreSentAsNullAndAnOddDayIsToday) {
     EditRig r;
     std::optional<J> stored;
     r.h.service.routes["PUT /vehicles/v1/accidents/a1"] = [&](const rt::HttpRequest& q) {
@@ -160,7 +161,7 @@ TEST(AccidentEditScreen, ClearedChipsAndABlankNoteAreSentAsNullAndAnOddDayIsToda
     EXPECT_TRUE(!r.shows(tomorrow) || !r.t.enabled(find::byKey(tomorrow)));
 }
 
-TEST(AccidentEditScreen, BackAfterOnlyFailuresAnswersFalseAndDeletingAnswersTrue) {
+TEST(CarAccidentScreen, BackAfterOnlyFailuresAnswersFalseAndDeletingAnswersTrue) {
     EditRig r;
     r.h.service.routes["PUT /vehicles/v1/accidents/a1"] = [](const rt::HttpRequest&) { return FakeAnswer::json(503, {{"error", "busy"}}); };
     auto failed = r.open(EditRig::accident(0));
