@@ -21,6 +21,9 @@ QString name(const char* what, const char* lang, QSize size) {
     return QStringLiteral("papers-%1-%2-%3x%4").arg(QString::fromLatin1(what), QString::fromLatin1(lang)).arg(size.width()).arg(size.height());
 }
 
+// Stores a text that is not plain ASCII.
+void storeUtf8(WindowRig& w, const char* key, const char* value) { w.h.run(w.h.kv.setString(QString::fromLatin1(key), QString::fromUtf8(value))); }
+
 // A car, a filled accident draft with a picture, a checklist guide and a
 // half-done inspection.
 void seed(WindowRig& w) {
@@ -30,7 +33,7 @@ void seed(WindowRig& w) {
     w.h.storeText("accident.draft",
                   R"({"name":"Ali Hassan","phone":"+964 770 123 4567","plate":"12345 BGD","car":"White Kia Rio","insurer":"Al-Rafidain",)"
                   R"("place":"Karrada, 62nd street","what":"Hit from behind at the lights.","done":["safe","warn"],"at":"2025-03-07T18:05:00.000000"})");
-    w.h.storeText("guide.json",
+    storeUtf8(w, "guide.json",
                   R"({"inspection":[{"key":"body","titles":{"en":"Body and paint","ar":"الهيكل والصبغ"},"items":[)"
                   R"({"key":"gaps","labels":{"en":"Panel gaps even on both sides","ar":"الفواصل متساوية بالجهتين"}},)"
                   R"({"key":"paint","labels":{"en":"Paint the same shade everywhere","ar":"الصبغ نفس اللون بكل مكان"}},)"
