@@ -24,4 +24,26 @@ std::optional<InspectionSection> InspectionSection::tryParse(const rt::Json& val
     return s;
 }
 
+namespace inspection_section_impl {
+
+// The text of `value` in a language, or `fallback`.
+QString textIn(const rt::Json& value, const QString& language, const QString& fallback) {
+    if (!value.is_object()) return fallback;
+    auto it = value.find(language.toStdString());
+    if (it == value.end()) it = value.find("en");
+    if (it == value.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return fallback;
+    return rt::toQString(it->get_ref<const std::string&>());
+}
+
+}  // namespace inspection_section_impl
+
+QString InspectionSection::title(const QString& language) const { return inspection_section_impl::textIn(titles, language, key); }
+
+std::vector<std::pair<QString, QString>> InspectionSection::itemsIn(const QString& language) const {
+    std::vector<std::pair<QString, QString>> out;
+    out.reserve(items.size());
+    for (const Item& item : items) out.emplace_back(item.key, inspection_section_impl::textIn(item.labels, language, item.key));
+    return out;
+}
+
 }  // namespace mer

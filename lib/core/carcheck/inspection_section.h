@@ -25,6 +25,13 @@ struct InspectionSection {
     // Absent unless an object with a text "key" and an "items" list that keeps
     // at least one object item with a text "key".
     static std::optional<InspectionSection> tryParse(const rt::Json& value);
+
+    // The title in a language: its own entry, else the "en" entry when it has
+    // none for the language; the key when what was taken is not a non-empty
+    // text (an empty entry does not fall back to "en").
+    QString title(const QString& language) const;
+    // Each item's key and its label in a language, read as the title is.
+    std::vector<std::pair<QString, QString>> itemsIn(const QString& language) const;
     bool operator==(const InspectionSection&) const = default;
 };
 

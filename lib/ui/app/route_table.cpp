@@ -9,6 +9,7 @@
 #include "lib/ui/buyer/vin_screen.h"
 #include "lib/ui/carcheck/battery_screen.h"
 #include "lib/ui/carcheck/car_screen_snapshot.h"
+#include "lib/ui/carcheck/inspection_screen.h"
 #include "lib/ui/carcheck/odometer_screen.h"
 #include "lib/ui/carcheck/twin_screen.h"
 #include "lib/ui/carhistory/car_history_screen.h"
@@ -58,7 +59,9 @@
 #include "lib/ui/owner/travel/tools_search_screen.h"
 #include "lib/ui/owner/travel/travel_screen.h"
 #include "lib/ui/owner/year_plan_screen.h"
+#include "lib/ui/papers/accident_screen.h"
 #include "lib/ui/papers/bill_screen.h"
+#include "lib/ui/papers/car_accident_screen.h"
 #include "lib/ui/papers/checkpoint_screen.h"
 #include "lib/ui/papers/documents_screen.h"
 #include "lib/ui/papers/emergency_screen.h"
@@ -212,8 +215,8 @@ std::vector<RouteRow> makeRows() {
         standIn("DashCamScreen", &L::dcTitle),
         built<LoanScreen>("LoanScreen"),
         built<TravelScreen>("TravelScreen"),
-        standIn("AccidentScreen", &L::accTitle),
-        standIn("CarAccidentScreen", &L::ahAccidentTitle),
+        built<AccidentScreen>("AccidentScreen"),
+        built("CarAccidentScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CarAccidentScreen({.vehicleId = a.text}); }),
         built<PassportScreen>("PassportScreen"),
         standIn("SaleScreen", &L::saleTitle),
         built<ContractScreen>("ContractScreen"),
@@ -238,7 +241,7 @@ std::vector<RouteRow> makeRows() {
         // ---- the diagnosis hub and the fault pages
         standIn("SymptomScreen", &L::hubSymptoms),
         standIn("LightsScreen", &L::hubLights),
-        standIn("InspectionScreen", &L::hubInspection),
+        built<InspectionScreen>("InspectionScreen"),
         standIn("AiAskScreen", &L::hubAsk),
         standIn("CenterDetailScreen", [](const L& l, const PageArgs& a) { return a.text.isEmpty() ? l.centersTitle() : a.text; }),
         standIn("CarDiagramsScreen", &L::dgTitle),

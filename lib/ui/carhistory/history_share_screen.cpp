@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
+#include "lib/ui/papers/car_accident_screen.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -151,12 +152,18 @@ private:
         setState([&] { settings_ = std::move(got); });
     }
 
-    // The accident page (add with none), opened through the route table.
+    // The accident page (add with none); reloads when it changed anything.
     void edit(std::optional<OwnAccident> accident) { run(openAccident(std::move(accident))); }
 
-    rt::Task<void> openAccident(std::optional<OwnAccident>) {
-        auto shown = pushRoute(context().ref(), QStringLiteral("CarAccidentScreen"), {});
-        co_await std::move(shown);
+    rt::Task<void> openAccident(std::optional<OwnAccident> accident) {
+        const rt::LiveToken alive = token();
+        tk::RoutePtr page = tk::pageRoute<bool>(CarAccidentScreen({.vehicleId = vehicleId_, .accident = std::move(accident)}),
+                                                QStringLiteral("CarAccidentScreen"));
+        auto shown = tk::Navigator::push<bool>(context(), std::move(page));
+        const std::optional<bool> changed = co_await std::move(shown);
+        if (!alive || !mounted() || !changed.value_or(false)) co_return;
+        auto reloading = quietly();
+        co_await std::move(reloading);
     }
 
     QString vehicleId_;

@@ -95,11 +95,12 @@ rt::Task<void> openAttachment(tk::BuildContext& context, QString vehicleId, QStr
 
 QString passportFileName(const QString& name) { return QStringLiteral("Mervane-passport-") + name + QStringLiteral(".pdf"); }
 
-rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making) {
+rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making,
+                            std::optional<rt::LiveToken> onlyWhile) {
     try {
         auto asking = making();
         const QByteArray pdf = co_await std::move(asking);
-        if (share) {
+        if (share && (!onlyWhile || onlyWhile->alive())) {
             auto sent = share->shareFile(std::move(name), pdf, QStringLiteral("application/pdf"));
             co_await std::move(sent);
         }

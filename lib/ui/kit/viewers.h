@@ -49,8 +49,11 @@ QString passportFileName(const QString& name);
 
 // Hands the PDF that `making` answers to the share sheet (when there is one)
 // under `name`. False when the service or the connection failed, which the
-// caller tells the user; any other failure reaches the caller.
-rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making);
+// caller tells the user; any other failure reaches the caller. With
+// `onlyWhile`, the PDF is shared only when that token is still alive once the
+// bytes have arrived (a page closed meanwhile shares nothing).
+rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making,
+                            std::optional<rt::LiveToken> onlyWhile = std::nullopt);
 
 struct PdfViewScreenArgs {
     QByteArray bytes;

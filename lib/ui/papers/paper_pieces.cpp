@@ -126,8 +126,8 @@ tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
               .key = QStringLiteral("doc-banner")})});
 }
 
-tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing) {
-    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
+tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing, std::vector<tk::WidgetPtr> actions) {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title), .actions = std::move(actions)}),
                          .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 32},
                                                .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                         .mainAxisSize = tk::MainAxisSize::min,

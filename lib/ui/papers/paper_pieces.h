@@ -47,8 +47,9 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) const override;
 };
 
-// A paperwork page: the title bar over a scrolling column of full-width items.
-tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing = 12);
+// A paperwork page: the title bar (with its actions) over a scrolling column
+// of full-width items.
+tk::WidgetPtr paperPage(const QString& title, std::vector<tk::WidgetPtr> items, double spacing = 12, std::vector<tk::WidgetPtr> actions = {});
 
 // A picker for a day already past: from 1 January fifteen years back up to
 // `today`, starting at `start`.

@@ -2,7 +2,6 @@
 // agrees, the records box, what a refused owner may still do, the accidents
 // list, a car shared with the user, and failures.
 #include "lib/ui/carhistory/history_share_screen.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "tests/ui/carhistory/history_fixture.h"
 #include "toolkit/testing/tester_ext.h"
 
@@ -128,10 +127,24 @@ TEST(CarHistoryShareScreen, ListsTheAccidentsAndReloadsOnlyAfterAStoredChange) {
     EXPECT_EQ(r.loads, 1);
     r.t.tap(find::byKey("ah-acc-a1"));
     r.t.pumpAndSettle();
-    EXPECT_TRUE(r.t.exists(find::byType<mer::PlaceholderPage>()));
+    EXPECT_EQ(r.t.routes().last(), "CarAccidentScreen");
+    EXPECT_EQ(r.t.text(find::byKey("ah-photos")), texts().ahPhotos(2)) << "the page edits the accident tapped";
     r.t.back();
     r.t.pumpAndSettle();
     EXPECT_EQ(r.loads, 1);
+
+    // After a stored change it reloads.
+    r.h.service.routes["PUT /vehicles/v1/accidents/a1"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(200, {{"id", "a1"}, {"happenedOn", "2024-03-05"}, {"photos", 2}});
+    };
+    r.t.tap(find::byKey("ah-acc-a1"));
+    r.t.pumpAndSettle();
+    r.t.tap(find::byKey("ah-save"));
+    r.t.pumpAndSettle();
+    r.t.back();
+    r.t.pumpAndSettle();
+    EXPECT_NE(r.t.routes().last(), "CarAccidentScreen");
+    EXPECT_EQ(r.loads, 2);
 }
 
 TEST(CarHistoryShareScreen, ACarSharedWithTheUserShowsOnlyTheNotice) {

@@ -2,7 +2,9 @@
 // Xvfb this test starts itself), clicking the real Qt controls, against the
 // scripted service: the insurance paper with a photo and an end date, a fine
 // recorded and paid, the car lent with its fuel level and a picture and
-// taken back, and a workshop bill opened as a notice opens it. Screenshots of
+// taken back, a workshop bill opened as a notice opens it, an accident report
+// sent as a message and a PDF and then written into the car's public history
+// with its photo, and a walk-round inspection shared as text. Screenshots of
 // each step in English and Arabic (papers-e2e-*.png in the build folder).
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/links/app_links.h"
@@ -154,6 +156,87 @@ void flowsInARealWindow(const QString& lang) {
     EXPECT_TRUE(w.shows("sb-bill"));
     EXPECT_TRUE(w.shows("sb-keep"));
     shot("bill");
+
+    // An accident report filed at the scene: steps, a picture, the other
+    // side, sent as a message and as a PDF.
+    std::optional<rt::Json> pdfAsked;
+    w.h.service.routes["POST /inspections/report.pdf"] = [&](const rt::HttpRequest& q) {
+        pdfAsked = rt::Json::parse(q.body.toStdString());
+        return mtest::FakeAnswer::status(200, QByteArray("%PDF-1.4 accident"), {{"content-type", "application/pdf"}});
+    };
+    w.open(mer::routePage(u"AccidentScreen"), lang, {900, 700});
+    ASSERT_TRUE(w.click("acc-step-safe"));
+    ASSERT_TRUE(w.click("acc-step-photos"));
+    ASSERT_TRUE(w.click("photo-add-accident"));
+    w.settle(30);
+    fill(w, QStringLiteral("acc-plate"), QStringLiteral("12345 BGD"));
+    fill(w, QStringLiteral("acc-what"), QStringLiteral("Hit from behind at the lights."));
+    shot("accident");
+    const qsizetype textsBefore = w.platform->share->texts.size();
+    ASSERT_TRUE(w.click("acc-share"));
+    w.settle(30);
+    ASSERT_EQ(w.platform->share->texts.size(), textsBefore + 1);
+    EXPECT_TRUE(w.platform->share->texts.last().contains(QStringLiteral("\u206612345 BGD\u2069")));
+    EXPECT_EQ(w.platform->share->files.back().name, QStringLiteral("accident-1.jpg"));
+    ASSERT_TRUE(w.click("acc-pdf"));
+    ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->files.empty() && w.platform->share->files.back().name == u"Mervane-accident.pdf"; }));
+    ASSERT_TRUE(pdfAsked);
+    EXPECT_EQ((*pdfAsked)["notes"], "Hit from behind at the lights.");
+
+    // The same accident written into the car's public history, its photo
+    // taken over from the report.
+    int photos = 0;
+    w.h.service.routes["GET /vehicles/v1/history-share"] = [&](const rt::HttpRequest&) {
+        rt::Json accidents = rt::Json::array();
+        if (photos > 0) accidents.push_back({{"id", "x"}, {"happenedOn", "2025-03-07"}, {"damage", "light"}, {"photos", photos}});
+        return mtest::FakeAnswer::json(200, {{"on", true}, {"withRecords", false}, {"may", true}, {"accidents", accidents}});
+    };
+    w.open(mer::routePage(u"CarHistoryShareScreen", {.text = QStringLiteral("v1")}), lang, {900, 700});
+    w.settle(30);
+    ASSERT_TRUE(w.click("ah-add"));
+    w.settle(30);
+    ASSERT_TRUE(w.click("ah-damage-light"));
+    QString accidentId;
+    std::vector<QString> trace;
+    w.h.service.trace = &trace;
+    ASSERT_TRUE(w.click("ah-save"));
+    w.settle(30);
+    for (const QString& line : trace)
+        if (line.startsWith(u"PUT /vehicles/v1/accidents/")) accidentId = line.section(u'/', 4, 4);
+    ASSERT_EQ(accidentId.size(), 36);
+    w.h.service.routes[QStringLiteral("POST /vehicles/v1/accidents/%1/photos").arg(accidentId)] = [&](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, {{"id", accidentId.toStdString()}, {"happenedOn", "2025-03-07"}, {"photos", ++photos}});
+    };
+    w.h.service.routes[QStringLiteral("GET /vehicles/v1/accidents/%1/photos/0").arg(accidentId)] = [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::status(200, mtest::paperPng(qRgb(30, 90, 160), 200, 130), {{"content-type", "image/png"}});
+    };
+    ASSERT_TRUE(w.click("ah-from-report"));
+    w.settle(40);
+    EXPECT_EQ(photos, 1);
+    EXPECT_TRUE(w.shows("ah-pic-1-0"));
+    shot("car-accident");
+    w.h.service.trace = nullptr;
+
+    // A walk-round inspection with the guide's checklist, shared as text.
+    const rt::Json guide{{"inspection",
+                          {{{"key", "body"},
+                            {"titles", {{"en", "Body"}, {"ar", "الهيكل"}}},
+                            {"items", {{{"key", "gaps"}, {"labels", {{"en", "Even panel gaps"}, {"ar", "فواصل متساوية"}}}},
+                                       {{"key", "rust"}, {"labels", {{"en", "No rust"}, {"ar", "ماكو صدأ"}}}}}}}}}};
+    w.h.service.routes["GET /diagnostics/guide"] = [guide](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, guide); };
+    w.h.run(f.guideRepo().refresh());
+    w.open(mer::routePage(u"InspectionScreen"), lang, {900, 700});
+    fill(w, QStringLiteral("insp-car"), QStringLiteral("Kia Rio 2016"));
+    ASSERT_TRUE(w.click("insp-gaps-ok"));
+    ASSERT_TRUE(w.click("insp-rust-issue"));
+    ASSERT_TRUE(w.type("insp-rust-note", QStringLiteral("Bubbles under the door")));
+    shot("inspection");
+    ASSERT_TRUE(w.click("insp-text"));
+    w.settle(30);
+    const QString report = w.platform->share->texts.last();
+    EXPECT_TRUE(report.contains(QStringLiteral("✓ ")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Bubbles under the door")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Kia Rio 2016")));
 }
 
 TEST(PapersOnX, FlowsInARealWindow) {

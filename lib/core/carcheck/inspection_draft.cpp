@@ -1,0 +1,189 @@
+#include "lib/core/carcheck/inspection_draft.h"
+
+#include "lib/core/base/json_read.h"
+
+#include <QStringList>
+#include <string>
+
+namespace mer {
+namespace inspection_draft_impl {
+
+std::string u8(const QString& text) { return text.toStdString(); }
+
+// The text entries of an object; anything else reads as no entry.
+std::map<QString, QString> textMap(const rt::Json& value) {
+    std::map<QString, QString> out;
+    if (!value.is_object()) return out;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (it->is_string()) out[rt::toQString(it.key())] = rt::toQString(it->get_ref<const std::string&>());
+    return out;
+}
+
+rt::Json textObject(const std::map<QString, QString>& map) {
+    rt::Json out = rt::Json::object();
+    for (const auto& [key, value] : map) out[u8(key)] = u8(value);
+    return out;
+}
+
+QString textOf(const rt::Json& value) {
+    if (value.is_string()) return rt::toQString(value.get_ref<const std::string&>());
+    return jStr(value).value_or(QString());
+}
+
+QString fieldText(const rt::Json& object, const char* key) { return textOf(jField(object, key)); }
+
+QString stateOf(const InspectionDraft& draft, const QString& key) {
+    const auto it = draft.states.find(key);
+    return it == draft.states.end() ? QString() : it->second;
+}
+
+QString statusLabel(const InspectionWords& w, const QString& status) {
+    if (status == u"pending") return w.pending;
+    if (status == u"permanent") return w.permanent;
+    return w.stored;
+}
+
+}  // namespace inspection_draft_impl
+
+InspectionDraft InspectionDraft::fromJson(const rt::Json& value) {
+    using namespace inspection_draft_impl;
+    InspectionDraft d;
+    if (!value.is_object()) return d;
+    const auto text = [&](const char* key) {
+        const rt::Json& v = jField(value, key);
+        return v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : QString();
+    };
+    d.car = text("car");
+    d.odometer = text("odometer");
+    d.notes = text("notes");
+    d.states = textMap(jField(value, "states"));
+    d.itemNotes = textMap(jField(value, "itemNotes"));
+    if (const rt::Json& codes = jField(value, "codes"); codes.is_array()) {
+        d.codes.emplace();
+        for (const rt::Json& c : codes) {
+            const rt::Json& code = jField(c, "code");
+            if (!c.is_object() || !code.is_string()) continue;
+            const rt::Json& status = jField(c, "status");
+            d.codes->push_back({rt::toQString(code.get_ref<const std::string&>()),
+                                status.is_null() ? QStringLiteral("stored") : textOf(status)});
+        }
+    }
+    const rt::Json& sim = jField(value, "simulated");
+    d.simulated = sim.is_boolean() && sim.get<bool>();
+    return d;
+}
+
+rt::Json InspectionDraft::toJson() const {
+    using namespace inspection_draft_impl;
+    rt::Json out = rt::Json::object();
+    out["car"] = u8(car);
+    out["odometer"] = u8(odometer);
+    out["notes"] = u8(notes);
+    out["states"] = textObject(states);
+    out["itemNotes"] = textObject(itemNotes);
+    if (codes) {
+        rt::Json list = rt::Json::array();
+        for (const InspectionCode& c : *codes) list.push_back({{"code", u8(c.code)}, {"status", u8(c.status)}});
+        out["codes"] = std::move(list);
+    }
+    if (simulated) out["simulated"] = true;
+    return out;
+}
+
+InspectionCounts InspectionDraft::tally(const std::vector<InspectionSection>& sections) const {
+    InspectionCounts n;
+    qint64 all = 0;
+    for (const InspectionSection& s : sections)
+        for (const InspectionSection::Item& item : s.items) {
+            ++all;
+            const QString state = inspection_draft_impl::stateOf(*this, item.key);
+            if (state == u"ok") ++n.ok;
+            else if (state == u"issue") ++n.issues;
+        }
+    n.unchecked = all - n.ok - n.issues;
+    return n;
+}
+
+rt::Json inspectionReport(const InspectionDraft& draft, const std::vector<InspectionSection>& sections, const InspectionWords& w,
+                          const QString& language) {
+    using namespace inspection_draft_impl;
+    const InspectionCounts n = draft.tally(sections);
+    rt::Json doc = rt::Json::object();
+    doc["locale"] = u8(language);
+    doc["title"] = u8(w.title);
+    doc["summary"] = u8(w.summary ? w.summary(n.ok, n.issues, n.unchecked) : QString());
+    if (draft.simulated) doc["simulated"] = true;
+
+    rt::Json facts = rt::Json::array();
+    if (const QString car = draft.car.trimmed(); !car.isEmpty()) facts.push_back({{"label", u8(w.car)}, {"value", u8(car)}});
+    if (const QString odo = draft.odometer.trimmed(); !odo.isEmpty()) facts.push_back({{"label", u8(w.odometer)}, {"value", u8(odo)}});
+    doc["facts"] = std::move(facts);
+
+    rt::Json list = rt::Json::array();
+    for (const InspectionSection& s : sections) {
+        rt::Json items = rt::Json::array();
+        for (const auto& [key, label] : s.itemsIn(language)) {
+            const QString state = stateOf(draft, key);
+            rt::Json item = {{"label", u8(label)}};
+            item["state"] = state.isEmpty() ? std::string("unchecked") : u8(state);
+            item["stateLabel"] = u8(state == u"ok" ? w.ok : state == u"issue" ? w.issue : w.unchecked);
+            if (state == u"issue") {
+                const auto note = draft.itemNotes.find(key);
+                if (note != draft.itemNotes.end() && !note->second.trimmed().isEmpty()) item["note"] = u8(note->second.trimmed());
+            }
+            items.push_back(std::move(item));
+        }
+        list.push_back({{"title", u8(s.title(language))}, {"items", std::move(items)}});
+    }
+    doc["sections"] = std::move(list);
+
+    if (draft.codes) {
+        doc["codesTitle"] = u8(w.codesTitle);
+        rt::Json codes = rt::Json::array();
+        for (const InspectionCode& c : *draft.codes) codes.push_back({{"code", u8(c.code)}, {"text", u8(statusLabel(w, c.status))}});
+        if (codes.empty()) codes.push_back({{"code", "—"}, {"text", u8(w.noCodes)}});
+        doc["codes"] = std::move(codes);
+    }
+    if (const QString notes = draft.notes.trimmed(); !notes.isEmpty()) {
+        doc["notesTitle"] = u8(w.notes);
+        doc["notes"] = u8(notes);
+    }
+    doc["disclaimer"] = u8(w.disclaimer);
+    return doc;
+}
+
+QString inspectionText(const rt::Json& report) {
+    using namespace inspection_draft_impl;
+    QStringList lines;
+    lines << fieldText(report, "title") << fieldText(report, "summary");
+    if (const rt::Json& facts = jField(report, "facts"); facts.is_array())
+        for (const rt::Json& f : facts) lines << fieldText(f, "label") + QStringLiteral(": ") + fieldText(f, "value");
+    if (const rt::Json& sections = jField(report, "sections"); sections.is_array())
+        for (const rt::Json& s : sections) {
+            QStringList checked;
+            if (const rt::Json& items = jField(s, "items"); items.is_array())
+                for (const rt::Json& i : items) {
+                    const QString state = fieldText(i, "state");
+                    if (state == u"unchecked") continue;
+                    QString line = (state == u"ok" ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) + fieldText(i, "label");
+                    if (const rt::Json& note = jField(i, "note"); !note.is_null()) line += QStringLiteral(" — ") + textOf(note);
+                    checked << line;
+                }
+            if (checked.isEmpty()) continue;
+            lines << QString() << fieldText(s, "title") << checked;
+        }
+    if (const rt::Json& codes = jField(report, "codes"); codes.is_array()) {
+        QStringList shown;
+        for (const rt::Json& c : codes) {
+            const QString code = fieldText(c, "code");
+            const QString text = fieldText(c, "text");
+            shown << (code == u"—" ? text : code + QStringLiteral(" (") + text + u')');
+        }
+        lines << QString() << fieldText(report, "codesTitle") + QStringLiteral(": ") + shown.join(QStringLiteral(", "));
+    }
+    if (const rt::Json& notes = jField(report, "notes"); !notes.is_null()) lines << QString() << textOf(notes);
+    lines << QString() << fieldText(report, "disclaimer");
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace mer
