@@ -7,6 +7,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/money/money_labels.h"
 #include "lib/ui/desk/office/office_bits.h"
 #include "lib/ui/kit/controls.h"
@@ -65,15 +66,14 @@ tk::WidgetPtr DayBars::build(tk::BuildContext& context) const {
     std::vector<tk::WidgetPtr> bars;
     for (std::size_t i = 0; i < days.size(); ++i) {
         const QString tip = QStringLiteral(u"\u2066") + days[i].day + QStringLiteral(u"\u2069: ") + fmtSum(days[i].total, currency);
-        bars.push_back(tk::Expanded(tk::Tooltip(
-            {.message = tip,
-             .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(1, 0),
-                                   .child = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::end,
-                                                        .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                        .children = {tk::SizedBox({.height = 90 * h[i],
-                                                                                   .child = tk::DecoratedBox({.decoration = {.color = accent,
-                                                                                                                             .borderRadius = tk::BorderRadius::top(3)}})})}})}),
-             .key = QStringLiteral("rep-day-") + QString::number(i)})));
+        // The tooltip is written onto the bar itself, which keeps its size.
+        tk::WidgetPtr bar = tk::SizedBox({.height = 90 * h[i],
+                                          .child = tk::DecoratedBox({.decoration = {.color = accent, .borderRadius = tk::BorderRadius::top(3)}}),
+                                          .key = QStringLiteral("rep-day-") + QString::number(i)});
+        bars.push_back(tk::Expanded(tk::Padding({.padding = tk::EdgeInsets::symmetric(1, 0),
+                                                 .child = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::end,
+                                                                      .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                      .children = {tk::TooltipBox(tip, bar)}})})));
     }
     return tk::SizedBox({.height = 90, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(bars)})});
 }
@@ -123,7 +123,7 @@ public:
                                              .tooltip = l.doExportDocs(),
                                              .key = QStringLiteral("rep-export")});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doReports()), .actions = {menu}}),
-                             .body = body([this, &ctx] { return rows(ctx); }, report_.has_value())});
+                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, report_.has_value())});
     }
 
 private:
@@ -142,7 +142,8 @@ private:
         const Report& r = *report_;
         std::vector<tk::WidgetPtr> out;
         out.push_back(spanChips(ctx));
-        out.push_back(tk::Text(ltrIsolate(r.from) + kDash + ltrIsolate(r.to), {.style = text.titleMedium, .key = QStringLiteral("rep-span")}));
+        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12},
+                                   .child = tk::Text(ltrIsolate(r.from) + kDash + ltrIsolate(r.to), {.style = text.titleMedium, .key = QStringLiteral("rep-span")})}));
         out.push_back(tk::Text(l.doSpanBefore(ltrIsolate(r.beforeFrom), ltrIsolate(r.beforeTo)), {.style = text.bodySmall}));
         for (const ReportCurrency& c : r.currencies) {
             std::vector<tk::WidgetPtr> block = currency(ctx, c);
@@ -156,7 +157,7 @@ private:
         };
         out.push_back(TwoUp(std::make_shared<FigureTile>(FigureTileArgs{.label = l.doTheyOwe(), .figure = sums(r.owed), .key = QStringLiteral("rep-owed")}),
                             std::make_shared<FigureTile>(FigureTileArgs{.label = l.doWeOwe(), .figure = sums(r.owe), .key = QStringLiteral("rep-owe")})));
-        out.push_back(tk::Text(l.doExportHint(), {.style = text.bodySmall}));
+        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8}, .child = tk::Text(l.doExportHint(), {.style = text.bodySmall})}));
         return out;
     }
 

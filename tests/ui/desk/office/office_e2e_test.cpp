@@ -7,6 +7,7 @@
 // the reports for a week with a further page of repairs and the bills
 // exported; the desk searched by name, plate and phone. Screenshots of each
 // step in English and Arabic (office-e2e-*.png in the test's build folder).
+#include "lib/core/desk/offline.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/people_screens.h"
 #include "lib/ui/desk/office/reports_screen.h"
@@ -67,7 +68,11 @@ private:
         const QString line = QString::fromLatin1(r.method + ' ' + path);
         const QUrlQuery q(QUrl(QString::fromLatin1(r.target)));
         const rt::Json body = r.body.isEmpty() ? rt::Json() : rt::Json::parse(r.body.toStdString());
-        if (line == u"POST /api/v1/devices/register") return json({{"token", "t1"}, {"user", {{"id", "staff-1"}, {"isGuest", false}}}});
+        if (line == u"POST /api/v1/devices/register")
+            return json({{"token", "t1"},
+                         {"user", {{"id", "staff-1"},
+                                   {"isGuest", false},
+                                   {"shop", {{"id", 7}, {"name", "Hadi Garage"}, {"status", "verified"}, {"may", {"sell", "money", "jobs", "reports"}}}}}}});
         if (line == u"GET /api/v1/health") return json({{"ok", true}});
         if (line == u"GET /api/v1/shop/contacts/4") return json(person());
         if (line == u"POST /api/v1/shop/contacts/4/cars") {
@@ -179,13 +184,17 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.type(QStringLiteral("dj-till-name"), QStringLiteral("Ali Hassan")));
     shot("05-sale");
     ASSERT_TRUE(w.click(QStringLiteral("dj-till-save")));
-    ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("dj-till-save")); }));
+    // Kept in the desk's queue with a provisional answer (the till stays as
+    // the window's first page).
+    const bool kept = w.waitFor([&] { return w.app->desk().waiting() == 1; });
+    shot("06-sale-kept");
+    ASSERT_TRUE(kept);
     EXPECT_TRUE(office.sales.empty());
 
     // The queue screen shows it waiting; back online, it is sent once.
     w.open(std::make_shared<mer::DeskSyncScreen>(), lang);
     ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-waiting-")).isEmpty(); }));
-    shot("06-queue-waiting");
+    shot("07-queue-waiting");
     office.down = false;
     ASSERT_TRUE(w.click(QStringLiteral("sync-now")));
     ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-sent-")).isEmpty(); }));
@@ -194,7 +203,7 @@ void officeFlows(const QString& lang) {
     EXPECT_EQ(office.sales[0]["lines"].size(), 3u);
     EXPECT_EQ(office.sales[0]["lines"][1]["price"], "22,500");
     EXPECT_TRUE(w.textOf(w.keyStarting(QStringLiteral("sync-sent-"))).contains(QStringLiteral("S-1")));
-    shot("07-queue-sent");
+    shot("08-queue-sent");
 
     // The reports: a week, a further page of repairs, the bills exported.
     w.open(std::make_shared<mer::ReportsScreen>(), lang);
@@ -205,7 +214,7 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.click(QStringLiteral("rep-iqd-more")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));
     EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("span=week&currency=IQD&page=2")});
-    shot("08-reports");
+    shot("09-reports");
     ASSERT_TRUE(w.click(QStringLiteral("rep-export")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-export-docs")); }));
     ASSERT_TRUE(w.click(QStringLiteral("rep-export-docs")));
@@ -218,13 +227,13 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-q")); }));
     ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("Ali"), true));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
-    shot("09-search-name");
+    shot("10-search-name");
     ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("4411"), true));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-car-33")); }));
     EXPECT_FALSE(w.shows(QStringLiteral("find-customer-4")));
     ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("0770123"), true));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
-    shot("10-search-phone");
+    shot("11-search-phone");
     w.close();
 }
 

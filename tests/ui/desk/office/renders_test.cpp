@@ -305,6 +305,8 @@ TEST_F(OfficeRenders, Reports) {
             });
             r.start();
             render("reports", r, lang, std::make_shared<mer::ReportsScreen>(), size);
+            // The whole page once, to see its lower cards too.
+            if (size == kSmall) render("reports-long", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 3200));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "lib/ui/desk/office/reports_screen.h"
 #include "lib/ui/kit/format.h"
 #include "tests/ui/desk/office/office_rig.h"
+#include "toolkit/controls.h"
 #include "toolkit/testing/tester_ext.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,11 @@ TEST(Reports, EachCurrencysBlockFromTheFigures) {
     EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-turnaround"), en().doTurnaroundHint(QStringLiteral("5"))));
     EXPECT_TRUE(r.in(QStringLiteral("rep-usd-turnaround"), en().doNone()));  // no average, even with a longest
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-days"))));
+    const QString tip = QStringLiteral(u"\u20662026-03-02\u2069: ") + sum(250000);  // each day's bar tells its day and total
+    EXPECT_TRUE(r.t.exists(tk::testing::find::byWidget([&](const tk::Widget& w) {
+        const auto* box = dynamic_cast<const tk::TooltipBox*>(&w);
+        return box && box->message == tip;
+    })));
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-usd-days"))));
     EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-tech"), en().doNoTech()));
     EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-tech"), en().doCarsOut(QStringLiteral("3")) + QStringLiteral(" · ") + en().doDaysAvg()));
