@@ -213,7 +213,7 @@ void officeFlows(const QString& lang) {
     EXPECT_EQ(office.reportQueries.back(), QStringLiteral("span=week"));
     ASSERT_TRUE(w.click(QStringLiteral("rep-iqd-more")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));
-    EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("span=week&currency=IQD&page=2")});
+    EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("currency=IQD&page=2&span=week")});
     shot("09-reports");
     ASSERT_TRUE(w.click(QStringLiteral("rep-export")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-export-docs")); }));
