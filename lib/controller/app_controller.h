@@ -424,11 +424,7 @@ public:
     rt::Task<MyShops> saveShopProfile(rt::Json profile);
 
     // ---- the workshop app (actions_shop.cpp) ----
-    struct PersonInvite {
-        QString text;
-        QString url;
-        std::optional<QString> whatsapp;
-    };
+    using PersonInvite = mer::PersonInvite;
     rt::Task<PlaceHome> placeHome();
     rt::Task<std::vector<PlaceJob>> placeJobs(bool all = false) override;
     rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) override;
@@ -437,7 +433,7 @@ public:
     rt::Task<std::vector<PlacePerson>> placePeople(QString search);
     rt::Task<PlacePerson> placePerson(qint64 personId);
     rt::Task<PlacePerson> addPlacePerson(rt::Json person);
-    rt::Task<PersonInvite> invitePerson(qint64 personId);
+    rt::Task<PersonInvite> invitePerson(qint64 personId) override;
     // None when the answer names no search (`what`), unlike an empty list.
     rt::Task<std::optional<std::vector<PastRepair>>> pastRepairs(QString search);
     rt::Task<void> askForPlace(std::optional<QString> city, QString name, std::optional<QString> phone, QString type);

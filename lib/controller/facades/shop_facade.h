@@ -14,6 +14,7 @@ namespace mer {
 class DeskSync;
 struct MyPlace;
 struct MyShops;
+struct PersonInvite;
 struct PlaceJob;
 struct ShopCase;
 struct ShopBill;
@@ -39,6 +40,8 @@ public:
     virtual rt::Task<QString> deskUrl(QString to) = 0;
     // The desk's offline layer: its queue, its counts and its change signal.
     virtual DeskSync& desk() = 0;
+    // Asks the service for the invite of a workshop contact (its text and links).
+    virtual rt::Task<PersonInvite> invitePerson(qint64 personId) = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -88,6 +88,7 @@ ReportCurrency ReportCurrency::of(const rt::Json& j) {
     c.days = officeread::maps(j, "days", [](const rt::Json& d) {
         return ReportDay{officeread::text(d, "day", {}), officeread::real(d, "total")};
     });
+    if (const rt::Json& l = jField(j, "jobsList"); l.is_object()) c.jobsList = ReportJobs::of(l);
     return c;
 }
 
@@ -102,7 +103,6 @@ Report Report::of(const rt::Json& j) {
     r.currencies = officeread::maps(j, "currencies", ReportCurrency::of);
     r.owed = officeSums(j, "owed");
     r.owe = officeSums(j, "owe");
-    if (const rt::Json& l = jField(j, "jobsList"); l.is_object()) r.jobsList = ReportJobs::of(l);
     return r;
 }
 

@@ -65,6 +65,7 @@ struct ReportCurrency {
     std::vector<ReportTech> byTech;
     std::vector<ReportTop> top;
     std::vector<ReportDay> days;
+    std::optional<ReportJobs> jobsList;  // the first page of the repairs handed back
 
     static ReportCurrency of(const rt::Json& json);
 };
@@ -75,7 +76,6 @@ struct Report {
     std::vector<ReportCurrency> currencies;
     std::vector<Sum> owed;
     std::vector<Sum> owe;
-    std::optional<ReportJobs> jobsList;
 
     static Report of(const rt::Json& json);
 };

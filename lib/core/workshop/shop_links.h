@@ -202,6 +202,14 @@ struct PersonCar {
     bool operator==(const PersonCar&) const = default;
 };
 
+// The invite a workshop sends a customer to tie them to its card: the text,
+// its link, and a WhatsApp link that carries the text when the number has one.
+struct PersonInvite {
+    QString text;
+    QString url;
+    std::optional<QString> whatsapp;
+};
+
 struct PlacePerson {
     qint64 id = 0;
     QString name;

@@ -22,9 +22,11 @@
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/money/due_screen.h"
+#include "lib/ui/desk/office/history_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/people_screens.h"
+#include "lib/ui/desk/office/reports_screen.h"
 #include "lib/ui/desk/office/sale_till.h"
 #include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/statement_screen.h"
@@ -166,6 +168,7 @@ std::vector<RouteRow> makeRows() {
         // ---- the desk's office
         built<DeskSyncScreen>("DeskSyncScreen"),
         built<QuickSaleScreen>("QuickSaleScreen"),
+        built<ReportsScreen>("ReportsScreen"),
         built<ShopSettingsScreen>("ShopSettingsScreen"),
         built("DeskSearchScreen", [](const PageArgs&) -> tk::WidgetPtr {
             return std::make_shared<DeskSearchScreen>(DeskSearchArgs{.openItem = [](tk::BuildContext& context, qint64 id) {
@@ -176,6 +179,9 @@ std::vector<RouteRow> makeRows() {
             return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
         }),
         built("DeskPersonScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<DeskPersonScreen>(DeskPersonArgs{.id = a.number}); }),
+        built("DeskHistoryScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<DeskHistoryScreen>(DeskHistoryArgs{.contact = a.number, .name = a.text});
+        }),
 
         // ---- the tool catalogue
         built<RecordsScreen>("RecordsScreen"),

@@ -20,21 +20,23 @@ TEST(DeskReportRecord, Report) {
     EXPECT_TRUE(none.beforeFrom.isEmpty() && none.beforeTo.isEmpty());
     ASSERT_EQ(none.currencies.size(), 1u);
     EXPECT_FALSE(none.currencies[0].beforeSales || none.currencies[0].beforeNet);
-    EXPECT_FALSE(none.jobsList);
+    EXPECT_FALSE(none.currencies[0].jobsList);
 
     const Report r = Report::of(J(R"({"before": {"from": "2025-12-01", "to": "2025-12-31"},
-        "owed": [{"amount": "2500"}], "jobsList": {"data": [{"id": 4, "blind": true}], "more": true},
-        "currencies": [{"currency": "USD", "count": "12", "daysAvg": "3", "daysMax": 9.5, "in": 7, "out": 2,
+        "owed": [{"amount": "2500"}], "jobsList": {"data": [{"id": 9}]},
+        "currencies": [{"currency": "USD", "jobsList": {"data": [{"id": 4, "blind": true}], "more": true}, "count": "12", "daysAvg": "3", "daysMax": 9.5, "in": 7, "out": 2,
             "before": {"sales": 10}, "expenses": [{"amount": 5}], "byTech": [{"days": "x", "cars": 2}],
             "top": [{"qty": 1.5}], "days": [{"day": "2026-01-02", "total": "8"}]}]})"));
     EXPECT_EQ(r.beforeFrom, QStringLiteral("2025-12-01"));
     ASSERT_EQ(r.owed.size(), 1u);
     EXPECT_EQ(r.owed[0].currency, QStringLiteral("IQD"));
     EXPECT_EQ(r.owed[0].amount, 2500);
-    ASSERT_TRUE(r.jobsList);
-    EXPECT_TRUE(r.jobsList->more);
-    EXPECT_TRUE(r.jobsList->data.at(0).blind);
     const ReportCurrency& c = r.currencies.at(0);
+    // Each currency keeps its own first page of repairs.
+    ASSERT_TRUE(c.jobsList);
+    EXPECT_TRUE(c.jobsList->more);
+    ASSERT_EQ(c.jobsList->data.size(), 1u);
+    EXPECT_TRUE(c.jobsList->data.at(0).blind);
     EXPECT_EQ(c.count, 12);
     EXPECT_FALSE(c.daysAvg);
     EXPECT_EQ(c.daysMax, 9.5);

@@ -20,6 +20,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/desk/desk_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/fake_services.h"
@@ -47,11 +48,7 @@ namespace desk_money_e2e_cases {
 using mtest::RecordedRequest;
 using mtest::ScriptedReply;
 
-ScriptedReply json(const rt::Json& body, int status = 200) {
-    ScriptedReply r = ScriptedReply::ok(QByteArray::fromStdString(body.dump()), "application/json");
-    r.status = status;
-    return r;
-}
+using desktest::json;
 
 // A workshop's desk kept in memory: items, the till of today, purchases,
 // labels and the stock file. An import's key answers once.
@@ -199,180 +196,13 @@ private:
     }
 };
 
-class DeskWindow {
-public:
-    explicit DeskWindow(DeskService& service) {
-        qputenv("MERVANE_SERVER_URL", service.server.url("").toString().toUtf8());
-        qputenv("MERVANE_HOME", home.path().toUtf8());
-        blobs = std::make_unique<mer::FileBlobStore>(home.path());
-        secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
-        rt::waitFor(kv.setString("prefs.serverUrl", service.server.url("").toString()));
-        mer::AppController::Deps d;
-        d.blobs = blobs.get();
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = http.get();
-        d.clock = &rt::Clock::system();
-        d.defaultServerUrl = service.server.url("").toString();
-        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
-        app = std::make_unique<mer::AppController>(std::move(d));
-        mer::sim::runLive(app->init());
-    }
-    ~DeskWindow() { close(); }
-
-    void open(tk::WidgetPtr page, const QString& lang) {
-        close();
-        tk::qt::installFonts();
-        host_ = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), rt::Clock::system());
-        host_->resize(900, 700);
-        host_->show();
-        host_->activateWindow();
-        QCoreApplication::processEvents();
-        host_->drawFrame();
-        host_->setRoot(std::make_shared<mer::AppScope>(
-            *app, tk::PlatformScope({.services = platform->services(),
-                                     .child = tk::App({.home = std::move(page),
-                                                       .themeMode = tk::ThemeMode::light,
-                                                       .locale = tk::Locale{lang},
-                                                       .localizationsDelegates = mer::appDelegates()})})));
-        settle();
-    }
-    void close() {
-        if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        settle(5);
-        host_.reset();
-    }
-    void settle(int frames = 20) {
-        for (int i = 0; i < frames; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            host_->drawFrame();
-            if (host_->layout()) host_->layout()->activate();
-        }
-    }
-    tk::Element* find(const QString& key) const {
-        const auto found = tk::testing::find::byKey(key).evaluate(host_->binding().rootElement());
-        return found.empty() ? nullptr : found.front();
-    }
-    bool shows(const QString& key) const { return find(key) != nullptr; }
-    template <typename Pred>
-    bool waitFor(Pred done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 20000) settle(2);
-        return done();
-    }
-    QWidget* viewBelow(tk::Element* e) const {
-        if (!e) return nullptr;
-        if (QWidget* v = host_->viewOf(e); v && (qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
-        QWidget* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow(c);
-        });
-        return found;
-    }
-    // A mouse click in the middle of the real control keyed `key`.
-    bool click(const QString& key) {
-        QWidget* w = viewBelow(find(key));
-        if (!w) return tapInTree(find(key));
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
-        settle(5);
-        return true;
-    }
-    // A row the lazy list draws itself has no control of its own: its tap
-    // goes to the element, as the list passes a click on it.
-    bool tapInTree(tk::Element* e) {
-        if (!e) return false;
-        if (const auto t = e->widget().tapTarget(); t.onTap) {
-            t.onTap();
-            settle(5);
-            return true;
-        }
-        bool done = false;
-        e->visitChildren([&](tk::Element* c) {
-            if (!done) done = tapInTree(c);
-        });
-        return done;
-    }
-    // Types `text` key by key into the real line edit keyed `key`; `enter` presses Return after it.
-    bool type(const QString& key, const QString& text, bool enter = false) {
-        QLineEdit* edit = nullptr;
-        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
-            if (edit || !e) return;
-            if (QWidget* v = host_->viewOf(e)) {
-                edit = qobject_cast<QLineEdit*>(v);
-                if (!edit) edit = v->findChild<QLineEdit*>();
-                if (edit) return;
-            }
-            e->visitChildren(look);
-        };
-        look(find(key));
-        if (!edit) return false;
-        // A click puts the caret in the field, as a user (or a scanner's user) does.
-        const QPointF at = QRectF(edit->rect()).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(edit, &down);
-        QCoreApplication::sendEvent(edit, &up);
-        edit->setFocus();
-        if (!edit->hasFocus()) {
-            // A window the X server did not make active gets no focus event of its own.
-            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-            QCoreApplication::sendEvent(edit, &in);
-        }
-        settle(2);
-        edit->selectAll();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-        }
-        if (enter) {
-            QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QCoreApplication::sendEvent(edit, &ret);
-        }
-        settle(5);
-        return true;
-    }
-    QString textOf(const QString& key) const {
-        tk::Element* e = find(key);
-        if (!e) return {};
-        QString out;
-        std::function<void(tk::Element*)> walk = [&](tk::Element* x) {
-            if (const auto* t = dynamic_cast<const tk::Text*>(&x->widget())) out += t->data;
-            x->visitChildren(walk);
-        };
-        walk(e);
-        return out;
-    }
-    void shot(const QString& name) {
-        const QString path = QStringLiteral("%1/desk-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
-        QImage img(host_->size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        host_->render(&img);
-        EXPECT_TRUE(img.save(path)) << path.toStdString();
-    }
-
-    QTemporaryDir home;
-    mer::MemoryKvStore kv;
-    std::unique_ptr<mer::FileBlobStore> blobs;
-    std::unique_ptr<mer::FileSecretStore> secrets;
-    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
-    std::unique_ptr<mer::AppController> app;
-    std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
-
-private:
-    std::unique_ptr<tk::qt::Host> host_;
-};
+using desktest::DeskWindow;
 
 void deskFlows(const QString& lang) {
     DeskService desk;
     desk.addItem(QStringLiteral("Oil filter"), QStringLiteral("4006381333931"), 3, 6000, 9000);
     desk.addItem(QStringLiteral("Brake pads"), QStringLiteral("5012345678900"), 2, 20000, 30000);
-    DeskWindow w(desk);
+    DeskWindow w(desk.server);
     const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
 
     // The till: open today, write an expense, close the day.

@@ -57,9 +57,10 @@ tk::WidgetPtr FigureTile::build(tk::BuildContext& context) const {
     const MerLook look = MerLook::of(context);
     std::vector<tk::WidgetPtr> col{
         tk::Text(args.label, {.style = text.bodyMedium.merge({.color = look.muted()})}),
-        tk::Text(args.figure, {.style = text.headlineSmall.merge({.fontWeight = 700})}),
+        tk::Text(args.figure, {.style = text.headlineSmall.merge({.fontWeight = 700, .color = args.figureColor})}),
     };
     if (args.below) col.push_back(tk::Text(*args.below, {.style = text.bodySmall.merge({.color = look.muted()})}));
+    if (args.note) col.push_back(tk::Text(*args.note, {.style = text.bodySmall.merge({.color = args.noteColor})}));
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                              .mainAxisSize = tk::MainAxisSize::min,
                                              .spacing = 4,

@@ -22,11 +22,14 @@ QString payKindLabel(const AppLocalizations& l, const QString& kind);
 QString expenseLabel(const AppLocalizations& l, const QString& category);
 QString accountLabel(const AppLocalizations& l, const QString& account);
 
-// A card with a muted label, a large bold figure and an optional small line.
+// A card with a muted label, a large bold figure (in `figureColor` when
+// given), an optional small line and an optional note (in `noteColor`).
 struct FigureTileArgs {
     QString label;
     QString figure;
     std::optional<QString> below;
+    std::optional<QString> note;
+    std::optional<tk::Color> figureColor, noteColor;
     tk::Key key;
 };
 class FigureTile : public tk::StatelessWidget {

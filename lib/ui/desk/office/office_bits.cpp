@@ -16,6 +16,7 @@ tk::WidgetPtr TwoUp::build(tk::BuildContext&) const {
     return tk::LayoutBuilder([a, b](tk::BuildContext& ctx, const tk::BoxConstraints& box) -> tk::WidgetPtr {
         if (sideBySide(box.maxWidth, tk::MediaQuery::of(ctx).textScaleFactor))
             return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                            .spacing = 12,
                             .children = {tk::Expanded(a), tk::Expanded(b)}});
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                            .mainAxisSize = tk::MainAxisSize::min,

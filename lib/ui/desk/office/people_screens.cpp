@@ -4,10 +4,12 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/office_people.h"
 #include "lib/core/records/workshop_links.h"
+#include "lib/core/workshop/shop_links.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/new_job_screen.h"
+#include "lib/ui/desk/office/history_screen.h"
 #include "lib/ui/desk/office/statement_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -18,6 +20,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/navigator.h"
+#include "toolkit/platform/services.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
 #include "toolkit/text_field.h"
@@ -368,16 +371,18 @@ private:
                                                                   .key = QStringLiteral("dj-unlink")})}}));
         } else {
             rows.push_back(tk::Text(l.gwInviteHint()));
+            rows.push_back(tk::Wrap({.children = {tk::FilledButton({.onPressed = busy ? tk::VoidCallback() : [this] { invite(); },
+                                                                    .child = tk::Text(l.gwSendInvite()),
+                                                                    .key = QStringLiteral("dj-invite")})}}));
         }
         rows.push_back(tk::Divider());
         rows.push_back(tk::Text(p.shareOff ? l.djCardPrivate() : l.djCardShared()));
         std::vector<tk::WidgetPtr> buttons{tk::TextButton({.onPressed = busy ? tk::VoidCallback() : [this, on = p.shareOff] { share(on); },
                                                            .child = tk::Text(p.shareOff ? l.djShareOn() : l.djShareOff()),
                                                            .key = QStringLiteral("dj-share")})};
-        if (widget().args.openHistory)
-            buttons.push_back(tk::TextButton({.onPressed = [this, id = p.id, name = p.name] { widget().args.openHistory(context(), id, name); },
-                                              .child = tk::Text(l.gwHistory()),
-                                              .key = QStringLiteral("dj-history")}));
+        buttons.push_back(tk::TextButton({.onPressed = [this, name = p.name] { history(name); },
+                                          .child = tk::Text(l.gwHistory()),
+                                          .key = QStringLiteral("dj-history")}));
         rows.push_back(tk::Wrap({.spacing = 8, .children = std::move(buttons)}));
         return SectionCard({.child = column(std::move(rows), 6), .key = QStringLiteral("dj-person-app")});
     }
@@ -417,6 +422,31 @@ private:
 
     void statement(const QString& code) {
         tk::Navigator::push(context(), tk::pageRoute(std::make_shared<StatementScreen>(StatementArgs{.contact = widget().args.id, .currency = code})));
+    }
+
+    void history(const QString& name) {
+        tk::Navigator::push(context(), tk::pageRoute(std::make_shared<DeskHistoryScreen>(DeskHistoryArgs{.contact = widget().args.id, .name = name})));
+    }
+
+    // Asks for the contact's invite; a WhatsApp link carries it to their
+    // number, else the text goes to the share sheet. A link that is not a
+    // WhatsApp chat link is never opened: the text is shared instead.
+    void invite() {
+        start([this](RunContext) { return inviting(); }, true);
+    }
+    rt::Task<void> inviting() {
+        auto token = this->token();
+        auto ask = AppScope::read<ShopFacade>(context()).invitePerson(widget().args.id);
+        const PersonInvite answer = co_await std::move(ask);
+        if (!token || !mounted()) co_return;
+        if (isChatLink(answer.whatsapp)) {
+            auto open = openLink(context(), QUrl(*answer.whatsapp));
+            co_await std::move(open);
+            co_return;
+        }
+        const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
+        auto sent = share->shareText(answer.text);
+        co_await std::move(sent);
     }
 
     void share(bool on) {

@@ -15,8 +15,6 @@ struct DeskPersonArgs {
     qint64 id = 0;
     // Opens a bill of the contact; its tiles do nothing without it.
     std::function<void(tk::BuildContext&, qint64 doc)> openDoc;
-    // Opens the contact's repair history; no button without it.
-    std::function<void(tk::BuildContext&, qint64 contact, QString name)> openHistory;
     tk::Key key;
 };
 

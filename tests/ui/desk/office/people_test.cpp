@@ -171,3 +171,86 @@ TEST(PersonForm, WithoutTheSetupRightNoOpeningDebtsGo) {
 }
 
 }  // namespace office_people_test_t
+
+namespace office_people_invite_test_t {
+
+using officetest::byKey;
+using officetest::en;
+using officetest::js;
+using tk::testing::find::descendant;
+using tk::testing::find::text;
+
+// A contact whose app side is not tied yet; the invite answers `invite`.
+struct Untied : officetest::Rig {
+    explicit Untied(const char* invite) : answer(js(invite)) {
+        route("GET /shop/contacts/4", [](const rt::HttpRequest&) {
+            return mtest::FakeAnswer::json(200, js(R"({"id":4,"kind":"customer","name":"Ali Hassan","app":{"linked":false}})"));
+        });
+        route("POST /shop/people/4/invite", [this](const rt::HttpRequest&) {
+            return status == 200 ? mtest::FakeAnswer::json(200, answer) : officetest::refusal(status, "forbidden");
+        });
+        start();
+        open(std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}));
+        settle(10);
+    }
+    void invite() {
+        t.tap(byKey(QStringLiteral("dj-invite")));
+        settle(10);
+    }
+    rt::Json answer;
+    int status = 200;
+};
+
+TEST(DeskPersonInvite, HintAndButtonWhileUntied) {
+    Untied r(R"({"text":"Tie your car","url":"https://example.test/i/1"})");
+    EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-person-app")), text(en().gwInviteHint()))));
+    EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-invite")), text(en().gwSendInvite()))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-unlink"))));
+}
+
+TEST(DeskPersonInvite, WhereTheInviteGoes) {
+    struct Case {
+        const char* answer;
+        bool opened;  // the WhatsApp link; else the text is shared
+    };
+    const Case cases[] = {
+        {R"({"text":"Tie your car","url":"https://example.test/i/1"})", false},
+        {R"({"text":"Tie your car","url":"https://example.test/i/1","whatsapp":"https://wa.me/9647701234567?text=Tie"})", true},
+        // A link that is not a WhatsApp chat link is never opened.
+        {R"({"text":"Tie your car","url":"https://example.test/i/1","whatsapp":"https://example.test/chat?to=1"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Untied r(c.answer);
+        r.invite();
+        EXPECT_EQ(r.requests("POST /shop/people/4/invite").size(), 1u);
+        if (c.opened) {
+            ASSERT_EQ(r.fakes->links->launched.size(), 1u);
+            EXPECT_EQ(r.fakes->links->launched[0].toString(), QStringLiteral("https://wa.me/9647701234567?text=Tie"));
+            EXPECT_TRUE(r.fakes->share->texts.isEmpty());
+        } else {
+            EXPECT_TRUE(r.fakes->links->launched.empty());
+            EXPECT_EQ(r.fakes->share->texts, QStringList{QStringLiteral("Tie your car")});
+        }
+        EXPECT_FALSE(r.t.snackShown());
+        EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("dj-invite"))));  // the contact is not changed
+    }
+}
+
+TEST(DeskPersonInvite, ARefusalSaysSoAndSharesNothing) {
+    Untied r(R"({"text":"x"})");
+    r.status = 403;
+    r.invite();
+    EXPECT_TRUE(r.t.snackShown());
+    EXPECT_TRUE(r.fakes->share->texts.isEmpty());
+    EXPECT_TRUE(r.fakes->links->launched.empty());
+    // Offline, the invite is not queued: it fails with the offline words.
+    r.h.service.offline = true;
+    r.status = 200;
+    r.invite();
+    EXPECT_EQ(r.requests("POST /shop/people/4/invite").size(), 1u);
+    EXPECT_TRUE(r.t.snackShown());
+    EXPECT_TRUE(r.fakes->share->texts.isEmpty());
+}
+
+}  // namespace office_people_invite_test_t

@@ -5,9 +5,11 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/desk/office/history_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
 #include "lib/ui/desk/office/people_screens.h"
+#include "lib/ui/desk/office/reports_screen.h"
 #include "lib/ui/desk/office/sale_till.h"
 #include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/sync_screen.h"
@@ -255,6 +257,56 @@ TEST_F(OfficeRenders, ContactPageAndForm) {
                        press(host, QStringLiteral("dj-car-31"));
                        settle(host, clock);
                    });
+        }
+    }
+}
+
+TEST_F(OfficeRenders, RepairHistory) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.route("GET /shop/contacts/4/history", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"rows":[
+                    {"on":"2026-03-04","own":true,"car":"Kia Rio","plate":"45123 بغداد","km":120000,"complaint":"Squeak when braking",
+                     "found":"Front pads worn to the metal","work":[{"name":"Front brake pads","qty":1},{"name":"Brake fluid","qty":1.5}],
+                     "warrantyUntil":"2026-06-04","docId":31},
+                    {"on":"2025-11-20","shop":"Star Garage","car":"Kia Rio","work":[{"name":"Oil change","qty":1}]},
+                    {"on":"2025-08-02","by":"owner","car":"Kia Rio","found":"تبديل الإطارات","work":[{"name":"Tyres","qty":4}]}]})"));
+            });
+            r.start();
+            render("history", r, lang,
+                   std::make_shared<mer::DeskHistoryScreen>(mer::DeskHistoryArgs{.contact = 4, .name = QStringLiteral("Ali Hassan")}), size);
+        }
+    }
+}
+
+TEST_F(OfficeRenders, Reports) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const QSize size : {kSmall, kLarge}) {
+            officetest::Rig r(lang);
+            r.route("GET /shop/reports", [](const rt::HttpRequest&) {
+                return mtest::FakeAnswer::json(200, js(R"({"from":"2026-03-01","to":"2026-03-31",
+                  "before":{"from":"2026-02-01","to":"2026-02-28"},
+                  "currencies":[
+                    {"currency":"IQD","sales":1500000,"cost":900000,"gross":600000,"spent":100000,"net":500000,"labor":500000,
+                     "parts":1000000,"off":20000,"back":25000,"in":1400000,"out":300000,"bought":200000,"draw":50000,"count":12,
+                     "jobs":5,"blind":2,"laborShare":33,"partsShare":67,"daysAvg":2.5,"daysMax":7,"before":{"sales":1200000,"net":80000},
+                     "expenses":[{"category":"rent","amount":100000},{"category":"power","amount":25000}],
+                     "byTech":[{"name":"Omar","cars":3,"days":2,"labor":300000},{"name":"حسين","cars":2,"labor":200000},{"cars":1,"labor":0}],
+                     "top":[{"name":"Oil filter 1.6","qty":4,"sales":60000,"profit":20000},{"name":"فحمات أمامية","qty":2,"sales":90000,"profit":30000}],
+                     "days":[{"day":"2026-03-02","total":250000},{"day":"2026-03-03","total":90000},{"day":"2026-03-04","total":0},
+                             {"day":"2026-03-05","total":410000},{"day":"2026-03-06","total":150000}],
+                     "jobsList":{"data":[{"id":31,"no":"J-31","car":"Kia Rio","name":"Ali Hassan","technician":"Omar","closedOn":"2026-03-04",
+                                          "days":2,"total":250000,"cost":150000,"profit":100000},
+                                         {"id":32,"no":"J-32","car":"تويوتا كورولا","name":"سارة كريم","closedOn":"2026-03-06","days":5,
+                                          "total":120000,"cost":130000,"profit":-10000,"blind":true}],"page":1,"total":5,"more":true}},
+                    {"currency":"USD","sales":40,"gross":15,"net":-5,"labor":40,"laborShare":100,"count":1,"jobs":1}],
+                  "owed":[{"currency":"IQD","amount":250000},{"currency":"USD","amount":40}],"owe":[]})"));
+            });
+            r.start();
+            render("reports", r, lang, std::make_shared<mer::ReportsScreen>(), size);
+            // The whole page once, to see its lower cards too.
+            if (size == kSmall) render("reports-long", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 3200));
         }
     }
 }

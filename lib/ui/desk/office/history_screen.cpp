@@ -1,0 +1,92 @@
+#include "lib/ui/desk/office/history_screen.h"
+
+#include "lib/core/desk/job_calls.h"
+#include "lib/core/workshop/shop_links.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/job/jobs_bits.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/loads.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+namespace mer {
+namespace office_history {
+
+const QString kDot = QStringLiteral(" · ");
+
+// A work entry: its name, and " × " with the quantity unless it is one.
+QString workText(const RepairWork& w) {
+    const double q = w.qty.toDouble();
+    return q == 1 ? autoIsolate(w.name) : autoIsolate(w.name) + QStringLiteral(" × ") + ltrIsolate(QString::number(q, 'g', 12));
+}
+
+// One past repair; a tap opens its job when it has one.
+tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, int index) {
+    const auto& l = L10nX::l(ctx);
+    const auto& text = tk::Theme::of(ctx).textTheme;
+    QStringList title{autoIsolate(r.car.value_or(noValueText()))};
+    if (r.plate) title << autoIsolate(*r.plate);
+    QStringList line{autoIsolate(fmtDay(ctx, r.on))};
+    if (r.km) line << autoIsolate(l.unitKm(fmtNumber(ctx, *r.km)));
+    line << autoIsolate(r.byOwner ? l.gwByOwner() : r.own ? l.gwHere() : r.shop.value_or(l.gwOtherShop()));
+    std::vector<tk::WidgetPtr> rows{tk::Text(title.join(kDot), {.style = text.titleSmall}),
+                                    tk::Text(line.join(kDot), {.style = text.bodySmall})};
+    if (r.complaint) rows.push_back(tk::Text(l.gwComplaint() + QStringLiteral(": ") + autoIsolate(*r.complaint)));
+    if (r.found) rows.push_back(tk::Text(l.gwFound() + QStringLiteral(": ") + autoIsolate(*r.found)));
+    if (!r.work.empty()) {
+        std::vector<tk::WidgetPtr> pills;
+        for (const RepairWork& w : r.work) pills.push_back(Pill({.text = workText(w)}));
+        rows.push_back(tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(pills)}));
+    }
+    if (r.warrantyUntil)
+        rows.push_back(tk::Text(l.gwWarranty() + QStringLiteral(": ") + fmtDay(ctx, r.warrantyUntil), {.style = text.bodySmall}));
+    tk::VoidCallback tap;
+    if (r.docId)
+        tap = [ref = ctx.ref(), job = *r.docId] {
+            if (ref) openRoute(*ref, QStringLiteral("PlaceJobScreen"), {.number = job});
+        };
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = tk::MainAxisSize::min,
+                                             .spacing = 6,
+                                             .children = std::move(rows)}),
+                        .onTap = std::move(tap),
+                        .key = QStringLiteral("dj-history-") + QString::number(index)});
+}
+
+class HistoryState : public Loads<DeskHistoryScreen> {
+public:
+    rt::Task<void> load(RunContext run) override {
+        auto token = this->token();
+        const DeskJobsCalls calls = deskCalls(context());
+        auto t = calls.personHistory(std::move(run), widget().args.contact);
+        std::vector<PastRepair> list = co_await std::move(t);
+        if (!token || !mounted()) co_return;
+        setState([&] { repairs_ = std::move(list); });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(autoIsolate(widget().args.name))}),
+                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, repairs_.has_value())});
+    }
+
+private:
+    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+        const auto& l = L10nX::l(ctx);
+        std::vector<tk::WidgetPtr> out{tk::Text(l.gwHistoryHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall})};
+        if (repairs_->empty()) out.push_back(SectionCard({.child = tk::Text(l.gwNoHistory()), .key = QStringLiteral("dj-history-none")}));
+        int i = 0;
+        for (const PastRepair& r : *repairs_) out.push_back(repairCard(ctx, r, i++));
+        return out;
+    }
+
+    std::optional<std::vector<PastRepair>> repairs_;
+};
+
+}  // namespace office_history
+
+std::unique_ptr<tk::StateBase> DeskHistoryScreen::createState() const { return std::make_unique<office_history::HistoryState>(); }
+
+}  // namespace mer

@@ -1,0 +1,438 @@
+#include "lib/ui/desk/office/reports_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/core/desk/office_calls.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
+#include "lib/ui/desk/money/money_labels.h"
+#include "lib/ui/desk/office/office_bits.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/loads.h"
+#include "lib/ui/kit/look.h"
+#include "runtime/clock.h"
+#include "runtime/time.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/controls/pickers.h"
+#include "toolkit/navigator.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scopes.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QDate>
+#include <algorithm>
+#include <map>
+
+namespace mer {
+
+qint64 ShareBar::clamped(qint64 percent) { return std::clamp<qint64>(percent, 0, 100); }
+
+tk::WidgetPtr ShareBar::build(tk::BuildContext& context) const {
+    const MerLook look = MerLook::of(context);
+    const qint64 p = clamped(percent);
+    // Rounded at the bar's two ends: the reading start and the reading end.
+    const bool rtl = tk::Directionality::of(context) == tk::TextDirection::rtl;
+    const tk::BorderRadius left{6, 0, 0, 6}, right{0, 6, 6, 0}, both = tk::BorderRadius::circular(6);
+    auto part = [&](qint64 share, tk::Color colour, bool first) -> tk::WidgetPtr {
+        const tk::BorderRadius r = p == 0 || p == 100 ? both : first != rtl ? left : right;
+        return tk::Expanded({.flex = int(share), .child = tk::DecoratedBox({.decoration = {.color = colour, .borderRadius = r}})});
+    };
+    std::vector<tk::WidgetPtr> parts;
+    if (p > 0) parts.push_back(part(p, look.accent(), true));
+    if (p < 100) parts.push_back(part(100 - p, look.accent2().withOpacity(0.5), false));
+    return tk::ExcludeSemantics(tk::SizedBox({.height = 10, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                              .children = std::move(parts)})}));
+}
+
+std::vector<double> DayBars::heights(const std::vector<ReportDay>& days) {
+    double scale = 1;
+    for (const ReportDay& d : days) scale = std::max(scale, d.total);
+    std::vector<double> out;
+    out.reserve(days.size());
+    for (const ReportDay& d : days) out.push_back(std::clamp(d.total / scale, 0.03, 1.0));
+    return out;
+}
+
+tk::WidgetPtr DayBars::build(tk::BuildContext& context) const {
+    const tk::Color accent = MerLook::of(context).accent();
+    const std::vector<double> h = heights(days);
+    std::vector<tk::WidgetPtr> bars;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const QString tip = QStringLiteral(u"\u2066") + days[i].day + QStringLiteral(u"\u2069: ") + fmtSum(days[i].total, currency);
+        // The tooltip is written onto the bar itself, which keeps its size.
+        tk::WidgetPtr bar = tk::SizedBox({.height = 90 * h[i],
+                                          .child = tk::DecoratedBox({.decoration = {.color = accent, .borderRadius = tk::BorderRadius::top(3)}}),
+                                          .key = QStringLiteral("rep-day-") + QString::number(i)});
+        bars.push_back(tk::Expanded(tk::Padding({.padding = tk::EdgeInsets::symmetric(1, 0),
+                                                 .child = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::end,
+                                                                      .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                      .children = {tk::TooltipBox(tip, bar)}})})));
+    }
+    return tk::SizedBox({.height = 90, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(bars)})});
+}
+
+namespace office_reports {
+
+const QString kDot = QStringLiteral(" · ");
+const QString kDash = QStringLiteral(" – ");
+const QString kMinus = QStringLiteral(u"\u2212");
+const QString kLri = QStringLiteral(u"\u2066"), kPdi = QStringLiteral(u"\u2069");
+
+QString percentText(qint64 share) { return ltrIsolate(QString::number(share) + u'%'); }
+QString lessText(double amount, const QString& currency) { return ltrIsolate(kMinus + fmtSum(amount, currency)); }
+
+tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
+    return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                       .mainAxisSize = tk::MainAxisSize::min,
+                       .spacing = spacing,
+                       .children = std::move(children)});
+}
+
+class ReportsState : public Loads<ReportsScreen> {
+public:
+    void didChangeDependencies() override {
+        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.reports"));
+    }
+
+    rt::Task<void> load(RunContext run) override {
+        auto token = this->token();
+        const Office office = officeOf(context());
+        auto t = office.report(std::move(run), query());
+        Report r = co_await std::move(t);
+        if (!token || !mounted()) co_return;
+        setState([&] {
+            jobs_.clear();
+            for (const ReportCurrency& c : r.currencies)
+                if (c.jobsList) jobs_[c.currency] = *c.jobsList;
+            report_ = std::move(r);
+        });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const bool canExport = report_ && !busy;
+        tk::WidgetPtr menu = tk::IconButton({.icon = tk::Icon(merIcon(0xE2C4)),
+                                             .onPressed = canExport ? tk::VoidCallback([this] { run(exportMenu()); }) : tk::VoidCallback(),
+                                             .tooltip = l.doExportDocs(),
+                                             .key = QStringLiteral("rep-export")});
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doReports()), .actions = {menu}}),
+                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, report_.has_value())});
+    }
+
+private:
+    ApiQuery query() const {
+        return Office::span(span_, span_ ? std::nullopt : from_, span_ ? std::nullopt : to_, sort_);
+    }
+    void reload() {
+        start([this](RunContext run) { return load(std::move(run)); }, true);
+    }
+
+    // ---- the list
+
+    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const Report& r = *report_;
+        std::vector<tk::WidgetPtr> out;
+        out.push_back(spanChips(ctx));
+        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12},
+                                   .child = tk::Text(ltrIsolate(r.from) + kDash + ltrIsolate(r.to), {.style = text.titleMedium, .key = QStringLiteral("rep-span")})}));
+        out.push_back(tk::Text(l.doSpanBefore(ltrIsolate(r.beforeFrom), ltrIsolate(r.beforeTo)), {.style = text.bodySmall}));
+        for (const ReportCurrency& c : r.currencies) {
+            std::vector<tk::WidgetPtr> block = currency(ctx, c);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        auto sums = [](const std::vector<Sum>& list) {
+            if (list.empty()) return fmtMoney(0, QStringLiteral("IQD"));
+            QStringList lines;
+            for (const Sum& s : list) lines << fmtSum(s.amount, s.currency);
+            return lines.join(u'\n');
+        };
+        out.push_back(TwoUp(std::make_shared<FigureTile>(FigureTileArgs{.label = l.doTheyOwe(), .figure = sums(r.owed), .key = QStringLiteral("rep-owed")}),
+                            std::make_shared<FigureTile>(FigureTileArgs{.label = l.doWeOwe(), .figure = sums(r.owe), .key = QStringLiteral("rep-owe")})));
+        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8}, .child = tk::Text(l.doExportHint(), {.style = text.bodySmall})}));
+        return out;
+    }
+
+    tk::WidgetPtr spanChips(tk::BuildContext& ctx) {
+        const auto& l = L10nX::l(ctx);
+        const std::vector<std::pair<QString, QString>> spans{{QStringLiteral("today"), l.doSpanToday()},
+                                                             {QStringLiteral("week"), l.doSpanWeek()},
+                                                             {QStringLiteral("month"), l.doSpanMonth()},
+                                                             {QStringLiteral("last"), l.doSpanLast()},
+                                                             {QStringLiteral("year"), l.doSpanYear()}};
+        std::vector<tk::WidgetPtr> chips;
+        for (const auto& [value, label] : spans)
+            chips.push_back(tk::ChoiceChip({.label = label,
+                                            .selected = span_ == value,
+                                            .onSelected = busy ? std::function<void(bool)>() : [this, value](bool) { chooseSpan(value); },
+                                            .key = QStringLiteral("rep-span-") + value}));
+        chips.push_back(tk::ChoiceChip({.label = l.doSpanPick(),
+                                        .avatar = tk::Icon(merIcon(0xE916), {.size = 18}),
+                                        .selected = false,
+                                        .onSelected = busy ? std::function<void(bool)>() : [this](bool) { run(pickDates()); },
+                                        .key = QStringLiteral("rep-span-pick")}));
+        return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)});
+    }
+
+    // One currency's block.
+    std::vector<tk::WidgetPtr> currency(tk::BuildContext& ctx, const ReportCurrency& c) {
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const auto& text = theme.textTheme;
+        const tk::Color error = theme.colorScheme.error;
+        const tk::Color accent = MerLook::of(ctx).accent();
+        const QString lang = L10nX::lang(ctx);
+        const QString cur = c.currency;
+        const QString k = QStringLiteral("rep-") + cur.toLower() + u'-';
+        auto sum = [&cur](double amount) { return fmtSum(amount, cur); };
+        auto count = [&lang](double n) { return fmtNumberIn(lang, n); };
+        auto card = [&](const char* name, char32_t icon, const QString& title, std::vector<tk::WidgetPtr> content) {
+            content.insert(content.begin(), CardTitle({.icon = merIcon(icon), .title = title}));
+            return SectionCard({.child = column(std::move(content)), .key = k + QLatin1StringView(name)});
+        };
+        auto small = [&text](const QString& s) { return tk::Text(s, {.style = text.bodySmall}); };
+        auto noneText = [&] { return tk::Text(l.doNone()); };
+
+        std::vector<tk::WidgetPtr> out;
+        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12},
+                                   .child = tk::Text(cur == u"USD" ? l.doInUsd() : l.doInIqd(), {.style = text.titleLarge, .key = k + QStringLiteral("head")})}));
+        out.push_back(TwoUp(
+            std::make_shared<FigureTile>(FigureTileArgs{
+                .label = l.doSales(),
+                .figure = sum(c.sales),
+                .below = l.doSalesN(count(double(c.count)), count(double(c.jobs))),
+                .note = c.beforeSales ? std::optional(l.doBeforeWas(sum(*c.beforeSales))) : std::nullopt,
+                .key = k + QStringLiteral("sales")}),
+            std::make_shared<FigureTile>(FigureTileArgs{.label = l.doGross(),
+                                                        .figure = sum(c.gross),
+                                                        .below = l.doCostOf(sum(c.cost)),
+                                                        .note = c.blind >= 1 ? std::optional(l.doBlindN(count(double(c.blind)))) : std::nullopt,
+                                                        .noteColor = error,
+                                                        .key = k + QStringLiteral("gross")})));
+        out.push_back(TwoUp(std::make_shared<FigureTile>(FigureTileArgs{.label = l.doSpent(), .figure = sum(c.spent), .key = k + QStringLiteral("spent")}),
+                            std::make_shared<FigureTile>(FigureTileArgs{
+                                .label = l.doNet(),
+                                .figure = sum(c.net),
+                                .below = l.doNetHint(),
+                                .note = c.beforeNet ? std::optional(l.doBeforeWas(sum(*c.beforeNet))) : std::nullopt,
+                                .figureColor = c.net >= 0 ? accent : error,
+                                .key = k + QStringLiteral("net")})));
+
+        // Where the sales came from.
+        std::vector<tk::WidgetPtr> from{std::make_shared<ShareBar>(c.laborShare),
+                                        SumLine({.label = l.doLabor(), .amount = sum(c.labor) + QStringLiteral("  ") + percentText(c.laborShare)}),
+                                        SumLine({.label = l.doPartsRest(), .amount = sum(c.parts) + QStringLiteral("  ") + percentText(c.partsShare)})};
+        if (c.off > 0) from.push_back(SumLine({.label = l.doLessDiscounts(), .amount = lessText(c.off, cur)}));
+        if (c.back > 0) from.push_back(SumLine({.label = l.doLessReturns(), .amount = lessText(c.back, cur)}));
+        from.push_back(small(l.doPartsRestHint()));
+        out.push_back(card("from", 0xE6E1, l.doFromWhat(), std::move(from)));
+
+        // Time in the workshop.
+        std::vector<tk::WidgetPtr> turn;
+        if (!c.daysAvg) {
+            turn.push_back(noneText());
+        } else {
+            turn.push_back(SumLine({.label = l.doDaysAvg(), .amount = l.doDaysN(count(*c.daysAvg))}));
+            turn.push_back(SumLine({.label = l.doDaysMax(), .amount = l.doDaysN(count(c.daysMax.value_or(0)))}));
+            turn.push_back(small(l.doTurnaroundHint(count(double(c.jobs)))));
+        }
+        out.push_back(card("turnaround", 0xE425, l.doTurnaround(), std::move(turn)));
+
+        if (!c.days.empty()) out.push_back(card("days", 0xE24B, l.doByDay(), {std::make_shared<DayBars>(c.days, cur)}));
+
+        std::vector<tk::WidgetPtr> tech;
+        if (c.byTech.empty()) tech.push_back(noneText());
+        for (const ReportTech& t : c.byTech) {
+            QString line = l.doCarsOut(count(double(t.cars)));
+            if (t.days) line += kDot + l.doDaysAvg() + QStringLiteral(": ") + l.doDaysN(count(*t.days));
+            tech.push_back(SumLine({.label = t.name ? autoIsolate(*t.name) : l.doNoTech(), .amount = sum(t.labor), .strong = true}));
+            tech.push_back(small(line));
+        }
+        out.push_back(card("tech", 0xE7FD, l.doByTech(), std::move(tech)));
+
+        std::vector<tk::WidgetPtr> top;
+        if (c.top.empty()) top.push_back(noneText());
+        for (const ReportTop& t : c.top)
+            top.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 4),
+                                       .child = column({SumLine({.label = autoIsolate(t.name), .amount = sum(t.sales), .strong = true}),
+                                                        small(l.doQtyProfit(kLri + count(t.qty) + kPdi, sum(t.profit)))},
+                                                       2)}));
+        out.push_back(card("top", 0xE838, l.doTop(), std::move(top)));
+
+        std::vector<tk::WidgetPtr> spent;
+        if (c.expenses.empty()) spent.push_back(noneText());
+        for (const ReportExpense& e : c.expenses) spent.push_back(SumLine({.label = expenseLabel(l, e.category), .amount = sum(e.amount)}));
+        out.push_back(card("spent", 0xE8A1, l.doSpent(), std::move(spent)));
+
+        out.push_back(card("money", 0xE227, l.doMoneyFlow(),
+                           {SumLine({.label = l.doMoneyIn(), .amount = sum(c.moneyIn), .color = accent}),
+                            SumLine({.label = l.doMoneyOut(), .amount = sum(c.moneyOut), .color = error}),
+                            SumLine({.label = l.doBought(), .amount = sum(c.bought)}),
+                            SumLine({.label = l.doPayDraw(), .amount = sum(c.draw)})}));
+
+        if (const auto kept = jobs_.find(cur); kept != jobs_.end()) out.push_back(jobsCard(ctx, c, kept->second));
+        return out;
+    }
+
+    tk::WidgetPtr jobsCard(tk::BuildContext& ctx, const ReportCurrency& c, const ReportJobs& page) {
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const auto& text = theme.textTheme;
+        const QString cur = c.currency;
+        const QString k = QStringLiteral("rep-") + cur.toLower() + u'-';
+        const QString lang = L10nX::lang(ctx);
+        auto count = [&lang](double n) { return fmtNumberIn(lang, n); };
+        const std::vector<std::pair<std::optional<QString>, QString>> sorts{{std::nullopt, l.doSortNewest()},
+                                                                          {QStringLiteral("profit"), l.doSortMost()},
+                                                                          {QStringLiteral("loss"), l.doSortLeast()},
+                                                                          {QStringLiteral("days"), l.doSortLongest()}};
+        std::vector<tk::WidgetPtr> chips;
+        for (const auto& [value, label] : sorts)
+            chips.push_back(tk::ChoiceChip({.label = label,
+                                            .selected = sort_ == value,
+                                            .onSelected = busy ? std::function<void(bool)>() : [this, value](bool) { chooseSort(value); },
+                                            .key = k + QStringLiteral("sort-") + value.value_or(QStringLiteral("new"))}));
+        std::vector<tk::WidgetPtr> rows{CardTitle({.icon = merIcon(0xE869), .title = l.doJobsOfSpan()}),
+                                        tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})};
+        for (const ReportJob& j : page.data) {
+            QString title = kLri + j.no + kPdi;
+            if (j.car) title += kDot + autoIsolate(*j.car);
+            QStringList who;
+            if (!j.closedOn.isEmpty()) who << autoIsolate(kLri + j.closedOn + kPdi);
+            if (j.name) who << autoIsolate(*j.name);
+            if (j.technician) who << autoIsolate(*j.technician);
+            std::vector<tk::WidgetPtr> lines{
+                SumLine({.label = title, .amount = fmtSum(j.profit, cur), .color = j.profit < 0 ? std::optional(theme.colorScheme.error) : std::nullopt,
+                         .strong = true}),
+                tk::Text(who.join(kDot), {.style = text.bodySmall}),
+                tk::Text(l.doJobFigures(count(j.days), fmtSum(j.total, cur), fmtSum(j.cost, cur)), {.style = text.bodySmall})};
+            if (j.blind) lines.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.doBlind()})}));
+            rows.push_back(tk::InkWell({.onTap = [this, id = j.id] { openRoute(context(), QStringLiteral("PlaceJobScreen"), {.number = id}); },
+                                        .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6), .child = column(std::move(lines), 2)}),
+                                        .key = QStringLiteral("rep-job-") + QString::number(j.id)}));
+        }
+        if (page.more)
+            rows.push_back(tk::TextButton({.onPressed = busy ? tk::VoidCallback() : [this, cur] { more(cur); },
+                                           .child = tk::Text(l.doMore()),
+                                           .key = k + QStringLiteral("more")}));
+        return SectionCard({.child = column(std::move(rows)), .key = k + QStringLiteral("jobs")});
+    }
+
+    // ---- choices
+
+    void chooseSpan(const QString& span) {
+        setState([&] { span_ = span; });
+        reload();
+    }
+
+    void chooseSort(const std::optional<QString>& sort) {
+        setState([&] { sort_ = sort; });
+        reload();
+    }
+
+    rt::Task<void> pickDates() {
+        const rt::LiveToken alive = token();
+        const auto& l = L10nX::l(context());
+        const rt::LocalDate now = rt::localDate(AppScope::read<AppFacade>(context()).clock().now());
+        const QDate today(now.year, now.month, now.day);
+        auto dayOr = [&today](const QString& text) {
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            return d.isValid() ? std::min(d, today) : today;
+        };
+        const QDate first = QDate(today.year() - 6, 1, 1);
+        const QDate startAt = report_ ? std::max(first, dayOr(report_->from)) : today;
+        tk::DatePickerArgs a{.initialDate = startAt, .firstDate = first, .lastDate = today, .helpText = l.doSpanPick()};
+        auto askFrom = tk::showDatePicker(context(), a);
+        const std::optional<QDate> from = co_await std::move(askFrom);
+        if (!from || !alive || !mounted()) co_return;
+        const QDate endAt = report_ ? std::clamp(dayOr(report_->to), *from, today) : today;
+        tk::DatePickerArgs b{.initialDate = endAt, .firstDate = *from, .lastDate = today, .helpText = l.doSpanPick()};
+        auto askTo = tk::showDatePicker(context(), b);
+        const std::optional<QDate> to = co_await std::move(askTo);
+        if (!to || !alive || !mounted()) co_return;
+        setState([&] {
+            span_.reset();
+            from_ = from->toString(Qt::ISODate);
+            to_ = to->toString(Qt::ISODate);
+        });
+        reload();
+    }
+
+    void more(const QString& cur) {
+        if (!jobs_.count(cur)) return;
+        start([this, cur](RunContext run) { return morePage(std::move(run), cur); }, true);
+    }
+    rt::Task<void> morePage(RunContext run, QString cur) {
+        auto token = this->token();
+        const Office office = officeOf(context());
+        auto t = office.reportJobs(std::move(run), query(), cur, jobs_.at(cur).page + 1);
+        ReportJobs next = co_await std::move(t);
+        if (!token || !mounted()) co_return;
+        setState([&] {
+            ReportJobs& kept = jobs_[cur];
+            kept.data.insert(kept.data.end(), next.data.begin(), next.data.end());
+            kept.page = next.page;
+            kept.total = next.total;
+            kept.more = next.more;
+        });
+    }
+
+    // ---- export
+
+    rt::Task<void> exportMenu() {
+        const rt::LiveToken alive = token();
+        const auto& l = L10nX::l(context());
+        const std::vector<std::pair<QString, QString>> entries{{QStringLiteral("docs"), l.doExportDocs()}, {QStringLiteral("money"), l.doExportMoney()}};
+        auto ask = tk::showModalBottomSheet<QString>(
+            context(),
+            [entries](tk::BuildContext&) -> tk::WidgetPtr {
+                std::vector<tk::WidgetPtr> tiles;
+                for (const auto& [value, label] : entries)
+                    tiles.push_back(tk::Builder([value, label](tk::BuildContext& ctx) -> tk::WidgetPtr {
+                        return tk::SizedBox({.height = 48,
+                                             .child = tk::ListTile({.title = tk::Text(label),
+                                                                    .onTap = [ref = ctx.ref(), value] {
+                                                                        if (ref) tk::Navigator::pop<QString>(*ref, value);
+                                                                    },
+                                                                    .key = QStringLiteral("rep-export-") + value})});
+                    }));
+                return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(tiles)});
+            },
+            {.showDragHandle = true, .name = QStringLiteral("ReportsExport")});
+        const std::optional<QString> what = co_await std::move(ask);
+        if (!what || !alive || !mounted() || !report_) co_return;
+        start([this, what = *what](RunContext) { return exporting(what); }, true);
+    }
+
+    rt::Task<void> exporting(QString what) {
+        const Office office = officeOf(context());
+        const tk::PlatformServices services = tk::PlatformScope::of(context());
+        // Named after the span's first day as the service wrote it, kept to a
+        // bare file name whatever that text holds.
+        const QString name = QStringLiteral("mervane-") + what + u'-' + tk::safeFileName(report_->from, QString()) + QStringLiteral(".csv");
+        auto call = office.exportReport(query(), what);
+        const QByteArray bytes = co_await std::move(call);
+        auto shared = services.share->shareFile(name, bytes, QStringLiteral("text/csv"));
+        co_await std::move(shared);
+    }
+
+    std::optional<Report> report_;
+    std::optional<QString> span_ = QStringLiteral("month");
+    std::optional<QString> from_, to_, sort_;
+    std::map<QString, ReportJobs> jobs_;
+    UsageSlot usage_;
+};
+
+}  // namespace office_reports
+
+std::unique_ptr<tk::StateBase> ReportsScreen::createState() const { return std::make_unique<office_reports::ReportsState>(); }
+
+}  // namespace mer

@@ -1,0 +1,45 @@
+#pragma once
+// The workshop's figures for a span of days, one block per currency, what is
+// owed each way, and the bills or money movements exported as CSV files; and
+// the two figure controls of the reports (a share bar and a chart of days).
+#include "lib/core/desk/office_more.h"
+#include "toolkit/tk.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace mer {
+
+class ReportsScreen : public tk::StatefulWidget {
+public:
+    explicit ReportsScreen(tk::Key key = {}) : tk::StatefulWidget(std::move(key)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+// A bar 10 high split at `percent` (clamped to 0..100): the accent part at the
+// reading start, the rest in the second accent at half opacity.
+class ShareBar : public tk::StatelessWidget {
+public:
+    explicit ShareBar(qint64 percent, tk::Key key = {}) : tk::StatelessWidget(std::move(key)), percent(percent) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    // The first part's share, 0 to 100.
+    static qint64 clamped(qint64 percent);
+    qint64 percent;
+};
+
+// A chart 90 high of one bar per day on a common scale (the largest total,
+// at least 1); every bar at least 3% high; each with a tooltip of the day and
+// its total in `currency`.
+class DayBars : public tk::StatelessWidget {
+public:
+    DayBars(std::vector<ReportDay> days, QString currency, tk::Key key = {})
+        : tk::StatelessWidget(std::move(key)), days(std::move(days)), currency(std::move(currency)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    // Each bar's height as a share of the chart's, in the order given.
+    static std::vector<double> heights(const std::vector<ReportDay>& days);
+    std::vector<ReportDay> days;
+    QString currency;
+};
+
+}  // namespace mer

@@ -1,0 +1,251 @@
+// The desk's office from end to end in a real window on an X server (an Xvfb
+// this test starts itself), over the real HTTP client against a loopback
+// desk service kept in memory: a customer's car added on their page, the
+// invite to their app shared, their statement and repair history; a counter
+// sale of three lines made while the service cannot be reached, seen waiting
+// in the queue screen, then sent once it can and shown with its bill number;
+// the reports for a week with a further page of repairs and the bills
+// exported; the desk searched by name, plate and phone. Screenshots of each
+// step in English and Arabic (office-e2e-*.png in the test's build folder).
+#include "lib/core/desk/offline.h"
+#include "lib/ui/desk/office/office_search_screen.h"
+#include "lib/ui/desk/office/people_screens.h"
+#include "lib/ui/desk/office/reports_screen.h"
+#include "lib/ui/desk/office/sale_till.h"
+#include "lib/ui/desk/office/sync_screen.h"
+#include "tests/support/xvfb.h"
+#include "tests/ui/desk/desk_window.h"
+
+#include <QGuiApplication>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace office_e2e_cases {
+
+using desktest::DeskWindow;
+using mtest::RecordedRequest;
+using mtest::ScriptedReply;
+
+using desktest::json;
+
+// One workshop's office kept in memory: a customer with their cars, sales,
+// the reports of a month and the desk-wide search. While `down` every request
+// is dropped as it arrives, as when the service cannot be reached.
+class OfficeService {
+public:
+    OfficeService() {
+        server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+    }
+
+    mtest::LoopbackHttpServer server;
+    bool down = false;
+    rt::Json cars = rt::Json::array({{{"id", 31}, {"name", "Kia Rio"}, {"label", "Kia Rio 2019"}, {"plate", "45123"}, {"km", 120000}}});
+    std::vector<rt::Json> sales;
+    QStringList reportQueries, pageQueries, exports, finds;
+    int invites = 0;
+
+private:
+    rt::Json person() const {
+        return {{"id", 4},          {"kind", "customer"}, {"name", "Ali Hassan"}, {"phone", "07701234567"},
+                {"balance", {{"IQD", 250000}}}, {"accounts", {"cash", "card"}}, {"cars", cars},
+                {"payments", rt::Json::array()}, {"docs", rt::Json::array()}, {"app", {{"linked", false}}}};
+    }
+    static rt::Json report() {
+        return rt::parseJson(R"({"from":"2026-12-11","to":"2026-12-17","before":{"from":"2026-12-04","to":"2026-12-10"},
+          "currencies":[{"currency":"IQD","sales":750000,"cost":450000,"gross":300000,"spent":50000,"net":250000,"labor":250000,
+            "parts":500000,"in":700000,"out":50000,"count":6,"jobs":3,"laborShare":33,"partsShare":67,"daysAvg":2,"daysMax":4,
+            "expenses":[{"category":"power","amount":50000}],"byTech":[{"name":"Omar","cars":3,"days":2,"labor":250000}],
+            "top":[{"name":"Oil filter","qty":5,"sales":45000,"profit":15000}],
+            "days":[{"day":"2026-12-15","total":250000},{"day":"2026-12-16","total":500000}],
+            "jobsList":{"data":[{"id":31,"no":"J-31","car":"Kia Rio","name":"Ali Hassan","closedOn":"2026-12-16","days":2,
+                                 "total":250000,"cost":150000,"profit":100000}],"page":1,"total":2,"more":true}}],
+          "owed":[{"currency":"IQD","amount":250000}],"owe":[]})");
+    }
+
+    std::optional<ScriptedReply> answer(const RecordedRequest& r) {
+        if (down) return ScriptedReply::dropAfterRequest();
+        const QByteArray path = r.path();
+        const QString line = QString::fromLatin1(r.method + ' ' + path);
+        const QUrlQuery q(QUrl(QString::fromLatin1(r.target)));
+        const rt::Json body = r.body.isEmpty() ? rt::Json() : rt::Json::parse(r.body.toStdString());
+        if (line == u"POST /api/v1/devices/register")
+            return json({{"token", "t1"},
+                         {"user", {{"id", "staff-1"},
+                                   {"isGuest", false},
+                                   {"shop", {{"id", 7}, {"name", "Hadi Garage"}, {"status", "verified"}, {"may", {"sell", "money", "jobs", "reports"}}}}}}});
+        if (line == u"GET /api/v1/health") return json({{"ok", true}});
+        if (line == u"GET /api/v1/shop/contacts/4") return json(person());
+        if (line == u"POST /api/v1/shop/contacts/4/cars") {
+            rt::Json car = body;
+            car["id"] = 32 + int(cars.size());
+            car["label"] = body.value("name", "");
+            cars.push_back(car);
+            return json(person());
+        }
+        if (line == u"POST /api/v1/shop/people/4/invite") {
+            ++invites;
+            return json({{"text", "Ali, tie your car to Hadi Garage: https://example.test/i/4"}, {"url", "https://example.test/i/4"}});
+        }
+        if (line == u"GET /api/v1/shop/contacts/4/statement")
+            return json({{"currency", "IQD"}, {"name", "Ali Hassan"}, {"opening", 0}, {"end", 250000},
+                         {"rows", {{{"what", "Bill J-31"}, {"at", "2026-12-16T10:00:00Z"}, {"n", 250000}, {"after", 250000}}}}});
+        if (line == u"GET /api/v1/shop/contacts/4/history")
+            return json({{"rows", {{{"on", "2026-12-16"}, {"own", true}, {"car", "Kia Rio"}, {"plate", "45123"}, {"complaint", "Squeak"},
+                                    {"work", {{{"name", "Front pads"}, {"qty", 1}}}}, {"docId", 31}},
+                                   {{"on", "2026-06-02"}, {"shop", "Star Garage"}, {"car", "Kia Rio"}}}}});
+        if (line == u"GET /api/v1/shop/sell") return json({{"accounts", {"cash", "card"}}, {"currencies", {"IQD", "USD"}}, {"rate", 1480}});
+        if (line == u"POST /api/v1/shop/sell") {
+            sales.push_back(body);
+            const std::string no = "S-" + std::to_string(sales.size());
+            return json({{"id", 500 + int(sales.size())}, {"no", no}, {"kind", "sale"}, {"currency", body.value("currency", "IQD")}});
+        }
+        if (line == u"GET /api/v1/shop/reports") {
+            reportQueries << q.toString();
+            return json(report());
+        }
+        if (line == u"GET /api/v1/shop/reports/jobs") {
+            pageQueries << q.toString();
+            return json({{"data", {{{"id", 35}, {"no", "J-35"}, {"car", "Toyota Corolla"}, {"days", 1}, {"total", 90000}, {"cost", 95000},
+                                    {"profit", -5000}, {"blind", true}}}},
+                         {"page", 2},
+                         {"total", 2},
+                         {"more", false}});
+        }
+        if (line == u"GET /api/v1/shop/reports/export") {
+            exports << q.toString();
+            return ScriptedReply::ok("no,total\nJ-31,250000\n", "text/csv");
+        }
+        if (line == u"GET /api/v1/shop/find") {
+            const QString text = q.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+            finds << text;
+            rt::Json data = rt::Json::array();
+            const rt::Json p = person();
+            if (QStringLiteral("Ali Hassan 07701234567").contains(text, Qt::CaseInsensitive))
+                data.push_back({{"kind", "customer"}, {"id", 4}, {"name", "Ali Hassan"}, {"sub", "07701234567"}});
+            for (const rt::Json& c : cars)
+                if (QString::fromStdString(c.value("plate", "")).contains(text) && !text.isEmpty())
+                    data.push_back({{"kind", "car"}, {"id", c["id"]}, {"name", c.value("label", "")}, {"sub", c.value("plate", "")}, {"contactId", 4}});
+            return json({{"data", data}});
+        }
+        return std::nullopt;
+    }
+};
+
+void officeFlows(const QString& lang) {
+    OfficeService office;
+    DeskWindow w(office.server, QStringLiteral("office-e2e"));
+    const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
+
+    // The customer's page: a second car added through its form.
+    w.open(std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-car-31")); }));
+    shot("01-contact");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-car-add")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-car-ok")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-car-name"), QStringLiteral("Toyota Corolla")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-car-plate"), QStringLiteral("77 A 4411")));
+    shot("02-car-form");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-car-ok")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-car-33")) && !w.shows(QStringLiteral("dj-car-ok")); }));
+    EXPECT_EQ(office.cars.size(), 2u);
+
+    // The invite to their app goes to the share sheet as a text.
+    ASSERT_TRUE(w.click(QStringLiteral("dj-invite")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->texts.isEmpty(); }));
+    EXPECT_TRUE(w.platform->share->texts[0].contains(QStringLiteral("https://example.test/i/4")));
+    EXPECT_EQ(office.invites, 1);
+
+    // Their statement in dinars, then their repair history.
+    ASSERT_TRUE(w.click(QStringLiteral("dj-statement-IQD")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-statement-end")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-statement-end")).contains(QStringLiteral("250,000")));
+    shot("03-statement");
+    w.open(std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-history")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-history")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-history-1")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-history-1")).contains(QStringLiteral("Star Garage")));
+    shot("04-history");
+
+    // A counter sale of three lines while the service cannot be reached.
+    w.open(std::make_shared<mer::QuickSaleScreen>(), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-till-labor")); }));
+    office.down = true;
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-labor")));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-item")));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-item")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-till-line-name-2")); }));
+    const std::vector<std::pair<const char*, const char*>> lines{{"Brake pads fitting", "15,000"}, {"Front brake pads", "22,500"}, {"Brake fluid", "4750"}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString n = QString::number(i);
+        ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-name-") + n, QString::fromLatin1(lines[i].first)));
+        ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-price-") + n, QString::fromLatin1(lines[i].second)));
+    }
+    ASSERT_TRUE(w.type(QStringLiteral("dj-till-name"), QStringLiteral("Ali Hassan")));
+    shot("05-sale");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-save")));
+    // Kept in the desk's queue with a provisional answer (the till stays as
+    // the window's first page).
+    const bool kept = w.waitFor([&] { return w.app->desk().waiting() == 1; });
+    shot("06-sale-kept");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(office.sales.empty());
+
+    // The queue screen shows it waiting; back online, it is sent once.
+    w.open(std::make_shared<mer::DeskSyncScreen>(), lang);
+    ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-waiting-")).isEmpty(); }));
+    shot("07-queue-waiting");
+    office.down = false;
+    ASSERT_TRUE(w.click(QStringLiteral("sync-now")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-sent-")).isEmpty(); }));
+    EXPECT_TRUE(w.keyStarting(QStringLiteral("sync-waiting-")).isEmpty());
+    ASSERT_EQ(office.sales.size(), 1u);
+    EXPECT_EQ(office.sales[0]["lines"].size(), 3u);
+    EXPECT_EQ(office.sales[0]["lines"][1]["price"], "22,500");
+    EXPECT_TRUE(w.textOf(w.keyStarting(QStringLiteral("sync-sent-"))).contains(QStringLiteral("S-1")));
+    shot("08-queue-sent");
+
+    // The reports: a week, a further page of repairs, the bills exported.
+    w.open(std::make_shared<mer::ReportsScreen>(), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-iqd-sales")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("rep-span-week")));
+    ASSERT_TRUE(w.waitFor([&] { return office.reportQueries.size() == 2 && w.shows(QStringLiteral("rep-iqd-more")); }));
+    EXPECT_EQ(office.reportQueries.back(), QStringLiteral("span=week"));
+    ASSERT_TRUE(w.click(QStringLiteral("rep-iqd-more")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));
+    EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("currency=IQD&page=2&span=week")});
+    shot("09-reports");
+    ASSERT_TRUE(w.click(QStringLiteral("rep-export")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-export-docs")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("rep-export-docs")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->files.empty(); }));
+    EXPECT_EQ(w.platform->share->files[0].name, QStringLiteral("mervane-docs-2026-12-11.csv"));
+    EXPECT_EQ(office.exports, QStringList{QStringLiteral("span=week&what=docs")});
+
+    // The desk searched by name, plate and phone.
+    w.open(std::make_shared<mer::DeskSearchScreen>(), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-q")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("Ali"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
+    shot("10-search-name");
+    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("4411"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-car-33")); }));
+    EXPECT_FALSE(w.shows(QStringLiteral("find-customer-4")));
+    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("0770123"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
+    shot("11-search-phone");
+    w.close();
+}
+
+TEST(OfficeOnX, ContactSaleQueueReportsAndSearchInARealWindow) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        officeFlows(QStringLiteral("en"));
+        officeFlows(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("OfficeOnX.ContactSaleQueueReportsAndSearchInARealWindow"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+}  // namespace office_e2e_cases

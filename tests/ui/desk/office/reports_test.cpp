@@ -1,0 +1,262 @@
+// The reports: each currency's block laid out from the service's figures,
+// the span, dates and sort sent as the query (dates only without a span),
+// further pages of repairs kept until the next load, the export shared under
+// its file name, and failures that keep what is shown; the share bar and the
+// day chart's rules.
+#include "lib/ui/desk/money/money_labels.h"
+#include "lib/ui/desk/office/reports_screen.h"
+#include "lib/ui/kit/format.h"
+#include "tests/ui/desk/office/office_rig.h"
+#include "toolkit/controls.h"
+#include "toolkit/testing/tester_ext.h"
+
+#include <gtest/gtest.h>
+
+namespace office_reports_test_t {
+
+using officetest::byKey;
+using officetest::en;
+using officetest::js;
+using tk::testing::find::descendant;
+using tk::testing::find::text;
+using tk::testing::find::textContaining;
+
+const char* kReport = R"({"from":"2026-03-01","to":"2026-03-31","before":{"from":"2026-02-01","to":"2026-02-28"},
+  "currencies":[
+    {"currency":"IQD","sales":1500000,"cost":900000,"gross":600000,"spent":100000,"net":-0.5,"labor":500000,"parts":1000000,
+     "off":0,"back":25000,"in":1400000,"out":300000,"bought":200000,"draw":50000,"count":12,"jobs":5,"blind":2,
+     "laborShare":33,"partsShare":67,"daysAvg":2.5,"daysMax":7,"before":{"sales":1200000,"net":80000},
+     "expenses":[{"category":"rent","amount":100000}],"byTech":[{"name":"Omar","cars":3,"days":2,"labor":300000},{"cars":1,"labor":0}],
+     "top":[{"name":"Oil filter","qty":4,"sales":60000,"profit":20000}],"days":[{"day":"2026-03-02","total":250000}],
+     "jobsList":{"data":[{"id":31,"no":"J-31","car":"Kia Rio","name":"Ali","closedOn":"2026-03-04","days":2,"total":250000,"cost":150000,
+                          "profit":-1000,"blind":true}],"page":1,"total":3,"more":true}},
+    {"currency":"USD","sales":40,"net":0,"daysMax":4,"off":0,"back":0}],
+  "owed":[{"currency":"IQD","amount":250000},{"currency":"USD","amount":40}],"owe":[]})";
+
+// A request's query with its items in name order, as "a=1&b=2".
+QString sortedQuery(const rt::HttpRequest& r) {
+    QStringList items;
+    for (const auto& [k, v] : QUrlQuery(r.url).queryItems()) items << k + u'=' + v;
+    items.sort();
+    return items.join(u'&');
+}
+
+struct Reports : officetest::Rig {
+    explicit Reports(const char* answer = kReport, bool open = true) : report(js(answer)) {
+        t.clock().setNow(rt::localTime(2026, 3, 20, 12));
+        route("GET /shop/reports", [this](const rt::HttpRequest& r) {
+            queries.push_back(sortedQuery(r));
+            return status == 200 ? mtest::FakeAnswer::json(200, report) : officetest::refusal(status, "boom");
+        });
+        route("GET /shop/reports/jobs", [this](const rt::HttpRequest& r) {
+            const QUrlQuery q(r.url);
+            const int page = q.queryItemValue(QStringLiteral("page")).toInt();
+            pages.push_back(sortedQuery(r));
+            rt::Json rows = rt::Json::array({{{"id", 30 + page * 10}, {"no", "J-" + std::to_string(30 + page * 10)}}});
+            return mtest::FakeAnswer::json(200, {{"data", rows}, {"page", page}, {"total", 3}, {"more", page < 3}});
+        });
+        route("GET /shop/reports/export", [this](const rt::HttpRequest& r) {
+            exports.push_back(sortedQuery(r));
+            return status == 200 ? mtest::FakeAnswer::status(200, QByteArray("no,total\nJ-31,250000\n")) : officetest::refusal(status, "boom");
+        });
+        start();
+        if (open) this->open(std::make_shared<mer::ReportsScreen>());
+        settle(10);
+    }
+    void tap(const QString& key) {
+        t.tap(byKey(key));
+        settle(10);
+    }
+    bool selected(const char* span) { return t.widget<tk::ChoiceChip>(byKey(QStringLiteral("rep-span-") + QLatin1StringView(span))).args.selected; }
+    bool in(const QString& key, const QString& what) { return t.exists(descendant(byKey(key), textContaining(what))); }
+    std::optional<tk::Color> figureColour(const QString& key, const QString& figure) {
+        return t.widget<tk::Text>(descendant(byKey(key), text(figure))).args.style.color;
+    }
+
+    rt::Json report;
+    int status = 200;
+    QStringList queries, pages, exports;
+};
+
+TEST(Reports, EachCurrencysBlockFromTheFigures) {
+    Reports r;
+    ASSERT_EQ(r.queries, QStringList{QStringLiteral("span=month")});
+    EXPECT_TRUE(r.selected("month"));
+    EXPECT_TRUE(r.t.exists(text(mer::ltrIsolate(QStringLiteral("2026-03-01")) + QStringLiteral(" – ") + mer::ltrIsolate(QStringLiteral("2026-03-31")))));
+    EXPECT_TRUE(r.t.exists(text(en().doSpanBefore(mer::ltrIsolate(QStringLiteral("2026-02-01")), mer::ltrIsolate(QStringLiteral("2026-02-28"))))));
+    EXPECT_TRUE(r.t.exists(text(en().doInIqd())));
+    EXPECT_TRUE(r.t.exists(text(en().doInUsd())));
+
+    const QString iqd = QStringLiteral("IQD");
+    auto sum = [&](double a) { return mer::fmtSum(a, iqd); };
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-sales"), en().doSalesN(QStringLiteral("12"), QStringLiteral("5"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-sales"), en().doBeforeWas(sum(1200000))));
+    EXPECT_FALSE(r.in(QStringLiteral("rep-usd-sales"), QStringLiteral("The span before")));  // no "before" given
+    EXPECT_EQ(r.t.widget<tk::Text>(descendant(byKey(QStringLiteral("rep-iqd-gross")), text(en().doBlindN(QStringLiteral("2"))))).args.style.color,
+              r.t.options().theme.colorScheme.error);
+    EXPECT_FALSE(r.in(QStringLiteral("rep-usd-gross"), QStringLiteral("no cost written")));
+    // Net: below 0 in the error colour, exactly 0 not.
+    EXPECT_EQ(r.figureColour(QStringLiteral("rep-iqd-net"), sum(-0.5)), r.t.options().theme.colorScheme.error);
+    EXPECT_NE(r.figureColour(QStringLiteral("rep-usd-net"), mer::fmtSum(0, QStringLiteral("USD"))), r.t.options().theme.colorScheme.error);
+
+    // Where the sales came from: discounts of 0 hidden, returns shown as a deduction.
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-from"), sum(500000) + QStringLiteral("  ") + mer::ltrIsolate(QStringLiteral("33%"))));
+    EXPECT_FALSE(r.in(QStringLiteral("rep-iqd-from"), en().doLessDiscounts()));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-from"), mer::ltrIsolate(QStringLiteral(u"\u2212") + sum(25000))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-usd-from"), en().doLabor()));  // always there, even at 0
+    EXPECT_FALSE(r.in(QStringLiteral("rep-usd-from"), en().doLessReturns()));
+
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-turnaround"), en().doDaysN(QStringLiteral("2.5"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-turnaround"), en().doTurnaroundHint(QStringLiteral("5"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-usd-turnaround"), en().doNone()));  // no average, even with a longest
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-days"))));
+    const QString tip = QStringLiteral(u"\u20662026-03-02\u2069: ") + sum(250000);  // each day's bar tells its day and total
+    EXPECT_TRUE(r.t.exists(tk::testing::find::byWidget([&](const tk::Widget& w) {
+        const auto* box = dynamic_cast<const tk::TooltipBox*>(&w);
+        return box && box->message == tip;
+    })));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-usd-days"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-tech"), en().doNoTech()));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-tech"), en().doCarsOut(QStringLiteral("3")) + QStringLiteral(" · ") + en().doDaysAvg()));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-top"), en().doQtyProfit(QStringLiteral(u"\u20664\u2069"), sum(20000))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-spent"), en().doExpRent()));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-usd-spent"), en().doNone()));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-money"), en().doPayDraw()));
+
+    // The repairs of the span: only for the currency that has a page.
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-jobs"))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-usd-jobs"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-job-31"), en().doBlind()));
+    EXPECT_EQ(r.figureColour(QStringLiteral("rep-job-31"), sum(-1000)), r.t.options().theme.colorScheme.error);
+    EXPECT_TRUE(r.t.widget<tk::ChoiceChip>(byKey(QStringLiteral("rep-iqd-sort-new"))).args.selected);
+
+    // What is owed each way; an empty list reads 0 IQD.
+    EXPECT_TRUE(r.in(QStringLiteral("rep-owed"), sum(250000) + u'\n' + mer::fmtSum(40, QStringLiteral("USD"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-owe"), mer::fmtMoney(0, iqd)));
+    EXPECT_TRUE(r.t.exists(text(en().doExportHint())));
+
+    r.tap(QStringLiteral("rep-job-31"));
+    EXPECT_EQ(r.t.routes().back(), QStringLiteral("PlaceJobScreen"));
+}
+
+TEST(Reports, NoCurrenciesAndAStrangeCode) {
+    Reports r(R"({"from":"2026-03-01","to":"2026-03-31","currencies":[{"currency":"EUR","sales":5}]})");
+    EXPECT_TRUE(r.t.exists(text(en().doInIqd())));  // any code but dollars reads as dinars
+    EXPECT_TRUE(r.in(QStringLiteral("rep-eur-sales"), mer::fmtSum(5, QStringLiteral("IQD"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-owed"), mer::fmtMoney(0, QStringLiteral("IQD"))));
+
+    r.report = js(R"({"from":"2026-03-01","to":"2026-03-31"})");
+    r.tap(QStringLiteral("rep-span-month"));  // the chosen span loads again
+    EXPECT_EQ(r.queries.size(), 2);
+    EXPECT_FALSE(r.t.exists(text(en().doInIqd())));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-owe"), mer::fmtMoney(0, QStringLiteral("IQD"))));
+    EXPECT_TRUE(r.t.exists(text(en().doExportHint())));
+}
+
+TEST(Reports, SpanDatesAndSortMakeTheQuery) {
+    Reports r;
+    r.tap(QStringLiteral("rep-span-week"));
+    EXPECT_EQ(r.queries.back(), QStringLiteral("span=week"));
+    EXPECT_TRUE(r.selected("week"));
+
+    r.tap(QStringLiteral("rep-span-pick"));
+    tk::testing::pickDate(r.t, QDate(2026, 3, 2));
+    r.settle(4);
+    tk::testing::pickDate(r.t, QDate(2026, 3, 9));
+    r.settle(10);
+    EXPECT_EQ(r.queries.back(), QStringLiteral("from=2026-03-02&to=2026-03-09"));
+    for (const char* span : {"today", "week", "month", "last", "year"}) EXPECT_FALSE(r.selected(span)) << span;
+
+    r.tap(QStringLiteral("rep-iqd-sort-profit"));
+    EXPECT_EQ(r.queries.back(), QStringLiteral("from=2026-03-02&sort=profit&to=2026-03-09"));
+    r.tap(QStringLiteral("rep-span-year"));  // the dates are kept but no longer sent
+    EXPECT_EQ(r.queries.back(), QStringLiteral("sort=profit&span=year"));
+    EXPECT_TRUE(r.t.widget<tk::ChoiceChip>(byKey(QStringLiteral("rep-iqd-sort-profit"))).args.selected);
+}
+
+TEST(Reports, MorePagesAppendUntilTheNextLoad) {
+    Reports r;
+    r.tap(QStringLiteral("rep-iqd-more"));
+    r.tap(QStringLiteral("rep-iqd-more"));
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(r.pages[0], QStringLiteral("currency=IQD&page=2&span=month"));
+    EXPECT_EQ(r.pages[1], QStringLiteral("currency=IQD&page=3&span=month"));
+    for (const char* key : {"rep-job-31", "rep-job-50", "rep-job-60"}) EXPECT_TRUE(r.t.exists(byKey(QString::fromLatin1(key)))) << key;
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-iqd-more"))));  // page 3 says no more
+
+    r.tap(QStringLiteral("rep-iqd-sort-days"));
+    EXPECT_EQ(r.queries.back(), QStringLiteral("sort=days&span=month"));
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-31"))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-job-50"))));  // back to the first page
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-more"))));
+}
+
+TEST(Reports, ExportSharesTheFileUnderItsName) {
+    Reports r;
+    for (const char* what : {"docs", "money"}) {
+        r.tap(QStringLiteral("rep-export"));
+        r.tap(QStringLiteral("rep-export-") + QLatin1StringView(what));
+    }
+    ASSERT_EQ(r.exports, (QStringList{QStringLiteral("span=month&what=docs"), QStringLiteral("span=month&what=money")}));
+    ASSERT_EQ(r.fakes->share->files.size(), 2u);
+    EXPECT_EQ(r.fakes->share->files[0].name, QStringLiteral("mervane-docs-2026-03-01.csv"));
+    EXPECT_EQ(r.fakes->share->files[1].name, QStringLiteral("mervane-money-2026-03-01.csv"));
+    EXPECT_EQ(r.fakes->share->files[0].mimeType, QStringLiteral("text/csv"));
+    EXPECT_EQ(r.fakes->share->files[0].bytes, QByteArray("no,total\nJ-31,250000\n"));
+
+    // A refused export says so and shares nothing; so does one without a connection.
+    r.status = 500;
+    r.tap(QStringLiteral("rep-export"));
+    r.tap(QStringLiteral("rep-export-docs"));
+    EXPECT_TRUE(r.t.snackShown());
+    EXPECT_EQ(r.fakes->share->files.size(), 2u);
+    r.status = 200;
+    r.h.service.offline = true;
+    r.tap(QStringLiteral("rep-export"));
+    r.tap(QStringLiteral("rep-export-docs"));
+    EXPECT_EQ(r.fakes->share->files.size(), 2u);
+    EXPECT_EQ(r.exports.size(), 3);  // the refused one; the offline one never left
+}
+
+TEST(Reports, AFileNameFromTheServiceStaysAFileName) {
+    Reports r(R"({"from":"../../x/2026","to":"2026-03-31"})");
+    r.tap(QStringLiteral("rep-export"));
+    r.tap(QStringLiteral("rep-export-docs"));
+    ASSERT_EQ(r.fakes->share->files.size(), 1u);
+    const QString name = r.fakes->share->files[0].name;
+    EXPECT_EQ(name, QStringLiteral("mervane-docs-2026.csv"));
+}
+
+TEST(Reports, FailuresKeepWhatIsShown) {
+    Reports r(kReport, false);
+    r.status = 500;
+    r.open(std::make_shared<mer::ReportsScreen>());
+    ASSERT_TRUE(r.t.exists(byKey(QStringLiteral("gw-retry"))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-span-month"))));
+    r.status = 200;
+    r.tap(QStringLiteral("gw-retry"));
+    ASSERT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-sales"))));
+
+    // A failed change of span keeps the figures, shows the new choice and says so.
+    r.status = 500;
+    r.tap(QStringLiteral("rep-span-last"));
+    EXPECT_TRUE(r.t.snackShown());
+    EXPECT_TRUE(r.selected("last"));
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-sales"))));
+    // A failed page of repairs keeps the ones shown.
+    r.route("GET /shop/reports/jobs", [](const rt::HttpRequest&) { return officetest::refusal(500, "boom"); });
+    r.tap(QStringLiteral("rep-iqd-more"));
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-31"))));
+}
+
+TEST(ReportFigures, ShareBarAndDayBars) {
+    for (const auto& [in, out] : std::vector<std::pair<qint64, qint64>>{{0, 0}, {33, 33}, {100, 100}, {140, 100}, {-5, 0}})
+        EXPECT_EQ(mer::ShareBar::clamped(in), out) << in;
+    using Days = std::vector<mer::ReportDay>;
+    auto day = [](double total) { return mer::ReportDay{QStringLiteral("2026-03-02"), total}; };
+    EXPECT_EQ(mer::DayBars::heights(Days{day(0), day(0)}), (std::vector<double>{0.03, 0.03}));
+    EXPECT_EQ(mer::DayBars::heights(Days{day(0.5)}), std::vector<double>{0.5});
+    EXPECT_EQ(mer::DayBars::heights(Days{day(200), day(100), day(-4)}), (std::vector<double>{1, 0.5, 0.03}));
+}
+
+}  // namespace office_reports_test_t
