@@ -144,7 +144,7 @@ private:
                                    .key = QStringLiteral("dj-doc-line-") + QString::number(line.id)}));
         col.push_back(tk::Divider(tk::DividerArgs{}));
         if (d.discount > 0)
-            col.push_back(SumLine({.label = l.djDiscount(), .amount = QStringLiteral("\u2212 ") + fmtMoney(d.discount, cur), .key = "dj-doc-discount"}));
+            col.push_back(SumLine({.label = l.djDiscount(), .amount = ltrIsolate(QStringLiteral("\u2212 ") + fmtMoney(d.discount, cur)), .key = "dj-doc-discount"}));
         col.push_back(SumLine({.label = l.djTotal(), .amount = fmtMoney(d.row.total, cur), .strong = true, .key = "dj-doc-total"}));
         col.push_back(SumLine({.label = l.djPaid(), .amount = fmtMoney(d.paid, cur), .key = "dj-doc-paid"}));
         if (d.row.left)
@@ -172,8 +172,8 @@ private:
             if (a.status == u"cancelled") label += kDot + l.djCancelled();
             const qint64 id = a.id;
             const QString kind = a.kind;
-            col.push_back(tk::ListTile({.title = tk::Text(label),
-                                        .trailing = tk::Text(fmtMoney(a.total, d.row.currency)),
+            col.push_back(tk::ListTile({.title = tk::Text(label, {.style = theme.textTheme.bodyMedium}),
+                                        .trailing = tk::Text(fmtMoney(a.total, d.row.currency), {.style = theme.textTheme.bodyMedium}),
                                         .onTap = [this, id, kind] { run(openDeskDoc(context().ref(), id, kind)); },
                                         .dense = true,
                                         .contentPadding = tk::EdgeInsets::all(0),

@@ -104,7 +104,7 @@ private:
             list.push_back(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }); },
                                                       .child = tk::Text(l.djMore()),
                                                       .key = "dj-docs-more"})));
-        return list;
+        return djPageColumn(ctx, std::move(list));
     }
 
     rt::Task<void> more(RunContext run) {

@@ -3,6 +3,7 @@
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
 #include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
@@ -241,7 +242,7 @@ private:
             }
         }
         list.push_back(tk::SizedBox({.height = 24}));
-        return list;
+        return djPageColumn(ctx, std::move(list));
     }
 
     tk::WidgetPtr heading(const QString& text) {
