@@ -56,6 +56,29 @@ TEST(DeskDocScreen, MoneyRowsInTheBillsCurrency) {
     EXPECT_EQ(t.text(find::byKey("dj-doc-pay")), l.djTakeMoney());
 }
 
+TEST(DeskDocScreen, TheHeadLinksToTheContactAndTheBillItCameFrom) {
+    Page p(bill(R"(,"discount":2.5,"contact":{"id":5,"name":"Ali","phone":"07701234567"},"ref":{"id":9,"kind":"job","no":"J-9"},
+        "supplierNo":"INV-1","note":"Boxed")"));
+    auto& t = p.t();
+    const auto& l = moneytest::en();
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("dj-doc-contact"), find::text("\u2068Ali\u2069 · " + ltr("07701234567")))));
+    EXPECT_EQ(t.text(find::byKey("dj-doc-ref")), l.djFromDoc(ltr("J-9")));
+    EXPECT_EQ(t.text(find::byKey("dj-doc-supplier-no")), l.djSupplierNo() + ": " + ltr("INV-1"));
+    EXPECT_EQ(p.amountOf("dj-doc-discount"), ltr(QStringLiteral("\u2212 ") + ltr("2.5 USD")));
+    EXPECT_FALSE(t.exists(find::byKey("dj-doc-walk-in")));
+    p.r.route("GET /shop/contacts/5", moneytest::js(R"({"id":5,"name":"Ali"})"));
+    t.tap(find::byKey("dj-doc-contact"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().back(), "DeskPersonScreen");
+    t.back();
+    t.pumpAndSettle();
+    // The bill came from a job: its page is the job page.
+    p.r.route("GET /shop/jobs/9/card", moneytest::js(R"({"id":9,"no":"J-9","status":"delivered"})"));
+    t.tap(find::byKey("dj-doc-ref"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().back(), "PlaceJobScreen");
+}
+
 TEST(DeskDocScreen, ActionsFollowTheBillsFlags) {
     struct Case {
         const char* what;
@@ -211,6 +234,13 @@ TEST(GiveBack, NothingTypedOrDismissedSendsNothing) {
     const auto& l = moneytest::en();
     b.openSheet();
     EXPECT_TRUE(t.exists(find::text(l.djMoneyIn())));  // a purchase: the supplier pays back
+    t.tap(find::byKey("dj-back-ok"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), l.djQtyNeeded());
+    // Something that is no number, even beside a proper one, sends nothing.
+    b.openSheet();
+    b.type(1, "1");
+    b.type(2, "1.2.3");
     t.tap(find::byKey("dj-back-ok"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), l.djQtyNeeded());

@@ -2,6 +2,7 @@
 
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/job_forms.h"
+#include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/dialogs.h"
@@ -14,6 +15,7 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace mer {
@@ -113,7 +115,9 @@ rt::Task<std::optional<DeskDoc>> giveBack(tk::ContextRef ref, qint64 id, std::ve
     std::vector<std::pair<qint64, QString>> typed;
     for (size_t i = 0; i < form->lines.size(); ++i) typed.emplace_back(form->lines[i].id, form->qty[i]->text());
     const std::vector<std::pair<qint64, QString>> qty = returnedQuantities(typed);
-    if (qty.empty()) {
+    // A quantity is a number in any of the digit forms ("1,5" and "0.0" are); anything else is refused before sending.
+    const bool bad = std::any_of(qty.begin(), qty.end(), [](const auto& q) { return !readNumber(q.second); });
+    if (qty.empty() || bad) {
         showSnack(*ref, L10nX::l(*ref).djQtyNeeded());
         co_return std::nullopt;
     }
