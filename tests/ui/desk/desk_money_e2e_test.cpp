@@ -23,6 +23,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/desk/desk_bills_fake.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/fake_services.h"
@@ -62,6 +63,10 @@ class DeskService {
 public:
     DeskService() {
         server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+        bills.shelf = [this](const rt::Json& name, double change) {
+            for (auto& [id, item] : items)
+                if (item["name"] == name) item["qty"] = item["qty"].get<double>() + change;
+        };
     }
     void reset() {
         items.clear();
@@ -83,8 +88,7 @@ public:
     qint64 nextId = 1;
     int imports = 0;
     std::map<QByteArray, rt::Json> importsByKey;
-    std::map<qint64, rt::Json> docs;
-    qint64 nextDoc = 501;
+    moneytest::BillsFake bills;
 
 private:
     rt::Json day() const {
@@ -203,54 +207,23 @@ private:
         if (line == u"GET /api/v1/shop/sell") return json({{"accounts", rt::Json::array({"cash", "card"})}, {"currencies", rt::Json::array({"IQD", "USD"})}, {"rate", 1320}});
         if (line == u"POST /api/v1/shop/sell") return json(sell(body));
         if (r.method == "GET" && path.startsWith("/api/v1/shop/docs/")) {
-            const auto it = docs.find(path.mid(18).toLongLong());
-            if (it != docs.end()) return json(it->second);
+            const auto it = bills.docs.find(path.mid(18).toLongLong());
+            if (it != bills.docs.end()) return json(it->second);
         }
         if (r.method == "POST" && path.startsWith("/api/v1/shop/docs/") && path.endsWith("/return"))
             return json(giveBack(path.mid(18, path.size() - 18 - 7).toLongLong(), body));
         return std::nullopt;
     }
 
-    // A counter sale of named parts from the shelf.
+    // A counter sale of named parts from the shelf, and goods of it given back.
     rt::Json sell(const rt::Json& body) {
-        rt::Json lines = rt::Json::array();
-        double total = 0;
-        qint64 lineId = 1;
-        for (const rt::Json& l : body["lines"]) {
-            const double qty = amount(l["qty"]), price = amount(l["price"]);
-            for (auto& [id, item] : items)
-                if (item["name"] == l["name"]) item["qty"] = item["qty"].get<double>() - qty;
-            lines.push_back({{"id", lineId++}, {"name", l["name"]}, {"qty", qty}, {"total", qty * price}});
-            total += qty * price;
-        }
-        const qint64 id = nextDoc++;
-        docs[id] = {{"id", id}, {"no", "S-" + std::to_string(id)}, {"kind", "sale"}, {"status", "open"}, {"total", total},
-                    {"paid", amount(body["paid"])}, {"left", total - amount(body["paid"])}, {"mayReturn", true},
-                    {"accounts", rt::Json::array({"cash", "card"})}, {"lines", lines}, {"after", rt::Json::array()}};
         cash += amount(body["paid"]);
-        return docs[id];
+        return bills.sell(body);
     }
-    // Goods of a sale brought back to the shelf, the money given back.
     rt::Json giveBack(qint64 from, const rt::Json& body) {
-        rt::Json& sale = docs[from];
-        rt::Json lines = rt::Json::array();
-        double total = 0;
-        for (const rt::Json& l : sale["lines"]) {
-            const std::string key = std::to_string(l["id"].get<qint64>());
-            if (!body["qty"].contains(key)) continue;
-            const double qty = amount(body["qty"][key]);
-            for (auto& [id, item] : items)
-                if (item["name"] == l["name"]) item["qty"] = item["qty"].get<double>() + qty;
-            const double back = qty * l["total"].get<double>() / l["qty"].get<double>();
-            lines.push_back({{"id", 100 + l["id"].get<qint64>()}, {"name", l["name"]}, {"qty", qty}, {"total", back}});
-            total += back;
-        }
-        const qint64 id = nextDoc++;
-        docs[id] = {{"id", id}, {"no", "R-" + std::to_string(id)}, {"kind", "return"}, {"status", "open"}, {"total", total},
-                    {"paid", total}, {"moneyOut", true}, {"ref", {{"id", from}, {"kind", "sale"}, {"no", sale["no"]}}}, {"lines", lines}};
-        if (body["money"].get<bool>()) cash -= total;
-        sale["after"].push_back({{"id", id}, {"no", docs[id]["no"]}, {"kind", "return"}, {"status", "open"}, {"total", total}});
-        return docs[id];
+        rt::Json made = bills.giveBack(from, body);
+        if (body["money"].get<bool>()) cash -= made["total"].get<double>();
+        return made;
     }
 };
 

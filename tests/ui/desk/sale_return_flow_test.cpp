@@ -2,6 +2,7 @@
 // the route table opens: two parts sold from stock through a bill, then both
 // given back from the bill page; the stock, the bills and the money agree.
 #include "lib/ui/app/route_table.h"
+#include "tests/ui/desk/desk_bills_fake.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
 #include <gtest/gtest.h>
@@ -14,48 +15,13 @@ using namespace tk::testing;
 // A workshop's desk in memory: parts on the shelf, the bills made from them.
 struct Desk {
     std::map<std::string, double> shelf{{"Oil filter", 5}, {"Brake pads", 4}};
-    std::map<qint64, rt::Json> docs;
-    qint64 next = 501;
-
-    static double number(const rt::Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()).toDouble() : v.get<double>(); }
-
-    rt::Json sell(const rt::Json& body) {
-        rt::Json lines = rt::Json::array();
-        double total = 0;
-        qint64 lineId = 1;
-        for (const rt::Json& l : body["lines"]) {
-            const double qty = number(l["qty"]), price = number(l["price"]);
-            shelf[l["name"].get<std::string>()] -= qty;
-            lines.push_back({{"id", lineId++}, {"name", l["name"]}, {"qty", qty}, {"total", qty * price}});
-            total += qty * price;
-        }
-        const qint64 id = next++;
-        docs[id] = {{"id", id}, {"no", "S-" + std::to_string(id)}, {"kind", "sale"}, {"status", "open"}, {"currency", "IQD"},
-                    {"total", total}, {"paid", total}, {"left", 0}, {"mayReturn", true}, {"mayCancel", true},
-                    {"accounts", rt::Json::array({"cash", "card"})}, {"lines", lines}, {"after", rt::Json::array()}};
-        return docs[id];
+    moneytest::BillsFake bills;
+    std::map<qint64, rt::Json>& docs = bills.docs;
+    Desk() {
+        bills.shelf = [this](const rt::Json& name, double change) { shelf[name.get<std::string>()] += change; };
     }
-
-    rt::Json giveBack(qint64 from, const rt::Json& body) {
-        rt::Json& sale = docs[from];
-        rt::Json lines = rt::Json::array();
-        double total = 0;
-        for (const rt::Json& l : sale["lines"]) {
-            const std::string key = std::to_string(l["id"].get<qint64>());
-            if (!body["qty"].contains(key)) continue;
-            const double qty = number(body["qty"][key]);
-            shelf[l["name"].get<std::string>()] += qty;
-            const double each = l["total"].get<double>() / l["qty"].get<double>();
-            lines.push_back({{"id", 100 + l["id"].get<qint64>()}, {"name", l["name"]}, {"qty", qty}, {"total", qty * each}});
-            total += qty * each;
-        }
-        const qint64 id = next++;
-        docs[id] = {{"id", id}, {"no", "R-" + std::to_string(id)}, {"kind", "return"}, {"status", "open"}, {"currency", "IQD"},
-                    {"total", total}, {"paid", body["money"].get<bool>() ? total : 0.0}, {"moneyOut", true},
-                    {"ref", {{"id", from}, {"kind", "sale"}, {"no", sale["no"]}}}, {"lines", lines}};
-        sale["after"].push_back({{"id", id}, {"no", docs[id]["no"]}, {"kind", "return"}, {"status", "open"}, {"total", total}});
-        return docs[id];
-    }
+    rt::Json sell(const rt::Json& body) { return bills.sell(body); }
+    rt::Json giveBack(qint64 from, const rt::Json& body) { return bills.giveBack(from, body); }
 };
 
 TEST(SaleAndReturnFlow, TwoPartsSoldThroughABillAndBothGivenBack) {
