@@ -21,6 +21,8 @@
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/doc_page.h"
+#include "lib/ui/desk/money/docs_screens.h"
 #include "lib/ui/desk/money/due_screen.h"
 #include "lib/ui/desk/office/history_screen.h"
 #include "lib/ui/desk/office/mail_screen.h"
@@ -31,6 +33,7 @@
 #include "lib/ui/desk/office/shop_settings_screen.h"
 #include "lib/ui/desk/office/statement_screen.h"
 #include "lib/ui/desk/office/sync_screen.h"
+#include "lib/ui/desk/stock/asks_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
@@ -165,6 +168,11 @@ std::vector<RouteRow> makeRows() {
         built<StockItemForm>("StockItemForm"),
         built<StockCountScreen>("StockCountScreen"),
         built<ReorderScreen>("ReorderScreen"),
+        built("DeskDocsScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<DeskDocsScreen>(DeskDocsScreen::Args{.kind = textOrNone(a.text), .owed = a.flag});
+        }),
+        built("DeskDocScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = a.number}); }),
+        built<PartsAsksScreen>("PartsAsksScreen"),
         // ---- the desk's office
         built<DeskSyncScreen>("DeskSyncScreen"),
         built<QuickSaleScreen>("QuickSaleScreen"),

@@ -3,13 +3,16 @@
 // loopback desk service kept in memory: the day's till opened, an expense
 // written and the day closed; a purchase from a supplier that adds stock;
 // price labels made as a PDF; the stock exported to CSV and imported back
-// into an empty workshop with nothing twice. Screenshots of each step in
+// into an empty workshop with nothing twice; two parts sold from stock
+// through a bill and both given back, the pages opened by their names in the
+// table of routes. Screenshots of each step in
 // English and Arabic (desk-e2e-*.png in the test's build folder).
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
@@ -20,6 +23,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/desk/desk_bills_fake.h"
 #include "tests/ui/desk/desk_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -56,6 +60,10 @@ class DeskService {
 public:
     DeskService() {
         server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+        bills.shelf = [this](const rt::Json& name, double change) {
+            for (auto& [id, item] : items)
+                if (item["name"] == name) item["qty"] = item["qty"].get<double>() + change;
+        };
     }
     void reset() {
         items.clear();
@@ -77,6 +85,7 @@ public:
     qint64 nextId = 1;
     int imports = 0;
     std::map<QByteArray, rt::Json> importsByKey;
+    moneytest::BillsFake bills;
 
 private:
     rt::Json day() const {
@@ -192,7 +201,26 @@ private:
             if (!key.isEmpty()) importsByKey[key] = reply;
             return json(reply);
         }
+        if (line == u"GET /api/v1/shop/sell") return json({{"accounts", rt::Json::array({"cash", "card"})}, {"currencies", rt::Json::array({"IQD", "USD"})}, {"rate", 1320}});
+        if (line == u"POST /api/v1/shop/sell") return json(sell(body));
+        if (r.method == "GET" && path.startsWith("/api/v1/shop/docs/")) {
+            const auto it = bills.docs.find(path.mid(18).toLongLong());
+            if (it != bills.docs.end()) return json(it->second);
+        }
+        if (r.method == "POST" && path.startsWith("/api/v1/shop/docs/") && path.endsWith("/return"))
+            return json(giveBack(path.mid(18, path.size() - 18 - 7).toLongLong(), body));
         return std::nullopt;
+    }
+
+    // A counter sale of named parts from the shelf, and goods of it given back.
+    rt::Json sell(const rt::Json& body) {
+        cash += amount(body["paid"]);
+        return bills.sell(body);
+    }
+    rt::Json giveBack(qint64 from, const rt::Json& body) {
+        rt::Json made = bills.giveBack(from, body);
+        if (body["money"].get<bool>()) cash -= made["total"].get<double>();
+        return made;
     }
 };
 
@@ -277,16 +305,48 @@ void deskFlows(const QString& lang) {
     EXPECT_EQ(desk.items.size(), 2u);
     EXPECT_EQ(desk.imports, 1);
     shot("08-imported");
+
+    // Two parts sold through a bill, then both given back from the bill.
+    const double filters = desk.items[1]["qty"].get<double>(), pads = desk.items[2]["qty"].get<double>();
+    w.open(mer::routePage(u"QuickSaleScreen"), lang);
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-till-item")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-item")));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-item")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-till-line-name-1")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-name-0"), QStringLiteral("Oil filter")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-qty-0"), QStringLiteral("2")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-price-0"), QStringLiteral("9000")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-name-1"), QStringLiteral("Brake pads")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-price-1"), QStringLiteral("30000")));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-all")));
+    shot("09-sale");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-till-save")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-doc-back")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-doc-total")).contains(QStringLiteral("48,000")));
+    EXPECT_DOUBLE_EQ(desk.items[1]["qty"].get<double>(), filters - 2);
+    EXPECT_DOUBLE_EQ(desk.items[2]["qty"].get<double>(), pads - 1);
+    shot("10-bill");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-doc-back")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-back-ok")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-back-1"), QStringLiteral("1")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-back-2"), QStringLiteral("1")));
+    shot("11-give-back");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-back-ok")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-doc-ref")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-doc-total")).contains(QStringLiteral("39,000")));
+    EXPECT_DOUBLE_EQ(desk.items[1]["qty"].get<double>(), filters - 1);
+    EXPECT_DOUBLE_EQ(desk.items[2]["qty"].get<double>(), pads);
+    shot("12-returned");
     w.close();
 }
 
-TEST(DeskMoneyOnX, TillPurchaseLabelsAndTheStockFileInARealWindow) {
+TEST(DeskMoneyOnX, TillPurchaseLabelsStockFileAndASaleReturnedInARealWindow) {
     if (QGuiApplication::platformName() == u"xcb") {
         deskFlows(QStringLiteral("en"));
         deskFlows(QStringLiteral("ar"));
         return;
     }
-    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("DeskMoneyOnX.TillPurchaseLabelsAndTheStockFileInARealWindow"));
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("DeskMoneyOnX.TillPurchaseLabelsStockFileAndASaleReturnedInARealWindow"));
     if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }

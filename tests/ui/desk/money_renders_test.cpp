@@ -1,12 +1,16 @@
-// The till, the earlier days, the entry sheet, the customers due, the purchase, the stock
+// The till, the earlier days, the entry sheet, the customers due, the bills, one
+// bill and its return sheet, the part asks, the purchase, the stock
 // list and one item's page and form drawn offscreen in English and Arabic, at the smallest window and a
 // large one, to PNG files in this test's build folder (desk-*.png), to be
 // looked at. Each render also checks that it is not blank.
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/money/cash_screen.h"
+#include "lib/ui/desk/money/doc_page.h"
+#include "lib/ui/desk/money/docs_screens.h"
 #include "lib/ui/desk/money/due_screen.h"
 #include "lib/ui/desk/money/past_days_screen.h"
+#include "lib/ui/desk/stock/asks_screen.h"
 #include "lib/ui/desk/stock/buy_screen.h"
 #include "lib/ui/desk/stock/reorder_screen.h"
 #include "lib/ui/desk/stock/stock_count_screen.h"
@@ -177,6 +181,53 @@ TEST_F(DeskMoneyRenders, CustomersDue) {
           "old":{"total":0,"page":1,"more":false,"data":[]}})"));
         render("desk-due-min", r, lang, std::make_shared<mer::DueScreen>(), {900, 600});
         render("desk-due-large", r, lang, std::make_shared<mer::DueScreen>(), {1920, 1080});
+    }
+}
+
+const char* kDocs = R"J({"next":2,"data":[
+  {"id":11,"no":"S-1024","kind":"sale","status":"open","total":25000,"left":5000,"closed":true,"name":"علي حسن","car":"Kia Rio 2019",
+   "at":"2026-12-15T10:00:00Z"},
+  {"id":12,"no":"S-1025","kind":"sale","status":"cancelled","total":9000},
+  {"id":13,"no":"P-88","kind":"purchase","status":"open","currency":"USD","total":1250.5,"left":250.5,"closed":true,"name":"Baghdad Parts Company Ltd"},
+  {"id":14,"no":"J-301","kind":"job","status":"closed","total":140000,"name":"Sara","car":"Toyota Corolla 2015 white"}]})J";
+
+const char* kDoc = R"J({"id":13,"no":"P-88","kind":"purchase","status":"open","currency":"USD","total":1250.5,"paid":1000,"left":250.5,
+  "discount":20,"profit":null,"at":"2026-12-15T10:00:00Z","supplierNo":"INV-5521","note":"Delivered by truck, two boxes",
+  "moneyOut":true,"mayReturn":true,"mayCancel":true,"contact":{"id":5,"name":"Baghdad Parts","phone":"07701234567"},
+  "ref":{"id":9,"kind":"purchase","no":"P-80"},"accounts":["cash","bank"],
+  "lines":[{"id":1,"name":"Brake pads (front, ceramic)","qty":4,"total":600},{"id":2,"name":"فلتر زيت","qty":2.5,"total":670.5},{"id":3,"name":"Rag","qty":1}],
+  "payments":[{"day":"2026-12-15","account":"bank","amount":800},{"day":"2026-12-16","amount":200}],
+  "after":[{"id":40,"no":"B-40","kind":"back","status":"open","total":150},{"id":41,"no":"B-41","kind":"back","status":"cancelled","total":75}]})J";
+
+const char* kBoard = R"J({"sees":true,
+  "mine":[{"id":1,"what":"Alternator 12V","status":"open","car":"Corolla 2015","note":"urgent","at":"2026-12-15","offers":[
+      {"id":11,"shop":"Baghdad Parts","city":"Baghdad","price":150000,"note":"genuine, tomorrow"},
+      {"id":12,"shop":"محلات أربيل","currency":"USD","price":95.5}]},
+    {"id":3,"what":"Belt","status":"taken","offers":[{"id":31,"shop":"Basra Shop","price":20,"currency":"USD","taken":true,"phone":"07801112222"}]}],
+  "others":[{"id":7,"what":"Radiator for Kia Rio","city":"Mosul","at":"2026-12-16","mine":{"price":12.5,"currency":"USD","note":"tomorrow"}},
+            {"id":8,"what":"مضخة ماء","car":"Hyundai Elantra 2018"}],
+  "taken":[{"id":41,"what":"Starter","shop":"Kirkuk Garage","phone":"07709998888"}]})J";
+
+TEST_F(DeskMoneyRenders, BillsBillAndReturnSheet) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/docs", moneytest::js(kDocs));
+        r.route("GET /shop/docs/13", moneytest::js(kDoc));
+        render("desk-bills-min", r, lang, std::make_shared<mer::DeskDocsScreen>(), {900, 600});
+        render("desk-bills-large", r, lang, std::make_shared<mer::DeskDocsScreen>(), {1920, 1080});
+        auto bill = [] { return std::make_shared<mer::DeskDocScreen>(mer::DeskDocScreen::Args{.id = 13}); };
+        render("desk-bill-min", r, lang, bill(), {900, 600});
+        render("desk-bill-large", r, lang, bill(), {1920, 1080});
+        render("desk-bill-back", r, lang, bill(), {900, 600}, [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "dj-doc-back")); });
+    }
+}
+
+TEST_F(DeskMoneyRenders, PartAsks) {
+    for (const char* lang : {"en", "ar"}) {
+        moneytest::Rig r(lang);
+        r.route("GET /shop/parts-asks", moneytest::js(kBoard));
+        render("desk-asks-min", r, lang, std::make_shared<mer::PartsAsksScreen>(), {900, 600});
+        render("desk-asks-large", r, lang, std::make_shared<mer::PartsAsksScreen>(), {1920, 1080});
     }
 }
 

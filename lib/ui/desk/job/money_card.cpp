@@ -3,6 +3,7 @@
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/job_forms.h"
+#include "lib/core/desk/stock_numbers.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
@@ -56,7 +57,8 @@ class PaySheetState : public tk::State<PaySheet> {
 public:
     void initState() override {
         const PaySheet& w = widget();
-        amount_ = std::make_shared<tk::TextEditingController>(w.amount && *w.amount > 0 ? djPlain(*w.amount) : QString());
+        // The whole amount, every cent of it: 12.25 is suggested as 12.25, not rounded.
+        amount_ = std::make_shared<tk::TextEditingController>(w.amount && *w.amount > 0 ? plainNumber(*w.amount) : QString());
         note_ = std::make_shared<tk::TextEditingController>();
         account_ = w.accounts.isEmpty() ? QStringLiteral("cash") : w.accounts.first();
     }

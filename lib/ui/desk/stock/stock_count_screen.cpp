@@ -4,6 +4,7 @@
 #include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
+#include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -147,7 +148,7 @@ private:
             co_return;
         }
         // The keyboard closes: no field keeps the focus.
-        if (tk::FocusNode* focused = static_cast<tk::Element&>(context()).binding().focusManager().primary()) focused->unfocus();
+        dropKeyboardFocus(context());
         const rt::LiveToken alive = token();
         qint64 counted = 0;
         auto done = tried([this, taken, &counted](RunContext r) { return send(r, taken, &counted); }, true);

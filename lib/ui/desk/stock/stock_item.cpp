@@ -48,11 +48,6 @@ using Field = std::shared_ptr<tk::TextEditingController>;
 const QString kLri = QStringLiteral("\u2066");
 const QString kPdi = QStringLiteral("\u2069");
 
-// The field that has the keyboard lets go of it.
-void dropFocus(tk::BuildContext& ctx) {
-    if (tk::FocusNode* focused = static_cast<tk::Element&>(ctx).binding().focusManager().primary()) focused->unfocus();
-}
-
 // ---- the item page ------------------------------------------------------------
 
 class StockItemState : public Loads<StockItemScreen> {
@@ -231,7 +226,7 @@ private:
             showSnack(context(), l.dsWriteQty());
             co_return;
         }
-        dropFocus(context());
+        dropKeyboardFocus(context());
         const rt::LiveToken alive = token();
         const QString note = why_->text().trimmed();
         auto done = tried([this, now, note](RunContext r) { return sendCount(r, now, note); }, true);
@@ -450,5 +445,9 @@ private:
 
 std::unique_ptr<tk::StateBase> StockItemScreen::createState() const { return std::make_unique<stock_item_impl::StockItemState>(); }
 std::unique_ptr<tk::StateBase> StockItemForm::createState() const { return std::make_unique<stock_item_impl::StockItemFormState>(); }
+
+void dropKeyboardFocus(tk::BuildContext& context) {
+    if (tk::FocusNode* focused = static_cast<tk::Element&>(context).binding().focusManager().primary()) focused->unfocus();
+}
 
 }  // namespace mer

@@ -41,4 +41,7 @@ public:
     Args args;
 };
 
+// The field that has the keyboard lets go of it.
+void dropKeyboardFocus(tk::BuildContext& context);
+
 }  // namespace mer

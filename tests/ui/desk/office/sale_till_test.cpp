@@ -124,8 +124,9 @@ TEST(QuickSale, RefusedSaleKeepsTheFormAndItsKey) {
     ASSERT_EQ(r.requests("POST /shop/sell").size(), 2u);
     EXPECT_EQ(r.lastSale()["client_key"], first["client_key"]);
     EXPECT_EQ(first["client_key"].get<std::string>().size(), 36u);
-    // No bill page yet in this build: the till closes and says the sale was kept.
+    // The bill page takes the till's place.
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-till-save"))));
+    EXPECT_EQ(r.t.routes().back(), QStringLiteral("DeskDocScreen"));
 }
 
 TEST(QuickSale, OfflineSaleIsQueuedAndShownWaiting) {
@@ -138,6 +139,10 @@ TEST(QuickSale, OfflineSaleIsQueuedAndShownWaiting) {
     r.settle();
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-till-save"))));  // answered at once with a provisional bill
     EXPECT_EQ(r.desk().waiting(), 1);
+    // The provisional bill is shown; going back leaves the banner in sight.
+    EXPECT_EQ(r.t.routes().back(), QStringLiteral("DeskDocScreen"));
+    r.t.back();
+    r.settle();
     r.show(std::make_shared<mer::DeskSyncBanner>());
     EXPECT_TRUE(r.t.text(byKey(QStringLiteral("desk-sync-text"))).contains(en().syncWaitingBanner(QStringLiteral("1"))));
     EXPECT_TRUE(r.requests("POST /shop/sell").empty());
