@@ -10,6 +10,7 @@
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/lines_card.h"
+#include "lib/ui/desk/job/live_card.h"
 #include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/photos.h"
 #include "lib/ui/desk/job_tile.h"
@@ -80,13 +81,15 @@ private:
         out.push_back(JobMoneyCard({.job = job, .press = press}));
         out.push_back(JobDetailsCard({.job = job, .press = press}));
         const std::optional<MyPlace> place = AppScope::of<ShopFacade>(context).place();
-        if (!place || place->type != u"parts")
+        if (!place || place->type != u"parts") {
             out.push_back(std::make_shared<JobFaultsCard>(JobFaultsCardArgs{
                 .job = job.id,
                 .reload = [this, token = this->token()] {
                     if (token && mounted()) run(quietly());
                 },
                 .key = tk::Key(QStringLiteral("job-faults-of-") + QString::number(job.id))}));
+            out.push_back(std::make_shared<JobLiveCard>(JobLiveCardArgs{.job = job.id, .key = tk::Key(QStringLiteral("job-live-of-") + QString::number(job.id))}));
+        }
         return out;
     }
 
