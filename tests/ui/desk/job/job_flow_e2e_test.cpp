@@ -96,6 +96,8 @@ public:
         h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
         h_.storeText("auth.user", user.dump().c_str());
         h_.storeText("prefs.onboarded", "1");
+        // Workshop mode: the program opens on the workshop's side.
+        h_.storeText("prefs.shopMode", "1");
         h_.storeText("prefs.locale", lang_.toLatin1().constData());
         h_.storeText("training.offered", "1");
         h_.storeText("push.prompt.answered", "1");

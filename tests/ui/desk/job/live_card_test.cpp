@@ -64,12 +64,13 @@ TEST(JobLiveCard, ValuesPillAndAge) {
     EXPECT_TRUE(c.text("lv-now-0D").endsWith(mer::ltrIsolate(QStringLiteral("— km/h")))) << "a null value";
     EXPECT_TRUE(c.text("lv-at").startsWith(l.lvMomentBefore() + QStringLiteral(" · ")));
     EXPECT_TRUE(c.text("lv-at").endsWith(l.lvBy(mer::autoIsolate(QStringLiteral("Sami")))));
-    // The ticks fail: the view grows old. Live up to five seconds after it came, stopped at six.
+    // The ticks fail and the card is drawn again at each: the view grows old.
+    // Drawn about 4 s after it came (age 3 + 4 within 8) it is live; about 8 s after, stopped, 3 + 7 s ago.
     c.seconds(5);
     EXPECT_TRUE(c.shows("lv-live"));
-    c.seconds(1.5);
+    c.seconds(3);
     EXPECT_TRUE(c.shows("lv-stopped"));
-    EXPECT_TRUE(c.text("lv-at").contains(l.lvAgo(QStringLiteral("9")))) << c.text("lv-at").toStdString();
+    EXPECT_TRUE(c.text("lv-at").contains(l.lvAgo(QStringLiteral("10")))) << c.text("lv-at").toStdString();
     EXPECT_TRUE(c.shows("lv-start")) << "an open job can record";
 }
 
@@ -127,15 +128,14 @@ TEST(JobLiveCard, TicksOnlyInFront) {
     const std::size_t ticks = c.r.requests(kNow).size();
     EXPECT_GE(ticks, 2u);
     // Another page on top: no tick.
-    tk::BuildContext* top = &c.t().navigator().context();
-    auto pushed = tk::Navigator::push(*top, tk::pageRoute(tk::Scaffold({.body = tk::Text(QStringLiteral("over"))})));
+    auto pushed = c.t().navigator().push(tk::pageRoute(tk::Scaffold({.body = tk::Text(QStringLiteral("over"))})));
+    rt::spawn([](rt::Task<std::optional<tk::NoResult>> p) -> rt::Task<void> { co_await std::move(p); }(std::move(pushed)));
     c.seconds(0.5);
     c.seconds(6);
     EXPECT_EQ(c.r.requests(kNow).size(), ticks);
     c.t().back();
     c.seconds(4.5);
     EXPECT_GT(c.r.requests(kNow).size(), ticks);
-    (void)pushed;
 }
 
 TEST(JobLiveCard, AnOlderAnswerNeverReplacesANewerOne) {

@@ -9,9 +9,12 @@
 #include "lib/ui/desk/job/details_card.h"
 #include "lib/ui/desk/job/fault_guide_screen.h"
 #include "lib/ui/desk/job/faults_card.h"
+#include "lib/ui/desk/job/live_card.h"
+#include "lib/ui/desk/job/live_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/ui/desk/job/job_rig.h"
+#include "tests/ui/proscreens/proscreens_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/scaffold.h"
@@ -178,6 +181,34 @@ TEST_F(DeskJobRenders, FaultGuide) {
             draw("desk-car-faults", r, lang, mer::CarFaultsScreen({.job = 5}), size);
             draw("desk-job-faults-card", r, lang,
                  tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobFaultsCard({.job = 5})}})}), size);
+        }
+    }
+}
+
+TEST_F(DeskJobRenders, LiveCardAndRecorder) {
+    const rt::Json card = js(R"({"open": true,
+        "now": {"state": "live", "age": 1, "stale": 8,
+                "session": {"id": 3, "moment": "after", "by": "Sami Abdulrahman", "simulated": true, "lastAt": "2026-03-05T10:00:00Z",
+                            "columns": [{"id": "0C", "name": "Engine speed", "unit": "rpm", "digits": 0},
+                                        {"id": "05", "name": "Coolant temperature", "unit": "°C", "digits": 1},
+                                        {"id": "0D", "name": "Vehicle speed", "unit": "km/h", "digits": 0}]},
+                "last": [9000, 812.4, 90.5, null], "tail": [[5000, 790, 89.9], [6000, 805, 90.1], [7000, 830, 90.2], [8000, 801, 90.4], [9000, 812.4, 90.5]]},
+        "sessions": [{"id": 2, "moment": "before", "seconds": 300, "received": 290, "by": "Sami Abdulrahman", "startedAt": "2026-03-04T09:00:00Z", "endedWhy": "stopped"},
+                     {"id": 3, "moment": "after", "seconds": 120, "received": 118, "simulated": true, "startedAt": "2026-03-05T09:58:00Z"}],
+        "compare": {"before": 2, "after": 3, "rows": [{"id": "0C", "name": "Engine speed", "unit": "rpm", "digits": 0,
+            "before": {"min": 650, "avg": 905.5, "max": 1400}, "after": {"min": 700, "avg": 760, "max": 820},
+            "beforeSeries": [650, 900, 1400, 800, 950, 700], "afterSeries": [700, 760, 820, 740, 770]}]}})");
+    for (const char* lang : {"en", "ar"}) {
+        for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+            djtest::Rig r(lang);
+            r.start();
+            r.route("GET /shop/jobs/5/live", mtest::FakeAnswer::json(200, card));
+            r.route("GET /shop/jobs/5/live/now", mtest::FakeAnswer::json(200, card["now"]));
+            draw("desk-job-live-card", r, lang, tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobLiveCard({.job = 5})}})}),
+                 size);
+            proscreens_test::SimLinks links(r.t.clock(), mer::sim::SimCar::can11());
+            links.adapter.setBanner(QStringLiteral("ELM327 v2.1 Mervane Simulator"));
+            draw("desk-live-recorder", r, lang, mer::JobLiveScreen({.job = 5, .links = links.factory()}), size, [](tk::Element*) {});
         }
     }
 }
