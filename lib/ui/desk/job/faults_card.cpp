@@ -1,10 +1,10 @@
 #include "lib/ui/desk/job/faults_card.h"
 
 #include "lib/core/desk/faults.h"
-#include "lib/core/service/api_errors.h"
 #include "lib/ui/desk/job/car_faults_screen.h"
 #include "lib/ui/desk/job/fault_guide_screen.h"
 #include "lib/ui/desk/job/faults_bits.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -20,17 +20,6 @@ namespace job_faults_impl {
 constexpr char32_t kIconGuide = 0xE869;    // build
 constexpr char32_t kIconForward = 0xE5CC;  // chevron, mirrored right to left
 
-// True for a refusal that hides the card: the job is not found or not the user's.
-bool hides(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const ApiException& a) {
-        return a.code() == u"not_found" || a.code() == u"forbidden";
-    } catch (...) {
-        return false;
-    }
-}
-
 class JobFaultsState : public tk::State<JobFaultsCard> {
 public:
     void initState() override {
@@ -40,7 +29,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& context) override {
-        if (error_ && hides(error_)) return tk::SizedBox::shrink();
+        if (error_ && djJobGone(error_)) return tk::SizedBox::shrink();
         const auto& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
         const tk::TextStyle small = theme.textTheme.bodySmall;

@@ -2,7 +2,6 @@
 
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/live.h"
-#include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/live_page.h"
@@ -30,16 +29,6 @@ namespace job_live_card_impl {
 constexpr char32_t kIconLive = 0xE922;  // the live-data mark
 constexpr char32_t kIconMenu = 0xE5D4;  // more_vert
 constexpr char32_t kIconTick = 0xE5CA;  // check
-
-bool hides(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const ApiException& a) {
-        return a.code() == u"not_found" || a.code() == u"forbidden";
-    } catch (...) {
-        return false;
-    }
-}
 
 // Local hours, minutes and seconds, each two digits.
 QString hms(rt::Instant t) {
@@ -88,7 +77,7 @@ public:
     void dispose() override { timer_.cancel(); }
 
     tk::WidgetPtr build(tk::BuildContext& context) override {
-        if (error_ && hides(error_)) return tk::SizedBox::shrink();
+        if (error_ && djJobGone(error_)) return tk::SizedBox::shrink();
         const auto& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
         const tk::TextStyle small = theme.textTheme.bodySmall;
@@ -267,7 +256,7 @@ private:
             // Only a job that is gone shows; other failures keep the last view,
             // which is drawn again to show its age.
             setState([&] {
-                if (hides(failed)) error_ = failed;
+                if (djJobGone(failed)) error_ = failed;
             });
             co_return;
         }
