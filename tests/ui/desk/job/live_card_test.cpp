@@ -59,9 +59,12 @@ TEST(JobLiveCard, ValuesPillAndAge) {
     Card c(cardJson(nowJson(3)));
     ASSERT_TRUE(c.shows("job-live"));
     EXPECT_TRUE(c.shows("lv-live"));
-    EXPECT_TRUE(c.text("lv-now-0C").endsWith(mer::ltrIsolate(QStringLiteral("812 rpm")))) << c.text("lv-now-0C").toStdString();
-    EXPECT_TRUE(c.text("lv-now-05").endsWith(mer::ltrIsolate(QStringLiteral("90.0 °C"))));
-    EXPECT_TRUE(c.text("lv-now-0D").endsWith(mer::ltrIsolate(QStringLiteral("— km/h")))) << "a null value";
+    const auto shown = [&c](const char* key, const QString& value) {
+        return c.t().exists(find::descendant(find::byKey(QString::fromLatin1(key)), find::text(mer::ltrIsolate(value))));
+    };
+    EXPECT_TRUE(shown("lv-now-0C", QStringLiteral("812 rpm")));
+    EXPECT_TRUE(shown("lv-now-05", QStringLiteral("90.0 °C")));
+    EXPECT_TRUE(shown("lv-now-0D", QStringLiteral("— km/h"))) << "a null value";
     EXPECT_TRUE(c.text("lv-at").startsWith(l.lvMomentBefore() + QStringLiteral(" · ")));
     EXPECT_TRUE(c.text("lv-at").endsWith(l.lvBy(mer::autoIsolate(QStringLiteral("Sami")))));
     // The ticks fail and the card is drawn again at each: the view grows old.
@@ -70,7 +73,9 @@ TEST(JobLiveCard, ValuesPillAndAge) {
     EXPECT_TRUE(c.shows("lv-live"));
     c.seconds(3);
     EXPECT_TRUE(c.shows("lv-stopped"));
-    EXPECT_TRUE(c.text("lv-at").contains(l.lvAgo(QStringLiteral("10")))) << c.text("lv-at").toStdString();
+    // Seven or eight whole seconds after it came, by when the failed tick's answer is drawn.
+    const QString at = c.text("lv-at");
+    EXPECT_TRUE(at.contains(l.lvAgo(QStringLiteral("10"))) || at.contains(l.lvAgo(QStringLiteral("11")))) << at.toStdString();
     EXPECT_TRUE(c.shows("lv-start")) << "an open job can record";
 }
 
@@ -104,7 +109,7 @@ TEST(JobLiveCard, RemovingASessionReadsTheCardAgain) {
     Card c([&reads](const rt::HttpRequest&) {
         ++reads;
         return mtest::FakeAnswer::json(200, js(cardJson(nowJson(0), reads == 1 ? R"(, "sessions": [{"id": 3, "moment": "before"}], "compare": {"before": 3, "after": 4, "rows": []})"
-                                                                                 : R"(, "sessions": [{"id": 4, "moment": "after"}], "compare": {"after": 4}})")
+                                                                                 : R"(, "sessions": [{"id": 4, "moment": "after"}], "compare": {"after": 4})")
                                                       .c_str()));
     });
     EXPECT_TRUE(c.shows("lv-compare-none"));
@@ -145,14 +150,17 @@ TEST(JobLiveCard, AnOlderAnswerNeverReplacesANewerOne) {
         if (reads == 1) return mtest::FakeAnswer::json(500, js(R"({"code": "server_error"})"));
         // The second read is slow and older, the third quick and newer.
         const char* by = reads == 2 ? R"({"id": 3, "moment": "before", "by": "Old", "columns": []})" : R"({"id": 7, "moment": "after", "by": "New", "columns": []})";
-        const auto a = mtest::FakeAnswer::json(200, js(cardJson(nowJson(0, by)).c_str()));
-        return reads == 2 ? a.after(rt::seconds(1)) : a;
+        return mtest::FakeAnswer::json(200, js(cardJson(nowJson(0, by)).c_str()));
     });
     ASSERT_TRUE(c.shows("lv-retry"));
+    c.r.h.service.delay = rt::seconds(1);
     c.t().tap(find::byKey("lv-retry"));
     c.t().pump(rt::milliseconds(100));
+    c.r.h.service.delay = rt::Micros(0);
+    ASSERT_TRUE(c.shows("lv-retry"));
     c.t().tap(find::byKey("lv-retry"));
     c.seconds(0.5);
+    ASSERT_TRUE(c.shows("lv-at")) << reads;
     EXPECT_TRUE(c.text("lv-at").contains(QStringLiteral("New")));
     c.seconds(1.5);
     EXPECT_EQ(reads, 3);

@@ -80,6 +80,7 @@ public:
 };
 
 TEST_F(JobLivePage, FavouritesArePickedFirstAndColumnsFollowTheReadableOrder) {
+    links.adapter.setBanner(QStringLiteral("ELM327 v2.1 Mervane Simulator"));
     open(R"(["05", "0D", "99"])");
     ASSERT_TRUE(shows("lv-pick"));
     EXPECT_FALSE(ticked(QStringLiteral("0C")));
@@ -97,7 +98,8 @@ TEST_F(JobLivePage, FavouritesArePickedFirstAndColumnsFollowTheReadableOrder) {
     EXPECT_EQ(starts[0]["columns"][0]["id"], "0C");
     EXPECT_EQ(starts[0]["columns"][1]["id"], "0D");
     EXPECT_EQ(starts[0]["columns"][2]["id"], "05");
-    EXPECT_TRUE(starts[0]["simulated"].get<bool>());
+    EXPECT_TRUE(starts[0]["simulated"].get<bool>()) << "the simulator says so in its banner";
+    EXPECT_EQ(starts[0].value("tool", ""), "ELM327 v2.1 Mervane Simulator");
     EXPECT_FALSE(starts[0].value("clientKey", "").empty());
     ASSERT_TRUE(shows("lv-sending"));
     EXPECT_TRUE(shows("lv-value-0C"));
