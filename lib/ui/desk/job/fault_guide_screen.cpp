@@ -206,13 +206,13 @@ private:
         const auto paragraph = [&](const QString& head, const std::optional<QString>& value) {
             if (!value) return;
             body.push_back(tk::Text(head, {.style = theme.textTheme.titleSmall}));
-            body.push_back(tk::Text(*value));
+            body.push_back(tk::Text(autoIsolate(*value)));
         };
         paragraph(l.fgMeaning(), c.meaning);
         paragraph(l.fgProves(), c.proves);
         if (!c.causes.isEmpty()) {
             body.push_back(tk::Text(l.fgCauses(), {.style = theme.textTheme.titleSmall}));
-            for (int i = 0; i < c.causes.size(); ++i) body.push_back(tk::Text(fmtNumber(context, i + 1) + QStringLiteral(". ") + c.causes[i]));
+            for (int i = 0; i < c.causes.size(); ++i) body.push_back(tk::Text(fmtNumber(context, i + 1) + QStringLiteral(". ") + autoIsolate(c.causes[i])));
         }
         paragraph(l.fgTip(), c.tip);
         body.push_back(tk::Text(l.fgChecks(), {.style = theme.textTheme.titleSmall}));
@@ -263,12 +263,12 @@ private:
             mark = tk::Icon(merIcon(kIconOpen), {.color = scheme.onSurfaceVariant});
 
         std::vector<tk::WidgetPtr> lines{
-            tk::Text(fmtNumber(context, position) + QStringLiteral(". ") + k.todo, {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 600})}),
-            tk::Text(l.fgShould() + QStringLiteral(": ") + k.see),
+            tk::Text(fmtNumber(context, position) + QStringLiteral(". ") + autoIsolate(k.todo), {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 600})}),
+            tk::Text(l.fgShould() + QStringLiteral(": ") + autoIsolate(k.see)),
             tk::Text(k.cost == 1 ? l.fgCost1() : k.cost == 2 ? l.fgCost2() : l.fgCost3(), {.style = muted})};
         if (k.note || k.by) {
             QStringList noted;
-            if (k.note) noted << *k.note;
+            if (k.note) noted << autoIsolate(*k.note);
             if (k.by) noted << autoIsolate(*k.by);
             lines.push_back(tk::Text(noted.join(QStringLiteral(" · ")), {.style = muted.merge({.italic = true}), .key = tk::Key(QStringLiteral("fg-noted-") + id)}));
         }

@@ -148,7 +148,7 @@ private:
                                l.lvMax() + u' ' + ltrIsolate(lvFig(context, s.max, r.digits))}
                 .join(QStringLiteral(" · "));
         };
-        std::vector<tk::WidgetPtr> rows{tk::Text(r.unit.isEmpty() ? r.name : r.name + QStringLiteral(" (") + ltrIsolate(r.unit) + u')'),
+        std::vector<tk::WidgetPtr> rows{tk::Text(r.unit.isEmpty() ? r.name : autoIsolate(r.name) + QStringLiteral(" (") + ltrIsolate(r.unit) + u')'),
                                         tk::Text(l.djBefore() + QStringLiteral(": ") + three(r.before), {.style = theme.textTheme.bodySmall}),
                                         tk::Text(l.djAfter() + QStringLiteral(": ") + three(r.after),
                                                  {.style = theme.textTheme.bodySmall.merge({.fontWeight = 600})})};

@@ -97,7 +97,7 @@ TEST(FaultGuideScreen, ShowsACodeAsThePartSays) {
     EXPECT_EQ(g.t().widget<mer::TagChip>(find::byKey("fg-src-P0420")).args.label, l.fgSrcNone());
     EXPECT_EQ(g.t().widget<mer::TagChip>(find::byKey("fg-done-P0301")).args.label, l.fgDone(1, 2));
     EXPECT_EQ(g.t().text(find::byKey("fg-seen-P0301")), l.fgSeenReport() + QStringLiteral(" · ") + l.fgSeenTyped() + QStringLiteral(" · ") + l.fgOnJob());
-    EXPECT_EQ(g.t().text(find::byKey("fg-noted-P0301-spark")), QStringLiteral("weak · ") + kFsi + "Sami" + kPdi);
+    EXPECT_EQ(g.t().text(find::byKey("fg-noted-P0301-spark")), kFsi + QStringLiteral("weak") + kPdi + QStringLiteral(" · ") + kFsi + "Sami" + kPdi);
     EXPECT_TRUE(g.t().selected(find::byKey("fg-tick-P0301-spark-fault")).value_or(false));
     EXPECT_FALSE(g.t().selected(find::byKey("fg-tick-P0301-spark-ok")).value_or(true));
     EXPECT_EQ(g.t().text(find::descendant(find::byKey("fg-item-P0301-8"), find::byType<tk::Text>())), kFsi + QStringLiteral("Coil · Bosch") + kPdi);
