@@ -37,6 +37,12 @@ std::vector<std::pair<QString, double>> moneyMap(const rt::Json& obj, std::strin
     return out;
 }
 
+const rt::Json& object(const rt::Json& obj, std::string_view key) {
+    static const rt::Json empty = rt::Json::object();
+    const rt::Json& v = jField(obj, key);
+    return v.is_object() ? v : empty;
+}
+
 const rt::Json& listOf(const rt::Json& obj, std::string_view key) {
     const rt::Json& v = jField(obj, key);
     if (v.is_null() || v.is_array()) return v;

@@ -32,6 +32,9 @@ bool flag(const rt::Json& obj, std::string_view key);
 // Currency code -> amount for the members that are numbers, in order.
 std::vector<std::pair<QString, double>> moneyMap(const rt::Json& obj, std::string_view key);
 
+// The member when it is an object, else a static empty object.
+const rt::Json& object(const rt::Json& obj, std::string_view key);
+
 // Null or missing: an empty list; a list: its elements; anything else fails.
 const rt::Json& listOf(const rt::Json& obj, std::string_view key);
 

@@ -12,12 +12,6 @@ namespace live_read {
 
 using namespace jobread;
 
-const rt::Json& objectOf(const rt::Json& obj, std::string_view key) {
-    static const rt::Json empty = rt::Json::object();
-    const rt::Json& v = jField(obj, key);
-    return v.is_object() ? v : empty;
-}
-
 std::vector<double> seriesOf(const rt::Json& obj, std::string_view key) {
     std::vector<double> out;
     for (const rt::Json& v : listOf(obj, key))
@@ -89,13 +83,13 @@ LiveStat LiveStat::of(const rt::Json& json) {
 
 LiveCompareRow LiveCompareRow::of(const rt::Json& json) {
     using namespace jobread;
-    using live_read::objectOf;
+    using jobread::object;
     return {.id = text(json, "id", {}),
             .name = text(json, "name", {}),
             .unit = text(json, "unit", {}),
             .digits = integer(json, "digits").value_or(0),
-            .before = LiveStat::of(objectOf(json, "before")),
-            .after = LiveStat::of(objectOf(json, "after")),
+            .before = LiveStat::of(object(json, "before")),
+            .after = LiveStat::of(object(json, "after")),
             .beforeSeries = live_read::seriesOf(json, "beforeSeries"),
             .afterSeries = live_read::seriesOf(json, "afterSeries")};
 }
@@ -125,11 +119,11 @@ LiveNow LiveNow::of(const rt::Json& json) {
 
 LiveCard LiveCard::of(const rt::Json& json) {
     using namespace jobread;
-    using live_read::objectOf;
+    using jobread::object;
     const rt::Json& open = jField(json, "open");
-    return {.now = LiveNow::of(objectOf(json, "now")),
+    return {.now = LiveNow::of(object(json, "now")),
             .sessions = records(json, "sessions", LiveSession::of),
-            .compare = LiveCompare::of(objectOf(json, "compare")),
+            .compare = LiveCompare::of(object(json, "compare")),
             .open = !(open.is_boolean() && !open.get<bool>())};
 }
 

@@ -2,12 +2,15 @@
 
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/job_calls.h"
+#include "lib/core/records/workshop_links.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/details_card.h"
+#include "lib/ui/desk/job/faults_card.h"
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/lines_card.h"
+#include "lib/ui/desk/job/live_card.h"
 #include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/photos.h"
 #include "lib/ui/desk/job_tile.h"
@@ -77,6 +80,16 @@ private:
         out.push_back(JobPhotosCard({.job = job, .press = press}));
         out.push_back(JobMoneyCard({.job = job, .press = press}));
         out.push_back(JobDetailsCard({.job = job, .press = press}));
+        const std::optional<MyPlace> place = AppScope::of<ShopFacade>(context).place();
+        if (!place || place->type != u"parts") {
+            out.push_back(std::make_shared<JobFaultsCard>(JobFaultsCardArgs{
+                .job = job.id,
+                .reload = [this, token = this->token()] {
+                    if (token && mounted()) run(quietly());
+                },
+                .key = tk::Key(QStringLiteral("job-faults-of-") + QString::number(job.id))}));
+            out.push_back(std::make_shared<JobLiveCard>(JobLiveCardArgs{.job = job.id, .key = tk::Key(QStringLiteral("job-live-of-") + QString::number(job.id))}));
+        }
         return out;
     }
 

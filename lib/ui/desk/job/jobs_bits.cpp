@@ -3,6 +3,7 @@
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/records/workshop_links.h"
+#include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/picker_search.h"
 #include "lib/ui/kit/controls.h"
@@ -316,6 +317,17 @@ std::vector<tk::WidgetPtr> djPageColumn(tk::BuildContext& context, std::vector<t
                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                               .mainAxisSize = tk::MainAxisSize::min,
                                               .children = std::move(cards)})})};
+}
+
+bool djJobGone(const std::exception_ptr& e) {
+    if (!e) return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const ApiException& a) {
+        return a.code() == u"not_found" || a.code() == u"forbidden";
+    } catch (...) {
+        return false;
+    }
 }
 
 DeskJobsCalls deskCalls(tk::BuildContext& context) {

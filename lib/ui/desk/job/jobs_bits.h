@@ -14,6 +14,7 @@
 #include "toolkit/tk.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ public:
 QString djAccount(const AppLocalizations& l, const QString& code);
 QString djKind(const AppLocalizations& l, const QString& code);
 QString djStage(const AppLocalizations& l, const std::optional<QString>& code);
+// True for a refusal saying the job is not found or not the user's
+// ("not_found", "forbidden"): the job's cards then take no space.
+bool djJobGone(const std::exception_ptr& e);
 // True only with a chosen workshop whose rights for the staff member hold `action`.
 bool djMay(const ShopFacade& app, const QString& action);
 

@@ -5,12 +5,20 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/desk/job/car_faults_screen.h"
 #include "lib/ui/desk/job/details_card.h"
+#include "lib/ui/desk/job/fault_guide_screen.h"
+#include "lib/ui/desk/job/faults_card.h"
+#include "lib/ui/desk/job/live_card.h"
+#include "lib/ui/desk/job/live_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/ui/desk/job/job_rig.h"
+#include "tests/ui/proscreens/proscreens_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -135,6 +143,72 @@ TEST_F(DeskJobRenders, JobDetails) {
             r.route("GET /shop/jobs/5/card", mtest::FakeAnswer::json(200, job));
             draw("desk-job-details-card", r, lang, mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}), size);
             draw("desk-job-details-form", r, lang, mer::JobDetailsScreen({.job = mer::DeskJob::of(open)}), size);
+        }
+    }
+}
+
+TEST_F(DeskJobRenders, FaultGuide) {
+    const rt::Json guide = js(R"({"carId": 3, "codes": [
+        {"code": "P0301", "title": "Cylinder 1 misfire detected", "source": "reviewed", "urgency": "check_soon",
+         "meaning": "The engine computer saw cylinder 1 misfire more often than it allows.", "proves": "That cylinder 1 misfires, not why.",
+         "tip": "Swap the coil of cylinder 1 with cylinder 2 and see whether the misfire moves.", "causes": ["Ignition coil", "Spark plug", "Injector"],
+         "seen": {"sources": ["tool_report", "typed"]}, "original": "P0301-00",
+         "checks": [{"key": "spark", "do": "Check the spark of cylinder 1", "see": "A strong blue spark", "result": "fault", "note": "Weak and orange", "by": "Sami Abdulrahman"},
+                    {"key": "coil", "do": "Measure the coil's primary resistance", "see": "0.4 to 0.8 ohm", "cost": 2, "result": "ok"},
+                    {"key": "plug", "do": "Take out and look at the plug", "see": "Light brown tip, no oil", "cost": 3}],
+         "parts": [{"name": "Ignition coil", "stock": [{"id": 8, "name": "Ignition coil", "brand": "Denso", "qty": 3, "price": 25000},
+                                                      {"id": 9, "name": "Ignition coil", "qty": 1, "price": 20000, "onJob": true}]},
+                   {"name": "Spark plug", "stock": []}],
+         "labor": [{"name": "Replace ignition coil", "price": 15000, "times": 4, "last": "2025-12-01"}]},
+        {"code": "P0420", "source": "none", "ai": {"state": "can_ask"}, "checks": [{"key": "t", "do": "Compare", "see": "Hotter"}]}],
+        "earlier": [{"code": "P0171", "title": "System too lean, bank 1", "back": true, "now": true,
+                     "seen": [{"no": "J-988", "date": "2025-06-02"}, {"no": "J-1042", "date": "2026-03-05", "current": true}]}]})");
+    const rt::Json history = js(R"({"car": {"label": "Toyota Camry 2018", "plate": "12345 B Baghdad"},
+        "codes": [{"code": "P0171", "title": "System too lean, bank 1", "seen": [{"no": "J-988", "date": "2025-06-02"}, {"no": "J-1042", "date": "2026-03-05", "current": true}]},
+                  {"code": "P0442", "seen": [{"no": "J-988", "date": "2025-06-02"}]}],
+        "visits": [{"id": 5, "no": "J-1042", "date": "2026-03-05", "current": true, "km": 120500, "complaint": "Engine light on, rough idle",
+                    "codes": [{"code": "P0171", "title": "System too lean, bank 1"}], "lines": []},
+                   {"id": 2, "no": "J-988", "date": "2025-06-02", "mayOpen": true, "km": 98000, "complaint": "Fuel smell",
+                    "codes": [{"code": "P0171", "back": {"no": "J-1042", "date": "2026-03-05", "current": true}}, {"code": "P0442", "laterVisits": 1}],
+                    "lines": [{"name": "Fuel cap", "qty": 1, "total": 12500.5, "currency": "IQD"}, {"name": "Smoke test", "qty": 1}]}]})");
+    for (const char* lang : {"en", "ar"}) {
+        for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+            djtest::Rig r(lang);
+            r.start();
+            r.route("GET /shop/jobs/5/faults", mtest::FakeAnswer::json(200, guide));
+            r.route("GET /shop/jobs/5/faults/history", mtest::FakeAnswer::json(200, history));
+            draw("desk-fault-guide", r, lang, mer::FaultGuideScreen({.job = 5, .code = QStringLiteral("P0301")}), size);
+            draw("desk-car-faults", r, lang, mer::CarFaultsScreen({.job = 5}), size);
+            draw("desk-job-faults-card", r, lang,
+                 tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobFaultsCard({.job = 5})}})}), size);
+        }
+    }
+}
+
+TEST_F(DeskJobRenders, LiveCardAndRecorder) {
+    const rt::Json card = js(R"({"open": true,
+        "now": {"state": "live", "age": 1, "stale": 8,
+                "session": {"id": 3, "moment": "after", "by": "Sami Abdulrahman", "simulated": true, "lastAt": "2026-03-05T10:00:00Z",
+                            "columns": [{"id": "0C", "name": "Engine speed", "unit": "rpm", "digits": 0},
+                                        {"id": "05", "name": "Coolant temperature", "unit": "°C", "digits": 1},
+                                        {"id": "0D", "name": "Vehicle speed", "unit": "km/h", "digits": 0}]},
+                "last": [9000, 812.4, 90.5, null], "tail": [[5000, 790, 89.9], [6000, 805, 90.1], [7000, 830, 90.2], [8000, 801, 90.4], [9000, 812.4, 90.5]]},
+        "sessions": [{"id": 2, "moment": "before", "seconds": 300, "received": 290, "by": "Sami Abdulrahman", "startedAt": "2026-03-04T09:00:00Z", "endedWhy": "stopped"},
+                     {"id": 3, "moment": "after", "seconds": 120, "received": 118, "simulated": true, "startedAt": "2026-03-05T09:58:00Z"}],
+        "compare": {"before": 2, "after": 3, "rows": [{"id": "0C", "name": "Engine speed", "unit": "rpm", "digits": 0,
+            "before": {"min": 650, "avg": 905.5, "max": 1400}, "after": {"min": 700, "avg": 760, "max": 820},
+            "beforeSeries": [650, 900, 1400, 800, 950, 700], "afterSeries": [700, 760, 820, 740, 770]}]}})");
+    for (const char* lang : {"en", "ar"}) {
+        for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+            djtest::Rig r(lang);
+            r.start();
+            r.route("GET /shop/jobs/5/live", mtest::FakeAnswer::json(200, card));
+            r.route("GET /shop/jobs/5/live/now", mtest::FakeAnswer::json(200, card["now"]));
+            draw("desk-job-live-card", r, lang, tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobLiveCard({.job = 5})}})}),
+                 size);
+            proscreens_test::SimLinks links(r.t.clock(), mer::sim::SimCar::can11());
+            links.adapter.setBanner(QStringLiteral("ELM327 v2.1 Mervane Simulator"));
+            draw("desk-live-recorder", r, lang, mer::JobLiveScreen({.job = 5, .links = links.factory()}), size, [](tk::Element*) {});
         }
     }
 }
