@@ -134,9 +134,11 @@ private:
         tk::TextStyle big = theme.textTheme.headlineSmall;
         if (strong) big = big.merge({.color = theme.colorScheme.error});
         const QString filter = QString::fromLatin1(key);
-        return SectionCard({.child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+        return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                  .spacing = 4,
-                                                 .children = {tk::Text(fmtNumber(context(), double(value)), {.style = big, .key = tk::Key(QStringLiteral("stat-value-") + filter)}),
+                                                 .children = {tk::Text(fmtNumber(context(), double(value)),
+                                                                       {.style = big, .textAlign = tk::TextAlign::center, .key = tk::Key(QStringLiteral("stat-value-") + filter)}),
                                                               tk::Text(label, {.style = theme.textTheme.bodySmall, .textAlign = tk::TextAlign::center})}}),
                             .onTap = [filter] { PlaceShell::showJobs(filter); },
                             .padding = tk::EdgeInsets::symmetric(10, 14),

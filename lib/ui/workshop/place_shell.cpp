@@ -30,6 +30,7 @@ constexpr char32_t kIconCases = 0xE002;
 constexpr char32_t kIconPeople = 0xE7EF;
 constexpr char32_t kIconJobs = 0xE869;
 constexpr char32_t kIconMore = 0xE5D3;
+constexpr char32_t kIconMyCar = 0xE531;
 
 class PlaceShellState;
 PlaceShellState* liveShell = nullptr;
@@ -90,7 +91,7 @@ public:
         const QString title = index_ == 0 ? place->name : items[std::size_t(index_)].label;
         const tk::WidgetPtr appBar = tk::AppBar({.automaticallyImplyLeading = false,
                                         .title = tk::Text(title, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "place-title"}),
-                                        .actions = {tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::addCar)),
+                                        .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kIconMyCar)),
                                                                     .onPressed = [this] { backToMyCar(); },
                                                                     .tooltip = l.gwToMyCar(),
                                                                     .key = "place-switch"})}});

@@ -7,6 +7,7 @@
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/place_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -40,7 +41,7 @@ public:
         const bool stateView = user && !user->isGuest && user->shop;
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwIRun())}),
                              .body = tk::ListView({.padding = tk::EdgeInsetsDirectional{.start = 16, .top = 8, .end = 16, .bottom = 28},
-                                                   .children = stateView ? state(ctx, *user->shop) : form(ctx)})});
+                                                   .children = djPageColumn(ctx, stateView ? state(ctx, *user->shop) : form(ctx))})});
     }
 
 private:

@@ -51,6 +51,13 @@ public:
     QString status = QStringLiteral("working");
     std::vector<QString> moves;
 
+    // A technician of the verified workshop 7.
+    static rt::Json staff() {
+        return {{"id", "staff-1"},
+                {"isGuest", false},
+                {"shop", {{"id", 7}, {"name", "Karim Motors"}, {"status", "verified"}, {"role", "technician"}, {"may", {"jobs", "work"}}}}};
+    }
+
 private:
     rt::Json jobRow() const {
         return {{"id", 5},         {"no", "J-105"},          {"status", rt::fromQString(status)}, {"car", "Kia Rio 2019"},
@@ -58,10 +65,8 @@ private:
     }
     std::optional<ScriptedReply> answer(const RecordedRequest& r) {
         const QString line = QString::fromLatin1(r.method + ' ' + r.path());
-        if (line == u"POST /api/v1/devices/register")
-            return jsonReply({{"token", "t1"},
-                              {"user", {{"id", "staff-1"}, {"isGuest", false},
-                                        {"shop", {{"id", 7}, {"name", "Karim Motors"}, {"status", "verified"}, {"role", "technician"}, {"may", {"jobs", "work"}}}}}}});
+        if (line == u"POST /api/v1/devices/register") return jsonReply({{"token", "t1"}, {"user", staff()}});
+        if (line == u"GET /api/v1/me") return jsonReply({{"user", staff()}});
         if (line == u"GET /api/v1/health") return jsonReply({{"ok", true}});
         if (line == u"GET /api/v1/shop") return jsonReply({{"counts", {{"inShop", 1}, {"ready", status == u"ready" ? 1 : 0}, {"late", 0}}}, {"today", rt::Json::array()}});
         if (line == u"GET /api/v1/shop/jobs") return jsonReply({{"data", rt::Json::array({jobRow()})}});
@@ -86,8 +91,11 @@ public:
         secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
         for (const auto& [key, value] : {std::pair{"prefs.serverUrl", service.server.url("").toString()}, std::pair{"prefs.onboarded", QStringLiteral("1")},
                                          std::pair{"prefs.shopMode", QStringLiteral("1")}, std::pair{"prefs.locale", lang},
-                                         std::pair{"training.offered", QStringLiteral("1")}, std::pair{"push.prompt.answered", QStringLiteral("1")}})
+                                         std::pair{"training.offered", QStringLiteral("1")}, std::pair{"push.prompt.answered", QStringLiteral("1")},
+                                         std::pair{"auth.user", QString::fromStdString(ShopService::staff().dump())}})
             rt::waitFor(kv.setString(QString::fromLatin1(key), value));
+        // Signed in on this device before: the token is kept.
+        rt::waitFor(secrets->write(QStringLiteral("auth.token"), QStringLiteral("t1")));
         mer::AppController::Deps d;
         d.blobs = blobs.get();
         d.kv = &kv;
@@ -137,10 +145,19 @@ public:
         });
         return found;
     }
-    // A mouse click in the middle of the real control keyed `key`.
+    // A mouse click in the middle of the real control keyed `key` (the first
+    // one drawn: kept tabs hold hidden copies).
     bool click(const char* key) {
-        QWidget* w = viewBelow(find(QString::fromLatin1(key)));
-        if (!w) return false;
+        QWidget* w = nullptr;
+        const auto found = tk::testing::find::byKey(QString::fromLatin1(key)).evaluate(host->binding().rootElement());
+        for (tk::Element* e : found)
+            if (QWidget* v = viewBelow(e); v && v->isVisible()) {
+                w = v;
+                break;
+            }
+        // A row the list draws itself has no control of its own: its tap goes
+        // to the element, as the list passes a click on it.
+        if (!w) return !found.empty() && tapInTree(found.back());
         const QPointF at = QRectF(w->rect()).center();
         QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -148,6 +165,18 @@ public:
         QCoreApplication::sendEvent(w, &release);
         settle(5);
         return true;
+    }
+    bool tapInTree(tk::Element* e) {
+        if (const auto t = e->widget().tapTarget(); t.onTap) {
+            t.onTap();
+            settle(5);
+            return true;
+        }
+        bool done = false;
+        e->visitChildren([&](tk::Element* c) {
+            if (!done) done = tapInTree(c);
+        });
+        return done;
     }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/workshop-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
@@ -169,7 +198,9 @@ void walk(const QString& lang) {
     ProgramWindow w(service, lang);
     const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
     // The root shows the workshop app.
-    ASSERT_TRUE(w.waitFor([&] { return w.shows("place-shell") && w.shows("stat-all"); }));
+    const bool shell = w.waitFor([&] { return w.shows("place-shell") && w.shows("stat-all"); });
+    if (!shell) shot("00-not-shown");
+    ASSERT_TRUE(shell) << w.shows("place-shell") << w.app->place().has_value() << w.app->shopMode();
     ASSERT_TRUE(w.app->place().has_value());
     shot("01-home");
     ASSERT_TRUE(w.click("nav-place-jobs"));
