@@ -38,7 +38,9 @@ private:
         if (cases_->empty()) out.push_back(EmptyState({.icon = merIcon(0xE002), .message = l.gwNoCases(), .key = "cases-empty"}));
         for (const ShopCase& c : *cases_) {
             const qint64 id = c.id;
-            out.push_back(CaseTile({.shopCase = c, .onTap = [this, id] { run(openCase(id)); }}));
+            out.push_back(CaseTile({.shopCase = c, .onTap = [this, id] {
+                                          run(reloadAfter(this, token(), pushRoute(context().ref(), QStringLiteral("CaseScreen"), {.number = id, .flag = true})));
+                                      }}));
         }
         return out;
     }
@@ -47,15 +49,6 @@ private:
         if (picked.empty()) return;
         setState([&] { all_ = *picked.begin(); });
         start([this](RunContext run) { return load(std::move(run)); });
-    }
-
-    rt::Task<void> openCase(qint64 id) {
-        auto alive = token();
-        auto shown = pushRoute(context().ref(), QStringLiteral("CaseScreen"), {.number = id, .flag = true});
-        co_await std::move(shown);
-        if (!alive || !mounted()) co_return;
-        auto again = tried();
-        co_await std::move(again);
     }
 
     bool all_ = false;

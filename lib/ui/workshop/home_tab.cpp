@@ -81,7 +81,7 @@ private:
             if (jobs_.empty()) out.push_back(SectionCard({.child = tk::Text(l.gwNoMyJobs(), {.style = text.bodyMedium}), .key = "place-no-work"}));
             for (const PlaceJob& job : jobs_) {
                 tk::VoidCallback tap;
-                if (!busy) tap = [this, job] { run(openJob(job)); };
+                if (!busy) tap = [this, job] { run(reloadAfter(this, token(), openPlaceJob(context().ref(), job))); };
                 out.push_back(JobCard({.row = job, .onTap = std::move(tap)}));
             }
         }
@@ -198,25 +198,9 @@ private:
 
     tk::WidgetPtr caseTile(const ShopCase& c) {
         const qint64 id = c.id;
-        return CaseTile({.shopCase = c, .onTap = [this, id] { run(openCase(id)); }});
-    }
-
-    rt::Task<void> openCase(qint64 id) {
-        auto alive = token();
-        auto shown = pushRoute(context().ref(), QStringLiteral("CaseScreen"), {.number = id, .flag = true});
-        co_await std::move(shown);
-        if (!alive || !mounted()) co_return;
-        auto again = tried();
-        co_await std::move(again);
-    }
-
-    rt::Task<void> openJob(PlaceJob job) {
-        auto alive = token();
-        auto shown = openPlaceJob(context().ref(), std::move(job));
-        co_await std::move(shown);
-        if (!alive || !mounted()) co_return;
-        auto again = tried();
-        co_await std::move(again);
+        return CaseTile({.shopCase = c, .onTap = [this, id] {
+                             run(reloadAfter(this, token(), pushRoute(context().ref(), QStringLiteral("CaseScreen"), {.number = id, .flag = true})));
+                         }});
     }
 
     std::optional<PlaceHome> home_;

@@ -89,21 +89,12 @@ private:
                 if (!jobMatches(job, query)) continue;
                 ++shown;
                 tk::VoidCallback tap;
-                if (!busy) tap = [this, job] { run(openJob(job)); };
+                if (!busy) tap = [this, job] { run(reloadAfter(this, token(), openPlaceJob(context().ref(), job))); };
                 out.push_back(JobCard({.row = job, .onTap = std::move(tap)}));
             }
         }
         if (shown == 0) out.push_back(SectionCard({.child = tk::Text(l.gwNoJobsFound(), {.style = text.bodyMedium}), .key = "jobs-none"}));
         return out;
-    }
-
-    rt::Task<void> openJob(PlaceJob job) {
-        auto alive = token();
-        auto shown = openPlaceJob(context().ref(), std::move(job));
-        co_await std::move(shown);
-        if (!alive || !mounted()) co_return;
-        auto again = tried();
-        co_await std::move(again);
     }
 
     std::optional<std::vector<PlaceJob>> jobs_;

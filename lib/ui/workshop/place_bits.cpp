@@ -1,6 +1,7 @@
 #include "lib/ui/workshop/place_bits.h"
 
 #include "lib/core/workshop/lenient.h"
+#include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "toolkit/theme.h"
@@ -90,13 +91,11 @@ bool jobMatches(const PlaceJob& job, const QString& query) {
     return std::all_of(words.begin(), words.end(), [&hay](const QString& w) { return hay.contains(w); });
 }
 
-QString caseStatus(const AppLocalizations& l, const QString& status) {
-    if (status == u"new") return l.gwNew();
-    if (status == u"seen") return l.gwSeen();
-    if (status == u"offered") return l.gwOffered();
-    if (status == u"booked") return l.gwBooked();
-    if (status == u"in") return l.gwIn();
-    return l.gwClosed();
+rt::Task<void> reloadAfter(LoadsCore* tab, rt::LiveToken alive, rt::Task<void> page) {
+    co_await std::move(page);
+    if (!alive) co_return;
+    auto again = tab->tried();
+    co_await std::move(again);
 }
 
 CaseTile::CaseTile(CaseTileArgs a)
@@ -110,7 +109,7 @@ tk::WidgetPtr CaseTile::build(tk::BuildContext& context) const {
     const std::optional<QString> other = args.shopSide ? c.name : (c.shop ? std::optional<QString>(c.shop->name) : std::nullopt);
     for (const std::optional<QString>* part : {&other, &c.carName, &c.carPlate})
         if (*part && !(*part)->isEmpty()) line << autoIsolate(**part);
-    std::vector<tk::WidgetPtr> labels{Pill({.text = caseStatus(l, c.status), .strong = c.unread})};
+    std::vector<tk::WidgetPtr> labels{Pill({.text = caseStatusText(l, c.status), .strong = c.unread})};
     if (c.simulated) labels.push_back(std::make_shared<SimBadge>());
     if (c.bookedAt) labels.push_back(Pill({.text = fmtDateTime(context, c.bookedAt)}));
     const tk::TextStyle title = text.titleSmall.merge({.fontWeight = c.unread ? 700 : 500});

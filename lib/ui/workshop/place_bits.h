@@ -2,11 +2,14 @@
 // What the screens of the workshop app share: the order of job lists, which
 // tabs and more-tab tiles a staff member reaches (from the workshop's rights
 // as the service gave them: the service still decides every call), the job
-// filters and search, the words for case statuses and the card of one case.
+// filters and search, the reload after a page opened from a tab and the
+// card of one case.
 #include "lib/core/records/workshop_links.h"
 #include "lib/core/workshop/shop_links.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
+#include "runtime/task.h"
 #include "toolkit/tk.h"
 
 #include <QString>
@@ -53,8 +56,9 @@ std::vector<JobFilter> jobFilters(const AppLocalizations& l, const MyPlace& plac
 // ignored); a blank query matches every job.
 bool jobMatches(const PlaceJob& job, const QString& query);
 
-// The word for a case status; any other status reads as closed.
-QString caseStatus(const AppLocalizations& l, const QString& status);
+// Waits for `page` (a page pushed over the tab), then reloads the tab
+// unless it is gone.
+rt::Task<void> reloadAfter(LoadsCore* tab, rt::LiveToken alive, rt::Task<void> page);
 
 struct CaseTileArgs {
     ShopCase shopCase;

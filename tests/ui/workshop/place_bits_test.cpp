@@ -1,6 +1,6 @@
 // The workshop app's shared rules: the order of job lists, the tabs and
-// more-tab tiles a staff member reaches, the job chips and search, the case
-// status words, the message that tells a customer and the notes body.
+// more-tab tiles a staff member reaches, the job chips and search, the
+// message that tells a customer and the notes body.
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/workshop/job_notes.h"
@@ -127,13 +127,6 @@ TEST(PlaceBits, SearchMatchesEveryWordAnywhereWithLatinDigits) {
         {QStringLiteral("omar"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(mer::jobMatches(j, c.query), c.match) << c.query.toStdString();
-}
-
-TEST(PlaceBits, CaseStatusWordsAreExact) {
-    EXPECT_EQ(mer::caseStatus(en(), "offered"), en().gwOffered());
-    EXPECT_EQ(mer::caseStatus(en(), "in"), en().gwIn());
-    EXPECT_EQ(mer::caseStatus(en(), ""), en().gwClosed());
-    EXPECT_EQ(mer::caseStatus(en(), "New"), en().gwClosed());
 }
 
 TEST(TellCustomer, TheMessageAndItsLink) {
