@@ -15,6 +15,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/xvfb.h"
+#include "toolkit/controls/choice.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/tester.h"
@@ -108,7 +109,7 @@ public:
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
         host = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*app), rt::Clock::system());
-        host->resize(1000, 700);
+        host->resize(1000, 800);
         host->show();
         settle();
     }
@@ -210,6 +211,12 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return w.shows("job-summary") && w.shows("to-ready"); }));
     EXPECT_TRUE(w.shows("job-codes"));
     shot("03-job");
+    // The chips take a choice once the page's own load has ended.
+    ASSERT_TRUE(w.waitFor([&] {
+        const tk::Element* chip = w.find(QStringLiteral("to-ready"));
+        const auto* c = chip ? dynamic_cast<const tk::ChoiceChip*>(&chip->widget()) : nullptr;
+        return c && c->args.onSelected;
+    }));
     ASSERT_TRUE(w.click("to-ready"));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("tell-sheet"); }));
     EXPECT_EQ(service.moves, std::vector<QString>{QStringLiteral("ready")});
