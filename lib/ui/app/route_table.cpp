@@ -76,9 +76,12 @@
 #include "lib/ui/papers/parts_screen.h"
 #include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
+#include "lib/ui/pro/pro_job_pick_screen.h"
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
+#include "lib/ui/workshop/place_shell.h"
+#include "lib/ui/workshop/register_screen.h"
 
 #include <QHash>
 
@@ -133,6 +136,13 @@ ObdMode obdModeOf(const QString& word) {
         {QStringLiteral("computers"), ObdMode::computers}, {QStringLiteral("battery"), ObdMode::battery},
     };
     return modes.value(word, ObdMode::scan);
+}
+
+// The full check of the job the workshop picked (none: without a job).
+rt::Task<void> fullCheckOf(tk::ContextRef context, std::optional<PlaceJob> job) {
+    if (!context) co_return;
+    auto shown = tk::Navigator::push(*context, tk::pageRoute(ObdScreen({.mode = ObdMode::full, .job = std::move(job)}), QStringLiteral("ObdScreen")));
+    co_await std::move(shown);
 }
 
 std::optional<QString> textOrNone(const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); }
@@ -264,7 +274,7 @@ std::vector<RouteRow> makeRows() {
         // ---- settings, the shell and the start
         standIn("CarWaysScreen", &L::waysTitle),
         built<WebHandoffScreen>("WebHandoffScreen"),
-        standIn("RegisterPlaceScreen", &L::desktopRegister),
+        built<RegisterPlaceScreen>("RegisterPlaceScreen"),
         built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PlaceJobScreen({.id = a.number}); }),
         built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
@@ -279,7 +289,13 @@ std::vector<RouteRow> makeRows() {
               [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
         built<EmergencyScreen>("EmergencyScreen"),
         standIn("GuideTour", &L::trnGuide),
-        standIn("PlaceShell", [](const L&, const PageArgs&) { return QStringLiteral("Mervane"); }),
+        built<PlaceShell>("PlaceShell"),
+        // Pages the workshop app's tiles and buttons open that are not built yet.
+        standIn("DeskDocsScreen", &L::djDocs),
+        standIn("PartsAsksScreen", &L::gwPartsAsk),
+        standIn("ReportsScreen", &L::doReports),
+        built("ProJobPickScreen", [](const PageArgs&) -> tk::WidgetPtr { return ProJobPickScreen({.onPick = fullCheckOf}); }),
+        standIn("PastRepairsScreen", &L::gwHistory),
 
         // ---- the pages the OBD screen hands its link to
         // Opened by name, they first ask for the adapter link.

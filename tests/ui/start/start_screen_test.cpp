@@ -247,7 +247,7 @@ TEST(DesktopWelcome, AWorkshopOwnerSignsInToTheWorkshopShell) {
     EXPECT_TRUE(f.h.app->shopMode());
     EXPECT_EQ(f.h.kv.getString(QStringLiteral("prefs.shopMode")), std::optional<QString>(QStringLiteral("1")));
     EXPECT_TRUE(f.h.app->onboarded());
-    EXPECT_TRUE(f.t.exists(find::byKey("PlaceShell")));
+    EXPECT_TRUE(f.t.exists(find::byKey("place-shell")));
 }
 
 TEST(DesktopWelcome, AnAccountWithoutAWorkshopIsToldAndStillCompletesOnboarding) {

@@ -1,0 +1,129 @@
+#include "lib/ui/workshop/place_bits.h"
+
+#include "lib/core/workshop/lenient.h"
+#include "lib/ui/buyer/case_screen.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+
+namespace mer {
+namespace place_bits_impl {
+
+constexpr char32_t kIconFault = 0xE002;
+constexpr char32_t kIconTalk = 0xE0B7;
+
+bool holds(const MyPlace& place, const char* right) { return place.may.contains(QString::fromLatin1(right)); }
+
+}  // namespace place_bits_impl
+
+std::vector<PlaceJob> lateFirst(std::vector<PlaceJob> jobs) {
+    std::stable_partition(jobs.begin(), jobs.end(), [](const PlaceJob& j) { return j.late; });
+    return jobs;
+}
+
+QStringList placeTabIds(const MyPlace& place) {
+    using place_bits_impl::holds;
+    QStringList ids{QStringLiteral("place-home")};
+    if (holds(place, "money") && !place.parts()) ids << QStringLiteral("place-cases");
+    if (holds(place, "money")) ids << QStringLiteral("place-people");
+    if (!place.parts()) ids << QStringLiteral("place-jobs");
+    ids << QStringLiteral("place-more");
+    return ids;
+}
+
+std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place) {
+    using place_bits_impl::holds;
+    const bool shop = !place.parts();
+    std::vector<MoreTile> out;
+    auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, const char* page, PageArgs args = {}) {
+        if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, QString::fromLatin1(page), std::move(args)});
+    };
+    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), 0xE8B6, "DeskSearchScreen");
+    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, 0xE8CC, "QuickSaleScreen");
+    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, 0xE873, "DeskDocsScreen");
+    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, 0xE878, "DueScreen");
+    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, 0xE1DB, "StockScreen");
+    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, 0xE854, "BuyScreen");
+    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, 0xE0BF, "PartsAsksScreen");
+    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, 0xE227, "CashScreen");
+    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, 0xE26B, "ReportsScreen");
+    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, 0xE8B8, "ShopSettingsScreen");
+    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), 0xE0BE, "DeskMailScreen");
+    add(shop, "more-scan", l.gwScan(), std::nullopt, 0xE869, "CenterScanScreen");
+    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), 0xE8D1, "ProJobPickScreen");
+    add(shop, "more-record", l.oxRecord(), std::nullopt, 0xE061, "ObdScreen", {.text = QStringLiteral("record")});
+    add(shop, "more-wiring", l.wirTitle(), std::nullopt, 0xE63C, "WiringScreen");
+    add(shop, "more-circuits", l.cirTitle(), std::nullopt, 0xE1B7, "CircuitsScreen");
+    add(shop, "more-code", l.codeTitle(), std::nullopt, 0xE88E, "");
+    add(true, "more-settings", l.settingsTitle(), std::nullopt, 0xE8B8, "");
+    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, 0xE531, "");
+    return out;
+}
+
+std::vector<JobFilter> jobFilters(const AppLocalizations& l, const MyPlace& place, const std::vector<PlaceJob>& jobs) {
+    std::vector<PlaceJob> mine, ready, late;
+    for (const PlaceJob& j : jobs) {
+        if (j.mine) mine.push_back(j);
+        if (j.status == u"ready") ready.push_back(j);
+        if (j.late) late.push_back(j);
+    }
+    std::vector<JobFilter> out{{QStringLiteral("all"), l.gwAll(), jobs}};
+    if (place.role == u"technician" || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
+    out.push_back({QStringLiteral("ready"), l.gwReady(), std::move(ready)});
+    out.push_back({QStringLiteral("late"), l.gwLate(), std::move(late)});
+    return out;
+}
+
+bool jobMatches(const PlaceJob& job, const QString& query) {
+    const QString q = latinDigits(query.trimmed()).toLower();
+    if (q.isEmpty()) return true;
+    QStringList parts{job.no};
+    for (const std::optional<QString>* f : {&job.car, &job.name, &job.phone, &job.complaint, &job.found, &job.technician})
+        if (*f) parts << **f;
+    const QString hay = latinDigits(parts.join(u' ')).toLower();
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QStringList words = q.split(space, Qt::SkipEmptyParts);
+    return std::all_of(words.begin(), words.end(), [&hay](const QString& w) { return hay.contains(w); });
+}
+
+rt::Task<void> reloadAfter(LoadsCore* tab, rt::LiveToken alive, rt::Task<void> page) {
+    co_await std::move(page);
+    if (!alive) co_return;
+    auto again = tab->tried();
+    co_await std::move(again);
+}
+
+CaseTile::CaseTile(CaseTileArgs a)
+    : tk::StatelessWidget(a.key.isNull() ? tk::Key(QStringLiteral("case-") + QString::number(a.shopCase.id)) : a.key), args(std::move(a)) {}
+
+tk::WidgetPtr CaseTile::build(tk::BuildContext& context) const {
+    const auto& l = L10nX::l(context);
+    const auto& text = tk::Theme::of(context).textTheme;
+    const ShopCase& c = args.shopCase;
+    QStringList line;
+    const std::optional<QString> other = args.shopSide ? c.name : (c.shop ? std::optional<QString>(c.shop->name) : std::nullopt);
+    for (const std::optional<QString>* part : {&other, &c.carName, &c.carPlate})
+        if (*part && !(*part)->isEmpty()) line << autoIsolate(**part);
+    std::vector<tk::WidgetPtr> labels{Pill({.text = caseStatusText(l, c.status), .strong = c.unread})};
+    if (c.simulated) labels.push_back(std::make_shared<SimBadge>());
+    if (c.bookedAt) labels.push_back(Pill({.text = fmtDateTime(context, c.bookedAt)}));
+    const tk::TextStyle title = text.titleSmall.merge({.fontWeight = c.unread ? 700 : 500});
+    return SectionCard(
+        {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                           .spacing = 12,
+                           .children = {LeadingTile({.icon = merIcon(c.kind == u"fault" ? place_bits_impl::kIconFault : place_bits_impl::kIconTalk)}),
+                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                 .mainAxisSize = tk::MainAxisSize::min,
+                                                                 .spacing = 4,
+                                                                 .children = {tk::Text(c.title, {.style = title, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}),
+                                                                              tk::Text(line.join(QStringLiteral(" · ")), {.style = text.bodySmall}),
+                                                                              tk::Wrap({.spacing = 6, .runSpacing = 4, .children = std::move(labels)})}}))}}),
+         .onTap = args.onTap});
+}
+
+}  // namespace mer

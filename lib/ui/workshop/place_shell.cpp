@@ -1,0 +1,234 @@
+#include "lib/ui/workshop/place_shell.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/core/desk/offline.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/records/workshop_links.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/office/sync_screen.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/loads.h"
+#include "lib/ui/shell/desk_frame.h"
+#include "lib/ui/shell/mer_icons.h"
+#include "lib/ui/workshop/place_bits.h"
+#include "lib/ui/workshop/place_tabs.h"
+#include "toolkit/navigator.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QSet>
+#include <algorithm>
+#include <map>
+
+namespace mer {
+namespace place_shell_impl {
+
+constexpr char32_t kIconCases = 0xE002;
+constexpr char32_t kIconPeople = 0xE7EF;
+constexpr char32_t kIconJobs = 0xE869;
+constexpr char32_t kIconMore = 0xE5D3;
+constexpr char32_t kIconMyCar = 0xE531;
+
+class PlaceShellState;
+PlaceShellState* liveShell = nullptr;
+
+// The customers tab is not built yet: its title, centred.
+class PeopleStandIn : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext& context) const override {
+        return tk::Center(tk::Text(L10nX::l(context).gwPeople(), {.style = tk::Theme::of(context).textTheme.titleMedium, .key = "place-people-soon"}));
+    }
+};
+
+class PlaceShellState : public tk::State<PlaceShell> {
+public:
+    void initState() override {
+        liveShell = this;
+        auto& binding = tk::detail::elementOf(context()).binding();
+        visibility_ = &binding.visibilityNotifier();
+        wasVisible_ = binding.visible();
+        visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
+        refresh_ = rt::Timer(context().clock(), PlaceShell::kRefreshEvery, [this] { refresh(); }, true);
+        startDeskSync();
+        addPostFrameCallback([this] { run(firstSync()); });
+    }
+
+    void dispose() override {
+        if (liveShell == this) liveShell = nullptr;
+        if (visibility_) visibility_->removeListener(visibilityListener_);
+        refresh_.cancel();
+        ticker_.cancel();
+    }
+
+    void showJobs(const QString& filter) {
+        const int at = int(ids_.indexOf(QStringLiteral("place-jobs")));
+        if (at < 0) return;
+        filter_->setValue(filter);
+        open(at);
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        const auto& l = L10nX::l(ctx);
+        const std::optional<MyPlace> place = app.place();
+        if (!place) return tk::Scaffold({.body = tk::SizedBox({})});
+        app.desk().provisionalWord = l.syncProvisional();
+
+        ids_ = placeTabIds(*place);
+        index_ = std::clamp(index_, 0, int(ids_.size()) - 1);
+        const QString at = ids_[index_];
+        usageOpen(usage_, &app.usage(), QStringLiteral("desk.") + at.mid(6));
+
+        std::vector<MerNavItem> items;
+        std::vector<tk::WidgetPtr> pages;
+        for (const QString& id : ids_) {
+            items.push_back(item(l, id));
+            pages.push_back(page(id));
+        }
+        const QString title = index_ == 0 ? place->name : items[std::size_t(index_)].label;
+        const tk::WidgetPtr appBar = tk::AppBar({.automaticallyImplyLeading = false,
+                                        .title = tk::Text(title, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "place-title"}),
+                                        .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kIconMyCar)),
+                                                                    .onPressed = [this] { backToMyCar(); },
+                                                                    .tooltip = l.gwToMyCar(),
+                                                                    .key = "place-switch"})}});
+        const tk::WidgetPtr body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                      .children = {std::make_shared<DeskSyncBanner>(tk::Key("place-sync-banner")),
+                                                   tk::Expanded(tk::IndexedStack({.index = index_, .children = std::move(pages)}))}});
+        tk::VoidCallback search;
+        if (place->may.contains(QStringLiteral("work")))
+            search = [this] { openRoute(context(), QStringLiteral("DeskSearchScreen")); };
+        return DeskFrame({.appBar = appBar,
+                          .body = body,
+                          .index = index_,
+                          .onTap = [this](int i) { open(i); },
+                          .items = std::move(items),
+                          .search = std::move(search)});
+    }
+
+private:
+    static MerNavItem item(const AppLocalizations& l, const QString& id) {
+        auto make = [](QString label, char32_t glyph) { return MerNavItem{QString(), std::move(label), merIcon(glyph), merIconFill(glyph)}; };
+        MerNavItem out = id == u"place-home"    ? make(l.navHome(), MerIcons::home)
+                         : id == u"place-cases" ? make(l.gwCasesTab(), kIconCases)
+                         : id == u"place-people" ? make(l.gwPeople(), kIconPeople)
+                         : id == u"place-jobs"  ? make(l.gwJobs(), kIconJobs)
+                                                : make(l.gwMoreTab(), kIconMore);
+        out.id = id;
+        return out;
+    }
+
+    // The tab pages are made once per id and kept, so each keeps its state.
+    tk::WidgetPtr page(const QString& id) {
+        auto found = pages_.find(id);
+        if (found != pages_.end()) return found->second;
+        tk::WidgetPtr made;
+        if (id == u"place-home") made = std::make_shared<PlaceHomeTab>(tk::Key(keyOf(id)));
+        else if (id == u"place-cases") made = std::make_shared<PlaceCasesTab>(tk::Key(keyOf(id)));
+        else if (id == u"place-jobs") made = std::make_shared<PlaceJobsTab>(filter_, tk::Key(keyOf(id)));
+        else if (id == u"place-people") made = std::make_shared<PeopleStandIn>();
+        else made = std::make_shared<PlaceMoreTab>();
+        pages_.emplace(id, made);
+        return made;
+    }
+
+    tk::StateKey<LoadsCore>& keyOf(const QString& id) { return keys_[id]; }
+
+    void open(int index) {
+        if (!mounted()) return;
+        setState([&] { index_ = index; });
+        again();
+    }
+
+    // Reloads the shown tab quietly (the more tab has nothing to reload).
+    void again() {
+        if (!mounted() || ids_.isEmpty()) return;
+        const QString at = ids_[std::clamp(index_, 0, int(ids_.size()) - 1)];
+        auto key = keys_.find(at);
+        if (key == keys_.end()) return;
+        if (LoadsCore* tab = key->second.currentState()) run(tab->quietly());
+    }
+
+    void refresh() {
+        if (!mounted() || ids_.isEmpty()) return;
+        const QString at = ids_[std::clamp(index_, 0, int(ids_.size()) - 1)];
+        if (at != u"place-home" && at != u"place-jobs") return;
+        if (!tk::ModalRoute::isOnTop(context())) return;
+        if (!tk::detail::elementOf(context()).binding().visible()) return;
+        again();
+    }
+
+    void startDeskSync() {
+        ticker_.cancel();
+        ticker_ = rt::Timer(context().clock(), PlaceShell::kSyncEvery, [this] { pokeDeskSync(); }, true);
+    }
+
+    void pokeDeskSync() {
+        if (!mounted()) return;
+        DeskSync& desk = AppScope::read<ShopFacade>(context()).desk();
+        if (desk.waiting() > 0 || desk.offline()) run(flushing(desk.flush()));
+    }
+
+    static rt::Task<void> flushing(rt::SharedFuture<void> flush) {
+        try {
+            co_await flush;
+        } catch (...) {
+            // The queue keeps its writes and its offline mark.
+        }
+    }
+
+    rt::Task<void> firstSync() {
+        auto alive = token();
+        if (!mounted()) co_return;
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        const std::optional<MyPlace> place = app.place();
+        if (!place) co_return;
+        DeskSync& desk = app.desk();
+        try {
+            auto flush = desk.flush();
+            co_await flush;
+            if (!alive) co_return;
+            QSet<QString> rights(place->may.begin(), place->may.end());
+            auto warm = desk.warm(std::move(rights), place->parts());
+            co_await std::move(warm);
+        } catch (...) {
+            // A failed start-up flush or warm-up is tried again by the ticker.
+        }
+    }
+
+    void visibilityChanged() {
+        const bool visible = tk::detail::elementOf(context()).binding().visible();
+        if (visible == wasVisible_) return;
+        wasVisible_ = visible;
+        if (!visible) return;
+        pokeDeskSync();
+        again();
+    }
+
+    void backToMyCar() { run(AppScope::read<ShopFacade>(context()).setShopMode(false)); }
+
+    int index_ = 0;
+    QStringList ids_;
+    std::map<QString, tk::StateKey<LoadsCore>> keys_;
+    std::map<QString, tk::WidgetPtr> pages_;
+    std::shared_ptr<JobsFilter> filter_ = std::make_shared<JobsFilter>(QStringLiteral("all"));
+    rt::Timer refresh_;
+    rt::Timer ticker_;
+    UsageSlot usage_;
+    tk::Listenable* visibility_ = nullptr;
+    tk::ListenerId visibilityListener_ = 0;
+    bool wasVisible_ = true;
+};
+
+}  // namespace place_shell_impl
+
+std::unique_ptr<tk::StateBase> PlaceShell::createState() const { return std::make_unique<place_shell_impl::PlaceShellState>(); }
+
+void PlaceShell::showJobs(const QString& filter) {
+    if (place_shell_impl::liveShell) place_shell_impl::liveShell->showJobs(filter);
+}
+
+}  // namespace mer

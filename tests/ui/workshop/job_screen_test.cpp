@@ -1,0 +1,201 @@
+// The workshop job page: which form a load ends in (the desk card, the job
+// lists, or gone) for every answer of the desk and the lists, a move the
+// service no longer knows, telling the customer after "ready", the notes
+// card and the codes card.
+#include "lib/core/service/api_errors.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/workshop/job_notes.h"
+#include "lib/ui/workshop/job_screen.h"
+#include "tests/ui/workshop/place_rig.h"
+#include "toolkit/controls/choice.h"
+
+#include <gtest/gtest.h>
+
+namespace workshop_job_cases {
+
+using namespace tk::testing;
+using placetest::js;
+
+const char* kCard = "GET /shop/jobs/5/card";
+const char* kJobs = "GET /shop/jobs";
+
+mtest::FakeAnswer notFound() { return mtest::FakeAnswer::json(404, js(R"({"error":{"code":"not_found","message":"No such job."}})")); }
+
+rt::Json deskCard(const char* status = "working", const char* extra = "") {
+    return js((std::string(R"({"id":5,"no":"J-5","status":")") + status + R"(","open":true,
+        "car":{"id":31,"label":"Camry 2018"},"customer":{"name":"Ali","phone":"07701234567"},"found":"Worn pads")" + extra + "}").c_str());
+}
+
+const char* kRow5 = R"({"id":5,"no":"J-5","status":"working","car":"Camry 2018","name":"Ali","phone":"07701234567","found":"Worn pads","complaint":"P0301 misfire"})";
+
+struct Page {
+    placetest::Rig r;
+    // The desk card and the open and all lists as given ("" answers an empty list).
+    Page(std::function<mtest::FakeAnswer(const rt::HttpRequest&)> card, const char* open, const char* all,
+         std::vector<const char*> may = {"jobs", "money"}, std::optional<mer::PlaceJob> row = std::nullopt) {
+        r.signIn(std::move(may));
+        r.route(kCard, std::move(card));
+        const std::string openList = std::string(R"({"data":[)") + open + "]}";
+        const std::string allList = std::string(R"({"data":[)") + all + "]}";
+        r.route(kJobs, [openList, allList](const rt::HttpRequest& q) {
+            return mtest::FakeAnswer::json(200, js((placetest::hasShow(q) ? allList : openList).c_str()));
+        });
+        r.route("GET /shop/jobs/5/scans", mtest::FakeAnswer::json(200, js(R"({"data":[]})")));
+        r.show(std::make_shared<mer::WorkshopJobScreen>(mer::WorkshopJobScreenArgs{.id = 5, .row = std::move(row)}));
+        r.t.pumpAndSettle();
+    }
+    WidgetTester& t() { return r.t; }
+    QString form() {
+        if (t().exists(find::byKey("job-gone"))) return QStringLiteral("gone");
+        if (t().exists(find::byKey("dj-notes"))) return QStringLiteral("full");
+        if (t().exists(find::byKey("job-summary"))) return QStringLiteral("light");
+        return QStringLiteral("none");
+    }
+};
+
+TEST(WorkshopJobPage, TheFormALoadEndsIn) {
+    const auto& l = placetest::en();
+    const char* delivered = R"({"id":5,"no":"J-5","status":"delivered","car":"Camry 2018"})";
+    struct Case {
+        const char* what;
+        std::function<mtest::FakeAnswer(const rt::HttpRequest&)> card;
+        const char* open;
+        const char* all;
+        QString form;
+        bool chips;  // the status chips
+        QString desk;  // the web-desk button's label, empty when absent
+    };
+    const std::vector<Case> cases{
+        {"desk card", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, deskCard()); }, "", "", "full", true, {}},
+        {"only the open list", [](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5, "light", true, l.gwDeliverDesk()},
+        {"only the list of all", [](const rt::HttpRequest&) { return notFound(); }, "", delivered, "light", false, l.gwOpenJob()},
+        {"in neither list", [](const rt::HttpRequest&) { return notFound(); }, "", "", "gone", false, l.gwOpenJob()},
+        {"another failure", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(500, js(R"({"error":{"code":"server"}})")); }, kRow5, kRow5, "none", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p(c.card, c.open, c.all);
+        EXPECT_EQ(p.form(), c.form);
+        EXPECT_EQ(p.t().exists(find::byKey("to-working")), c.chips);
+        EXPECT_EQ(p.t().exists(find::byKey("job-desk")) ? p.t().text(find::descendant(find::byKey("job-desk"), find::byType<tk::Text>())) : QString(), c.desk);
+        // The lists are asked only after the desk said it has no such job.
+        EXPECT_EQ(p.r.requests(kJobs).empty(), c.form == u"full" || c.form == u"none");
+    }
+}
+
+TEST(WorkshopJobPage, WithoutTheMoneyRightTheDeskButtonOnlyOpensTheJob) {
+    Page p([](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5, {"jobs"});
+    EXPECT_EQ(p.t().text(find::descendant(find::byKey("job-desk"), find::byType<tk::Text>())), placetest::en().gwOpenJob());
+}
+
+TEST(WorkshopJobPage, AGoneJobKeepsTheOpenersTitle) {
+    mer::PlaceJob row;
+    row.id = 5;
+    row.no = QStringLiteral("J-5");
+    row.car = QStringLiteral("Kia Rio");
+    row.status = QStringLiteral("working");
+    Page p([](const rt::HttpRequest&) { return notFound(); }, "", "", {"jobs"}, row);
+    EXPECT_EQ(p.form(), "gone");
+    EXPECT_TRUE(p.t().text(find::byKey("job-title")).contains("Kia Rio"));
+}
+
+TEST(WorkshopJobPage, AMoveTheServiceNoLongerKnowsTurnsThePageGone) {
+    Page p([](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5);
+    p.r.route("POST /shop/jobs/5/status", [](const rt::HttpRequest&) { return notFound(); });
+    p.t().tap(find::byKey("to-ready"));
+    p.t().pumpAndSettle();
+    EXPECT_EQ(p.t().snackText(), mer::shopErrorText(placetest::en(), mer::ApiException(404, QStringLiteral("not_found"), QStringLiteral("No such job."))));
+    EXPECT_EQ(p.form(), "gone");
+}
+
+TEST(WorkshopJobPage, MovingToReadyOffersToTellTheCustomerOnlyWithTheJobsRight) {
+    for (const bool jobs : {true, false}) {
+        SCOPED_TRACE(jobs);
+        Page p([](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5, jobs ? std::vector<const char*>{"jobs"} : std::vector<const char*>{"money"});
+        p.r.route("POST /shop/jobs/5/status", [](const rt::HttpRequest&) {
+            return mtest::FakeAnswer::json(200, js(R"({"id":5,"no":"J-5","status":"ready","car":"Camry 2018","name":"Ali","phone":"07701234567"})"));
+        });
+        p.t().tap(find::byKey("to-ready"));
+        p.t().pumpAndSettle();
+        EXPECT_EQ(placetest::bodyOf(p.r.requests("POST /shop/jobs/5/status")[0]), js(R"({"to":"ready"})"));
+        EXPECT_EQ(p.t().exists(find::byKey("tell-sheet")), jobs);
+        if (!jobs) continue;
+        EXPECT_TRUE(p.t().exists(find::text(placetest::en().gwTellTitle())));
+        EXPECT_EQ(p.t().text(find::byKey("tell-text")), "Hello Ali. Your Camry 2018 is ready to collect. — Karim Motors");
+        p.t().tap(find::byKey("tell-wa"));
+        p.t().pumpAndSettle();
+        ASSERT_EQ(p.r.fakes->links->launched.size(), 1u);
+        EXPECT_TRUE(p.r.fakes->links->launched[0].toString().contains("9647701234567"));
+        EXPECT_TRUE(p.t().exists(find::byKey("job-tell")));  // a ready job keeps the button
+    }
+}
+
+TEST(WorkshopJobPage, ChoosingTheCurrentStatusDoesNothing) {
+    Page p([](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5);
+    p.t().tap(find::byKey("to-working"));
+    p.t().pumpAndSettle();
+    EXPECT_TRUE(p.r.requests("POST /shop/jobs/5/status").empty());
+}
+
+TEST(WorkshopJobPage, TheNotesCardSavesThroughThePageAndShowsTheWarning) {
+    Page p([](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, deskCard()); }, "", "");
+    auto& t = p.t();
+    EXPECT_FALSE(t.exists(find::byKey("job-found")));  // the notes card holds it now
+    EXPECT_EQ(t.text(find::byKey("dj-found-text")), "Worn pads");
+    p.r.route("POST /shop/jobs/5/notes", [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, deskCard("working", R"(, "waitingFor":"Pads", "warn":"Saved on this phone only.")"));
+    });
+    t.tap(find::byKey("dj-notes-edit"));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("dj-waiting"), QStringLiteral(" Pads "));
+    t.tap(find::byKey("dj-notes-ok"));
+    t.pumpAndSettle();
+    EXPECT_EQ(djtest::sentBody(p.r.requests("POST /shop/jobs/5/notes")[0]), js(R"({"found":"Worn pads","waiting_for":"Pads"})"));
+    EXPECT_EQ(t.snackText(), "Saved on this phone only.");
+    EXPECT_TRUE(t.exists(find::byKey("dj-waits")));
+}
+
+TEST(WorkshopJobPage, APictureIsAddedWithTheStageChosenAndACancelSendsNothing) {
+    EXPECT_EQ(mer::suggestedStage("working"), "after");
+    EXPECT_EQ(mer::suggestedStage("ready"), "after");
+    EXPECT_EQ(mer::suggestedStage("approval"), "before");
+    Page p([](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, deskCard()); }, "", "");
+    auto& t = p.t();
+    p.r.route("POST /shop/jobs/5/photos", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, deskCard()); });
+    // The picker given up: nothing is asked of the service.
+    t.tap(find::byKey("dj-photo-gallery"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("dj-stage-before")));
+    // A picture, then the stage sheet closed without a choice: dropped.
+    p.r.fakes->pictures->nextBytes = djtest::picture(Qt::red);
+    t.tap(find::byKey("dj-photo-camera"));
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("dj-stage-after")));
+    t.tapBarrier();
+    t.pumpAndSettle();
+    EXPECT_TRUE(p.r.requests("POST /shop/jobs/5/photos").empty());
+    // Chosen "before" for a working job.
+    p.r.fakes->pictures->nextBytes = djtest::picture(Qt::red);
+    t.tap(find::byKey("dj-photo-camera"));
+    t.pumpAndSettle();
+    t.tap(find::byKey("dj-stage-before"));
+    t.pumpAndSettle();
+    ASSERT_EQ(p.r.requests("POST /shop/jobs/5/photos").size(), 1u);
+    EXPECT_TRUE(p.r.requests("POST /shop/jobs/5/photos")[0].body.contains("before"));
+    EXPECT_EQ(p.r.fakes->pictures->asked.size(), 3u);
+}
+
+TEST(WorkshopJobPage, CodesOfTheJobLinkToTheirExplanationWithoutACircuitButton) {
+    Page p([](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5);
+    auto& t = p.t();
+    ASSERT_TRUE(t.exists(find::byKey("job-codes")));
+    EXPECT_TRUE(t.exists(find::byKey("job-code-P0301")));
+    EXPECT_FALSE(t.exists(find::byKey("code-map-P0301")));
+    const auto before = t.routes().size();
+    t.tap(find::byKey("code-open-P0301"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().size(), before + 1);
+    EXPECT_TRUE(t.exists(find::text(placetest::en().codeTitle())));
+}
+
+}  // namespace workshop_job_cases

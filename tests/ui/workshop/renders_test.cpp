@@ -1,0 +1,171 @@
+// The workshop app drawn offscreen in English and Arabic, at the window's
+// minimum and at a large size, to PNG files in this test's build folder
+// (workshop-*.png), to be looked at: the home tab, the jobs tab, the more
+// tab, the job page in its light form with the tell sheet, and the
+// registration. Each render also checks that it is not blank.
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/workshop/job_screen.h"
+#include "lib/ui/workshop/place_shell.h"
+#include "lib/ui/workshop/register_screen.h"
+#include "tests/ui/workshop/place_rig.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/qt/renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace workshop_renders {
+
+using placetest::js;
+
+void settleFrames(tk::qt::Host& host, rt::FakeClock& clock, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+}
+
+// Taps the element keyed `key`, or the first tappable one inside it.
+bool tapKey(tk::Element* root, const QString& key) {
+    std::function<bool(tk::Element*)> tapIn = [&](tk::Element* e) {
+        if (const auto target = e->widget().tapTarget(); target.onTap) {
+            target.onTap();
+            return true;
+        }
+        bool done = false;
+        e->visitChildren([&](tk::Element* c) {
+            if (!done) done = tapIn(c);
+        });
+        return done;
+    };
+    bool done = false;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+        if (done || !e) return;
+        if (e->widget().key().value() == key) {
+            done = tapIn(e);
+            return;
+        }
+        e->visitChildren(walk);
+    };
+    walk(root);
+    return done;
+}
+
+void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const std::vector<QString>& taps = {}) {
+    tk::qt::installFonts();
+    const mer::MerStyle style;
+    const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+    tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
+                                            .child = r.h.wrap(tk::App({.home = std::move(page),
+                                                                       .theme = theme,
+                                                                       .themeMode = tk::ThemeMode::light,
+                                                                       .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                       .localizationsDelegates = mer::appDelegates()}))});
+    rt::FakeClock& clock = r.t.clock();
+    tk::qt::Host host(tk::SizedBox::shrink(), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    host.drawFrame();
+    host.setRoot(std::move(root));
+    settleFrames(host, clock, 30);
+    for (const QString& key : taps) {
+        EXPECT_TRUE(tapKey(host.binding().rootElement(), key)) << key.toStdString();
+        settleFrames(host, clock, 40);
+    }
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    host.setRoot(tk::SizedBox::shrink());
+    host.drawFrame();
+    settleFrames(host, clock, 3);
+    const QString path = QStringLiteral("%1/%2-%3x%4-%5.png")
+                             .arg(QCoreApplication::applicationDirPath(), name)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(QString::fromLatin1(lang));
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 6)
+        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << path.toStdString();
+}
+
+const char* kHome = R"({"counts":{"asks":1,"inShop":4,"ready":1,"late":2},"today":[],
+  "booked":[{"id":11,"kind":"ask","status":"booked","title":"Service before travel","name":"سارة","car":{"name":"Hyundai Elantra","plate":"44521 B"},"bookedAt":"2026-12-18T09:30:00Z"}],
+  "cases":[{"id":12,"kind":"fault","status":"new","unread":true,"title":"Engine light and rough idle","name":"Ali Hassan","car":{"name":"Kia Rio 2019"}},
+           {"id":11,"kind":"ask","status":"booked","title":"Service before travel"}]})";
+const char* kAsks = R"({"data":[{"id":4,"card":"Card 12","name":"علي حسن","phone":"07701234567"}]})";
+const char* kJobs = R"({"data":[
+  {"id":1,"no":"J-101","status":"working","car":"Kia Rio 2019","name":"Ali Hassan","phone":"07701234567","complaint":"P0301 misfire, P0171","technician":"Omar"},
+  {"id":2,"no":"J-102","status":"ready","car":"تويوتا كامري","late":true,"mine":true,"promisedAt":"2026-12-16T15:00:00Z"},
+  {"id":5,"no":"J-105","status":"waiting","car":"Hyundai Elantra","name":"سارة","complaint":"Brake noise"}]})";
+
+class WorkshopRenders : public ::testing::Test {
+protected:
+    void SetUp() override { tk::Motion::setReduced(true); }
+    void TearDown() override { tk::Motion::setReduced(false); }
+};
+
+TEST_F(WorkshopRenders, ShellTabs) {
+    for (const char* lang : {"en", "ar"}) {
+        placetest::Rig r(lang);
+        r.signIn(placetest::member({"jobs", "sell", "work", "stock"}, "workshop", "technician"));
+        r.route("GET /shop", mtest::FakeAnswer::json(200, js(kHome)));
+        r.route("GET /shop/asks", mtest::FakeAnswer::json(200, js(kAsks)));
+        r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
+        auto shell = [] { return std::make_shared<mer::PlaceShell>(); };
+        draw("workshop-home", r, lang, shell(), {900, 600});
+        draw("workshop-home", r, lang, shell(), {1600, 1000});
+        draw("workshop-jobs", r, lang, shell(), {900, 600}, {QStringLiteral("nav-place-jobs")});
+        draw("workshop-jobs", r, lang, shell(), {1600, 1000}, {QStringLiteral("nav-place-jobs")});
+        draw("workshop-more", r, lang, shell(), {900, 600}, {QStringLiteral("nav-place-more")});
+    }
+}
+
+TEST_F(WorkshopRenders, ManagersHomeAndCases) {
+    for (const char* lang : {"en", "ar"}) {
+        placetest::Rig r(lang);
+        r.signIn(placetest::member({"money", "jobs", "sell", "work", "stock", "reports", "setup"}));
+        r.route("GET /shop", mtest::FakeAnswer::json(200, js(R"({"counts":{"inShop":4,"ready":1,"late":0},"today":[{"currency":"IQD","n":3,"total":1250000},{"currency":"USD","n":1,"total":140.5}],"cases":[]})")));
+        r.route("GET /shop/cases", mtest::FakeAnswer::json(200, js(R"({"data":[{"id":12,"kind":"fault","status":"offered","title":"Engine light","name":"Ali Hassan","car":{"name":"Kia Rio 2019","plate":"12345 B"},"simulated":true}]})")));
+        auto shell = [] { return std::make_shared<mer::PlaceShell>(); };
+        draw("workshop-home-money", r, lang, shell(), {900, 600});
+        draw("workshop-cases", r, lang, shell(), {1600, 1000}, {QStringLiteral("nav-place-cases")});
+    }
+}
+
+TEST_F(WorkshopRenders, JobPageAndTellSheet) {
+    for (const char* lang : {"en", "ar"}) {
+        placetest::Rig r(lang);
+        r.signIn(placetest::member({"jobs", "money"}));
+        r.route("GET /shop/jobs/1/card", mtest::FakeAnswer::json(404, js(R"({"error":{"code":"not_found"}})")));
+        r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
+        r.route("GET /shop/jobs/1/scans", mtest::FakeAnswer::json(200, js(R"({"data":[]})")));
+        r.route("POST /shop/jobs/1/status", mtest::FakeAnswer::json(200, js(R"({"id":1,"no":"J-101","status":"ready","car":"Kia Rio 2019","name":"Ali Hassan","phone":"07701234567"})")));
+        auto page = [] { return std::make_shared<mer::WorkshopJobScreen>(mer::WorkshopJobScreenArgs{.id = 1}); };
+        draw("workshop-job-light", r, lang, page(), {900, 600});
+        draw("workshop-job-light", r, lang, page(), {1600, 1000});
+        draw("workshop-job-tell", r, lang, page(), {900, 600}, {QStringLiteral("to-ready")});
+    }
+}
+
+TEST_F(WorkshopRenders, Registration) {
+    for (const char* lang : {"en", "ar"}) {
+        placetest::Rig r(lang);
+        r.h.start();
+        draw("workshop-register", r, lang, std::make_shared<mer::RegisterPlaceScreen>(), {900, 600});
+        draw("workshop-register", r, lang, std::make_shared<mer::RegisterPlaceScreen>(), {1600, 1000});
+    }
+}
+
+}  // namespace workshop_renders
