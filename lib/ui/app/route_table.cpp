@@ -80,6 +80,7 @@
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
+#include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
 
@@ -275,7 +276,7 @@ std::vector<RouteRow> makeRows() {
         standIn("CarWaysScreen", &L::waysTitle),
         built<WebHandoffScreen>("WebHandoffScreen"),
         built<RegisterPlaceScreen>("RegisterPlaceScreen"),
-        built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PlaceJobScreen({.id = a.number}); }),
+        built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = a.number}); }),
         built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
         }),
@@ -290,11 +291,8 @@ std::vector<RouteRow> makeRows() {
         built<EmergencyScreen>("EmergencyScreen"),
         standIn("GuideTour", &L::trnGuide),
         built<PlaceShell>("PlaceShell"),
-        // Pages the workshop app's tiles and buttons open that are not built yet.
-        standIn("DeskDocsScreen", &L::djDocs),
-        standIn("PartsAsksScreen", &L::gwPartsAsk),
-        standIn("ReportsScreen", &L::doReports),
         built("ProJobPickScreen", [](const PageArgs&) -> tk::WidgetPtr { return ProJobPickScreen({.onPick = fullCheckOf}); }),
+        // The workshop's search of past repairs, not built yet.
         standIn("PastRepairsScreen", &L::gwHistory),
 
         // ---- the pages the OBD screen hands its link to

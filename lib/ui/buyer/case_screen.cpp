@@ -18,6 +18,7 @@
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/settings/report_button.h"
+#include "lib/ui/workshop/code_row.h"
 #include "runtime/task.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -246,6 +247,15 @@ private:
             head.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.key = "case-car"}));
         }
         for (const CaseCode& code : c.codes) {
+            if (place) {
+                head.push_back(ShopCodeRow({.code = code.code,
+                                            .title = code.title,
+                                            .urgency = code.urgency,
+                                            .gone = code.gone,
+                                            .variant = variant_,
+                                            .key = tk::Key(QStringLiteral("case-code-") + code.code)}));
+                continue;
+            }
             std::vector<tk::WidgetPtr> row{
                 tk::Text(ltrIsolate(code.code), {.style = text.titleSmall.merge({.strikeOut = code.gone})}),
                 tk::Expanded({.child = tk::Text(code.title.value_or(l.gwCodeUnknown()))})};

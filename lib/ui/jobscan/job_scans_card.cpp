@@ -14,6 +14,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
+#include "lib/ui/workshop/code_row.h"
 #include "toolkit/controls.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/theme.h"
@@ -40,60 +41,16 @@ tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, tk::Key key = {}) {
                        .key = std::move(key)});
 }
 
-// One code of the comparison: the code (struck through with a "Gone" mark
-// when it went away), the service's title, else the catalog's, and the urgency.
-class CompareCodeRow : public tk::StatelessWidget {
-public:
-    struct Args {
-        QString code;
-        std::optional<QString> title;
-        std::optional<QString> urgency;
-        bool gone = false;
-        tk::Key key;
-    };
-    explicit CompareCodeRow(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
-
-    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        const auto& l = L10nX::l(ctx);
-        const auto& text = tk::Theme::of(ctx).textTheme;
-        AppBasics& app = AppScope::read<AppBasics>(ctx);
-        std::optional<QString> title = args.title;
-        std::optional<QString> urgency = args.urgency;
-        if (!title) {
-            const ExplainResult found = lookupCode(app.catalog().bundle(), args.code, L10nX::lang(ctx));
-            if (found.result == u"matched" && found.explanation && !found.explanation->title.isEmpty()) {
-                title = found.explanation->title;
-                if (!urgency) urgency = found.explanation->urgency;
-            }
-        }
-        std::vector<tk::WidgetPtr> top{
-            CodeLabel(args.code, {.style = text.titleSmall.merge({.strikeOut = args.gone}), .key = args.key.value() + QStringLiteral("-code")})};
-        if (args.gone) top.push_back(Pill({.text = l.gwCodeGone(), .key = args.key.value() + QStringLiteral("-gone")}));
-        else if (urgency) top.push_back(Pill({.text = urgencyLabel(l, *urgency)}));
-        const QString code = args.code;
-        return column({tk::Wrap({.spacing = 8, .runSpacing = 4, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(top)}),
-                       tk::Text(title ? autoIsolate(*title) : l.gwCodeUnknown()),
-                       tk::Align({.alignment = tk::Alignment::centerStart(),
-                                  .child = tk::OutlinedButton({.onPressed = [ref = ctx.ref(), code] {
-                                                                   if (ref) openJobCodePage(*ref, code);
-                                                               },
-                                                               .child = tk::Text(l.codeTitle()),
-                                                               .style = codeActionStyle(ctx)})})});
-    }
-
-    Args args;
-};
-
 tk::WidgetPtr group(const AppLocalizations& l, const QString& name, const QString& label, const std::vector<ScanRow>& rows,
                     const tk::TextTheme& text, bool gone = false) {
     (void)l;
     std::vector<tk::WidgetPtr> children{tk::Text(label + QStringLiteral(" (") + QString::number(rows.size()) + u')', {.style = text.titleSmall})};
     for (const ScanRow& row : rows) {
-        children.push_back(CompareCodeRow({.code = row.code,
-                                           .title = row.mervane ? std::optional<QString>(row.mervane->title) : std::nullopt,
-                                           .urgency = row.mervane ? row.mervane->urgency : std::nullopt,
-                                           .gone = gone,
-                                           .key = QStringLiteral("js-cmp-") + name + u'-' + row.code}));
+        children.push_back(ShopCodeRow({.code = row.code,
+                                        .title = row.mervane ? std::optional<QString>(row.mervane->title) : std::nullopt,
+                                        .urgency = row.mervane ? row.mervane->urgency : std::nullopt,
+                                        .gone = gone,
+                                        .key = QStringLiteral("js-cmp-") + name + u'-' + row.code}));
     }
     return column(std::move(children), QStringLiteral("js-cmp-") + name);
 }

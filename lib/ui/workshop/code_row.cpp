@@ -46,11 +46,12 @@ public:
         const std::optional<QString> urgency = a.urgency ? a.urgency : (!a.title && explanation_ ? std::optional<QString>(explanation_->urgency) : std::nullopt);
         const QString title = a.title ? *a.title : explanation_ ? explanation_->title : l.gwCodeUnknown();
 
+        const QString rowKey = widget().key().value();
         tk::TextStyle codeStyle = theme.textTheme.titleSmall;
         if (a.gone) codeStyle = codeStyle.merge({.strikeOut = true});
         std::vector<tk::WidgetPtr> titleCol{tk::Text(autoIsolate(title), {.style = theme.textTheme.bodyMedium, .key = tk::Key(QStringLiteral("code-title-") + a.code)})};
         if (a.gone)
-            titleCol.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.gwCodeGone()})}));
+            titleCol.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.gwCodeGone(), .key = tk::Key(rowKey + QStringLiteral("-gone"))})}));
         else if (urgency)
             titleCol.push_back(tk::Text(urgencyLabel(l, *urgency), {.style = theme.textTheme.bodySmall}));
 
@@ -63,7 +64,7 @@ public:
              .spacing = 6,
              .children = {tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                    .spacing = 12,
-                                   .children = {tk::Text(ltrIsolate(a.code), {.style = codeStyle}),
+                                   .children = {tk::Text(ltrIsolate(a.code), {.style = codeStyle, .key = tk::Key(rowKey + QStringLiteral("-code"))}),
                                                 tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                          .mainAxisSize = tk::MainAxisSize::min,
                                                                          .spacing = 2,

@@ -7,10 +7,12 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/details_card.h"
+#include "lib/ui/desk/job/faults_card.h"
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/lines_card.h"
+#include "lib/ui/desk/job/live_card.h"
 #include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/photos.h"
 #include "lib/ui/desk/job_tile.h"
@@ -56,11 +58,11 @@ std::optional<PlaceJob> findIn(const std::vector<PlaceJob>& jobs, qint64 id) {
     return std::nullopt;
 }
 
-class JobState : public Loads<WorkshopJobScreen> {
+class JobState : public Loads<PlaceJobScreen> {
 public:
     void initState() override {
         shown_ = widget().args.row;
-        Loads<WorkshopJobScreen>::initState();
+        Loads<PlaceJobScreen>::initState();
     }
 
     rt::Task<void> load(RunContext run) override {
@@ -122,6 +124,15 @@ private:
                                            .key = "job-codes"}));
             }
             if (!parts) out.push_back(std::make_shared<JobScansCard>(JobScansCard::Args{.job = id, .key = tk::Key(QStringLiteral("job-scans-of-") + QString::number(id))}));
+            if (desk_ && !parts) {
+                out.push_back(std::make_shared<JobFaultsCard>(JobFaultsCardArgs{
+                    .job = id,
+                    .reload = [this, token = this->token()] {
+                        if (token && mounted()) run(quietly());
+                    },
+                    .key = tk::Key(QStringLiteral("job-faults-of-") + QString::number(id))}));
+                out.push_back(std::make_shared<JobLiveCard>(JobLiveCardArgs{.job = id, .key = tk::Key(QStringLiteral("job-live-of-") + QString::number(id))}));
+            }
             if (desk_) {
                 out.push_back(JobPhotosCard({.job = *desk_, .press = press}));
                 out.push_back(JobPhotoAdd({.job = *desk_, .press = press}));
@@ -307,12 +318,12 @@ rt::Task<JobLook> lookUpJob(ShopFacade* app, DeskJobsCalls calls, RunContext run
     co_return look;
 }
 
-std::unique_ptr<tk::StateBase> WorkshopJobScreen::createState() const { return std::make_unique<workshop_job_impl::JobState>(); }
+std::unique_ptr<tk::StateBase> PlaceJobScreen::createState() const { return std::make_unique<workshop_job_impl::JobState>(); }
 
 rt::Task<void> openPlaceJob(tk::ContextRef context, PlaceJob job) {
     if (!context) co_return;
     const qint64 id = job.id;
-    auto page = std::make_shared<WorkshopJobScreen>(WorkshopJobScreenArgs{.id = id, .row = std::move(job)});
+    auto page = std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = id, .row = std::move(job)});
     auto shown = tk::Navigator::push(*context, tk::pageRoute(std::move(page), QStringLiteral("PlaceJobScreen")));
     co_await std::move(shown);
 }

@@ -28,16 +28,16 @@ struct JobLook {
 // then in all jobs. Other failures pass on.
 rt::Task<JobLook> lookUpJob(ShopFacade* app, DeskJobsCalls calls, RunContext run, qint64 id);
 
-struct WorkshopJobScreenArgs {
+struct PlaceJobScreenArgs {
     qint64 id = 0;
     std::optional<PlaceJob> row;  // the job as a list holds it, when the opener has it
     tk::Key key;
 };
-class WorkshopJobScreen : public tk::StatefulWidget {
+class PlaceJobScreen : public tk::StatefulWidget {
 public:
-    explicit WorkshopJobScreen(WorkshopJobScreenArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    explicit PlaceJobScreen(PlaceJobScreenArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
-    WorkshopJobScreenArgs args;
+    PlaceJobScreenArgs args;
 };
 
 // Opens the page for a job of a list (named "PlaceJobScreen" on the page

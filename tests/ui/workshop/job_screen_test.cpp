@@ -41,7 +41,7 @@ struct Page {
             return mtest::FakeAnswer::json(200, js((placetest::hasShow(q) ? allList : openList).c_str()));
         });
         r.route("GET /shop/jobs/5/scans", mtest::FakeAnswer::json(200, js(R"({"data":[]})")));
-        r.show(std::make_shared<mer::WorkshopJobScreen>(mer::WorkshopJobScreenArgs{.id = 5, .row = std::move(row)}));
+        r.show(std::make_shared<mer::PlaceJobScreen>(mer::PlaceJobScreenArgs{.id = 5, .row = std::move(row)}));
         r.t.pumpAndSettle();
     }
     WidgetTester& t() { return r.t; }

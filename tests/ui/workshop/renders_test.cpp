@@ -152,7 +152,7 @@ TEST_F(WorkshopRenders, JobPageAndTellSheet) {
         r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
         r.route("GET /shop/jobs/1/scans", mtest::FakeAnswer::json(200, js(R"({"data":[]})")));
         r.route("POST /shop/jobs/1/status", mtest::FakeAnswer::json(200, js(R"({"id":1,"no":"J-101","status":"ready","car":"Kia Rio 2019","name":"Ali Hassan","phone":"07701234567"})")));
-        auto page = [] { return std::make_shared<mer::WorkshopJobScreen>(mer::WorkshopJobScreenArgs{.id = 1}); };
+        auto page = [] { return std::make_shared<mer::PlaceJobScreen>(mer::PlaceJobScreenArgs{.id = 1}); };
         draw("workshop-job-light", r, lang, page(), {900, 600});
         draw("workshop-job-light", r, lang, page(), {1600, 1000});
         draw("workshop-job-tell", r, lang, page(), {900, 600}, {QStringLiteral("to-ready")});

@@ -1,5 +1,5 @@
 #pragma once
-// The page of one desk job and the callbacks its cards change the job with.
+// The callbacks the job page hands its desk cards to change the job with.
 // A card never keeps a copy of the job: it hands an action to the page's
 // runner (press), which shows the answered job, or reads it again when the
 // action answers none, and shows failures as a snack.
@@ -35,16 +35,5 @@ template <typename T>
 JobAction djThen(std::function<rt::Task<T>()> call) {
     return [call] { return djThenRun<T>(call); };
 }
-
-struct PlaceJobScreenArgs {
-    qint64 id = 0;
-    tk::Key key;
-};
-class PlaceJobScreen : public tk::StatefulWidget {
-public:
-    explicit PlaceJobScreen(PlaceJobScreenArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
-    std::unique_ptr<tk::StateBase> createState() const override;
-    PlaceJobScreenArgs args;
-};
 
 }  // namespace mer

@@ -4,6 +4,7 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/job_forms.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
@@ -419,7 +420,7 @@ private:
         if (!alive || !mounted()) co_return;
         setState([&] { sending_ = false; });
         if (choice == int(CarOpenChoice::see)) {
-            tk::RoutePtr page = tk::pageRoute(PlaceJobScreen({.id = openId}), QStringLiteral("PlaceJobScreen"));
+            tk::RoutePtr page = tk::pageRoute(routePage(u"PlaceJobScreen", {.number = openId}), QStringLiteral("PlaceJobScreen"));
             // This screen goes: nothing of it is touched after the page replaced it.
             auto replaced = tk::Navigator::of(context()).pushReplacement(std::move(page));
             co_await std::move(replaced);
@@ -454,7 +455,7 @@ rt::Task<void> openNewJob(tk::ContextRef ref, std::optional<qint64> car) {
     auto taken = tk::Navigator::push<qint64>(*ref, tk::pageRoute<qint64>(NewJobScreen({.car = car}), QStringLiteral("NewJobScreen")));
     const std::optional<qint64> id = co_await std::move(taken);
     if (!id || !ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(PlaceJobScreen({.id = *id}), QStringLiteral("PlaceJobScreen")));
+    auto page = tk::Navigator::push(*ref, tk::pageRoute(routePage(u"PlaceJobScreen", {.number = *id}), QStringLiteral("PlaceJobScreen")));
     co_await std::move(page);
 }
 

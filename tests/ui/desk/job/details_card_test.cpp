@@ -68,7 +68,7 @@ TEST(JobDetailsCard, ShowsTheDetailsOnlyWhereAllowed) {
     }
     {
         Card c(job("cancelled", false));
-        EXPECT_TRUE(c.t().exists(find::byKey("dj-job-head")));
+        EXPECT_TRUE(c.t().exists(find::byKey("job-summary")));
         EXPECT_FALSE(c.t().exists(find::byKey("dj-details-card")));
     }
     {

@@ -293,7 +293,7 @@ TEST(JobFaultsCard, SummarisesTheGuide) {
 TEST(JobFaultsCard, RefusalsHideItOtherFailuresOfferRetry) {
     for (int status : {404, 403}) {
         Page p(answer(status == 404 ? R"({"code": "not_found"})" : R"({"code": "forbidden"})", status));
-        EXPECT_TRUE(p.shown("dj-job-head"));
+        EXPECT_TRUE(p.shown("job-summary"));
         EXPECT_FALSE(p.shown("job-faults")) << status;
     }
     Page p(answer(R"({"code": "server_error"})", 500));
@@ -304,7 +304,7 @@ TEST(JobFaultsCard, RefusalsHideItOtherFailuresOfferRetry) {
     EXPECT_FALSE(p.shown("jf-history")) << "no car id, no history button";
 
     Page parts(answer(guide(kMisfire)), "parts");
-    EXPECT_TRUE(parts.shown("dj-job-head"));
+    EXPECT_TRUE(parts.shown("job-summary"));
     EXPECT_FALSE(parts.shown("job-faults-of-5")) << "a parts shop has no repair guide";
     EXPECT_TRUE(parts.r.requests(kGuide).empty());
 }

@@ -209,7 +209,7 @@ void walk(const QString& lang) {
 
     // The job page, pushed by its route name.
     ASSERT_TRUE(w.route("PlaceJobScreen", {.number = 5}));
-    ASSERT_TRUE(w.shows(QStringLiteral("dj-job-head")));
+    ASSERT_TRUE(w.shows(QStringLiteral("job-summary")));
     ASSERT_TRUE(w.shows(QStringLiteral("jf-code-P0301")));
     w.shot(QStringLiteral("job"));
 

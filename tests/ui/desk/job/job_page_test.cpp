@@ -115,7 +115,7 @@ TEST(JobPage, AFailedMoveIsSaidAndAGoneJobShown) {
     p.r.route("POST /shop/jobs/5/status", mtest::FakeAnswer::json(404, js(R"({"error": {"code": "not_found", "message": "gone"}})")));
     p.t().tap(find::byKey("dj-next"));
     p.t().pumpAndSettle();
-    EXPECT_TRUE(p.t().exists(find::byKey("dj-job-gone")));
+    EXPECT_TRUE(p.t().exists(find::byKey("job-gone")));
 }
 
 TEST(JobPage, AListOfAnotherKindFailsTheLoadAndRetryReadsAgain) {
@@ -168,7 +168,7 @@ TEST(JobWhoseCard, NamesANewCustomerOrPicksOne) {
     ASSERT_EQ(p.r.requests(kName).size(), 1u);
     EXPECT_EQ(djtest::bodyOf(p.r.requests(kName)[0]), js(R"({"name": "Ali"})"));
     EXPECT_FALSE(p.t().exists(find::byKey("dj-whose")));
-    EXPECT_TRUE(p.t().text(find::byKey("dj-job-who")).contains(QStringLiteral("Ali")));
+    EXPECT_TRUE(p.t().text(find::byKey("job-customer")).contains(QStringLiteral("Ali")));
 
     Page q(job("waiting"));
     q.r.route(kName, mtest::FakeAnswer::json(200, job("waiting", R"(, "customer": {"id": 8, "name": "Sara"})")));
