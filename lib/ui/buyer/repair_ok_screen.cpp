@@ -76,22 +76,7 @@ public:
 
         rows.push_back(questions(ctx));
 
-        std::vector<tk::WidgetPtr> qualities;
-        const std::pair<const char*, QString> qualityTexts[] = {{"genuine", l.partGenuine()}, {"aftermarket", l.partAftermarket()}, {"used", l.partUsed()}};
-        for (const auto& [k, label] : qualityTexts) {
-            const QString key = QString::fromLatin1(k);
-            qualities.push_back(tk::FilterChip({.label = label,
-                                                .selected = quality_ == key,
-                                                .onSelected = [this, key](bool on) {
-                                                    setState([&] {
-                                                        if (on) quality_ = key;
-                                                        else if (quality_ == key) quality_.reset();
-                                                    });
-                                                },
-                                                .showCheckmark = false,
-                                                .key = QStringLiteral("ok-quality-") + key}));
-        }
-        rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(qualities)}));
+        rows.push_back(qualityChips(l, quality_, [this](std::optional<QString> q) { setState([&] { quality_ = std::move(q); }); }, QStringLiteral("ok-quality-")));
         rows.push_back(tk::Row({.spacing = 12,
                                 .children = {tk::Expanded(NumberField({.controller = months_, .label = l.partWarrantyMonths(), .onChanged = redraw, .key = QStringLiteral("ok-months")})),
                                              tk::Expanded(tk::TextField({.controller = shop_,
@@ -153,10 +138,7 @@ private:
         AppFacade& app = AppScope::read<AppFacade>(ctx);
         const RepairQuote q = quote();
         const std::optional<double> total = q.total();
-        QString part = l.okNone();
-        if (quality_ == u"genuine") part = l.partGenuine();
-        else if (quality_ == u"aftermarket") part = l.partAftermarket();
-        else if (quality_ == u"used") part = l.partUsed();
+        const QString part = partQualityLabel(l, quality_).value_or(l.okNone());
         const QString carName = car ? vehicleTitle(ctx, app.catalog().bundle(), *car) : QStringLiteral("—");
         return l.okAgreeText(carName, fmtDate(ctx, ctx.clock().now()), part, total ? fmtMoney(total, currency_) : l.okNone(),
                              q.months ? l.okMonths(QString::number(*q.months)) : l.okNone(), partLabel(l, category_));

@@ -150,6 +150,30 @@ tk::WidgetPtr currencyChips(const QString& current, std::function<void(const QSt
     return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)});
 }
 
+std::optional<QString> partQualityLabel(const AppLocalizations& l, const std::optional<QString>& quality) {
+    if (quality == u"genuine") return l.partGenuine();
+    if (quality == u"aftermarket") return l.partAftermarket();
+    if (quality == u"used") return l.partUsed();
+    return std::nullopt;
+}
+
+tk::WidgetPtr qualityChips(const AppLocalizations& l, const std::optional<QString>& current,
+                           std::function<void(std::optional<QString>)> pick, const QString& keyPrefix) {
+    std::vector<tk::WidgetPtr> chips;
+    for (const char* k : {"genuine", "aftermarket", "used"}) {
+        const QString key = QString::fromLatin1(k);
+        chips.push_back(tk::FilterChip({.label = *partQualityLabel(l, key),
+                                        .selected = current == key,
+                                        .onSelected = [pick, key, current](bool on) {
+                                            if (on) pick(key);
+                                            else if (current == key) pick(std::nullopt);
+                                        },
+                                        .showCheckmark = false,
+                                        .key = keyPrefix + key}));
+    }
+    return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)});
+}
+
 AppFeatures* paperFeatures(tk::BuildContext& context) {
     GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
     return app ? app->features() : nullptr;

@@ -59,6 +59,14 @@ tk::DatePickerArgs pastDayPicker(rt::LocalDate start, rt::LocalDate today);
 // neither; tapping one hands it to `pick`. Keys are `keyPrefix` + the code.
 tk::WidgetPtr currencyChips(const QString& current, std::function<void(const QString&)> pick, const QString& keyPrefix);
 
+// The word of a part's quality: "genuine", "aftermarket" or "used"; none for
+// anything else.
+std::optional<QString> partQualityLabel(const AppLocalizations& l, const std::optional<QString>& quality);
+// The chips of a part's quality; choosing the chosen one again takes it back
+// (none to `pick`). Keys are `keyPrefix` + the quality.
+tk::WidgetPtr qualityChips(const AppLocalizations& l, const std::optional<QString>& current,
+                           std::function<void(std::optional<QString>)> pick, const QString& keyPrefix);
+
 // The owner features of the controller in scope; null before they are wired.
 AppFeatures* paperFeatures(tk::BuildContext& context);
 

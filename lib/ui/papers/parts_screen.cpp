@@ -196,22 +196,7 @@ public:
             rows.push_back(tk::Row({.spacing = 12,
                                     .children = {tk::Expanded(textField(brand_, l.tyreBrand(), 40, QStringLiteral("part-brand"))),
                                                  tk::Expanded(textField(name_, l.partName(), 80, QStringLiteral("part-name")))}}));
-        std::vector<tk::WidgetPtr> origins;
-        const std::pair<const char*, QString> originTexts[] = {{"genuine", l.partGenuine()}, {"aftermarket", l.partAftermarket()}, {"used", l.partUsed()}};
-        for (const auto& [k, label] : originTexts) {
-            const QString key = QString::fromLatin1(k);
-            origins.push_back(tk::FilterChip({.label = label,
-                                              .selected = origin_ == key,
-                                              .onSelected = [this, key](bool on) {
-                                                  setState([&] {
-                                                      if (on) origin_ = key;
-                                                      else if (origin_ == key) origin_.reset();
-                                                  });
-                                              },
-                                              .showCheckmark = false,
-                                              .key = QStringLiteral("part-origin-") + key}));
-        }
-        rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(origins)}));
+        rows.push_back(qualityChips(l, origin_, [this](std::optional<QString> q) { setState([&] { origin_ = std::move(q); }); }, QStringLiteral("part-origin-")));
         rows.push_back(textField(shop_, l.partShop(), 80, QStringLiteral("part-shop")));
         rows.push_back(NumberField({.controller = price_, .label = l.partPrice(), .decimal = true,
                                     .onChanged = [this](const QString&) { setState(); }, .key = QStringLiteral("part-price")}));
