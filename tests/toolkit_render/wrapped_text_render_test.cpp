@@ -8,6 +8,7 @@
 #include "toolkit/tk.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -75,6 +76,31 @@ TEST(WrappedTextRender, ALineBreakStartsANewLine) {
         const auto blank = view(QStringLiteral("Above\n\nBelow"));
         EXPECT_GE(blank->heightForWidth(width), one->heightForWidth(width) * 5 / 2) << "an empty line keeps its room";
     }
+}
+
+// In a right-to-left view a text without any right-to-left letter (an
+// amount with its sign, a distance with its unit) keeps its own order: the
+// sign stays before the number and the unit after it.
+TEST(WrappedTextRender, ALatinTextInARightToLeftViewKeepsItsOrder) {
+    tk::qt::installFonts();
+    QFont font = QApplication::font();
+    font.setPixelSize(20);
+    const auto drawn = [&](const QString& text, Qt::LayoutDirection dir) {
+        tk::qt::TextView v;
+        v.setContent(text, font, Qt::black, Qt::AlignRight, dir, 0, false, true, 0);
+        v.resize(300, 40);
+        QImage image(v.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        v.render(&image);
+        return image;
+    };
+    for (const char* text : {"+28", "-$0.5", "600 km"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(drawn(QString::fromLatin1(text), Qt::RightToLeft), drawn(QString::fromLatin1(text), Qt::LeftToRight));
+    }
+    // A text with an Arabic letter is laid out right to left.
+    const QString mixed = QString::fromUtf8("km \u0627\u0644\u0645\u0633\u0627\u0641\u0629");
+    EXPECT_NE(drawn(mixed, Qt::RightToLeft), drawn(mixed, Qt::LeftToRight));
 }
 
 TEST(WrappedTextRender, ASpacerTakesTheFreeRoomSoTheLeadingButtonStaysAtTheStart) {

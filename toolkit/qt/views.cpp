@@ -92,6 +92,10 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 
 TextView::~TextView() = default;
 
+namespace text_view_impl {
+bool hasRightToLeft(QStringView text);
+}  // namespace text_view_impl
+
 void TextView::setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                           Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight) {
     const bool sameShape = hasContent_ && text == text_ && font == font_ && align == align_ && dir == dir_ &&
@@ -109,6 +113,7 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
     color_ = color;
     align_ = align;
     dir_ = dir;
+    layoutDir_ = dir == Qt::RightToLeft && !text_view_impl::hasRightToLeft(text) ? Qt::LeftToRight : dir;
     maxLines_ = maxLines;
     ellipsis_ = ellipsis;
     softWrap_ = softWrap;
@@ -147,6 +152,23 @@ LineInk measureLineInk(const QTextLine& line) {
         }
     }
     return ink;
+}
+
+// Whether any character of the text is a right-to-left letter or mark.
+bool hasRightToLeft(QStringView text) {
+    for (const QChar c : text) {
+        switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirRLI:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
 }
 
 // What a measure of a text is kept by: its face, direction and characters.
@@ -188,7 +210,7 @@ const TextView::Laid& TextView::laidOut(int width) const {
     const QFontMetricsF fm(font_);
     const double minStep = std::max(fm.height(), lineHeight_);
     QTextOption opt;
-    opt.setTextDirection(dir_);
+    opt.setTextDirection(layoutDir_);
     opt.setAlignment(align_ | Qt::AlignAbsolute);
     opt.setWrapMode(softWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     double y = 0;
@@ -251,11 +273,11 @@ const TextView::Laid& TextView::laidOut(int width) const {
         // dots under Arabic letters, deep descenders) get room too.
         double top = 0, bottom = y;
         const QString fontKey = font_.key();
-        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), text_, fontKey, dir_, top, bottom);
+        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), text_, fontKey, layoutDir_, top, bottom);
         if (L.cutLine && L.cutLine->lineCount() > 0)
-            text_view_impl::widenByInk(L.cutLine->lineAt(0), L.cutLine->text(), fontKey, dir_, top, bottom);
+            text_view_impl::widenByInk(L.cutLine->lineAt(0), L.cutLine->text(), fontKey, layoutDir_, top, bottom);
         else if (L.wholeLines > 1)
-            text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), text_, fontKey, dir_, top, bottom);
+            text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), text_, fontKey, layoutDir_, top, bottom);
         L.shiftY = top < 0 ? std::ceil(-top) : 0;
         L.height = int(std::ceil(bottom + L.shiftY - 0.01));
     }
@@ -268,14 +290,14 @@ double TextView::naturalWidth() const {
     if (natural_) return *natural_;
     // Kept across views by face and text, like the ink of a line.
     static QHash<QString, double> known;
-    const QString key = text_view_impl::measureKey(font_.key(), dir_, text_);
+    const QString key = text_view_impl::measureKey(font_.key(), layoutDir_, text_);
     if (const auto it = known.constFind(key); it != known.constEnd()) {
         natural_ = *it;
         return *it;
     }
     double natural = 0;
     QTextOption opt;
-    opt.setTextDirection(dir_);
+    opt.setTextDirection(layoutDir_);
     opt.setWrapMode(QTextOption::NoWrap);
     for (const auto& part : text_.split(QLatin1Char('\n'))) {
         if (part.isEmpty()) continue;
