@@ -38,6 +38,9 @@ public:
 
     void TearDown() override {
         unmount();
+        // The reader ends at its next wake-up once the page is gone.
+        t.pump(rt::seconds(1));
+        t.pump();
         EXPECT_GE(links.closed, links.made) << "a link was left open";
     }
     void open(const char* favourites = nullptr) {
