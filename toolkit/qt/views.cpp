@@ -92,10 +92,6 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 
 TextView::~TextView() = default;
 
-namespace text_view_impl {
-bool hasRightToLeft(QStringView text);
-}  // namespace text_view_impl
-
 void TextView::setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                           Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight) {
     const bool sameShape = hasContent_ && text == text_ && font == font_ && align == align_ && dir == dir_ &&
@@ -113,7 +109,6 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
     color_ = color;
     align_ = align;
     dir_ = dir;
-    layoutDir_ = dir == Qt::RightToLeft && !text_view_impl::hasRightToLeft(text) ? Qt::LeftToRight : dir;
     maxLines_ = maxLines;
     ellipsis_ = ellipsis;
     softWrap_ = softWrap;
@@ -171,6 +166,13 @@ bool hasRightToLeft(QStringView text) {
     return false;
 }
 
+// The direction a text is laid out in: a right-to-left view whose text has
+// no right-to-left letter at all (a number with its sign or unit, a code, a
+// Latin name) reads left to right, still aligned as the view says.
+Qt::LayoutDirection layoutDirectionOf(Qt::LayoutDirection view, QStringView text) {
+    return view == Qt::RightToLeft && !hasRightToLeft(text) ? Qt::LeftToRight : view;
+}
+
 // What a measure of a text is kept by: its face, direction and characters.
 QString measureKey(const QString& fontKey, Qt::LayoutDirection dir, QStringView text) {
     QString key = fontKey;
@@ -209,8 +211,9 @@ const TextView::Laid& TextView::laidOut(int width) const {
     L.width = w;
     const QFontMetricsF fm(font_);
     const double minStep = std::max(fm.height(), lineHeight_);
+    const Qt::LayoutDirection layoutDir = text_view_impl::layoutDirectionOf(dir_, text_);
     QTextOption opt;
-    opt.setTextDirection(layoutDir_);
+    opt.setTextDirection(layoutDir);
     opt.setAlignment(align_ | Qt::AlignAbsolute);
     opt.setWrapMode(softWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     double y = 0;
@@ -273,11 +276,11 @@ const TextView::Laid& TextView::laidOut(int width) const {
         // dots under Arabic letters, deep descenders) get room too.
         double top = 0, bottom = y;
         const QString fontKey = font_.key();
-        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), text_, fontKey, layoutDir_, top, bottom);
+        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), text_, fontKey, layoutDir, top, bottom);
         if (L.cutLine && L.cutLine->lineCount() > 0)
-            text_view_impl::widenByInk(L.cutLine->lineAt(0), L.cutLine->text(), fontKey, layoutDir_, top, bottom);
+            text_view_impl::widenByInk(L.cutLine->lineAt(0), L.cutLine->text(), fontKey, layoutDir, top, bottom);
         else if (L.wholeLines > 1)
-            text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), text_, fontKey, layoutDir_, top, bottom);
+            text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), text_, fontKey, layoutDir, top, bottom);
         L.shiftY = top < 0 ? std::ceil(-top) : 0;
         L.height = int(std::ceil(bottom + L.shiftY - 0.01));
     }
@@ -290,14 +293,15 @@ double TextView::naturalWidth() const {
     if (natural_) return *natural_;
     // Kept across views by face and text, like the ink of a line.
     static QHash<QString, double> known;
-    const QString key = text_view_impl::measureKey(font_.key(), layoutDir_, text_);
+    const Qt::LayoutDirection layoutDir = text_view_impl::layoutDirectionOf(dir_, text_);
+    const QString key = text_view_impl::measureKey(font_.key(), layoutDir, text_);
     if (const auto it = known.constFind(key); it != known.constEnd()) {
         natural_ = *it;
         return *it;
     }
     double natural = 0;
     QTextOption opt;
-    opt.setTextDirection(layoutDir_);
+    opt.setTextDirection(layoutDir);
     opt.setWrapMode(QTextOption::NoWrap);
     for (const auto& part : text_.split(QLatin1Char('\n'))) {
         if (part.isEmpty()) continue;

@@ -84,10 +84,6 @@ private:
     QColor color_;
     Qt::Alignment align_ = Qt::AlignLeft;
     Qt::LayoutDirection dir_ = Qt::LeftToRight;
-    // The direction the text is laid out in: a right-to-left view whose text
-    // has no right-to-left letter at all (a number with its sign or unit, a
-    // code, a Latin name) reads left to right, still aligned as the view says.
-    Qt::LayoutDirection layoutDir_ = Qt::LeftToRight;
     int maxLines_ = 0;
     bool ellipsis_ = false;
     bool softWrap_ = true;
