@@ -75,14 +75,14 @@ inline QString sizedPath(const QString& name, QSize size, const char* lang) {
         .arg(QString::fromLatin1(lang));
 }
 
-// Saves `img` at `path` and checks that it is not blank (more than twenty
-// colours on a coarse grid).
-inline void saveNotBlank(const QImage& img, const QString& path) {
+// Saves `img` at `path` and checks that it is not blank (more than
+// `minColours` colours on a coarse grid).
+inline void saveNotBlank(const QImage& img, const QString& path, int minColours = 20) {
     ASSERT_TRUE(img.save(path)) << path.toStdString();
     QSet<QRgb> colours;
     for (int y = 0; y < img.height(); y += 6)
         for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << path.toStdString();
+    EXPECT_GT(colours.size(), minColours) << path.toStdString();
 }
 
 }  // namespace mtest::offscreen
