@@ -12,6 +12,7 @@
 #include "lib/ui/kit/style.h"
 #include "runtime/time.h"
 #include "tests/support/elm_simulator.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/obd/obd_fixture.h"
 #include "toolkit/animation/controller.h"
@@ -150,30 +151,17 @@ public:
         return seen;
     }
 
+    // With `clickable`, the control that takes a click (button, tap or ink
+    // area); else the first view of type `V`.
     template <typename V>
     V* viewBelow(tk::Element* e, bool clickable) const {
-        if (!e) return nullptr;
-        QWidget* v = host_->viewOf(e);
-        if (clickable) {
-            const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
-            if (v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return static_cast<V*>(v);
-        } else if (auto* typed = qobject_cast<V*>(v)) {
-            return typed;
-        }
-        V* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow<V>(c, clickable);
-        });
-        return found;
+        if (clickable) return static_cast<V*>(mtest::window::clickable(*host_, e));
+        return mtest::window::viewOfType<V>(*host_, e);
     }
     bool clickView(QWidget* w) {
         if (!w) return false;
         w->setFocus();
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle(4);
         return true;
     }

@@ -13,6 +13,7 @@
 #include "lib/ui/obd/catalyst_check_screen.h"
 #include "lib/ui/obd/engine_run_screen.h"
 #include "runtime/time.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/buyer/buyer_fixture.h"
 #include "tests/ui/outlook/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
@@ -76,11 +77,7 @@ protected:
         const QString path = QStringLiteral("%1/%2-%3-%4.png")
                                  .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
                                  .arg(size.width());
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 10) << path.toStdString();
+        mtest::offscreen::saveNotBlank(img, path, 10);
         host->setRoot(tk::SizedBox::shrink());
         host->drawFrame();
         for (int i = 0; i < 400; ++i) {
@@ -90,14 +87,7 @@ protected:
         host.reset();
     }
 
-    void settle(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(rt::milliseconds(50));
-            host->drawFrame();
-            if (host->layout()) host->layout()->activate();
-        }
-    }
+    void settle(int frames) { mtest::offscreen::settle(*host, clock, frames); }
     void press(const char* key) {
         tk::Element* e = keyedBelow(host->binding().rootElement(), QString::fromLatin1(key));
         ASSERT_TRUE(e) << key;

@@ -13,23 +13,16 @@
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/window_driver.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFocusEvent>
-#include <QImage>
-#include <QKeyEvent>
-#include <QLayout>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -86,32 +79,11 @@ public:
         settle(5);
         host_.reset();
     }
-    void settle(int frames = 20) {
-        for (int i = 0; i < frames; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            host_->drawFrame();
-            if (host_->layout()) host_->layout()->activate();
-        }
-    }
-    tk::Element* find(const QString& key) const {
-        const auto found = tk::testing::find::byKey(key).evaluate(host_->binding().rootElement());
-        return found.empty() ? nullptr : found.front();
-    }
+    void settle(int frames = 20) { mtest::window::runFrames(*host_, frames, {}); }
+    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
     bool shows(const QString& key) const { return find(key) != nullptr; }
     // The first key in the tree that starts with `prefix`; empty when none.
-    QString keyStarting(const QString& prefix) const {
-        QString found;
-        std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
-            if (!found.isEmpty() || !e) return;
-            if (const QString k = e->widget().key().value(); k.startsWith(prefix)) {
-                found = k;
-                return;
-            }
-            e->visitChildren(walk);
-        };
-        walk(host_->binding().rootElement());
-        return found;
-    }
+    QString keyStarting(const QString& prefix) const { return mtest::window::keyStarting(*host_, prefix); }
     template <typename Pred>
     bool waitFor(Pred done) {
         QElapsedTimer timer;
@@ -119,98 +91,40 @@ public:
         while (!done() && timer.elapsed() < 20000) settle(2);
         return done();
     }
-    QWidget* viewBelow(tk::Element* e) const {
-        if (!e) return nullptr;
-        if (QWidget* v = host_->viewOf(e); v && (qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
-        QWidget* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow(c);
-        });
-        return found;
-    }
+    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e, false); }
     // A mouse click in the middle of the real control keyed `key`.
     bool click(const QString& key) {
         QWidget* w = viewBelow(find(key));
         if (!w) return tapInTree(find(key));
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle(5);
         return true;
     }
     // A row the lazy list draws itself has no control of its own: its tap
     // goes to the element, as the list passes a click on it.
     bool tapInTree(tk::Element* e) {
-        if (!e) return false;
-        if (const auto t = e->widget().tapTarget(); t.onTap) {
-            t.onTap();
-            settle(5);
-            return true;
-        }
-        bool done = false;
-        e->visitChildren([&](tk::Element* c) {
-            if (!done) done = tapInTree(c);
-        });
-        return done;
-    }
-    // Types `text` key by key into the real line edit keyed `key`; `enter` presses Return after it.
-    bool type(const QString& key, const QString& text, bool enter = false) {
-        QLineEdit* edit = nullptr;
-        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
-            if (edit || !e) return;
-            if (QWidget* v = host_->viewOf(e)) {
-                edit = qobject_cast<QLineEdit*>(v);
-                if (!edit) edit = v->findChild<QLineEdit*>();
-                if (edit) return;
-            }
-            e->visitChildren(look);
-        };
-        look(find(key));
-        if (!edit) return false;
-        // A click puts the caret in the field, as a user (or a scanner's user) does.
-        const QPointF at = QRectF(edit->rect()).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(edit, &down);
-        QCoreApplication::sendEvent(edit, &up);
-        edit->setFocus();
-        if (!edit->hasFocus()) {
-            // A window the X server did not make active gets no focus event of its own.
-            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-            QCoreApplication::sendEvent(edit, &in);
-        }
-        settle(2);
-        edit->selectAll();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-        }
-        if (enter) {
-            QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QCoreApplication::sendEvent(edit, &ret);
-        }
+        if (!mtest::window::tapInTree(e)) return false;
         settle(5);
         return true;
     }
-    QString textOf(const QString& key) const {
-        tk::Element* e = find(key);
-        if (!e) return {};
-        QString out;
-        std::function<void(tk::Element*)> walk = [&](tk::Element* x) {
-            if (const auto* t = dynamic_cast<const tk::Text*>(&x->widget())) out += t->data;
-            x->visitChildren(walk);
-        };
-        walk(e);
-        return out;
+    // Types `text` key by key into the real line edit keyed `key`; `enter` presses Return after it.
+    bool type(const QString& key, const QString& text, bool enter = false) {
+        QLineEdit* edit = mtest::window::lineEditAt(*host_, find(key));
+        if (!edit) return false;
+        // A click puts the caret in the field, as a user (or a scanner's user) does.
+        mtest::window::pressMiddle(edit);
+        mtest::window::focus(edit);
+        settle(2);
+        edit->selectAll();
+        mtest::window::typeKeys(edit, text, false);
+        if (enter) mtest::window::pressReturn(edit);
+        settle(5);
+        return true;
     }
+    QString textOf(const QString& key) const { return mtest::window::textBelow(find(key)); }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), prefix, name);
-        QImage img(host_->size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        host_->render(&img);
-        EXPECT_TRUE(img.save(path)) << path.toStdString();
+        EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
     }
 
     QString prefix;

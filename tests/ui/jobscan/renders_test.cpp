@@ -10,6 +10,7 @@
 #include "lib/ui/jobscan/job_scans_card.h"
 #include "lib/ui/jobscan/scan_visit_screen.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/jobscan/jobscan_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -43,18 +44,8 @@ bool press(tk::qt::Host& host, const QString& key) {
     return pressed;
 }
 
-void settle(tk::qt::Host& host, rt::FakeClock& clock, int frames = 30) {
-    for (int i = 0; i < frames; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-    }
-}
-
 void render(const QString& name, jstest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
             const std::function<void(tk::qt::Host&)>& act = {}) {
-    tk::qt::installFonts();
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = r.h.wrap(tk::App({.home = std::move(page),
@@ -62,33 +53,13 @@ void render(const QString& name, jstest::Rig& r, const char* lang, tk::WidgetPtr
                                            .themeMode = tk::ThemeMode::light,
                                            .locale = tk::Locale{QString::fromLatin1(lang)},
                                            .localizationsDelegates = mer::appDelegates()}));
-    rt::FakeClock& clock = r.t.clock();
-    tk::qt::Host host(tk::SizedBox::shrink(), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size);
-    host.show();
-    QCoreApplication::processEvents();
-    host.drawFrame();
-    host.setRoot(std::move(root));
-    settle(host, clock);
+    mtest::offscreen::Page window(std::move(root), size, r.t.clock());
     if (act) {
-        act(host);
-        settle(host, clock, 100);
+        act(window.host);
+        window.settle(100);
     }
     QCoreApplication::processEvents();
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    host.render(&img);
-    host.setRoot(tk::SizedBox::shrink());
-    host.drawFrame();
-    settle(host, clock, 3);
-
-    const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang));
-    ASSERT_TRUE(img.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < img.height(); y += 6)
-        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << path.toStdString();
+    mtest::offscreen::saveNotBlank(window.picture(), QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)));
 }
 
 mer::JobScan reviewScan() {

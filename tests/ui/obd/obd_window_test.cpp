@@ -6,6 +6,7 @@
 // result). The images land in this test's build folder.
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/obd/obd_fixture.h"
 #include "toolkit/animation/controller.h"
@@ -140,32 +141,19 @@ public:
         return text ? static_cast<const tk::Text&>(text->widget()).data : QString();
     }
 
+    // With `clickable`, the control that takes a click (button, tap or ink
+    // area); else the first view of type `V`.
     template <typename V>
     V* viewBelow(tk::Element* e, bool clickable) const {
-        if (!e) return nullptr;
-        QWidget* v = host_->viewOf(e);
-        if (clickable) {
-            const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
-            if (v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return static_cast<V*>(v);
-        } else if (auto* typed = qobject_cast<V*>(v)) {
-            return typed;
-        }
-        V* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow<V>(c, clickable);
-        });
-        return found;
+        if (clickable) return static_cast<V*>(mtest::window::clickable(*host_, e));
+        return mtest::window::viewOfType<V>(*host_, e);
     }
 
     // A click of the mouse in the middle of the control keyed `key`.
     bool click(const char* key) {
         QWidget* w = viewBelow<QWidget>(find(QString::fromLatin1(key)), true);
         if (!w) return false;
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle(2);
         return true;
     }

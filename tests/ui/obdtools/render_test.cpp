@@ -8,6 +8,7 @@
 #include "lib/ui/obd/battery_test_screen.h"
 #include "lib/ui/obd/live_screen.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/obdtools/obdtools_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
@@ -63,11 +64,7 @@ protected:
         img.fill(Qt::white);
         host->render(&img);
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 10) << path.toStdString();
+        mtest::offscreen::saveNotBlank(img, path, 10);
         // Leaving the page ends what still runs on it.
         host->setRoot(tk::SizedBox::shrink());
         host->drawFrame();
@@ -78,14 +75,7 @@ protected:
         host.reset();
     }
 
-    void settle(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(rt::milliseconds(50));
-            host->drawFrame();
-            if (host->layout()) host->layout()->activate();
-        }
-    }
+    void settle(int frames) { mtest::offscreen::settle(*host, clock, frames); }
     void press(const char* key) {
         tk::Element* e = keyed(host->binding().rootElement(), QString::fromLatin1(key));
         ASSERT_TRUE(e) << key;

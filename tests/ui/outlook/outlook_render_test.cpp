@@ -10,6 +10,7 @@
 #include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/diagnosis/outlook_screen.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/outlook/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -89,14 +90,7 @@ public:
         QCoreApplication::processEvents();
         host.drawFrame();
         host.setRoot(std::move(root));
-        const auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                QCoreApplication::processEvents();
-                clock.advance(rt::milliseconds(50));
-                host.drawFrame();
-                if (host.layout()) host.layout()->activate();
-            }
-        };
+        const auto frames = [&](int n) { mtest::offscreen::settle(host, clock, n); };
         frames(10);
         for (const Step& step : steps) {
             step(host.binding().rootElement());
@@ -113,11 +107,7 @@ public:
             QCoreApplication::processEvents();
         }
         const QString path = QStringLiteral("%1/outlook-%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 20) << path.toStdString();
+        mtest::offscreen::saveNotBlank(img, path);
     }
 };
 

@@ -4,24 +4,18 @@
 // widgets and saved as PNG pictures.
 #include "lib/ui/kit/format.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/window_driver.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QKeyEvent>
-#include <QLayout>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
-#include <functional>
 #include <memory>
 
 namespace proscreens_test {
@@ -62,40 +56,16 @@ public:
         host_->setRoot(h.wrap(tk::PlatformScope({.services = platform->services(), .child = app})));
         settle();
     }
-    void settle(int frames = 40) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-            host_->drawFrame();
-            if (host_->layout()) host_->layout()->activate();
-        }
-        QCoreApplication::processEvents();
-    }
-    tk::Element* find(const tk::testing::Finder& f) const {
-        const auto found = f.evaluate(host_->binding().rootElement());
-        return found.empty() ? nullptr : found.front();
-    }
+    void settle(int frames = 40) { mtest::window::runFrames(*host_, frames, {.clock = &clock}); }
+    tk::Element* find(const tk::testing::Finder& f) const { return mtest::window::first(*host_, f); }
     bool shows(const char* key) const { return find(tk::testing::find::byKey(QString::fromLatin1(key))) != nullptr; }
-    QWidget* viewBelow(tk::Element* e) const {
-        if (!e) return nullptr;
-        // Buttons, tap areas and ink areas (chips, cards) take clicks.
-        const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
-        if (QWidget* v = host_->viewOf(e); v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
-        QWidget* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow(c);
-        });
-        return found;
-    }
+    // Buttons, tap areas and ink areas (chips, cards) take clicks.
+    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e); }
     // A mouse click in the middle of the control keyed `key`.
     bool click(const char* key) {
         QWidget* w = viewBelow(find(tk::testing::find::byKey(QString::fromLatin1(key))));
         if (!w) return false;
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle(5);
         return true;
     }
@@ -106,26 +76,11 @@ public:
     // Types `text` key by key into the line edit at or inside the element
     // found (over what it holds with `replace`).
     bool type(const tk::testing::Finder& f, const QString& text, bool replace = false) {
-        QLineEdit* edit = nullptr;
-        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
-            if (edit || !e) return;
-            if (QWidget* v = host_->viewOf(e)) {
-                edit = qobject_cast<QLineEdit*>(v);
-                if (!edit) edit = v->findChild<QLineEdit*>();
-                if (edit) return;
-            }
-            e->visitChildren(look);
-        };
-        look(find(f));
+        QLineEdit* edit = mtest::window::lineEditAt(*host_, find(f));
         if (!edit) return false;
         edit->setFocus();
         if (replace) edit->selectAll();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-            QCoreApplication::sendEvent(edit, &release);
-        }
+        mtest::window::typeKeys(edit, text);
         settle(10);
         return true;
     }
@@ -149,10 +104,7 @@ public:
     // Saves the window as `name`.png in the test's build folder.
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), name);
-        QImage img(host_->size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        host_->render(&img);
-        EXPECT_TRUE(img.save(path)) << path.toStdString();
+        EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
     }
     void push(tk::WidgetPtr page) {
         if (auto* n = nav.currentState()) rt::spawn(untilClosed(n->push(tk::pageRoute(std::move(page)))));

@@ -5,6 +5,7 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/support/text_fit.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/qt/renderer.h"
@@ -32,12 +33,7 @@ inline QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped 
     QCoreApplication::processEvents();
     host.drawFrame();
     host.setRoot(std::move(root));
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-    }
+    mtest::offscreen::settle(host, clock, 40);
     QCoreApplication::processEvents();
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
@@ -70,11 +66,7 @@ public:
                                                                        .localizationsDelegates = mer::appDelegates()})}));
         QStringList clipped;
         const QImage img = settledImage(root, size, &clipped);
-        ASSERT_TRUE(img.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 6)
-            for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 20) << path.toStdString();
+        mtest::offscreen::saveNotBlank(img, path);
         EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
     }
 };

@@ -6,6 +6,7 @@
 // screenshot of each step in English and Arabic.
 #include "lib/ui/app/mervane_app.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -109,40 +110,16 @@ public:
         open();
     }
     // Lets animations and awaited work run to their end.
-    void settle(int frames = 100) {
-        for (int i = 0; i < frames; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-            host_->drawFrame();
-        }
-        QCoreApplication::processEvents();
-    }
-    tk::Element* find(const QString& key) const {
-        const auto found = find::byKey(key).evaluate(host_->binding().rootElement());
-        return found.empty() ? nullptr : found.front();
-    }
+    void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
+    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
     bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
-    QWidget* viewBelow(tk::Element* e) const {
-        if (!e) return nullptr;
-        // Buttons, tap areas and ink areas take clicks.
-        const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
-        if (QWidget* v = host_->viewOf(e); v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v)))
-            return v;
-        QWidget* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow(c);
-        });
-        return found;
-    }
+    // Buttons, tap areas and ink areas take clicks.
+    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e); }
     // A click of the mouse in the middle of the control keyed `key`.
     bool click(const char* key) {
         QWidget* w = viewBelow(find(QString::fromLatin1(key)));
         if (!w) return false;
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle();
         return true;
     }
@@ -151,11 +128,7 @@ public:
         const auto found = find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
         QWidget* w = found.empty() ? nullptr : viewBelow(found.front());
         if (!w) return false;
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle();
         return true;
     }
@@ -216,25 +189,10 @@ public:
     }
     // Types `text` into the field keyed `key`, key by key.
     bool type(const char* key, const QString& text) {
-        QLineEdit* edit = nullptr;
-        std::function<void(tk::Element*)> look = [&](tk::Element* e) {
-            if (edit || !e) return;
-            if (QWidget* v = host_->viewOf(e)) {
-                edit = qobject_cast<QLineEdit*>(v);
-                if (!edit) edit = v->findChild<QLineEdit*>();
-                if (edit) return;
-            }
-            e->visitChildren(look);
-        };
-        look(find(QString::fromLatin1(key)));
+        QLineEdit* edit = mtest::window::lineEditAt(*host_, find(QString::fromLatin1(key)));
         if (!edit) return false;
         edit->setFocus();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-            QCoreApplication::sendEvent(edit, &release);
-        }
+        mtest::window::typeKeys(edit, text);
         settle(10);
         return true;
     }

@@ -9,6 +9,7 @@
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -23,15 +24,6 @@
 namespace workshop_renders {
 
 using placetest::js;
-
-void settleFrames(tk::qt::Host& host, rt::FakeClock& clock, int frames) {
-    for (int i = 0; i < frames; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-    }
-}
 
 // Taps the element keyed `key`, or the first tappable one inside it.
 bool tapKey(tk::Element* root, const QString& key) {
@@ -60,7 +52,6 @@ bool tapKey(tk::Element* root, const QString& key) {
 }
 
 void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const std::vector<QString>& taps = {}) {
-    tk::qt::installFonts();
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
@@ -69,35 +60,12 @@ void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPt
                                                                        .themeMode = tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()}))});
-    rt::FakeClock& clock = r.t.clock();
-    tk::qt::Host host(tk::SizedBox::shrink(), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size);
-    host.show();
-    QCoreApplication::processEvents();
-    host.drawFrame();
-    host.setRoot(std::move(root));
-    settleFrames(host, clock, 30);
+    mtest::offscreen::Page window(std::move(root), size, r.t.clock());
     for (const QString& key : taps) {
-        EXPECT_TRUE(tapKey(host.binding().rootElement(), key)) << key.toStdString();
-        settleFrames(host, clock, 40);
+        EXPECT_TRUE(tapKey(window.host.binding().rootElement(), key)) << key.toStdString();
+        window.settle(40);
     }
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    host.render(&img);
-    host.setRoot(tk::SizedBox::shrink());
-    host.drawFrame();
-    settleFrames(host, clock, 3);
-    const QString path = QStringLiteral("%1/%2-%3x%4-%5.png")
-                             .arg(QCoreApplication::applicationDirPath(), name)
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(QString::fromLatin1(lang));
-    ASSERT_TRUE(img.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < img.height(); y += 6)
-        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << path.toStdString();
+    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(name, size, lang));
 }
 
 const char* kHome = R"({"counts":{"asks":1,"inShop":4,"ready":1,"late":2},"today":[],

@@ -14,6 +14,7 @@
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/qt/renderer.h"
@@ -118,17 +119,8 @@ public:
         settle(5);
         host.reset();
     }
-    void settle(int frames = 20) {
-        for (int i = 0; i < frames; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            host->drawFrame();
-            if (host->layout()) host->layout()->activate();
-        }
-    }
-    tk::Element* find(const QString& key) const {
-        const auto found = tk::testing::find::byKey(key).evaluate(host->binding().rootElement());
-        return found.empty() ? nullptr : found.front();
-    }
+    void settle(int frames = 20) { mtest::window::runFrames(*host, frames, {}); }
+    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host, key); }
     bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
     template <typename Pred>
     bool waitFor(Pred done) {
@@ -137,15 +129,7 @@ public:
         while (!done() && timer.elapsed() < 20000) settle(2);
         return done();
     }
-    QWidget* viewBelow(tk::Element* e) const {
-        if (!e) return nullptr;
-        if (QWidget* v = host->viewOf(e); v && (qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v))) return v;
-        QWidget* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow(c);
-        });
-        return found;
-    }
+    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host, e, false); }
     // A mouse click in the middle of the real control keyed `key` (the first
     // one drawn: kept tabs hold hidden copies).
     bool click(const char* key) {
@@ -159,25 +143,14 @@ public:
         // A row the list draws itself has no control of its own: its tap goes
         // to the element, as the list passes a click on it.
         if (!w) return !found.empty() && tapInTree(found.back());
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
+        mtest::window::pressMiddle(w);
         settle(5);
         return true;
     }
     bool tapInTree(tk::Element* e) {
-        if (const auto t = e->widget().tapTarget(); t.onTap) {
-            t.onTap();
-            settle(5);
-            return true;
-        }
-        bool done = false;
-        e->visitChildren([&](tk::Element* c) {
-            if (!done) done = tapInTree(c);
-        });
-        return done;
+        if (!mtest::window::tapInTree(e)) return false;
+        settle(5);
+        return true;
     }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/workshop-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);

@@ -11,6 +11,7 @@
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/route_table.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -127,48 +128,15 @@ public:
         settle();
         return true;
     }
-    void settle(int frames = 100) {
-        for (int i = 0; i < frames; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-            host_->drawFrame();
-        }
-        QCoreApplication::processEvents();
-    }
-    tk::Element* find(const QString& key) const {
-        const auto found = find::byKey(key).evaluate(host_->binding().rootElement());
-        return found.empty() ? nullptr : found.front();
-    }
+    void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
+    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
     bool shows(const QString& key) const { return find(key) != nullptr; }
     bool showsText(const QString& part) const { return !find::textContaining(part).evaluate(host_->binding().rootElement()).empty(); }
-    QString textOf(const QString& key) const {
-        tk::Element* e = find(key);
-        if (!e) return {};
-        QString out;
-        std::function<void(tk::Element*)> walk = [&](tk::Element* x) {
-            if (const auto* t = dynamic_cast<const tk::Text*>(&x->widget())) out += t->data;
-            x->visitChildren(walk);
-        };
-        walk(e);
-        return out;
-    }
-    QWidget* viewBelow(tk::Element* e) const {
-        if (!e) return nullptr;
-        const bool ink = dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
-        if (QWidget* v = host_->viewOf(e); v && (ink || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v)))
-            return v;
-        QWidget* found = nullptr;
-        e->visitChildren([&](tk::Element* c) {
-            if (!found) found = viewBelow(c);
-        });
-        return found;
-    }
+    QString textOf(const QString& key) const { return mtest::window::textBelow(find(key)); }
+    // Buttons, tap areas and ink areas take clicks.
+    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e); }
     void press(QWidget* w) {
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &down);
-        QCoreApplication::sendEvent(w, &up);
+        mtest::window::pressMiddle(w);
         settle();
     }
     // A mouse click in the middle of the real control keyed `key`.

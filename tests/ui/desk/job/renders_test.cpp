@@ -13,6 +13,7 @@
 #include "lib/ui/desk/job/live_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/desk/job/job_rig.h"
 #include "tests/ui/proscreens/proscreens_fixture.h"
 #include "toolkit/animation/controller.h"
@@ -31,19 +32,9 @@ namespace desk_job_renders {
 
 using djtest::js;
 
-void settleHost(tk::qt::Host& host, rt::FakeClock& clock, int frames) {
-    for (int i = 0; i < frames; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-    }
-}
-
 // Draws `page` under the rig's controller; `act` may change the tree first.
 void draw(const QString& name, djtest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
           const std::function<void(tk::Element*)>& act = {}) {
-    tk::qt::installFonts();
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
@@ -52,36 +43,12 @@ void draw(const QString& name, djtest::Rig& r, const char* lang, tk::WidgetPtr p
                                                                        .themeMode = tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()}))});
-    rt::FakeClock& clock = r.t.clock();
-    tk::qt::Host host(tk::SizedBox::shrink(), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size);
-    host.show();
-    QCoreApplication::processEvents();
-    host.drawFrame();
-    host.setRoot(std::move(root));
-    settleHost(host, clock, 30);
+    mtest::offscreen::Page window(std::move(root), size, r.t.clock());
     if (act) {
-        act(host.binding().rootElement());
-        settleHost(host, clock, 60);
+        act(window.host.binding().rootElement());
+        window.settle(60);
     }
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    host.render(&img);
-    host.setRoot(tk::SizedBox::shrink());
-    host.drawFrame();
-    settleHost(host, clock, 3);
-
-    const QString path = QStringLiteral("%1/%2-%3x%4-%5.png")
-                             .arg(QCoreApplication::applicationDirPath(), name)
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(QString::fromLatin1(lang));
-    ASSERT_TRUE(img.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < img.height(); y += 6)
-        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << path.toStdString();
+    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(name, size, lang));
 }
 
 // Types into the field with `key`.

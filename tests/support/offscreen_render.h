@@ -1,0 +1,88 @@
+#pragma once
+// A page drawn offscreen in a Qt window of a given size on a fake clock, for
+// the render tests that write PNG files next to the test program: the window
+// set up before the page is first built, the frames run until it settles,
+// the picture taken, and the page left again when the window goes.
+#include "runtime/clock.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/tk.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace mtest::offscreen {
+
+// Frames on the fake clock: the events, 50 ms of the clock, a frame and the
+// window's layout each.
+inline void settle(tk::qt::Host& host, rt::FakeClock& clock, int frames = 30) {
+    for (int i = 0; i < frames; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(rt::milliseconds(50));
+        host.drawFrame();
+        if (host.layout()) host.layout()->activate();
+    }
+}
+
+// `root` in a window of `size` that is never shown on screen, settled over
+// `frames` frames. Leaving it sets an empty tree, which ends what still
+// waits on the page.
+class Page {
+public:
+    Page(tk::WidgetPtr root, QSize size, rt::FakeClock& clock, int frames = 30)
+        : host((tk::qt::installFonts(), tk::SizedBox::shrink()), clock), size_(size), clock_(clock) {
+        // The window has its size before the page is first built.
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(size);
+        host.show();
+        QCoreApplication::processEvents();
+        host.drawFrame();
+        host.setRoot(std::move(root));
+        settle(frames);
+    }
+    ~Page() {
+        host.setRoot(tk::SizedBox::shrink());
+        host.drawFrame();
+        settle(3);
+    }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    void settle(int frames) { offscreen::settle(host, clock_, frames); }
+    // The window drawn on white, at the size asked for.
+    QImage picture() {
+        QImage img(size_, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host.render(&img);
+        return img;
+    }
+
+    tk::qt::Host host;
+
+private:
+    QSize size_;
+    rt::FakeClock& clock_;
+};
+
+// `name`-WIDTHxHEIGHT-`lang`.png in the test program's folder.
+inline QString sizedPath(const QString& name, QSize size, const char* lang) {
+    return QStringLiteral("%1/%2-%3x%4-%5.png")
+        .arg(QCoreApplication::applicationDirPath(), name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QString::fromLatin1(lang));
+}
+
+// Saves `img` at `path` and checks that it is not blank (more than
+// `minColours` colours on a coarse grid).
+inline void saveNotBlank(const QImage& img, const QString& path, int minColours = 20) {
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 6)
+        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), minColours) << path.toStdString();
+}
+
+}  // namespace mtest::offscreen

@@ -1,0 +1,183 @@
+#pragma once
+// Driving a page in a real Qt window (tk::qt::Host) the way a user does:
+// frames run until the page settles, elements found by key, the real Qt
+// controls clicked with the mouse and typed into key by key, the texts read
+// back and the window saved as a picture. The window tests wrap these in
+// their own small driver classes, which add what the page they walk needs.
+#include "runtime/clock.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/testing/tester.h"
+#include "toolkit/tk.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <functional>
+
+namespace mtest::window {
+
+// How a frame passes: on a fake clock (16 ms of it a frame, and the events
+// left over run after the last frame) or on the real one (up to 10 ms of
+// events a frame); `layout` activates the window's layout after each frame.
+struct Frames {
+    rt::FakeClock* clock = nullptr;
+    bool layout = true;
+};
+
+inline void runFrames(tk::qt::Host& host, int frames, Frames how) {
+    for (int i = 0; i < frames; ++i) {
+        if (how.clock) {
+            how.clock->advance(rt::milliseconds(16));
+            QCoreApplication::processEvents();
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        host.drawFrame();
+        if (how.layout && host.layout()) host.layout()->activate();
+    }
+    if (how.clock) QCoreApplication::processEvents();
+}
+
+// The first element `f` finds in the window, or null.
+inline tk::Element* first(tk::qt::Host& host, const tk::testing::Finder& f) {
+    const auto found = f.evaluate(host.binding().rootElement());
+    return found.empty() ? nullptr : found.front();
+}
+inline tk::Element* byKey(tk::qt::Host& host, const QString& key) { return first(host, tk::testing::find::byKey(key)); }
+
+// The first key in the window that starts with `prefix`; empty when none.
+inline QString keyStarting(tk::qt::Host& host, const QString& prefix) {
+    QString found;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+        if (!found.isEmpty() || !e) return;
+        if (const QString k = e->widget().key().value(); k.startsWith(prefix)) {
+            found = k;
+            return;
+        }
+        e->visitChildren(walk);
+    };
+    walk(host.binding().rootElement());
+    return found;
+}
+
+// The real control at or below `e` that takes a click: a button or a tap
+// area, and with `ink` an ink area (chips, cards) too.
+inline QWidget* clickable(tk::qt::Host& host, tk::Element* e, bool ink = true) {
+    if (!e) return nullptr;
+    const bool inked = ink && dynamic_cast<const tk::ShapedInk*>(&e->widget()) != nullptr;
+    if (QWidget* v = host.viewOf(e); v && (inked || qobject_cast<QAbstractButton*>(v) || dynamic_cast<tk::qt::TapView*>(v)))
+        return v;
+    QWidget* found = nullptr;
+    e->visitChildren([&](tk::Element* c) {
+        if (!found) found = clickable(host, c, ink);
+    });
+    return found;
+}
+
+// The first real view of type `V` at or below `e` (a line edit, a slider), or null.
+template <typename V>
+V* viewOfType(tk::qt::Host& host, tk::Element* e) {
+    if (!e) return nullptr;
+    if (auto* typed = qobject_cast<V*>(host.viewOf(e))) return typed;
+    V* found = nullptr;
+    e->visitChildren([&](tk::Element* c) {
+        if (!found) found = viewOfType<V>(host, c);
+    });
+    return found;
+}
+
+// A press and release of the left mouse button in the middle of `w`.
+inline void pressMiddle(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &down);
+    QCoreApplication::sendEvent(w, &up);
+}
+
+// A row a lazy list draws itself has no control of its own: its tap goes to
+// the first element at or below `e` that has one, as the list passes a click
+// on it. False when none has.
+inline bool tapInTree(tk::Element* e) {
+    if (!e) return false;
+    if (const auto t = e->widget().tapTarget(); t.onTap) {
+        t.onTap();
+        return true;
+    }
+    bool done = false;
+    e->visitChildren([&](tk::Element* c) {
+        if (!done) done = tapInTree(c);
+    });
+    return done;
+}
+
+// The real line edit at or inside `e`, or null.
+inline QLineEdit* lineEditAt(tk::qt::Host& host, tk::Element* e) {
+    QLineEdit* edit = nullptr;
+    std::function<void(tk::Element*)> look = [&](tk::Element* x) {
+        if (edit || !x) return;
+        if (QWidget* v = host.viewOf(x)) {
+            edit = qobject_cast<QLineEdit*>(v);
+            if (!edit) edit = v->findChild<QLineEdit*>();
+            if (edit) return;
+        }
+        x->visitChildren(look);
+    };
+    look(e);
+    return edit;
+}
+
+// Gives `edit` the keyboard focus, with a focus event of its own where the X
+// server did not make the window active.
+inline void focus(QLineEdit* edit) {
+    edit->setFocus();
+    if (!edit->hasFocus()) {
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(edit, &in);
+    }
+}
+
+// Sends `text` key by key to `edit` (each key pressed, and with `release`
+// released too).
+inline void typeKeys(QLineEdit* edit, const QString& text, bool release = true) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        if (release) {
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &up);
+        }
+    }
+}
+inline void pressReturn(QWidget* w) {
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &ret);
+}
+
+// The texts at and below `e`, joined.
+inline QString textBelow(tk::Element* e) {
+    if (!e) return {};
+    QString out;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* x) {
+        if (const auto* t = dynamic_cast<const tk::Text*>(&x->widget())) out += t->data;
+        x->visitChildren(walk);
+    };
+    walk(e);
+    return out;
+}
+
+// The window drawn on white, saved at `path`.
+inline bool savePicture(tk::qt::Host& host, const QString& path) {
+    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    host.render(&img);
+    return img.save(path);
+}
+
+}  // namespace mtest::window
