@@ -15,6 +15,7 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
+#include "lib/ui/owner/forms/profile_sheet.h"
 #include "lib/ui/owner/gas_cards.h"
 
 #include <algorithm>
@@ -108,13 +109,19 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
         rows.push_back(card(std::move(c), "tank-range"));
     }
     if (missed) rows.push_back(card({tk::Text(l.tankMissed(fmtNumber(ctx, *missed)))}, "tank-missed"));
-    rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8,
-                             .children = {tk::FilledButton({.onPressed = [ref, id = f.car->id] {
-                                                                runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
-                                                            },
-                                                            .icon = tk::Icon(merIcon(0xE145)),
-                                                            .child = tk::Text(l.expAddFuel()),
-                                                            .key = "tank-fill"})}}));
+    Rows buttons{tk::FilledButton({.onPressed = [ref, id = f.car->id] {
+                                       runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
+                                   },
+                                   .icon = tk::Icon(merIcon(0xE145)),
+                                   .child = tk::Text(l.expAddFuel()),
+                                   .key = "tank-fill"})};
+    // The tank size and what the car cost belong to its owner, not to one it is shared with.
+    if (!f.car->shared)
+        buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return showProfileSheet(ref); }); },
+                                              .icon = tk::Icon(merIcon(0xE434)),
+                                              .child = tk::Text(l.tankProfile()),
+                                              .key = "tank-profile"}));
+    rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)}));
     for (std::size_t i = 0; i < flags.size() && i < 3; ++i) {
         const FuelFlag& flag = flags[i];
         const QString day = fmtDayIn(lang, flag.fill.spentOn);

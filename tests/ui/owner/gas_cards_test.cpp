@@ -6,6 +6,7 @@
 #include "lib/core/carlog/expenses.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/forms/profile_sheet.h"
 #include "lib/ui/owner/gas_cards.h"
 #include "lib/ui/owner/tank_screen.h"
 #include "tests/ui/ownerforms/forms_fixture.h"
@@ -182,6 +183,20 @@ TEST_F(GasCardsTest, TheTankLogShowsTheGasCardForAnUnknownPowertrain) {
     mount(std::make_shared<mer::TankScreen>());
     t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::byKey("gas-card")));
+    // The owner opens the car's profile from the tank log.
+    t.tap(find::byKey("tank-profile"));
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byType<mer::ProfileSheet>()));
+}
+
+TEST_F(GasCardsTest, ASharedCarsTankLogHasNoProfileButton) {
+    signIn();
+    storeCars(rt::Json::array({shell_test::car("v1", "Toyota", "Camry", nullptr, /*shared=*/true)}));
+    start();
+    mount(std::make_shared<mer::TankScreen>());
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("tank-fill")));
+    EXPECT_FALSE(t.exists(find::byKey("tank-profile")));
 }
 
 TEST_F(GasCardsTest, ChargingCardTotalsEachSourceAndAsksForAThirdOdometer) {
