@@ -48,6 +48,13 @@ TEST(OpenJobPage, TheBillWhenDoneElseTheJobsPageElseNothing) {
     EXPECT_FALSE(running.billShown);
     EXPECT_EQ(running.linkOpened, page);
 
+    // Only a web page of a host opens; anything else the service sends is refused.
+    for (const char* other : {"javascript:alert(1)", "file:///etc/passwd", "mervane://pay", "/jobs/7", "https://user:pw@127.0.0.1/jobs/7"}) {
+        const Opened refused = open(false, QString::fromLatin1(other));
+        EXPECT_EQ(refused.linkOpened, std::nullopt) << other;
+        EXPECT_FALSE(refused.billShown) << other;
+    }
+
     const Opened neither = open(false, std::nullopt);
     EXPECT_FALSE(neither.billShown);
     EXPECT_EQ(neither.linkOpened, std::nullopt);
