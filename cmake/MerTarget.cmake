@@ -2,7 +2,10 @@
 #
 # One precompiled header is built once (target mer_pch) and reused by every
 # library and program; the test programs reuse a second one (mer_test_pch) that
-# adds GoogleTest. Building one header per target cost ~15 s of compiler time
+# adds GoogleTest. The screens and their tests reuse one more pair (mer_ui_pch,
+# mer_ui_test_pch) that adds the toolkit: every file of theirs reads all of it,
+# and parsing it cost each file, and each header checked on its own, about
+# three seconds. Building one header per target cost ~15 s of compiler time
 # per target; reuse needs the same compiler flags everywhere, which is why every
 # target is compiled position independent (-fPIC) and with the same warnings.
 set(MER_PCH_HEADERS
@@ -12,6 +15,8 @@ set(MER_PCH_HEADERS
   <QtCore/QVariant>
   <nlohmann/json.hpp> <qcoro/qcorotask.h>)
 set(MER_TEST_PCH_HEADERS ${MER_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+set(MER_UI_PCH_HEADERS ${MER_PCH_HEADERS} <toolkit/tk.h>)
+set(MER_UI_TEST_PCH_HEADERS ${MER_TEST_PCH_HEADERS} <toolkit/tk.h>)
 set(MER_WARNINGS -Wall -Wextra)
 if(MER_WERROR)
   list(APPEND MER_WARNINGS -Werror)
@@ -34,7 +39,7 @@ function(mer_pch_target name)
 endfunction()
 
 function(mer_setup target)
-  cmake_parse_arguments(A "NO_PCH;TEST_PCH" "" "" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH;TEST_PCH;UI_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${MER_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   # Executables would get -fPIE, which a -fPIC header cannot serve.
@@ -44,8 +49,12 @@ function(mer_setup target)
     target_compile_options(${target} PRIVATE -fPIC)
   endif()
   if(NOT MER_NO_PCH AND NOT A_NO_PCH)
-    if(A_TEST_PCH)
+    if(A_TEST_PCH AND A_UI_PCH)
+      target_precompile_headers(${target} REUSE_FROM mer_ui_test_pch)
+    elseif(A_TEST_PCH)
       target_precompile_headers(${target} REUSE_FROM mer_test_pch)
+    elseif(A_UI_PCH)
+      target_precompile_headers(${target} REUSE_FROM mer_ui_pch)
     else()
       target_precompile_headers(${target} REUSE_FROM mer_pch)
     endif()

@@ -1,4 +1,5 @@
 #include "toolkit/controls.h"
+#include "toolkit/render_equal.h"
 
 #include "toolkit/localizations.h"
 #include "toolkit/navigator.h"
@@ -327,5 +328,14 @@ WidgetPtr AlertDialog::build(BuildContext& context) const {
                                                            .mainAxisSize = MainAxisSize::min,
                                                            .children = std::move(parts)})})})})})});
 }
+
+}  // namespace tk
+
+namespace tk {
+
+bool Switch::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Switch::args); }
+bool Checkbox::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Checkbox::args); }
+bool RawRadio::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &RawRadio::args); }
+bool TooltipBox::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &TooltipBox::message); }
 
 }  // namespace tk

@@ -207,7 +207,7 @@ class Switch : public RenderWidget {
 public:
     explicit Switch(SwitchArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Switch::args); }
+    bool sameRender(const RenderWidget& old) const override;
     TapTarget tapTarget() const override;
     void describe(SemanticsData& s) const override {
         s.selected = args.value;
@@ -228,7 +228,7 @@ class Checkbox : public RenderWidget {
 public:
     explicit Checkbox(CheckboxArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Checkbox::args); }
+    bool sameRender(const RenderWidget& old) const override;
     // false -> true -> (mixed when tristate) -> false
     std::optional<bool> nextValue() const;
     TapTarget tapTarget() const override;
@@ -251,7 +251,7 @@ class RawRadio : public RenderWidget {
 public:
     explicit RawRadio(RawRadioArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &RawRadio::args); }
+    bool sameRender(const RenderWidget& old) const override;
     TapTarget tapTarget() const override { return {true, args.onSelect, {}}; }
     void describe(SemanticsData& s) const override {
         s.selected = args.selected;
@@ -421,7 +421,7 @@ public:
 class TooltipBox : public SingleChildRenderWidget {
 public:
     TooltipBox(QString message, WidgetPtr child) : SingleChildRenderWidget({}, std::move(child)), message(std::move(message)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &TooltipBox::message); }
+    bool sameRender(const RenderWidget& old) const override;
     QString message;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The box an element shows when its widget's build failed.
-#include "toolkit/render_equal.h"
+#include "toolkit/framework.h"
 
 namespace tk {
 
@@ -8,7 +8,7 @@ namespace tk {
 class ErrorBox : public RenderWidget {
 public:
     ErrorBox(QString widget, QString message) : widget(std::move(widget)), message(std::move(message)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ErrorBox::widget, &ErrorBox::message); }
+    bool sameRender(const RenderWidget& old) const override;
     void describe(SemanticsData& s) const override { s.label = text(); }
     QString text() const { return widget + QStringLiteral(" failed to build: ") + message; }
     QString widget;

@@ -1,4 +1,5 @@
 #include "toolkit/image.h"
+#include "toolkit/render_equal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,5 +74,11 @@ private:
 }  // namespace image_impl
 
 std::unique_ptr<StateBase> Image::createState() const { return std::make_unique<image_impl::ImageState>(); }
+
+}  // namespace tk
+
+namespace tk {
+
+bool RawImage::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &RawImage::image, &RawImage::args); }
 
 }  // namespace tk

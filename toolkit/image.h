@@ -78,7 +78,7 @@ struct ImageArgs {
 class RawImage : public RenderWidget {
 public:
     RawImage(std::shared_ptr<const QImage> image, ImageArgs a) : RenderWidget(a.key), image(std::move(image)), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &RawImage::image, &RawImage::args); }
+    bool sameRender(const RenderWidget& old) const override;
     void describe(SemanticsData& s) const override {
         if (!args.semanticLabel.isEmpty()) s.label = args.semanticLabel;
     }

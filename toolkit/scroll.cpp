@@ -1,4 +1,5 @@
 #include "toolkit/scroll.h"
+#include "toolkit/render_equal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,5 +364,11 @@ void LazyListElement::performRebuild() {
     // The renderer places rows by the offset: any rebuild may move them.
     markNeedsRenderSync();
 }
+
+}  // namespace tk
+
+namespace tk {
+
+bool ScrollViewport::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &ScrollViewport::args); }
 
 }  // namespace tk

@@ -47,7 +47,7 @@ struct ScrollViewArgs {
 class ScrollViewport : public SingleChildRenderWidget {
 public:
     explicit ScrollViewport(ScrollViewArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ScrollViewport::args); }
+    bool sameRender(const RenderWidget& old) const override;
     ScrollViewArgs args;
 };
 

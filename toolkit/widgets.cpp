@@ -1,4 +1,5 @@
 #include "toolkit/widgets.h"
+#include "toolkit/render_equal.h"
 
 #include "toolkit/theme.h"
 
@@ -87,5 +88,28 @@ void Semantics::describe(SemanticsData& s) const {
     if (args.enabled) s.enabled = args.enabled;
     if (args.excludeSemantics) s.hidden = true;
 }
+
+}  // namespace tk
+
+namespace tk {
+
+bool Text::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Text::data, &Text::args); }
+bool Icon::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Icon::icon, &Icon::args); }
+bool Flex::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Flex::axis, &Flex::args); }
+bool Wrap::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Wrap::args); }
+bool Stack::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Stack::args); }
+bool Positioned::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Positioned::args); }
+bool Padding::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Padding::padding); }
+bool SizedBox::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &SizedBox::width, &SizedBox::height); }
+bool ConstrainedBox::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &ConstrainedBox::args); }
+bool Flexible::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Flexible::flex, &Flexible::fit); }
+bool Align::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Align::alignment); }
+bool DecoratedBox::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &DecoratedBox::decoration); }
+bool Opacity::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Opacity::opacity); }
+bool Offstage::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Offstage::offstage); }
+bool IndexedStack::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &IndexedStack::args); }
+bool GestureDetector::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &GestureDetector::args); }
+bool Semantics::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &Semantics::args); }
+bool ModalBarrier::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &ModalBarrier::args); }
 
 }  // namespace tk

@@ -4,7 +4,7 @@
 //
 //   tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
 //               .children = {tk::Text("Hi"), tk::SizedBox({.height = 8}), ...}})
-#include "toolkit/render_equal.h"
+#include "toolkit/framework.h"
 #include "toolkit/scopes.h"
 
 namespace tk {
@@ -30,7 +30,7 @@ public:
     Text(const char* data) : Text(QString::fromUtf8(data), TextArgs{}) {}
     Text(QString data, TextArgs a) : RenderWidget(a.key), data(std::move(data)), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Text::data, &Text::args); }
+    bool sameRender(const RenderWidget& old) const override;
     void describe(SemanticsData& s) const override {
         s.label = args.semanticsLabel.isEmpty() ? data : args.semanticsLabel;
     }
@@ -67,7 +67,7 @@ public:
     Icon(IconData icon) : Icon(std::move(icon), IconArgs{}) {}
     Icon(IconData icon, IconArgs a) : RenderWidget(a.key), icon(std::move(icon)), args(std::move(a)) {}
     void addDependencies(Element& e) const override;
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Icon::icon, &Icon::args); }
+    bool sameRender(const RenderWidget& old) const override;
     void describe(SemanticsData& s) const override {
         if (!args.semanticLabel.isEmpty()) s.label = args.semanticLabel;
     }
@@ -95,7 +95,7 @@ class Flex : public RenderWidget {
 public:
     Flex(Axis axis, FlexArgs a) : RenderWidget(a.key), axis(axis), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Flex::axis, &Flex::args); }
+    bool sameRender(const RenderWidget& old) const override;
     Axis axis;
     FlexArgs args;
 };
@@ -124,7 +124,7 @@ class Wrap : public RenderWidget {
 public:
     explicit Wrap(WrapArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Wrap::args); }
+    bool sameRender(const RenderWidget& old) const override;
     WrapArgs args;
 };
 
@@ -140,7 +140,7 @@ class Stack : public RenderWidget {
 public:
     explicit Stack(StackArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Stack::args); }
+    bool sameRender(const RenderWidget& old) const override;
     StackArgs args;
 };
 
@@ -156,7 +156,7 @@ public:
     static Positioned fill(WidgetPtr child) {
         return Positioned({.left = 0, .top = 0, .right = 0, .bottom = 0, .child = std::move(child)});
     }
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Positioned::args); }
+    bool sameRender(const RenderWidget& old) const override;
     // left/right with start/end folded in for a direction.
     PositionedArgs resolve(TextDirection d) const;
     PositionedArgs args;
@@ -171,7 +171,7 @@ struct PaddingArgs {
 class Padding : public SingleChildRenderWidget {
 public:
     explicit Padding(PaddingArgs a) : SingleChildRenderWidget(a.key, a.child), padding(a.padding) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Padding::padding); }
+    bool sameRender(const RenderWidget& old) const override;
     // The padding with start/end made left/right for the element's direction.
     Insets resolvedPadding(const Element& e) const;
     Insets padding;
@@ -188,7 +188,7 @@ class SizedBox : public SingleChildRenderWidget {
 public:
     explicit SizedBox(SizedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), width(a.width), height(a.height) {}
     static SizedBox shrink() { return SizedBox({.width = 0, .height = 0}); }
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &SizedBox::width, &SizedBox::height); }
+    bool sameRender(const RenderWidget& old) const override;
     std::optional<double> width, height;
 };
 
@@ -203,7 +203,7 @@ struct ConstrainedBoxArgs {
 class ConstrainedBox : public SingleChildRenderWidget {
 public:
     explicit ConstrainedBox(ConstrainedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ConstrainedBox::args); }
+    bool sameRender(const RenderWidget& old) const override;
     ConstrainedBoxArgs args;
 };
 
@@ -220,7 +220,7 @@ struct FlexibleArgs {
 class Flexible : public SingleChildRenderWidget {
 public:
     explicit Flexible(FlexibleArgs a) : SingleChildRenderWidget(a.key, a.child), flex(a.flex), fit(a.fit) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Flexible::flex, &Flexible::fit); }
+    bool sameRender(const RenderWidget& old) const override;
     int flex;
     FlexFit fit;
 };
@@ -251,7 +251,7 @@ struct AlignArgs {
 class Align : public SingleChildRenderWidget {
 public:
     explicit Align(AlignArgs a) : SingleChildRenderWidget(a.key, a.child), alignment(a.alignment) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Align::alignment); }
+    bool sameRender(const RenderWidget& old) const override;
     Alignment alignment;
 };
 
@@ -293,7 +293,7 @@ struct DecoratedBoxArgs {
 class DecoratedBox : public SingleChildRenderWidget {
 public:
     explicit DecoratedBox(DecoratedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), decoration(a.decoration) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &DecoratedBox::decoration); }
+    bool sameRender(const RenderWidget& old) const override;
     BoxDecoration decoration;
 };
 
@@ -329,7 +329,7 @@ struct OpacityArgs {
 class Opacity : public SingleChildRenderWidget {
 public:
     explicit Opacity(OpacityArgs a) : SingleChildRenderWidget(a.key, a.child), opacity(a.opacity) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Opacity::opacity); }
+    bool sameRender(const RenderWidget& old) const override;
     double opacity;
 };
 
@@ -343,7 +343,7 @@ struct OffstageArgs {
 class Offstage : public SingleChildRenderWidget {
 public:
     explicit Offstage(OffstageArgs a) : SingleChildRenderWidget(a.key, a.child), offstage(a.offstage) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Offstage::offstage); }
+    bool sameRender(const RenderWidget& old) const override;
     bool offstage;
 };
 
@@ -358,7 +358,7 @@ class IndexedStack : public RenderWidget {
 public:
     explicit IndexedStack(IndexedStackArgs a) : RenderWidget(a.key), args(std::move(a)) {}
     std::span<const WidgetPtr> children() const override { return args.children; }
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &IndexedStack::args); }
+    bool sameRender(const RenderWidget& old) const override;
     IndexedStackArgs args;
 };
 
@@ -375,7 +375,7 @@ struct GestureDetectorArgs {
 class GestureDetector : public SingleChildRenderWidget {
 public:
     explicit GestureDetector(GestureDetectorArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &GestureDetector::args); }
+    bool sameRender(const RenderWidget& old) const override;
     TapTarget tapTarget() const override {
         if (!args.onTap && !args.onLongPress) return {};
         return {true, args.onTap, args.onLongPress};
@@ -399,7 +399,7 @@ struct SemanticsArgs {
 class Semantics : public SingleChildRenderWidget {
 public:
     explicit Semantics(SemanticsArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &Semantics::args); }
+    bool sameRender(const RenderWidget& old) const override;
     void describe(SemanticsData& s) const override;
     SemanticsArgs args;
 };
@@ -420,7 +420,7 @@ struct ModalBarrierArgs {
 class ModalBarrier : public RenderWidget {
 public:
     explicit ModalBarrier(ModalBarrierArgs a) : RenderWidget(a.key), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ModalBarrier::args); }
+    bool sameRender(const RenderWidget& old) const override;
     TapTarget tapTarget() const override {
         return {true, args.dismissible ? args.onDismiss : VoidCallback(), {}};
     }

@@ -1,5 +1,6 @@
 // The element tree: state kept by position, type and key; one rebuild per
 // frame; rebuilds limited to dirty elements and to dependents of a scope.
+#include "toolkit/render_equal.h"
 #include "toolkit/testing/tester.h"
 
 #include <gtest/gtest.h>

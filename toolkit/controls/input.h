@@ -2,7 +2,7 @@
 // Input primitives the controls are built on: drags with their position in
 // the area, keys for a focused area, the size an area was given, and text
 // that shrinks to fit its width.
-#include "toolkit/render_equal.h"
+#include "toolkit/framework.h"
 #include "toolkit/widgets.h"
 
 namespace tk {
@@ -48,7 +48,7 @@ struct KeyHandlerArgs {
 class KeyHandler : public SingleChildRenderWidget {
 public:
     explicit KeyHandler(KeyHandlerArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &KeyHandler::args); }
+    bool sameRender(const RenderWidget& old) const override;
     KeyHandlerArgs args;
 };
 

@@ -1,4 +1,5 @@
 #include "toolkit/paint/shapes.h"
+#include "toolkit/render_equal.h"
 
 #include "toolkit/theme.h"
 
@@ -91,5 +92,12 @@ Color ShapedInk::splash(Element& e) const {
     const Color on = t ? t->data().colorScheme.onSurface : Color(0xFF1B1B1F);
     return on.withAlpha(31);
 }
+
+}  // namespace tk
+
+namespace tk {
+
+bool ShapedBox::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &ShapedBox::args); }
+bool ShapedInk::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &ShapedInk::args); }
 
 }  // namespace tk

@@ -4,7 +4,7 @@
 // stadiums and circles, with an optional border side. ShapedBox paints one
 // behind its child and clips the child to it; ShapedInk adds press feedback.
 #include "toolkit/paint/canvas.h"
-#include "toolkit/render_equal.h"
+#include "toolkit/framework.h"
 #include "toolkit/widgets.h"
 
 namespace tk {
@@ -62,7 +62,7 @@ struct ShapedBoxArgs {
 class ShapedBox : public SingleChildRenderWidget {
 public:
     explicit ShapedBox(ShapedBoxArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ShapedBox::args); }
+    bool sameRender(const RenderWidget& old) const override;
     ShapedBoxArgs args;
 };
 
@@ -82,7 +82,7 @@ struct ShapedInkArgs {
 class ShapedInk : public SingleChildRenderWidget {
 public:
     explicit ShapedInk(ShapedInkArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &ShapedInk::args); }
+    bool sameRender(const RenderWidget& old) const override;
     void addDependencies(Element& e) const override;
     TapTarget tapTarget() const override {
         if (!args.onTap && !args.onLongPress) return {};

@@ -1,4 +1,5 @@
 #include "toolkit/semantics/semantic_node.h"
+#include "toolkit/render_equal.h"
 
 namespace tk {
 
@@ -69,5 +70,11 @@ SemanticsInfo semanticsOf(const Element& e) {
     }
     return info;
 }
+
+}  // namespace tk
+
+namespace tk {
+
+bool SemanticNode::sameRender(const RenderWidget& old) const { return sameMembers(*this, old, &SemanticNode::args); }
 
 }  // namespace tk

@@ -1,7 +1,7 @@
 #pragma once
 // What assistive technology (and the tester) learns of a part of the screen:
 // a label, a role, a value and a state; hidden subtrees and merged nodes.
-#include "toolkit/render_equal.h"
+#include "toolkit/framework.h"
 #include "toolkit/widgets.h"
 
 namespace tk {
@@ -26,7 +26,7 @@ struct SemanticNodeArgs {
 class SemanticNode : public SingleChildRenderWidget {
 public:
     explicit SemanticNode(SemanticNodeArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}
-    bool sameRender(const RenderWidget& old) const override { return sameMembers(*this, old, &SemanticNode::args); }
+    bool sameRender(const RenderWidget& old) const override;
     void describe(SemanticsData& s) const override;
     SemanticNodeArgs args;
 };

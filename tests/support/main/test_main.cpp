@@ -8,6 +8,7 @@ using MerTestApplication = QApplication;
 #include <QGuiApplication>
 using MerTestApplication = QGuiApplication;
 #endif
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -15,5 +16,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "UTC");
     MerTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Join the pool's threads (work done off the main thread, image scaling)
+    // before the process ends: the leak check at exit stops every thread
+    // still alive, and a thread ending meanwhile can bring that check down.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
