@@ -15,6 +15,16 @@ rt::Task<std::vector<PlaceAsk>> answerAskOf(tk::BuildContext& context, qint64 as
 
 rt::Task<std::vector<ShopCase>> placeCasesOf(tk::BuildContext& context, bool all) { return AppScope::read(context).shopCases(true, all); }
 
+rt::Task<std::vector<PlacePerson>> placePeopleOf(tk::BuildContext& context, QString q) { return AppScope::read(context).placePeople(std::move(q)); }
+
+rt::Task<PlacePerson> placePersonOf(tk::BuildContext& context, qint64 id) { return AppScope::read(context).placePerson(id); }
+
+rt::Task<PlacePerson> addPlacePersonOf(tk::BuildContext& context, rt::Json body) { return AppScope::read(context).addPlacePerson(std::move(body)); }
+
+rt::Task<std::optional<std::vector<PastRepair>>> pastRepairsOf(tk::BuildContext& context, QString q) {
+    return AppScope::read(context).pastRepairs(std::move(q));
+}
+
 rt::Task<void> askForPlaceOf(tk::BuildContext& context, QString name, QString type, std::optional<QString> city, std::optional<QString> phone) {
     return AppScope::read(context).askForPlace(std::move(city), std::move(name), std::move(phone), std::move(type));
 }

@@ -80,6 +80,7 @@
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
+#include "lib/ui/workshop/customers_screens.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
@@ -292,8 +293,9 @@ std::vector<RouteRow> makeRows() {
         standIn("GuideTour", &L::trnGuide),
         built<PlaceShell>("PlaceShell"),
         built("ProJobPickScreen", [](const PageArgs&) -> tk::WidgetPtr { return ProJobPickScreen({.onPick = fullCheckOf}); }),
-        // The workshop's search of past repairs, not built yet.
-        standIn("PastRepairsScreen", &L::gwHistory),
+        built<PastRepairsScreen>("PastRepairsScreen"),
+        built("PlacePersonScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<PlacePersonScreen>(PlacePersonArgs{.id = a.number}); }),
+        built<AddPersonScreen>("AddPersonScreen"),
 
         // ---- the pages the OBD screen hands its link to
         // Opened by name, they first ask for the adapter link.

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/shell/desk_frame.h"
 #include "lib/ui/shell/mer_icons.h"
+#include "lib/ui/workshop/customers_screens.h"
 #include "lib/ui/workshop/place_bits.h"
 #include "lib/ui/workshop/place_tabs.h"
 #include "toolkit/navigator.h"
@@ -34,14 +35,6 @@ constexpr char32_t kIconMyCar = 0xE531;
 
 class PlaceShellState;
 PlaceShellState* liveShell = nullptr;
-
-// The customers tab is not built yet: its title, centred.
-class PeopleStandIn : public tk::StatelessWidget {
-public:
-    tk::WidgetPtr build(tk::BuildContext& context) const override {
-        return tk::Center(tk::Text(L10nX::l(context).gwPeople(), {.style = tk::Theme::of(context).textTheme.titleMedium, .key = "place-people-soon"}));
-    }
-};
 
 class PlaceShellState : public tk::State<PlaceShell> {
 public:
@@ -129,7 +122,7 @@ private:
         if (id == u"place-home") made = std::make_shared<PlaceHomeTab>(tk::Key(keyOf(id)));
         else if (id == u"place-cases") made = std::make_shared<PlaceCasesTab>(tk::Key(keyOf(id)));
         else if (id == u"place-jobs") made = std::make_shared<PlaceJobsTab>(filter_, tk::Key(keyOf(id)));
-        else if (id == u"place-people") made = std::make_shared<PeopleStandIn>();
+        else if (id == u"place-people") made = std::make_shared<PlacePeopleTab>(tk::Key(keyOf(id)));
         else made = std::make_shared<PlaceMoreTab>();
         pages_.emplace(id, made);
         return made;

@@ -137,6 +137,8 @@ TEST(RouteTable, EveryPageTheAppSendsUsersToHasARow) {
         "EmergencyScreen", "CarHistoryShareScreen", "CarDiagramsScreen", "AskShopScreen", "PlaceShell",
         // what the OBD screen hands its link to
         "CatalystCheckScreen", "EngineRunScreen",
+        // the workshop's customers: the customers due list and the case page open a customer's page
+        "PlacePersonScreen", "PastRepairsScreen", "AddPersonScreen",
     };
     for (const char* page : named) EXPECT_NE(mer::routeRow(QString::fromLatin1(page)), nullptr) << page;
 

@@ -8,6 +8,7 @@
 #include "lib/ui/workshop/job_screen.h"
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/controls/choice.h"
+#include "toolkit/testing/tester_ext.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,59 @@ TEST(WorkshopJobPage, CodesOfTheJobLinkToTheirExplanationWithoutACircuitButton) 
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), before + 1);
     EXPECT_TRUE(t.exists(find::text(placetest::en().codeTitle())));
+}
+
+TEST(WorkshopJobPage, NotFoundFromEachFormGoesWhereTheListsSay) {
+    // The page starts in a form, then the desk forgets the job (its card, its
+    // actions and its moves answer "not_found") and the lists hold it or not;
+    // a reload looks it up in the lists, a move turns the page gone, and a
+    // failed action only says so.
+    struct Case {
+        const char* what;
+        const char* start;  // "full", "light" or "gone"
+        const char* step;  // "load", "move" or "press"
+        bool listed;  // the lists still hold the job after the desk forgot it
+        QString form;
+        bool snack;
+    };
+    const std::vector<Case> cases{
+        {"full, reloaded, listed", "full", "load", true, "light", false},
+        {"full, reloaded, in no list", "full", "load", false, "gone", false},
+        {"light, reloaded, in no list", "light", "load", false, "gone", false},
+        {"gone, reloaded, listed again", "gone", "load", true, "light", false},
+        {"full, moved", "full", "move", true, "gone", true},
+        {"light, moved", "light", "move", true, "gone", true},
+        {"full, an action", "full", "press", true, "full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString start = QString::fromLatin1(c.start);
+        const bool full = start == u"full";
+        Page p([full](const rt::HttpRequest&) { return full ? mtest::FakeAnswer::json(200, deskCard()) : notFound(); },
+               start == u"light" ? kRow5 : "", start == u"light" ? kRow5 : "");
+        auto& t = p.t();
+        ASSERT_EQ(p.form(), start);
+        const std::string list = std::string(R"({"data":[)") + (c.listed ? kRow5 : "") + "]}";
+        p.r.route(kCard, [](const rt::HttpRequest&) { return notFound(); });
+        p.r.route(kJobs, [list](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, js(list.c_str())); });
+        p.r.route("POST /shop/jobs/5/status", [](const rt::HttpRequest&) { return notFound(); });
+        p.r.route("POST /shop/jobs/5/notes", [](const rt::HttpRequest&) { return notFound(); });
+        const QString step = QString::fromLatin1(c.step);
+        if (step == u"load") {
+            ASSERT_TRUE(pull(t, find::byKey("loads-refresh")));
+        } else if (step == u"move") {
+            t.tap(find::byKey("to-ready"));
+        } else {
+            t.tap(find::byKey("dj-notes-edit"));
+            t.pumpAndSettle();
+            t.enterText(find::byKey("dj-waiting"), QStringLiteral("Pads"));
+            t.tap(find::byKey("dj-notes-ok"));
+        }
+        t.pumpAndSettle();
+        EXPECT_EQ(p.form(), c.form);
+        EXPECT_EQ(t.snackShown(), c.snack);
+        EXPECT_FALSE(t.exists(find::byKey("tell-sheet")));
+    }
 }
 
 }  // namespace workshop_job_cases

@@ -24,7 +24,7 @@ QString workText(const RepairWork& w) {
 }
 
 // One past repair; a tap opens its job when it has one.
-tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, int index) {
+tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, tk::Key key) {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     QStringList title{autoIsolate(r.car.value_or(noValueText()))};
@@ -53,7 +53,7 @@ tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, int index) 
                                              .spacing = 6,
                                              .children = std::move(rows)}),
                         .onTap = std::move(tap),
-                        .key = QStringLiteral("dj-history-") + QString::number(index)});
+                        .key = std::move(key)});
 }
 
 class HistoryState : public Loads<DeskHistoryScreen> {
@@ -78,7 +78,7 @@ private:
         std::vector<tk::WidgetPtr> out{tk::Text(l.gwHistoryHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall})};
         if (repairs_->empty()) out.push_back(SectionCard({.child = tk::Text(l.gwNoHistory()), .key = QStringLiteral("dj-history-none")}));
         int i = 0;
-        for (const PastRepair& r : *repairs_) out.push_back(repairCard(ctx, r, i++));
+        for (const PastRepair& r : *repairs_) out.push_back(repairCard(ctx, r, QStringLiteral("dj-history-") + QString::number(i++)));
         return out;
     }
 
@@ -86,6 +86,10 @@ private:
 };
 
 }  // namespace office_history
+
+tk::WidgetPtr pastRepairCard(tk::BuildContext& context, const PastRepair& repair, tk::Key key) {
+    return office_history::repairCard(context, repair, std::move(key));
+}
 
 std::unique_ptr<tk::StateBase> DeskHistoryScreen::createState() const { return std::make_unique<office_history::HistoryState>(); }
 

@@ -8,6 +8,12 @@
 
 namespace mer {
 
+struct PastRepair;
+
+// The card of one repair of a car's history (who did it, the complaint, the
+// finding, the work and the warranty); a tap opens its job when it has one.
+tk::WidgetPtr pastRepairCard(tk::BuildContext& context, const PastRepair& repair, tk::Key key = {});
+
 struct DeskHistoryArgs {
     qint64 contact = 0;
     QString name;

@@ -1,0 +1,256 @@
+// The workshop's customers from end to end in a real window on an X server
+// (an Xvfb this test starts itself): the real program's root, with a fresh
+// home folder, over the real HTTP client against a loopback workshop
+// service. A manager of a verified workshop in workshop mode opens the
+// customers tab from the shell, adds a customer by typing into the real
+// fields, lands on the new customer's page, goes back to the list (which
+// now holds the customer) and searches the repair history by a plate.
+// Screenshots of each step in English and Arabic (customers-e2e-*.png in the
+// test's build folder).
+#include "lib/controller/app_controller.h"
+#include "lib/controller/secret_store.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/ui/app/mervane_app.h"
+#include "runtime/http_client.h"
+#include "tests/support/elm_sim_link.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/window_driver.h"
+#include "tests/support/xvfb.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/testing/tester.h"
+#include "toolkit/tk.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace shop_customers_e2e {
+
+using mtest::RecordedRequest;
+using mtest::ScriptedReply;
+
+ScriptedReply jsonReply(const rt::Json& body, int status = 200) {
+    ScriptedReply r = ScriptedReply::ok(QByteArray::fromStdString(body.dump()), "application/json");
+    r.status = status;
+    return r;
+}
+
+// One workshop and its customers, kept in memory; a customer added is
+// listed from then on.
+class PeopleService {
+public:
+    PeopleService() {
+        server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+    }
+    mtest::LoopbackHttpServer server;
+    std::vector<rt::Json> added;
+    QStringList historyAsked;
+
+    // The manager of the verified workshop 7.
+    static rt::Json staff() {
+        return {{"id", "boss-1"},
+                {"isGuest", false},
+                {"shop", {{"id", 7}, {"name", "Karim Motors"}, {"status", "verified"}, {"type", "workshop"}, {"role", "owner"}, {"may", {"money", "jobs", "work"}}}}};
+    }
+
+private:
+    rt::Json people() const {
+        rt::Json list = rt::Json::array({{{"id", 3}, {"name", "Ali Hassan"}, {"phone", "07701234567"}, {"linked", true}, {"cars", {{{"id", 31}, {"name", "Kia Rio 2019"}}}}}});
+        for (const rt::Json& p : added) list.push_back(p);
+        return list;
+    }
+    std::optional<ScriptedReply> answer(const RecordedRequest& r) {
+        const QString line = QString::fromLatin1(r.method + ' ' + r.path());
+        if (line == u"POST /api/v1/devices/register") return jsonReply({{"token", "t1"}, {"user", staff()}});
+        if (line == u"GET /api/v1/me") return jsonReply({{"user", staff()}});
+        if (line == u"GET /api/v1/health") return jsonReply({{"ok", true}});
+        if (line == u"GET /api/v1/shop") return jsonReply({{"counts", {{"inShop", 0}, {"ready", 0}, {"late", 0}}}, {"today", rt::Json::array()}});
+        if (line == u"GET /api/v1/shop/jobs" || line == u"GET /api/v1/shop/cases") return jsonReply({{"data", rt::Json::array()}});
+        if (line == u"GET /api/v1/shop/people") return jsonReply({{"data", people()}});
+        if (line == u"POST /api/v1/shop/people") {
+            rt::Json body = rt::Json::parse(r.body.toStdString());
+            rt::Json person = {{"id", 9}, {"name", body.value("name", "")}, {"linked", false}, {"cars", rt::Json::array()}, {"rows", rt::Json::array()}};
+            if (body.contains("phone")) person["phone"] = body["phone"];
+            added.push_back(person);
+            return jsonReply(person);
+        }
+        if (line == u"GET /api/v1/shop/people/9" && !added.empty()) return jsonReply(added.back());
+        if (line == u"GET /api/v1/shop/history") {
+            QString q = QUrlQuery(QUrl(QString::fromLatin1(r.target))).queryItemValue(QStringLiteral("q"), QUrl::FullyEncoded);
+            historyAsked << QUrl::fromPercentEncoding(q.replace(u'+', u' ').toUtf8());
+            return jsonReply({{"what", "plate"},
+                              {"rows", rt::Json::array({{{"on", "2026-11-02"}, {"own", true}, {"car", "Kia Rio 2019"}, {"plate", "12345 B"}, {"km", 81000},
+                                                         {"complaint", "Misfire"}, {"work", {{{"name", "Spark plugs"}, {"qty", 4}}}}}})}});
+        }
+        return std::nullopt;
+    }
+};
+
+class ProgramWindow {
+public:
+    ProgramWindow(PeopleService& service, const QString& lang) {
+        qputenv("MERVANE_SERVER_URL", service.server.url("").toString().toUtf8());
+        qputenv("MERVANE_HOME", home.path().toUtf8());
+        blobs = std::make_unique<mer::FileBlobStore>(home.path());
+        secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
+        for (const auto& [key, value] : {std::pair{"prefs.serverUrl", service.server.url("").toString()}, std::pair{"prefs.onboarded", QStringLiteral("1")},
+                                         std::pair{"prefs.shopMode", QStringLiteral("1")}, std::pair{"prefs.locale", lang},
+                                         std::pair{"training.offered", QStringLiteral("1")}, std::pair{"push.prompt.answered", QStringLiteral("1")},
+                                         std::pair{"auth.user", QString::fromStdString(PeopleService::staff().dump())}})
+            rt::waitFor(kv.setString(QString::fromLatin1(key), value));
+        // Signed in on this device before: the token is kept.
+        rt::waitFor(secrets->write(QStringLiteral("auth.token"), QStringLiteral("t1")));
+        mer::AppController::Deps d;
+        d.blobs = blobs.get();
+        d.kv = &kv;
+        d.secrets = secrets.get();
+        d.client = http.get();
+        d.clock = &rt::Clock::system();
+        d.defaultServerUrl = service.server.url("").toString();
+        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        app = std::make_unique<mer::AppController>(std::move(d));
+        mer::sim::runLive(app->init());
+        tk::qt::installFonts();
+        host = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*app), rt::Clock::system());
+        host->resize(1000, 800);
+        host->show();
+        settle();
+    }
+    ~ProgramWindow() {
+        host->setRoot(tk::SizedBox::shrink());
+        settle(5);
+        host.reset();
+    }
+    void settle(int frames = 20) { mtest::window::runFrames(*host, frames, {}); }
+    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host, key); }
+    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
+    template <typename Pred>
+    bool waitFor(Pred done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 20000) settle(2);
+        return done();
+    }
+    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host, e, false); }
+    // A mouse click in the middle of the real control keyed `key` (the first
+    // one drawn: kept tabs hold hidden copies).
+    bool click(const char* key) {
+        QWidget* w = nullptr;
+        const auto found = tk::testing::find::byKey(QString::fromLatin1(key)).evaluate(host->binding().rootElement());
+        for (tk::Element* e : found)
+            if (QWidget* v = viewBelow(e); v && v->isVisible()) {
+                w = v;
+                break;
+            }
+        // A row the list draws itself has no control of its own: its tap goes
+        // to the element, as the list passes a click on it.
+        if (!w) return !found.empty() && tapInTree(found.back());
+        mtest::window::pressMiddle(w);
+        settle(5);
+        return true;
+    }
+    bool tapInTree(tk::Element* e) {
+        if (!mtest::window::tapInTree(e)) return false;
+        settle(5);
+        return true;
+    }
+    // Types `text` key by key into the real line edit of the field keyed `key`.
+    bool type(const char* key, const QString& text) {
+        QLineEdit* edit = mtest::window::lineEditAt(*host, find(QString::fromLatin1(key)));
+        if (!edit) return false;
+        mtest::window::focus(edit);
+        mtest::window::typeKeys(edit, text);
+        settle(3);
+        return true;
+    }
+    bool submit(const char* key) {
+        QLineEdit* edit = mtest::window::lineEditAt(*host, find(QString::fromLatin1(key)));
+        if (!edit) return false;
+        mtest::window::pressReturn(edit);
+        settle(3);
+        return true;
+    }
+    bool back() {
+        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host->binding().rootElement());
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            if (QWidget* v = viewBelow(*it); v && v->isVisible()) {
+                mtest::window::pressMiddle(v);
+                settle(5);
+                return true;
+            }
+        return false;
+    }
+    void shot(const QString& name) {
+        const QString path = QStringLiteral("%1/customers-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
+    }
+
+    QTemporaryDir home;
+    mer::MemoryKvStore kv;
+    std::unique_ptr<mer::FileBlobStore> blobs;
+    std::unique_ptr<mer::FileSecretStore> secrets;
+    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    std::unique_ptr<mer::AppController> app;
+    std::unique_ptr<tk::qt::Host> host;
+};
+
+void walk(const QString& lang) {
+    SCOPED_TRACE(lang.toStdString());
+    PeopleService service;
+    ProgramWindow w(service, lang);
+    const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
+    const bool shell = w.waitFor([&] { return w.shows("place-shell") && w.shows("nav-place-people"); });
+    if (!shell) shot("00-not-shown");
+    ASSERT_TRUE(shell);
+    // The customers tab from the shell.
+    ASSERT_TRUE(w.click("nav-place-people"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("person-3"); }));
+    shot("01-customers");
+    // Adding a customer by typing into the real fields.
+    ASSERT_TRUE(w.click("people-add"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("add-name"); }));
+    ASSERT_TRUE(w.type("add-name", QStringLiteral("Omar Khalid")));
+    ASSERT_TRUE(w.type("add-phone", QStringLiteral("0780 111 2233")));
+    shot("02-add");
+    ASSERT_TRUE(w.click("add-save"));
+    // The new customer's page.
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("person-card") && w.shows("person-invite"); }));
+    ASSERT_EQ(service.added.size(), 1u);
+    EXPECT_EQ(service.added[0]["name"], "Omar Khalid");
+    EXPECT_EQ(service.added[0]["phone"], "0780 111 2233");
+    EXPECT_EQ(mtest::window::textBelow(w.find(QStringLiteral("person-title"))), QStringLiteral("Omar Khalid"));
+    shot("03-customer");
+    // Back on the list, which now holds them.
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("person-9") && !w.shows("person-card"); }));
+    shot("04-listed");
+    // The repair history searched by a plate.
+    ASSERT_TRUE(w.click("people-history"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("history-q"); }));
+    ASSERT_TRUE(w.type("history-q", QStringLiteral("12345 B")));
+    ASSERT_TRUE(w.submit("history-q"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows("history-row-0"); }));
+    EXPECT_EQ(service.historyAsked, QStringList{QStringLiteral("12345 B")});
+    shot("05-history");
+}
+
+TEST(ShopCustomersOnX, AddACustomerOpenTheirPageAndSearchTheHistory) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        walk(QStringLiteral("en"));
+        walk(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("ShopCustomersOnX.AddACustomerOpenTheirPageAndSearchTheHistory"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+}  // namespace shop_customers_e2e
