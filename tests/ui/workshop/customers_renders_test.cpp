@@ -104,7 +104,7 @@ const char* kAli = R"({"id":3,"name":"Ali Hassan","phone":"07701234567","linked"
 
 const char* kHistory = R"({"what":"plate","rows":[
   {"on":"2026-11-02","own":true,"car":"Kia Rio 2019","plate":"12345 B","km":81000,"complaint":"Misfire at idle","work":[{"name":"Spark plugs","qty":4}]},
-  {"on":"2026-03-20","byOwner":true,"car":"Kia Rio 2019","plate":"12345 B","complaint":"Oil change","work":[{"name":"Engine oil","qty":4.5}]},
+  {"on":"2026-03-20","by":"owner","own":true,"car":"Kia Rio 2019","plate":"12345 B","complaint":"Oil change","work":[{"name":"Engine oil","qty":4.5}]},
   {"on":"2025-12-01","car":"Kia Rio 2019","plate":"12345 B","found":"Battery weak"}]})";
 
 class ShopCustomersRenders : public ::testing::Test {
