@@ -14,6 +14,7 @@
 #include "lib/core/links/app_links.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
+#include "lib/core/workshop/lenient.h"
 #include "lib/ui/app/app_routes.h"
 #include "lib/ui/app/mervane_app.h"
 #include "runtime/http_client.h"
@@ -47,7 +48,7 @@ ScriptedReply jsonReply(const rt::Json& body, int status = 200) {
     return r;
 }
 
-const std::string kInvite = "Kx7Qm2Lp9Rt4Vw8Yz3Bn6Cd1Fg5Hj0Ks2Mq7Np4";
+const std::string kInvite = "Kx7Qm2Lp9Rt4Vw8Yz3Bn6Cd1Fg5Hj0Ks2Mq7Np4A";  // 40 letters and digits
 
 // One workshop, one customer: who calls is read from the sign-in token.
 class LinksService {
@@ -65,6 +66,7 @@ public:
     bool arrived = false;
     QString jobStatus = QStringLiteral("waiting");
     std::vector<QString> moves;
+    QStringList seen;  // every request line, for a failure's message
 
     rt::Json shopUser() const {
         rt::Json u = {{"id", "shop-1"}, {"isGuest", false}, {"name", "Karim"}};
@@ -98,6 +100,7 @@ private:
         if (path.startsWith(u"/api/v1")) path = path.mid(7);
         const QString line = QString::fromLatin1(r.method + ' ') + path;
         const bool shop = isShop(r);
+        seen << line;
         const rt::Json none = rt::Json::array();
         if (line == u"POST /devices/register") return jsonReply({{"token", session}, {"user", shop ? shopUser() : ownerUser()}});
         if (line == u"GET /me") return jsonReply({{"user", shop ? shopUser() : ownerUser()}});
@@ -236,6 +239,11 @@ public:
         return done();
     }
     bool waitShown(const char* key) { return waitFor([&] { return shows(key); }); }
+    // Puts the notifications nudge away when it comes up.
+    void laterForNotices() {
+        if (waitFor([&] { return shows("push-nudge-later"); }, 3000)) click("push-nudge-later");
+        settle();
+    }
     // A mouse click in the middle of the real control keyed `key` (the first
     // one drawn: kept tabs hold hidden copies).
     bool click(const char* key) {
@@ -317,8 +325,14 @@ void walk(const QString& lang) {
         mer::sim::ElmSimulator sim(rt::Clock::system(), carWithCatalystCode());
         ASSERT_TRUE(sim.listen());
         ASSERT_TRUE(w.waitShown("nav-settings"));
-        mer::openLink(*w.routes, inviteUrl);
-        ASSERT_TRUE(w.waitShown("invite-yes"));
+        // The invite's web page hands the phone the app link with the same code.
+        w.laterForNotices();
+        ASSERT_TRUE(w.routes->onboarded());
+        ASSERT_TRUE(w.routes->navigatorUp());
+        // The invite's web page hands the phone the app link with the same code.
+        mer::openLink(*w.routes, QStringLiteral("mervane://shop/") + inviteUrl.section(u'/', -1));
+        if (!w.waitShown("invite-yes")) shotOf(w, "00-no-invite");
+        ASSERT_TRUE(w.shows("invite-yes")) << service.seen.join(u'\n').toStdString();
         shotOf(w, "04-invite");
         ASSERT_TRUE(w.click("invite-yes"));
         ASSERT_TRUE(w.waitShown("shop-4"));
@@ -376,6 +390,7 @@ void walk(const QString& lang) {
     {  // The customer sees the repair billed.
         ProgramWindow w(service, lang, {LinksService::ownerUser(), "t-owner"});
         ASSERT_TRUE(w.waitShown("nav-settings"));
+        w.laterForNotices();
         ASSERT_TRUE(w.click("nav-settings"));
         ASSERT_TRUE(w.waitShown("settings-myshop"));
         ASSERT_TRUE(w.click("settings-myshop"));
