@@ -301,6 +301,7 @@ void walk(const QString& lang) {
         ProgramWindow w(service, lang, {service.shopUser(), "t-shop"});
         if (!w.waitShown("nav-settings")) shotOf(w, "00-start");
         ASSERT_TRUE(w.shows("nav-settings"));
+        w.laterForNotices();
         ASSERT_TRUE(w.click("nav-settings"));
         ASSERT_TRUE(w.waitShown("settings-irun"));
         ASSERT_TRUE(w.click("settings-irun"));
@@ -337,6 +338,7 @@ void walk(const QString& lang) {
         ASSERT_TRUE(w.click("invite-yes"));
         ASSERT_TRUE(w.waitShown("shop-4"));
         EXPECT_EQ(service.linkBody.dump(), R"({"faults":true,"records":false})");
+        w.settle(40);
         shotOf(w, "05-my-workshops");
         // Back to the home, then the car's codes from the adapter.
         w.routes->popToFirst();
@@ -363,6 +365,7 @@ void walk(const QString& lang) {
         ProgramWindow w(service, lang, {service.shopUser(), "t-shop"});
         mer::sim::runLive(w.app->setShopMode(true));
         ASSERT_TRUE(w.waitShown("nav-place-cases"));
+        w.laterForNotices();
         ASSERT_TRUE(w.click("nav-place-cases"));
         ASSERT_TRUE(w.waitShown("case-61"));
         shotOf(w, "09-cases");
@@ -396,6 +399,7 @@ void walk(const QString& lang) {
         ASSERT_TRUE(w.click("settings-myshop"));
         ASSERT_TRUE(w.waitShown("gw-repairs"));
         EXPECT_TRUE(w.waitShown("in-shop-b5"));
+        w.settle(40);
         shotOf(w, "13-at-the-workshop");
         ASSERT_TRUE(w.click("gw-repairs"));
         ASSERT_TRUE(w.waitShown("repair-J-105"));
