@@ -5,6 +5,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/link_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -84,10 +85,10 @@ public:
         column.push_back(tk::Text(l.gwAskNote(), {.style = text.bodySmall}));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwAsk())}),
                              .body = tk::ListView({.padding = tk::EdgeInsetsDirectional{.start = 16, .top = 12, .end = 16, .bottom = 28},
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 14,
-                                                                            .children = std::move(column)})}}),
+                                                   .children = djPageColumn(ctx, {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                            .mainAxisSize = tk::MainAxisSize::min,
+                                                                                            .spacing = 14,
+                                                                                            .children = std::move(column)})})}),
                              .key = "ask-page"});
     }
 

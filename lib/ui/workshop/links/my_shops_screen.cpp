@@ -8,6 +8,7 @@
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/link_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -73,7 +74,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const bool ready = app.myShops().has_value() && app.user() && !app.user()->isGuest;
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwTitle())}),
-                             .body = body([this, &ctx] { return rows(ctx); }, ready),
+                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, ready),
                              .key = "my-shops"});
     }
 

@@ -3,6 +3,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/link_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/bills/open_job_page.h"
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
@@ -39,7 +40,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwRepairs())}),
-                             .body = body([this, &ctx] { return rows(ctx); }, repairs_.has_value()),
+                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, repairs_.has_value()),
                              .key = "repairs"});
     }
 

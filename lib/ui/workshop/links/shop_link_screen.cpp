@@ -5,6 +5,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/link_calls.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -37,7 +38,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const std::optional<ShopLink> link = linkIn(app);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(link ? autoIsolate(link->shop.name) : l.gwTitle())}),
-                             .body = body([this, &ctx, link] { return rows(ctx, *link); }, link.has_value()),
+                             .body = body([this, &ctx, link] { return djPageColumn(ctx, rows(ctx, *link)); }, link.has_value()),
                              .key = "shop-link"});
     }
 
