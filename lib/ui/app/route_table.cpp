@@ -82,6 +82,12 @@
 #include "lib/ui/settings/themes_screen.h"
 #include "lib/ui/workshop/customers_screens.h"
 #include "lib/ui/workshop/job_screen.h"
+#include "lib/ui/workshop/links/ask_shop_screen.h"
+#include "lib/ui/workshop/links/my_shops_screen.h"
+#include "lib/ui/workshop/links/repairs_screen.h"
+#include "lib/ui/workshop/links/shop_invite_screen.h"
+#include "lib/ui/workshop/links/shop_link_screen.h"
+#include "lib/ui/workshop/links/link_bits.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
 
@@ -248,7 +254,8 @@ std::vector<RouteRow> makeRows() {
         built<ContractScreen>("ContractScreen"),
         standIn("TrainingScreen", &L::trnTitle),
         built<IdeasScreen>("IdeasScreen"),
-        standIn("MyShopsScreen", &L::gwTitle),
+        built<MyShopsScreen>("MyShopsScreen"),
+        built("ShopLinkScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopLinkScreen>(ShopLinkScreenArgs{.id = a.number}); }),
         standIn("WorkshopsScreen", &L::toolWorkshops),
         built<ToolsSearchScreen>("ToolsSearchScreen"),
         built("EventDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr { return EventDetailScreen({.eventId = a.text}); }),
@@ -257,11 +264,11 @@ std::vector<RouteRow> makeRows() {
         standIn("CentersScreen", &L::centersTitle),
         standIn("OrderScreen", [](const L& l, const PageArgs& a) { return l.stTitle() + u' ' + ltrIsolate(a.text); }),
         built("CaseScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CaseScreen({.caseId = a.number, .asPlace = a.flag}); }),
-        standIn("RepairsScreen", &L::gwRepairs),
+        built<RepairsScreen>("RepairsScreen"),
         standIn("SmartAssistantScreen", &L::smartTitle),
         built("ShareCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ShareCarScreen({.vehicleId = a.text}); }),
         built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
-        standIn("ShopInviteScreen", &L::gwInvite),
+        built("ShopInviteScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopInviteScreen>(ShopInviteScreenArgs{.code = a.text}); }),
         built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
 
         // ---- the diagnosis hub and the fault pages
@@ -271,7 +278,10 @@ std::vector<RouteRow> makeRows() {
         standIn("AiAskScreen", &L::hubAsk),
         standIn("CenterDetailScreen", [](const L& l, const PageArgs& a) { return a.text.isEmpty() ? l.centersTitle() : a.text; }),
         standIn("CarDiagramsScreen", &L::dgTitle),
-        standIn("AskShopScreen", &L::gwAsk),
+        // The link id in `number` (none: 0) and the fault codes in `text`.
+        built("AskShopScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<AskShopScreen>(AskShopScreenArgs{.link = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt, .codes = codesOfArg(a.text)});
+        }),
 
         // ---- settings, the shell and the start
         standIn("CarWaysScreen", &L::waysTitle),

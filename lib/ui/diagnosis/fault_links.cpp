@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/workshop/links/link_bits.h"
 #include "toolkit/controls.h"
 #include "toolkit/widgets.h"
 
@@ -28,8 +29,8 @@ tk::WidgetPtr AskShopButton::build(tk::BuildContext& context) const {
     ShopFacade& app = AppScope::of<ShopFacade>(context);
     if (!app.myShops() || app.myShops()->shops.empty()) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(context);
-    return tk::OutlinedButton({.onPressed = [ref = context.ref()] {
-                                   if (ref) openRoute(*ref, QStringLiteral("AskShopScreen"));
+    return tk::OutlinedButton({.onPressed = [ref = context.ref(), codes = askableCodes(args.codes)] {
+                                   if (ref) openRoute(*ref, QStringLiteral("AskShopScreen"), {.text = codesArg(codes)});
                                },
                                .icon = tk::Icon(merIcon(0xEA3C), {.size = 18}),  // construction
                                .child = tk::Text(l.gwAskThis()),

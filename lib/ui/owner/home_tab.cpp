@@ -1,3 +1,4 @@
+#include "lib/ui/workshop/links/my_shops_screen.h"
 #include "lib/ui/owner/home_tab.h"
 
 #include "lib/controller/facades/app_facade.h"
@@ -498,6 +499,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
         if (w) list.push_back(std::move(w));
     };
     add(toShopStrip(ctx, app));
+    add(std::make_shared<ShopNewsStrip>());
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
     // The parked strip would stand here; the desktop has no parking source,
     // so it never shows.

@@ -143,7 +143,11 @@ TEST(NotificationsScreen, WorkshopBillsOpenTheBillOrTheRepairs) {
         r.t.pumpAndSettle();
         EXPECT_EQ(asked > 0, c.askedForRepairs);
         EXPECT_EQ(!r.fakes->links->launched.empty(), c.linkOpened);
-        EXPECT_EQ(r.t.routes().size(), c.linkOpened ? 1 : 2);
+        // The repairs page asks a guest for an account above it.
+        if (c.linkOpened)
+            EXPECT_EQ(r.t.routes().size(), 1);
+        else
+            EXPECT_EQ(r.t.routes().value(1), QString::fromLatin1(c.askedForRepairs ? "RepairsScreen" : "BillScreen"));
     }
 }
 

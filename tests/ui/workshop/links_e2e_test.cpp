@@ -1,0 +1,421 @@
+// Two users of one loopback service, each in the real program's window on an
+// X server (an Xvfb this test starts itself), one session after the other,
+// each with a fresh home folder: a workshop registers from the settings tab
+// and invites its customer; the customer opens the invite link, ties the
+// account, reads the car's codes from the simulated adapter and asks the
+// workshop about one of them; the workshop finds the question in its cases
+// tab, marks the car as arrived, opens the job, moves it to ready and is
+// offered to tell the customer; the customer then sees the repair among the
+// billed repairs. Screenshots of each step in English and Arabic
+// (links-e2e-*.png in the test's build folder).
+#include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/controller/secret_store.h"
+#include "lib/core/links/app_links.h"
+#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/kv_store.h"
+#include "lib/core/workshop/lenient.h"
+#include "lib/ui/app/app_routes.h"
+#include "lib/ui/app/mervane_app.h"
+#include "runtime/http_client.h"
+#include "tests/support/elm_sim_link.h"
+#include "tests/support/elm_simulator.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/window_driver.h"
+#include "tests/support/xvfb.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
+#include "toolkit/testing/tester.h"
+#include "toolkit/tk.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace shop_links_e2e {
+
+using mtest::RecordedRequest;
+using mtest::ScriptedReply;
+
+ScriptedReply jsonReply(const rt::Json& body, int status = 200) {
+    ScriptedReply r = ScriptedReply::ok(QByteArray::fromStdString(body.dump()), "application/json");
+    r.status = status;
+    return r;
+}
+
+const std::string kInvite = "Kx7Qm2Lp9Rt4Vw8Yz3Bn6Cd1Fg5Hj0Ks2Mq7Np4A";  // 40 letters and digits
+
+// One workshop, one customer: who calls is read from the sign-in token.
+class LinksService {
+public:
+    LinksService() {
+        server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+    }
+    mtest::LoopbackHttpServer server;
+    // The token of the session now running (answered at a new registration).
+    std::string session = "t-shop";
+    bool placeOpen = false;
+    bool linked = false;
+    rt::Json linkBody;
+    std::optional<rt::Json> sentCase;
+    bool arrived = false;
+    QString jobStatus = QStringLiteral("waiting");
+    std::vector<QString> moves;
+    QStringList seen;  // every request line, for a failure's message
+
+    rt::Json shopUser() const {
+        rt::Json u = {{"id", "shop-1"}, {"isGuest", false}, {"name", "Karim"}};
+        if (placeOpen)
+            u["shop"] = {{"id", 7}, {"name", "Karim Motors"}, {"status", "verified"}, {"type", "workshop"}, {"role", "owner"},
+                         {"may", {"money", "jobs", "work", "sell", "stock", "reports", "setup"}}};
+        return u;
+    }
+    static rt::Json ownerUser() { return {{"id", "owner-1"}, {"isGuest", false}, {"name", "Ali Hassan"}}; }
+
+private:
+    bool isShop(const RecordedRequest& r) const {
+        const QByteArray auth = r.header("Authorization");
+        return auth.isEmpty() ? session == "t-shop" : auth.endsWith("t-shop");
+    }
+    rt::Json caseRow(bool shopSide) const {
+        rt::Json c = {{"id", 61},      {"kind", "fault"},        {"status", arrived ? "in" : "new"}, {"title", "P0420"},
+                      {"open", true},  {"talk", true},           {"name", "Ali Hassan"},             {"phone", "07701234567"},
+                      {"car", {{"name", "Toyota Corolla"}}},      {"codes", rt::Json::array({{{"code", "P0420"}}})},
+                      {"shop", {{"name", "Karim Motors"}, {"phone", "07501234567"}}}};
+        if (sentCase) c["messages"] = rt::Json::array({{{"id", 1}, {"from", shopSide ? "customer" : "me"}, {"mine", !shopSide}, {"text", (*sentCase)["text"]}}});
+        if (arrived) c["docId"] = 5;
+        return c;
+    }
+    rt::Json jobRow() const {
+        return {{"id", 5},           {"no", "J-105"},          {"status", rt::fromQString(jobStatus)}, {"car", "Toyota Corolla"},
+                {"name", "Ali Hassan"}, {"phone", "07701234567"}, {"complaint", "P0420"}};
+    }
+    std::optional<ScriptedReply> answer(const RecordedRequest& r) {
+        QString path = QString::fromLatin1(r.path());
+        if (path.startsWith(u"/api/v1")) path = path.mid(7);
+        const QString line = QString::fromLatin1(r.method + ' ') + path;
+        const bool shop = isShop(r);
+        seen << line;
+        const rt::Json none = rt::Json::array();
+        if (line == u"POST /devices/register") return jsonReply({{"token", session}, {"user", shop ? shopUser() : ownerUser()}});
+        if (line == u"GET /me") return jsonReply({{"user", shop ? shopUser() : ownerUser()}});
+        if (line == u"GET /health") return jsonReply({{"ok", true}});
+        if (line == u"GET /vehicles") {
+            return jsonReply({{"data", rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}, {"unknownVariant", {{"makeText", "Toyota"}, {"modelText", "Corolla"}}}}})}});
+        }
+        if (line.startsWith(u"PUT /vehicles/")) {
+            rt::Json body = rt::Json::parse(r.body.toStdString());
+            body["id"] = path.section(u'/', 2, 2).toStdString();
+            return jsonReply(body);
+        }
+        if (line.startsWith(u"GET /vehicles/") && line.endsWith(u"/log")) return jsonReply({{"data", none}, {"cursor", 0}});
+        if (line.startsWith(u"GET /vehicles/") && line.endsWith(u"/events")) return jsonReply({{"data", none}});
+        if (line == u"POST /codes/explain") {
+            const rt::Json body = rt::Json::parse(r.body.toStdString());
+            const std::string code = body.value("code", std::string());
+            return jsonReply({{"result", "matched"},
+                              {"normalizedCode", code},
+                              {"baseCode", code},
+                              {"explanation", {{"code", code}, {"kind", "powertrain"}, {"urgency", "check_soon"}, {"title", "Catalyst efficiency below threshold"},
+                                               {"meaning", "The engine computer saw a reading out of range."}}}});
+        }
+        // ---- the workshop
+        if (line == u"POST /me/place") {
+            placeOpen = true;
+            return jsonReply(rt::Json::object());
+        }
+        if (line == u"GET /shop")
+            return jsonReply({{"counts", {{"asks", 0}, {"inShop", arrived ? 1 : 0}, {"ready", jobStatus == u"ready" ? 1 : 0}, {"late", 0}}},
+                              {"today", none}, {"booked", none}, {"cases", sentCase && !arrived ? rt::Json::array({caseRow(true)}) : none}});
+        if (line == u"GET /shop/jobs") return jsonReply({{"data", arrived ? rt::Json::array({jobRow()}) : none}});
+        if (line == u"GET /shop/cases") return jsonReply({{"data", sentCase ? rt::Json::array({caseRow(true)}) : none}});
+        if (line == u"GET /shop/cases/61") return jsonReply(caseRow(true));
+        if (line == u"POST /shop/cases/61/arrived") {
+            arrived = true;
+            return jsonReply(caseRow(true));
+        }
+        if (line == u"POST /shop/people/1/invite")
+            return jsonReply({{"text", "Karim Motors invites you"}, {"url", "http://127.0.0.1/c/" + kInvite}});
+        if (line == u"GET /shop/jobs/5/card") return jsonReply({{"error", {{"code", "not_found"}}}}, 404);
+        if (line == u"GET /shop/jobs/5/scans") return jsonReply({{"data", none}});
+        if (line == u"POST /shop/jobs/5/status") {
+            const rt::Json body = rt::Json::parse(r.body.toStdString());
+            jobStatus = rt::toQString(body["to"].get<std::string>());
+            moves.push_back(jobStatus);
+            return jsonReply(jobRow());
+        }
+        // ---- the customer
+        if (line == QStringLiteral("GET /shop-invites/") + QString::fromStdString(kInvite))
+            return jsonReply({{"card", "Ali Hassan"}, {"cars", {"Toyota Corolla"}}, {"shop", {{"name", "Karim Motors"}, {"city", "Erbil"}}}});
+        if (line == QStringLiteral("POST /shop-invites/") + QString::fromStdString(kInvite)) {
+            linked = true;
+            linkBody = rt::Json::parse(r.body.toStdString());
+            return jsonReply(rt::Json::object());
+        }
+        if (line == u"GET /me/shops") {
+            rt::Json links = none;
+            if (linked)
+                links.push_back({{"id", 4}, {"faults", linkBody.value("faults", true)}, {"records", linkBody.value("records", false)},
+                                 {"shop", {{"name", "Karim Motors"}, {"city", "Erbil"}, {"phone", "07501234567"}, {"verified", true}}}});
+            return jsonReply({{"personNo", "48213377"}, {"shareRepairs", true}, {"shops", links}});
+        }
+        if (line == u"GET /me/cases") return jsonReply({{"data", sentCase ? rt::Json::array({caseRow(false)}) : none}});
+        if (line == u"POST /me/cases") {
+            sentCase = rt::Json::parse(r.body.toStdString());
+            return jsonReply(caseRow(false));
+        }
+        if (line == u"GET /me/cases/61") return jsonReply(caseRow(false));
+        if (line == u"GET /me/repairs") {
+            if (!arrived) return jsonReply({{"data", none}});
+            return jsonReply({{"data", rt::Json::array({{{"bill", "b5"}, {"no", "J-105"}, {"status", rt::fromQString(jobStatus)}, {"shop", "Karim Motors"},
+                                                         {"car", "Toyota Corolla"}, {"on", "2026-12-17"}, {"what", "Catalyst check"}, {"total", 150000},
+                                                         {"currency", "IQD"}}})}});
+        }
+        return std::nullopt;
+    }
+};
+
+struct Session {
+    rt::Json user;
+    std::string token;
+};
+
+class ProgramWindow {
+public:
+    ProgramWindow(LinksService& service, const QString& lang, const Session& s) {
+        service.session = s.token;
+        qputenv("MERVANE_SERVER_URL", service.server.url("").toString().toUtf8());
+        qputenv("MERVANE_HOME", home.path().toUtf8());
+        blobs = std::make_unique<mer::FileBlobStore>(home.path());
+        secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
+        for (const auto& [key, value] : {std::pair{"prefs.serverUrl", service.server.url("").toString()}, std::pair{"prefs.onboarded", QStringLiteral("1")},
+                                         std::pair{"prefs.locale", lang}, std::pair{"training.offered", QStringLiteral("1")},
+                                         std::pair{"push.prompt.answered", QStringLiteral("1")}, std::pair{"auth.user", QString::fromStdString(s.user.dump())},
+                                         std::pair{"garage.vehicles", QStringLiteral(R"([{"id":"v1","usageCountry":"IQ","unknownVariant":{"makeText":"Toyota","modelText":"Corolla"}}])")},
+                                         std::pair{"garage.current", QStringLiteral("v1")}})
+            rt::waitFor(kv.setString(QString::fromLatin1(key), value));
+        rt::waitFor(secrets->write(QStringLiteral("auth.token"), QString::fromStdString(s.token)));
+        mer::AppController::Deps d;
+        d.blobs = blobs.get();
+        d.kv = &kv;
+        d.secrets = secrets.get();
+        d.client = http.get();
+        d.clock = &rt::Clock::system();
+        d.defaultServerUrl = service.server.url("").toString();
+        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        app = std::make_unique<mer::AppController>(std::move(d));
+        features = &mer::wireFeatures(*app, mer::FeatureDevices{});
+        mer::sim::runLive(app->init());
+        tk::qt::installFonts();
+        host = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*app), rt::Clock::system());
+        host->resize(1000, 800);
+        host->show();
+        settle();
+        routes = std::make_unique<mer::AppRouteHost>(*app, mer::appNavigatorKey());
+    }
+    ~ProgramWindow() {
+        host->setRoot(tk::SizedBox::shrink());
+        settle(5);
+        host.reset();
+        routes.reset();
+        try {
+            mer::sim::runLive(features->monitor().stop());
+        } catch (...) {
+        }
+    }
+    void settle(int frames = 20) { mtest::window::runFrames(*host, frames, {}); }
+    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host, key); }
+    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
+    template <typename Pred>
+    bool waitFor(Pred done, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms) settle(2);
+        return done();
+    }
+    bool waitShown(const char* key) { return waitFor([&] { return shows(key); }); }
+    // Puts the notifications nudge away when it comes up.
+    void laterForNotices() {
+        if (waitFor([&] { return shows("push-nudge-later"); }, 3000)) click("push-nudge-later");
+        settle();
+    }
+    // A mouse click in the middle of the real control keyed `key` (the first
+    // one drawn: kept tabs hold hidden copies).
+    bool click(const char* key) {
+        const auto found = tk::testing::find::byKey(QString::fromLatin1(key)).evaluate(host->binding().rootElement());
+        for (tk::Element* e : found)
+            if (QWidget* v = mtest::window::clickable(*host, e, false); v && v->isVisible()) {
+                mtest::window::pressMiddle(v);
+                settle(5);
+                return true;
+            }
+        if (found.empty() || !mtest::window::tapInTree(found.back())) return false;
+        settle(5);
+        return true;
+    }
+    // Types `text` into the field keyed `key`, as the keyboard does.
+    bool type(const char* key, const QString& text) {
+        QLineEdit* edit = mtest::window::lineEditAt(*host, find(QString::fromLatin1(key)));
+        if (!edit) return false;
+        mtest::window::focus(edit);
+        edit->selectAll();
+        mtest::window::typeKeys(edit, text);
+        settle(5);
+        return true;
+    }
+    void shot(const QString& name) {
+        const QString path = QStringLiteral("%1/links-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
+    }
+
+    QTemporaryDir home;
+    mer::MemoryKvStore kv;
+    std::unique_ptr<mer::FileBlobStore> blobs;
+    std::unique_ptr<mer::FileSecretStore> secrets;
+    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    std::unique_ptr<mer::AppController> app;
+    mer::AppFeatures* features = nullptr;
+    std::unique_ptr<tk::qt::Host> host;
+    std::unique_ptr<mer::AppRouteHost> routes;
+};
+
+// A car with the catalyst code stored.
+mer::sim::SimCar carWithCatalystCode() {
+    mer::sim::SimCar car = mer::sim::SimCar::can11();
+    car.unit(QStringLiteral("engine")).codes(0x03, {0x0420}).codes(0x07, {}).codes(0x0A, {});
+    return car;
+}
+
+void walk(const QString& lang) {
+    SCOPED_TRACE(lang.toStdString());
+    LinksService service;
+    const auto shotOf = [&](ProgramWindow& w, const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
+    QString inviteUrl;
+
+    {  // The workshop registers from the settings tab and invites its customer.
+        ProgramWindow w(service, lang, {service.shopUser(), "t-shop"});
+        if (!w.waitShown("nav-settings")) shotOf(w, "00-start");
+        ASSERT_TRUE(w.shows("nav-settings"));
+        w.laterForNotices();
+        ASSERT_TRUE(w.click("nav-settings"));
+        ASSERT_TRUE(w.waitShown("settings-irun"));
+        ASSERT_TRUE(w.click("settings-irun"));
+        ASSERT_TRUE(w.waitShown("place-name"));
+        ASSERT_TRUE(w.type("place-name", QStringLiteral("Karim Motors")));
+        ASSERT_TRUE(w.type("place-city", QStringLiteral("Erbil")));
+        shotOf(w, "01-register");
+        ASSERT_TRUE(w.click("place-send"));
+        ASSERT_TRUE(w.waitShown("place-go")) << service.placeOpen;
+        shotOf(w, "02-registered");
+        ASSERT_TRUE(w.click("place-go"));
+        ASSERT_TRUE(w.waitShown("place-shell"));
+        shotOf(w, "03-workshop-app");
+        // The customers tab's invite of its customer card (the call that tab makes).
+        const mer::PersonInvite invite = mer::sim::runLive(w.app->invitePerson(1));
+        inviteUrl = invite.url;
+    }
+    ASSERT_TRUE(inviteUrl.endsWith(QString::fromStdString(kInvite)));
+
+    {  // The customer ties the account, reads the car and asks about a code.
+        ProgramWindow w(service, lang, {LinksService::ownerUser(), "t-owner"});
+        mer::sim::ElmSimulator sim(rt::Clock::system(), carWithCatalystCode());
+        ASSERT_TRUE(sim.listen());
+        ASSERT_TRUE(w.waitShown("nav-settings"));
+        // The invite's web page hands the phone the app link with the same code.
+        w.laterForNotices();
+        ASSERT_TRUE(w.routes->onboarded());
+        ASSERT_TRUE(w.routes->navigatorUp());
+        // The invite's web page hands the phone the app link with the same code.
+        mer::openLink(*w.routes, QStringLiteral("mervane://shop/") + inviteUrl.section(u'/', -1));
+        if (!w.waitShown("invite-yes")) shotOf(w, "00-no-invite");
+        ASSERT_TRUE(w.shows("invite-yes")) << service.seen.join(u'\n').toStdString();
+        shotOf(w, "04-invite");
+        ASSERT_TRUE(w.click("invite-yes"));
+        ASSERT_TRUE(w.waitShown("shop-4"));
+        EXPECT_EQ(service.linkBody.dump(), R"({"faults":true,"records":false})");
+        w.settle(40);
+        shotOf(w, "05-my-workshops");
+        // Back to the home, then the car's codes from the adapter.
+        w.routes->popToFirst();
+        w.settle();
+        w.routes->open({.page = mer::RoutePage::obdScan});
+        ASSERT_TRUE(w.waitShown("obd-host"));
+        ASSERT_TRUE(w.type("obd-host", mer::sim::ElmSimulator::host()));
+        ASSERT_TRUE(w.type("obd-port", QString::number(sim.port())));
+        ASSERT_TRUE(w.click("obd-read"));
+        ASSERT_TRUE(w.waitFor([&] { return w.shows("ask-shop-P0420"); }, 60000));
+        shotOf(w, "06-codes");
+        ASSERT_TRUE(w.click("ask-shop-P0420"));
+        ASSERT_TRUE(w.waitShown("ask-send"));
+        shotOf(w, "07-ask");
+        ASSERT_TRUE(w.click("ask-send"));
+        ASSERT_TRUE(w.waitShown("case-head"));
+        ASSERT_TRUE(service.sentCase.has_value());
+        EXPECT_EQ((*service.sentCase)["codes"], rt::Json::array({"P0420"}));
+        EXPECT_EQ((*service.sentCase)["linkId"], 4);
+        shotOf(w, "08-case");
+    }
+
+    {  // The workshop finds the question, takes the car in and readies it.
+        ProgramWindow w(service, lang, {service.shopUser(), "t-shop"});
+        mer::sim::runLive(w.app->setShopMode(true));
+        ASSERT_TRUE(w.waitShown("nav-place-cases"));
+        w.laterForNotices();
+        ASSERT_TRUE(w.click("nav-place-cases"));
+        ASSERT_TRUE(w.waitShown("case-61"));
+        shotOf(w, "09-cases");
+        ASSERT_TRUE(w.click("case-61"));
+        ASSERT_TRUE(w.waitShown("case-arrived"));
+        ASSERT_TRUE(w.click("case-arrived"));
+        ASSERT_TRUE(w.waitShown("case-job"));
+        shotOf(w, "10-arrived");
+        ASSERT_TRUE(w.click("case-job"));
+        ASSERT_TRUE(w.waitFor([&] { return w.shows("job-summary") && w.shows("to-ready"); }));
+        shotOf(w, "11-job");
+        ASSERT_TRUE(w.waitFor([&] {
+            const tk::Element* chip = w.find(QStringLiteral("to-ready"));
+            const auto* c = chip ? dynamic_cast<const tk::ChoiceChip*>(&chip->widget()) : nullptr;
+            return c && c->args.onSelected;
+        }));
+        ASSERT_TRUE(w.click("to-ready"));
+        ASSERT_TRUE(w.waitShown("tell-sheet"));
+        EXPECT_EQ(service.moves, std::vector<QString>{QStringLiteral("ready")});
+        shotOf(w, "12-tell");
+        ASSERT_TRUE(w.click("tell-later"));
+        ASSERT_TRUE(w.waitFor([&] { return !w.shows("tell-sheet"); }));
+    }
+
+    {  // The customer sees the repair billed.
+        ProgramWindow w(service, lang, {LinksService::ownerUser(), "t-owner"});
+        ASSERT_TRUE(w.waitShown("nav-settings"));
+        w.laterForNotices();
+        ASSERT_TRUE(w.click("nav-settings"));
+        ASSERT_TRUE(w.waitShown("settings-myshop"));
+        ASSERT_TRUE(w.click("settings-myshop"));
+        ASSERT_TRUE(w.waitShown("gw-repairs"));
+        EXPECT_TRUE(w.waitShown("in-shop-b5"));
+        w.settle(40);
+        shotOf(w, "13-at-the-workshop");
+        ASSERT_TRUE(w.click("gw-repairs"));
+        ASSERT_TRUE(w.waitShown("repair-J-105"));
+        shotOf(w, "14-repairs");
+    }
+}
+
+TEST(ShopLinksOnX, FromTheInviteToTheBilledRepair) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        walk(QStringLiteral("en"));
+        walk(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("ShopLinksOnX.FromTheInviteToTheBilledRepair"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+}  // namespace shop_links_e2e
