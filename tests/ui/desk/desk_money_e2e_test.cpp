@@ -120,27 +120,29 @@ private:
             for (int c = 0; c < std::max(copies, 1); ++c) {
                 if (!first) pdf.newPage();
                 first = false;
+                const int w = page.width(), h = page.height();
                 QFont f = p.font();
-                f.setPixelSize(page.height() / 6);
+                f.setPixelSize(h / 7);
                 p.setFont(f);
-                p.drawText(page.adjusted(20, 10, -20, 0), Qt::AlignTop | Qt::AlignHCenter, QString::fromStdString(it->second["name"].get<std::string>()));
-                // Bars drawn from the barcode's digits, then the digits below.
+                p.drawText(QRect(0, h / 40, w, h / 5), Qt::AlignCenter, QString::fromStdString(it->second["name"].get<std::string>()));
+                // Bars drawn from the barcode's digits across the label, then the digits below.
                 const QString code = QString::fromStdString(it->second["barcode"].get<std::string>());
-                int x = page.width() / 8;
-                const int barTop = page.height() * 2 / 5, barHeight = page.height() / 3;
+                const double unit = w * 0.8 / std::max<qsizetype>(code.size(), 1) / 3;
+                const int barTop = h * 6 / 25, barHeight = h * 9 / 25;
+                double x = w * 0.1;
                 for (const QChar d : code) {
                     const int n = d.digitValue() + 1;
-                    p.fillRect(x, barTop, 3 + n % 4 * 2, barHeight, Qt::black);
-                    x += 10 + n % 3 * 4;
+                    p.fillRect(QRectF(x, barTop, unit * (1 + n % 2), barHeight), Qt::black);
+                    p.fillRect(QRectF(x + unit * 2, barTop, unit * (n % 3 == 0 ? 1 : 0.5), barHeight), Qt::black);
+                    x += unit * 3;
                 }
-                f.setPixelSize(page.height() / 9);
+                f.setPixelSize(h / 10);
                 p.setFont(f);
-                p.drawText(QRect(0, barTop + barHeight, page.width(), page.height() / 8), Qt::AlignCenter, code);
-                f.setPixelSize(page.height() / 7);
+                p.drawText(QRect(0, barTop + barHeight + h / 50, w, h / 8), Qt::AlignCenter, code);
+                f.setPixelSize(h / 7);
                 f.setBold(true);
                 p.setFont(f);
-                p.drawText(page.adjusted(20, 0, -20, -8), Qt::AlignBottom | Qt::AlignHCenter,
-                           QStringLiteral("%1 IQD").arg(mer::fmtPlain(it->second["price"].get<double>())));
+                p.drawText(QRect(0, h * 31 / 40, w, h / 5), Qt::AlignCenter, QStringLiteral("%1 IQD").arg(mer::fmtPlain(it->second["price"].get<double>())));
             }
         }
         p.end();

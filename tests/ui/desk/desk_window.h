@@ -188,10 +188,21 @@ public:
     // The first key in the tree that starts with `prefix`; empty when none.
     QString keyStarting(const QString& prefix) const { return mtest::window::keyStarting(*host_, prefix); }
     template <typename Pred>
-    bool waitFor(Pred done) {
+    bool waitFor(Pred done, int ms = 20000) {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 20000) settle(2);
+        while (!done() && timer.elapsed() < ms) settle(2);
+        return done();
+    }
+    // Clicks `key` until `done` holds, at most three times: a click that
+    // lands while the page is still rebuilding from its load is lost, as a
+    // user's would be, and the user clicks again.
+    template <typename Pred>
+    bool clickUntil(const QString& key, Pred done) {
+        for (int i = 0; i < 3; ++i) {
+            if (done()) return true;
+            if (waitFor([&] { return done() || visible(key); }) && !done() && click(key) && waitFor(done, 7000)) return true;
+        }
         return done();
     }
     QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e, false); }

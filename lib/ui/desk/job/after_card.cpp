@@ -151,11 +151,13 @@ tk::WidgetPtr JobAfterCard::build(tk::BuildContext& context) const {
                                               .key = "dj-person"}));
     }
     if (may.giveBack) {
+        tk::IconData back = merIcon(impl::kIconBack);
+        back.matchTextDirection = true;
         buttons.push_back(tk::OutlinedButton({.onPressed =
                                                   [ref, id = job.id, lines = job.lines, accounts = job.money->accounts, press] {
                                                       runWhileMounted(ref, [&] { return impl::giveBackFlow(ref, id, lines, accounts, press); });
                                                   },
-                                              .icon = tk::Icon(merIcon(impl::kIconBack)),
+                                              .icon = tk::Icon(back),
                                               .child = tk::Text(l.djGiveBack()),
                                               .key = "dj-give-back"}));
     }

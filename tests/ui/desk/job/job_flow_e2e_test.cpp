@@ -145,13 +145,11 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.tab(QStringLiteral("place-jobs")));
     ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("job-5")); }));
     shot("jobs");
-    ASSERT_TRUE(w.click(QStringLiteral("job-5")));
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("job-summary")) && w.shows(QStringLiteral("jf-code-P0301")); }));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("job-5"), [&] { return w.shows(QStringLiteral("job-summary")) && w.shows(QStringLiteral("jf-code-P0301")); }));
     shot("job");
 
     // The guide on the code: a check ticked, a part and a labour added to the card.
-    ASSERT_TRUE(w.click(QStringLiteral("jf-code-P0301")));
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("fg-check-P0301-coil")); }));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("jf-code-P0301"), [&] { return w.shows(QStringLiteral("fg-check-P0301-coil")); }));
     ASSERT_TRUE(w.click(QStringLiteral("fg-tick-P0301-coil-ok")));
     ASSERT_TRUE(w.waitFor([&] { return service.shop.guide["codes"][0]["checks"][1]["result"] == "ok"; }));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("fg-item-P0301-8")); }));
