@@ -4,6 +4,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/screen_work.h"

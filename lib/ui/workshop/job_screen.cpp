@@ -6,6 +6,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/desk/job/after_card.h"
 #include "lib/ui/desk/job/details_card.h"
 #include "lib/ui/desk/job/faults_card.h"
 #include "lib/ui/desk/job/job_cards.h"
@@ -140,6 +141,7 @@ private:
             }
             if (auto s = statusSection(ctx, job, place)) out.push_back(s);
             if (desk_) out.push_back(JobDetailsCard({.job = *desk_, .press = press}));
+            if (desk_) out.push_back(JobAfterCard({.job = *desk_, .press = press}));
         }
         if (!desk_) {
             const bool deliverHere = shown_ && shown_->open() && place && place->may.contains(QStringLiteral("money"));

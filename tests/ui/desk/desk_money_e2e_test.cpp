@@ -4,9 +4,12 @@
 // written and the day closed; a purchase from a supplier that adds stock;
 // price labels made as a PDF; the stock exported to CSV and imported back
 // into an empty workshop with nothing twice; two parts sold from stock
-// through a bill and both given back, the pages opened by their names in the
-// table of routes. Screenshots of each step in
-// English and Arabic (desk-e2e-*.png in the test's build folder).
+// through a bill and both given back. The real program is started from its
+// root for a staff member of the workshop in workshop mode, and every page is
+// reached through the workshop shell's more tab by clicking its tiles. The
+// label PDF the service makes is read back with pdftoppm
+// (desk-e2e-LANG-labels-pdf-*.png). Screenshots of each step in English and
+// Arabic (desk-e2e-*.png in the test's build folder).
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
@@ -32,6 +35,9 @@
 #include "toolkit/tk.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
@@ -41,6 +47,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -86,8 +97,58 @@ public:
     int imports = 0;
     std::map<QByteArray, rt::Json> importsByKey;
     moneytest::BillsFake bills;
+    rt::Json staff = desktest::staffMember({"jobs", "money", "stock", "sell"});
+    QString labelsAsked;  // "ids" x "copies" of the last label request
 
 private:
+    // The labels as the service makes them: one 48 x 26 mm page per copy of
+    // each item, with its name, price and barcode number.
+    QByteArray labels(const QStringList& ids, int copies) const {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&out);
+        pdf.setPageSize(QPageSize(QSizeF(48, 26), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(300);
+        QPainter p(&pdf);
+        const QRect page(0, 0, pdf.width(), pdf.height());
+        bool first = true;
+        for (const QString& id : ids) {
+            const auto it = items.find(id.toLongLong());
+            if (it == items.end()) continue;
+            for (int c = 0; c < std::max(copies, 1); ++c) {
+                if (!first) pdf.newPage();
+                first = false;
+                const int w = page.width(), h = page.height();
+                QFont f = p.font();
+                f.setPixelSize(h / 7);
+                p.setFont(f);
+                p.drawText(QRect(0, h / 40, w, h / 5), Qt::AlignCenter, QString::fromStdString(it->second["name"].get<std::string>()));
+                // Bars drawn from the barcode's digits across the label, then the digits below.
+                const QString code = QString::fromStdString(it->second["barcode"].get<std::string>());
+                const double unit = w * 0.8 / std::max<qsizetype>(code.size(), 1) / 3;
+                const int barTop = h * 6 / 25, barHeight = h * 9 / 25;
+                double x = w * 0.1;
+                for (const QChar d : code) {
+                    const int n = d.digitValue() + 1;
+                    p.fillRect(QRectF(x, barTop, unit * (1 + n % 2), barHeight), Qt::black);
+                    p.fillRect(QRectF(x + unit * 2, barTop, unit * (n % 3 == 0 ? 1 : 0.5), barHeight), Qt::black);
+                    x += unit * 3;
+                }
+                f.setPixelSize(h / 10);
+                p.setFont(f);
+                p.drawText(QRect(0, barTop + barHeight + h / 50, w, h / 8), Qt::AlignCenter, code);
+                f.setPixelSize(h / 7);
+                f.setBold(true);
+                p.setFont(f);
+                p.drawText(QRect(0, h * 31 / 40, w, h / 5), Qt::AlignCenter, QStringLiteral("%1 IQD").arg(mer::fmtPlain(it->second["price"].get<double>())));
+            }
+        }
+        p.end();
+        return bytes;
+    }
+
     rt::Json day() const {
         return {{"day", "2026-12-17"},
                 {"isToday", true},
@@ -113,8 +174,7 @@ private:
         const QString line = QString::fromLatin1(r.method + ' ' + path);
         const QUrlQuery q(QUrl(QString::fromLatin1(r.target)));
         const rt::Json body = r.body.isEmpty() ? rt::Json() : rt::Json::parse(r.body.toStdString());
-        if (line == u"POST /api/v1/devices/register") return json({{"token", "t1"}, {"user", {{"id", "staff-1"}, {"isGuest", false}}}});
-        if (line == u"GET /api/v1/health") return json({{"ok", true}});
+        if (auto shell = desktest::shellAnswer(r, staff)) return shell;
         if (line == u"GET /api/v1/shop/cash") return json(day());
         if (line == u"POST /api/v1/shop/cash") {
             const double a = amount(body["amount"]);
@@ -161,10 +221,10 @@ private:
         }
         if (line == u"GET /api/v1/shop/items") return json(list());
         if (line == u"GET /api/v1/shop/items/labels") {
-            ScriptedReply pdf = ScriptedReply::ok(QByteArray("%PDF-1.4\n% labels for ") + q.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded).toUtf8() +
-                                                      " x" + q.queryItemValue(QStringLiteral("copies")).toUtf8() + "\n%%EOF\n",
-                                                  "application/pdf");
-            return pdf;
+            labelsAsked = q.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded) + u'x' + q.queryItemValue(QStringLiteral("copies"));
+            return ScriptedReply::ok(labels(q.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded).split(u','),
+                                            q.queryItemValue(QStringLiteral("copies")).toInt()),
+                                     "application/pdf");
         }
         if (line == u"GET /api/v1/shop/items/export") {
             QString csv = QStringLiteral("name,barcode,qty,cost,price\n");
@@ -226,15 +286,46 @@ private:
 
 using desktest::DeskWindow;
 
+// The shared label PDF drawn page by page with pdftoppm, to be looked at: it
+// must hold `pages` pages (the copies of each chosen item).
+void labelPages(const QByteArray& pdf, const QString& lang, int pages) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString file = QStringLiteral("%1/desk-e2e-%2-labels.pdf").arg(dir, lang);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftoppm is missing (poppler-utils)";
+        return;
+    }
+    const QString pattern = QStringLiteral("desk-e2e-%1-labels-pdf-*.png").arg(lang);
+    for (const QString& old : QDir(dir).entryList({pattern})) QFile::remove(dir + u'/' + old);
+    QProcess run;
+    run.start(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), file, QStringLiteral("%1/desk-e2e-%2-labels-pdf").arg(dir, lang)});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(dir).entryList({pattern}).size(), pages);
+}
+
 void deskFlows(const QString& lang) {
     DeskService desk;
     desk.addItem(QStringLiteral("Oil filter"), QStringLiteral("4006381333931"), 3, 6000, 9000);
     desk.addItem(QStringLiteral("Brake pads"), QStringLiteral("5012345678900"), 2, 20000, 30000);
-    DeskWindow w(desk.server);
+    DeskWindow w(desk.server, QStringLiteral("desk-e2e"), desktest::Staff{.user = desk.staff, .lang = lang});
     const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
 
+    // The program from its root: the workshop shell of the signed-in staff member.
+    w.openProgram();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-title")); }));
+    ASSERT_TRUE(w.tab(QStringLiteral("place-more")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("more-cash")); }));
+    shot("00-more");
+
     // The till: open today, write an expense, close the day.
-    w.open(std::make_shared<mer::CashScreen>(), lang);
+    ASSERT_TRUE(w.tile(QStringLiteral("more-cash")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("cash-close")); }));
     shot("01-till");
     ASSERT_TRUE(w.click(QStringLiteral("cash-write")));
@@ -252,7 +343,9 @@ void deskFlows(const QString& lang) {
     shot("03-closed");
 
     // A purchase: the barcode scanned twice, one more filter bought, saved.
-    w.open(std::make_shared<mer::BuyScreen>(), lang);
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tile(QStringLiteral("more-buy")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-buy-find")); }));
     ASSERT_TRUE(w.type(QStringLiteral("ds-buy-find"), QStringLiteral("4006381333931"), true));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-buy-line-0")); }));
     ASSERT_TRUE(w.type(QStringLiteral("ds-buy-find"), QStringLiteral("4006381333931"), true));
@@ -265,7 +358,8 @@ void deskFlows(const QString& lang) {
     shot("05-bought");
 
     // The stock list: the new quantity, labels for two parts as a PDF.
-    w.open(std::make_shared<mer::StockScreen>(), lang);
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tile(QStringLiteral("more-stock")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-qty-1")); }));
     EXPECT_TRUE(w.textOf(QStringLiteral("ds-qty-1")).contains(u'5'));
     shot("06-stock");
@@ -283,7 +377,8 @@ void deskFlows(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->files.empty(); }));
     EXPECT_EQ(w.platform->share->files[0].name, "labels.pdf");
     EXPECT_TRUE(w.platform->share->files[0].bytes.startsWith("%PDF"));
-    EXPECT_TRUE(w.platform->share->files[0].bytes.contains("2,1 x3")) << w.platform->share->files[0].bytes.toStdString();
+    EXPECT_EQ(desk.labelsAsked, QStringLiteral("2,1x3")) << "in the order chosen";
+    labelPages(w.platform->share->files[0].bytes, lang, 6);
 
     // Export the stock, then import it into an empty workshop: nothing twice.
     w.settle(10);
@@ -308,7 +403,8 @@ void deskFlows(const QString& lang) {
 
     // Two parts sold through a bill, then both given back from the bill.
     const double filters = desk.items[1]["qty"].get<double>(), pads = desk.items[2]["qty"].get<double>();
-    w.open(mer::routePage(u"QuickSaleScreen"), lang);
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tile(QStringLiteral("more-sell")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-till-item")); }));
     ASSERT_TRUE(w.click(QStringLiteral("dj-till-item")));
     ASSERT_TRUE(w.click(QStringLiteral("dj-till-item")));

@@ -4,11 +4,15 @@
 // address in MERVANE_SERVER_URL, a fresh MERVANE_HOME), fake platform
 // services, and the user's clicks and key presses sent to the real Qt
 // controls. Screenshots go to the test's build folder as `prefix`-NAME.png.
+// With a staff member (`Staff`), the whole program is shown from its root in
+// workshop mode: the walks reach the desk's pages through the workshop
+// shell's tabs and tiles, as a user does.
 #include "lib/controller/app_controller.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/theme.h"
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
@@ -20,11 +24,16 @@
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace desktest {
 
@@ -35,14 +44,51 @@ inline mtest::ScriptedReply json(const rt::Json& body, int status = 200) {
     return r;
 }
 
+// A staff member of a workshop, signed in on this device before (the service
+// checks the session at start), with the program set to its workshop mode.
+struct Staff {
+    rt::Json user;
+    QString lang = QStringLiteral("en");
+};
+
+// A staff member of the open workshop 7 with these rights.
+inline rt::Json staffMember(std::vector<const char*> may) {
+    rt::Json list = rt::Json::array();
+    for (const char* m : may) list.push_back(m);
+    return {{"id", "staff-1"},
+            {"isGuest", false},
+            {"shop", {{"id", 7}, {"name", "Karim Motors"}, {"type", "workshop"}, {"status", "verified"}, {"role", "owner"}, {"may", list}}}};
+}
+
+// What the workshop shell reads at start, for a service handler: the user,
+// the home tab's counts and an empty job list; none for other requests.
+inline std::optional<mtest::ScriptedReply> shellAnswer(const mtest::RecordedRequest& r, const rt::Json& user) {
+    const QString line = QString::fromLatin1(r.method + ' ' + r.path());
+    if (line == u"POST /api/v1/devices/register") return json({{"token", "t1"}, {"user", user}});
+    if (line == u"GET /api/v1/me") return json({{"user", user}});
+    if (line == u"GET /api/v1/health") return json({{"ok", true}});
+    if (line == u"GET /api/v1/shop") return json({{"counts", {{"inShop", 0}, {"ready", 0}, {"late", 0}}}, {"today", rt::Json::array()}});
+    if (line == u"GET /api/v1/shop/jobs") return json({{"data", rt::Json::array()}});
+    return std::nullopt;
+}
+
 class DeskWindow {
 public:
-    explicit DeskWindow(mtest::LoopbackHttpServer& server, QString prefix = QStringLiteral("desk-e2e")) : prefix(std::move(prefix)) {
+    explicit DeskWindow(mtest::LoopbackHttpServer& server, QString prefix = QStringLiteral("desk-e2e"), std::optional<Staff> staff = std::nullopt)
+        : prefix(std::move(prefix)) {
         qputenv("MERVANE_SERVER_URL", server.url("").toString().toUtf8());
         qputenv("MERVANE_HOME", home.path().toUtf8());
         blobs = std::make_unique<mer::FileBlobStore>(home.path());
         secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
         rt::waitFor(kv.setString("prefs.serverUrl", server.url("").toString()));
+        if (staff) {
+            for (const auto& [key, value] : {std::pair{"prefs.onboarded", QStringLiteral("1")}, std::pair{"prefs.shopMode", QStringLiteral("1")},
+                                             std::pair{"prefs.locale", staff->lang}, std::pair{"training.offered", QStringLiteral("1")},
+                                             std::pair{"push.prompt.answered", QStringLiteral("1")},
+                                             std::pair{"auth.user", QString::fromStdString(staff->user.dump())}})
+                rt::waitFor(kv.setString(QString::fromLatin1(key), value));
+            rt::waitFor(secrets->write(QStringLiteral("auth.token"), QStringLiteral("t1")));
+        }
         mer::AppController::Deps d;
         d.blobs = blobs.get();
         d.kv = &kv;
@@ -73,6 +119,63 @@ public:
                                                        .localizationsDelegates = mer::appDelegates()})})));
         settle();
     }
+    // The whole program from its root (the workshop shell for a staff member),
+    // with the fake platform services where the host gives the real ones.
+    void openProgram() {
+        close();
+        tk::qt::installFonts();
+        host_ = std::make_unique<tk::qt::Host>(tk::PlatformScope({.services = platform->services(), .child = std::make_shared<mer::MervaneApp>(*app)}),
+                                               rt::Clock::system());
+        host_->resize(1000, 800);
+        host_->show();
+        host_->activateWindow();
+        settle();
+    }
+    // The shell's tab with this id ("place-more", "place-jobs").
+    bool tab(const QString& id) { return waitFor([&] { return shows(QStringLiteral("nav-") + id); }) && click(QStringLiteral("nav-") + id); }
+    // The tile of the shell's more tab with this key ("more-cash").
+    bool tile(const QString& key) { return tab(QStringLiteral("place-more")) && waitFor([&] { return visible(key); }) && click(key); }
+    // The back button of the page on top, clicked.
+    bool back() {
+        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            if (QWidget* w = viewBelow(*it); w && w->isVisible()) {
+                mtest::window::pressMiddle(w);
+                settle(10);
+                return true;
+            }
+        return false;
+    }
+    // Back until the workshop shell is on top again.
+    bool toShell() {
+        for (int i = 0; i < 6 && back();) ++i;
+        return waitFor([&] { return visible(QStringLiteral("place-title")); });
+    }
+    bool showsText(const QString& part) const { return !tk::testing::find::textContaining(part).evaluate(host_->binding().rootElement()).empty(); }
+    // Every shown scroll area of the window scrolled to its end, as a user
+    // drags the scroll bar down (a lazy list grows as it goes).
+    void scrollToEnd() {
+        for (int round = 0; round < 4; ++round) {
+            for (QAbstractScrollArea* area : host_->findChildren<QAbstractScrollArea*>())
+                if (area->isVisible()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            settle(5);
+        }
+    }
+    // Something keyed `key` whose real view is shown.
+    bool visible(const QString& key) const {
+        std::function<QWidget*(tk::Element*)> viewIn = [&](tk::Element* e) -> QWidget* {
+            if (QWidget* v = host_->viewOf(e)) return v;
+            QWidget* found = nullptr;
+            e->visitChildren([&](tk::Element* c) {
+                if (!found) found = viewIn(c);
+            });
+            return found;
+        };
+        for (tk::Element* e : tk::testing::find::byKey(key).evaluate(host_->binding().rootElement()))
+            if (QWidget* v = viewIn(e); v && v->isVisible()) return true;
+        return false;
+    }
+
     void close() {
         if (!host_) return;
         host_->setRoot(tk::SizedBox::shrink());
@@ -85,16 +188,28 @@ public:
     // The first key in the tree that starts with `prefix`; empty when none.
     QString keyStarting(const QString& prefix) const { return mtest::window::keyStarting(*host_, prefix); }
     template <typename Pred>
-    bool waitFor(Pred done) {
+    bool waitFor(Pred done, int ms = 20000) {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 20000) settle(2);
+        while (!done() && timer.elapsed() < ms) settle(2);
+        return done();
+    }
+    // Clicks `key` until `done` holds, at most three times: a click that
+    // lands while the page is still rebuilding from its load is lost, as a
+    // user's would be, and the user clicks again.
+    template <typename Pred>
+    bool clickUntil(const QString& key, Pred done) {
+        for (int i = 0; i < 3; ++i) {
+            if (done()) return true;
+            if (waitFor([&] { return done() || visible(key); }) && !done() && click(key) && waitFor(done, 7000)) return true;
+        }
         return done();
     }
     QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e, false); }
     // A mouse click in the middle of the real control keyed `key`.
     bool click(const QString& key) {
-        QWidget* w = viewBelow(find(key));
+        QWidget* w = visibleView(key);
+        if (!w) w = viewBelow(find(key));
         if (!w) return tapInTree(find(key));
         mtest::window::pressMiddle(w);
         settle(5);
@@ -137,6 +252,14 @@ public:
     std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 
 private:
+    // The first real control keyed `key` that is shown (kept tabs and pages
+    // under the top one hold hidden copies).
+    QWidget* visibleView(const QString& key) const {
+        for (tk::Element* e : tk::testing::find::byKey(key).evaluate(host_->binding().rootElement()))
+            if (QWidget* v = viewBelow(e); v && v->isVisible()) return v;
+        return nullptr;
+    }
+
     std::unique_ptr<tk::qt::Host> host_;
 };
 

@@ -5,6 +5,7 @@
 #include "lib/core/desk/office_sale.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/office/office_bits.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -150,12 +151,26 @@ private:
                                         .selected = wholesale_,
                                         .onSelected = [this](bool on) { setState([&] { wholesale_ = on; }); },
                                         .key = QStringLiteral("dj-till-wholesale")}));
-        std::vector<tk::WidgetPtr> col{tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}),
-                                       field(name_, l.djCustomerName(), QStringLiteral("dj-till-name"), 120,
-                                             tk::TextInputType::name, l.djNameIfDebt()),
-                                       field(phone_, l.gwPhone(), QStringLiteral("dj-till-phone"), 30, tk::TextInputType::phone),
-                                       field(discount_, l.djDiscount(), QStringLiteral("dj-till-discount"), std::nullopt,
-                                             tk::TextInputType::numberDecimal)};
+        std::vector<tk::WidgetPtr> col{tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})};
+        if (!who_) {
+            col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                     .child = tk::TextButton({.onPressed = [this] { run(pickWho()); },
+                                                              .icon = tk::Icon(merIcon(0xE7FD)),
+                                                              .child = tk::Text(l.djPickCustomer()),
+                                                              .key = QStringLiteral("dj-till-pick-who")})}));
+            col.push_back(field(name_, l.djCustomerName(), QStringLiteral("dj-till-name"), 120, tk::TextInputType::name, l.djNameIfDebt()));
+            col.push_back(field(phone_, l.gwPhone(), QStringLiteral("dj-till-phone"), 30, tk::TextInputType::phone));
+        } else {
+            QString who = autoIsolate(who_->name);
+            if (who_->phone && !who_->phone->isEmpty()) who += QStringLiteral(" · ") + ltrIsolate(*who_->phone);
+            col.push_back(tk::Row({.spacing = 8,
+                                   .children = {tk::Expanded(tk::Text(who, {.style = text.titleSmall, .key = QStringLiteral("dj-till-who")})),
+                                                tk::IconButton({.icon = tk::Icon(merIcon(0xE5CD)),
+                                                                .onPressed = [this] { setState([&] { who_.reset(); }); },
+                                                                .tooltip = l.djClear(),
+                                                                .key = QStringLiteral("dj-till-who-clear")})}}));
+        }
+        col.push_back(field(discount_, l.djDiscount(), QStringLiteral("dj-till-discount"), std::nullopt, tk::TextInputType::numberDecimal));
         const double sum = total();
         col.push_back(SumLine({.label = l.djTotal(), .amount = fmtMoney(sum, currency_), .strong = true,
                                .key = QStringLiteral("dj-till-total")}));
@@ -198,6 +213,16 @@ private:
                                   .key = QStringLiteral("dj-till-save")})};
     }
 
+    // The contact picker; a picked customer stands in for the typed name and
+    // phone, which come back as they were when it is cleared.
+    rt::Task<void> pickWho() {
+        const rt::LiveToken alive = token();
+        auto pick = djPickContact(context());
+        std::optional<DeskWho> who = co_await std::move(pick);
+        if (!alive || !mounted() || !who) co_return;
+        setState([&] { who_ = std::move(who); });
+    }
+
     void setReceived(const QString& t) {
         received_->setText(t);
         setState();
@@ -230,7 +255,7 @@ private:
         SaleForm form{.currency = currency_,
                       .clientKey = clientKey_,
                       .lines = lines(),
-                      .contactId = std::nullopt,
+                      .contactId = who_ ? std::optional<qint64>(who_->id) : std::nullopt,
                       .name = name_->text(),
                       .phone = phone_->text(),
                       .discount = discount_->text(),
@@ -274,6 +299,7 @@ private:
     std::vector<Row> rows_;
     QString currency_ = QStringLiteral("IQD");
     bool wholesale_ = false;
+    std::optional<DeskWho> who_;
     QString account_ = QStringLiteral("cash");
     Ctl name_ = ctl(), phone_ = ctl(), discount_ = ctl(), received_ = ctl(), note_ = ctl();
     QString clientKey_ = deskKey();

@@ -1,27 +1,23 @@
 // A workshop's job in a real window on an X server (an Xvfb this test starts
-// itself): the real program started from its root for a signed-in member of
-// a workshop, the job page pushed by its route name through the program's
-// own navigator, its repair guide opened from the faults card, a check
-// ticked, a stock item and a labour added to the card, the car's fault
-// history opened, and back on the job page the added lines and the counted
-// check; then the take-in page by its route name. The workshop's service is
-// the scripted fake, keeping the job and its guide as they change. A
-// screenshot of each step in English and Arabic (job-flow-* in the test's
-// build folder).
-#include "lib/ui/app/mervane_app.h"
-#include "lib/ui/app/route_table.h"
-#include "tests/support/app_harness.h"
-#include "tests/support/window_driver.h"
+// itself): the real program started from its root for a signed-in staff
+// member of a workshop in workshop mode, over the real HTTP client against a
+// loopback service (MERVANE_SERVER_URL, a fresh MERVANE_HOME). From the
+// shell's jobs tab the job page is opened by clicking its row; its repair
+// guide opened from the faults card, a check ticked, a stock item and a
+// labour added to the card, the car's fault history opened, and back on the
+// job page the added lines and the counted check; at its foot the
+// after-delivery card with the car's earlier cards and a cancel that is asked
+// first and dismissed; then the take-in page from the home tab's button. The
+// workshop's service keeps the job and its guide as they change. A
+// screenshot of each step in English and Arabic (job-flow/job-flow-* in the
+// test's build folder).
+#include "tests/support/fake_service.h"
 #include "tests/support/xvfb.h"
-#include "toolkit/qt/renderer.h"
-#include "toolkit/qt/views.h"
-#include "toolkit/testing/tester.h"
+#include "tests/ui/desk/desk_window.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -35,6 +31,9 @@ rt::Json js(const char* text) { return rt::parseJson(text); }
 struct Workshop {
     rt::Json job = js(R"({"id": 5, "no": "J-1042", "status": "working", "open": true,
         "car": {"id": 31, "label": "Toyota Camry 2018", "plate": "12345 B"}, "complaint": "Engine light on, rough idle",
+        "customer": {"id": 12, "name": "Ali Hassan", "phone": "07701234567"},
+        "before": [{"id": 2, "no": "J-988", "status": "delivered", "complaint": "Misfire at idle", "at": "2025-06-02"}],
+        "money": {"total": 10000, "paid": 0, "left": 10000},
         "lines": [{"id": 1, "name": "Diagnosis", "kind": "labor", "qty": 1, "price": 10000, "total": 10000}]})");
     rt::Json guide = js(R"({"carId": 31, "codes": [{"code": "P0301", "title": "Cylinder 1 misfire", "source": "reviewed",
         "meaning": "Cylinder 1 misfires more often than allowed.",
@@ -50,12 +49,17 @@ struct Workshop {
                     "lines": [{"name": "Spark plugs", "qty": 4, "total": 40000, "currency": "IQD"}]}]})");
     std::vector<std::string> keys;  // the client key of every lines request
     qint64 nextLine = 2;
+    int cancels = 0;
 
     void serve(mtest::FakeService& s) {
         using mtest::FakeAnswer;
         s.routes[QStringLiteral("GET /shop/jobs/5/card")] = [this](const rt::HttpRequest&) { return FakeAnswer::json(200, job); };
         s.routes[QStringLiteral("GET /shop/jobs/new")] = [](const rt::HttpRequest&) {
             return FakeAnswer::json(200, js(R"({"techs": [{"id": 4, "name": "Sami"}], "currencies": ["IQD"], "fuels": ["0", "1/2", "1"]})"));
+        };
+        s.routes[QStringLiteral("POST /shop/docs/5/cancel")] = [this](const rt::HttpRequest&) {
+            ++cancels;
+            return FakeAnswer::json(200, js(R"({"id": 5, "kind": "job", "status": "cancelled"})"));
         };
         s.routes[QStringLiteral("GET /shop/jobs/5/faults")] = [this](const rt::HttpRequest&) { return FakeAnswer::json(200, guide); };
         s.routes[QStringLiteral("GET /shop/jobs/5/faults/history")] = [this](const rt::HttpRequest&) { return FakeAnswer::json(200, history); };
@@ -88,131 +92,111 @@ struct Workshop {
     }
 };
 
-class Window {
-public:
-    Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) {
-        const rt::Json user = js(R"({"id": "u1", "isGuest": false, "email": "desk@example.com",
-            "shop": {"id": 7, "name": "Karim Motors", "type": "workshop", "status": "verified", "may": ["jobs", "money", "cost"]}})");
-        h_.service.user = user;
-        h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
-        h_.storeText("auth.user", user.dump().c_str());
-        h_.storeText("prefs.onboarded", "1");
-        // Workshop mode: the program opens on the workshop's side.
-        h_.storeText("prefs.shopMode", "1");
-        h_.storeText("prefs.locale", lang_.toLatin1().constData());
-        h_.storeText("training.offered", "1");
-        h_.storeText("push.prompt.answered", "1");
-        shop.serve(h_.service);
-        h_.start();
-    }
-    ~Window() {
-        if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
-    }
-    void open() {
-        host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);
-        host_->resize(1000, 900);
-        host_->show();
-        settle();
-    }
-    // Pushes a page by its route name through the program's own navigator.
-    bool route(const char* page, mer::PageArgs args = {}) {
-        tk::BuildContext* context = mer::appNavigatorKey().currentContext();
-        if (!context) return false;
-        mer::openRoute(*context, QString::fromLatin1(page), std::move(args));
-        settle();
-        return true;
-    }
-    void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
-    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
-    bool shows(const QString& key) const { return find(key) != nullptr; }
-    bool showsText(const QString& part) const { return !find::textContaining(part).evaluate(host_->binding().rootElement()).empty(); }
-    QString textOf(const QString& key) const { return mtest::window::textBelow(find(key)); }
-    // Buttons, tap areas and ink areas take clicks.
-    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e); }
-    void press(QWidget* w) {
-        mtest::window::pressMiddle(w);
-        settle();
-    }
-    // A mouse click in the middle of the real control keyed `key`.
-    bool click(const QString& key) {
-        QWidget* w = viewBelow(find(key));
-        if (!w) return false;
-        press(w);
-        return true;
-    }
-    bool back() {
-        const auto found = find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        QWidget* w = found.empty() ? nullptr : viewBelow(found.back());
-        if (!w) return false;
-        press(w);
-        return true;
-    }
-    void shot(const QString& step) {
-        const QString path = QStringLiteral("%1/job-flow-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
-        EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
-    }
+// The staff member's row of the job in the jobs tab.
+rt::Json jobRow() {
+    return {{"id", 5}, {"no", "J-1042"}, {"status", "working"}, {"car", "Toyota Camry 2018"}, {"name", "Ali Hassan"}, {"complaint", "Engine light on, rough idle"}};
+}
 
+// The loopback service: the workshop's routes (kept as the fake service's
+// scripted routes), then what the shell reads at start.
+class Service {
+public:
+    Service() {
+        shop.serve(routes);
+        routes.routes[QStringLiteral("GET /shop/jobs")] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"data", rt::Json::array({jobRow()})}}); };
+        server.setHandler([this](const mtest::RecordedRequest& r) { return answer(r); });
+    }
+    mtest::LoopbackHttpServer server;
+    mtest::FakeService routes;
     Workshop shop;
+    rt::Json staff = desktest::staffMember({"jobs", "money", "cost", "undo", "work"});
 
 private:
-    QString dir_, lang_;
-    rt::FakeClock clock_;
-    mtest::AppHarness h_{clock_};
-    std::unique_ptr<tk::qt::Host> host_;
-    int shots_ = 0;
+    std::optional<mtest::ScriptedReply> answer(const mtest::RecordedRequest& r) {
+        QString path = QString::fromLatin1(r.path());
+        if (path.startsWith(QStringLiteral("/api/v1"))) path = path.mid(7);
+        if (!routes.routes.count(QString::fromLatin1(r.method) + u' ' + path)) return desktest::shellAnswer(r, staff);
+        rt::HttpRequest request;
+        request.method = r.method;
+        request.url = server.url(QString::fromLatin1(r.target));
+        request.body = r.body;
+        const mtest::FakeAnswer a = *routes.answer(request);
+        mtest::ScriptedReply reply = mtest::ScriptedReply::ok(a.response.body, "application/json");
+        reply.status = a.response.status;
+        return reply;
+    }
 };
 
 void walk(const QString& lang) {
     SCOPED_TRACE(lang.toStdString());
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/job-flow");
     QDir().mkpath(dir);
-    Window w(dir, lang);
-    w.open();
+    Service service;
+    desktest::DeskWindow w(service.server, QStringLiteral("job-flow/job-flow-") + lang, desktest::Staff{.user = service.staff, .lang = lang});
+    int shots = 0;
+    const auto shot = [&](const char* step) { w.shot(QStringLiteral("%1-%2").arg(++shots, 2, 10, QChar(u'0')).arg(QString::fromLatin1(step))); };
+    const auto showsText = [&](const QString& part) { return w.waitFor([&] { return w.showsText(part); }); };
 
-    // The job page, pushed by its route name.
-    ASSERT_TRUE(w.route("PlaceJobScreen", {.number = 5}));
-    ASSERT_TRUE(w.shows(QStringLiteral("job-summary")));
-    ASSERT_TRUE(w.shows(QStringLiteral("jf-code-P0301")));
-    w.shot(QStringLiteral("job"));
+    // The program from its root: the shell's jobs tab, the job's row clicked.
+    w.openProgram();
+    const bool shell = w.waitFor([&] { return w.visible(QStringLiteral("place-title")); });
+    if (!shell) shot("no-shell");
+    ASSERT_TRUE(shell) << w.shows(QStringLiteral("place-title")) << w.app->place().has_value();
+    ASSERT_TRUE(w.tab(QStringLiteral("place-jobs")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("job-5")); }));
+    shot("jobs");
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("job-5"), [&] { return w.shows(QStringLiteral("job-summary")) && w.shows(QStringLiteral("jf-code-P0301")); }));
+    shot("job");
 
     // The guide on the code: a check ticked, a part and a labour added to the card.
-    ASSERT_TRUE(w.click(QStringLiteral("jf-code-P0301")));
-    ASSERT_TRUE(w.shows(QStringLiteral("fg-check-P0301-coil")));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("jf-code-P0301"), [&] { return w.shows(QStringLiteral("fg-check-P0301-coil")); }));
     ASSERT_TRUE(w.click(QStringLiteral("fg-tick-P0301-coil-ok")));
-    EXPECT_EQ(w.shop.guide["codes"][0]["checks"][1]["result"], "ok");
+    ASSERT_TRUE(w.waitFor([&] { return service.shop.guide["codes"][0]["checks"][1]["result"] == "ok"; }));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("fg-item-P0301-8")); }));
     ASSERT_TRUE(w.click(QStringLiteral("fg-item-P0301-8")));
     ASSERT_TRUE(w.click(QStringLiteral("fg-labor-P0301-Replace ignition coil")));
-    ASSERT_TRUE(w.shows(QStringLiteral("fg-add")));
-    w.shot(QStringLiteral("guide-chosen"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("fg-add")); }));
+    shot("guide-chosen");
     ASSERT_TRUE(w.click(QStringLiteral("fg-add")));
-    ASSERT_EQ(w.shop.keys.size(), 1u);
-    EXPECT_FALSE(w.shop.keys[0].empty());
-    EXPECT_EQ(w.shop.job["lines"].size(), 3u);
-    EXPECT_FALSE(w.shows(QStringLiteral("fg-add"))) << "the choices are emptied once added";
-    w.shot(QStringLiteral("guide-added"));
+    ASSERT_TRUE(w.waitFor([&] { return service.shop.keys.size() == 1 && !w.shows(QStringLiteral("fg-add")); })) << "the choices are emptied once added";
+    EXPECT_FALSE(service.shop.keys[0].empty());
+    EXPECT_EQ(service.shop.job["lines"].size(), 3u);
+    shot("guide-added");
 
     // The car's fault history, then back to the job page.
     ASSERT_TRUE(w.click(QStringLiteral("fg-history")));
-    ASSERT_TRUE(w.shows(QStringLiteral("fh-visit-2")));
-    w.shot(QStringLiteral("history"));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("fh-visit-2")); }));
+    shot("history");
     ASSERT_TRUE(w.back());
     ASSERT_TRUE(w.back());
-    ASSERT_TRUE(w.shows(QStringLiteral("jf-code-P0301")));
-    EXPECT_TRUE(w.textOf(QStringLiteral("jf-code-P0301")).contains(QStringLiteral("2"))) << "both checks counted";
-    EXPECT_TRUE(w.showsText(QStringLiteral("Replace ignition coil"))) << "the job page read the job again";
-    w.shot(QStringLiteral("job-after"));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("jf-code-P0301")) && w.textOf(QStringLiteral("jf-code-P0301")).contains(QStringLiteral("2")); }))
+        << "both checks counted";
+    EXPECT_TRUE(showsText(QStringLiteral("Replace ignition coil"))) << "the job page read the job again";
+    shot("job-after");
 
-    // The take-in page, by its route name.
-    ASSERT_TRUE(w.back());
-    ASSERT_TRUE(w.route("NewJobScreen"));
-    EXPECT_TRUE(w.shows(QStringLiteral("dj-new-car")));
-    w.shot(QStringLiteral("take-in"));
+    // The after-delivery card at the page's foot: the car's earlier card, the
+    // customer's account, and a cancel that asks first and is dismissed.
+    w.scrollToEnd();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-cancel")); }));
+    EXPECT_TRUE(w.shows(QStringLiteral("dj-before-2")));
+    EXPECT_TRUE(w.shows(QStringLiteral("dj-person")));
+    EXPECT_FALSE(w.shows(QStringLiteral("dj-give-back"))) << "not closed yet";
+    shot("after-card");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-cancel")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("confirm-no")); }));
+    shot("cancel-asked");
+    ASSERT_TRUE(w.click(QStringLiteral("confirm-no")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("confirm-no")); }));
+    EXPECT_EQ(service.shop.cancels, 0) << "dismissed: nothing is sent";
+
+    // The take-in page from the home tab's button.
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tab(QStringLiteral("place-home")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-new-job")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("place-new-job")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-new-car")); }));
+    shot("take-in");
+    w.close();
 }
 
 TEST(JobFlowOnX, JobPageGuideAndHistoryInARealWindow) {

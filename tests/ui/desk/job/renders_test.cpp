@@ -5,6 +5,7 @@
 #include "lib/core/look/look.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/desk/job/after_card.h"
 #include "lib/ui/desk/job/car_faults_screen.h"
 #include "lib/ui/desk/job/details_card.h"
 #include "lib/ui/desk/job/fault_guide_screen.h"
@@ -176,6 +177,28 @@ TEST_F(DeskJobRenders, LiveCardAndRecorder) {
             proscreens_test::SimLinks links(r.t.clock(), mer::sim::SimCar::can11());
             links.adapter.setBanner(QStringLiteral("ELM327 v2.1 Mervane Simulator"));
             draw("desk-live-recorder", r, lang, mer::JobLiveScreen({.job = 5, .links = links.factory()}), size, [](tk::Element*) {});
+        }
+    }
+}
+
+TEST_F(DeskJobRenders, AfterDeliveryCard) {
+    const rt::Json job = js(R"({"id": 5, "no": "J-1042", "status": "delivered", "open": false, "currency": "IQD",
+        "closedAt": "2026-03-05T16:00:00Z", "customer": {"id": 12, "name": "Ali Hassan", "phone": "07701234567"},
+        "lines": [{"id": 1, "name": "Brake pads, front", "qty": 1, "price": 45000, "total": 45000}],
+        "before": [{"id": 3, "no": "J-988", "status": "delivered", "complaint": "Brakes squeal at low speed and the pedal feels soft when the car is cold in the morning", "at": "2025-06-02"},
+                   {"id": 2, "no": "J-731", "status": "delivered"}],
+        "money": {"total": 45000, "paid": 45000, "left": 0, "accounts": ["cash", "card"],
+                  "after": [{"id": 40, "no": "R-40", "kind": "return", "status": "open", "total": 1234.5},
+                            {"id": 41, "no": "S-41", "kind": "sale", "status": "open", "total": 30000}]}})");
+    for (const char* lang : {"en", "ar"}) {
+        for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+            djtest::Rig r(lang);
+            r.start();
+            const mer::JobPress press = [](mer::JobAction, std::optional<QString>) {};
+            draw("desk-job-after-card", r, lang,
+                 tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                     .children = {mer::JobAfterCard({.job = mer::DeskJob::of(job), .press = press})}})}),
+                 size);
         }
     }
 }

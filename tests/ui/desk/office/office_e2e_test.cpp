@@ -5,8 +5,11 @@
 // sale of three lines made while the service cannot be reached, seen waiting
 // in the queue screen, then sent once it can and shown with its bill number;
 // the reports for a week with a further page of repairs and the bills
-// exported; the desk searched by name, plate and phone. Screenshots of each
-// step in English and Arabic (office-e2e-*.png in the test's build folder).
+// exported; the desk searched by name, plate and phone. The real program is
+// started from its root for a staff member in workshop mode; the pages are
+// reached through the workshop shell (its more tab's tiles, its queue
+// banner) and the pages they open, by clicking. Screenshots of each step in
+// English and Arabic (office-e2e-*.png in the test's build folder).
 #include "lib/core/desk/offline.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/people_screens.h"
@@ -43,6 +46,7 @@ public:
     std::vector<rt::Json> sales;
     QStringList reportQueries, pageQueries, exports, finds;
     int invites = 0;
+    rt::Json staff = desktest::staffMember({"sell", "money", "jobs", "reports", "work"});
 
 private:
     rt::Json person() const {
@@ -68,12 +72,7 @@ private:
         const QString line = QString::fromLatin1(r.method + ' ' + path);
         const QUrlQuery q(QUrl(QString::fromLatin1(r.target)));
         const rt::Json body = r.body.isEmpty() ? rt::Json() : rt::Json::parse(r.body.toStdString());
-        if (line == u"POST /api/v1/devices/register")
-            return json({{"token", "t1"},
-                         {"user", {{"id", "staff-1"},
-                                   {"isGuest", false},
-                                   {"shop", {{"id", 7}, {"name", "Hadi Garage"}, {"status", "verified"}, {"may", {"sell", "money", "jobs", "reports"}}}}}}});
-        if (line == u"GET /api/v1/health") return json({{"ok", true}});
+        if (auto shell = desktest::shellAnswer(r, staff)) return shell;
         if (line == u"GET /api/v1/shop/contacts/4") return json(person());
         if (line == u"POST /api/v1/shop/contacts/4/cars") {
             rt::Json car = body;
@@ -133,18 +132,30 @@ private:
 
 void officeFlows(const QString& lang) {
     OfficeService office;
-    DeskWindow w(office.server, QStringLiteral("office-e2e"));
+    DeskWindow w(office.server, QStringLiteral("office-e2e"), desktest::Staff{.user = office.staff, .lang = lang});
     const auto shot = [&](const char* step) { w.shot(lang + u'-' + QString::fromLatin1(step)); };
 
+    // The program from its root: the workshop shell of the signed-in staff member.
+    w.openProgram();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-title")); }));
+    shot("00-shell");
+
+    // The desk searched by name; the customer's page opened from the hit.
+    ASSERT_TRUE(w.tile(QStringLiteral("more-search")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-q")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("Ali"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
+    shot("01-search-name");
+    ASSERT_TRUE(w.click(QStringLiteral("find-customer-4")));
+
     // The customer's page: a second car added through its form.
-    w.open(std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), lang);
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-car-31")); }));
-    shot("01-contact");
+    shot("02-contact");
     ASSERT_TRUE(w.click(QStringLiteral("dj-car-add")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-car-ok")); }));
     ASSERT_TRUE(w.type(QStringLiteral("dj-car-name"), QStringLiteral("Toyota Corolla")));
     ASSERT_TRUE(w.type(QStringLiteral("dj-car-plate"), QStringLiteral("77 A 4411")));
-    shot("02-car-form");
+    shot("03-car-form");
     ASSERT_TRUE(w.click(QStringLiteral("dj-car-ok")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-car-33")) && !w.shows(QStringLiteral("dj-car-ok")); }));
     EXPECT_EQ(office.cars.size(), 2u);
@@ -159,16 +170,29 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.click(QStringLiteral("dj-statement-IQD")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-statement-end")); }));
     EXPECT_TRUE(w.textOf(QStringLiteral("dj-statement-end")).contains(QStringLiteral("250,000")));
-    shot("03-statement");
-    w.open(std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), lang);
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-history")); }));
+    shot("04-statement");
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-history")); }));
     ASSERT_TRUE(w.click(QStringLiteral("dj-history")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-history-1")); }));
     EXPECT_TRUE(w.textOf(QStringLiteral("dj-history-1")).contains(QStringLiteral("Star Garage")));
-    shot("04-history");
+    shot("05-history");
+
+    // Back on the search: by the new car's plate, then by phone.
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("find-q")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("4411"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-car-33")); }));
+    EXPECT_FALSE(w.shows(QStringLiteral("find-customer-4")));
+    shot("06-search-plate");
+    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("0770123"), true));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
+    shot("07-search-phone");
 
     // A counter sale of three lines while the service cannot be reached.
-    w.open(std::make_shared<mer::QuickSaleScreen>(), lang);
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tile(QStringLiteral("more-sell")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-till-labor")); }));
     office.down = true;
     ASSERT_TRUE(w.click(QStringLiteral("dj-till-labor")));
@@ -182,19 +206,22 @@ void officeFlows(const QString& lang) {
         ASSERT_TRUE(w.type(QStringLiteral("dj-till-line-price-") + n, QString::fromLatin1(lines[i].second)));
     }
     ASSERT_TRUE(w.type(QStringLiteral("dj-till-name"), QStringLiteral("Ali Hassan")));
-    shot("05-sale");
+    shot("08-sale");
     ASSERT_TRUE(w.click(QStringLiteral("dj-till-save")));
-    // Kept in the desk's queue with a provisional answer (the till stays as
-    // the window's first page).
+    // Kept in the desk's queue with a provisional answer.
     const bool kept = w.waitFor([&] { return w.app->desk().waiting() == 1; });
-    shot("06-sale-kept");
+    shot("09-sale-kept");
     ASSERT_TRUE(kept);
     EXPECT_TRUE(office.sales.empty());
 
-    // The queue screen shows it waiting; back online, it is sent once.
-    w.open(std::make_shared<mer::DeskSyncScreen>(), lang);
+    // The shell's banner says it waits and opens the queue screen; back
+    // online, it is sent once and shows its bill number.
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("desk-sync-banner")); }));
+    shot("10-banner");
+    ASSERT_TRUE(w.click(QStringLiteral("desk-sync-banner")));
     ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-waiting-")).isEmpty(); }));
-    shot("07-queue-waiting");
+    shot("11-queue-waiting");
     office.down = false;
     ASSERT_TRUE(w.click(QStringLiteral("sync-now")));
     ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-sent-")).isEmpty(); }));
@@ -203,10 +230,11 @@ void officeFlows(const QString& lang) {
     EXPECT_EQ(office.sales[0]["lines"].size(), 3u);
     EXPECT_EQ(office.sales[0]["lines"][1]["price"], "22,500");
     EXPECT_TRUE(w.textOf(w.keyStarting(QStringLiteral("sync-sent-"))).contains(QStringLiteral("S-1")));
-    shot("08-queue-sent");
+    shot("12-queue-sent");
 
     // The reports: a week, a further page of repairs, the bills exported.
-    w.open(std::make_shared<mer::ReportsScreen>(), lang);
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tile(QStringLiteral("more-reports")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-iqd-sales")); }));
     ASSERT_TRUE(w.click(QStringLiteral("rep-span-week")));
     ASSERT_TRUE(w.waitFor([&] { return office.reportQueries.size() == 2 && w.shows(QStringLiteral("rep-iqd-more")); }));
@@ -214,26 +242,13 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.click(QStringLiteral("rep-iqd-more")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));
     EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("currency=IQD&page=2&span=week")});
-    shot("09-reports");
+    shot("13-reports");
     ASSERT_TRUE(w.click(QStringLiteral("rep-export")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-export-docs")); }));
     ASSERT_TRUE(w.click(QStringLiteral("rep-export-docs")));
     ASSERT_TRUE(w.waitFor([&] { return !w.platform->share->files.empty(); }));
     EXPECT_EQ(w.platform->share->files[0].name, QStringLiteral("mervane-docs-2026-12-11.csv"));
     EXPECT_EQ(office.exports, QStringList{QStringLiteral("span=week&what=docs")});
-
-    // The desk searched by name, plate and phone.
-    w.open(std::make_shared<mer::DeskSearchScreen>(), lang);
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-q")); }));
-    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("Ali"), true));
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
-    shot("10-search-name");
-    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("4411"), true));
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-car-33")); }));
-    EXPECT_FALSE(w.shows(QStringLiteral("find-customer-4")));
-    ASSERT_TRUE(w.type(QStringLiteral("find-q"), QStringLiteral("0770123"), true));
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("find-customer-4")); }));
-    shot("11-search-phone");
     w.close();
 }
 

@@ -158,4 +158,42 @@ TEST(QuickSale, OfflineSaleIsQueuedAndShownWaiting) {
     EXPECT_EQ(r.desk().sent()[0].no, QStringLiteral("S-1"));
 }
 
+TEST(QuickSale, APickedCustomerGoesByIdAndClearingBringsTheTypedNameBack) {
+    Till r;
+    r.route("GET /shop/pick/contacts", [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, js(R"({"data": [{"id": 5, "name": "Omar", "phone": "07712223333"}]})"));
+    });
+    r.tapKey(QStringLiteral("dj-till-labor"));
+    r.type(QStringLiteral("dj-till-line-name-0"), "Fitting");
+    r.type(QStringLiteral("dj-till-line-price-0"), "5000");
+    r.type(QStringLiteral("dj-till-name"), "Ali");
+    r.tapKey(QStringLiteral("dj-till-pick-who"));
+    r.settle();
+    r.t.enterText(byKey(QStringLiteral("dj-contact-q")), QStringLiteral("omar"));
+    r.t.submit(byKey(QStringLiteral("dj-contact-q")));
+    r.settle();
+    r.tapKey(QStringLiteral("dj-contact-5"));
+    r.settle();
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("dj-till-who"))),
+              QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069) + QStringLiteral(" · ") + QChar(0x2066) + QStringLiteral("07712223333") + QChar(0x2069));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-till-name"))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-till-pick-who"))));
+
+    // Cleared: the typed name is back and goes with the sale.
+    r.tapKey(QStringLiteral("dj-till-who-clear"));
+    EXPECT_EQ(r.t.controller(byKey(QStringLiteral("dj-till-name")))->text(), QStringLiteral("Ali"));
+    r.tapKey(QStringLiteral("dj-till-pick-who"));
+    r.settle();
+    r.t.enterText(byKey(QStringLiteral("dj-contact-q")), QStringLiteral("omar"));
+    r.t.submit(byKey(QStringLiteral("dj-contact-q")));
+    r.settle();
+    r.tapKey(QStringLiteral("dj-contact-5"));
+    r.settle();
+    r.tapKey(QStringLiteral("dj-till-save"));
+    r.settle();
+    const rt::Json body = r.lastSale();
+    EXPECT_EQ(body.value("contact_id", 0), 5);
+    EXPECT_FALSE(body.contains("name") || body.contains("phone"));
+}
+
 }  // namespace office_sale_till_test_t
