@@ -37,7 +37,7 @@ public:
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        const std::optional<ShopCar> car = shopCar(app, ctx);
+        const std::optional<StoreCar> car = shopCar(app, ctx);
         std::vector<tk::WidgetPtr> col{
             tk::TextField({.controller = what_,
                            .decoration = {.labelText = l.stAskWhat(),

@@ -117,7 +117,7 @@ public:
         col.push_back(field(address_, l.stAddress(), 200, "co-address", required(address_), tk::TextInputType::text, false,
                             {QStringLiteral("fullStreetAddress")}));
         col.push_back(field(note_, l.stNote(), 300, "co-note", std::nullopt));
-        if (const std::optional<ShopCar> car = shopCar(app, ctx))
+        if (const std::optional<StoreCar> car = shopCar(app, ctx))
             col.push_back(tk::SwitchListTile({.value = forCar_,
                                               .onChanged = [this](bool on) { setState([&] { forCar_ = on; }); },
                                               .title = tk::Text(l.stForCar(car->title)),

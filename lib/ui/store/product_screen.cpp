@@ -47,7 +47,7 @@ public:
                 category = &c;
                 break;
             }
-        const std::optional<ShopCar> car = shopCar(app, ctx);
+        const std::optional<StoreCar> car = shopCar(app, ctx);
         const qint64 inCart = repo.qtyOf(id);
         std::optional<bool> fits;
         if (!p.forAnyCar() && car && car->makeId) fits = p.fits(car->makeId, car->year);
@@ -69,7 +69,7 @@ public:
                                                               .key = QStringLiteral("product-photo")});
         }
         col.push_back(tk::LayoutBuilder([photo = std::move(photo)](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
-            const double w = std::min(box.maxWidth, 520.0);
+            const double w = std::min(box.maxWidth, 420.0);
             return tk::Center(tk::SizedBox({.width = w,
                                             .height = w / 1.05,
                                             .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii::all(26)), .clip = true, .child = photo})}));

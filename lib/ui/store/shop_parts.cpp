@@ -135,11 +135,11 @@ QString shopOriginLabel(const AppLocalizations& l, const std::optional<QString>&
     return l.stAftermarket();
 }
 
-std::optional<ShopCar> shopCar(HomeFacade& app, tk::BuildContext& context) {
+std::optional<StoreCar> shopCar(HomeFacade& app, tk::BuildContext& context) {
     const std::optional<Vehicle> vehicle = app.currentVehicle();
     if (!vehicle) return std::nullopt;
     const CatalogBundle& catalog = app.catalog().bundle();
-    ShopCar car;
+    StoreCar car;
     if (const Variant* variant = app.currentVariant())
         if (const CarModel* model = catalog.model(variant->modelId)) car.makeId = model->makeId;
     car.title = vehicleTitleIn(app.localeCode(), L10nX::l(context), catalog, *vehicle);

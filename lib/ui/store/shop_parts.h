@@ -29,13 +29,13 @@ QString shopError(tk::BuildContext& context, const std::exception& error);
 QString shopOriginLabel(const AppLocalizations& l, const std::optional<QString>& origin);
 
 // The current car as the store sees it; none without a current vehicle.
-struct ShopCar {
+struct StoreCar {
     std::optional<QString> makeId;
     QString title;
     std::optional<qint64> year;
     ShopFitCar fit() const { return {makeId, year}; }
 };
-std::optional<ShopCar> shopCar(HomeFacade& app, tk::BuildContext& context);
+std::optional<StoreCar> shopCar(HomeFacade& app, tk::BuildContext& context);
 
 // Opens a store page by its name in the route table; completes when it closes.
 rt::Task<void> shopGo(tk::ContextRef context, QString page, qint64 number = 0, QString text = {});

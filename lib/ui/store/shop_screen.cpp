@@ -80,7 +80,7 @@ public:
                                                                  .child = tk::Text(l.stClosed(), {.textAlign = tk::TextAlign::center,
                                                                                                   .key = QStringLiteral("shop-closed")})}))});
 
-        const std::optional<ShopCar> car = shopCar(app, ctx);
+        const std::optional<StoreCar> car = shopCar(app, ctx);
         ShopFilter filter{.category = category_, .mine = mine_, .car = {}, .words = shopSearchWords(toLatinDigits(search_->text()))};
         if (car) filter.car = car->fit();
         matching_ = shopMatching(shop, filter);
@@ -113,7 +113,8 @@ public:
                          cells.push_back(tk::Expanded(has ? ProductCard(b, now, now.products[size_t(shown[i])], QStringLiteral("g")) : tk::SizedBox({})));
                      }
                      return tk::Padding({.padding = tk::EdgeInsets{.top = kGap},
-                                         .child = tk::SizedBox({.height = kCardHeight, .child = tk::Row({.spacing = kGap, .children = std::move(cells)})})});
+                                         .child = tk::SizedBox({.height = kCardHeight,
+                                                                .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = kGap, .children = std::move(cells)})})});
                  },
                  .itemExtent = kCardHeight + kGap,
                  .measureRows = true,
@@ -132,7 +133,7 @@ public:
     }
 
 private:
-    std::vector<tk::WidgetPtr> header(tk::BuildContext& ctx, const Shop& shop, const std::optional<ShopCar>& car,
+    std::vector<tk::WidgetPtr> header(tk::BuildContext& ctx, const Shop& shop, const std::optional<StoreCar>& car,
                                       const std::vector<const ShopProduct*>& picked) {
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
