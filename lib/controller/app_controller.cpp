@@ -21,6 +21,7 @@
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/store/shop_repo.h"
+#include "lib/core/directory/directory_images.h"
 #include "runtime/time.h"
 
 #include <stdexcept>
@@ -122,6 +123,11 @@ DirectoryRepo& AppController::directory() {
 ShopRepo& AppController::shop() {
     if (!shop_) shop_ = std::make_unique<ShopRepo>(*api_, *d_.kv, authedRun(), [this] { notifyListeners(); });
     return *shop_;
+}
+
+DirectoryImages& AppController::images() {
+    if (!images_) images_ = std::make_unique<DirectoryImages>(*api_, *d_.blobs);
+    return *images_;
 }
 
 UsageMeter& AppController::usage() {

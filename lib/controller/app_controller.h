@@ -76,6 +76,7 @@ class MerUnits;
 class ScanHistory;
 class SharedFiguresRepo;
 class ShopRepo;
+class DirectoryImages;
 class UsageMeter;
 struct Trip;
 struct Variant;
@@ -120,6 +121,7 @@ public:
     LogRepo& log() override { return *log_; }
     DirectoryRepo& directory() override;
     ShopRepo& shop() override;
+    DirectoryImages& images() override;
     UsageMeter& usage() override;
     CarScansRepo& carScans() override;
     AssistantRepo& assistant();
@@ -365,7 +367,7 @@ public:
     // Tells the service whether each repair held (once per change of outcome).
     rt::Task<void> reportOutcomes(QString vehicleId);
     rt::Task<void> refreshOutlook(bool force = false) override;
-    rt::Task<void> refreshFigures();
+    rt::Task<void> refreshFigures() override;
     rt::Task<ExplainResult> explain(QString code, std::optional<QString> ecu = std::nullopt,
                                     std::optional<QString> kind = std::nullopt, bool simulated = false) override;
     // For a catalog variant without a vehicle.
@@ -527,6 +529,7 @@ private:
     std::unique_ptr<LogRepo> log_;
     std::unique_ptr<DirectoryRepo> directory_;
     std::unique_ptr<ShopRepo> shop_;
+    std::unique_ptr<DirectoryImages> images_;
     std::unique_ptr<UsageMeter> usage_;
     std::unique_ptr<CarScansRepo> carScans_;
     std::unique_ptr<AssistantRepo> assistant_;

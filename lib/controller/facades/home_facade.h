@@ -11,6 +11,7 @@
 
 namespace mer {
 
+class DirectoryImages;
 class ShopRepo;
 struct CarEvent;
 struct Explanation;
@@ -27,6 +28,8 @@ public:
     virtual rt::Task<void> triggerSimulation(QString scenario) = 0;
     virtual bool phoneReminders() const = 0;
     virtual ShopRepo& shop() = 0;
+    // The picture cache of the directory, the banners and the store's photos.
+    virtual DirectoryImages& images() = 0;
     virtual std::optional<YearPlan> yearPlan() = 0;
     // The log entry "le_<event id>" exists and is not deleted.
     virtual bool isEventSaved(const CarEvent& event) = 0;

@@ -29,6 +29,9 @@ public:
     virtual rt::Task<void> deleteLogEntry(QString entryId) = 0;
     virtual std::vector<ServicePoint> lastServices(const QString& vehicleId) = 0;
     virtual SharedFiguresRepo& figures() = 0;
+    // Fetches the current car's shared figures anew (nothing without a car or
+    // while it has changes not yet sent), then notifies.
+    virtual rt::Task<void> refreshFigures() = 0;
     virtual rt::Task<MeterReading> readMeter(QByteArray photo) = 0;
     // ---- the owner's log forms: storing a car-book entry
     virtual rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) = 0;

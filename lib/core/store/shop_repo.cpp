@@ -330,6 +330,9 @@ rt::Task<ShopOrder> ShopRepo::place(qint64 delivery, ShopContact contact, std::o
     rt::Json body = rt::Json::object();
     rt::Json list = rt::Json::array();
     for (const CartItem& i : lines) {
+        // Only the lines the goods total counts are ordered, so the total the
+        // owner confirmed is the total of what is sent.
+        if (i.qty < 1 || i.qty > i.max) continue;
         rt::Json line = rt::Json::object();
         if (i.product)
             line["productId"] = i.product->id;

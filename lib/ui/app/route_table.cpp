@@ -81,6 +81,15 @@
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
 #include "lib/ui/workshop/customers_screens.h"
+#include "lib/ui/store/ask_part_screen.h"
+#include "lib/ui/store/cart_screen.h"
+#include "lib/ui/store/checkout_screen.h"
+#include "lib/ui/store/market_screen.h"
+#include "lib/ui/store/orders_screen.h"
+#include "lib/ui/store/product_screen.h"
+#include "lib/ui/store/sale_screen.h"
+#include "lib/ui/store/shop_screen.h"
+#include "lib/ui/store/work_screen.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/links/ask_shop_screen.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
@@ -217,9 +226,15 @@ std::vector<RouteRow> makeRows() {
         built<YearPlanScreen>("YearPlanScreen"),
         standIn("ShiftScreen", &L::workTitle),
         built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
-        standIn("ShopScreen", &L::stTitle),
+        built<ShopScreen>("ShopScreen"),
+        built("ProductScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ProductScreen>(a.number); }),
+        built<CartScreen>("CartScreen"),
+        built<CheckoutScreen>("CheckoutScreen"),
+        built<OrdersScreen>("OrdersScreen"),
+        built("AskPartScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<AskPartScreen>(a.text); }),
         built<PartsScreen>("PartsScreen"),
-        standIn("MarketScreen", &L::marketTitle),
+        built<MarketScreen>("MarketScreen"),
+        built<WorkScreen>("WorkScreen"),
         standIn("ImportScreen", &L::toolImport),
         standIn("TransferScreen", &L::trTitle),
         standIn("MonitorScreen", &L::monTitle),
@@ -250,7 +265,7 @@ std::vector<RouteRow> makeRows() {
         built<AccidentScreen>("AccidentScreen"),
         built("CarAccidentScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CarAccidentScreen({.vehicleId = a.text}); }),
         built<PassportScreen>("PassportScreen"),
-        standIn("SaleScreen", &L::saleTitle),
+        built<SaleScreen>("SaleScreen"),
         built<ContractScreen>("ContractScreen"),
         standIn("TrainingScreen", &L::trnTitle),
         built<IdeasScreen>("IdeasScreen"),
@@ -262,7 +277,7 @@ std::vector<RouteRow> makeRows() {
 
         // ---- notices and app links
         standIn("CentersScreen", &L::centersTitle),
-        standIn("OrderScreen", [](const L& l, const PageArgs& a) { return l.stTitle() + u' ' + ltrIsolate(a.text); }),
+        built("OrderScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<OrderScreen>(a.text); }),
         built("CaseScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CaseScreen({.caseId = a.number, .asPlace = a.flag}); }),
         built<RepairsScreen>("RepairsScreen"),
         standIn("SmartAssistantScreen", &L::smartTitle),

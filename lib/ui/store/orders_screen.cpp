@@ -1,0 +1,353 @@
+#include "lib/ui/store/orders_screen.h"
+
+#include "lib/controller/facades/home_facade.h"
+#include "lib/core/store/shop_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/store/shop_parts.h"
+#include "runtime/clock.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/paint/shapes.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <algorithm>
+
+namespace mer {
+namespace orders_page_detail {
+
+constexpr char32_t kParts = 0xE869;
+constexpr char32_t kCart = 0xE8CC;
+constexpr char32_t kCheck = 0xE86C;
+constexpr char32_t kCancel = 0xE5C9;
+constexpr char32_t kBox = 0xE1A1;
+constexpr char32_t kTrack = 0xE55E;
+constexpr char32_t kCash = 0xE227;
+constexpr char32_t kChat = 0xE0B7;
+constexpr char32_t kPhone = 0xE0CD;
+
+QString money(qint64 v) { return fmtMoney(double(v), QStringLiteral("IQD")); }
+
+QString requestWord(const AppLocalizations& l, const QString& status) {
+    if (status == u"priced") return l.stReqPriced();
+    if (status == u"none") return l.stReqNone();
+    if (status == u"ordered") return l.stReqOrdered();
+    if (status == u"cancelled") return l.stReqCancelled();
+    return l.stReqNew();
+}
+
+tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 4) {
+    return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = spacing, .children = std::move(children)});
+}
+
+rt::Task<void> addToCart(tk::ContextRef ref, PartRequest request) {
+    if (!ref) co_return;
+    auto add = AppScope::read<HomeFacade>(*ref).shop().addRequest(request);
+    co_await std::move(add);
+    if (!ref) co_return;
+    auto go = shopGo(ref, QStringLiteral("CartScreen"));
+    co_await std::move(go);
+}
+
+rt::Task<void> drop(tk::ContextRef ref, PartRequest request) {
+    if (!ref) co_return;
+    std::exception_ptr failed;
+    try {
+        auto cancel = AppScope::read<HomeFacade>(*ref).shop().cancelRequest(request);
+        co_await std::move(cancel);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed && ref) showSnack(*ref, shopError(*ref, failed));
+}
+
+class OrdersState : public tk::State<OrdersScreen> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] {
+            HomeFacade& app = AppScope::read<HomeFacade>(context());
+            if (app.user() && !app.user()->isGuest) run(app.shop().refreshMine());
+        });
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        HomeFacade& app = AppScope::of<HomeFacade>(ctx);
+        ShopRepo& repo = app.shop();
+        const AppLocalizations& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const QString lang = L10nX::lang(ctx);
+        const tk::ContextRef ref = ctx.ref();
+        std::vector<tk::WidgetPtr> list;
+        if (repo.orders().empty() && repo.asked().empty())
+            list.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 40),
+                                        .child = tk::Text(l.stNoOrders(), {.textAlign = tk::TextAlign::center, .key = QStringLiteral("orders-none")})}));
+        for (const ShopOrder& o : repo.orders()) {
+            QStringList names;
+            qint64 units = 0;
+            for (const OrderLine& line : o.items) {
+                names << line.names.of(lang);
+                units += line.qty;
+            }
+            const QString number = o.number;
+            list.push_back(SectionCard(
+                {.child = column({tk::Row({.spacing = 8,
+                                           .children = {tk::Expanded(tk::Text(l.stOrder(ltrIsolate(o.number)), {.style = text.titleMedium})),
+                                                        StatusChip(ctx, o.status, QStringLiteral("order-status-") + o.number)}}),
+                                  tk::Text(names.join(QStringLiteral("، ")), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
+                                  tk::Row({.spacing = 8,
+                                           .children = {tk::Expanded(tk::Text(fmtDateTime(ctx, o.placedAt) + QStringLiteral(" · ") + l.stItems(units),
+                                                                              {.style = text.bodySmall})),
+                                                        tk::Text(money(o.total), {.style = text.titleSmall})}})}),
+                 .onTap = [ref, number] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("OrderScreen"), 0, number); }); },
+                 .key = QStringLiteral("order-") + o.number}));
+        }
+        if (!repo.asked().empty()) list.push_back(CardTitle({.icon = merIcon(kParts), .title = l.stAskedList()}));
+        for (const PartRequest& r : repo.asked()) list.push_back(requestCard(ctx, r, repo.shop().open));
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrders())}),
+                             .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
+                                                               if (!ref) co_return;
+                                                               auto refresh = AppScope::read<HomeFacade>(*ref).shop().refreshMine();
+                                                               co_await std::move(refresh);
+                                                           },
+                                                           .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
+                                                                                  .alwaysScrollable = true,
+                                                                                  .children = {column(std::move(list), 6)}})})});
+    }
+
+private:
+    tk::WidgetPtr requestCard(tk::BuildContext& ctx, const PartRequest& r, bool open) {
+        const AppLocalizations& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const QString id = QString::number(r.id);
+        std::vector<tk::WidgetPtr> rows{tk::Row({.spacing = 8,
+                                                 .children = {tk::Expanded(tk::Text(r.qty >= 2 ? r.what + QStringLiteral(" ×") + QString::number(r.qty) : r.what,
+                                                                                    {.style = text.titleMedium})),
+                                                              TagChip({.label = requestWord(l, r.status), .key = QStringLiteral("asked-status-") + id})}})};
+        if (r.price) {
+            QStringList parts{l.stReqEach(money(*r.price))};
+            if (r.origin) parts << shopOriginLabel(l, r.origin);
+            if (r.days) parts << l.stReqDays(QString::number(*r.days));
+            rows.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.key = QStringLiteral("asked-price-") + id}));
+        }
+        if (r.answer) rows.push_back(tk::Text(*r.answer));
+        QStringList small;
+        if (r.vehicleName) small << *r.vehicleName;
+        small << fmtDateTime(ctx, r.askedAt);
+        if (r.orderNumber) small << ltrIsolate(*r.orderNumber);
+        rows.push_back(tk::Text(small.join(QStringLiteral(" · ")), {.style = text.bodySmall}));
+        if (r.status == u"new" || r.status == u"priced") {
+            const tk::ContextRef ref = ctx.ref();
+            std::vector<tk::WidgetPtr> actions;
+            if (r.status == u"priced" && r.price && open)
+                actions.push_back(tk::FilledButton({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return addToCart(ref, r); }); },
+                                                    .icon = tk::Icon(merIcon(kCart), {.size = 18}),
+                                                    .child = tk::Text(l.stReqAdd()),
+                                                    .style = {.backgroundColor = MerLook::of(ctx).tile(), .foregroundColor = MerLook::of(ctx).ink()},
+                                                    .key = QStringLiteral("asked-add-") + id}));
+            actions.push_back(tk::TextButton({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return drop(ref, r); }); },
+                                              .child = tk::Text(l.stReqDrop()),
+                                              .key = QStringLiteral("asked-drop-") + id}));
+            rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(actions)}));
+        }
+        return SectionCard({.child = column(std::move(rows)), .key = QStringLiteral("asked-") + id});
+    }
+};
+
+// ------------------------------------------------------------------ one order
+
+class OrderState : public tk::State<OrderScreen> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] { now(); });
+        HomeFacade& app = AppScope::read<HomeFacade>(context());
+        timer_ = rt::Timer(app.clock(), rt::seconds(45), [this] { now(); }, true);
+    }
+    void dispose() override { timer_.cancel(); }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        HomeFacade& app = AppScope::of<HomeFacade>(ctx);
+        ShopRepo& repo = app.shop();
+        const Shop& shop = repo.shop();
+        const AppLocalizations& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const MerLook look = MerLook::of(ctx);
+        const QString lang = L10nX::lang(ctx);
+        const auto it = std::find_if(repo.orders().begin(), repo.orders().end(), [&](const ShopOrder& o) { return o.number == widget().number; });
+        if (it == repo.orders().end())
+            return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrder(ltrIsolate(widget().number)))}),
+                                 .body = tk::Center(tk::CircularProgressIndicator({.key = QStringLiteral("order-wait")}))});
+        const ShopOrder o = *it;
+        const tk::Color colour(o.status.color);
+
+        std::vector<OrderStatus> steps;
+        for (const OrderStatus& s : shop.statuses)
+            if (s.kind != u"cancelled") steps.push_back(s);
+        std::stable_sort(steps.begin(), steps.end(), [](const OrderStatus& a, const OrderStatus& b) { return a.sort < b.sort; });
+        int c = -1;
+        for (int i = 0; i < int(steps.size()); ++i)
+            if (steps[size_t(i)].id == o.status.id) {
+                c = i;
+                break;
+            }
+
+        std::vector<tk::WidgetPtr> panel{
+            tk::Center(tk::Icon(merIcon(o.status.kind == u"done" ? kCheck : o.status.kind == u"cancelled" ? kCancel : kBox), {.size = 40, .color = colour})),
+            tk::Text(o.status.names.of(lang), {.style = text.headlineSmall, .textAlign = tk::TextAlign::center, .key = QStringLiteral("order-status")}),
+            tk::Text(fmtDateTime(ctx, o.placedAt), {.style = text.bodySmall, .textAlign = tk::TextAlign::center})};
+        if (c >= 0 && steps.size() >= 2) {
+            std::vector<tk::WidgetPtr> track;
+            for (int i = 0; i < int(steps.size()); ++i) {
+                const tk::Color paint = i <= c ? colour : look.accent().withAlpha(0x40);
+                if (i >= 1) track.push_back(tk::Expanded(tk::Container({.color = paint, .height = 3})));
+                const double d = i == c ? 18 : 12;
+                track.push_back(tk::Container({.decoration = tk::BoxDecoration{.color = paint, .shape = tk::BoxShape::circle},
+                                               .width = d,
+                                               .height = d,
+                                               .key = QStringLiteral("order-step-") + QString::number(i)}));
+            }
+            panel.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 16}, .child = tk::Row({.children = std::move(track), .key = QStringLiteral("order-track")})}));
+            if (c + 1 < int(steps.size()))
+                panel.push_back(tk::Text(steps[size_t(c)].names.of(lang) + u' ' + orderStepArrow(textDirectionOf(lang)) + u' ' + steps[size_t(c + 1)].names.of(lang),
+                                         {.style = text.bodySmall, .textAlign = tk::TextAlign::center, .key = QStringLiteral("order-next")}));
+        }
+        std::vector<tk::WidgetPtr> list{Panel({.child = column(std::move(panel), 6), .padding = tk::EdgeInsets::all(18), .key = QStringLiteral("order-panel")}),
+                                        tk::Padding({.padding = tk::EdgeInsets{.top = 12}, .child = CardTitle({.icon = merIcon(kTrack), .title = l.stTrack()})})};
+        for (int i = int(o.events.size()) - 1, shown = 0; i >= 0; --i, ++shown) {
+            const OrderEvent& e = o.events[size_t(i)];
+            std::vector<tk::WidgetPtr> lines{tk::Text(e.names.of(lang), {.style = text.titleSmall})};
+            if (e.note) lines.push_back(tk::Text(*e.note));
+            lines.push_back(tk::Text(fmtDateTime(ctx, e.at), {.style = text.bodySmall}));
+            const tk::Color dot = tk::Color(e.color).withAlpha(shown == 0 ? 0xFF : 0x73);
+            list.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                    .spacing = 12,
+                                    .children = {tk::Padding({.padding = tk::EdgeInsets{.top = 5},
+                                                              .child = tk::Container({.decoration = tk::BoxDecoration{.color = dot, .shape = tk::BoxShape::circle},
+                                                                                      .width = 12,
+                                                                                      .height = 12})}),
+                                                 tk::Expanded(column(std::move(lines), 2))},
+                                    .key = QStringLiteral("order-event-") + QString::number(shown)}));
+        }
+        // The bill.
+        const auto row = [&](tk::WidgetPtr start, const QString& end, const tk::TextStyle& style, const QString& key = {}) {
+            return tk::Row({.spacing = 10, .children = {tk::Expanded(std::move(start)), tk::Text(end, {.style = style, .key = key})}});
+        };
+        std::vector<tk::WidgetPtr> bill;
+        for (const OrderLine& line : o.items)
+            bill.push_back(tk::Row({.spacing = 10,
+                                    .children = {tk::SizedBox({.width = 46,
+                                                               .height = 46,
+                                                               .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii::all(12)),
+                                                                                       .clip = true,
+                                                                                       .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{
+                                                                                           .url = line.photo, .icon = merIcon(line.requestId ? kParts : kBox)})})}),
+                                                 tk::Expanded(tk::Text(line.names.of(lang) + QStringLiteral("  ×") + QString::number(line.qty))),
+                                                 tk::Text(money(line.qty * line.price))}}));
+        bill.push_back(tk::Divider(tk::DividerArgs{}));
+        bill.push_back(row(tk::Text(l.stGoods()), money(o.itemsTotal), text.bodyMedium));
+        bill.push_back(row(tk::Text(l.stDelivery()), o.delivery == 0 ? l.stFree() : money(o.delivery), text.bodyMedium, QStringLiteral("order-delivery")));
+        if (o.discount > 0) bill.push_back(row(tk::Text(l.stDiscount()), QStringLiteral("− ") + money(o.discount), text.bodyMedium, QStringLiteral("order-discount")));
+        tk::TextStyle strong = text.titleLarge;
+        strong.fontWeight = 700;
+        bill.push_back(row(tk::Text(l.stTotal(), {.style = strong}), money(o.total), strong, QStringLiteral("order-total")));
+        bill.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(kCash), {.size = 18}), tk::Expanded(tk::Text(l.stCash(), {.style = text.bodySmall}))}}));
+        list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8}, .child = SectionCard({.child = column(std::move(bill), 6), .key = QStringLiteral("order-bill")})}));
+        // Where it goes.
+        QStringList who;
+        if (o.name) who << *o.name;
+        if (o.phone) who << ltrIsolate(*o.phone);
+        QStringList where;
+        if (o.city) {
+            QString cityName = *o.city;
+            for (const ShopCity& city : shop.cities)
+                if (city.key == *o.city) cityName = city.names.of(lang);
+            where << cityName;
+        }
+        if (o.area) where << *o.area;
+        if (o.address) where << *o.address;
+        where.removeAll(QString());
+        std::vector<tk::WidgetPtr> dest{tk::Text(l.stTo(), {.style = text.bodySmall}), tk::Text(who.join(QStringLiteral(" · ")), {.style = text.titleMedium}),
+                                        tk::Text(where.join(QStringLiteral("، ")), {.key = QStringLiteral("order-address")})};
+        if (o.vehicleName) dest.push_back(tk::Text(*o.vehicleName, {.style = text.bodySmall}));
+        list.push_back(SectionCard({.child = column(std::move(dest)), .key = QStringLiteral("order-to")}));
+        // Reaching the store, cancelling.
+        const tk::ContextRef ref = ctx.ref();
+        std::vector<tk::WidgetPtr> buttons;
+        if (shop.whatsapp) {
+            const QString wa = *shop.whatsapp;
+            const QString message = l.stHelpText(o.number);
+            buttons.push_back(tk::OutlinedButton({.onPressed = [ref, wa, message] {
+                                                      const auto number = waNumber(wa);
+                                                      if (number) runWhileMounted(ref, [&] { return openLink(*ref, waUri(*number, message)); });
+                                                  },
+                                                  .icon = tk::Icon(merIcon(kChat), {.size = 18}),
+                                                  .child = tk::Text(l.stHelp()),
+                                                  .key = QStringLiteral("order-help")}));
+        }
+        if (shop.phone) {
+            const QString phone = *shop.phone;
+            buttons.push_back(tk::OutlinedButton({.onPressed = [ref, phone] { runWhileMounted(ref, [&] { return openLink(*ref, phoneUri(phone)); }); },
+                                                  .icon = tk::Icon(merIcon(kPhone), {.size = 18}),
+                                                  .child = tk::Text(l.stCall()),
+                                                  .key = QStringLiteral("order-call")}));
+        }
+        if (o.mayCancel)
+            buttons.push_back(tk::TextButton({.onPressed = [this, o] { run(cancel(o)); },
+                                              .icon = tk::Icon(merIcon(kCancel), {.size = 18}),
+                                              .child = tk::Text(l.stCancel()),
+                                              .key = QStringLiteral("order-cancel")}));
+        if (!buttons.empty()) list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 6}, .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)})}));
+
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrder(ltrIsolate(o.number)))}),
+                             .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
+                                                               if (!ref) co_return;
+                                                               auto refresh = AppScope::read<HomeFacade>(*ref).shop().refreshMine();
+                                                               co_await std::move(refresh);
+                                                           },
+                                                           .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
+                                                                                  .alwaysScrollable = true,
+                                                                                  .children = {column(std::move(list), 8)}})})});
+    }
+
+private:
+    void now() {
+        if (!mounted()) return;
+        HomeFacade& app = AppScope::read<HomeFacade>(context());
+        if (app.user() && !app.user()->isGuest) run(app.shop().refreshMine());
+    }
+
+    rt::Task<void> cancel(ShopOrder order) {
+        const rt::LiveToken alive = token();
+        const AppLocalizations& l = L10nX::l(context());
+        auto ask = confirmDialog(context(), l.stCancel(), l.stCancelAsk());
+        const bool yes = co_await std::move(ask);
+        if (!alive || !yes) co_return;
+        std::exception_ptr failed;
+        try {
+            auto call = AppScope::read<HomeFacade>(context()).shop().cancel(order);
+            co_await std::move(call);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed && alive && mounted()) showSnack(context(), shopError(context(), failed));
+    }
+
+    rt::Timer timer_;
+};
+
+}  // namespace orders_page_detail
+
+QString orderStepArrow(tk::TextDirection direction) { return direction == tk::TextDirection::rtl ? QStringLiteral("←") : QStringLiteral("→"); }
+
+std::unique_ptr<tk::StateBase> OrdersScreen::createState() const { return std::make_unique<orders_page_detail::OrdersState>(); }
+std::unique_ptr<tk::StateBase> OrderScreen::createState() const { return std::make_unique<orders_page_detail::OrderState>(); }
+
+}  // namespace mer

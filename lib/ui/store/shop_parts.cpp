@@ -1,0 +1,292 @@
+#include "lib/ui/store/shop_parts.h"
+
+#include "lib/controller/facades/home_facade.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/directory/directory_images.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/store/shop_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/kit/vehicle_titles.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/navigation.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/image.h"
+#include "toolkit/paint/shapes.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace mer {
+namespace shop_parts_detail {
+
+constexpr char32_t kParcel = 0xE1A1;
+constexpr char32_t kCart = 0xE8CC;
+constexpr char32_t kMinus = 0xE15B;
+constexpr char32_t kDelete = 0xE872;
+constexpr char32_t kAdd = 0xE145;
+constexpr char32_t kShipping = 0xE558;
+constexpr char32_t kChevron = 0xE5CC;
+
+// `top` at `alpha` laid over `ground`: an opaque tint.
+tk::Color over(tk::Color top, double alpha, tk::Color ground) {
+    const auto mix = [alpha](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
+    return tk::Color(0xFF000000u | (std::uint32_t(mix(top.red(), ground.red())) << 16) |
+                     (std::uint32_t(mix(top.green(), ground.green())) << 8) | std::uint32_t(mix(top.blue(), ground.blue())));
+}
+
+class ShopPhotoState : public tk::State<ShopPhoto> {
+public:
+    void initState() override { fetch(); }
+    void didUpdateWidget(const ShopPhoto& old) override {
+        if (old.args.url != widget().args.url) fetch();
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const MerLook look = MerLook::of(ctx);
+        const tk::IconData icon = widget().args.icon;
+        tk::WidgetPtr fallback = tk::LayoutBuilder([look, icon](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
+            return tk::Container({.color = look.tile(),
+                                  .alignment = tk::Alignment::center(),
+                                  .child = tk::Icon(icon, {.size = shopPhotoGlyph(c.maxWidth, c.maxHeight), .color = look.muted()})});
+        });
+        if (!bytes_) return fallback;
+        return tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [fallback](tk::BuildContext&) { return fallback; }});
+    }
+
+private:
+    void fetch() {
+        bytes_.reset();
+        const auto& url = widget().args.url;
+        if (!url || url->trimmed().isEmpty()) return;
+        HomeFacade* app = AppScope::maybeRead<HomeFacade>(context());
+        if (!app) return;
+        DirectoryImages& images = app->images();
+        if (auto hit = images.cached(*url)) {
+            bytes_ = std::move(hit);
+            return;
+        }
+        const QString wanted = *url;
+        run(images.load(wanted), std::function<void(std::optional<QByteArray>)>([this, wanted](std::optional<QByteArray> got) {
+                if (got && widget().args.url == wanted) setState([&] { bytes_ = std::move(got); });
+            }),
+            [](std::exception_ptr) {});
+    }
+
+    std::optional<QByteArray> bytes_;
+};
+
+}  // namespace shop_parts_detail
+
+
+char32_t shopIcon(const QString& key) {
+    static const QHash<QString, char32_t> glyphs{
+        {QStringLiteral("obd"), 0xE1E0},     {QStringLiteral("engine"), 0xE8B8}, {QStringLiteral("battery"), 0xE1A4},
+        {QStringLiteral("tire"), 0xE57B},    {QStringLiteral("oil"), 0xE798},    {QStringLiteral("filter"), 0xE152},
+        {QStringLiteral("brake"), 0xE610},   {QStringLiteral("light"), 0xE0F0},  {QStringLiteral("screen"), 0xE333},
+        {QStringLiteral("camera"), 0xE3B0},  {QStringLiteral("audio"), 0xE32D},  {QStringLiteral("seat"), 0xE903},
+        {QStringLiteral("care"), 0xE542},    {QStringLiteral("tool"), 0xE869},   {QStringLiteral("ac"), 0xEB3B},
+        {QStringLiteral("charger"), 0xE1A3}, {QStringLiteral("gift"), 0xE8F6},
+    };
+    return glyphs.value(key, shop_parts_detail::kParcel);
+}
+
+tk::IconData shopIconData(const QString& key) { return merIcon(shopIcon(key)); }
+
+QString shopError(tk::BuildContext& context, const std::exception& error) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&error)) {
+        const AppLocalizations& l = L10nX::l(context);
+        const QString& code = api->code();
+        if (code == u"store_closed") return l.errStoreClosed();
+        if (code == u"store_changed") return l.stChanged();
+        if (code == u"store_no_delivery") return l.stNoDelivery();
+        if (code == u"store_min_order") {
+            HomeFacade* app = AppScope::maybeRead<HomeFacade>(context);
+            return l.stMin(fmtMoney(double(app ? app->shop().shop().minOrder : 0), QStringLiteral("IQD")));
+        }
+        if (code == u"too_many_orders") return l.stTooMany();
+        if (code == u"store_cannot_cancel") return l.stNoCancel();
+    }
+    return ownerErrorText(context, error);
+}
+
+QString shopError(tk::BuildContext& context, std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return shopError(context, e);
+    } catch (...) {
+    }
+    return ownerErrorText(context, error);
+}
+
+QString shopOriginLabel(const AppLocalizations& l, const std::optional<QString>& origin) {
+    if (origin == u"genuine") return l.stGenuine();
+    if (origin == u"used") return l.stUsed();
+    return l.stAftermarket();
+}
+
+std::optional<StoreCar> shopCar(HomeFacade& app, tk::BuildContext& context) {
+    const std::optional<Vehicle> vehicle = app.currentVehicle();
+    if (!vehicle) return std::nullopt;
+    const CatalogBundle& catalog = app.catalog().bundle();
+    StoreCar car;
+    if (const Variant* variant = app.currentVariant())
+        if (const CarModel* model = catalog.model(variant->modelId)) car.makeId = model->makeId;
+    car.title = vehicleTitleIn(app.localeCode(), L10nX::l(context), catalog, *vehicle);
+    if (vehicle->unknownVariant) car.year = vehicle->unknownVariant->year;
+    return car;
+}
+
+rt::Task<void> shopGo(tk::ContextRef context, QString page, qint64 number, QString text) {
+    auto pushed = pushRoute(context, std::move(page), {.text = std::move(text), .number = number});
+    co_await std::move(pushed);
+}
+
+std::unique_ptr<tk::StateBase> ShopPhoto::createState() const { return std::make_unique<shop_parts_detail::ShopPhotoState>(); }
+
+double shopPhotoGlyph(double width, double height) { return std::clamp(0.4 * std::min(width, height), 18.0, 72.0); }
+
+tk::WidgetPtr PriceLine(tk::BuildContext& context, const ShopProduct& product, bool big) {
+    const auto& text = tk::Theme::of(context).textTheme;
+    tk::TextStyle priceStyle = big ? text.headlineSmall : text.titleMedium;
+    priceStyle.fontWeight = 700;
+    std::vector<tk::WidgetPtr> parts{tk::Text(fmtMoney(double(product.price), QStringLiteral("IQD")), {.style = priceStyle})};
+    if (product.wasPrice) {
+        tk::TextStyle was = text.bodySmall;
+        was.strikeOut = true;
+        parts.push_back(tk::Text(fmtPlain(double(*product.wasPrice)), {.style = was, .textDirection = tk::TextDirection::ltr}));
+    }
+    return tk::Wrap({.spacing = 8, .runSpacing = 4, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(parts)});
+}
+
+tk::WidgetPtr QtyStepper(tk::BuildContext& context, QtyStepperArgs a) {
+    const auto& text = tk::Theme::of(context).textTheme;
+    const MerLook look = MerLook::of(context);
+    const auto ring = [&](tk::WidgetPtr button) {
+        return tk::ShapedBox({.shape = tk::ShapeBorder::circle(tk::BorderSide{.color = look.hair(), .width = 1}), .child = std::move(button)});
+    };
+    const auto changed = a.onChanged;
+    const qint64 qty = a.qty;
+    tk::VoidCallback more;
+    if (qty < a.max) more = [changed, qty] { changed(qty + 1); };
+    return tk::Row({.mainAxisSize = tk::MainAxisSize::min,
+                    .children = {ring(tk::IconButton({.icon = tk::Icon(merIcon(qty > 1 ? shop_parts_detail::kMinus : shop_parts_detail::kDelete), {.size = 18}),
+                                                      .onPressed = [changed, qty] { changed(qty - 1); },
+                                                      .key = a.keyPrefix + QStringLiteral("-less")})),
+                                 tk::SizedBox({.width = 40,
+                                               .child = tk::Text(QString::number(qty), {.style = text.titleMedium,
+                                                                                        .textAlign = tk::TextAlign::center,
+                                                                                        .key = a.keyPrefix + QStringLiteral("-qty")})}),
+                                 ring(tk::IconButton({.icon = tk::Icon(merIcon(shop_parts_detail::kAdd), {.size = 18}),
+                                                      .onPressed = std::move(more),
+                                                      .key = a.keyPrefix + QStringLiteral("-more")}))}});
+}
+
+tk::WidgetPtr StatusChip(tk::BuildContext& context, const OrderStatus& status, tk::Key key) {
+    const MerLook look = MerLook::of(context);
+    const auto& text = tk::Theme::of(context).textTheme;
+    const tk::Color colour(status.color);
+    tk::TextStyle style = text.labelMedium;
+    style.color = look.ink();
+    return tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii::all(20), tk::BorderSide{.color = colour, .width = 1}),
+                          .color = shop_parts_detail::over(colour, 0.22, look.ground()),
+                          .padding = tk::EdgeInsets::symmetric(10, 4),
+                          .child = tk::Text(status.names.of(L10nX::lang(context)), {.style = style}),
+                          .key = std::move(key)});
+}
+
+tk::WidgetPtr CartButton(tk::BuildContext& context, tk::VoidCallback onPressed) {
+    const AppLocalizations& l = L10nX::l(context);
+    const qint64 count = AppScope::of<HomeFacade>(context).shop().cartCount();
+    return tk::IconButton({.icon = tk::Badge({.label = QString::number(count), .isLabelVisible = count > 0, .child = tk::Icon(merIcon(shop_parts_detail::kCart))}),
+                           .onPressed = std::move(onPressed),
+                           .tooltip = l.stCart(),
+                           .key = QStringLiteral("shop-cart")});
+}
+
+tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const ShopProduct& product, const QString& slot) {
+    const AppLocalizations& l = L10nX::l(context);
+    const MerLook look = MerLook::of(context);
+    const auto& text = tk::Theme::of(context).textTheme;
+    QString iconKey = QStringLiteral("box");
+    for (const ShopCategory& c : shop.categories)
+        if (product.categoryId == c.id) {
+            iconKey = c.icon;
+            break;
+        }
+    const auto tag = [&](const QString& label, tk::Color back, tk::Color fore) {
+        tk::TextStyle s = text.labelSmall;
+        s.color = fore;
+        return tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii::all(12)),
+                              .color = back,
+                              .padding = tk::EdgeInsets::symmetric(8, 3),
+                              .child = tk::Text(label, {.style = s})});
+    };
+    std::vector<tk::WidgetPtr> onPhoto{tk::Positioned::fill(std::make_shared<ShopPhoto>(ShopPhotoArgs{
+        .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)}))};
+    if (const auto off = product.percentOff())
+        onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(QString::number(*off)), look.vivid(), look.onVivid())}));
+    if (product.available == 0)
+        onPhoto.push_back(tk::Positioned({.top = 8, .end = 8, .child = tag(l.stOut(), look.raised(), look.ink())}));
+    const QString lang = L10nX::lang(context);
+    const tk::ContextRef ref = context.ref();
+    const qint64 id = product.id;
+    return tk::ShapedBox(
+        {.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
+         .color = look.tile(),
+         .clip = true,
+         .child = tk::ShapedInk({.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
+                                 .onTap = [ref, id] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("ProductScreen"), id); }); },
+                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                      .children = {tk::Expanded(tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)})),
+                                                                   tk::Padding({.padding = tk::EdgeInsets::all(10),
+                                                                                .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                     .mainAxisSize = tk::MainAxisSize::min,
+                                                                                                     .spacing = 4,
+                                                                                                     .children = {tk::Text(product.names.of(lang),
+                                                                                                                           {.style = text.bodyMedium,
+                                                                                                                            .maxLines = 2,
+                                                                                                                            .overflow = tk::TextOverflow::ellipsis}),
+                                                                                                                  PriceLine(context, product, false)}})})}}),
+                                 .key = QStringLiteral("product-") + slot + u'-' + QString::number(id)})});
+}
+
+tk::WidgetPtr ShopCard::build(tk::BuildContext& context) const {
+    HomeFacade& app = AppScope::of<HomeFacade>(context);
+    ShopRepo& repo = app.shop();
+    if (!repo.shop().open) return tk::SizedBox({});
+    const AppLocalizations& l = L10nX::l(context);
+    const auto& text = tk::Theme::of(context).textTheme;
+    const std::vector<ShopOrder> open = repo.openOrders();
+    const std::optional<ShopOrder> first = open.empty() ? std::nullopt : std::optional<ShopOrder>(open.front());
+    const tk::ContextRef ref = context.ref();
+    const QString number = first ? first->number : QString();
+    return TintCard({.child = tk::Row({.spacing = 12,
+                                       .children = {RingIcon({.icon = merIcon(first ? shop_parts_detail::kShipping : shop_parts_detail::kCart), .size = 40}),
+                                                    tk::Expanded(tk::Column(
+                                                        {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                         .mainAxisSize = tk::MainAxisSize::min,
+                                                         .spacing = 2,
+                                                         .children = {tk::Text(first ? l.stOrder(ltrIsolate(first->number)) : l.stTitle(), {.style = text.titleMedium}),
+                                                                      tk::Text(first ? first->status.names.of(L10nX::lang(context)) : l.stHome(),
+                                                                               {.style = text.bodySmall})}})),
+                                                    tk::Icon(merIcon(shop_parts_detail::kChevron), {.size = 20})}}),
+                     .onTap = [ref, number] {
+                         runWhileMounted(ref, [&] {
+                             return number.isEmpty() ? shopGo(ref, QStringLiteral("ShopScreen")) : shopGo(ref, QStringLiteral("OrderScreen"), 0, number);
+                         });
+                     },
+                     .key = QStringLiteral("home-shop")});
+}
+
+}  // namespace mer
