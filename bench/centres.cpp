@@ -4,6 +4,7 @@
 // plain lazy list of their names in the same run. Also the ranking alone.
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
+#include "lib/core/look/look.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/centers/centers_screen.h"
