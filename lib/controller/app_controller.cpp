@@ -15,6 +15,7 @@
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"
+#include "lib/core/directory/directory_images.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/core/looks/own_themes.h"
 #include "lib/core/notices/usage_meter.h"
@@ -138,6 +139,11 @@ UsageMeter& AppController::usage() {
 AssistantRepo& AppController::assistant() {
     if (!assistant_) assistant_ = std::make_unique<AssistantRepo>(*api_, *d_.kv, *d_.clock);
     return *assistant_;
+}
+
+DirectoryImages& AppController::directoryImages() {
+    if (!directoryImages_) directoryImages_ = std::make_unique<DirectoryImages>(*api_, *d_.blobs);
+    return *directoryImages_;
 }
 
 const AiAccess& AppController::aiAccess() { return assistant().access(); }

@@ -124,7 +124,8 @@ public:
     DirectoryImages& images() override;
     UsageMeter& usage() override;
     CarScansRepo& carScans() override;
-    AssistantRepo& assistant();
+    AssistantRepo& assistant() override;
+    DirectoryImages& directoryImages() override;
     CarBook& book() override;
     MerUnits& units() override;
     ScanHistory& scans() override;
@@ -212,7 +213,8 @@ public:
     std::optional<Origin> origin() override;
     const std::optional<GeoPoint>& myLocation() const { return myLocation_; }
     void setMyLocation(std::optional<GeoPoint> at) { myLocation_ = at; }
-    bool aiConsented() const;
+    bool aiConsented() const override;
+    bool holdsMyLocation() const override { return myLocation_.has_value(); }
     // The assistant's access record.
     const AiAccess& aiAccess() override;
     // The lowest version this edition must be updated to; the remote app
@@ -378,11 +380,7 @@ public:
     // ---- assistant and the car summary (actions_assistant.cpp) ----
     using MeterReading = mer::MeterReading;
     using TyreReading = mer::TyreReading;
-    struct AiQuota {
-        bool available = false;
-        qint64 limit = 0;
-        qint64 used = 0;
-    };
+    using AiQuota = mer::AiQuota;
     // Writes a phone notice's title and body in the app language; start-up
     // sets it after init. The review stamp counts whether it is set.
     NoticeWriter noticeText;
@@ -390,14 +388,14 @@ public:
     rt::Json assistantPayload(const QString& vehicleId);
     // Lower-case hex SHA-256 over everything a review depends on.
     QString reviewStamp(const Vehicle& vehicle);
-    rt::Task<AiAnswer> askAi(QString question, bool exact, std::optional<rt::Json> scan);
-    rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force);
+    rt::Task<AiAnswer> askAi(QString question, bool exact, std::optional<rt::Json> scan) override;
+    rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force) override;
     rt::Task<LampReading> lampPhoto(QByteArray photo);
     rt::Task<MeterReading> readMeter(QByteArray photo) override;
     rt::Task<TyreReading> readTyre(QByteArray photo) override;
-    rt::Task<AiQuota> aiQuota();
-    rt::Task<void> agreeToAi();
-    rt::Task<void> voteAi(qint64 caseId, bool helpful);
+    rt::Task<AiQuota> aiQuota() override;
+    rt::Task<void> agreeToAi() override;
+    rt::Task<void> voteAi(qint64 caseId, bool helpful) override;
     std::optional<KeptAnswer> keptAnswer(std::optional<QString> code = std::nullopt,
                                          std::optional<QString> light = std::nullopt,
                                          std::optional<QString> symptom = std::nullopt) override;
@@ -449,10 +447,10 @@ public:
     rt::Task<CarScreenCheck> checkCarScreen(QString code) override;
     rt::Task<VehicleMembers> membersOf(QString vehicleId) override;
     rt::Task<void> removeMember(QString vehicleId, qint64 userId) override;
-    rt::Task<void> refreshDirectory();
-    rt::Task<void> chooseCity(std::optional<QString> cityKey);
+    rt::Task<void> refreshDirectory() override;
+    rt::Task<void> chooseCity(std::optional<QString> cityKey) override;
     rt::Task<bool> useMyLocation() override;
-    rt::Task<void> rateCenter(ServiceCenter center, qint64 stars, QString text);
+    rt::Task<void> rateCenter(ServiceCenter center, qint64 stars, QString text) override;
     rt::Task<void> dismissBanner(BannerAd banner);
     rt::Task<IdeaList> ideas() override;
     rt::Task<void> sendIdea(QString text) override;
@@ -533,6 +531,7 @@ private:
     std::unique_ptr<UsageMeter> usage_;
     std::unique_ptr<CarScansRepo> carScans_;
     std::unique_ptr<AssistantRepo> assistant_;
+    std::unique_ptr<DirectoryImages> directoryImages_;
     std::unique_ptr<CarBook> book_;
     std::unique_ptr<MerUnits> units_;
     std::unique_ptr<ScanHistory> scans_;

@@ -6,6 +6,7 @@
 // the user) and the basic services, shared virtually. None of it pulls in the controller's own header.
 #include "lib/controller/facades/account_facade.h"
 #include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/assistant_facade.h"
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/home_facade.h"
@@ -22,7 +23,8 @@ class AppFacade : public AccountFacade,
                   public HomeFacade,
                   public ShopFacade,
                   public SettingsFacade,
-                  public SharingFacade {
+                  public SharingFacade,
+                  public AssistantFacade {
 protected:
     ~AppFacade() = default;
 };

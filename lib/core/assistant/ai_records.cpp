@@ -177,6 +177,7 @@ AiAnswer AiAnswer::fromJson(const rt::Json& value) {
     a.evidence = jStrList(jField(value, "evidence"));
     a.used = aiInt(value, "used");
     a.limit = aiInt(value, "limit");
+    a.counted = jExactInt(jField(value, "used")).has_value() && jExactInt(jField(value, "limit")).has_value();
     return a;
 }
 

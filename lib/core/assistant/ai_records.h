@@ -107,6 +107,9 @@ struct AiAnswer {
     QStringList evidence;
     qint64 used = 0;
     qint64 limit = 0;
+    // True only when the reply gave both "used" and "limit" as integers: an
+    // answer without them says nothing about the day's allowance.
+    bool counted = false;
 
     static AiAnswer fromJson(const rt::Json& value);
 };

@@ -3,6 +3,10 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
+#include "lib/ui/assistant/ai_ask_screen.h"
+#include "lib/ui/assistant/assistant_screen.h"
+#include "lib/ui/assistant/smart_assistant_screen.h"
+#include "lib/ui/assistant/workshops_screen.h"
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/buyer/repair_ok_screen.h"
@@ -18,6 +22,8 @@
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/carhistory/web_handoff_screen.h"
+#include "lib/ui/centers/center_detail_screen.h"
+#include "lib/ui/centers/centers_screen.h"
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
@@ -249,7 +255,7 @@ std::vector<RouteRow> makeRows() {
         standIn("ProceduresScreen", &L::prTitle),
         built<SeasonScreen>("SeasonScreen"),
         built<RemindersScreen>("RemindersScreen"),
-        standIn("AssistantScreen", &L::toolAssistant),
+        built<AssistantScreen>("AssistantScreen"),
         built<BatteryScreen>("BatteryScreen"),
         built<TwinScreen>("TwinScreen"),
         built<CarScreenSnapshotScreen>("CarScreenSnapshotScreen"),
@@ -271,16 +277,16 @@ std::vector<RouteRow> makeRows() {
         built<IdeasScreen>("IdeasScreen"),
         built<MyShopsScreen>("MyShopsScreen"),
         built("ShopLinkScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopLinkScreen>(ShopLinkScreenArgs{.id = a.number}); }),
-        standIn("WorkshopsScreen", &L::toolWorkshops),
+        built<WorkshopsScreen>("WorkshopsScreen"),
         built<ToolsSearchScreen>("ToolsSearchScreen"),
         built("EventDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr { return EventDetailScreen({.eventId = a.text}); }),
 
         // ---- notices and app links
-        standIn("CentersScreen", &L::centersTitle),
+        built("CentersScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CentersScreen>(CentersViewArgs{.service = textOrNone(a.text)}); }),
         built("OrderScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<OrderScreen>(a.text); }),
         built("CaseScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CaseScreen({.caseId = a.number, .asPlace = a.flag}); }),
         built<RepairsScreen>("RepairsScreen"),
-        standIn("SmartAssistantScreen", &L::smartTitle),
+        built<SmartAssistantScreen>("SmartAssistantScreen"),
         built("ShareCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ShareCarScreen({.vehicleId = a.text}); }),
         built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
         built("ShopInviteScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopInviteScreen>(ShopInviteScreenArgs{.code = a.text}); }),
@@ -290,8 +296,14 @@ std::vector<RouteRow> makeRows() {
         standIn("SymptomScreen", &L::hubSymptoms),
         standIn("LightsScreen", &L::hubLights),
         built<InspectionScreen>("InspectionScreen"),
-        standIn("AiAskScreen", &L::hubAsk),
-        standIn("CenterDetailScreen", [](const L& l, const PageArgs& a) { return a.text.isEmpty() ? l.centersTitle() : a.text; }),
+        built("AiAskScreen", [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<AiAskScreen>(); }),
+        // By the centre's id; the name stands in while the kept directory lacks it.
+        built("CenterDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            ServiceCenter center;
+            center.id = a.number;
+            if (!a.text.isEmpty()) center.names = LocalizedText({{QStringLiteral("en"), a.text}});
+            return std::make_shared<CenterDetailScreen>(CenterDetailArgs{.center = std::move(center)});
+        }),
         standIn("CarDiagramsScreen", &L::dgTitle),
         // The link id in `number` (none: 0) and the fault codes in `text`.
         built("AskShopScreen", [](const PageArgs& a) -> tk::WidgetPtr {

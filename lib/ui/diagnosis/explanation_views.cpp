@@ -143,23 +143,4 @@ tk::WidgetPtr NoExplanationView::build(tk::BuildContext& ctx) const {
                                  tk::Expanded(tk::Text(sentence, {.style = tk::Theme::of(ctx).textTheme.bodyLarge, .key = "no-explanation"}))}});
 }
 
-tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
-    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
-    const Directory& directory = app.directory().directory();
-    const QStringList services = directory.servicesForCode(args.code);
-    const std::vector<RankedCenter> ranked =
-        centersOffering(directory, app.origin(), services, makeIdOf(app.catalog().bundle(), app.currentVariant()));
-    if (ranked.empty()) return tk::SizedBox::shrink();
-    const QString lang = L10nX::lang(ctx);
-    const RankedCenter& best = ranked.front();
-    const auto& text = tk::Theme::of(ctx).textTheme;
-    std::vector<tk::WidgetPtr> lines{tk::Text(best.center.names.of(lang), {.style = text.titleSmall, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis})};
-    if (best.km) lines.push_back(tk::Text(L10nX::l(ctx).unitKm(fmtNumber(ctx, std::round(*best.km * 10) / 10)),
-                                          {.style = text.bodySmall}));
-    return SectionCard({.child = tk::Row({.children = {LeadingTile({.icon = merIcon(0xEA12), .size = 38}), tk::SizedBox({.width = 12}),
-                                                       tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                                                .children = std::move(lines)}))}}),
-                        .key = "nearest-center"});
-}
-
 }  // namespace mer

@@ -1,9 +1,10 @@
 #pragma once
 // The views that present a fault code's explanation, shared by the code
 // lookup tab, the log entry page and the code cards: the explanation laid out
-// in sections, the sentence that says why there is none, and the card of the
-// nearest service centre that handles the code.
+// in sections and the sentence that says why there is none; the card of the
+// nearest service centre that handles the code comes with them.
 #include "lib/core/records/car_events.h"
+#include "lib/ui/centers/nearest_cards.h"  // NearestCenterCard
 #include "toolkit/tk.h"
 
 #include <QString>
@@ -55,21 +56,6 @@ public:
         tk::Key key;
     };
     explicit NoExplanationView(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
-    tk::WidgetPtr build(tk::BuildContext& context) const override;
-    Args args;
-};
-
-// The best-ranked service centre for a fault code; nothing when the directory
-// is empty or no centre handles the code.
-class NearestCenterCard : public tk::StatelessWidget {
-public:
-    struct Args {
-        QString code;
-        std::optional<QString> definitionId;
-        QString urgency = QStringLiteral("info");
-        tk::Key key;
-    };
-    explicit NearestCenterCard(Args a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
     tk::WidgetPtr build(tk::BuildContext& context) const override;
     Args args;
 };

@@ -15,6 +15,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/assistant/assistant_cards.h"
 #include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -509,6 +510,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(searchField(ctx));
     add(notificationsPrompt(ctx, app));
     add(SetupCard());
+    add(std::make_shared<SmartAssistantCard>());
     add(SpendCard());
     add(RangeCard());
     add(BannerStrip({.slot = QStringLiteral("home"), .padding = tk::EdgeInsets::symmetric(0, 6)}));

@@ -7,6 +7,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/carlog/log_tab.h"
+#include "lib/ui/centers/centers_screen.h"
 #include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -25,17 +26,6 @@
 
 namespace mer {
 namespace {
-
-// The body of a tab whose screen belongs to a later part of the program:
-// its title, centred.
-class TabStandIn : public tk::StatelessWidget {
-public:
-    explicit TabStandIn(QString title, tk::Key key = {}) : tk::StatelessWidget(std::move(key)), title(std::move(title)) {}
-    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        return tk::Center(tk::Text(title, {.style = tk::Theme::of(ctx).textTheme.titleMedium, .maxLines = 1, .softWrap = false}));
-    }
-    QString title;
-};
 
 const char* usageSection(int tab) {
     static constexpr const char* kSections[HomeShell::kTabCount] = {"owner.home", "owner.log", "owner.centers", "owner.codes",
@@ -132,15 +122,10 @@ public:
     void didChangeDependencies() override {
         // The tab contents are made once and kept, so each keeps its state.
         if (!tabs_.empty()) return;
-        tabs_ = {HomeTab(), LogTab(), CentersStandIn(), CodeTab(), SettingsTab()};
+        tabs_ = {HomeTab(), LogTab(), CentersView(), CodeTab(), SettingsTab()};
     }
 
 private:
-    // Stand-ins that read their titles in the current language.
-    struct CentersStandIn : tk::StatelessWidget {
-        tk::WidgetPtr build(tk::BuildContext& c) const override { return TabStandIn(L10nX::l(c).centersTitle()); }
-    };
-
     static rt::Task<void> openEmergency(tk::ContextRef ref) {
         if (!ref) co_return;
         auto page = pushRoute(ref, QStringLiteral("EmergencyScreen"));

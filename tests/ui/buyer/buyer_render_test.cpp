@@ -3,6 +3,7 @@
 // in this test's build folder (buyer-*.png, run-*.png, cat-*.png, vin-*.png,
 // case-*.png, case-shop-*.png, offer-*.png, repair-ok-*.png), to be looked at.
 #include "lib/core/buyer/buyer_draft.h"
+#include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"

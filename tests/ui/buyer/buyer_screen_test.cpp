@@ -5,6 +5,7 @@
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/ui/carhistory/car_history_screen.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/buyer/buyer_fixture.h"
 #include "toolkit/controls/choice.h"

@@ -1,0 +1,232 @@
+#include "lib/ui/assistant/assistant_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/controller/vehicle_feed.h"
+#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/carlog/record_repo.h"
+#include "lib/core/notices/usage_meter.h"
+#include "lib/core/records/passport.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/kit/viewers.h"
+#include "lib/ui/owner/records_screen.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/navigator.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/text_field.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+namespace mer {
+namespace car_memory_detail {
+
+constexpr char32_t kIconOffline = 0xE2C1;
+constexpr char32_t kIconEvent = 0xE878;
+constexpr char32_t kIconRecord = 0xE873;
+constexpr char32_t kIconSend = 0xE163;
+
+struct Turn {
+    QString question;
+    std::optional<AssistantAnswer> answer;
+    std::optional<QString> error;
+};
+
+class CarMemoryState : public tk::State<AssistantScreen> {
+public:
+    void didChangeDependencies() override {
+        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.assistant"));
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        std::vector<tk::WidgetPtr> items{tk::Text(l.asIntro(), {.key = "assistant-intro"})};
+        if (!app.online())
+            items.push_back(tk::Row({.spacing = 8,
+                                     .children = {tk::Icon(merIcon(kIconOffline), {.size = 18}), tk::Expanded(tk::Text(l.asOffline()))},
+                                     .key = "assistant-offline"}));
+        const QString suggestions[] = {l.asQ1(), l.asQ2(), l.asQ3()};
+        std::vector<tk::WidgetPtr> chips;
+        for (int i = 0; i < 3; ++i) {
+            const QString q = suggestions[i];
+            chips.push_back(tk::ChoiceChip({.label = q,
+                                            .onSelected = busy_ ? std::function<void(bool)>() : [this, q](bool) { ask(q); },
+                                            .showCheckmark = false,
+                                            .key = QStringLiteral("assistant-suggest-") + QString::number(i)}));
+        }
+        items.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}));
+        for (std::size_t i = 0; i < turns_.size(); ++i) {
+            const Turn& t = turns_[i];
+            items.push_back(std::make_shared<tk::LayoutBuilder>([q = t.question, bubble = theme.colorScheme.primaryContainer, onBubble = theme.colorScheme.onPrimaryContainer](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
+                return tk::Align({.alignment = tk::Alignment::centerEnd(),
+                                  .child = tk::ConstrainedBox({.maxWidth = box.maxWidth * 0.8,
+                                                               .child = tk::Container({.padding = tk::EdgeInsets::symmetric(14, 10),
+                                                                                       .decoration = tk::BoxDecoration{.color = bubble, .borderRadius = tk::BorderRadius::circular(16)},
+                                                                                       .child = tk::Text(q, {.style = {.color = onBubble}})})})});
+            }));
+            if (t.answer)
+                items.push_back(answerCard(ctx, int(i), *t.answer));
+            else if (t.error)
+                items.push_back(SectionCard({.child = tk::Text(*t.error, {.style = {.color = theme.colorScheme.error}}),
+                                             .key = QStringLiteral("assistant-error-") + QString::number(i)}));
+            else
+                items.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                           .child = tk::SizedBox({.width = 20, .height = 20, .child = tk::CircularProgressIndicator({.strokeWidth = 2})})}));
+        }
+        const tk::WidgetPtr input = tk::Container(
+            {.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 12},
+             .color = theme.colorScheme.surface,
+             .child = tk::Row({.spacing = 8,
+                               .children = {tk::Expanded(tk::TextField({.controller = field_,
+                                                                        .decoration = {.hintText = l.asHint()},
+                                                                        .textInputAction = tk::TextInputAction::send,
+                                                                        .onSubmitted = [this](const QString& text) { ask(text); },
+                                                                        .key = "assistant-input"})),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(kIconSend)),
+                                                            .onPressed = busy_ ? tk::VoidCallback() : [this] { ask(field_->text()); },
+                                                            .tooltip = l.asSend(),
+                                                            .filled = true,
+                                                            .key = "assistant-send"})}})});
+        return tk::Scaffold(
+            {.appBar = tk::AppBar({.title = tk::Text(l.toolAssistant())}),
+             .body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                 .children = {tk::Expanded(tk::ListView({.controller = scroll_,
+                                                                         .padding = tk::EdgeInsets::all(16),
+                                                                         .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                                  .spacing = 12,
+                                                                                                  .children = std::move(items)})}})),
+                                              input}})});
+    }
+
+private:
+    tk::WidgetPtr answerCard(tk::BuildContext& ctx, int index, const AssistantAnswer& a) {
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
+        std::vector<tk::WidgetPtr> col{tk::Text(a.answer, {.textDirection = textDirectionOf(a.locale)}),
+                                       tk::Text(l.asSources(), {.style = text.titleSmall.merge({.fontWeight = 600})})};
+        if (a.citations.empty()) col.push_back(tk::Text(l.asNoSources(), {.style = small}));
+        for (std::size_t c = 0; c < a.citations.size(); ++c) {
+            const Citation& cite = a.citations[c];
+            std::vector<tk::WidgetPtr> under{tk::Text(citationTypeLabel(l, cite.type), {.style = small})};
+            if (cite.at) under.push_back(tk::Text(fmtWhen(ctx, cite.at), {.style = small}));
+            if (cite.amount) {
+                QString amount = fmtPlain(cite.amount->toDouble());
+                if (cite.currency && !cite.currency->isEmpty()) amount += u' ' + *cite.currency;
+                under.push_back(tk::Text(ltrIsolate(amount), {.style = small, .key = QStringLiteral("assistant-cite-amount-") + QString::number(index) + u'-' + QString::number(c)}));
+            }
+            if (cite.simulated) under.push_back(SimBadge());
+            col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(cite.type == u"event" ? kIconEvent : kIconRecord)),
+                                        .title = tk::Text(cite.label),
+                                        .subtitle = tk::Wrap({.spacing = 10, .runSpacing = 2, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(under)}),
+                                        .onTap = [this, cite] { run(openCitation(cite)); },
+                                        .contentPadding = tk::EdgeInsets::all(0),
+                                        .key = QStringLiteral("assistant-cite-") + QString::number(index) + u'-' + QString::number(c)}));
+        }
+        if (a.engine == std::optional<QString>(QStringLiteral("rules"))) col.push_back(tk::Text(l.asEngineRules(), {.style = small, .key = "assistant-rules"}));
+        return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)}),
+                            .key = QStringLiteral("assistant-answer-") + QString::number(index)});
+    }
+
+    void ask(const QString& text) { run(askTask(text)); }
+
+    rt::Task<void> askTask(QString text) {
+        const QString question = text.trimmed();
+        AppFacade* app = &AppScope::read<AppFacade>(context());
+        const std::optional<Vehicle> car = app->currentVehicle();
+        AppFeatures* features = app->features();
+        if (question.isEmpty() || !car || busy_ || !features) co_return;
+        const rt::LiveToken alive = token();
+        const std::size_t at = turns_.size();
+        setState([&] {
+            turns_.push_back({question, std::nullopt, std::nullopt});
+            busy_ = true;
+            field_->setText(QString());
+        });
+        const QString offline = L10nX::l(context()).asOffline();
+        try {
+            auto asking = features->owner().ask(car->id, question);
+            AssistantAnswer answer = co_await std::move(asking);
+            if (alive && mounted()) setState([&] { turns_[at].answer = std::move(answer); });
+        } catch (const NetworkException&) {
+            if (alive && mounted()) setState([&] { turns_[at].error = offline; });
+        } catch (const std::exception& e) {
+            if (alive && mounted()) {
+                const QString message = ownerErrorText(context(), e);
+                setState([&] { turns_[at].error = message; });
+            }
+        }
+        if (!alive || !mounted()) co_return;
+        setState([this] { busy_ = false; });
+        addPostFrameCallback([this] {
+            if (mounted()) scroll_->jumpTo(scroll_->maxScrollExtent());
+        });
+    }
+
+    rt::Task<void> openCitation(Citation cite) {
+        AppFacade* app = &AppScope::read<AppFacade>(context());
+        const std::optional<Vehicle> car = app->currentVehicle();
+        if (!car) co_return;
+        const auto& l = L10nX::l(context());
+        AppFeatures* features = app->features();
+        if (cite.type == u"record" || cite.type == u"invoice") {
+            if (cite.id && features && features->owner().records().byId(car->id, *cite.id)) {
+                auto page = push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
+                co_await std::move(page);
+                co_return;
+            }
+            if (cite.attachmentId) {
+                OwnerFeatures* owner = features ? &features->owner() : nullptr;
+                AttachmentLink link;
+                if (owner) link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
+                auto open = openAttachment(context(), car->id, *cite.attachmentId, std::nullopt, link);
+                co_await std::move(open);
+                co_return;
+            }
+        } else if (cite.type == u"event") {
+            if (cite.id) {
+                for (const CarEvent& e : app->feed(car->id).events)
+                    if (e.id == *cite.id) {
+                        auto page = pushRoute(context().ref(), QStringLiteral("EventDetailScreen"), {.text = *cite.id});
+                        co_await std::move(page);
+                        co_return;
+                    }
+            }
+        } else {
+            showSnack(context(), cite.label);
+            co_return;
+        }
+        showSnack(context(), l.asCiteMissing());
+    }
+
+    rt::Task<void> push(tk::RoutePtr route) {
+        auto shown = tk::Navigator::push(context(), std::move(route));
+        co_await std::move(shown);
+    }
+
+    std::shared_ptr<tk::TextEditingController> field_ = std::make_shared<tk::TextEditingController>();
+    std::shared_ptr<tk::ScrollController> scroll_ = std::make_shared<tk::ScrollController>();
+    std::vector<Turn> turns_;
+    bool busy_ = false;
+    UsageSlot usage_;
+};
+
+}  // namespace car_memory_detail
+
+std::unique_ptr<tk::StateBase> AssistantScreen::createState() const { return std::make_unique<car_memory_detail::CarMemoryState>(); }
+
+}  // namespace mer

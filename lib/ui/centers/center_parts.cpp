@@ -1,0 +1,402 @@
+#include "lib/ui/centers/center_parts.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/core/directory/directory_images.h"
+#include "lib/core/directory/directory_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/screen_work.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/shell/mer_icons.h"
+#include "runtime/numbers.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/image.h"
+#include "toolkit/navigator.h"
+#include "toolkit/paint/shapes.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace mer {
+namespace center_parts_detail {
+
+constexpr char32_t kIconPin = 0xE55F;
+constexpr char32_t kIconVerified = 0xEF76;
+constexpr char32_t kIconCall = 0xE0B0;
+constexpr char32_t kIconChat = 0xE0B7;
+constexpr char32_t kIconMap = 0xE55B;
+constexpr char32_t kIconBuilding = 0xEA12;
+constexpr char32_t kIconOffer = 0xE54E;
+constexpr char32_t kIconLocation = 0xE55C;
+constexpr char32_t kIconCity = 0xE7F1;
+
+QString& mapBase() {
+    static QString base = QStringLiteral("https://www.google.com/maps/search/");
+    return base;
+}
+
+// Letters, digits and "-._~" stay; a blank is "+"; everything else %XX of its UTF-8 bytes.
+QString formEncode(const QString& text) {
+    QString out;
+    for (const unsigned char b : text.toUtf8()) {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~')
+            out += QChar(b);
+        else if (b == ' ')
+            out += u'+';
+        else
+            out += QStringLiteral("%%1").arg(int(b), 2, 16, QChar(u'0')).toUpper();
+    }
+    return out;
+}
+
+// The shortest text that reads back as the same double; whole numbers keep ".0".
+QString shortestReal(double v) {
+    QString s = QString::number(v, 'g', 17);
+    for (int p = 1; p <= 17; ++p) {
+        const QString t = QString::number(v, 'g', p);
+        if (t.toDouble() == v) {
+            s = t;
+            break;
+        }
+    }
+    if (s.contains(u'e')) s = QString::number(v, 'f', 6);
+    if (!s.contains(u'.')) s += QStringLiteral(".0");
+    return s;
+}
+
+// The number as the call link carries it: "+" and digits only.
+QString dialString(const QString& phone) {
+    QString out;
+    for (const QChar c : toLatinDigits(phone))
+        if (c.isDigit() || c == u'+') out += c;
+    return out;
+}
+
+tk::WidgetPtr linkButton(tk::BuildContext& context, bool filled, char32_t icon, const QString& label, QUrl link, const QString& key) {
+    const tk::ContextRef ref = context.ref();
+    tk::ButtonArgs a{.onPressed = [ref, link] { runWhileMounted(ref, [&] { return openLink(*ref, link); }); },
+                     .icon = tk::Icon(merIcon(icon), {.size = 18}),
+                     .child = tk::Text(label),
+                     .key = key};
+    tk::WidgetPtr button = filled ? tk::WidgetPtr(tk::FilledButton(std::move(a))) : tk::WidgetPtr(tk::OutlinedButton(std::move(a)));
+    return tk::ConstrainedBox({.minHeight = 44, .child = button});
+}
+
+class DirectoryImageState : public tk::State<DirectoryImage> {
+public:
+    void didChangeDependencies() override { load(); }
+    void didUpdateWidget(const DirectoryImage&) override { load(); }
+
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        const tk::WidgetPtr placeholder = widget().args.placeholder ? widget().args.placeholder : tk::WidgetPtr(tk::SizedBox({}));
+        if (!bytes_) return placeholder;
+        return tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [placeholder](tk::BuildContext&) { return placeholder; }});
+    }
+
+private:
+    void load() {
+        const std::optional<QString> url = widget().args.url;
+        if (loaded_ && *loaded_ == url) return;
+        loaded_ = url;
+        DirectoryImages* images = &AppScope::read<AppFacade>(context()).directoryImages();
+        bytes_ = url ? images->cached(*url) : std::nullopt;
+        if (!url || bytes_) return;
+        run(fetch(images, *url));
+    }
+
+    rt::Task<void> fetch(DirectoryImages* images, QString url) {
+        const rt::LiveToken alive = token();
+        std::optional<QByteArray> got;
+        try {
+            auto load = images->load(url);
+            got = co_await std::move(load);
+        } catch (...) {
+            got.reset();
+        }
+        if (!alive || !mounted() || !got || widget().args.url != std::optional<QString>(url)) co_return;
+        setState([&] { bytes_ = std::move(got); });
+    }
+
+    std::optional<std::optional<QString>> loaded_;
+    std::optional<QByteArray> bytes_;
+};
+
+class OriginBarState : public tk::State<OriginBar> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        const auto& l = L10nX::l(ctx);
+        const QString lang = L10nX::lang(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const bool near = app.holdsMyLocation();
+        const Directory& directory = app.directory().directory();
+        const CityRef* city = near ? nullptr : directory.city(app.directory().cityKey());
+        const QString cityLabel = city ? city->names.of(lang) : (near ? l.centersChooseCity() : l.centersAllCities());
+        tk::WidgetPtr nearIcon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 16, .height = 16, .child = tk::CircularProgressIndicator({.strokeWidth = 2})}))
+                                       : tk::WidgetPtr(tk::Icon(near ? merIconFill(kIconLocation) : merIcon(kIconLocation), {.size = 18}));
+        std::vector<tk::WidgetPtr> col{tk::Wrap(
+            {.spacing = 8,
+             .runSpacing = 8,
+             .children = {tk::FilterChip({.label = l.centersNearMe(),
+                                          .avatar = nearIcon,
+                                          .selected = near,
+                                          .onSelected = busy_ ? std::function<void(bool)>() : [this](bool) { run(takePosition()); },
+                                          .showCheckmark = false,
+                                          .key = "centers-near-me"}),
+                          tk::FilterChip({.label = cityLabel,
+                                          .avatar = tk::Icon(merIcon(kIconCity), {.size = 18}),
+                                          .selected = city != nullptr,
+                                          .onSelected = [this](bool) { run(pickCity()); },
+                                          .showCheckmark = false,
+                                          .key = "centers-city"})}})};
+        if (near)
+            col.push_back(tk::Text(l.locationPrivacy(), {.style = theme.textTheme.bodySmall.merge({.color = MerLook::of(ctx).muted()}),
+                                                        .key = "centers-privacy"}));
+        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6,
+                           .children = std::move(col)});
+    }
+
+private:
+    rt::Task<void> takePosition() {
+        const rt::LiveToken alive = token();
+        AppFacade* app = &AppScope::read<AppFacade>(context());
+        setState([this] { busy_ = true; });
+        bool got = false;
+        try {
+            auto take = app->useMyLocation();
+            got = co_await std::move(take);
+        } catch (...) {
+            got = false;
+        }
+        if (!alive || !mounted()) co_return;
+        setState([this] { busy_ = false; });
+        if (!got) showSnack(context(), L10nX::l(context()).locationDenied());
+    }
+
+    rt::Task<void> pickCity() {
+        const rt::LiveToken alive = token();
+        AppFacade* app = &AppScope::read<AppFacade>(context());
+        auto sheet = tk::showModalBottomSheet<QString>(context(), [app](tk::BuildContext& sc) -> tk::WidgetPtr { return citySheet(sc, *app); },
+                                                       {.showDragHandle = true, .isScrollControlled = true, .name = "city-sheet"});
+        const std::optional<QString> chosen = co_await std::move(sheet);
+        if (!alive || !chosen) co_return;
+        auto choose = app->chooseCity(chosen->isEmpty() ? std::nullopt : chosen);
+        co_await std::move(choose);
+    }
+
+    static tk::WidgetPtr citySheet(tk::BuildContext& sc, AppFacade& app) {
+        const auto& l = L10nX::l(sc);
+        const QString lang = L10nX::lang(sc);
+        const Directory& directory = app.directory().directory();
+        const std::optional<QString> stored = app.holdsMyLocation() ? std::nullopt : app.directory().cityKey();
+        const tk::ContextRef ref = sc.ref();
+        const auto pick = [ref](QString key) {
+            return [ref, key] {
+                if (ref) tk::Navigator::pop(*ref, key);
+            };
+        };
+        std::vector<tk::WidgetPtr> rows{tk::ListTile({.leading = tk::Icon(merIcon(kIconCity)),
+                                                      .title = tk::Text(l.centersAllCities()),
+                                                      .onTap = pick(QString()),
+                                                      .key = "city-all"})};
+        for (const CityRef& c : directory.citiesWithCenters()) {
+            qint64 count = 0;
+            for (const ServiceCenter& s : directory.centers) count += s.city == c.key;
+            const std::optional<LocalizedText::Entry> name = c.names.resolve(lang);
+            const QString shownName = name ? name->second : QString();
+            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(kIconPin)),
+                                         .title = tk::Text(shownName),
+                                         .trailing = tk::Text(QString::number(count)),
+                                         .onTap = pick(c.key),
+                                         .selected = stored == std::optional<QString>(c.key),
+                                         .key = QStringLiteral("city-") + c.key}));
+        }
+        return tk::ListView({.padding = tk::EdgeInsets{.bottom = 16}, .children = std::move(rows)});
+    }
+
+    bool busy_ = false;
+};
+
+}  // namespace center_parts_detail
+
+QString serviceName(const AppLocalizations& l, const QString& key) {
+    using L = AppLocalizations;
+    static const std::pair<const char16_t*, QString (L::*)() const> kNames[] = {
+        {u"diagnostics", &L::svcDiagnostics}, {u"engine", &L::svcEngine},       {u"transmission", &L::svcTransmission},
+        {u"electrical", &L::svcElectrical},   {u"ac", &L::svcAc},               {u"brakes", &L::svcBrakes},
+        {u"suspension", &L::svcSuspension},   {u"tires", &L::svcTires},         {u"battery", &L::svcBattery},
+        {u"oil", &L::svcOil},                 {u"body", &L::svcBody},           {u"glass", &L::svcGlass},
+        {u"hybrid_ev", &L::svcHybridEv},      {u"towing", &L::svcTowing},       {u"wash", &L::svcWash},
+        {u"parts", &L::svcParts},             {u"inspection", &L::svcInspection},
+    };
+    for (const auto& [name, text] : kNames)
+        if (key == QStringView(name)) return (l.*text)();
+    return key;
+}
+
+std::optional<QString> distanceLabel(const AppLocalizations& l, const RankedCenter& ranked) {
+    if (!ranked.km) return std::nullopt;
+    const double km = *ranked.km;
+    QString number;
+    if (km >= 10) {
+        number = QString::number(qint64(std::round(km)));  // halves away from zero
+    } else {
+        number = QString::number(std::round(km * 10) / 10, 'f', 1);
+    }
+    return ranked.approximate ? l.centerAboutKm(number) : l.centerKm(number);
+}
+
+QString placeLine(const AppLocalizations& l, const QString& lang, const Directory& directory, const RankedCenter& ranked) {
+    const CityRef* city = directory.city(ranked.center.city);
+    QString place = city ? city->names.of(lang) : ranked.center.city;
+    if (city && place.isEmpty()) place = ranked.center.city;
+    if (const std::optional<QString> km = distanceLabel(l, ranked)) place += QStringLiteral(" · ") + *km;
+    return place;
+}
+
+QString mapSearchBase() { return center_parts_detail::mapBase(); }
+void setMapSearchBase(QString base) { center_parts_detail::mapBase() = std::move(base); }
+
+QUrl mapUri(const ServiceCenter& center, const Directory& directory, const QString& lang) {
+    QString place;
+    if (center.point) {
+        place = center_parts_detail::shortestReal(center.point->lat) + u',' + center_parts_detail::shortestReal(center.point->lng);
+    } else {
+        const CityRef* city = directory.city(center.city);
+        place = (center.names.of(lang) + u' ' + (city ? city->names.of(lang) : QString())).trimmed();
+    }
+    return QUrl::fromEncoded((center_parts_detail::mapBase() + QStringLiteral("?api=1&query=") + center_parts_detail::formEncode(place)).toUtf8(), QUrl::StrictMode);
+}
+
+bool dialable(const QString& phone) {
+    static const QRegularExpression shape(QStringLiteral("^\\+?[0-9 \\-.()]+$"));
+    const QString latin = toLatinDigits(phone.trimmed());
+    if (!shape.match(latin).hasMatch()) return false;
+    int digits = 0;
+    for (const QChar c : latin) digits += c.isDigit();
+    return digits >= 3 && digits <= 20;
+}
+
+tk::WidgetPtr ServiceChip::build(tk::BuildContext& context) const {
+    const auto& theme = tk::Theme::of(context);
+    const auto& scheme = theme.colorScheme;
+    const tk::Color fg = args.highlighted ? scheme.onSecondaryContainer : scheme.onSurface;
+    const tk::Color bg = args.highlighted ? scheme.secondaryContainer : scheme.onSurface.withOpacity(0.06);
+    return tk::ShapedBox({.shape = MerStyle::of(context).pill(28),
+                          .color = bg,
+                          .padding = tk::EdgeInsets::symmetric(10, 5),
+                          .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
+                                            .spacing = 5,
+                                            .children = {tk::Icon(MerIcons::service(args.service), {.size = 15, .color = fg}),
+                                                         tk::Flexible({.child = tk::Text(serviceName(L10nX::l(context), args.service),
+                                                                                         {.style = {.fontSize = 12.5, .fontWeight = 600, .color = fg},
+                                                                                          .maxLines = 1,
+                                                                                          .overflow = tk::TextOverflow::ellipsis})})}})});
+}
+
+tk::WidgetPtr CenterActions::build(tk::BuildContext& context) const {
+    AppFacade& app = AppScope::read<AppFacade>(context);
+    const auto& l = L10nX::l(context);
+    const ServiceCenter& c = args.center;
+    const QString id = QString::number(c.id);
+    std::vector<tk::WidgetPtr> buttons;
+    if (c.phone && dialable(*c.phone))
+        buttons.push_back(center_parts_detail::linkButton(context, args.prominent, center_parts_detail::kIconCall, l.centerCall(), phoneUri(center_parts_detail::dialString(*c.phone)),
+                                     QStringLiteral("center-call-") + id));
+    if (c.whatsapp)
+        buttons.push_back(center_parts_detail::linkButton(context, false, center_parts_detail::kIconChat, l.centerWhatsapp(), whatsappUri(toLatinDigits(*c.whatsapp)),
+                                     QStringLiteral("center-whatsapp-") + id));
+    buttons.push_back(center_parts_detail::linkButton(context, false, center_parts_detail::kIconMap, l.centerDirections(), mapUri(c, app.directory().directory(), L10nX::lang(context)),
+                                 QStringLiteral("center-map-") + id));
+    return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)});
+}
+
+std::unique_ptr<tk::StateBase> DirectoryImage::createState() const { return std::make_unique<center_parts_detail::DirectoryImageState>(); }
+
+tk::WidgetPtr CenterThumb::build(tk::BuildContext& context) const {
+    const auto& scheme = tk::Theme::of(context).colorScheme;
+    const double side = args.size;
+    tk::WidgetPtr placeholder = tk::Container({.color = scheme.secondaryContainer,
+                                               .width = side,
+                                               .height = side,
+                                               .alignment = tk::Alignment::center(),
+                                               .child = tk::Icon(merIcon(center_parts_detail::kIconBuilding), {.size = 0.46 * side, .color = scheme.onSecondaryContainer})});
+    return tk::SizedBox({.width = side,
+                         .height = side,
+                         .child = tk::ShapedBox({.shape = MerStyle::of(context).box(0.28 * side),
+                                                 .child = DirectoryImage({.url = args.center.photoUrl, .placeholder = placeholder})})});
+}
+
+tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
+    AppFacade& app = AppScope::of<AppFacade>(context);
+    const auto& l = L10nX::l(context);
+    const QString lang = L10nX::lang(context);
+    const auto& theme = tk::Theme::of(context);
+    const auto& text = theme.textTheme;
+    const ServiceCenter& c = args.ranked.center;
+    std::vector<tk::WidgetPtr> name{tk::Flexible({.child = tk::Text(c.names.of(lang), {.style = text.titleSmall.merge({.fontWeight = 600}),
+                                                                                      .maxLines = 2,
+                                                                                      .overflow = tk::TextOverflow::ellipsis})})};
+    if (c.verified)
+        name.push_back(tk::Tooltip({.message = l.centerVerified(),
+                                    .child = tk::Icon(merIconFill(center_parts_detail::kIconVerified), {.size = 18, .color = theme.colorScheme.primary}),
+                                    .key = QStringLiteral("center-verified-") + QString::number(c.id)}));
+    const tk::Color muted = MerLook::of(context).muted();
+    std::vector<tk::WidgetPtr> col{tk::Row(
+        {.spacing = 12,
+         .children = {CenterThumb({.center = c, .size = 64}),
+                      tk::Expanded(tk::Column(
+                          {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                           .spacing = 4,
+                           .children = {tk::Row({.spacing = 4, .children = std::move(name)}),
+                                        tk::Row({.spacing = 4,
+                                                 .children = {tk::Icon(merIcon(center_parts_detail::kIconPin), {.size = 15, .color = muted}),
+                                                              tk::Expanded(tk::Text(placeLine(l, lang, app.directory().directory(), args.ranked),
+                                                                                    {.style = text.bodySmall.merge({.color = muted}),
+                                                                                     .maxLines = 1,
+                                                                                     .overflow = tk::TextOverflow::ellipsis}))}})}}))}})};
+    if (c.count > 0 || !c.offers.empty()) {
+        std::vector<tk::WidgetPtr> tags;
+        if (c.count > 0) tags.push_back(RatingBadge(RatingBadgeArgs::of(c)));
+        if (!c.offers.empty()) tags.push_back(TagChip({.label = l.offerTag(), .icon = merIcon(center_parts_detail::kIconOffer), .selected = true}));
+        col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(tags)}));
+    }
+    QStringList shown;
+    if (args.service && c.services.contains(*args.service)) shown.push_back(*args.service);
+    for (const QString& s : c.services)
+        if (!args.service || s != *args.service) shown.push_back(s);
+    std::vector<tk::WidgetPtr> chips;
+    for (qsizetype i = 0; i < shown.size() && i < 3; ++i)
+        chips.push_back(ServiceChip({.service = shown[i], .highlighted = args.service && shown[i] == *args.service}));
+    if (shown.size() > 3) chips.push_back(TagChip({.label = QStringLiteral("+") + QString::number(shown.size() - 3)}));
+    if (!chips.empty()) col.push_back(tk::Wrap({.spacing = 6, .runSpacing = 6, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(chips)}));
+    col.push_back(CenterActions({.center = c}));
+    const tk::ContextRef ref = context.ref();
+    const ServiceCenter center = c;
+    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)}),
+                        .onTap = [ref, center] {
+                            if (ref) openCenterPage(*ref, center);
+                        },
+                        .key = key()});
+}
+
+std::unique_ptr<tk::StateBase> OriginBar::createState() const { return std::make_unique<center_parts_detail::OriginBarState>(); }
+
+void openCenterPage(tk::BuildContext& context, const ServiceCenter& center) {
+    openRoute(context, QStringLiteral("CenterDetailScreen"), {.text = center.names.of(L10nX::lang(context)), .number = center.id});
+}
+
+void openCentersList(tk::BuildContext& context, const std::optional<QString>& service) {
+    openRoute(context, QStringLiteral("CentersScreen"), {.text = service.value_or(QString())});
+}
+
+}  // namespace mer

@@ -1,0 +1,146 @@
+#include "lib/ui/centers/centers_screen.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/directory/center_ranking.h"
+#include "lib/core/directory/directory_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/centers/center_parts.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/papers/emergency_screen.h"
+#include "lib/ui/shell/banners.h"
+#include "lib/ui/shell/mer_icons.h"
+#include "toolkit/controls.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <algorithm>
+
+namespace mer {
+namespace centers_screen_detail {
+
+constexpr char32_t kIconOffer = 0xE54E;
+constexpr char32_t kIconAll = 0xE5C3;
+constexpr char32_t kIconEmpty = 0xEA12;
+
+class CentersViewState : public tk::State<CentersView> {
+public:
+    void initState() override { service_ = widget().args.service; }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        const auto& l = L10nX::l(ctx);
+        const auto& text = tk::Theme::of(ctx).textTheme;
+        const Directory& directory = app.directory().directory();
+        const std::optional<Origin> origin = app.origin();
+        const std::optional<QString> makeId = makeIdOf(app.catalog().bundle(), app.currentVariant());
+        std::optional<QString> cityKey;
+        if (!app.holdsMyLocation()) {
+            const std::optional<QString> stored = app.directory().cityKey();
+            if (stored && directory.city(stored)) cityKey = stored;
+        }
+        QStringList present;
+        for (const QString& s : directory.services)
+            if (std::any_of(directory.centers.begin(), directory.centers.end(), [&](const ServiceCenter& c) { return c.services.contains(s); }))
+                present.push_back(s);
+        const QStringList wanted = service_ ? QStringList{*service_} : QStringList{};
+        std::vector<RankedCenter> ranked = rankCenters(directory, origin, wanted, cityKey, makeId);
+        std::erase_if(ranked, [&](const RankedCenter& r) { return (service_ && r.tier == 2) || (withOffers_ && r.center.offers.empty()); });
+
+        std::vector<tk::WidgetPtr> head;
+        const bool anyTowing = std::any_of(directory.centers.begin(), directory.centers.end(),
+                                           [](const ServiceCenter& c) { return c.services.contains(QStringLiteral("towing")); });
+        if (!widget().args.service && anyTowing) head.push_back(EmergencyEntry());
+        head.push_back(OriginBar());
+        if (!present.isEmpty()) head.push_back(chipsRow(ctx, directory, present));
+        head.push_back(BannerStrip({.slot = QStringLiteral("centers")}));
+        if (directory.centers.empty()) {
+            head.push_back(EmptyNote(merIcon(kIconEmpty), l.centersEmpty(), "centers-empty"));
+        } else if (ranked.empty()) {
+            head.push_back(EmptyNote(merIcon(kIconEmpty), l.centersEmptyFilter(), "centers-empty-filter"));
+        } else {
+            head.push_back(tk::Text(l.centersCount(qint64(ranked.size())),
+                                    {.style = text.bodySmall.merge({.color = MerLook::of(ctx).muted()}), .key = "centers-count"}));
+        }
+        // The cards are built as they scroll into view: a directory may hold thousands.
+        auto rows = std::make_shared<const std::vector<tk::WidgetPtr>>(std::move(head));
+        auto cards = std::make_shared<const std::vector<RankedCenter>>(std::move(ranked));
+        const std::optional<QString> service = service_;
+        AppFacade* facade = &app;
+        return tk::RefreshIndicator(
+            {.onRefresh = [facade] { return facade->refreshDirectory(); },
+             .child = tk::ListView::builder(
+                 {.itemCount = int(rows->size() + cards->size()),
+                  .itemBuilder = [rows, cards, service](tk::BuildContext&, int i) -> tk::WidgetPtr {
+                      const std::size_t at = std::size_t(i);
+                      tk::WidgetPtr row = at < rows->size() ? (*rows)[at] : tk::WidgetPtr(CenterCard({.ranked = (*cards)[at - rows->size()], .service = service}));
+                      return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = at == 0 ? 16.0 : 5.0, .right = 16, .bottom = 5}, .child = row});
+                  },
+                  .itemExtent = 180,
+                  .measureRows = true,
+                  .itemKey = [rows, cards](int i) -> tk::Key {
+                      const std::size_t at = std::size_t(i);
+                      if (at < rows->size()) return tk::Key(QStringLiteral("centers-head-") + QString::number(i));
+                      return tk::Key(QStringLiteral("centers-row-") + QString::number((*cards)[at - rows->size()].center.id));
+                  },
+                  .key = "centers-list"})});
+    }
+
+private:
+    tk::WidgetPtr chipsRow(tk::BuildContext& ctx, const Directory& directory, const QStringList& present) {
+        const auto& l = L10nX::l(ctx);
+        std::vector<tk::WidgetPtr> chips{tk::FilterChip({.label = l.centersAllServices(),
+                                                         .avatar = tk::Icon(merIcon(kIconAll), {.size = 18}),
+                                                         .selected = !service_,
+                                                         .onSelected = [this](bool) { setState([this] { service_.reset(); }); },
+                                                         .showCheckmark = false,
+                                                         .key = "service-all"})};
+        const bool anyOffers = std::any_of(directory.centers.begin(), directory.centers.end(), [](const ServiceCenter& c) { return !c.offers.empty(); });
+        if (anyOffers)
+            chips.push_back(tk::FilterChip({.label = l.centersWithOffers(),
+                                            .avatar = tk::Icon(withOffers_ ? merIconFill(kIconOffer) : merIcon(kIconOffer), {.size = 18}),
+                                            .selected = withOffers_,
+                                            .onSelected = [this](bool) { setState([this] { withOffers_ = !withOffers_; }); },
+                                            .showCheckmark = false,
+                                            .key = "centers-offers"}));
+        for (const QString& s : present) {
+            const bool chosen = service_ == std::optional<QString>(s);
+            chips.push_back(tk::FilterChip({.label = serviceName(l, s),
+                                            .avatar = tk::Icon(MerIcons::service(s), {.size = 18}),
+                                            .selected = chosen,
+                                            .onSelected = [this, s, chosen](bool) {
+                                                setState([&] {
+                                                    if (chosen)
+                                                        service_.reset();
+                                                    else
+                                                        service_ = s;
+                                                });
+                                            },
+                                            .showCheckmark = false,
+                                            .key = QStringLiteral("service-") + s}));
+        }
+        // The toolkit has no sideways scroller: on the desktop's width the
+        // chips wrap onto a second line instead.
+        return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips), .key = "centers-chips"});
+    }
+
+    std::optional<QString> service_;
+    bool withOffers_ = false;
+};
+
+}  // namespace centers_screen_detail
+
+std::unique_ptr<tk::StateBase> CentersView::createState() const { return std::make_unique<centers_screen_detail::CentersViewState>(); }
+
+tk::WidgetPtr CentersScreen::build(tk::BuildContext& context) const {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(L10nX::l(context).centersTitle())}), .body = CentersView(args)});
+}
+
+}  // namespace mer
