@@ -43,7 +43,11 @@ struct FakeService {
         const QString line = QString::fromLatin1(r.method) + u' ' + path;
         if (trace) trace->push_back(line);
         if (offline) return FakeAnswer::fail(QStringLiteral("connection refused")).after(delay);
-        if (const auto it = routes.find(line); it != routes.end()) return it->second(r).after(delay);
+        if (const auto it = routes.find(line); it != routes.end()) {
+            // A route's own delay comes on top of the service's.
+            const FakeAnswer a = it->second(r);
+            return a.after(a.delay + delay);
+        }
         if (line == u"POST /devices/register") {
             ++registrations;
             rt::Json u = user;
