@@ -80,6 +80,9 @@
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
+#include "lib/ui/shifts/shift_screen.h"
+#include "lib/ui/transfer/import_screen.h"
+#include "lib/ui/transfer/transfer_screen.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
@@ -208,13 +211,16 @@ std::vector<RouteRow> makeRows() {
         built<TankScreen>("TankScreen"),
         built<FinanceScreen>("FinanceScreen"),
         built<YearPlanScreen>("YearPlanScreen"),
-        standIn("ShiftScreen", &L::workTitle),
+        built<ShiftScreen>("ShiftScreen"),
+        standIn("WorkScreen", &L::workTitle),
         built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
         standIn("ShopScreen", &L::stTitle),
         built<PartsScreen>("PartsScreen"),
         standIn("MarketScreen", &L::marketTitle),
-        standIn("ImportScreen", &L::toolImport),
-        standIn("TransferScreen", &L::trTitle),
+        built("ImportScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<ImportScreen>(ImportScreenArgs{.kind = a.text == u"invoice" ? QStringLiteral("invoice") : QStringLiteral("report"), .file = a.file});
+        }),
+        built<TransferScreen>("TransferScreen"),
         standIn("MonitorScreen", &L::monTitle),
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
