@@ -92,14 +92,16 @@ public:
         else if (running) shown = std::make_shared<RunningShift>(car->id, *running);
         else shown = std::make_shared<ShiftStartForm>(car->id);
 
+        // The page takes the whole width up to 760, whatever its tab holds.
         return page(tk::MaxWidthBox({.maxWidth = 760,
-                                     .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                     .child = tk::SizedBox({.width = 760,
+                                                            .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                           .children = {tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 4},
                                                                                     .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                                          .mainAxisSize = tk::MainAxisSize::min,
                                                                                                          .spacing = 8,
                                                                                                          .children = std::move(top)})}),
-                                                                       tk::Expanded(shown)}})}));
+                                                                       tk::Expanded(shown)}})})}));
     }
 
 private:
