@@ -140,9 +140,9 @@ tk::WidgetPtr ShiftDetail::build(tk::BuildContext& ctx) const {
                                                                            .onPressed = [ref, v = vehicleId, s] { runWhileMounted(ref, [&] { return deleteShift(ref, v, s); }); },
                                                                            .tooltip = l.shDelete(),
                                                                            .key = "shift-delete"})}}),
-                         .body = tk::MaxWidthBox({.maxWidth = 760,
-                                                  .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
-                                                                         .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)})}})})});
+                         .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
+                                               .children = {tk::MaxWidthBox({.maxWidth = 760,
+                                                                             .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)})})}})});
 }
 
 }  // namespace mer

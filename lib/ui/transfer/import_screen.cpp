@@ -130,9 +130,9 @@ public:
             col.push_back(attachment_->kind == u"invoice" ? invoiceCard(ctx, *attachment_) : codesCard(ctx));
         }
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.impTitle())}),
-                             .body = tk::MaxWidthBox({.maxWidth = 760,
-                                                      .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
-                                                                             .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 12, .children = std::move(col)})}})})});
+                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
+                                                   .children = {tk::MaxWidthBox({.maxWidth = 760,
+                                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 12, .children = std::move(col)})})}})});
     }
 
 private:

@@ -128,9 +128,9 @@ public:
                                                                                                              .child = tk::Text(l.trExport()),
                                                                                                              .key = "tr-export"})})}}),
                                    .key = "tr-export-card"}));
-        return page(tk::MaxWidthBox({.maxWidth = 760,
-                                     .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
-                                                            .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)})}})}));
+        return page(tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
+                                  .children = {tk::MaxWidthBox({.maxWidth = 760,
+                                                                .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)})})}}));
     }
 
 private:
