@@ -1,13 +1,20 @@
 // The CSV transfer: importing a 4 MB fuel-log export and exporting 10,000
-// expenses, each beside a plain line split of the same text as the baseline.
-// Bytes processed are reported, so the figures read as MB/s.
+// expenses, each beside a plain line split of the same text as the baseline;
+// and a 50 MB table taken through the transfer screen's preview (read,
+// dinar scaling, duplicate check) beside a plain line split of the same file,
+// each with the peak memory it added (counter "peak_x_file": the growth of
+// the resident set over the file's size). Bytes processed are reported, so
+// the figures read as MB/s.
 #include "lib/core/transfer/csv_export.h"
 #include "lib/core/transfer/csv_import.h"
 #include "runtime/time.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -55,6 +62,89 @@ void BM_PlainLineSplit(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 BENCHMARK(BM_PlainLineSplit)->Unit(benchmark::kMillisecond);
+
+// ---- the 50 MB table through the preview
+
+constexpr qsizetype kBigBytes = 50 * 1000 * 1000;
+
+QByteArray bigTable() {
+    static const QByteArray bytes = [] {
+        QByteArray b;
+        b.reserve(kBigBytes + 200);
+        b += "Date,Category,Total cost,Litres,Odometer,Station,Note\n";
+        int i = 0;
+        while (b.size() < kBigBytes) {
+            const int day = 1 + i % 28;
+            const int month = 1 + (i / 28) % 12;
+            const int year = 2015 + (i / 336) % 9;
+            b += QByteArray::number(day) + '/' + QByteArray::number(month) + '/' + QByteArray::number(year) + (i % 4 ? ",Fuel," : ",Wash,") +
+                 QByteArray::number(20000 + i % 30000) + ',' + (i % 4 ? QByteArray::number(30 + i % 20) + ".5" : QByteArray()) + ',' +
+                 QByteArray::number(10000 + i * 3) + ",Station north,\"note, with comma\"\n";
+            ++i;
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+// Kilobytes of a /proc/self/status line ("VmHWM:", "VmRSS:").
+qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Resets the peak of the resident set to its present size (Linux).
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// Runs `body` once per iteration and reports the largest growth of the
+// resident set over its size before the iteration, as a multiple of the file.
+template <typename Body>
+void withPeak(benchmark::State& state, qsizetype fileBytes, Body body) {
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        const qint64 before = statusKb("VmRSS:");
+        state.ResumeTiming();
+        body();
+        state.PauseTiming();
+        peak = std::max(peak, double(statusKb("VmHWM:") - before) * 1024.0);
+        state.ResumeTiming();
+    }
+    state.counters["peak_x_file"] = peak / double(fileBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileBytes);
+}
+
+void BM_Import50MbPreview(benchmark::State& state) {
+    const QByteArray bytes = bigTable();
+    const rt::Instant now = rt::utcTime(2024, 6, 1);
+    const std::vector<mer::KnownExpense> known{{QStringLiteral("2023-01-05"), QStringLiteral("fuel"), 20004, 34.5}};
+    withPeak(state, bytes.size(), [&] {
+        // The screen's steps: the text, the preview, then what it shows.
+        const QString text = QString::fromUtf8(bytes);
+        const auto preview = mer::readImport(text, now);
+        const auto fresh = mer::newRows(mer::dinarAmounts(preview ? preview->rows : std::vector<mer::ImportRow>{}), known);
+        benchmark::DoNotOptimize(fresh.size());
+    });
+}
+BENCHMARK(BM_Import50MbPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Import50MbBaselineSplit(benchmark::State& state) {
+    const QByteArray bytes = bigTable();
+    withPeak(state, bytes.size(), [&] {
+        const QString text = QString::fromUtf8(bytes);
+        qsizetype cells = 0;
+        for (const QString& line : text.split(u'\n')) cells += line.split(u',').size();
+        benchmark::DoNotOptimize(cells);
+    });
+}
+BENCHMARK(BM_Import50MbBaselineSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 mer::CarLogForCsv expenses() {
     mer::CarLogForCsv log;

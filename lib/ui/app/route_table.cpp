@@ -96,6 +96,9 @@
 #include "lib/ui/store/sale_screen.h"
 #include "lib/ui/store/shop_screen.h"
 #include "lib/ui/store/work_screen.h"
+#include "lib/ui/shifts/shift_screen.h"
+#include "lib/ui/transfer/import_screen.h"
+#include "lib/ui/transfer/transfer_screen.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/links/ask_shop_screen.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
@@ -230,7 +233,7 @@ std::vector<RouteRow> makeRows() {
         built<TankScreen>("TankScreen"),
         built<FinanceScreen>("FinanceScreen"),
         built<YearPlanScreen>("YearPlanScreen"),
-        standIn("ShiftScreen", &L::workTitle),
+        built<ShiftScreen>("ShiftScreen"),
         built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
         built<ShopScreen>("ShopScreen"),
         built("ProductScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ProductScreen>(a.number); }),
@@ -241,8 +244,10 @@ std::vector<RouteRow> makeRows() {
         built<PartsScreen>("PartsScreen"),
         built<MarketScreen>("MarketScreen"),
         built<WorkScreen>("WorkScreen"),
-        standIn("ImportScreen", &L::toolImport),
-        standIn("TransferScreen", &L::trTitle),
+        built("ImportScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return std::make_shared<ImportScreen>(ImportScreenArgs{.kind = a.text == u"invoice" ? QStringLiteral("invoice") : QStringLiteral("report"), .file = a.file});
+        }),
+        built<TransferScreen>("TransferScreen"),
         standIn("MonitorScreen", &L::monTitle),
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),

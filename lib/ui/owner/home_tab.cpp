@@ -41,6 +41,7 @@
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/notifications_nudge.h"
 #include "lib/ui/shell/shell_services.h"
+#include "lib/ui/shifts/shift_parts.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/image.h"
 
@@ -502,6 +503,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(toShopStrip(ctx, app));
     add(std::make_shared<ShopNewsStrip>());
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
+    add(ShiftStrip());
     // The parked strip would stand here; the desktop has no parking source,
     // so it never shows.
     add(HomePanel({.feed = &feed}));

@@ -1,0 +1,490 @@
+#include "lib/ui/shifts/shift_parts.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/shifts/report_figures.h"
+#include "lib/core/shifts/work_desk.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/form_bits.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/screen_work.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace mer {
+namespace shift_parts_detail {
+
+using Rows = std::vector<tk::WidgetPtr>;
+using Controller = std::shared_ptr<tk::TextEditingController>;
+
+constexpr int kDigitsMax = 10;
+constexpr int kNoteMax = 120;
+const QString kMinus = QStringLiteral("\u2212 ");
+
+// A number as typed: 5000 for 5000.0, 12.5 as it is.
+QString plainInput(double value) {
+    if (value == std::floor(value) && std::abs(value) < 1e15) return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+// A number's text for a key: the whole number, or the real as it is.
+QString keyText(const Num& n) { return n.isWhole() ? QString::number(qint64(n.toDouble())) : QString::number(n.toDouble(), 'g', 15); }
+
+QString hhmm(rt::Instant at) {
+    const auto p = rt::localParts(at);
+    return QStringLiteral("%1:%2").arg(p.hour, 2, 10, QLatin1Char('0')).arg(p.minute, 2, 10, QLatin1Char('0'));
+}
+
+Num numFrom(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? Num(qint64(v)) : Num(v); }
+
+// Starts a desk operation while the sheet is still there; the desk finishes
+// it whether or not the sheet is.
+void deskWork(const tk::ContextRef& ref, rt::Task<void> work) {
+    runWhileMounted(ref, [&] { return std::move(work); });
+}
+
+class WorkItemSheetState : public tk::State<WorkItemSheet> {
+public:
+    void initState() override {
+        const WorkItemSheetArgs& a = widget().args;
+        kind_ = a.existing ? a.existing->kind : a.kind ? *a.kind : a.income ? QStringLiteral("fare") : QStringLiteral("fuel");
+        if (a.existing) {
+            digits_ = plainInput(a.existing->amount.toDouble());
+            pay_ = a.existing->pay;
+            app_ = a.existing->app;
+            if (a.existing->commission) commission_->setText(plainInput(a.existing->commission->toDouble()));
+            note_->setText(a.existing->note.value_or(QString()));
+        } else {
+            app_ = a.shift.app;
+        }
+    }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const WorkItemSheetArgs& a = widget().args;
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        WorkDesk* desk = workDeskOf(ctx);
+        const std::vector<Shift> shifts = desk ? desk->shifts(a.vehicleId) : std::vector<Shift>{};
+        const bool fixedKind = a.existing && a.existing->expenseId;
+        Rows col;
+        col.push_back(tk::Text(a.income ? l.shMoneyIn() : l.shMoneyOut(), {.style = theme.textTheme.titleLarge}));
+
+        // Kinds
+        QStringList kinds;
+        if (a.income) {
+            kinds = {QStringLiteral("fare"), QStringLiteral("tip"), QStringLiteral("bonus")};
+        } else {
+            const QString power = app.currentPowertrain().value_or(QString());
+            if (power != u"bev") kinds << QStringLiteral("fuel");
+            if (power == u"bev" || power == u"phev") kinds << QStringLiteral("charging");
+            kinds << QStringLiteral("repair") << QStringLiteral("wash") << QStringLiteral("tires") << QStringLiteral("parking")
+                  << QStringLiteral("fine") << QStringLiteral("fee") << QStringLiteral("food") << QStringLiteral("other");
+        }
+        if (!kinds.contains(kind_)) kinds << kind_;
+        Rows chips;
+        for (const QString& k : kinds) {
+            tk::ChipArgs chip{.label = workKindLabel(l, k),
+                              .avatar = tk::Icon(merIcon(workKindIcon(k)), {.size = 18}),
+                              .selected = k == kind_,
+                              .showCheckmark = false,
+                              .key = "kind-" + k};
+            if (!fixedKind) chip.onSelected = [this, k](bool) { setState([&] { kind_ = k; }); };
+            chips.push_back(tk::ChoiceChip(std::move(chip)));
+        }
+        col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}));
+
+        // Amount
+        const std::optional<double> amount = amountOf();
+        col.push_back(tk::Center(tk::FittedText(fmtMoney(amount.value_or(0), a.shift.currency),
+                                                {.style = theme.textTheme.displaySmall.merge({.fontWeight = 700,
+                                                                                             .color = amount ? theme.colorScheme.onSurface
+                                                                                                             : theme.colorScheme.onSurfaceVariant}),
+                                                 .maxLines = 1,
+                                                 .key = "item-amount"})));
+
+        if (a.income && kind_ == u"fare") {
+            Rows usual;
+            for (const Num& n : usualFares(shifts))
+                usual.push_back(tk::ChoiceChip({.label = fmtPlain(n.toDouble()),
+                                                .onSelected = [this, n](bool) { setState([&] { digits_ = QString::number(qint64(std::llround(n.toDouble()))); }); },
+                                                .showCheckmark = false,
+                                                .key = "usual-" + keyText(n)}));
+            if (!usual.empty())
+                col.push_back(tk::Directionality({.textDirection = tk::TextDirection::ltr,
+                                                  .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(usual)})}));
+        }
+
+        col.push_back(keypad(ctx));
+
+        if (a.income) {
+            const std::vector<std::pair<QString, std::pair<QString, char32_t>>> pays{
+                {QStringLiteral("cash"), {l.shPayCash(), 0xEF63}}, {QStringLiteral("app"), {l.shPayApp(), kGlyphApp}}, {QStringLiteral("debt"), {l.shPayDebt(), 0xE88B}}};
+            std::vector<tk::ButtonSegment<QString>> segments;
+            for (const auto& [value, look] : pays)
+                segments.push_back({.value = value, .label = look.first, .icon = tk::Icon(merIcon(look.second), {.size = 18})});
+            col.push_back(tk::SegmentedButton<QString>({.segments = std::move(segments),
+                                                         .selected = {pay_},
+                                                         .onSelectionChanged = [this](const std::set<QString>& s) {
+                                                             if (!s.empty()) setState([&] { pay_ = *s.begin(); });
+                                                         },
+                                                         .showSelectedIcon = false,
+                                                         .keyPrefix = QStringLiteral("item-pay"),
+                                                         .key = "item-pay"}));
+            QStringList apps;
+            if (a.shift.app) apps << *a.shift.app;
+            for (const QString& n : usualApps(shifts))
+                if (!apps.contains(n)) apps << n;
+            if (!apps.isEmpty()) {
+                Rows appChips;
+                for (const QString& n : apps)
+                    appChips.push_back(tk::ChoiceChip({.label = n,
+                                                       .selected = app_ && *app_ == n,
+                                                       .onSelected = [this, n](bool) {
+                                                           setState([&] { app_ = app_ && *app_ == n ? std::nullopt : std::optional<QString>(n); });
+                                                       },
+                                                       .showCheckmark = false,
+                                                       .key = "item-app-" + n}));
+                col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(appChips)}));
+            }
+            if (kind_ == u"fare")
+                col.push_back(NumberField({.controller = commission_, .label = l.shCommission(), .key = "item-commission"}));
+        }
+        if (!a.income && kind_ == u"fuel" && !a.existing) {
+            col.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                   .spacing = 12,
+                                   .children = {tk::Expanded({.child = NumberField({.controller = liters_, .label = l.shLiters(), .decimal = true, .key = "item-liters"})}),
+                                                tk::Expanded({.child = NumberField({.controller = odometer_, .label = l.shOdo(), .key = "item-odometer"})})}}));
+            col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                     .child = tk::FilterChip({.label = l.shFull(),
+                                                              .selected = fullTank_,
+                                                              .onSelected = [this](bool v) { setState([&] { fullTank_ = v; }); },
+                                                              .key = "item-full"})}));
+        }
+        col.push_back(tk::TextField({.controller = note_,
+                                     .decoration = {.labelText = a.income && pay_ == u"debt" ? l.shDebtWho() : l.expNote()},
+                                     .inputFormatters = {tk::formatters::lengthLimit(kNoteMax)},
+                                     .key = "item-note"}));
+        if (!a.income && WorkDesk::expenseCategory(kind_))
+            col.push_back(tk::Text(l.shAlsoExpense(), {.style = theme.textTheme.bodySmall, .key = "item-also-expense"}));
+
+        Rows buttons;
+        if (a.existing)
+            buttons.push_back(tk::TextButton({.onPressed = [this] { remove(); },
+                                              .icon = tk::Icon(merIcon(kGlyphDelete)),
+                                              .child = tk::Text(l.delete_()),
+                                              .key = "item-delete"}));
+        buttons.push_back(tk::Spacer());
+        tk::VoidCallback save;
+        if (amount && *amount > 0) save = [this] { this->save(); };
+        buttons.push_back(tk::FilledButton({.onPressed = save,
+                                            .icon = tk::Icon(merIcon(0xE5CA)),
+                                            .child = tk::Text(a.existing ? l.expSave() : l.shAdd()),
+                                            .key = "item-save"}));
+        col.push_back(tk::Row({.children = std::move(buttons)}));
+        return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 20, .top = 4, .right = 20, .bottom = 20},
+                                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                               .mainAxisSize = tk::MainAxisSize::min,
+                                                               .spacing = 12,
+                                                               .children = std::move(col)})});
+    }
+
+private:
+    std::optional<double> amountOf() const { return digits_.isEmpty() ? std::nullopt : std::optional<double>(digits_.toDouble()); }
+
+    tk::WidgetPtr keypad(tk::BuildContext& ctx) {
+        const auto& theme = tk::Theme::of(ctx);
+        auto key = [&](const QString& text) -> tk::WidgetPtr {
+            tk::WidgetPtr face = text == u"<" ? tk::WidgetPtr(tk::Icon(merIcon(0xE14A), {.semanticLabel = QStringLiteral("<")}))
+                                              : tk::WidgetPtr(tk::Text(text, {.style = theme.textTheme.titleLarge}));
+            return tk::Expanded({.child = tk::Padding({.padding = tk::EdgeInsets::all(3),
+                                                       .child = tk::SizedBox({.height = 52,
+                                                                              .child = tk::OutlinedButton({.onPressed = [this, text] { press(text); },
+                                                                                                           .child = face,
+                                                                                                           .style = {.padding = tk::EdgeInsets::all(4)},
+                                                                                                           .key = "key-" + text})})})});
+        };
+        Rows rows;
+        for (const QStringList& line : {QStringList{"1", "2", "3"}, QStringList{"4", "5", "6"}, QStringList{"7", "8", "9"}, QStringList{"000", "0", "<"}}) {
+            Rows keys;
+            for (const QString& k : line) keys.push_back(key(k));
+            rows.push_back(tk::Row({.textDirection = tk::TextDirection::ltr, .children = std::move(keys)}));
+        }
+        return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(rows)});
+    }
+
+    void press(const QString& key) {
+        setState([&] { digits_ = workKeypad(digits_, key); });
+    }
+
+    void save() {
+        const std::optional<double> amount = amountOf();
+        if (!amount || *amount <= 0 || busy_) return;
+        busy_ = true;
+        const WorkItemSheetArgs& a = widget().args;
+        std::optional<Num> commission;
+        if (a.income && kind_ == u"fare")
+            if (const std::optional<double> c = numOf(*commission_)) commission = numFrom(std::min(*c, *amount));
+        const QString note = note_->text().trimmed();
+        WorkDesk* desk = workDeskOf(context());
+        const tk::ContextRef ref = context().ref();
+        if (desk) store(ref, desk, *amount, commission, note);
+        tk::Navigator::pop(context());
+    }
+
+    void store(const tk::ContextRef& ref, WorkDesk* desk, double amount, std::optional<Num> commission, const QString& note) {
+        const WorkItemSheetArgs& a = widget().args;
+        if (!a.existing) {
+            NewWorkItem item{.amount = numFrom(amount),
+                             .app = a.income ? app_ : std::nullopt,
+                             .kind = kind_,
+                             .commission = commission,
+                             .note = note,
+                             .pay = a.income ? pay_ : QStringLiteral("cash")};
+            if (!a.income && kind_ == u"fuel") {
+                if (const std::optional<double> liters = numOf(*liters_)) {
+                    item.liters = numFrom(*liters);
+                    item.fullTank = fullTank_;
+                }
+                item.odometerKm = intOf(*odometer_);
+            }
+            deskWork(ref, addItem(desk, a.vehicleId, a.shift, std::move(item)));
+            return;
+        }
+        WorkItem changed = *a.existing;
+        changed.kind = kind_;
+        changed.amount = numFrom(amount);
+        changed.pay = a.income ? pay_ : QStringLiteral("cash");
+        changed.commission = commission;
+        changed.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+        changed.app = a.income ? app_ : std::nullopt;
+        changed.paidOn = changed.pay == u"debt" ? a.existing->paidOn : std::nullopt;
+        deskWork(ref, desk->change(a.vehicleId, a.shift, std::move(changed)));
+    }
+
+    static rt::Task<void> addItem(WorkDesk* desk, QString vehicleId, Shift shift, NewWorkItem item) {
+        auto adding = desk->add(std::move(vehicleId), std::move(shift), std::move(item));
+        co_await std::move(adding);
+    }
+
+    void remove() {
+        const WorkItemSheetArgs& a = widget().args;
+        if (!a.existing || busy_) return;
+        busy_ = true;
+        WorkDesk* desk = workDeskOf(context());
+        if (desk) deskWork(context().ref(), desk->remove(a.vehicleId, a.shift, *a.existing));
+        tk::Navigator::pop(context());
+    }
+
+    QString kind_;
+    QString digits_;
+    QString pay_ = QStringLiteral("cash");
+    std::optional<QString> app_;
+    Controller commission_ = std::make_shared<tk::TextEditingController>();
+    Controller note_ = std::make_shared<tk::TextEditingController>();
+    Controller liters_ = std::make_shared<tk::TextEditingController>();
+    Controller odometer_ = std::make_shared<tk::TextEditingController>();
+    bool fullTank_ = false;
+    bool busy_ = false;
+};
+
+}  // namespace shift_parts_detail
+
+QString workKindLabel(const AppLocalizations& l, const QString& kind) {
+    if (kind == u"fare") return l.shKFare();
+    if (kind == u"tip") return l.shKTip();
+    if (kind == u"bonus") return l.shKBonus();
+    if (kind == u"fuel") return l.shKFuel();
+    if (kind == u"charging") return l.shKCharging();
+    if (kind == u"repair") return l.shKRepair();
+    if (kind == u"wash") return l.shKWash();
+    if (kind == u"tires") return l.shKTires();
+    if (kind == u"parking") return l.shKParking();
+    if (kind == u"fine") return l.shKFine();
+    if (kind == u"fee") return l.shKFee();
+    if (kind == u"food") return l.shKFood();
+    return l.shOther();
+}
+
+char32_t workKindIcon(const QString& kind) {
+    static const QHash<QString, char32_t> glyphs{
+        {QStringLiteral("fare"), kGlyphTaxi},  {QStringLiteral("tip"), 0xEA70},     {QStringLiteral("bonus"), 0xE8F6},
+        {QStringLiteral("fuel"), kGlyphFuel},  {QStringLiteral("charging"), kGlyphCharging}, {QStringLiteral("repair"), kGlyphRepair},
+        {QStringLiteral("wash"), 0xE542},      {QStringLiteral("tires"), 0xEBC8},   {QStringLiteral("parking"), 0xE54F},
+        {QStringLiteral("fine"), 0xE90E},      {QStringLiteral("fee"), kGlyphApp},  {QStringLiteral("food"), 0xE56C}};
+    return glyphs.value(kind, kGlyphOther);
+}
+
+QString fmtWorked(const AppLocalizations& l, rt::Micros duration) {
+    const qint64 minutes = std::max<qint64>(0, duration.count() / 60'000'000);
+    return l.shHours(QString::number(minutes / 60), QString::number(minutes % 60));
+}
+
+char32_t shiftModeIcon(const QString& mode) { return mode == u"delivery" ? kGlyphDelivery : kGlyphTaxi; }
+
+WorkDesk* workDeskOf(tk::BuildContext& context) {
+    AppFeatures* features = AppScope::read<AppFacade>(context).features();
+    return features ? &features->work() : nullptr;
+}
+
+QString workKeypad(const QString& digits, const QString& key) {
+    if (key == u"<") return digits.isEmpty() ? digits : digits.left(digits.size() - 1);
+    if (digits.isEmpty() && (key == u"0" || key == u"000")) return digits;
+    if (digits.size() + key.size() > shift_parts_detail::kDigitsMax) return digits;
+    return digits + key;
+}
+
+// ------------------------------------------------------------- item row
+
+WorkItemRow::WorkItemRow(QString vehicleId, Shift shift, WorkItem item)
+    : tk::StatelessWidget(tk::Key("item-" + item.id)), vehicleId(std::move(vehicleId)), shift(std::move(shift)), item(std::move(item)) {}
+
+tk::WidgetPtr WorkItemRow::build(tk::BuildContext& ctx) const {
+    using namespace shift_parts_detail;
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const bool owed = item.owed();
+    QStringList line{ltrIsolate(hhmm(item.at))};
+    if (item.income() && item.pay == u"app") line << l.shPayApp();
+    if (owed) line << l.shPayDebt();
+    if (item.app) line << *item.app;
+    if (item.note) line << *item.note;
+    tk::TextStyle small = theme.textTheme.bodySmall;
+    if (owed) small = small.merge({.color = tk::Color(kShiftUrgent)});
+
+    Rows row{LeadingTile({.icon = merIcon(workKindIcon(item.kind)), .size = 38}),
+             tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                .mainAxisSize = tk::MainAxisSize::min,
+                                                .spacing = 2,
+                                                .children = {tk::Text(workKindLabel(l, item.kind), {.style = theme.textTheme.titleSmall}),
+                                                             tk::Text(line.join(QStringLiteral(" · ")),
+                                                                      {.style = small, .maxLines = 1, .overflow = tk::TextOverflow::ellipsis})}})})};
+    const tk::ContextRef ref = ctx.ref();
+    if (owed) {
+        row.push_back(tk::TextButton({.onPressed = [ref, v = vehicleId, s = shift, i = item] {
+                                          if (!ref) return;
+                                          if (WorkDesk* desk = workDeskOf(*ref)) runWhileMounted(ref, [&] { return desk->paid(v, s, i); });
+                                      },
+                                      .child = tk::Text(l.shPaidNow()),
+                                      .key = "paid-" + item.id}));
+    }
+    const double shown = item.income() ? item.amount.toDouble() - (item.commission ? item.commission->toDouble() : 0.0) : item.amount.toDouble();
+    const QString amount = ltrIsolate((item.income() ? QStringLiteral("+ ") : kMinus) + fmtPlain(shown));
+    tk::TextStyle money = theme.textTheme.titleMedium.merge({.fontWeight = 600});
+    if (!item.income()) money = money.merge({.color = tk::Color(kShiftUrgent)});
+    row.push_back(tk::Text(amount, {.style = money, .key = "item-amount-" + item.id}));
+
+    return tk::Semantics({.button = true,
+                          .child = tk::GestureDetector({.onTap = [ref, v = vehicleId, s = shift, i = item] {
+                                                            runWhileMounted(ref, [&] {
+                                                                return showWorkItemSheet(ref, {.vehicleId = v, .shift = s, .income = i.income(), .existing = i});
+                                                            });
+                                                        },
+                                                        .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6),
+                                                                              .child = tk::Row({.spacing = 12, .children = std::move(row)})})})});
+}
+
+std::unique_ptr<tk::StateBase> WorkItemSheet::createState() const { return std::make_unique<shift_parts_detail::WorkItemSheetState>(); }
+
+rt::Task<void> showWorkItemSheet(tk::ContextRef context, WorkItemSheetArgs args) {
+    if (!context) co_return;
+    auto sheet = tk::showModalBottomSheet(
+        *context, [args](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<WorkItemSheet>(args); },
+        {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("WorkItemSheet")});
+    co_await std::move(sheet);
+}
+
+// -------------------------------------------------------------- figures
+
+tk::WidgetPtr ShiftFigure::build(tk::BuildContext& ctx) const {
+    const auto& theme = tk::Theme::of(ctx);
+    return tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                       .spacing = 2,
+                       .children = {tk::FittedText(value, {.style = theme.textTheme.titleMedium.merge({.fontWeight = 600}), .textAlign = tk::TextAlign::center, .maxLines = 1}),
+                                    tk::Text(label, {.style = theme.textTheme.bodySmall,
+                                                     .textAlign = tk::TextAlign::center,
+                                                     .maxLines = 2,
+                                                     .overflow = tk::TextOverflow::ellipsis})}});
+}
+
+tk::WidgetPtr ShiftSplit::build(tk::BuildContext& ctx) const {
+    using namespace shift_parts_detail;
+    const auto& l = L10nX::l(ctx);
+    const WorkReport& r = report;
+    const QString cur = r.currency;
+    auto money = [&](double v) { return fmtMoney(v, cur); };
+    std::vector<StatRow> rows{{l.shEarned(), money(r.gross)}};
+    if (r.commission > 0) rows.push_back({l.shTook(), kMinus + money(r.commission)});
+    if (r.inHand > 0) rows.push_back({l.shInHand(), money(r.inHand)});
+    if (r.inApp > 0) rows.push_back({l.shInApp(), money(r.inApp)});
+    if (r.unpaid > 0) rows.push_back({l.shOwed(), money(r.unpaid)});
+    if (r.rent > 0) rows.push_back({l.shRent2(), kMinus + money(r.rent)});
+    auto spent = r.spent;
+    std::stable_sort(spent.begin(), spent.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [kind, amount] : spent) rows.push_back({workKindLabel(l, kind), kMinus + money(amount)});
+    return StatCard({.rows = std::move(rows), .key = key()});
+}
+
+double WorkBars::barHeight(double value, double scale) { return std::abs(value) / std::max(scale, 1.0) * 100 + 4; }
+
+tk::WidgetPtr WorkBars::build(tk::BuildContext& ctx) const {
+    const auto& theme = tk::Theme::of(ctx);
+    const tk::Color vivid = MerLook::of(ctx).vivid();
+    double scale = 1;
+    for (const auto& [label, value] : bars) scale = std::max(scale, std::abs(value));
+    std::vector<tk::WidgetPtr> columns;
+    for (const auto& [label, value] : bars) {
+        const tk::Color colour = value < 0 ? tk::Color(kShiftUrgent) : vivid;
+        columns.push_back(tk::Expanded(
+            {.child = tk::Semantics({.label = label + QStringLiteral(": ") + fmtPlain(value),
+                                     .excludeSemantics = true,
+                                     .child = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::end,
+                                                          .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                          .children = {tk::Padding({.padding = tk::EdgeInsets::symmetric(2, 0),
+                                                                                    .child = tk::SizedBox({.height = barHeight(value, scale),
+                                                                                                           .child = tk::DecoratedBox({.decoration = {.color = colour, .borderRadius = tk::BorderRadius::circular(6)}})})}),
+                                                                       tk::gap(4),
+                                                                       tk::Text(label, {.style = theme.textTheme.bodySmall.merge({.fontSize = 11}), .textAlign = tk::TextAlign::center, .maxLines = 1})}})})}));
+    }
+    return tk::SizedBox({.height = 132, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::end, .textDirection = tk::TextDirection::ltr, .children = std::move(columns)})});
+}
+
+// ----------------------------------------------------------- home strip
+
+tk::WidgetPtr ShiftStrip::build(tk::BuildContext& ctx) const {
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    WorkDesk* desk = workDeskOf(ctx);
+    if (!car || !desk) return tk::SizedBox::shrink();
+    if (const std::optional<AppControl> control = app.control(); control && control->isOff(QStringLiteral("work"))) return tk::SizedBox::shrink();
+    const std::optional<Shift> shift = desk->running(car->id);
+    if (!shift) return tk::SizedBox::shrink();
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const rt::Instant now = ctx.clock().now();
+    const std::vector<WorkReport> reports = workReports({*shift}, now);
+    const WorkReport report = reports.empty() ? WorkReport{.currency = shift->currency} : reports.front();
+    const tk::ContextRef ref = ctx.ref();
+    return TintCard({.child = tk::Row({.spacing = 12,
+                                       .children = {RingIcon({.icon = merIcon(shiftModeIcon(shift->mode)), .size = 40}),
+                                                    tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                       .mainAxisSize = tk::MainAxisSize::min,
+                                                                                       .spacing = 2,
+                                                                                       .children = {tk::Text(shift->pausedAt ? l.shPaused() : l.shRunning(), {.style = theme.textTheme.titleSmall}),
+                                                                                                    tk::Text(l.shFares(report.fares) + QStringLiteral(" · ") + fmtWorked(l, shift->worked(now)),
+                                                                                                             {.style = theme.textTheme.bodySmall})}})}),
+                                                    tk::Text(fmtMoney(reportPocket(report), shift->currency), {.style = theme.textTheme.titleMedium.merge({.fontWeight = 700}), .key = "home-shift-pocket"})}}),
+                     .onTap = [ref] {
+                         if (ref) openRoute(*ref, QStringLiteral("ShiftScreen"));
+                     },
+                     .key = "home-shift"});
+}
+
+}  // namespace mer
