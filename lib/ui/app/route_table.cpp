@@ -80,6 +80,9 @@
 #include "lib/ui/settings/link_screen.h"
 #include "lib/ui/settings/notifications_screen.h"
 #include "lib/ui/settings/themes_screen.h"
+#include "lib/ui/wiring/car_diagrams_screen.h"
+#include "lib/ui/wiring/circuits_screen.h"
+#include "lib/ui/wiring/procedures_screen.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
@@ -219,12 +222,12 @@ std::vector<RouteRow> makeRows() {
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
         standIn("WiringScreen", &L::wirTitle),
-        standIn("CircuitsScreen", &L::cirTitle),
+        built("CircuitsScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CircuitsScreen({.code = textOrNone(a.text)}); }),
         built<TyresScreen>("TyresScreen"),
         built<TyreFitScreen>("TyreFitScreen"),
         built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
         built<OdometerScreen>("OdometerScreen"),
-        standIn("ProceduresScreen", &L::prTitle),
+        built("ProceduresScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ProceduresScreen({.kind = textOrNone(a.text)}); }),
         built<SeasonScreen>("SeasonScreen"),
         built<RemindersScreen>("RemindersScreen"),
         standIn("AssistantScreen", &L::toolAssistant),
@@ -269,7 +272,9 @@ std::vector<RouteRow> makeRows() {
         built<InspectionScreen>("InspectionScreen"),
         standIn("AiAskScreen", &L::hubAsk),
         standIn("CenterDetailScreen", [](const L& l, const PageArgs& a) { return a.text.isEmpty() ? l.centersTitle() : a.text; }),
-        standIn("CarDiagramsScreen", &L::dgTitle),
+        built("CarDiagramsScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return CarDiagramsScreen({.modelId = textOrNone(a.text), .year = a.year > 0 ? std::optional<int>(a.year) : std::nullopt});
+        }),
         standIn("AskShopScreen", &L::gwAsk),
 
         // ---- settings, the shell and the start
