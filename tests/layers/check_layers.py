@@ -35,8 +35,8 @@ RULES = [
 # placed on purpose.
 CORE = "lib/core/"
 CORE_ORDER = [
-    "base", "storage", "wiring", "carcheck", "transfer", "workshop", "links",
-    "service", "catalog", "records", "service/calls",
+    "base", "storage", "carcheck", "transfer", "workshop", "links",
+    "service", "catalog", "records", "service/calls", "wiring",
     "look", "looks", "obd", "drive", "notices", "assistant", "directory",
     "dashcam", "store", "carart", "diagnosis", "buyer", "carlog", "shifts", "desk",
 ]

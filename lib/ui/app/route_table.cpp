@@ -99,6 +99,9 @@
 #include "lib/ui/shifts/shift_screen.h"
 #include "lib/ui/transfer/import_screen.h"
 #include "lib/ui/transfer/transfer_screen.h"
+#include "lib/ui/wiring/car_diagrams_screen.h"
+#include "lib/ui/wiring/circuits_screen.h"
+#include "lib/ui/wiring/procedures_screen.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/links/ask_shop_screen.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
@@ -252,12 +255,12 @@ std::vector<RouteRow> makeRows() {
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
         standIn("WiringScreen", &L::wirTitle),
-        standIn("CircuitsScreen", &L::cirTitle),
+        built("CircuitsScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CircuitsScreen({.code = textOrNone(a.text)}); }),
         built<TyresScreen>("TyresScreen"),
         built<TyreFitScreen>("TyreFitScreen"),
         built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
         built<OdometerScreen>("OdometerScreen"),
-        standIn("ProceduresScreen", &L::prTitle),
+        built("ProceduresScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ProceduresScreen({.kind = textOrNone(a.text)}); }),
         built<SeasonScreen>("SeasonScreen"),
         built<RemindersScreen>("RemindersScreen"),
         built<AssistantScreen>("AssistantScreen"),
@@ -309,7 +312,9 @@ std::vector<RouteRow> makeRows() {
             if (!a.text.isEmpty()) center.names = LocalizedText({{QStringLiteral("en"), a.text}});
             return std::make_shared<CenterDetailScreen>(CenterDetailArgs{.center = std::move(center)});
         }),
-        standIn("CarDiagramsScreen", &L::dgTitle),
+        built("CarDiagramsScreen", [](const PageArgs& a) -> tk::WidgetPtr {
+            return CarDiagramsScreen({.modelId = textOrNone(a.text), .year = a.year > 0 ? std::optional<int>(a.year) : std::nullopt});
+        }),
         // The link id in `number` (none: 0) and the fault codes in `text`.
         built("AskShopScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             return std::make_shared<AskShopScreen>(AskShopScreenArgs{.link = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt, .codes = codesOfArg(a.text)});

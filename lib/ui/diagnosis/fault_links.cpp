@@ -17,8 +17,10 @@ namespace mer {
 tk::WidgetPtr CarDiagramsButton::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     const QString title = l.dgTitle();
-    return tk::OutlinedButton({.onPressed = [ref = context.ref()] {
-                                   if (ref) openRoute(*ref, QStringLiteral("CarDiagramsScreen"));
+    const QString model = args.modelId;
+    const int year = int(args.year.value_or(0));
+    return tk::OutlinedButton({.onPressed = [ref = context.ref(), model, year] {
+                                   if (ref) openRoute(*ref, QStringLiteral("CarDiagramsScreen"), {.text = model, .year = year});
                                },
                                .icon = tk::Icon(merIcon(0xE873)),  // description
                                .child = tk::Text(title),

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers the three reference books share: the search folding of
+// Arabic-script and Latin text, the five book languages, the asset source the
+// books are read from, and reading a JSON value as text.
+#include "runtime/assets.h"
+#include "runtime/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace mer::wiring {
+
+// Folds a text for searching: lower case; Arabic marks (U+064B..U+0652) and
+// the tatweel removed; alef forms to bare alef, teh marbuta to heh, alef
+// maksura and yeh to Farsi yeh, kaf and gaf to keheh, tcheh to jeem.
+QString plainFold(QStringView text);
+
+// "ar", "en", "ckb", "fr" or "es"; any other code gives "en".
+QString bookLanguage(const QString& code);
+
+// A value read as text: a text as it is, anything else in its JSON form
+// (null as "null", 7 as "7").
+QString asText(const rt::Json& v);
+
+// The texts of a JSON list (each element read with asText). Raises a type
+// error when the value is not a list.
+QStringList asTextList(const rt::Json& v);
+
+// The required member `key` of an object; raises a type error naming the key
+// when the value is not an object or the member is missing.
+const rt::Json& need(const rt::Json& obj, const char* key);
+
+// Where the books are read from: the program's assets unless a test installed
+// another source (an empty pointer restores the program's assets).
+std::shared_ptr<const rt::AssetSource> bookAssets();
+void setBookAssets(std::shared_ptr<const rt::AssetSource> source);
+
+// The whole bytes of a book asset, read off the UI thread. Raises a
+// std::runtime_error naming the asset when it is missing.
+rt::Task<QByteArray> readBook(QString name);
+
+}  // namespace mer::wiring

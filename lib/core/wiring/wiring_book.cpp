@@ -1,0 +1,974 @@
+#include "lib/core/wiring/wiring_book.h"
+
+#include "lib/core/catalog/catalog.h"
+#include "lib/core/wiring/book_text.h"
+#include "lib/core/wiring/circuit_book.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <stdexcept>
+
+namespace mer::wiring {
+namespace wiring_book_detail {
+
+std::map<QString, WiringBook::Ptr>& wiringKept() {
+    static std::map<QString, WiringBook::Ptr> kept;
+    return kept;
+}
+
+struct FixState {
+    std::vector<WiringFix> fixes;
+    qint64 generation = 0;
+};
+FixState& fixState() {
+    static FixState state;
+    return state;
+}
+
+QString mirror(const QString& zone) {
+    static const std::map<QString, QString> pairs = {
+        {QStringLiteral("dash_l"), QStringLiteral("dash_r")},   {QStringLiteral("dash_r"), QStringLiteral("dash_l")},
+        {QStringLiteral("kick_l"), QStringLiteral("kick_r")},   {QStringLiteral("kick_r"), QStringLiteral("kick_l")},
+        {QStringLiteral("seat_fl"), QStringLiteral("seat_fr")}, {QStringLiteral("seat_fr"), QStringLiteral("seat_fl")},
+        {QStringLiteral("door_fl"), QStringLiteral("door_fr")}, {QStringLiteral("door_fr"), QStringLiteral("door_fl")},
+    };
+    const auto it = pairs.find(zone);
+    return it == pairs.end() ? zone : it->second;
+}
+
+QString printed(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
+
+bool listHas(const rt::Json& v, const QString& value) {
+    if (!v.is_array()) return false;
+    for (const rt::Json& e : v)
+        if (asText(e) == value) return true;
+    return false;
+}
+
+std::optional<qint64> wholeYear(const rt::Json& v) {
+    if (v.is_number_integer()) return v.get<qint64>();
+    return std::nullopt;
+}
+
+struct Raw {
+    QString zone;
+    QString how;
+};
+
+std::vector<Raw> rawPlaces(const rt::Json& list) {
+    if (!list.is_array()) throw std::runtime_error("type error: places");
+    std::vector<Raw> out;
+    for (const rt::Json& p : list) {
+        if (!p.is_array() || p.size() < 2) throw std::runtime_error("type error: place");
+        out.push_back({asText(p.at(0)), asText(p.at(1))});
+    }
+    return out;
+}
+
+// The filters of a rule, each of which must hold.
+bool matches(const rt::Json& rule, const WiringCar& car, const QString& shape, const std::optional<QString>& school) {
+    if (rule.contains("school")) {
+        const rt::Json& s = rule.at("school");
+        if (!s.is_string() || !school || asText(s) != *school) return false;
+    }
+    const auto has = [&](const char* key, const std::optional<QString>& value) {
+        if (!rule.contains(key)) return true;
+        return value && listHas(rule.at(key), *value);
+    };
+    if (!has("makes", car.make) || !has("models", car.model) || !has("pt", car.powertrain) || !has("shape", shape)) return false;
+    if (rule.contains("diesel")) {
+        const rt::Json& d = rule.at("diesel");
+        if (!d.is_boolean() || d.get<bool>() != car.diesel) return false;
+    }
+    if (rule.contains("years")) {
+        const rt::Json& y = rule.at("years");
+        if (y.is_array()) {
+            if (y.size() < 2) return false;
+            const auto from = wholeYear(y.at(0));
+            const auto to = wholeYear(y.at(1));
+            if (from && car.yearTo < *from) return false;
+            if (to && *to < car.yearFrom) return false;
+        }
+    }
+    return true;
+}
+
+bool ptSkips(const rt::Json& entry, const QString& powertrain) {
+    const auto it = entry.find("pt");
+    return it != entry.end() && it->is_array() && !listHas(*it, powertrain);
+}
+
+std::pair<QString, QString> nameWhat(const rt::Json& words, const rt::Json& english, const char* table, const QString& key) {
+    const std::string k = key.toStdString();
+    for (const rt::Json* w : {&words, &english}) {
+        const auto t = w->find(table);
+        if (t == w->end() || !t->is_object()) continue;
+        const auto e = t->find(k);
+        if (e == t->end()) continue;
+        if (!e->is_array() || e->size() < 2) throw std::runtime_error("type error: words " + std::string(table) + " " + k);
+        return {asText(e->at(0)), asText(e->at(1))};
+    }
+    throw std::runtime_error("type error: no words " + std::string(table) + " " + k);
+}
+
+const std::map<QString, QString>& groupTable() {
+    static const std::map<QString, QString> table = [] {
+        std::map<QString, QString> t;
+        const auto add = [&](const char* group, std::initializer_list<const char*> ids) {
+            for (const char* id : ids) t[QString::fromLatin1(id)] = QString::fromLatin1(group);
+        };
+        add("power", {"no_crank", "battery_dies", "battery_light", "dim_flicker", "radio_resets", "start_stop", "jump_start", "fuse_blows",
+                      "burning_smell"});
+        add("security", {"key_not_found"});
+        add("engine", {"cranks_no_start", "stalls", "misfire", "overheat_fan", "fan_always", "glow_light", "fuel_gauge"});
+        add("drive", {"gear_light"});
+        add("comfort", {"ac_warm", "blower_dead", "seat_heat_dead"});
+        add("lights", {"headlight_out", "brake_light_out", "blinker_fast", "fog_out", "reverse_out", "dome_light"});
+        add("body", {"horn_dead", "wiper_dead", "window_dead", "locks_dead", "mirror_dead", "sunroof_stuck", "trunk_stuck", "camera_dead",
+                     "park_beeps", "socket_dead", "after_rain"});
+        add("network", {"many_lights", "obd_no_talk", "gauges_dead"});
+        add("safety", {"abs_light", "airbag_light", "steering_heavy", "tpms_light"});
+        add("hv", {"no_ready", "wont_charge"});
+        return t;
+    }();
+    return table;
+}
+
+QStringList splitWords(const QString& text) {
+    return plainFold(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+bool wiringHoldsAll(const QString& folded, const QStringList& words) {
+    return std::all_of(words.begin(), words.end(), [&](const QString& w) { return folded.contains(w); });
+}
+
+template <typename T>
+std::vector<T> pick(const std::vector<T>& records, const QStringList& words, const std::function<QString(const T&)>& name,
+                    const std::function<QString(const T&)>& extra) {
+    std::vector<T> first, second;
+    for (const T& r : records) {
+        const QString n = plainFold(name(r));
+        if (wiringHoldsAll(n, words))
+            first.push_back(r);
+        else if (wiringHoldsAll(n + u' ' + plainFold(extra(r)), words))
+            second.push_back(r);
+    }
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+}  // namespace wiring_book_detail
+
+using namespace wiring_book_detail;
+
+// ---- records
+
+WiringCar WiringCar::of(const CatalogBundle& catalog, const Variant& variant, bool rightHand, qint64 currentYear) {
+    WiringCar car;
+    if (const CarModel* m = catalog.model(variant.modelId)) {
+        car.make = m->makeId;
+        car.body = m->bodyStyle;
+    }
+    car.model = variant.modelId;
+    car.powertrain = variant.powertrain.isEmpty() ? QStringLiteral("ice") : variant.powertrain;
+    car.yearFrom = variant.yearFrom ? *variant.yearFrom : variant.yearTo ? *variant.yearTo : 2015;
+    car.yearTo = variant.yearTo ? *variant.yearTo : currentYear;
+    static const QRegularExpression diesel(QStringLiteral("\\bdiesel\\b"), QRegularExpression::CaseInsensitiveOption);
+    car.diesel = diesel.match(variant.trim.of(QStringLiteral("en"))).hasMatch();
+    car.rightHand = rightHand;
+    return car;
+}
+
+WiringCar WiringCar::withDiesel(bool value) const {
+    WiringCar c = *this;
+    c.diesel = value;
+    return c;
+}
+
+bool WiringPart::known() const {
+    return std::any_of(places.begin(), places.end(), [](const WiringPlace& p) { return p.how == u"known"; });
+}
+
+std::vector<WiringPart> WiringSystem::parts() const {
+    std::vector<WiringPart> out;
+    for (const WiringStep& s : steps)
+        if (std::none_of(out.begin(), out.end(), [&](const WiringPart& p) { return p.id == s.part.id; })) out.push_back(s.part);
+    return out;
+}
+
+bool WiringSystem::covers(const QString& plainCode) const {
+    return std::any_of(codes.begin(), codes.end(), [&](const QString& p) { return CircuitBook::within(plainCode, p); });
+}
+
+QString WiringShared::toString() const {
+    QString middle;
+    if (bus) {
+        middle = *bus;
+    } else {
+        QStringList ids;
+        for (const WiringPart& p : parts) ids << p.id;
+        middle = ids.join(u'+');
+    }
+    return kind + u':' + middle + u':' + codes.join(u',');
+}
+
+std::optional<WiringFix> WiringFix::of(const rt::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto model = value.find("model");
+    const auto part = value.find("part");
+    if (model == value.end() || !model->is_string() || part == value.end() || !part->is_string()) return std::nullopt;
+    WiringFix fix{.model = asText(*model), .part = asText(*part), .yearFrom = {}, .yearTo = {}, .zone = {}};
+    const auto years = value.find("years");
+    if (years != value.end() && years->is_array()) {
+        if (years->size() > 0) fix.yearFrom = wholeYear(years->at(0));
+        if (years->size() > 1) fix.yearTo = wholeYear(years->at(1));
+    }
+    const auto zone = value.find("zone");
+    if (zone != value.end() && zone->is_string()) fix.zone = asText(*zone);
+    return fix;
+}
+
+bool WiringFix::fits(const WiringCar& car) const {
+    if (!car.model || *car.model != model) return false;
+    if (yearFrom && *yearFrom > car.yearTo) return false;
+    if (yearTo && *yearTo < car.yearFrom) return false;
+    return true;
+}
+
+// ---- the book
+
+WiringBook::Ptr WiringBook::parse(const QByteArray& text, const QString& lang) {
+    auto book = std::make_shared<WiringBook>();
+    book->data_ = rt::parseJson(text);
+    if (!book->data_.is_object()) throw std::runtime_error("type error: the wiring book is not an object");
+    const rt::Json& words = need(book->data_, "words");
+    if (!words.is_object()) throw std::runtime_error("type error: words");
+    const std::string l = lang.toStdString();
+    book->english_ = words.contains("en") ? words.at("en") : rt::Json::object();
+    if (words.contains(l)) {
+        book->words_ = words.at(l);
+        book->language_ = lang;
+    } else {
+        book->words_ = need(words, "en");
+        book->language_ = QStringLiteral("en");
+    }
+    if (!book->words_.is_object()) throw std::runtime_error("type error: words table");
+    return book;
+}
+
+rt::Task<WiringBook::Ptr> WiringBook::load(QString lang) {
+    lang = bookLanguage(lang);
+    if (auto held = kept(lang)) co_return held;
+    const QByteArray text = co_await readBook(QStringLiteral("wiring/wiring.json"));
+    Ptr book = parse(text, lang);
+    wiringKept()[lang] = book;
+    co_return book;
+}
+
+WiringBook::Ptr WiringBook::kept(const QString& lang) {
+    const auto it = wiringKept().find(bookLanguage(lang));
+    return it == wiringKept().end() ? nullptr : it->second;
+}
+
+void WiringBook::dropKeptForTests() { wiringKept().clear(); }
+
+QString WiringBook::ui(const QString& key, const std::map<QString, QString>& fills) const {
+    QString text = word("ui", key);
+    static const QRegularExpression holder(QStringLiteral("\\{(\\w+)\\}"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = holder.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        const auto fill = fills.find(m.captured(1));
+        out += fill == fills.end() ? m.captured(0) : fill->second;
+        at = m.capturedEnd();
+    }
+    out += text.mid(at);
+    return out;
+}
+
+QString WiringBook::word(const char* table, const QString& key) const {
+    const auto t = words_.find(table);
+    if (t == words_.end() || !t->is_object()) return key;
+    const auto e = t->find(key.toStdString());
+    if (e == t->end()) return key;
+    return asText(*e);
+}
+
+bool WiringBook::hasWord(const char* table, const QString& key) const {
+    const auto t = words_.find(table);
+    return t != words_.end() && t->is_object() && t->contains(key.toStdString());
+}
+
+std::optional<QString> WiringBook::wordOrNull(const QString& zone) const {
+    const auto t = words_.find("zones_rhd");
+    if (t == words_.end() || !t->is_object()) return std::nullopt;
+    const auto e = t->find(zone.toStdString());
+    if (e == t->end()) return std::nullopt;
+    return asText(*e);
+}
+
+QString WiringBook::busName(const QString& id) const {
+    const auto t = words_.find("buses");
+    if (t != words_.end() && t->is_object()) {
+        const auto e = t->find(id.toStdString());
+        if (e != t->end() && e->is_array() && !e->empty()) return asText(e->at(0));
+    }
+    return id;
+}
+
+QString WiringBook::busWhat(const QString& id) const {
+    const auto t = words_.find("buses");
+    if (t != words_.end() && t->is_object()) {
+        const auto e = t->find(id.toStdString());
+        if (e != t->end() && e->is_array() && e->size() > 1) return asText(e->at(1));
+    }
+    return {};
+}
+
+QStringList WiringBook::buses() const { return asTextList(need(data_, "buses")); }
+
+std::vector<std::pair<int, QString>> WiringBook::obdPins() const {
+    std::vector<std::pair<int, QString>> out;
+    const rt::Json& obd = need(data_, "obd");
+    if (!obd.is_array()) throw std::runtime_error("type error: obd");
+    for (const rt::Json& pair : obd) {
+        if (!pair.is_array() || pair.size() < 2 || !pair.at(0).is_number()) throw std::runtime_error("type error: obd pin");
+        out.emplace_back(int(std::trunc(pair.at(0).get<double>())), word("pins", asText(pair.at(1))));
+    }
+    return out;
+}
+
+void WiringBook::setFixes(std::vector<WiringFix> fixes) {
+    fixState().fixes = std::move(fixes);
+    ++fixState().generation;
+}
+
+const std::vector<WiringFix>& WiringBook::fixes() { return fixState().fixes; }
+qint64 WiringBook::fixGeneration() { return fixState().generation; }
+
+std::shared_ptr<const WiringMap> WiringBook::forCar(const WiringCar& car) const {
+    const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    const QString key = QStringList{printed(car.make),
+                                    printed(car.model),
+                                    printed(car.body),
+                                    car.powertrain,
+                                    QString::number(car.yearFrom),
+                                    QString::number(car.yearTo),
+                                    flag(car.diesel),
+                                    flag(car.rightHand),
+                                    QString::number(fixGeneration())}
+                            .join(u'|');
+    const auto it = maps_.find(key);
+    if (it != maps_.end()) return it->second;
+    if (maps_.size() > 11) maps_.clear();
+    auto map = build(car);
+    maps_[key] = map;
+    return map;
+}
+
+std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
+    const rt::Json& bodies = need(data_, "bodies");
+    const rt::Json& schools = need(data_, "schools");
+    const rt::Json& shapes = need(data_, "shapes");
+    QString shapeName = QStringLiteral("sedan");
+    if (car.body && bodies.contains(car.body->toStdString())) shapeName = asText(bodies.at(car.body->toStdString()));
+    std::optional<QString> school;
+    if (car.make && schools.contains(car.make->toStdString())) school = asText(schools.at(car.make->toStdString()));
+    const rt::Json& shape = need(shapes, shapeName.toStdString().c_str());
+
+    // Candidate parts and their raw places.
+    std::vector<QString> candidates;
+    std::map<QString, std::vector<Raw>> raw;
+    std::map<QString, QString> mark;
+    const rt::Json& partList = need(data_, "parts");
+    for (const rt::Json& p : partList) {
+        if (ptSkips(p, car.powertrain)) continue;
+        const auto only = p.find("only");
+        if (only != p.end() && only->is_string()) {
+            if (asText(*only) == u"diesel" && !car.diesel) continue;
+            if (asText(*only) == u"petrol" && car.diesel) continue;
+        }
+        const auto from = p.find("from");
+        if (from != p.end() && from->is_number_integer() && from->get<qint64>() > car.yearTo) continue;
+        const QString key = asText(need(p, "key"));
+        candidates.push_back(key);
+        raw[key] = rawPlaces(need(p, "at"));
+    }
+    const auto isCandidate = [&](const QString& k) { return std::find(candidates.begin(), candidates.end(), k) != candidates.end(); };
+
+    const rt::Json& rules = need(data_, "rules");
+    std::vector<const rt::Json*> applying;
+    for (const rt::Json& r : rules)
+        if (r.is_object() && matches(r, car, shapeName, school)) applying.push_back(&r);
+    for (const rt::Json* r : applying) {
+        const rt::Json& set = need(*r, "set");
+        if (!set.is_object()) throw std::runtime_error("type error: set");
+        for (auto it = set.begin(); it != set.end(); ++it) {
+            const QString k = QString::fromStdString(it.key());
+            if (!isCandidate(k)) continue;
+            raw[k] = rawPlaces(*it);
+            if (r->contains("models"))
+                mark[k] = QStringLiteral("model");
+            else
+                mark.erase(k);
+        }
+    }
+
+    QStringList absentSet;
+    for (const WiringFix& fix : fixes()) {
+        if (!isCandidate(fix.part) || !fix.fits(car)) continue;
+        const std::vector<Raw>& own = raw[fix.part];
+        if (!own.empty()) {
+            const QString former = own.front().zone;
+            const QString ref = u'@' + fix.part;
+            for (const QString& other : candidates) {
+                if (other == fix.part) continue;
+                for (Raw& place : raw[other])
+                    if (place.zone == ref) place.zone = former;
+            }
+        }
+        if (!fix.zone) {
+            raw[fix.part].clear();
+            mark.erase(fix.part);
+            absentSet << fix.part;
+            candidates.erase(std::find(candidates.begin(), candidates.end(), fix.part));
+        } else {
+            raw[fix.part] = {Raw{*fix.zone, QStringLiteral("known")}};
+            mark[fix.part] = QStringLiteral("fix");
+        }
+    }
+
+    std::map<QString, std::vector<WiringPlace>> resolved;
+    std::function<std::vector<WiringPlace>(const QString&, int)> resolve = [&](const QString& key, int depth) {
+        const auto done = resolved.find(key);
+        if (done != resolved.end()) return done->second;
+        std::vector<WiringPlace> out;
+        const auto add = [&](const QString& zone, const QString& how) {
+            if (std::none_of(out.begin(), out.end(), [&](const WiringPlace& p) { return p.zone == zone; })) out.push_back({zone, how});
+        };
+        for (const Raw& place : raw[key]) {
+            if (place.zone.startsWith(u'@')) {
+                const QString ref = place.zone.mid(1);
+                if (!isCandidate(ref) || raw[ref].empty() || depth >= 4) continue;
+                const std::vector<WiringPlace> r = resolve(ref, depth + 1);
+                if (r.empty()) continue;
+                add(r.front().zone, place.how);
+            } else {
+                add(car.rightHand ? mirror(place.zone) : place.zone, place.how);
+            }
+        }
+        resolved[key] = out;
+        return out;
+    };
+    for (const QString& k : candidates) resolve(k, 0);
+
+    // Watch list and sources of the applying rules.
+    std::set<QString> watchSet;
+    QStringList watchSources;
+    std::map<QString, QString> sources;
+    for (const rt::Json* r : applying) {
+        if (r->contains("watch"))
+            for (const QString& k : asTextList(r->at("watch"))) watchSet.insert(k);
+        if (r->contains("sources") && r->at("sources").is_object()) {
+            const rt::Json& s = r->at("sources");
+            for (auto it = s.begin(); it != s.end(); ++it) {
+                if (it.key() == "watch")
+                    watchSources << asTextList(*it);
+                else
+                    sources[QString::fromStdString(it.key())] = asText(*it);
+            }
+        }
+    }
+
+    auto map = std::make_shared<WiringMap>();
+    map->book = this;
+    for (const rt::Json& p : partList) {
+        const QString key = asText(need(p, "key"));
+        const auto r = resolved.find(key);
+        if (r == resolved.end() || r->second.empty() || !isCandidate(key)) continue;
+        WiringPart part;
+        part.id = key;
+        part.group = asText(need(p, "group"));
+        std::tie(part.name, part.what) = nameWhat(words_, english_, "parts", key);
+        if (p.contains("circuit") && p.at("circuit").is_string()) part.circuit = asText(p.at("circuit"));
+        part.places = r->second;
+        part.watch = watchSet.count(key) > 0;
+        if (part.watch) part.watchSources = watchSources;
+        if (sources.count(key)) part.source = sources[key];
+        part.fixed = mark.count(key) && mark[key] == u"fix";
+        map->parts.push_back(std::move(part));
+    }
+    if (car.model) {
+        WiringHonest h;
+        for (const WiringPart& p : map->parts)
+            if (mark.count(p.id)) h.known << p.id;
+        for (const rt::Json& p : partList) {
+            const QString key = asText(need(p, "key"));
+            if (absentSet.contains(key) && !h.absent.contains(key)) h.absent << key;
+        }
+        h.general = h.known.isEmpty() && h.absent.isEmpty();
+        h.shape = shapeName;
+        h.school = school;
+        map->honest = h;
+    }
+
+    const rt::Json none = rt::Json::object();
+    const rt::Json& diesel = car.diesel && data_.contains("diesel") ? data_.at("diesel") : none;
+    const auto substitute = [&](const char* table, const QString& key) {
+        const auto t = diesel.find(table);
+        if (t != diesel.end() && t->is_object() && t->contains(key.toStdString())) return asText(t->at(key.toStdString()));
+        return key;
+    };
+    const QStringList skip = diesel.contains("skip") ? asTextList(diesel.at("skip")) : QStringList();
+
+    for (const rt::Json& s : need(data_, "systems")) {
+        if (ptSkips(s, car.powertrain)) continue;
+        const QStringList needs = asTextList(need(s, "needs"));
+        if (std::any_of(needs.begin(), needs.end(), [&](const QString& k) { return !map->part(k); })) continue;
+        if (s.contains("lacks")) {
+            const QStringList lacks = asTextList(s.at("lacks"));
+            if (std::any_of(lacks.begin(), lacks.end(), [&](const QString& k) { return map->part(k) != nullptr; })) continue;
+        }
+        WiringSystem sys;
+        sys.id = asText(need(s, "key"));
+        std::tie(sys.name, sys.what) = nameWhat(words_, english_, "systems", substitute("systems", sys.id));
+        if (s.contains("circuit") && s.at("circuit").is_string()) sys.circuit = asText(s.at("circuit"));
+        sys.codes = asTextList(need(s, "codes"));
+        for (const rt::Json& st : need(s, "steps")) {
+            if (!st.is_array() || st.size() < 3) throw std::runtime_error("type error: step");
+            const WiringPart* part = map->part(asText(st.at(0)));
+            const QString check = asText(st.at(2));
+            if (!part || skip.contains(check)) continue;
+            WiringStep step{.part = *part, .role = asText(st.at(1)), .check = word("checks", substitute("checks", check)), .label = {}};
+            if (st.size() > 3) step.label = word("labels", asText(st.at(3)));
+            sys.steps.push_back(std::move(step));
+        }
+        map->systems.push_back(std::move(sys));
+    }
+
+    for (const rt::Json& s : need(data_, "symptoms")) {
+        WiringSymptom sym;
+        sym.id = asText(need(s, "key"));
+        const QStringList named = asTextList(need(s, "systems"));
+        for (const QString& id : named)
+            if (const WiringSystem* sys = map->system(id)) sym.systems.push_back(*sys);
+        if (!named.isEmpty() && sym.systems.empty()) continue;
+        if (s.contains("needs")) {
+            const QStringList needs = asTextList(s.at("needs"));
+            if (std::any_of(needs.begin(), needs.end(), [&](const QString& k) { return !map->part(k); })) continue;
+        }
+        std::tie(sym.name, sym.what) = nameWhat(words_, english_, "symptoms", substitute("symptoms", sym.id));
+        if (s.contains("group") && s.at("group").is_string()) sym.group = asText(s.at("group"));
+        map->symptoms.push_back(std::move(sym));
+    }
+
+    const rt::Json& zones = need(shape, "zones");
+    for (auto it = zones.begin(); it != zones.end(); ++it) {
+        const rt::Json& r = *it;
+        if (!r.is_array() || r.size() < 4) throw std::runtime_error("type error: zone");
+        map->zones.emplace_back(QString::fromStdString(it.key()),
+                                WiringRect{r.at(0).get<double>(), r.at(1).get<double>(), r.at(2).get<double>(), r.at(3).get<double>()});
+    }
+
+    for (const rt::Json& m : need(data_, "modules")) {
+        if (ptSkips(m, car.powertrain)) continue;
+        if (m.contains("from") && m.at("from").is_number_integer() && m.at("from").get<qint64>() > car.yearTo) continue;
+        if (m.contains("shapes") && m.at("shapes").is_array() && !listHas(m.at("shapes"), shapeName)) continue;
+        WiringModule mod;
+        mod.id = asText(need(m, "key"));
+        for (const Raw& place : rawPlaces(need(m, "at"))) {
+            if (place.zone.startsWith(u'@')) {
+                const WiringPart* part = map->part(place.zone.mid(1));
+                if (!part) continue;
+                mod.places.push_back({part->places.front().zone, place.how});
+            } else {
+                mod.places.push_back({car.rightHand ? mirror(place.zone) : place.zone, place.how});
+            }
+        }
+        if (mod.places.empty()) continue;
+        mod.bus = asText(need(m, "bus"));
+        std::tie(mod.name, mod.what) = nameWhat(words_, english_, "modules", mod.id);
+        mod.codes = asTextList(need(m, "codes"));
+        map->modules.push_back(std::move(mod));
+    }
+
+    for (const rt::Json& line : need(data_, "lines")) {
+        const QStringList path = asTextList(need(line, "path"));
+        if (std::any_of(path.begin(), path.end(), [&](const QString& p) { return p.startsWith(u'@') && !map->part(p.mid(1)); }))
+            continue;
+        if (path.isEmpty()) continue;
+        const QString first = path.front().startsWith(u'@') ? map->part(path.front().mid(1))->places.front().zone : path.front();
+        WiringLine out{.kind = asText(need(line, "kind")), .zones = {}};
+        for (const QString& p : path) {
+            QString zone;
+            if (p.startsWith(u'@')) {
+                zone = map->part(p.mid(1))->places.front().zone;
+            } else if (p.startsWith(u'?')) {
+                if (first.startsWith(QStringLiteral("bay"))) continue;
+                zone = p.mid(1);
+            } else {
+                zone = car.rightHand ? mirror(p) : p;
+            }
+            if (!map->zone(zone)) continue;
+            if (!out.zones.isEmpty() && out.zones.back() == zone) continue;
+            out.zones << zone;
+        }
+        if (out.zones.size() >= 2) map->lines.push_back(std::move(out));
+    }
+
+    map->width = need(data_, "width").get<double>();
+    map->height = need(data_, "height").get<double>();
+    map->draw = need(shape, "draw");
+    map->netOld = car.yearTo < 2006;
+    map->rightHand = car.rightHand;
+    return map;
+}
+
+std::optional<QString> WiringBook::honestLine(const WiringMap& map, const QString& carText) {
+    if (!map.honest || !map.book) return std::nullopt;
+    const WiringBook& book = *map.book;
+    const WiringHonest& h = *map.honest;
+    if (h.general) {
+        const QString school = book.ui(QStringLiteral("school_") + (h.school ? *h.school : QStringLiteral("none")));
+        const QString kind = book.ui(QStringLiteral("general_kind"),
+                                     {{QStringLiteral("shape"), book.ui(QStringLiteral("shape_") + h.shape)}, {QStringLiteral("school"), school}});
+        return book.ui(QStringLiteral("general_map"), {{QStringLiteral("kind"), kind}, {QStringLiteral("car"), carText}});
+    }
+    QStringList names;
+    for (const QString& id : h.known) {
+        const WiringPart* p = map.part(id);
+        names << (p ? p->name : id);
+    }
+    for (const QString& id : h.absent) {
+        QString name = id;
+        const auto t = book.words_.find("parts");
+        if (t != book.words_.end() && t->contains(id.toStdString()) && t->at(id.toStdString()).is_array() && !t->at(id.toStdString()).empty())
+            name = asText(t->at(id.toStdString()).at(0));
+        names << name + QStringLiteral(" (") + book.ui(QStringLiteral("absent_here")) + u')';
+    }
+    const bool rtl = book.language() == u"ar" || book.language() == u"ckb";
+    const QString joined = names.join(rtl ? QStringLiteral("، ") : QStringLiteral(", "));
+    return book.ui(names.size() == 1 ? QStringLiteral("one_known") : QStringLiteral("some_known"),
+                   {{QStringLiteral("n"), QString::number(names.size())}, {QStringLiteral("parts"), joined}});
+}
+
+std::vector<WiringPoint> WiringBook::cells(int n, double w, double h) {
+    n = std::max(n, 1);
+    const int c = std::max(1, int(std::floor(w / 13)));
+    const int d = std::max(1, int(std::floor(h / 13)));
+    int cols = 1, rows = 1;
+    double cw = 13, ch = 13;
+    if (n > c * d) {
+        int k = 1;
+        while (k < n && double(k) * k * h < double(n) * w) ++k;
+        cols = k;
+        rows = (n + cols - 1) / cols;
+        cw = std::min(13.0, w / cols);
+        ch = std::min(13.0, h / rows);
+    } else {
+        int k = 1;
+        while (k * k < n) ++k;
+        cols = std::min(k, c);
+        rows = (n + cols - 1) / cols;
+        if (rows > d) {
+            rows = d;
+            cols = (n + d - 1) / d;
+        }
+    }
+    struct Cell {
+        int far, r, k;
+    };
+    std::vector<Cell> grid;
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < cols; ++k) grid.push_back({(2 * k - cols + 1) * (2 * k - cols + 1) + (2 * r - rows + 1) * (2 * r - rows + 1), r, k});
+    std::stable_sort(grid.begin(), grid.end(), [](const Cell& a, const Cell& b) {
+        if (a.far != b.far) return a.far < b.far;
+        if (a.r != b.r) return a.r < b.r;
+        return a.k < b.k;
+    });
+    std::vector<WiringPoint> out;
+    for (int i = 0; i < n && std::size_t(i) < grid.size(); ++i)
+        out.push_back({(grid[std::size_t(i)].k - (cols - 1) / 2.0) * cw, (grid[std::size_t(i)].r - (rows - 1) / 2.0) * ch});
+    return out;
+}
+
+std::pair<quint32, quint32> WiringBook::lineColour(const QString& kind) const {
+    const rt::Json& colours = need(data_, "lineColours");
+    const rt::Json& pair = need(colours, kind.toStdString().c_str());
+    if (!pair.is_array() || pair.size() != 2 || !pair.at(0).is_string() || !pair.at(1).is_string())
+        throw std::runtime_error("type error: line colour");
+    const auto read = [](const rt::Json& v) {
+        const QString t = asText(v);
+        bool ok = false;
+        const quint32 rgb = t.mid(1).toUInt(&ok, 16);
+        if (!ok) throw std::runtime_error("format error: colour " + t.toStdString());
+        return rgb | 0xFF000000u;
+    };
+    return {read(pair.at(0)), read(pair.at(1))};
+}
+
+// ---- the map
+
+const WiringPart* WiringMap::part(const QString& id) const {
+    for (const WiringPart& p : parts)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+const WiringSystem* WiringMap::system(const QString& id) const {
+    for (const WiringSystem& s : systems)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+const WiringRect* WiringMap::zone(const QString& id) const {
+    for (const auto& [k, r] : zones)
+        if (k == id) return &r;
+    return nullptr;
+}
+
+QString WiringMap::zoneName(const QString& zone) const {
+    if (!book) return zone;
+    if (rightHand)
+        if (auto rhd = book->wordOrNull(zone)) return *rhd;
+    return book->word("zones", zone);
+}
+
+std::vector<WiringSystem> WiringMap::forCode(QStringView code) const {
+    std::vector<WiringSystem> out;
+    const auto plain = CircuitBook::plainCode(code);
+    if (!plain) return out;
+    for (const WiringSystem& s : systems)
+        if (s.covers(*plain)) out.push_back(s);
+    return out;
+}
+
+std::vector<WiringModule> WiringMap::silent(QStringView code) const {
+    std::vector<WiringModule> out;
+    const auto plain = CircuitBook::plainCode(code);
+    if (!plain) return out;
+    for (const WiringModule& m : modules)
+        if (m.codes.contains(*plain)) out.push_back(m);
+    return out;
+}
+
+std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
+    QStringList codes;
+    for (const QString& t : typed)
+        if (auto p = CircuitBook::plainCode(t); p && !codes.contains(*p)) codes << *p;
+
+    struct Bus {
+        QString id;
+        std::vector<WiringModule> modules;
+        QStringList codes;
+    };
+    std::vector<Bus> buses;
+    for (const QString& code : codes)
+        for (const WiringModule& m : silent(code)) {
+            auto it = std::find_if(buses.begin(), buses.end(), [&](const Bus& b) { return b.id == m.bus; });
+            if (it == buses.end()) {
+                buses.push_back({m.bus, {}, {}});
+                it = std::prev(buses.end());
+            }
+            if (std::none_of(it->modules.begin(), it->modules.end(), [&](const WiringModule& x) { return x.id == m.id; }))
+                it->modules.push_back(m);
+            if (!it->codes.contains(code)) it->codes << code;
+        }
+    std::vector<WiringShared> out;
+    if (buses.size() >= 2) {
+        WiringShared g{.kind = QStringLiteral("buses"), .bus = {}, .modules = {}, .parts = {}, .systems = {}, .codes = {}};
+        for (const Bus& b : buses) {
+            g.modules.insert(g.modules.end(), b.modules.begin(), b.modules.end());
+            for (const QString& c : b.codes)
+                if (!g.codes.contains(c)) g.codes << c;
+        }
+        out.push_back(std::move(g));
+    }
+    for (const Bus& b : buses)
+        if (b.id != u"all" && b.modules.size() >= 2)
+            out.push_back({.kind = QStringLiteral("bus"), .bus = b.id, .modules = b.modules, .parts = {}, .systems = {}, .codes = b.codes});
+
+    const auto stepsOn = [](const WiringSystem& s, const QString& partId) {
+        return std::any_of(s.steps.begin(), s.steps.end(), [&](const WiringStep& st) { return st.part.id == partId; });
+    };
+    std::vector<std::pair<QString, std::vector<WiringSystem>>> withSystems;
+    for (const QString& c : codes)
+        if (!c.startsWith(u'U')) withSystems.emplace_back(c, forCode(c));
+    std::vector<std::pair<QString, WiringShared>> partGroups;
+    for (const WiringPart& p : parts) {
+        if (p.id != u"main_fuse" && !p.id.startsWith(QStringLiteral("gnd_"))) continue;
+        QStringList found;
+        std::vector<WiringSystem> systemsFound;
+        for (const auto& [code, list] : withSystems) {
+            const auto it = std::find_if(list.begin(), list.end(), [&](const WiringSystem& s) { return stepsOn(s, p.id); });
+            if (it == list.end()) continue;
+            found << code;
+            systemsFound.push_back(*it);
+        }
+        std::set<QString> distinct;
+        for (const WiringSystem& s : systemsFound) distinct.insert(s.id);
+        if (found.size() < 2 || distinct.size() < 2) continue;
+        const QString key = found.join(u' ');
+        auto g = std::find_if(partGroups.begin(), partGroups.end(), [&](const auto& e) { return e.first == key; });
+        if (g == partGroups.end()) {
+            partGroups.push_back({key, WiringShared{.kind = QStringLiteral("part"), .bus = {}, .modules = {}, .parts = {}, .systems = {}, .codes = found}});
+            g = std::prev(partGroups.end());
+        }
+        g->second.parts.push_back(p);
+        for (const WiringSystem& s : systemsFound)
+            if (std::none_of(g->second.systems.begin(), g->second.systems.end(), [&](const WiringSystem& x) { return x.id == s.id; }))
+                g->second.systems.push_back(s);
+    }
+    for (auto& [k, g] : partGroups) out.push_back(std::move(g));
+
+    std::vector<std::pair<QString, std::vector<WiringSystem>>> all;
+    for (const QString& c : codes) all.emplace_back(c, forCode(c));
+    for (const WiringPart& p : parts) {
+        if (!p.watch) continue;
+        WiringShared g{.kind = QStringLiteral("watch"), .bus = {}, .modules = {}, .parts = {p}, .systems = {}, .codes = {}};
+        for (const auto& [code, list] : all) {
+            bool any = false;
+            for (const WiringSystem& s : list) {
+                if (!stepsOn(s, p.id)) continue;
+                any = true;
+                if (std::none_of(g.systems.begin(), g.systems.end(), [&](const WiringSystem& x) { return x.id == s.id; })) g.systems.push_back(s);
+            }
+            if (any) g.codes << code;
+        }
+        if (!g.codes.isEmpty()) out.push_back(std::move(g));
+    }
+    return out;
+}
+
+WiringFound WiringMap::find(const QString& query) const {
+    WiringFound found;
+    if (auto code = CircuitBook::plainCode(query.trimmed())) {
+        found.modules = silent(*code);
+        found.systems = forCode(*code);
+        return found;
+    }
+    const QStringList words = splitWords(query);
+    if (words.isEmpty()) return found;
+    const auto zoneNames = [&](const std::vector<WiringPlace>& places) {
+        QStringList names;
+        for (const WiringPlace& p : places) names << zoneName(p.zone);
+        return names.join(u' ');
+    };
+    found.symptoms = pick<WiringSymptom>(symptoms, words, [](const WiringSymptom& s) { return s.name; },
+                                         [](const WiringSymptom& s) { return s.what; });
+    found.systems = pick<WiringSystem>(systems, words, [](const WiringSystem& s) { return s.name; },
+                                       [](const WiringSystem& s) { return s.what + u' ' + s.codes.join(u' '); });
+    found.parts = pick<WiringPart>(parts, words, [](const WiringPart& p) { return p.name; },
+                                   [&](const WiringPart& p) { return p.what + u' ' + zoneNames(p.places); });
+    found.modules = pick<WiringModule>(modules, words, [](const WiringModule& m) { return m.name; },
+                                       [&](const WiringModule& m) { return m.what + u' ' + zoneNames(m.places) + u' ' + m.codes.join(u' '); });
+    return found;
+}
+
+QString WiringMap::faultGroup(const WiringSymptom& symptom) {
+    if (symptom.group) return *symptom.group;
+    const auto& table = groupTable();
+    const auto it = table.find(symptom.id);
+    if (it != table.end()) return it->second;
+    if (!symptom.systems.empty()) {
+        std::vector<std::pair<QString, int>> counts;
+        for (const WiringPart& p : symptom.systems.front().parts()) {
+            if (p.group == u"power") continue;
+            auto c = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == p.group; });
+            if (c == counts.end())
+                counts.emplace_back(p.group, 1);
+            else
+                ++c->second;
+        }
+        std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        if (!counts.empty()) return counts.front().first;
+    }
+    return QStringLiteral("power");
+}
+
+std::vector<std::pair<QString, std::vector<WiringPoint>>> WiringMap::spots() const {
+    std::map<QString, int> count;
+    for (const WiringPart& p : parts)
+        for (const WiringPlace& pl : p.places)
+            if (zone(pl.zone)) ++count[pl.zone];
+    std::map<QString, std::vector<WiringPoint>> cellsOf;
+    std::map<QString, std::size_t> next;
+    std::vector<WiringPoint> placed;
+    std::vector<std::pair<QString, std::vector<WiringPoint>>> out;
+    static const int spiral[13][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}};
+    for (const WiringPart& p : parts) {
+        std::vector<WiringPoint> mine;
+        for (const WiringPlace& pl : p.places) {
+            const WiringRect* r = zone(pl.zone);
+            if (!r) continue;
+            auto& cells = cellsOf[pl.zone];
+            if (cells.empty()) cells = WiringBook::cells(count[pl.zone], r->width, r->height);
+            const WiringPoint off = cells[std::min(next[pl.zone]++, cells.size() - 1)];
+            const WiringPoint base{r->x + r->width / 2 + off.x, r->y + r->height / 2 + off.y};
+            WiringPoint chosen = base;
+            for (const auto& s : spiral) {
+                const WiringPoint cand{base.x + s[0] * 6.5, base.y + s[1] * 6.5};
+                const bool free = std::all_of(placed.begin(), placed.end(), [&](const WiringPoint& q) {
+                    const double dx = q.x - cand.x, dy = q.y - cand.y;
+                    return dx * dx + dy * dy >= 16;
+                });
+                if (free) {
+                    chosen = cand;
+                    break;
+                }
+            }
+            placed.push_back(chosen);
+            mine.push_back(chosen);
+        }
+        if (!mine.empty()) out.emplace_back(p.id, std::move(mine));
+    }
+    return out;
+}
+
+WiringView wiringView(const WiringMap& map, const QStringList& zones) {
+    bool any = false;
+    WiringView v;
+    for (const QString& z : zones) {
+        const WiringRect* r = map.zone(z);
+        if (!r) continue;
+        if (!any) {
+            v = {r->x, r->y, r->x + r->width, r->y + r->height};
+            any = true;
+        } else {
+            v.left = std::min(v.left, r->x);
+            v.top = std::min(v.top, r->y);
+            v.right = std::max(v.right, r->x + r->width);
+            v.bottom = std::max(v.bottom, r->y + r->height);
+        }
+    }
+    if (!any) return {0, 0, map.width, map.height};
+    const WiringView zonesRect = v;
+    v = {v.left - 12, v.top - 12, v.right + 12, v.bottom + 12};
+    // Cut to the rectangle spanning the drawing and the zones.
+    const WiringView span{std::min(0.0, zonesRect.left), std::min(0.0, zonesRect.top), std::max(map.width, zonesRect.right),
+                          std::max(map.height, zonesRect.bottom)};
+    return {std::max(v.left, span.left), std::max(v.top, span.top), std::min(v.right, span.right), std::min(v.bottom, span.bottom)};
+}
+
+WiringView wiringFit(const WiringView& view, const WiringMap& map, double aspect) {
+    double w = std::max(view.width(), 120.0);
+    double h = std::max(view.height(), 120.0);
+    if (w / h >= aspect)
+        h = w / aspect;
+    else
+        w = aspect * h;
+    const auto place = [](double size, double total, double centre) {
+        if (size >= total) return (total - size) / 2;
+        return std::clamp(centre - size / 2, 0.0, total - size);
+    };
+    const double left = place(w, map.width, (view.left + view.right) / 2);
+    const double top = place(h, map.height, (view.top + view.bottom) / 2);
+    return {left, top, left + w, top + h};
+}
+
+}  // namespace mer::wiring
