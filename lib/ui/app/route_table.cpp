@@ -18,6 +18,7 @@
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/carhistory/web_handoff_screen.h"
+#include "lib/ui/dashcam/dashcam_screen.h"
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
@@ -45,6 +46,9 @@
 #include "lib/ui/diagnosis/diagnosis_hub.h"
 #include "lib/ui/diagnosis/outlook_screen.h"
 #include "lib/ui/diagnosis/tech_report_screen.h"
+#include "lib/ui/drive/car_ways_screen.h"
+#include "lib/ui/drive/drive_mode_screen.h"
+#include "lib/ui/drive/monitor_screen.h"
 #include "lib/ui/jobscan/center_scan_screen.h"
 #include "lib/ui/jobscan/scan_visit_screen.h"
 #include "lib/ui/kit/format.h"
@@ -215,7 +219,7 @@ std::vector<RouteRow> makeRows() {
         standIn("MarketScreen", &L::marketTitle),
         standIn("ImportScreen", &L::toolImport),
         standIn("TransferScreen", &L::trTitle),
-        standIn("MonitorScreen", &L::monTitle),
+        built<MonitorScreen>("MonitorScreen"),
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
         standIn("WiringScreen", &L::wirTitle),
@@ -234,10 +238,10 @@ std::vector<RouteRow> makeRows() {
         built<CheckpointScreen>("CheckpointScreen"),
         built<FinesScreen>("FinesScreen"),
         built<DocumentsScreen>("DocumentsScreen"),
-        standIn("DriveModeScreen", &L::driveTitle),
+        built<DriveModeScreen>("DriveModeScreen"),
         built<TripsScreen>("TripsScreen"),
         built<ParkingScreen>("ParkingScreen"),
-        standIn("DashCamScreen", &L::dcTitle),
+        built<DashCamScreen>("DashCamScreen"),
         built<LoanScreen>("LoanScreen"),
         built<TravelScreen>("TravelScreen"),
         built<AccidentScreen>("AccidentScreen"),
@@ -273,7 +277,7 @@ std::vector<RouteRow> makeRows() {
         standIn("AskShopScreen", &L::gwAsk),
 
         // ---- settings, the shell and the start
-        standIn("CarWaysScreen", &L::waysTitle),
+        built<CarWaysScreen>("CarWaysScreen"),
         built<WebHandoffScreen>("WebHandoffScreen"),
         built<RegisterPlaceScreen>("RegisterPlaceScreen"),
         built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = a.number}); }),

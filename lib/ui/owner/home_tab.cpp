@@ -15,6 +15,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/outlook_cards.h"
+#include "lib/ui/drive/monitor_parts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -499,6 +500,8 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     };
     add(toShopStrip(ctx, app));
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
+    // The drive watch while it runs (nothing while it is off).
+    add(MonitorStrip());
     // The parked strip would stand here; the desktop has no parking source,
     // so it never shows.
     add(HomePanel({.feed = &feed}));
