@@ -275,16 +275,20 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     DcLinkPtr link = makeLink(*addr, automatic);
     progress(DcPhase::asking);
     bool ok = false;
+    bool answered = false;
     try {
         auto pr = drv->probe(link);
         const DcProbe probe = co_await std::move(pr);
         ok = probe.ok;
+        answered = true;
     } catch (...) {
         ok = false;
     }
     if (!alive) throw Gone{};
     if (!ok) {
-        run->cam = QStringLiteral("none");
+        // Something that is not this camera answered (a web page, a router):
+        // a round the user started says so; an automatic one stays quiet.
+        run->cam = answered && !automatic ? QStringLiteral("error") : QStringLiteral("none");
         co_return;
     }
 

@@ -42,15 +42,16 @@ CarWaysGuide CarWaysGuide::parse(const QByteArray& bytes) {
     return g;
 }
 
-rt::Task<std::shared_ptr<const CarWaysGuide>> CarWaysGuide::load(std::shared_ptr<const rt::AssetSource> assets) {
-    if (auto g = car_ways_detail::keptGuide()) co_return g;
-    auto read = assets->loadOffThread(QString::fromLatin1(kAsset));
-    const std::optional<QByteArray> bytes = co_await std::move(read);
+std::shared_ptr<const CarWaysGuide> CarWaysGuide::loadNow(const rt::AssetSource& assets) {
+    if (auto g = car_ways_detail::keptGuide()) return g;
+    const std::optional<QByteArray> bytes = assets.load(QString::fromLatin1(kAsset));
     if (!bytes) throw rt::Error(QStringLiteral("car_ways"), QStringLiteral("missing"), "car ways: no rule file");
-    auto guide = std::make_shared<const CarWaysGuide>(parse(*bytes));
-    // A load that finished meanwhile wins: one guide for the process.
-    if (!car_ways_detail::keptGuide()) car_ways_detail::keptGuide() = guide;
-    co_return car_ways_detail::keptGuide();
+    car_ways_detail::keptGuide() = std::make_shared<const CarWaysGuide>(parse(*bytes));
+    return car_ways_detail::keptGuide();
+}
+
+rt::Task<std::shared_ptr<const CarWaysGuide>> CarWaysGuide::load(std::shared_ptr<const rt::AssetSource> assets) {
+    co_return loadNow(*assets);
 }
 
 std::shared_ptr<const CarWaysGuide> CarWaysGuide::kept() { return car_ways_detail::keptGuide(); }

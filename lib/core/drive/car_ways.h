@@ -38,6 +38,8 @@ public:
     // the process; a failed read or decode raises and keeps nothing, so the
     // next call tries again.
     static rt::Task<std::shared_ptr<const CarWaysGuide>> load(std::shared_ptr<const rt::AssetSource> assets = rt::AssetSource::standard());
+    // The same at once (the file is small).
+    static std::shared_ptr<const CarWaysGuide> loadNow(const rt::AssetSource& assets = *rt::AssetSource::standard());
     // The kept guide, if one was loaded.
     static std::shared_ptr<const CarWaysGuide> kept();
     // Forgets the kept guide (tests).

@@ -96,7 +96,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.waysTitle())}), .body = std::move(body)}); };
-        const std::shared_ptr<const CarWaysGuide> guide = CarWaysGuide::kept();
+        const std::shared_ptr<const CarWaysGuide> guide = guide_;
         if (!guide && !failed_) return page(tk::SizedBox::shrink());
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -161,20 +161,16 @@ public:
     }
 
 private:
+    // The rule file is small: read at once. A file that cannot be read
+    // leaves the ways listed and is tried again on the next rebuild.
     void loadGuide() {
-        if (CarWaysGuide::kept() || loading_) return;
-        loading_ = true;
-        run(CarWaysGuide::load(), std::function<void(std::shared_ptr<const CarWaysGuide>)>([this](std::shared_ptr<const CarWaysGuide>) {
-                loading_ = false;
-                failed_ = false;
-                setState();
-            }),
-            [this](std::exception_ptr) {
-                // The ways are still listed; the file is tried again on the next rebuild.
-                loading_ = false;
-                failed_ = true;
-                setState();
-            });
+        if (guide_) return;
+        try {
+            guide_ = CarWaysGuide::loadNow();
+            failed_ = false;
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
     }
 
     tk::WidgetPtr wayCard(tk::BuildContext& ctx, const CarWay& w, bool open) {
@@ -220,7 +216,7 @@ private:
     }
 
     std::optional<int> picked_;
-    bool loading_ = false;
+    std::shared_ptr<const CarWaysGuide> guide_;
     bool failed_ = false;
 };
 

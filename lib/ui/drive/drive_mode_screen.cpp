@@ -157,7 +157,10 @@ public:
                                                                    .spacing = 4,
                                                                    .children = {tk::Icon(merIcon(icon), {.size = 28, .color = tk::Color(kInk)}),
                                                                                 tk::Text(label, {.style = ink(15), .maxLines = 1, .overflow = tk::TextOverflow::ellipsis})}})}),
-                 .style = tk::ButtonStyle{.backgroundColor = tk::Color(fill), .foregroundColor = tk::Color(kInk)},
+                 .style = tk::ButtonStyle{.backgroundColor = tk::Color(fill),
+                                         .foregroundColor = tk::Color(kInk),
+                                         .minWidth = 0,
+                                         .padding = tk::EdgeInsets::symmetric(4, 6)},
                  .key = tk::Key(QString::fromLatin1(key))}));
         };
         auto open = [ref](const char* page) {

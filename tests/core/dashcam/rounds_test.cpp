@@ -683,3 +683,15 @@ TEST(Rounds, AFullDiskKeepsWhatArrived) {
     EXPECT_EQ(rig.dc->queue()[1].fails, 0);
     EXPECT_FALSE(rig.dc->ledger().has(rig.dc->queue()[1].key)) << "the cut clip is copied again next time";
 }
+
+// A web page where the camera's list should be: a round the user started
+// says something else answered; an automatic one records nothing.
+TEST(Rounds, AWebPageAtTheAddressIsNotTheCamera) {
+    RoundRig rig;
+    rig.cam.routes["/blackvue_vod.cgi"] = ScriptedReply::ok("<!doctype html><html><body>Router</body></html>");
+    rig.setCfg([](DashCfg& c) { c.on = true; });
+    rt::waitFor(rig.dc->onForeground());
+    EXPECT_FALSE(rig.dc->last());
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->cam, "error");
+}

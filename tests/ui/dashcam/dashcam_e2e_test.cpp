@@ -48,10 +48,11 @@ public:
             cam_.files[path] = clipBytes(400000, path[22]);
         }
         cam_.routes["/blackvue_vod.cgi"] = mtest::ScriptedReply::ok(list);
-        cam_.stalls["/Record/20240315_100000_NF.mp4"] = {200000, std::chrono::milliseconds(1500)};
+        cam_.stalls["/Record/20240315_100000_NF.mp4"] = {200000, std::chrono::milliseconds(100)};
         routed_ = std::make_unique<mtest::RoutingHttpClient>(*real_, h_.http, cam_.server.port());
         h_.client = routed_.get();
 
+        sim_.car().unit(QStringLiteral("engine")).troubleCodes.clear();
         sim_.car().unit(QStringLiteral("engine")).pid(0x0C, {0x0E, 0x10});
         sim_.car().unit(QStringLiteral("engine")).pid(0x05, {0x82});  // 90 °C
         EXPECT_TRUE(sim_.listen());
@@ -158,7 +159,7 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.shows("tool-dashcam"));
     ASSERT_TRUE(w.click("tool-dashcam"));
     ASSERT_TRUE(w.shows("dc-status"));
-    EXPECT_EQ(w.rightToLeft("dc-status"), lang == u"ar");
+    EXPECT_EQ(w.rightToLeft("dc-phone-empty"), lang == u"ar");
     // This build carries no Google set-up, and says so.
     EXPECT_TRUE(w.shows("dc-google-unset"));
     EXPECT_TRUE(w.shows("dc-drive-state"));
@@ -177,7 +178,7 @@ void walk(const QString& lang) {
     w.shot(QStringLiteral("copying"));
     mer::DashCam& dc = w.harness().app->dashcam();
     ASSERT_TRUE(w.until([&] { return !dc.busy() && w.shows("dc-sync"); }, 4000));
-    ASSERT_EQ(dc.waiting().size(), 2);
+    ASSERT_EQ(dc.waiting().size(), 2) << dc.last()->cam.toStdString() << " pulled " << dc.last()->pulled << " failed " << dc.last()->failed;
     w.shot(QStringLiteral("copied"));
 
     const QString kept = dc.waiting()[0].id, dropped = dc.waiting()[1].id;

@@ -262,11 +262,12 @@ TEST(DashCamScreen, BadCamerasEachSayTheirOwn) {
     // A camera too slow to answer its quick question.
     {
         Rig r;
-        r.camera = [](const rt::HttpRequest&) { return FakeAnswer::status(200, "v:1.0\n").after(rt::seconds(60)); };
+        // The client gives up on the quick question after its time limit.
+        r.camera = [](const rt::HttpRequest&) { return FakeAnswer::fail(QStringLiteral("timeout")).after(rt::seconds(4)); };
         r.useCamera();
         r.open();
         r.t.tap(find::byKey("dc-sync"));
-        r.runFor(rt::seconds(70));
+        r.runFor(rt::seconds(10));
         ASSERT_TRUE(r.dc().last());
         EXPECT_EQ(r.dc().last()->cam, QStringLiteral("none"));
         EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cam-state"), find::text(l.dcCamNone()))));

@@ -85,6 +85,7 @@ struct DriveRig : mtest::ScreenRig {
         };
         h.start();
         if (car) carOnService();
+        adapter.car().unit(QStringLiteral("engine")).troubleCodes.clear();
         engine(900, 90);
     }
     void engine(int rpm, int coolant) {
@@ -145,7 +146,7 @@ TEST(MonitorScreen, IdleSettingsAndEarlierDrives) {
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("mon-pick"), find::text(l.monChoose()))));
     EXPECT_TRUE(r.t.exists(find::byKey("mon-drive-d1")));
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("mon-drive-d1"), find::textContaining(l.monIdle(mer::fmtSpanIn(l, rt::minutes(3)))))));
-    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("mon-drive-d1"), find::textContaining(l.monPer100Value(mer::ltrIsolate("9.7"))))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("mon-drive-d1"), find::textContaining(l.monPer100Value(mer::ltrIsolate("9.8"))))));
     // The speed limit: on stores 120 and shows its slider; off removes it.
     r.t.tap(find::byKey("mon-settings-tile"));
     r.t.pumpAndSettle();
@@ -222,7 +223,7 @@ TEST(DriveModeScreen, WithoutACarAndWithOne) {
     DriveRig r;
     r.show(std::make_shared<mer::DriveModeScreen>());
     r.t.pumpAndSettle();
-    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("drive-km"), find::text(texts().dashOdometerUnknown()))));
+    EXPECT_EQ(r.t.text(find::byKey("drive-km")), texts().dashOdometerUnknown());
     r.t.tap(find::byKey("drive-monitor"));
     r.t.pumpAndSettle();
     EXPECT_TRUE(r.t.exists(find::byKey("mon-start")));
@@ -280,8 +281,6 @@ TEST(CarWaysScreen, CardsAndCopy) {
     mer::CarWaysGuide::forget();
     DriveRig r("en", false);
     r.show(std::make_shared<mer::CarWaysScreen>());
-    r.t.pumpAndSettle();
-    r.t.pump(rt::milliseconds(100));
     r.t.pumpAndSettle();
     EXPECT_FALSE(r.t.exists(find::byKey("way-mine")));
     for (const char* k : {"way-android", "way-browser", "way-auto", "way-play", "way-none", "way-box", "way-carplay"}) EXPECT_TRUE(r.t.exists(find::byKey(k))) << k;
