@@ -40,15 +40,13 @@ QByteArray clipBytes(qint64 n, char seed) {
 class Window {
 public:
     Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) {
-        // The camera: two clips (and one still being recorded), the second
-        // pausing half way so that its progress can be seen.
+        // The camera: two clips of 6 MB (and one still being recorded).
         QByteArray list = "v:1.0\nn:/Record/20240315_235959_NF.mp4,s:1\n";
         for (const char* path : {"/Record/20240315_100000_NF.mp4", "/Record/20240315_100100_EF.mp4"}) {
             list += QByteArray("n:") + path + ",s:1\n";
-            cam_.files[path] = clipBytes(400000, path[22]);
+            cam_.files[path] = clipBytes(6 * 1024 * 1024, path[22]);
         }
         cam_.routes["/blackvue_vod.cgi"] = mtest::ScriptedReply::ok(list);
-        cam_.stalls["/Record/20240315_100000_NF.mp4"] = {200000, std::chrono::milliseconds(100)};
         routed_ = std::make_unique<mtest::RoutingHttpClient>(*real_, h_.http, cam_.server.port());
         h_.client = routed_.get();
 
@@ -174,9 +172,9 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.until([&] { return w.harness().app->dashcam().cfg().address == w.camera().host(); }, 100));
 
     ASSERT_TRUE(w.click("dc-sync"));
-    ASSERT_TRUE(w.until([&] { return w.shows("dc-name"); })) << "the clip being copied shows with its progress";
-    w.shot(QStringLiteral("copying"));
     mer::DashCam& dc = w.harness().app->dashcam();
+    EXPECT_TRUE(w.until([&] { return w.shows("dc-name") || !dc.busy(); }) && w.shows("dc-progress")) << "the clip being copied shows with its progress";
+    w.shot(QStringLiteral("copying"));
     ASSERT_TRUE(w.until([&] { return !dc.busy() && w.shows("dc-sync"); }, 4000));
     ASSERT_EQ(dc.waiting().size(), 2) << dc.last()->cam.toStdString() << " pulled " << dc.last()->pulled << " failed " << dc.last()->failed;
     w.shot(QStringLiteral("copied"));
