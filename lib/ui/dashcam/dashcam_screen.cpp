@@ -80,6 +80,64 @@ tk::WidgetPtr stepHead(tk::BuildContext& ctx, int number, bool done, const QStri
 // The title of a camera type: the web folder in words, the others by name.
 QString typeTitle(const AppLocalizations& l, const DashCamDriver& d) { return d.id() == kFolder ? l.dcCamFolder() : isolatedLtr(d.label()); }
 
+// The bar and the bytes of the clip being copied: rebuilt on every notice
+// of the service, while the page rebuilds only when more than the bytes
+// changed.
+class ProgressLine : public tk::StatefulWidget {
+public:
+    ProgressLine(DashCam* dc, std::weak_ptr<const void> appAlive) : dc(dc), appAlive(std::move(appAlive)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    DashCam* dc;
+    std::weak_ptr<const void> appAlive;  // the service goes with the controller
+};
+
+class ProgressLineState : public tk::State<ProgressLine> {
+public:
+    void initState() override {
+        dc_ = widget().dc;
+        listener_ = dc_->addListener([this] { setState(); });
+    }
+    void dispose() override {
+        if (!widget().appAlive.expired()) dc_->removeListener(listener_);
+    }
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const std::optional<qint64> total = dc_->total();
+        const bool known = total && *total != 0;
+        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                           .mainAxisSize = tk::MainAxisSize::min,
+                           .spacing = 10,
+                           .children = {tk::LinearProgressIndicator(
+                                            {.value = known ? std::optional<double>(std::clamp(double(dc_->done()) / double(*total), 0.0, 1.0)) : std::nullopt,
+                                             .key = key("dc-progress")}),
+                                        tk::Text(total ? l.dcProgress(dcSizeText(l, dc_->done()), dcSizeText(l, *total)) : dcSizeText(l, dc_->done()),
+                                                 {.style = tk::Theme::of(ctx).textTheme.bodySmall, .key = key("dc-done")})}});
+    }
+
+private:
+    DashCam* dc_ = nullptr;
+    int listener_ = 0;
+};
+
+std::unique_ptr<tk::StateBase> ProgressLine::createState() const { return std::make_unique<ProgressLineState>(); }
+
+// What the page shows besides the bytes of the clip being copied.
+struct PageFacts {
+    bool busy = false, stopping = false;
+    DcPhase phase = DcPhase::idle;
+    std::optional<QString> name;
+    QList<DcItem> queue;
+    std::optional<DcRun> last;
+    std::vector<DriveFile> drive;
+    DashCfg cfg;
+    std::optional<QString> email;
+    bool operator==(const PageFacts&) const = default;
+};
+
+PageFacts factsOf(DashCam& dc) {
+    return {dc.busy(), dc.stopping(), dc.phase(), dc.name(), dc.waiting(), dc.last(), dc.onDrive(), dc.cfg(), dc.account().email()};
+}
+
 class DashCamState : public tk::State<DashCamScreen> {
 public:
     void initState() override {
@@ -95,7 +153,14 @@ public:
         stopListening();
         dc_ = now;
         appAlive_ = app.appLifetime();
-        listener_ = dc_->addListener([this] { setState(); });
+        facts_ = factsOf(*dc_);
+        listener_ = dc_->addListener([this] {
+            // A notice of bytes alone goes to the progress line.
+            PageFacts now = factsOf(*dc_);
+            if (now == facts_) return;
+            facts_ = std::move(now);
+            setState();
+        });
         address_->setText(dc_->cfg().address);
         // Start-up names the car; a page opened before that names it itself.
         if (!dc_->carName) dc_->carName = [app = &app, alive = appAlive_] { return alive.expired() ? QString() : app->dashCarName(); };
@@ -144,11 +209,8 @@ private:
                 const bool known = total && *total != 0;
                 c.push_back(tk::Text(*dc.name(), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .textDirection = tk::TextDirection::ltr,
                                                   .key = key("dc-name")}));
-                c.push_back(tk::LinearProgressIndicator(
-                    {.value = known ? std::optional<double>(std::clamp(double(dc.done()) / double(*total), 0.0, 1.0)) : std::nullopt,
-                     .key = key("dc-progress")}));
-                c.push_back(tk::Text(total ? l.dcProgress(dcSizeText(l, dc.done()), dcSizeText(l, *total)) : dcSizeText(l, dc.done()),
-                                     {.style = tk::Theme::of(ctx).textTheme.bodySmall, .key = key("dc-done")}));
+                (void)known;
+                c.push_back(std::make_shared<ProgressLine>(dc_, appAlive_));
             }
             const bool stopping = dc.stopping();
             c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
@@ -476,6 +538,7 @@ private:
     DashCam* dc_ = nullptr;
     std::weak_ptr<const void> appAlive_;
     int listener_ = 0;
+    PageFacts facts_;
     UsageSlot usage_;
 };
 
