@@ -2,8 +2,20 @@
 // beside a plain HTTP download of the same bytes from the same server; and
 // uploading it from disk to the loopback Drive in resumable pieces, beside a
 // plain loopback upload of the same bytes.
+// The copy round is also run inside the program's controller with the
+// dashcam page shown in an offscreen window drawing 60 frames a second,
+// against the same round with no page shown (BM_RoundInApp/0 and /1): the
+// page must not slow the copy.
 // MER_BENCH_MB sets the size of the clip set (default 256; 1024 for 1 GB).
 #include "lib/core/dashcam/dashcam.h"
+#include "lib/core/look/look.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "lib/ui/dashcam/dashcam_screen.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/routing_http_client.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/tk.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
 #include "runtime/http_client.h"
@@ -12,7 +24,9 @@
 #include "tests/core/dashcam/fake_drive.h"
 #include "tests/support/bench_main.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -72,6 +86,63 @@ void BM_DashcamRoundToDisk(benchmark::State& state) {
         state.ResumeTiming();
         rt::waitFor(dc.sync());
         if (dc.last()->pulled != c.clips) state.SkipWithError("not every clip was copied");
+    }
+    state.SetBytesProcessed(state.iterations() * c.clips * kClip);
+}
+
+// The round through the controller's dashcam service; with `shown` its page
+// is on screen (offscreen) and every frame is drawn. One round a run (the
+// service remembers what it copied), repeated.
+void BM_RoundInApp(benchmark::State& state) {
+    const bool shown = state.range(0) == 1;
+    Camera c;
+    auto real = rt::makeQtHttpClient();
+    rt::FakeClock clock;
+    mtest::AppHarness h(clock);
+    h.storeText("training.offered", "1");
+    mtest::RoutingHttpClient routed(*real, h.http, c.cam.server.port());
+    h.client = &routed;
+    h.start();
+    mer::DashCam& dc = h.app->dashcam();
+    std::unique_ptr<tk::qt::Host> host;
+    if (shown) {
+        const mer::MerStyle style;
+        host = std::make_unique<tk::qt::Host>(h.wrap(tk::App({.home = std::make_shared<mer::DashCamScreen>(),
+                                                              .theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style),
+                                                              .themeMode = tk::ThemeMode::light,
+                                                              .locale = tk::Locale{QStringLiteral("en")},
+                                                              .localizationsDelegates = mer::appDelegates()})),
+                                              clock);
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+        host->resize(900, 1200);
+        host->show();
+        host->drawFrame();
+    }
+    // The program's clock moves with the wall clock, a frame every 16 ms.
+    QTimer frames;
+    frames.setInterval(16);
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        clock.advance(rt::milliseconds(16));
+        if (host) host->drawFrame();
+    });
+    frames.start();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        dc.setFiles(mer::openClipFilesIn(dir.path()));
+        mer::DashCfg cfg;
+        cfg.driver = QStringLiteral("blackvue");
+        cfg.address = c.cam.host();
+        cfg.capMb = 8192;
+        rt::waitFor(dc.setCfg(cfg));
+        state.ResumeTiming();
+        rt::waitFor(dc.sync());
+        if (dc.last()->pulled != c.clips) state.SkipWithError("not every clip was copied");
+    }
+    frames.stop();
+    if (host) {
+        host->setRoot(tk::SizedBox::shrink());
+        host->drawFrame();
     }
     state.SetBytesProcessed(state.iterations() * c.clips * kClip);
 }
@@ -152,5 +223,10 @@ BENCHMARK(BM_PlainUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashcamUploadToDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashcamRoundToDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoundInApp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-int main(int argc, char** argv) { return mer::bench::runWithQt(argc, argv); }
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
+    return mer::bench::runWithQt<QApplication>(argc, argv);
+}

@@ -117,7 +117,7 @@ public:
     Session& session() { return *session_; }
     CatalogSync& catalog() override { return *catalog_; }
     DeskSync& desk() override { return *desk_; }
-    DashCam& dashcam() { return *dashcam_; }
+    DashCam& dashcam() override { return *dashcam_; }
     LogRepo& log() override { return *log_; }
     DirectoryRepo& directory() override;
     ShopRepo& shop() override;
@@ -157,7 +157,7 @@ public:
     std::function<QString(const Vehicle& vehicle, const QString& lang)> vehicleTitler;
     // The current car's name as the dashcam keeps it with a clip: its title
     // in the app language; "" without a current vehicle.
-    QString dashCarName() const;
+    QString dashCarName() const override;
     // Start-up wiring of the dashcam: the clip folder inside `supportFolder`,
     // the Drive account, the camera links, the car name; then its tidy.
     rt::Task<void> startDashCam(QString supportFolder);

@@ -22,6 +22,11 @@ set(MER_L10N_OUT ${CMAKE_CURRENT_BINARY_DIR}/generated/l10n)
 # renaming a text file also regenerates the table.
 string(REPLACE ";" "\n" MER_L10N_LIST "${MER_L10N_TEXTS}")
 file(CONFIGURE OUTPUT ${MER_L10N_OUT}/texts.list CONTENT "${MER_L10N_LIST}\n" @ONLY)
+# The product's public web site (a host, no scheme): the texts' {site} and the
+# addresses the car-ways page copies.
+set(MER_WEB_SITE "mervane.app" CACHE STRING "The product's public web site, a host without a scheme")
+file(CONFIGURE OUTPUT ${MER_L10N_OUT}/web_site.h
+  CONTENT "#pragma once\n// The product's public web site (the build setting MER_WEB_SITE).\n#define MER_WEB_SITE \"@MER_WEB_SITE@\"\n" @ONLY)
 set(MER_L10N_OUTPUTS
   ${MER_L10N_OUT}/app_localizations_members.inc
   ${MER_L10N_OUT}/app_localizations_data.cpp)
@@ -32,6 +37,7 @@ add_custom_command(
           --texts ${CMAKE_CURRENT_LIST_DIR}/texts
           --pending ${MER_L10N_PENDING}
           --out ${MER_L10N_OUT}
+          --site ${MER_WEB_SITE}
   DEPENDS ${MER_L10N_TEXTS} ${MER_L10N_OUT}/texts.list ${MER_L10N_PENDING_DEP} ${MER_L10N_GENERATOR}
   COMMENT "Generating the text table from ${CMAKE_CURRENT_LIST_DIR}/texts"
   VERBATIM)

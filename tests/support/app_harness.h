@@ -58,7 +58,7 @@ public:
         d.blobs = &blobs;
         d.kv = &kv;
         d.secrets = secrets.get();
-        d.client = &http;
+        d.client = client ? client : &http;
         d.clock = clock_;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
@@ -103,6 +103,8 @@ public:
     bool withFeatures = false;
     mer::SilentNoticeScheduler notices;
     mer::FeatureDevices devices;
+    // The controller's client when set (else `http`); set before start().
+    rt::HttpClient* client = nullptr;
     mer::AppFeatures* features = nullptr;
     std::unique_ptr<mer::AppController> app;
 };

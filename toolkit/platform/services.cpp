@@ -1,6 +1,7 @@
 #include "toolkit/platform/services.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -12,6 +13,19 @@ LinkOpener::~LinkOpener() = default;
 ShareService::~ShareService() = default;
 PictureChooser::~PictureChooser() = default;
 FileChooser::~FileChooser() = default;
+
+rt::Task<bool> ShareService::shareLocalFile(QString path, QString name, QString mimeType) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) co_return false;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    auto t = shareFile(std::move(name), bytes, std::move(mimeType));
+    co_return co_await std::move(t);
+}
+
+rt::Task<bool> ShareService::showInFolder(QString) { co_return false; }
+
+rt::Task<std::optional<QStringList>> FileChooser::chooseFilePaths(QStringList) { co_return std::nullopt; }
 Clipboard::~Clipboard() = default;
 SpeechInput::~SpeechInput() = default;
 PrintService::~PrintService() = default;

@@ -41,6 +41,13 @@ public:
     // Offers `bytes` as a file called `name`; true when it was saved or sent.
     virtual rt::Task<bool> shareFile(QString name, QByteArray bytes, QString mimeType) = 0;
     virtual rt::Task<bool> shareText(QString text) = 0;
+    // Offers the local file at `path` (large files stay on disk); the
+    // desktop saves a copy where the user chooses. True when it was saved or
+    // sent; the default reads the file and shares its bytes.
+    virtual rt::Task<bool> shareLocalFile(QString path, QString name, QString mimeType);
+    // Shows the folder that holds `path` in the system's file manager; false
+    // where there is none.
+    virtual rt::Task<bool> showInFolder(QString path);
 };
 
 // ------------------------------------------------------------ pictures
@@ -85,6 +92,10 @@ public:
     virtual ~FileChooser();
     // `extensions` without dots ("pdf", "jpg"); empty: any file.
     virtual rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) = 0;
+    // Several files, as paths on disk (large files are not read into memory):
+    // empty when the user gave up; none when the chooser failed. The default
+    // has no chooser of paths and fails.
+    virtual rt::Task<std::optional<QStringList>> chooseFilePaths(QStringList extensions);
 };
 
 class Clipboard {

@@ -1,6 +1,7 @@
 #include "toolkit/qt/desktop_services.h"
 
 #include "runtime/modules.h"
+#include "runtime/worker.h"
 #include "toolkit/pictures/pdf_module.h"
 
 #include <QApplication>
@@ -53,6 +54,25 @@ public:
         }
         co_return false;
     }
+    // "Save as…": a copy where the user chooses, written beside it first and
+    // put in place only once whole, on a worker thread (clips are large).
+    rt::Task<bool> shareLocalFile(QString path, QString name, QString) override {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        const QString to = QFileDialog::getSaveFileName(parent_, QString(), dir + u'/' + safeFileName(name));
+        if (to.isEmpty() || QFileInfo(to) == QFileInfo(path)) co_return false;
+        co_return co_await rt::OnWorker<bool>{.fn = [path, to] {
+            const QString part = to + QStringLiteral(".part");
+            QFile::remove(part);
+            if (!QFile::copy(path, part)) return false;
+            QFile::remove(to);
+            if (QFile::rename(part, to)) return true;
+            QFile::remove(part);
+            return false;
+        }};
+    }
+    rt::Task<bool> showInFolder(QString path) override {
+        co_return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    }
 
 private:
     QPointer<QWidget> parent_;
@@ -93,6 +113,15 @@ public:
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
         co_return ChosenFile{QFileInfo(path).fileName(), f.readAll()};
+    }
+    rt::Task<std::optional<QStringList>> chooseFilePaths(QStringList extensions) override {
+        QString filter;
+        if (!extensions.isEmpty()) {
+            QStringList globs;
+            for (const QString& e : extensions) globs << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+            filter = globs.join(u' ');
+        }
+        co_return QFileDialog::getOpenFileNames(parent_, QString(), QString(), filter);
     }
 
 private:

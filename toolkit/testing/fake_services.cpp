@@ -17,6 +17,21 @@ rt::Task<bool> FakeShare::shareText(QString text) {
     co_return succeed;
 }
 
+rt::Task<bool> FakeShare::shareLocalFile(QString path, QString name, QString) {
+    localFiles.emplace_back(path, name);
+    co_return succeed;
+}
+
+rt::Task<bool> FakeShare::showInFolder(QString path) {
+    shownInFolder << path;
+    co_return succeed;
+}
+
+rt::Task<std::optional<QStringList>> FakeFileChooser::chooseFilePaths(QStringList extensions) {
+    asked.push_back(extensions);
+    co_return nextPaths;
+}
+
 rt::Task<std::optional<PictureChooser::Raw>> FakePictureChooser::pick(PictureSource source) {
     asked.push_back(source);
     if (!nextBytes) co_return std::nullopt;

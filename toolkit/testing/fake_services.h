@@ -30,6 +30,11 @@ public:
     bool succeed = true;
     rt::Task<bool> shareFile(QString name, QByteArray bytes, QString mimeType) override;
     rt::Task<bool> shareText(QString text) override;
+    // Local files offered (path, name) and folders shown (the file's path).
+    std::vector<std::pair<QString, QString>> localFiles;
+    QStringList shownInFolder;
+    rt::Task<bool> shareLocalFile(QString path, QString name, QString mimeType) override;
+    rt::Task<bool> showInFolder(QString path) override;
 };
 
 class FakePictureChooser : public PictureChooser {
@@ -47,6 +52,9 @@ public:
     std::vector<QStringList> asked;
     std::optional<ChosenFile> next;
     rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) override;
+    // The paths the next chooseFilePaths gives (none: the chooser fails).
+    std::optional<QStringList> nextPaths = QStringList();
+    rt::Task<std::optional<QStringList>> chooseFilePaths(QStringList extensions) override;
 };
 
 class FakeClipboard : public Clipboard {

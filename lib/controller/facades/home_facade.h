@@ -11,6 +11,7 @@
 
 namespace mer {
 
+class DashCam;
 class DirectoryImages;
 class ShopRepo;
 struct CarEvent;
@@ -35,6 +36,9 @@ public:
     virtual bool isEventSaved(const CarEvent& event) = 0;
     // Writes that entry; the earlier one when saved before.
     virtual rt::Task<std::optional<LogEntry>> saveEventToLog(CarEvent event) = 0;
+    // The dashcam service and the current car's name as it keeps it with a clip.
+    virtual DashCam& dashcam() = 0;
+    virtual QString dashCarName() const = 0;
 
 protected:
     ~HomeFacade() = default;

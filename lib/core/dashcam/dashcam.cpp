@@ -275,16 +275,20 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     DcLinkPtr link = makeLink(*addr, automatic);
     progress(DcPhase::asking);
     bool ok = false;
+    bool answered = false;
     try {
         auto pr = drv->probe(link);
         const DcProbe probe = co_await std::move(pr);
         ok = probe.ok;
+        answered = true;
     } catch (...) {
         ok = false;
     }
     if (!alive) throw Gone{};
     if (!ok) {
-        run->cam = QStringLiteral("none");
+        // Something that is not this camera answered (a web page, a router):
+        // a round the user started says so; an automatic one stays quiet.
+        run->cam = answered && !automatic ? QStringLiteral("error") : QStringLiteral("none");
         co_return;
     }
 
@@ -360,7 +364,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                 }
                 const QString id = q()[idx].id;
                 const qint64 before = q()[idx].have;
-                enum class Outcome { ok, full, stopped, failed } outcome = Outcome::ok;
+                enum class Outcome { ok, full, stopped, failed, noRoom } outcome = Outcome::ok;
                 std::optional<DcException> failure;
                 try {
                     auto cp = copy(drv, link, clip, id, cap);
@@ -369,6 +373,8 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                     outcome = Outcome::full;
                 } catch (const Stopped&) {
                     outcome = Outcome::stopped;
+                } catch (const NoRoom&) {
+                    outcome = Outcome::noRoom;
                 } catch (const DcException& e) {
                     outcome = Outcome::failed;
                     failure = e;
@@ -387,11 +393,14 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                     if (!alive) throw Gone{};
                     continue;
                 }
-                if (outcome == Outcome::full || outcome == Outcome::stopped) {
+                if (outcome == Outcome::full || outcome == Outcome::stopped || outcome == Outcome::noRoom) {
+                    // What arrived stays (a full disk is no fault of the
+                    // clip): the next round goes on from there.
                     auto s = saveQueue();
                     co_await std::move(s);
                     if (!alive) throw Gone{};
                     if (outcome == Outcome::full) run->cam = QStringLiteral("cap");
+                    if (outcome == Outcome::noRoom) run->cam = QStringLiteral("disk");
                     break;
                 }
                 const bool grew = at >= 0 && q()[at].have > before;
@@ -498,7 +507,7 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
         sink = files_->write(id, fresh);
     } catch (const ClipFilesError&) {
         body.bytes->cancel();
-        throw DcException(QStringLiteral("no-answer"), QStringLiteral("file"));
+        throw NoRoom{};
     }
     if (fresh) q()[at].have = 0;
     progress(DcPhase::copying, clip.name, from, q()[at].total);
@@ -517,7 +526,7 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
             try {
                 sink->add(*chunk);
             } catch (const ClipFilesError&) {
-                throw DcException(QStringLiteral("no-answer"), QStringLiteral("file"));
+                throw NoRoom{};
             }
             const qint64 count = written + chunk->size();
             at = indexOf(id);

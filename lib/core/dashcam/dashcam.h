@@ -120,6 +120,8 @@ public:
 private:
     struct Stopped {};
     struct Full {};
+    // The clip store could not take the bytes (a full or failing disk).
+    struct NoRoom {};
     // The service was destroyed while a round waited: nothing of it may be
     // touched any more.
     struct Gone {};

@@ -24,6 +24,7 @@
 #include "lib/ui/carhistory/web_handoff_screen.h"
 #include "lib/ui/centers/center_detail_screen.h"
 #include "lib/ui/centers/centers_screen.h"
+#include "lib/ui/dashcam/dashcam_screen.h"
 #include "lib/ui/desk/job/job_page.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/money/cash_screen.h"
@@ -51,6 +52,9 @@
 #include "lib/ui/diagnosis/diagnosis_hub.h"
 #include "lib/ui/diagnosis/outlook_screen.h"
 #include "lib/ui/diagnosis/tech_report_screen.h"
+#include "lib/ui/drive/car_ways_screen.h"
+#include "lib/ui/drive/drive_mode_screen.h"
+#include "lib/ui/drive/monitor_screen.h"
 #include "lib/ui/jobscan/center_scan_screen.h"
 #include "lib/ui/jobscan/scan_visit_screen.h"
 #include "lib/ui/kit/format.h"
@@ -251,7 +255,7 @@ std::vector<RouteRow> makeRows() {
             return std::make_shared<ImportScreen>(ImportScreenArgs{.kind = a.text == u"invoice" ? QStringLiteral("invoice") : QStringLiteral("report"), .file = a.file});
         }),
         built<TransferScreen>("TransferScreen"),
-        standIn("MonitorScreen", &L::monTitle),
+        built<MonitorScreen>("MonitorScreen"),
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
         standIn("WiringScreen", &L::wirTitle),
@@ -270,10 +274,10 @@ std::vector<RouteRow> makeRows() {
         built<CheckpointScreen>("CheckpointScreen"),
         built<FinesScreen>("FinesScreen"),
         built<DocumentsScreen>("DocumentsScreen"),
-        standIn("DriveModeScreen", &L::driveTitle),
+        built<DriveModeScreen>("DriveModeScreen"),
         built<TripsScreen>("TripsScreen"),
         built<ParkingScreen>("ParkingScreen"),
-        standIn("DashCamScreen", &L::dcTitle),
+        built<DashCamScreen>("DashCamScreen"),
         built<LoanScreen>("LoanScreen"),
         built<TravelScreen>("TravelScreen"),
         built<AccidentScreen>("AccidentScreen"),
@@ -321,7 +325,7 @@ std::vector<RouteRow> makeRows() {
         }),
 
         // ---- settings, the shell and the start
-        standIn("CarWaysScreen", &L::waysTitle),
+        built<CarWaysScreen>("CarWaysScreen"),
         built<WebHandoffScreen>("WebHandoffScreen"),
         built<RegisterPlaceScreen>("RegisterPlaceScreen"),
         built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = a.number}); }),

@@ -7,6 +7,7 @@
 #include "lib/ui/app/app_routes.h"
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/drive/monitor_words.h"
 #include "lib/ui/kit/notice_words.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/core/carlog/places/parking.h"
@@ -93,7 +94,15 @@ FeatureHooks deviceHooksFor(StartedApp& app) {
 void wireProgramFeatures(StartedApp& app) {
     FeatureDevices devices;
     devices.notices = &app.scheduler();
+    // The drive monitor's alerts show in the window; a hidden window hands
+    // them to the notice scheduler.
+    auto monitorHost = std::make_shared<DeviceMonitorHost>(app.controller(), &app.scheduler(), [] {
+        const AppLifeState s = appLifecycle().state();
+        return s == AppLifeState::hidden || s == AppLifeState::paused;
+    });
+    devices.monitorHost = monitorHost;
     AppFeatures& f = wireFeatures(app.controller(), std::move(devices));
+    f.monitor().noticeWords = [host = monitorHost.get()] { return host->words(); };
     app.features_ = &f;
     AppFeatures* features = &f;
     app.collectParking = [features] { rt::spawn(features->parking().collect()); };

@@ -17,6 +17,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/assistant/assistant_cards.h"
 #include "lib/ui/diagnosis/outlook_cards.h"
+#include "lib/ui/drive/monitor_parts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -504,6 +505,8 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(std::make_shared<ShopNewsStrip>());
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
     add(ShiftStrip());
+    // The drive watch while it runs (nothing while it is off).
+    add(MonitorStrip());
     // The parked strip would stand here; the desktop has no parking source,
     // so it never shows.
     add(HomePanel({.feed = &feed}));

@@ -662,3 +662,36 @@ TEST(Rounds, ServiceDestroyedWhileARoundWaits) {
         EXPECT_FALSE(rig.kv.getJson("dashcam.last"));
     }
 }
+
+// A disk that fills in the middle of a clip: the round says so, what was
+// copied stays (the whole clips and the part of the one cut off), and nothing
+// counts against the clip.
+TEST(Rounds, AFullDiskKeepsWhatArrived) {
+    RoundRig rig;
+    const QByteArray a = bytesOf(3000, 'a'), b = bytesOf(5000, 'b');
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", a}, {"/Record/20240315_100100_NF.mp4", b}});
+    rig.restart(std::make_unique<MemoryClipFiles>(4000));
+    rig.setCfg([](DashCfg& c) { c.newestFirst = false; });
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->cam, "disk");
+    EXPECT_EQ(rig.dc->last()->pulled, 1);
+    EXPECT_EQ(rig.dc->last()->failed, 0);
+    ASSERT_EQ(rig.dc->queue().size(), 2);
+    EXPECT_TRUE(rig.dc->queue()[0].ready);
+    EXPECT_EQ(rig.mem->read(rig.dc->queue()[0].id, 0, 10000), a);
+    EXPECT_FALSE(rig.dc->queue()[1].ready);
+    EXPECT_EQ(rig.dc->queue()[1].fails, 0);
+    EXPECT_FALSE(rig.dc->ledger().has(rig.dc->queue()[1].key)) << "the cut clip is copied again next time";
+}
+
+// A web page where the camera's list should be: a round the user started
+// says something else answered; an automatic one records nothing.
+TEST(Rounds, AWebPageAtTheAddressIsNotTheCamera) {
+    RoundRig rig;
+    rig.cam.routes["/blackvue_vod.cgi"] = ScriptedReply::ok("<!doctype html><html><body>Router</body></html>");
+    rig.setCfg([](DashCfg& c) { c.on = true; });
+    rt::waitFor(rig.dc->onForeground());
+    EXPECT_FALSE(rig.dc->last());
+    rt::waitFor(rig.dc->sync());
+    EXPECT_EQ(rig.dc->last()->cam, "error");
+}

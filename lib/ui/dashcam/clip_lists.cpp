@@ -1,0 +1,303 @@
+// The two clip lists of the dashcam page ("On the phone", "In your Drive"),
+// their row actions, and picking clips from files. On the desktop a clip is
+// handed over with "Save as…" (a copy where the user chooses) and "Show in
+// folder" (the clip folder in the file manager).
+#include "lib/core/dashcam/dashcam.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/dashcam/dashcam_parts.h"
+#include "lib/ui/dashcam/dashcam_texts.h"
+#include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
+#include "toolkit/controls.h"
+#include "toolkit/platform/services.h"
+#include "toolkit/scopes.h"
+#include "toolkit/theme.h"
+#include "toolkit/widgets.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace mer {
+namespace dashcam_parts {
+namespace dashcam_lists_detail {
+
+using Rows = std::vector<tk::WidgetPtr>;
+
+constexpr char32_t kIconStar = 0xE838;      // star
+constexpr char32_t kIconStarLine = 0xE83A;  // star outline
+constexpr char32_t kIconSave = 0xE161;      // save
+constexpr char32_t kIconFolder = 0xE2C8;    // folder open
+constexpr char32_t kIconDownload = 0xE2C4;  // download
+constexpr char32_t kIconDelete = 0xE872;    // delete
+constexpr char32_t kIconRefresh = 0xE5D5;   // refresh
+
+const QString kVideo = QStringLiteral("video/mp4");
+
+// One picked file read from disk in pieces.
+class FileStream final : public rt::HttpBodyStream {
+public:
+    explicit FileStream(const QString& path) : file_(path) {}
+    bool open() { return file_.open(QIODevice::ReadOnly); }
+    rt::Task<std::optional<QByteArray>> next() override {
+        if (cancelled_) throw rt::HttpFailure(QStringLiteral("cancelled"));
+        const QByteArray chunk = file_.read(1024 * 1024);
+        if (chunk.isEmpty()) {
+            if (file_.error() != QFileDevice::NoError) throw rt::HttpFailure(QStringLiteral("read"));
+            co_return std::nullopt;
+        }
+        co_return chunk;
+    }
+    void cancel() override { cancelled_ = true; }
+
+private:
+    QFile file_;
+    bool cancelled_ = false;
+};
+
+struct ClipRow {
+    QString title;
+    QString details;
+    bool kept = false;
+    tk::VoidCallback onKeep;
+    char32_t handIcon = kIconSave;
+    QString handTip;
+    tk::VoidCallback onHand;
+    QString showTip;  // empty: no "Show in folder" button
+    tk::VoidCallback onShow;
+    tk::VoidCallback onDelete;
+    QString keyPrefix;
+    QString id;
+};
+
+tk::WidgetPtr clipRow(tk::BuildContext& ctx, ClipRow r) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const MerLook look = MerLook::of(ctx);
+    const bool rtl = tk::Directionality::of(ctx) == tk::TextDirection::rtl;
+    auto k = [&](const char* what) { return tk::Key(QStringLiteral("dc-") + QString::fromLatin1(what) + u'-' + r.id); };
+    Rows buttons{tk::Expanded(tk::Text(r.details, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()}), .key = k("details")})),
+                 tk::IconButton({.icon = tk::Icon(merIcon(r.kept ? kIconStar : kIconStarLine), {.color = r.kept ? std::optional<tk::Color>(look.accent()) : std::nullopt}),
+                                 .onPressed = r.onKeep,
+                                 .tooltip = r.kept ? l.dcKept() : l.dcKeep(),
+                                 .isSelected = r.kept,
+                                 .key = k("keep")}),
+                 tk::IconButton({.icon = tk::Icon(merIcon(r.handIcon)), .onPressed = r.onHand, .tooltip = r.handTip, .key = k("hand")})};
+    if (!r.showTip.isEmpty())
+        buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconFolder)), .onPressed = r.onShow, .tooltip = r.showTip, .key = k("show")}));
+    buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)), .onPressed = r.onDelete, .tooltip = l.delete_(), .key = k("delete")}));
+    return TintCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                          .mainAxisSize = tk::MainAxisSize::min,
+                                          .spacing = 2,
+                                          .children = {tk::Text(r.title, {.style = theme.textTheme.bodyLarge.merge({.fontWeight = 600}),
+                                                                          .textAlign = rtl ? tk::TextAlign::right : tk::TextAlign::left,
+                                                                          .maxLines = 1,
+                                                                          .overflow = tk::TextOverflow::ellipsis,
+                                                                          .textDirection = tk::TextDirection::ltr}),
+                                                       tk::Row({.spacing = 0, .children = std::move(buttons)})}}),
+                     .padding = tk::EdgeInsets{.left = 16, .top = 10, .right = 8, .bottom = 4},
+                     .radius = 22,
+                     .key = tk::Key(r.keyPrefix + r.id)});
+}
+
+tk::WidgetPtr heading(tk::BuildContext& ctx, const QString& text) {
+    return tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 16, .right = 4, .bottom = 4},
+                        .child = tk::Text(text, {.style = tk::Theme::of(ctx).textTheme.titleMedium})});
+}
+
+tk::WidgetPtr mutedLine(tk::BuildContext& ctx, const QString& text, const char* key) {
+    return tk::Text(text, {.style = tk::Theme::of(ctx).textTheme.bodyMedium.merge({.color = MerLook::of(ctx).muted()}), .key = tk::Key(QString::fromLatin1(key))});
+}
+
+void snack(const tk::ContextRef& ref, QString (AppLocalizations::*text)() const) {
+    if (ref) showSnack(*ref, (L10nX::l(*ref).*text)());
+}
+
+// Runs one Drive action; its failure ends in one message.
+rt::Task<void> onDrive(tk::ContextRef ref, rt::Task<void> action) {
+    QString (AppLocalizations::*failed)() const = nullptr;
+    try {
+        co_await std::move(action);
+    } catch (const DriveException& e) {
+        failed = e.unlinked() ? &AppLocalizations::dcDriveUnlinked : &AppLocalizations::dcDriveError;
+    } catch (const std::exception&) {
+        failed = &AppLocalizations::dcDriveNet;
+    }
+    if (failed) snack(ref, failed);
+}
+
+// Hands one local file over: "Save as…".
+rt::Task<void> hand(tk::ContextRef ref, QString path, QString name) {
+    if (!ref) co_return;
+    std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(*ref).share;
+    auto t = share->shareLocalFile(path, name, kVideo);
+    const bool saved = co_await std::move(t);
+    if (saved) snack(ref, &AppLocalizations::dcSaved);
+}
+
+rt::Task<void> shareWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
+    const std::optional<QString> path = dc->pathOf(item);
+    if (!path) {
+        snack(ref, &AppLocalizations::dcNoFile);
+        co_return;
+    }
+    auto t = hand(ref, *path, item.name);
+    co_await std::move(t);
+}
+
+rt::Task<void> showWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
+    const std::optional<QString> path = dc->pathOf(item);
+    if (!path || !ref) {
+        snack(ref, &AppLocalizations::dcNoFile);
+        co_return;
+    }
+    std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(*ref).share;
+    auto t = share->showInFolder(*path);
+    const bool shown = co_await std::move(t);
+    if (!shown) snack(ref, &AppLocalizations::dcNoFile);
+}
+
+rt::Task<void> dropWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
+    if (!ref) co_return;
+    const auto& l = L10nX::l(*ref);
+    auto ask = confirmDialog(*ref, l.delete_(), l.dcDropAsk());
+    const bool yes = co_await std::move(ask);
+    if (!yes || !ref) co_return;
+    auto t = dc->dropWaiting(item);
+    co_await std::move(t);
+}
+
+rt::Task<void> removeFromDrive(tk::ContextRef ref, DashCam* dc, DriveFile file) {
+    if (!ref) co_return;
+    const auto& l = L10nX::l(*ref);
+    auto ask = confirmDialog(*ref, l.delete_(), dc->cfg().forGood ? l.dcDeleteForeverAsk() : l.dcDeleteBinAsk());
+    const bool yes = co_await std::move(ask);
+    if (!yes || !ref) co_return;
+    auto t = onDrive(ref, dc->removeFromDrive(file));
+    co_await std::move(t);
+}
+
+rt::Task<void> download(tk::ContextRef ref, DashCam* dc, DriveFile file) {
+    std::optional<QString> path;
+    QString (AppLocalizations::*failed)() const = nullptr;
+    try {
+        auto t = dc->download(file);
+        path = co_await std::move(t);
+    } catch (const DriveException& e) {
+        failed = e.unlinked() ? &AppLocalizations::dcDriveUnlinked : &AppLocalizations::dcDriveError;
+    } catch (const std::exception&) {
+        failed = &AppLocalizations::dcDriveNet;
+    }
+    if (!ref) co_return;
+    if (failed) {
+        snack(ref, failed);
+        co_return;
+    }
+    if (!path) {
+        snack(ref, &AppLocalizations::dcNoFile);
+        co_return;
+    }
+    auto t = hand(ref, *path, QFileInfo(*path).fileName());
+    co_await std::move(t);
+}
+
+rt::Task<void> refresh(tk::ContextRef ref, DashCam* dc) {
+    auto t = dc->refreshDrive();
+    const bool ok = co_await std::move(t);
+    if (!ok) snack(ref, &AppLocalizations::dcDriveNet);
+}
+
+}  // namespace dashcam_lists_detail
+
+using namespace dashcam_lists_detail;
+
+rt::Task<void> pickFiles(tk::ContextRef ref, DashCam* dc) {
+    if (!ref || !dc) co_return;
+    std::shared_ptr<tk::FileChooser> chooser = tk::PlatformScope::of(*ref).files;
+    std::optional<QStringList> paths;
+    try {
+        auto t = chooser->chooseFilePaths({QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("ts"), QStringLiteral("avi"),
+                                           QStringLiteral("mkv"), QStringLiteral("m4v")});
+        paths = co_await std::move(t);
+    } catch (const std::exception&) {
+        paths.reset();
+    }
+    if (!ref) co_return;
+    if (!paths) {
+        snack(ref, &AppLocalizations::dcPickFailed);
+        co_return;
+    }
+    std::vector<PickedFile> files;
+    for (const QString& path : *paths) {
+        auto stream = std::make_shared<FileStream>(path);
+        if (!stream->open()) continue;  // a file that cannot be read is skipped
+        files.push_back({QFileInfo(path).fileName(), std::move(stream)});
+    }
+    if (paths->isEmpty()) co_return;
+    auto t = dc->addFiles(std::move(files));
+    const int added = co_await std::move(t);
+    if (ref) showSnack(*ref, L10nX::l(*ref).dcPicked(ltrIsolate(QString::number(added))));
+}
+
+std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const RunWork& run) {
+    const auto& l = L10nX::l(ctx);
+    const bool busy = dc.busy();
+    const tk::ContextRef ref = ctx.ref();
+    DashCam* d = &dc;
+    Rows out{heading(ctx, l.dcOnPhone())};
+    const QList<DcItem> waiting = dc.waiting();
+    for (const DcItem& item : waiting) {
+        QStringList details;
+        if (item.taken) details << fmtDateTime(ctx, item.taken);
+        details << dcSizeText(l, item.have);
+        if (item.locked) details << l.dcLocked();
+        out.push_back(clipRow(ctx, {.title = item.name,
+                                    .details = details.join(QStringLiteral(" · ")),
+                                    .kept = item.keep,
+                                    .onKeep = [run, d, item] { run(d->keepWaiting(item, !item.keep)); },
+                                    .handIcon = kIconSave,
+                                    .handTip = l.dcSaveAs(),
+                                    .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(shareWaiting(ref, d, item)); }),
+                                    .showTip = l.dcShowInFolder(),
+                                    .onShow = [run, ref, d, item] { run(showWaiting(ref, d, item)); },
+                                    .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(dropWaiting(ref, d, item)); }),
+                                    .keyPrefix = QStringLiteral("dc-item-"),
+                                    .id = item.id}));
+    }
+    if (waiting.isEmpty()) out.push_back(mutedLine(ctx, l.dcOnPhoneEmpty(), "dc-phone-empty"));
+
+    const std::optional<QString> email = dc.account().email();
+    Rows head{tk::Expanded(tk::Text(l.dcOnDriveTitle(), {.style = tk::Theme::of(ctx).textTheme.titleMedium}))};
+    if (email)
+        head.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconRefresh)),
+                                       .onPressed = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d] { run(refresh(ref, d)); }),
+                                       .tooltip = l.dcRefresh(),
+                                       .key = tk::Key(QStringLiteral("dc-refresh"))}));
+    out.push_back(tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 16, .right = 4, .bottom = 4}, .child = tk::Row({.children = std::move(head)})}));
+    const std::vector<DriveFile>& files = dc.onDrive();
+    if (files.empty()) {
+        out.push_back(mutedLine(ctx, email ? l.dcOnDriveEmpty() : l.dcOnDriveNeedsLink(), "dc-drive-empty"));
+        return out;
+    }
+    out.push_back(tk::Text(l.dcKeepHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall}));
+    for (const DriveFile& file : files) {
+        QStringList details{fmtDateTime(ctx, file.taken ? *file.taken : file.createdTime), dcSizeText(l, file.size)};
+        if (!file.car.isEmpty()) details << file.car;
+        out.push_back(clipRow(ctx, {.title = file.name,
+                                    .details = details.join(QStringLiteral(" · ")),
+                                    .kept = file.keep,
+                                    .onKeep = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(onDrive(ref, d->keepOnDrive(file, !file.keep))); }),
+                                    .handIcon = kIconDownload,
+                                    .handTip = l.dcDownload(),
+                                    .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(download(ref, d, file)); }),
+                                    .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(removeFromDrive(ref, d, file)); }),
+                                    .keyPrefix = QStringLiteral("dc-file-"),
+                                    .id = file.id}));
+    }
+    return out;
+}
+
+}  // namespace dashcam_parts
+}  // namespace mer

@@ -1,0 +1,103 @@
+#include "lib/ui/drive/monitor_words.h"
+
+#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/feature_wiring.h"
+#include "lib/core/notices/notice_scheduler.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/format.h"
+
+#include <cmath>
+
+namespace mer {
+namespace drive_monitor_words {
+
+// Half away from zero, as every figure of the program.
+qint64 whole(const std::optional<Num>& v) { return v ? qint64(std::llround(v->toDouble())) : 0; }
+QString oneDecimal(double v) { return QString::number(std::round(v * 10) / 10, 'f', 1); }
+
+}  // namespace drive_monitor_words
+
+AlertWords alertWords(const AppLocalizations& l, const MonitorAlert& alert) {
+    using namespace drive_monitor_words;
+    const QString n = QString::number(whole(alert.value));
+    const QString v = oneDecimal(alert.value ? alert.value->toDouble() : 0.0);
+    const QString degrees = ltrIsolate(n + QStringLiteral(" °C"));
+    switch (alert.kind) {
+        case AlertKind::coolant:
+            if (alert.urgent) return {l.monACoolantUrgent(degrees), l.monACoolantUrgentDo(), l.monACoolantUrgent(l.monDegrees(n))};
+            return {l.monACoolant(degrees), l.monACoolantDo(), l.monACoolant(l.monDegrees(n))};
+        case AlertKind::coolantFast: return {l.monAFast(degrees), l.monAFastDo(), l.monAFast(l.monDegrees(n))};
+        case AlertKind::oil: return {l.monAOil(degrees), l.monAOilDo(), l.monAOil(l.monDegrees(n))};
+        case AlertKind::voltLow: return {l.monAVoltLow(ltrIsolate(v + QStringLiteral(" V"))), l.monAVoltLowDo(), l.monAVoltLow(v)};
+        case AlertKind::voltHigh: return {l.monAVoltHigh(ltrIsolate(v + QStringLiteral(" V"))), l.monAVoltHighDo(), l.monAVoltHigh(v)};
+        case AlertKind::fuelLow: return {l.monAFuel(ltrIsolate(n + u'%')), QString(), l.monAFuel(n + u'%')};
+        case AlertKind::code: return {l.monACode(ltrIsolate(alert.code.value_or(QString()))), l.monACodeDo(), l.monSayCode()};
+        case AlertKind::speed: return {l.monASpeed(ltrIsolate(n + u' ' + l.monKmh())), l.monASpeedDo(), l.monASpeed(n)};
+    }
+    return {};
+}
+
+QString monitorPhaseText(const AppLocalizations& l, MonitorPhase phase) {
+    switch (phase) {
+        case MonitorPhase::off: return l.monOff();
+        case MonitorPhase::connecting: return l.monConnecting();
+        case MonitorPhase::live: return l.monLive();
+        case MonitorPhase::waiting: return l.monEngineOff();
+        case MonitorPhase::retrying: return l.monRetrying();
+        case MonitorPhase::held: return l.monHeld();
+    }
+    return l.monOff();
+}
+
+std::pair<QString, QString> monitorNoticeWords(const AppLocalizations& l, DriveMonitor& monitor) {
+    using namespace drive_monitor_words;
+    const std::vector<MonitorAlert>& active = monitor.rules().active;
+    const QString title = active.empty() ? l.monRunning() : alertWords(l, active.front()).title;
+    QStringList text{monitorPhaseText(l, monitor.phase())};
+    if (monitor.phase() == MonitorPhase::live && monitor.live()) {
+        if (monitor.live()->coolant) text << ltrIsolate(QString::number(*monitor.live()->coolant) + QStringLiteral(" °C"));
+        if (monitor.live()->voltage) text << ltrIsolate(oneDecimal(*monitor.live()->voltage) + QStringLiteral(" V"));
+    }
+    return {text.join(QStringLiteral(" · ")), title};
+}
+
+DeviceMonitorHost::DeviceMonitorHost(AppFacade& app, NoticeScheduler* notices, std::function<bool()> hidden)
+    : app_(app), notices_(notices), hidden_(std::move(hidden)) {}
+
+rt::Task<bool> DeviceMonitorHost::keepAlive(QString, QString) { co_return false; }
+
+rt::Task<void> DeviceMonitorHost::update(QString, QString) { co_return; }
+
+rt::Task<void> DeviceMonitorHost::alert(MonitorAlert alert, bool, bool) {
+    // The window shows every alert itself; only a hidden window needs a notice.
+    if (!notices_ || !hidden_ || !hidden_()) co_return;
+    const auto l = lookupAppLocalizations(app_.localeCode());
+    const AlertWords w = alertWords(*l, alert);
+    ScheduledNotice n;
+    n.id = noticeId(alert.kind);
+    n.at = alert.at;
+    n.title = w.title;
+    n.body = w.advice;
+    n.payload = QStringLiteral("monitor");
+    try {
+        auto show = notices_->showNow(n);
+        co_await std::move(show);
+    } catch (...) {
+        // A notice that cannot be shown never stops the monitor.
+    }
+}
+
+rt::Task<void> DeviceMonitorHost::clear(AlertKind) { co_return; }
+
+rt::Task<void> DeviceMonitorHost::release() { co_return; }
+
+std::pair<QString, QString> DeviceMonitorHost::words() {
+    const auto l = lookupAppLocalizations(app_.localeCode());
+    AppFeatures* f = app_.features();
+    if (!f) return {monitorPhaseText(*l, MonitorPhase::off), l->monRunning()};
+    return monitorNoticeWords(*l, f->monitor());
+}
+
+int DeviceMonitorHost::noticeId(AlertKind kind) { return 0x4d4f0000 + int(kind); }
+
+}  // namespace mer

@@ -1,0 +1,381 @@
+// The dashcam page over a real controller: its words, its faces without a
+// camera type and without Google, choosing a type, a copy round against a
+// scripted camera (with its progress), the bad answers (a web page, a slow
+// camera, a full disk), the clip rows and their actions, picking files, and
+// the Drive list.
+#include "lib/core/dashcam/dashcam.h"
+#include "lib/ui/dashcam/dashcam_screen.h"
+#include "lib/ui/dashcam/dashcam_texts.h"
+#include "lib/ui/kit/format.h"
+#include "runtime/time.h"
+#include "tests/ui/settings/settings_fixture.h"
+#include "toolkit/testing/tester_ext.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tk::testing;
+using mtest::FakeAnswer;
+using mtest::texts;
+
+namespace dashcam_screen_test {
+namespace {
+
+QByteArray clipBytes(qint64 n, char seed) {
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i) b[i] = char(seed + i % 13);
+    return b;
+}
+
+class LinkedAccount final : public mer::DriveAccount {
+public:
+    bool configured() const override { return true; }
+    std::optional<QString> email() const override { return mail; }
+    rt::Task<std::optional<QString>> token() override { co_return std::optional<QString>(QStringLiteral("tok")); }
+    rt::Task<void> forget(QString) override { co_return; }
+    rt::Task<bool> link() override { co_return false; }
+    rt::Task<void> unlink() override { co_return; }
+    std::optional<QString> mail = QStringLiteral("me@example.org");
+};
+
+// A camera of the BlackVue family answering on 127.0.0.1:7 through the
+// scripted client: its list, its files, or whatever a test puts instead.
+struct Rig : mtest::ScreenRig {
+    explicit Rig(const char* lang = "en") : ScreenRig(lang) {
+        h.start();
+        h.http.setHandler([this](const rt::HttpRequest& r) -> std::optional<FakeAnswer> {
+            if (r.url.host() != u"127.0.0.1" || r.url.port() != 7) return h.service.answer(r);
+            ++cameraAsks;
+            if (camera) return camera(r);
+            const QString path = r.url.path();
+            if (path == u"/blackvue_vod.cgi") return FakeAnswer::status(200, list);
+            if (auto f = files.find(path); f != files.end()) return FakeAnswer::status(200, f->second, {{"content-type", "video/mp4"}});
+            return FakeAnswer::status(404);
+        });
+    }
+    mer::DashCam& dc() { return h.app->dashcam(); }
+    void clips(const std::vector<std::pair<QString, QByteArray>>& given) {
+        list = "v:1.0\nn:/Record/20240315_235959_NF.mp4,s:1\n";
+        for (const auto& [path, bytes] : given) {
+            list += "n:" + path.toLatin1() + ",s:1\n";
+            files[path] = bytes;
+        }
+    }
+    void useCamera() {
+        mer::DashCfg c = dc().cfg();
+        c.driver = QStringLiteral("blackvue");
+        c.address = QStringLiteral("127.0.0.1:7");
+        h.run(dc().setCfg(c));
+    }
+    void open() {
+        show(std::make_shared<mer::DashCamScreen>());
+        t.pumpAndSettle();
+    }
+    // Moves the clock on in steps, so that answers and time-outs come.
+    void runFor(rt::Micros d) {
+        for (rt::Micros done{0}; done < d; done += rt::milliseconds(250)) t.pump(rt::milliseconds(250));
+        t.pumpAndSettle();
+    }
+    void tapAndSettle(const QString& key) {
+        t.tap(find::byKey(key));
+        t.pumpAndSettle();
+    }
+    QByteArray list;
+    std::map<QString, QByteArray> files;
+    std::function<std::optional<FakeAnswer>(const rt::HttpRequest&)> camera;
+    int cameraAsks = 0;
+};
+
+TEST(DashCamWords, SizesCameraAndDriveLines) {
+    const auto& l = texts();
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } sizes[] = {{0, "0"}, {1, "0.1"}, {104857, "0.1"}, {qint64(5.5 * 1048576), "5.5"}, {10 * 1048576, "10"}, {qint64(999.6 * 1048576), "1000"}};
+    for (const auto& s : sizes) EXPECT_EQ(mer::dcSizeText(l, s.bytes), l.dcMb(mer::ltrIsolate(QString::fromLatin1(s.shown)))) << s.bytes;
+    EXPECT_EQ(mer::dcSizeText(l, 1000LL * 1048576), l.dcGb(mer::ltrIsolate(QStringLiteral("1.0"))));
+    EXPECT_EQ(mer::dcSizeText(l, 2048LL * 1048576), l.dcGb(mer::ltrIsolate(QStringLiteral("2.0"))));
+
+    mer::DashCfg none, chosen;
+    chosen.driver = QStringLiteral("novatek");
+    auto run = [](const char* cam, const char* drive = "skip", qint64 uploaded = 0) {
+        mer::DcRun r;
+        r.cam = QString::fromLatin1(cam);
+        r.drive = QString::fromLatin1(drive);
+        r.uploaded = uploaded;
+        r.pulled = 2;
+        return r;
+    };
+    EXPECT_EQ(mer::dcCamText(l, none, run("ok")), l.dcCamSetup());
+    EXPECT_EQ(mer::dcCamText(l, chosen, std::nullopt), l.dcCamReady());
+    EXPECT_EQ(mer::dcCamText(l, chosen, run("ok")), l.dcCopied(mer::ltrIsolate(QStringLiteral("2"))));
+    EXPECT_EQ(mer::dcCamText(l, chosen, run("disk")), l.dcCamDisk());
+    EXPECT_EQ(mer::dcCamText(l, chosen, run("skip")), l.dcCamReady());
+
+    using F = mer::DcDriveFacts;
+    const struct {
+        F facts;
+        std::optional<QString> line;
+    } drive[] = {
+        {F{.configured = false, .linked = true}, l.dcGoogleUnsetShort()},
+        {F{.configured = true, .linked = false, .last = run("ok", "unlinked")}, l.dcDriveUnlinked()},
+        {F{.configured = true, .linked = true, .last = run("ok", "unlinked")}, l.dcDriveError()},
+        {F{.configured = true, .linked = true, .last = run("ok", "net"), .waiting = 1}, l.dcDriveNet()},
+        {F{.configured = true, .linked = true, .last = run("ok", "full")}, l.dcDriveFull()},
+        {F{.configured = true, .linked = true, .last = run("ok", "ok")}, std::nullopt},
+        {F{.configured = true, .linked = true, .last = run("ok", "ok", 1)}, l.dcAllSaved()},
+        {F{.configured = true, .linked = true, .last = run("ok", "ok"), .driveListed = true}, l.dcAllSaved()},
+        {F{.configured = true, .linked = true, .last = run("ok", "ok"), .waiting = 2}, l.dcWaitsManual()},
+        {F{.configured = true, .linked = true, .last = run("ok", "skip"), .waiting = 2, .autoUpload = true}, l.dcWaitsAuto()},
+        {F{.configured = true, .linked = true, .last = std::nullopt}, std::nullopt},
+    };
+    for (const auto& d : drive) EXPECT_EQ(mer::dcDriveText(l, d.facts), d.line) << (d.line ? d.line->toStdString() : "none");
+}
+
+TEST(DashCamScreen, WithoutACameraTypeOrGoogle) {
+    Rig r;
+    r.open();
+    const auto& l = texts();
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-google-unset")));
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-link")));
+    EXPECT_FALSE(r.t.enabled(find::byKey("dc-upload")));
+    EXPECT_FALSE(r.t.enabled(find::byKey("dc-sync")));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-drive-state"), find::text(l.dcGoogleUnsetShort()))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cam-state"), find::text(l.dcCamSetup()))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-choose"), find::text(l.dcChoose()))));
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-address")));
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-test")));
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-phone-empty")));
+    EXPECT_EQ(r.t.text(find::byKey("dc-drive-empty")), l.dcOnDriveNeedsLink());
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-refresh")));
+    // The chips show the stored choices, and a tap stores another.
+    EXPECT_TRUE(r.t.selected(find::byKey("dc-days-7")).value_or(false));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cap-1024"), find::text(mer::dcSizeText(l, 1024LL << 20)))));
+    r.tapAndSettle(QStringLiteral("dc-days-0"));
+    EXPECT_EQ(r.dc().cfg().days, 0);
+    r.tapAndSettle(QStringLiteral("dc-auto-true"));
+    EXPECT_TRUE(r.dc().cfg().autoUpload);
+    r.tapAndSettle(QStringLiteral("dc-forever"));
+    EXPECT_TRUE(r.dc().cfg().forGood);
+}
+
+TEST(DashCamScreen, ChoosingATypeEmptiesTheAddress) {
+    Rig r;
+    mer::DashCfg c;
+    c.driver = QStringLiteral("novatek");
+    c.address = QStringLiteral("10.0.0.9");
+    r.h.run(r.dc().setCfg(c));
+    r.open();
+    EXPECT_EQ(r.t.controller(find::byKey("dc-address"))->text(), QStringLiteral("10.0.0.9"));
+    r.tapAndSettle(QStringLiteral("dc-choose"));
+    ASSERT_TRUE(r.t.exists(find::byKey("dc-cam-blackvue")));
+    for (const char* id : {"novatek", "hisnet", "ddpai", "ait", "ambarella", "folder"})
+        EXPECT_TRUE(r.t.exists(find::byKey(QStringLiteral("dc-cam-") + QString::fromLatin1(id)))) << id;
+    r.tapAndSettle(QStringLiteral("dc-cam-folder"));
+    EXPECT_EQ(r.dc().cfg().driver, QStringLiteral("folder"));
+    EXPECT_EQ(r.dc().cfg().address, QString());
+    EXPECT_EQ(r.t.controller(find::byKey("dc-address"))->text(), QString());
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-choose"), find::text(texts().dcCamFolder()))));
+    EXPECT_TRUE(r.t.enabled(find::byKey("dc-sync")));
+    // Typing stores the address, trimmed.
+    r.t.enterText(find::byKey("dc-address"), QStringLiteral(" 192.168.1.254/DCIM/Movie "));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.dc().cfg().address, QStringLiteral("192.168.1.254/DCIM/Movie"));
+}
+
+TEST(DashCamScreen, CopiesARoundAndShowsTheClips) {
+    Rig r;
+    const QByteArray a = clipBytes(3000, 'a'), b = clipBytes(5000, 'b');
+    r.clips({{QStringLiteral("/Record/20240315_100000_NF.mp4"), a}, {QStringLiteral("/Record/20240315_100100_EF.mp4"), b}});
+    r.useCamera();
+    r.open();
+    r.tapAndSettle(QStringLiteral("dc-sync"));
+    const auto& l = texts();
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cam-state"), find::text(l.dcCopied(mer::ltrIsolate(QStringLiteral("2")))))));
+    const QList<mer::DcItem> waiting = r.dc().waiting();
+    ASSERT_EQ(waiting.size(), 2);
+    const QString first = waiting[0].id;
+    EXPECT_TRUE(r.t.exists(find::byKey(QStringLiteral("dc-item-") + first)));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-waiting"), find::text(l.dcWaiting(mer::ltrIsolate(QStringLiteral("2")), mer::dcSizeText(l, 8000))))));
+    // The star keeps a clip.
+    r.tapAndSettle(QStringLiteral("dc-keep-") + first);
+    EXPECT_TRUE(r.dc().waiting()[0].keep);
+    EXPECT_EQ(r.t.selected(find::byKey(QStringLiteral("dc-keep-") + first)), std::optional<bool>(true));
+    // The memory store keeps no file to hand over.
+    r.tapAndSettle(QStringLiteral("dc-hand-") + first);
+    EXPECT_EQ(r.t.snackText(), l.dcNoFile());
+    // Deleting asks first; "no" keeps it.
+    r.tapAndSettle(QStringLiteral("dc-delete-") + first);
+    r.tapAndSettle(QStringLiteral("confirm-no"));
+    EXPECT_EQ(r.dc().waiting().size(), 2);
+    r.tapAndSettle(QStringLiteral("dc-delete-") + first);
+    r.tapAndSettle(QStringLiteral("confirm-yes"));
+    ASSERT_EQ(r.dc().waiting().size(), 1);
+    EXPECT_FALSE(r.t.exists(find::byKey(QStringLiteral("dc-item-") + first)));
+}
+
+TEST(DashCamScreen, ProgressWhileARoundRuns) {
+    Rig r;
+    const QByteArray a = clipBytes(3000, 'a');
+    r.clips({{QStringLiteral("/Record/20240315_100000_NF.mp4"), a}});
+    r.camera = [&r](const rt::HttpRequest& q) -> std::optional<FakeAnswer> {
+        if (q.url.path() == u"/blackvue_vod.cgi") return FakeAnswer::status(200, r.list);
+        return FakeAnswer::status(200, r.files.begin()->second, {{"content-type", "video/mp4"}}).after(rt::seconds(10));
+    };
+    r.useCamera();
+    r.open();
+    r.t.tap(find::byKey("dc-sync"));
+    r.t.pump(rt::seconds(1));
+    r.t.pump(rt::seconds(1));
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-phase")));
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-progress")));
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-sync")));
+    EXPECT_FALSE(r.t.enabled(find::byKey("dc-choose")));
+    EXPECT_FALSE(r.t.enabled(find::byKey("dc-pick")));
+    // Stop once: the button says so and cannot be pressed again.
+    r.t.tap(find::byKey("dc-stop"));
+    r.t.pump();
+    EXPECT_FALSE(r.t.enabled(find::byKey("dc-stop")));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-stop"), find::text(texts().dcStopping()))));
+    r.runFor(rt::seconds(12));
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-sync")));
+    EXPECT_FALSE(r.dc().busy());
+}
+
+TEST(DashCamScreen, BadCamerasEachSayTheirOwn) {
+    const auto& l = texts();
+    // A web server answering a page where the camera's list should be.
+    {
+        Rig r;
+        r.camera = [](const rt::HttpRequest&) { return FakeAnswer::status(200, "<!doctype html><html><body>Router</body></html>", {{"content-type", "text/html"}}); };
+        r.useCamera();
+        r.open();
+        r.tapAndSettle(QStringLiteral("dc-sync"));
+        EXPECT_EQ(r.dc().last()->cam, QStringLiteral("error"));
+        EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cam-state"), find::text(l.dcCamError()))));
+        // The test says so as well, with what the server said.
+        r.tapAndSettle(QStringLiteral("dc-test"));
+        EXPECT_TRUE(r.t.exists(find::byKey("dc-test-result")));
+        EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-test-result"), find::textContaining(l.dcTestNo()))));
+    }
+    // A camera too slow to answer its quick question.
+    {
+        Rig r;
+        // The client gives up on the quick question after its time limit.
+        r.camera = [](const rt::HttpRequest&) { return FakeAnswer::fail(QStringLiteral("timeout")).after(rt::seconds(4)); };
+        r.useCamera();
+        r.open();
+        r.t.tap(find::byKey("dc-sync"));
+        r.runFor(rt::seconds(10));
+        ASSERT_TRUE(r.dc().last());
+        EXPECT_EQ(r.dc().last()->cam, QStringLiteral("none"));
+        EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cam-state"), find::text(l.dcCamNone()))));
+    }
+    // A disk that fills: the clip already copied stays.
+    {
+        Rig r;
+        const QByteArray a = clipBytes(3000, 'a'), b = clipBytes(5000, 'b');
+        r.clips({{QStringLiteral("/Record/20240315_100000_NF.mp4"), a}, {QStringLiteral("/Record/20240315_100100_NF.mp4"), b}});
+        r.dc().setFiles(std::make_unique<mer::MemoryClipFiles>(4000));
+        r.useCamera();
+        mer::DashCfg c = r.dc().cfg();
+        c.newestFirst = false;
+        r.h.run(r.dc().setCfg(c));
+        r.open();
+        r.tapAndSettle(QStringLiteral("dc-sync"));
+        EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-cam-state"), find::text(l.dcCamDisk()))));
+        const QList<mer::DcItem> waiting = r.dc().waiting();
+        ASSERT_EQ(waiting.size(), 1);
+        EXPECT_EQ(r.dc().files().read(waiting[0].id, 0, 10000), a);
+    }
+}
+
+TEST(DashCamScreen, SaveShowAndPickOnTheDesktop) {
+    Rig r;
+    QTemporaryDir support;
+    r.dc().setFiles(mer::openClipFilesIn(support.path()));
+    r.clips({{QStringLiteral("/Record/20240315_100000_NF.mp4"), clipBytes(2000, 'a')}});
+    r.useCamera();
+    r.open();
+    r.tapAndSettle(QStringLiteral("dc-sync"));
+    ASSERT_EQ(r.dc().waiting().size(), 1);
+    const mer::DcItem item = r.dc().waiting()[0];
+    EXPECT_TRUE(r.t.exists(find::byTooltip(texts().dcSaveAs())));
+    r.tapAndSettle(QStringLiteral("dc-hand-") + item.id);
+    ASSERT_EQ(r.fakes->share->localFiles.size(), 1u);
+    EXPECT_EQ(r.fakes->share->localFiles[0].first, *r.dc().pathOf(item));
+    EXPECT_EQ(r.fakes->share->localFiles[0].second, item.name);
+    EXPECT_EQ(r.t.snackText(), texts().dcSaved());
+    r.tapAndSettle(QStringLiteral("dc-show-") + item.id);
+    EXPECT_EQ(r.fakes->share->shownInFolder, QStringList{*r.dc().pathOf(item)});
+
+    // Two picked files, one of which cannot be read: one clip is added.
+    const QString readable = support.filePath(QStringLiteral("20240401_080000_NF.mp4"));
+    QFile f(readable);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(clipBytes(1500, 'p'));
+    f.close();
+    r.fakes->files->nextPaths = QStringList{readable, support.filePath(QStringLiteral("gone.mp4"))};
+    r.tapAndSettle(QStringLiteral("dc-pick"));
+    EXPECT_EQ(r.fakes->files->asked.back(), (QStringList{"mp4", "mov", "ts", "avi", "mkv", "m4v"}));
+    EXPECT_EQ(r.t.snackText(), texts().dcPicked(mer::ltrIsolate(QStringLiteral("1"))));
+    EXPECT_EQ(r.dc().waiting().size(), 2);
+    // A chooser that fails says so; one given up adds nothing.
+    r.fakes->files->nextPaths.reset();
+    r.tapAndSettle(QStringLiteral("dc-pick"));
+    EXPECT_EQ(r.t.snackText(), texts().dcPickFailed());
+    r.fakes->files->nextPaths = QStringList();
+    r.tapAndSettle(QStringLiteral("dc-pick"));
+    EXPECT_EQ(r.dc().waiting().size(), 2);
+}
+
+TEST(DashCamScreen, TheDriveList) {
+    Rig r;
+    auto account = std::make_shared<LinkedAccount>();
+    r.dc().setAccount(account);
+    mer::DriveFile withTime, bare;
+    withTime.id = QStringLiteral("f1");
+    withTime.name = QStringLiteral("20240315_100000_NF.mp4");
+    withTime.size = 10 * 1048576;
+    withTime.createdTime = rt::utcTime(2024, 3, 16, 9, 0, 0);
+    withTime.taken = rt::utcTime(2024, 3, 15, 10, 0, 0);
+    withTime.car = QStringLiteral("Taxi");
+    bare = withTime;
+    bare.id = QStringLiteral("f2");
+    bare.taken.reset();
+    bare.car.clear();
+    r.h.run(r.h.kv.setJson(QStringLiteral("dashcam.drive"), rt::Json::array({withTime.toJson(), bare.toJson()})));
+    r.open();
+    const auto& l = texts();
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-refresh")));
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-linked")));
+    EXPECT_TRUE(r.t.enabled(find::byKey("dc-upload")));
+    const QString en = QStringLiteral("en");
+    EXPECT_EQ(r.t.text(find::byKey("dc-details-f1")),
+              mer::fmtDateTimeIn(en, withTime.taken) + QStringLiteral(" · ") + mer::dcSizeText(l, withTime.size) + QStringLiteral(" · Taxi"));
+    EXPECT_EQ(r.t.text(find::byKey("dc-details-f2")), mer::fmtDateTimeIn(en, bare.createdTime) + QStringLiteral(" · ") + mer::dcSizeText(l, bare.size));
+    // Removing asks the bin question unless "for good" is on; "no" changes nothing.
+    r.tapAndSettle(QStringLiteral("dc-delete-f1"));
+    EXPECT_TRUE(r.t.exists(find::text(l.dcDeleteBinAsk())));
+    r.tapAndSettle(QStringLiteral("confirm-no"));
+    mer::DashCfg c = r.dc().cfg();
+    c.forGood = true;
+    r.h.run(r.dc().setCfg(c));
+    r.t.pumpAndSettle();
+    r.tapAndSettle(QStringLiteral("dc-delete-f1"));
+    EXPECT_TRUE(r.t.exists(find::text(l.dcDeleteForeverAsk())));
+    r.tapAndSettle(QStringLiteral("confirm-no"));
+    EXPECT_EQ(r.dc().onDrive().size(), 2u);
+    // Google no longer takes the token: the star says to link again.
+    r.h.http.setHandler([](const rt::HttpRequest&) { return std::optional<FakeAnswer>(FakeAnswer::json(401, {{"error", {{"code", 401}}}})); });
+    r.tapAndSettle(QStringLiteral("dc-keep-f1"));
+    EXPECT_EQ(r.t.snackText(), l.dcDriveUnlinked());
+    // Unlinking asks first.
+    r.tapAndSettle(QStringLiteral("dc-unlink"));
+    EXPECT_TRUE(r.t.exists(find::text(l.dcUnlinkAsk())));
+    r.tapAndSettle(QStringLiteral("confirm-no"));
+}
+
+}  // namespace
+}  // namespace dashcam_screen_test
