@@ -152,7 +152,7 @@ public:
                                    .key = "cir-drawing"}));
 
         // Pins and wires.
-        std::vector<tk::WidgetPtr> pins{CardTitle({.icon = merIcon(0xE946), .title = l.cirPins()})};
+        std::vector<tk::WidgetPtr> pins{CardTitle({.icon = merIcon(0xEFE6), .title = l.cirPins()})};
         for (std::size_t i = 0; i < c.pins.size(); ++i) {
             const auto& pin = c.pins[i];
             if (i > 0) {
