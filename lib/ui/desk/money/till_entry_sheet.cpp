@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
