@@ -3,7 +3,8 @@
 // loopback desk service kept in memory: the day's till opened, an expense
 // written and the day closed; a purchase from a supplier that adds stock;
 // price labels made as a PDF; the stock exported to CSV and imported back
-// into an empty workshop with nothing twice; two parts sold from stock
+// into an empty workshop with nothing twice; a stocktake that sets the
+// counted quantities; two parts sold from stock
 // through a bill and both given back. The real program is started from its
 // root for a staff member of the workshop in workshop mode, and every page is
 // reached through the workshop shell's more tab by clicking its tiles. The
@@ -51,6 +52,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -218,6 +220,17 @@ private:
             }
             cash -= paid;
             return json({{"id", 41}, {"no", "P-41"}});
+        }
+        if (line == u"GET /api/v1/shop/items/count") return json(list());
+        if (line == u"POST /api/v1/shop/items/count") {
+            qint64 counted = 0;
+            for (const auto& [id, now] : body["now"].items()) {
+                const auto it = items.find(QString::fromStdString(id).toLongLong());
+                if (it == items.end() || !now.is_string()) continue;
+                it->second["qty"] = amount(now);
+                ++counted;
+            }
+            return json({{"counted", counted}});
         }
         if (line == u"GET /api/v1/shop/items") return json(list());
         if (line == u"GET /api/v1/shop/items/labels") {
@@ -400,6 +413,24 @@ void deskFlows(const QString& lang) {
     EXPECT_EQ(desk.items.size(), 2u);
     EXPECT_EQ(desk.imports, 1);
     shot("08-imported");
+
+    // A stocktake from the stock list's menu: the filters counted in the
+    // shop's own digits, the pads in Latin ones; the list shows the counts.
+    ASSERT_TRUE(w.click(QStringLiteral("ds-stock-menu")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-menu-count")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("ds-menu-count")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-take-now-1")) && w.visible(QStringLiteral("ds-take-now-2")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("ds-take-now-1"), QStringLiteral("٧")));
+    ASSERT_TRUE(w.type(QStringLiteral("ds-take-now-2"), QStringLiteral("1")));
+    shot("08b-stocktake");
+    ASSERT_TRUE(w.click(QStringLiteral("ds-take-save")));
+    ASSERT_TRUE(w.waitFor([&] { return desk.items[1]["qty"].get<double>() == 7 && desk.items[2]["qty"].get<double>() == 1; }));
+    ASSERT_TRUE(w.waitFor([&] { return w.textOf(QStringLiteral("ds-take-1")).contains(QRegularExpression(QStringLiteral("[7٧]"))); }))
+        << w.textOf(QStringLiteral("ds-take-1")).toStdString();
+    shot("08c-counted");
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-qty-1")) && w.textOf(QStringLiteral("ds-qty-1")).contains(QRegularExpression(QStringLiteral("[7٧]"))); }))
+        << w.textOf(QStringLiteral("ds-qty-1")).toStdString();
 
     // Two parts sold through a bill, then both given back from the bill.
     const double filters = desk.items[1]["qty"].get<double>(), pads = desk.items[2]["qty"].get<double>();

@@ -7,7 +7,8 @@
 // labour added to the card, the car's fault history opened, and back on the
 // job page the added lines and the counted check; at its foot the
 // after-delivery card with the car's earlier cards and a cancel that is asked
-// first and dismissed; then the take-in page from the home tab's button. The
+// first and dismissed; the car made ready and delivered through the next
+// step, after which the card is closed and offers goods back; then the take-in page from the home tab's button. The
 // workshop's service keeps the job and its guide as they change. A
 // screenshot of each step in English and Arabic (job-flow/job-flow-* in the
 // test's build folder).
@@ -50,6 +51,12 @@ struct Workshop {
     std::vector<std::string> keys;  // the client key of every lines request
     qint64 nextLine = 2;
     int cancels = 0;
+    std::vector<std::string> moves;  // every status the job was moved to
+
+    // The staff member's row of the job in the jobs tab.
+    rt::Json row() const {
+        return {{"id", 5}, {"no", "J-1042"}, {"status", job["status"]}, {"car", "Toyota Camry 2018"}, {"name", "Ali Hassan"}, {"complaint", "Engine light on, rough idle"}};
+    }
 
     void serve(mtest::FakeService& s) {
         using mtest::FakeAnswer;
@@ -60,6 +67,16 @@ struct Workshop {
         s.routes[QStringLiteral("POST /shop/docs/5/cancel")] = [this](const rt::HttpRequest&) {
             ++cancels;
             return FakeAnswer::json(200, js(R"({"id": 5, "kind": "job", "status": "cancelled"})"));
+        };
+        s.routes[QStringLiteral("POST /shop/jobs/5/status")] = [this](const rt::HttpRequest& r) {
+            const rt::Json b = rt::parseJson(QString::fromUtf8(r.body));
+            moves.push_back(b.value("to", ""));
+            job["status"] = b.value("to", "");
+            if (job["status"] == "delivered") {
+                job["open"] = false;
+                job["closedAt"] = "2026-12-17T10:30:00Z";
+            }
+            return FakeAnswer::json(200, row());
         };
         s.routes[QStringLiteral("GET /shop/jobs/5/faults")] = [this](const rt::HttpRequest&) { return FakeAnswer::json(200, guide); };
         s.routes[QStringLiteral("GET /shop/jobs/5/faults/history")] = [this](const rt::HttpRequest&) { return FakeAnswer::json(200, history); };
@@ -92,18 +109,13 @@ struct Workshop {
     }
 };
 
-// The staff member's row of the job in the jobs tab.
-rt::Json jobRow() {
-    return {{"id", 5}, {"no", "J-1042"}, {"status", "working"}, {"car", "Toyota Camry 2018"}, {"name", "Ali Hassan"}, {"complaint", "Engine light on, rough idle"}};
-}
-
 // The loopback service: the workshop's routes (kept as the fake service's
 // scripted routes), then what the shell reads at start.
 class Service {
 public:
     Service() {
         shop.serve(routes);
-        routes.routes[QStringLiteral("GET /shop/jobs")] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"data", rt::Json::array({jobRow()})}}); };
+        routes.routes[QStringLiteral("GET /shop/jobs")] = [this](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"data", rt::Json::array({shop.row()})}}); };
         server.setHandler([this](const mtest::RecordedRequest& r) { return answer(r); });
     }
     mtest::LoopbackHttpServer server;
@@ -188,6 +200,34 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.click(QStringLiteral("confirm-no")));
     ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("confirm-no")); }));
     EXPECT_EQ(service.shop.cancels, 0) << "dismissed: nothing is sent";
+
+    // The next step: the car is made ready, then handed over after the page
+    // asks; the delivered card is closed and offers goods back.
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-next")); }));
+    const QString toReady = w.textOf(QStringLiteral("dj-next"));
+    ASSERT_TRUE(w.click(QStringLiteral("dj-next")));
+    // Ready: the page offers to tell the customer, by name; not now.
+    const bool told = w.waitFor([&] { return service.shop.moves.size() == 1 && w.visible(QStringLiteral("tell-later")); });
+    if (!told) shot("no-tell");
+    ASSERT_TRUE(told) << service.shop.moves.size();
+    EXPECT_EQ(service.shop.moves[0], "ready");
+    EXPECT_TRUE(w.textOf(QStringLiteral("tell-text")).contains(QStringLiteral("Ali Hassan"))) << w.textOf(QStringLiteral("tell-text")).toStdString();
+    shot("ready-tell");
+    ASSERT_TRUE(w.click(QStringLiteral("tell-later")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("tell-sheet")); }));
+    // The next step now hands the car over.
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-next")) && w.textOf(QStringLiteral("dj-next")) != toReady; }))
+        << w.textOf(QStringLiteral("dj-next")).toStdString();
+    shot("ready");
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("dj-next"), [&] { return w.visible(QStringLiteral("confirm-yes")); }));
+    EXPECT_EQ(service.shop.moves.size(), 1u) << "delivery asks first";
+    shot("deliver-asked");
+    ASSERT_TRUE(w.click(QStringLiteral("confirm-yes")));
+    ASSERT_TRUE(w.waitFor([&] { return service.shop.moves.size() == 2 && !w.shows(QStringLiteral("confirm-yes")); }));
+    EXPECT_EQ(service.shop.moves[1], "delivered");
+    w.scrollToEnd();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-give-back")) && !w.shows(QStringLiteral("dj-next")); }));
+    shot("delivered");
 
     // The take-in page from the home tab's button.
     ASSERT_TRUE(w.toShell());

@@ -3,7 +3,8 @@
 // desk service kept in memory: a customer's car added on their page, the
 // invite to their app shared, their statement and repair history; a counter
 // sale of three lines made while the service cannot be reached, seen waiting
-// in the queue screen, then sent once it can and shown with its bill number;
+// in the queue screen, then sent once it can and shown with its bill number,
+// and its bill opened from the bill list with its number and lines;
 // the reports for a week with a further page of repairs and the bills
 // exported; the desk searched by name, plate and phone. The real program is
 // started from its root for a staff member in workshop mode; the pages are
@@ -66,6 +67,28 @@ private:
           "owed":[{"currency":"IQD","amount":250000}],"owe":[]})");
     }
 
+    // Sale `i` as its bill: the lines as they were sent, priced in dinars.
+    rt::Json bill(std::size_t i) const {
+        const rt::Json& sale = sales[i];
+        rt::Json lines = rt::Json::array();
+        double total = 0;
+        qint64 lineId = 1;
+        const auto number = [](const rt::Json& v, double none) {
+            return v.is_string() ? QString::fromStdString(v.get<std::string>()).remove(u',').toDouble() : none;
+        };
+        for (const rt::Json& l : sale["lines"]) {
+            const double qty = number(l.value("qty", rt::Json()), 1), price = number(l.value("price", rt::Json()), 0);
+            lines.push_back({{"id", lineId++}, {"name", l.value("name", "")}, {"qty", qty}, {"total", qty * price}});
+            total += qty * price;
+        }
+        const qint64 id = 501 + qint64(i);
+        // A sale to a name the workshop knows is that customer's.
+        const bool known = sale.value("name", "") == "Ali Hassan" || sale.value("contact_id", 0) == 4;
+        return {{"contact", known ? rt::Json{{"id", 4}, {"name", "Ali Hassan"}, {"phone", "07701234567"}} : rt::Json()},
+                {"id", id}, {"no", "S-" + std::to_string(i + 1)}, {"kind", "sale"}, {"status", "open"}, {"currency", "IQD"},
+                {"name", sale.value("name", "")}, {"total", total}, {"paid", 0}, {"left", total}, {"lines", lines}, {"after", rt::Json::array()}};
+    }
+
     std::optional<ScriptedReply> answer(const RecordedRequest& r) {
         if (down) return ScriptedReply::dropAfterRequest();
         const QByteArray path = r.path();
@@ -97,6 +120,19 @@ private:
             sales.push_back(body);
             const std::string no = "S-" + std::to_string(sales.size());
             return json({{"id", 500 + int(sales.size())}, {"no", no}, {"kind", "sale"}, {"currency", body.value("currency", "IQD")}});
+        }
+        if (line == u"GET /api/v1/shop/docs") {
+            rt::Json data = rt::Json::array();
+            for (std::size_t i = sales.size(); i-- > 0;) {
+                rt::Json row = bill(i);
+                row.erase("lines");
+                data.push_back(row);
+            }
+            return json({{"data", data}});
+        }
+        if (r.method == "GET" && path.startsWith("/api/v1/shop/docs/")) {
+            const qint64 id = path.mid(18).toLongLong();
+            if (id > 500 && id <= 500 + qint64(sales.size())) return json(bill(std::size_t(id - 501)));
         }
         if (line == u"GET /api/v1/shop/reports") {
             reportQueries << q.toString();
@@ -231,6 +267,25 @@ void officeFlows(const QString& lang) {
     EXPECT_EQ(office.sales[0]["lines"][1]["price"], "22,500");
     EXPECT_TRUE(w.textOf(w.keyStarting(QStringLiteral("sync-sent-"))).contains(QStringLiteral("S-1")));
     shot("12-queue-sent");
+
+    // The sale's bill opened from the bill list: its number and its three lines.
+    ASSERT_TRUE(w.toShell());
+    ASSERT_TRUE(w.tile(QStringLiteral("more-docs")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-doc-501")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-doc-what-501")).contains(QStringLiteral("S-1"))) << w.textOf(QStringLiteral("dj-doc-what-501")).toStdString();
+    shot("12b-bills");
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("dj-doc-501"), [&] { return w.visible(QStringLiteral("dj-doc-lines")); }));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-doc-title")).contains(QStringLiteral("S-1"))) << w.textOf(QStringLiteral("dj-doc-title")).toStdString();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString key = QStringLiteral("dj-doc-line-") + QString::number(i + 1);
+        const QString text = w.textOf(key);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(lines[i].first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(lines[i].second).remove(u',').right(3))) << text.toStdString();
+    }
+    EXPECT_FALSE(w.shows(QStringLiteral("dj-doc-line-4")));
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-doc-contact")).contains(QStringLiteral("Ali Hassan"))) << w.textOf(QStringLiteral("dj-doc-contact")).toStdString();
+    EXPECT_TRUE(w.textOf(QStringLiteral("dj-doc-total")).contains(QStringLiteral("42,250"))) << w.textOf(QStringLiteral("dj-doc-total")).toStdString();
+    shot("12c-bill");
 
     // The reports: a week, a further page of repairs, the bills exported.
     ASSERT_TRUE(w.toShell());
