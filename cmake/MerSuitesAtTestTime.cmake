@@ -21,9 +21,10 @@ else()
       if(_line MATCHES "^([^ #][^ ]*)\\.")
         set(_suite "${CMAKE_MATCH_1}")
         add_test("${_suite}.*" "${_exe}" "--gtest_filter=${_suite}.*")
-        # A suite whose every test skipped itself reads as skipped.
+        # A suite whose every test skipped itself reads as skipped: the test
+        # program then ends with 77 (a failed test never does).
         set_tests_properties("${_suite}.*" PROPERTIES ENVIRONMENT "${_env}" LABELS "${_label}"
-          WORKING_DIRECTORY "${_dir}" SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+          WORKING_DIRECTORY "${_dir}" SKIP_RETURN_CODE 77)
       endif()
     endforeach()
   endif()

@@ -11,6 +11,9 @@ using MerTestApplication = QGuiApplication;
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+// Must match SKIP_RETURN_CODE in cmake/MerSuitesAtTestTime.cmake.
+constexpr int kAllSkipped = 77;
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "UTC");
@@ -21,5 +24,9 @@ int main(int argc, char** argv) {
     // before the process ends: the leak check at exit stops every thread
     // still alive, and a thread ending meanwhile can bring that check down.
     QThreadPool::globalInstance()->waitForDone();
+    // A run in which every test skipped itself ends with the code CTest
+    // reads as skipped; a run with a failure always ends as failed.
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    if (result == 0 && unit->successful_test_count() == 0 && unit->skipped_test_count() > 0) return kAllSkipped;
     return result;
 }
