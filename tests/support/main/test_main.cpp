@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     // before the process ends: the leak check at exit stops every thread
     // still alive, and a thread ending meanwhile can bring that check down.
     QThreadPool::globalInstance()->waitForDone();
+    // Work that ended on a pool thread resumes its awaiting coroutine
+    // through a posted call: let those run, so the coroutines end (their
+    // owners are gone and they return at once) instead of staying suspended.
+    QCoreApplication::sendPostedEvents();
     // A run in which every test skipped itself ends with the code CTest
     // reads as skipped; a run with a failure always ends as failed.
     const auto* unit = ::testing::UnitTest::GetInstance();

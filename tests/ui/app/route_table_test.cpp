@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <set>
 
 using namespace tk::testing;
@@ -46,6 +47,10 @@ TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
         EXPECT_EQ(row.standIn, bool(row.title)) << "stand-ins, and only they, carry a title";
 
         auto shown = mer::pushRoute(t.first(find::byKey("first")).ref(), row.page);
+        t.pumpAndSettle();
+        // Pages that read a book off the main thread get its answer before
+        // they go.
+        QThreadPool::globalInstance()->waitForDone();
         t.pumpAndSettle();
         ASSERT_EQ(t.routes().size(), 2);
         EXPECT_EQ(t.routes().last(), row.page);

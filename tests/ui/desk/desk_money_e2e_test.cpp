@@ -409,7 +409,11 @@ void deskFlows(const QString& lang) {
     ASSERT_TRUE(w.click(QStringLiteral("ds-menu-import")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("confirm-yes")); }));
     ASSERT_TRUE(w.click(QStringLiteral("confirm-yes")));
-    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("ds-item-1")) && w.shows(QStringLiteral("ds-item-2")); }));
+    // The list still shows the items from before the reset until the import
+    // lands, so wait for the service to have taken it.
+    ASSERT_TRUE(w.waitFor([&] {
+        return desk.imports == 1 && w.shows(QStringLiteral("ds-item-1")) && w.shows(QStringLiteral("ds-item-2"));
+    }));
     EXPECT_EQ(desk.items.size(), 2u);
     EXPECT_EQ(desk.imports, 1);
     shot("08-imported");

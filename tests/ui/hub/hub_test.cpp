@@ -5,6 +5,8 @@
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/shell/shell_fixture.h"
 
+#include <QThreadPool>
+
 using namespace tk::testing;
 
 namespace hub_test {
@@ -144,6 +146,10 @@ TEST_F(HubTest, EveryEntryPushesItsPage) {
     };
     for (const Case& c : cases) {
         t.tap(find::byKey(c.key));
+        t.pumpAndSettle();
+        // Pages that read a book off the main thread get its answer before
+        // they go.
+        QThreadPool::globalInstance()->waitForDone();
         t.pumpAndSettle();
         ASSERT_EQ(t.routes().size(), 2) << c.key;
         EXPECT_EQ(t.routes().last(), QString::fromLatin1(c.page)) << c.key;

@@ -390,6 +390,9 @@ TEST(ShopAddCustomer, WhileSavingTheButtonIsDisabledAndTheFieldsStayEditable) {
     a.t().enterText(find::byKey("add-plate"), QStringLiteral("5"));
     a.t().pumpAndSettle();
     EXPECT_EQ(a.r.requests("POST /shop/people").size(), 1u);
+    // The slow answer arrives before the test ends.
+    a.t().pump(rt::Micros(3'500'000));
+    a.t().pumpAndSettle();
 }
 
 // ---- the repair history search

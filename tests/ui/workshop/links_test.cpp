@@ -411,6 +411,11 @@ TEST(ShopLinksInvite, AcceptingSendsTheChoicesAndOpensMyWorkshops) {
         EXPECT_EQ(placetest::bodyOf(r.requests("POST /shop-invites/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")[0]).dump(), c.body);
         EXPECT_EQ(t.routes().back(), "MyShopsScreen");
         EXPECT_TRUE(t.exists(find::byKey("shop-4")));
+        // Whatever the slow service still owes arrives before the next round.
+        r.h.service.delay = {};
+        t.pump(rt::seconds(2));
+        t.pump(rt::seconds(2));
+        t.pumpAndSettle();
     }
 }
 
