@@ -60,7 +60,7 @@ public:
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
         const QString to = QFileDialog::getSaveFileName(parent_, QString(), dir + u'/' + safeFileName(name));
         if (to.isEmpty() || QFileInfo(to) == QFileInfo(path)) co_return false;
-        co_return co_await rt::OnWorker<bool>{.fn = [path, to] {
+        rt::OnWorker<bool> copy{.fn = [path, to] {
             const QString part = to + QStringLiteral(".part");
             QFile::remove(part);
             if (!QFile::copy(path, part)) return false;
@@ -69,6 +69,7 @@ public:
             QFile::remove(part);
             return false;
         }};
+        co_return co_await copy;
     }
     rt::Task<bool> showInFolder(QString path) override {
         co_return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
