@@ -335,6 +335,11 @@ WidgetPtr NavigatorState::build(BuildContext&) {
         hosts.push_back(navigator_impl::RouteHost(routes_[i], i < firstShown, i + 1 == routes_.size(), i == 0));
     // Popped pages that still animate out lie over the stack.
     for (const RoutePtr& r : leaving_) hosts.push_back(navigator_impl::RouteHost(r, false, false, false));
+    // The page on top has changed: a message shown now moves to sit above
+    // that page's bar (or the window's foot), not above the one that left.
+    addPostFrameCallback([this] {
+        if (auto* m = ScaffoldMessenger::maybeOf(context())) m->pagesChanged();
+    });
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
 }
 

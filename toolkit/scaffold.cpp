@@ -116,11 +116,12 @@ public:
 
 WidgetPtr ScaffoldMessengerState::build(BuildContext&) {
     std::vector<WidgetPtr> layers{widget().args.child};
+    builtInset_ = bottomInset();
     if (!queue_.empty()) {
         layers.push_back(Positioned(
             {.left = 12,
              .right = 12,
-             .bottom = 12 + bottomInset(),
+             .bottom = 12 + builtInset_,
              .child = scaffold_impl::SnackHolder(std::make_shared<const SnackBar>(queue_.front()), shownSerial_)}));
     }
     return Stack({.fit = StackFit::expand, .children = std::move(layers)});
@@ -144,6 +145,11 @@ double ScaffoldMessengerState::bottomInset() const {
         if (!r || r->isCurrent()) inset = std::max(inset, height);
     }
     return inset;
+}
+
+void ScaffoldMessengerState::pagesChanged() {
+    std::erase_if(bars_, [](const auto& b) { return !b.first; });
+    if (!queue_.empty() && mounted() && bottomInset() != builtInset_) setState();
 }
 
 void ScaffoldMessengerState::showSnackBar(SnackBar snack) {

@@ -98,6 +98,8 @@ public:
     void setBottomBar(ContextRef page, double height);
     // The room kept under a message now.
     double bottomInset() const;
+    // The navigator's pages changed: a shown message moves if its room did.
+    void pagesChanged();
 
 private:
     void startTimer();
@@ -105,6 +107,7 @@ private:
     std::deque<SnackBar> queue_;
     rt::Timer timer_;
     std::uint64_t shownSerial_ = 0;
+    double builtInset_ = 0;
 };
 
 }  // namespace tk

@@ -517,7 +517,21 @@ TEST(LookRender, ASnackSitsAboveAnOpenSheet) {
         nav.currentState()->pop();
         settle(host, &clock);
         saved = textView(host, QStringLiteral("Saved"));
-        if (saved) EXPECT_LE(saved->mapTo(&host, QPoint(0, saved->height())).y(), 600 - 64) << "back above the bar";
+        ASSERT_TRUE(saved) << "the message outlives the sheet";
+        const auto bottomOf = [&host](QWidget* w) { return w->mapTo(&host, QPoint(0, w->height())).y(); };
+        EXPECT_LE(bottomOf(saved), 600 - 64) << "back above the bar";
+        EXPECT_GT(bottomOf(saved), 600 - 64 - 40) << "right above the bar, not where the sheet's top was";
+        // A page without a bar goes on top: the message moves down to the window's foot.
+        auto next = nav.currentState()->push(tk::pageRoute(tk::Scaffold({.body = tk::Text("next")})));
+        settle(host, &clock);
+        saved = textView(host, QStringLiteral("Saved"));
+        ASSERT_TRUE(saved);
+        EXPECT_GT(bottomOf(saved), 600 - 40) << "at the foot of the page with no bar";
+        nav.currentState()->pop();
+        settle(host, &clock);
+        saved = textView(host, QStringLiteral("Saved"));
+        ASSERT_TRUE(saved);
+        EXPECT_LE(bottomOf(saved), 600 - 64) << "above the bar again";
     }
 }
 

@@ -28,7 +28,6 @@ namespace ai_ask_detail {
 
 constexpr char32_t kIconScan = 0xF05E;
 constexpr char32_t kIconInfo = 0xE88E;
-constexpr char32_t kIconSend = 0xE163;
 constexpr char32_t kIconMic = 0xE029;
 constexpr int kQuestionLimit = 400;
 
@@ -151,30 +150,25 @@ private:
             col.push_back(tk::Text(l.aiLeft(quota_->used, quota_->limit), {.style = theme.textTheme.bodySmall, .key = "ai-left"}));
             if (spent()) col.push_back(tk::Text(l.aiSpentNote(), {.style = theme.textTheme.bodySmall, .key = "ai-spent"}));
         }
-        std::vector<tk::WidgetPtr> row{tk::Expanded(tk::TextField({.controller = field_,
-                                                                   .decoration = {.hintText = l.aiHint()},
-                                                                   .textInputAction = tk::TextInputAction::send,
-                                                                   .enabled = !switchedOff(),
-                                                                   .maxLines = 3,
-                                                                   .inputFormatters = {tk::formatters::lengthLimit(kQuestionLimit)},
-                                                                   .onSubmitted = [this](const QString&) { ask(std::nullopt); },
-                                                                   .key = "ai-question"}))};
         const std::shared_ptr<tk::SpeechInput> speech = tk::PlatformScope::of(ctx).speech;
+        tk::WidgetPtr voice;
         if (speech && speech->available())
-            row.push_back(tk::IconButton({.icon = tk::Icon(listening_ ? merIconFill(kIconMic) : merIcon(kIconMic)),
-                                          .onPressed = busy_ || switchedOff() ? tk::VoidCallback() : [this] { run(listen()); },
-                                          .tooltip = listening_ ? l.voiceListening() : l.voiceStart(),
-                                          .key = "ai-voice"}));
-        row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconSend)),
-                                      .onPressed = busy_ || switchedOff() ? tk::VoidCallback() : [this] { ask(std::nullopt); },
-                                      .tooltip = l.aiSend(),
-                                      .filled = true,
-                                      .key = "ai-send"}));
-        col.push_back(tk::Row({.spacing = 8, .children = std::move(row)}));
-        return tk::Container({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 12},
-                              .color = theme.colorScheme.surface,
-                              .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6,
-                                                   .children = std::move(col)})});
+            voice = tk::IconButton({.icon = tk::Icon(listening_ ? merIconFill(kIconMic) : merIcon(kIconMic)),
+                                    .onPressed = busy_ || switchedOff() ? tk::VoidCallback() : [this] { run(listen()); },
+                                    .tooltip = listening_ ? l.voiceListening() : l.voiceStart(),
+                                    .key = "ai-voice"});
+        return questionBar(ctx, {.controller = field_,
+                                 .hint = l.aiHint(),
+                                 .sendTooltip = l.aiSend(),
+                                 .enabled = !switchedOff(),
+                                 .maxLines = 3,
+                                 .inputFormatters = {tk::formatters::lengthLimit(kQuestionLimit)},
+                                 .onSubmitted = [this](const QString&) { ask(std::nullopt); },
+                                 .onSend = busy_ || switchedOff() ? tk::VoidCallback() : [this] { ask(std::nullopt); },
+                                 .above = std::move(col),
+                                 .voice = voice,
+                                 .fieldKey = "ai-question",
+                                 .sendKey = "ai-send"});
     }
 
     static QString problemText(const AppLocalizations& l, const QString& code) {

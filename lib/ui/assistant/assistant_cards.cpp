@@ -302,4 +302,30 @@ tk::WidgetPtr AiSourceLine::build(tk::BuildContext& ctx) const {
 std::unique_ptr<tk::StateBase> AiVote::createState() const { return std::make_unique<assistant_cards_detail::AiVoteState>(); }
 std::unique_ptr<tk::StateBase> AiConsentPage::createState() const { return std::make_unique<assistant_cards_detail::AiConsentState>(); }
 
+tk::WidgetPtr questionBar(tk::BuildContext& context, QuestionBarArgs a) {
+    const auto& theme = tk::Theme::of(context);
+    std::vector<tk::WidgetPtr> row{tk::Expanded(tk::TextField({.controller = a.controller,
+                                                               .decoration = {.hintText = a.hint},
+                                                               .textInputAction = tk::TextInputAction::send,
+                                                               .enabled = a.enabled,
+                                                               .maxLines = a.maxLines,
+                                                               .inputFormatters = std::move(a.inputFormatters),
+                                                               .onSubmitted = std::move(a.onSubmitted),
+                                                               .key = a.fieldKey}))};
+    if (a.voice) row.push_back(a.voice);
+    row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(0xE163)),  // send
+                                  .onPressed = std::move(a.onSend),
+                                  .tooltip = a.sendTooltip,
+                                  .filled = true,
+                                  .key = a.sendKey}));
+    std::vector<tk::WidgetPtr> col = std::move(a.above);
+    col.push_back(tk::Row({.spacing = 8, .children = std::move(row)}));
+    return tk::Container({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 12},
+                          .color = theme.colorScheme.surface,
+                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                               .mainAxisSize = tk::MainAxisSize::min,
+                                               .spacing = 6,
+                                               .children = std::move(col)})});
+}
+
 }  // namespace mer

@@ -61,6 +61,25 @@ public:
     qint64 caseId;
 };
 
+// The bar under a question-and-answer page: the question field, an optional
+// voice button and the send arrow, with notes above them. A null `onSend`
+// greys the arrow out.
+struct QuestionBarArgs {
+    std::shared_ptr<tk::TextEditingController> controller;
+    QString hint;
+    QString sendTooltip;
+    bool enabled = true;
+    int maxLines = 1;
+    std::vector<tk::FormatterPtr> inputFormatters;
+    std::function<void(const QString&)> onSubmitted;
+    tk::VoidCallback onSend;
+    std::vector<tk::WidgetPtr> above;  // notes over the field
+    tk::WidgetPtr voice;               // beside the arrow when speech is there
+    QString fieldKey;
+    QString sendKey;
+};
+tk::WidgetPtr questionBar(tk::BuildContext& context, QuestionBarArgs args);
+
 // What is sent and to whom; "I agree" stores the consent, then runs `onDone`.
 class AiConsentPage : public tk::StatefulWidget {
 public:

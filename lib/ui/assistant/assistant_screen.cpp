@@ -36,7 +36,6 @@ namespace car_memory_detail {
 constexpr char32_t kIconOffline = 0xE2C1;
 constexpr char32_t kIconEvent = 0xE878;
 constexpr char32_t kIconRecord = 0xE873;
-constexpr char32_t kIconSend = 0xE163;
 
 struct Turn {
     QString question;
@@ -87,20 +86,13 @@ public:
                 items.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                            .child = tk::SizedBox({.width = 20, .height = 20, .child = tk::CircularProgressIndicator({.strokeWidth = 2})})}));
         }
-        const tk::WidgetPtr input = tk::Container(
-            {.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 12},
-             .color = theme.colorScheme.surface,
-             .child = tk::Row({.spacing = 8,
-                               .children = {tk::Expanded(tk::TextField({.controller = field_,
-                                                                        .decoration = {.hintText = l.asHint()},
-                                                                        .textInputAction = tk::TextInputAction::send,
-                                                                        .onSubmitted = [this](const QString& text) { ask(text); },
-                                                                        .key = "assistant-input"})),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(kIconSend)),
-                                                            .onPressed = busy_ ? tk::VoidCallback() : [this] { ask(field_->text()); },
-                                                            .tooltip = l.asSend(),
-                                                            .filled = true,
-                                                            .key = "assistant-send"})}})});
+        const tk::WidgetPtr input = questionBar(ctx, {.controller = field_,
+                                                      .hint = l.asHint(),
+                                                      .sendTooltip = l.asSend(),
+                                                      .onSubmitted = [this](const QString& text) { ask(text); },
+                                                      .onSend = busy_ ? tk::VoidCallback() : [this] { ask(field_->text()); },
+                                                      .fieldKey = "assistant-input",
+                                                      .sendKey = "assistant-send"});
         return tk::Scaffold(
             {.appBar = tk::AppBar({.title = tk::Text(l.toolAssistant())}),
              .body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -76,6 +76,10 @@ tk::IconData merIcon(char32_t codePoint) {
         case 0xEE30: return {0xE1A4, kMerIconsRegular};  // battery
         case 0xEE74: return {0xE9E4, kMerIconsRegular};  // drive watch
         case 0xE46A: return {0xE838, kMerIconsRegular};  // star
+        case 0xE136: return {0xE8D4, kMerIconsRegular};  // choose another
+        case 0xE184: return {0xE86C, kMerIconsRegular};  // cleared
+        // The send arrow points the way the text runs.
+        case 0xE163: return {0xE163, kMerIconsRegular, true};
         default: return {codePoint, kMerIconsRegular};
     }
 }
