@@ -17,9 +17,13 @@
 #include "toolkit/tk.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLayout>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <vector>
 
 namespace page_open_bench {
 
@@ -59,13 +63,32 @@ void openPages(benchmark::State& state, bool guest, const char* lang) {
         QApplication::processEvents();
         host.render(&frame);
     };
+    // Per opening: push to its first painted frame, and the longest of the
+    // frames drawn while it animates (goals: under 50 ms and 33 ms).
+    // The first frame's processor time on this thread too: on a loaded
+    // machine the wall clock also counts the time others had the processor.
+    std::vector<double> first, firstCpu, worst;
+    QElapsedTimer t;
+    auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
+        t.start();
+        const double cpu0 = threadCpuMs();
         auto page = nav.currentState()->push(tk::pageRoute(guest ? tk::WidgetPtr(mer::GuestHome()) : plainPage()));
         paint();  // the frame the push asked for
+        first.push_back(t.nsecsElapsed() / 1e6);
+        firstCpu.push_back(threadCpuMs() - cpu0);
+        double longest = 0;
         for (int i = 0; i < 4; ++i) {
             clock.advance(rt::milliseconds(16));
+            t.start();
             paint();  // the opening animation goes on
+            longest = std::max(longest, t.nsecsElapsed() / 1e6);
         }
+        worst.push_back(longest);
         state.PauseTiming();
         nav.currentState()->pop();
         for (int i = 0; i < 30; ++i) {
@@ -73,8 +96,21 @@ void openPages(benchmark::State& state, bool guest, const char* lang) {
             host.drawFrame();
         }
         QApplication::processEvents();
+        // The closed page's views go now: outside a running event loop Qt
+        // keeps deferred deletions, and every later event would walk them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["first_frame_ms_median"] = median(first);
+    state.counters["first_frame_ms_max"] = first.empty() ? 0 : *std::max_element(first.begin(), first.end());
+    state.counters["first_frame_cpu_ms_median"] = median(firstCpu);
+    state.counters["anim_frame_ms_median"] = median(worst);
+    state.counters["anim_frame_ms_max"] = worst.empty() ? 0 : *std::max_element(worst.begin(), worst.end());
 }
 
 void BM_OpenPlainPageLtr(benchmark::State& s) { openPages(s, false, "en"); }

@@ -1,5 +1,6 @@
 // Platform services (through the recording fakes) and pictures.
 #include "runtime/modules.h"
+#include "toolkit/pictures/svg_cache.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester_ext.h"
 
@@ -133,6 +134,51 @@ TEST(Files, SafeFileNames) {
                           {"..", "file"},               {"", "file"},                   {"a:b*c?.pdf", "abc.pdf"},
                           {".hidden", "hidden"}};
     for (const auto& c : cases) EXPECT_EQ(tk::safeFileName(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+// A drawing shown again (the same page opened twice, the same icon on two
+// pages) is read and drawn once; another colour, size or drawing is drawn
+// anew, and a drawing that cannot be read stays an empty box.
+TEST(Pictures, SvgPicturesAreDrawnOncePerDrawingSizeAndColour) {
+    const QString svg = QStringLiteral(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 20'><rect width='10' height='20' fill='currentColor'/></svg>");
+    auto shown = [](WidgetTester& t) {
+        const auto& raw = t.widget<tk::RawImage>(find::byType<tk::RawImage>());
+        return raw.image;
+    };
+    auto page = [&](tk::Color c, double width) {
+        return tk::Center(tk::SvgPicture::string(svg, {.width = width, .currentColor = c}));
+    };
+    WidgetTester t;
+    const std::uint64_t before = tk::svgPicturesDrawn();
+    t.pumpWidget(page(tk::Color(0xFF00FF00), 30));
+    const auto first = shown(t);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSize(30, 60));  // the height follows the drawing's proportions
+    EXPECT_EQ(first->pixelColor(15, 30), QColor(0, 255, 0));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 1u);
+
+    // The page closed and opened again: a new state, the same picture.
+    t.pumpWidget(tk::Text("away"));
+    t.pumpWidget(page(tk::Color(0xFF00FF00), 30));
+    EXPECT_EQ(shown(t).get(), first.get());
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 1u);
+
+    // Another colour and another size are pictures of their own.
+    t.pumpWidget(page(tk::Color(0xFFFF0000), 30));
+    EXPECT_EQ(shown(t)->pixelColor(15, 30), QColor(255, 0, 0));
+    t.pumpWidget(page(tk::Color(0xFFFF0000), 40));
+    EXPECT_EQ(shown(t)->size(), QSize(40, 80));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 3u);
+    // And the first one is still kept.
+    t.pumpWidget(page(tk::Color(0xFF00FF00), 30));
+    EXPECT_EQ(shown(t)->pixelColor(15, 30), QColor(0, 255, 0));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 3u);
+
+    t.pumpWidget(tk::Center(tk::SvgPicture::string(QStringLiteral("<nope"), {.width = 12, .height = 12})));
+    EXPECT_FALSE(t.exists(find::byType<tk::RawImage>()));
+    t.pumpWidget(tk::Center(tk::SvgPicture::string(QStringLiteral("<nope"), {.width = 12, .height = 12})));
+    EXPECT_FALSE(t.exists(find::byType<tk::RawImage>()));
 }
 
 TEST(Pictures, SvgQrPdfAndImagesDecodedAtTheirWidth) {

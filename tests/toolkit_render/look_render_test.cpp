@@ -184,6 +184,58 @@ TEST(LookRender, TextLayoutsAreKeptUntilTheTextOrTheWidthChanges) {
     EXPECT_EQ(v.heightForWidth(60) > v.heightForWidth(200), true);
 }
 
+// A page opened again makes new views with the same texts: they take the
+// layouts made before instead of laying the text out again, and draw the same.
+TEST(LookRender, TextLayoutsAreSharedByViewsShowingTheSameText) {
+    QFont f;
+    f.setPixelSize(15);
+    const QString text = QStringLiteral("Each view of this sentence at one width shares a single layout of it.");
+    auto view = [&](const QString& t, Qt::LayoutDirection dir = Qt::LeftToRight, int maxLines = 0) {
+        auto v = std::make_unique<tk::qt::TextView>();
+        v->setContent(t, f, Qt::black, Qt::AlignLeft, dir, maxLines, maxLines > 0, true, 18);
+        return v;
+    };
+    auto drawn = [](tk::qt::TextView& v, int w) {
+        v.resize(w, v.heightForWidth(w));
+        QImage img(v.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        v.render(&img);
+        return img;
+    };
+    const std::uint64_t before = tk::qt::textLayoutsMade();
+    auto a = view(text);
+    const QImage first = drawn(*a, 180);
+    const std::uint64_t one = tk::qt::textLayoutsMade() - before;
+    EXPECT_GE(one, 1u);
+    auto b = view(text);
+    EXPECT_EQ(b->heightForWidth(180), a->heightForWidth(180));
+    EXPECT_EQ(drawn(*b, 180), first);
+    EXPECT_EQ(tk::qt::textLayoutsMade() - before, one);  // nothing laid out again
+    EXPECT_GE(b->layoutsMade(), 1);  // the view still took a layout of its own width
+
+    // Whatever shapes the layout is a layout of its own.
+    struct Case {
+        const char* what;
+        std::unique_ptr<tk::qt::TextView> v;
+        int width;
+    };
+    Case cases[] = {
+        {"another width", view(text), 120},
+        {"another text", view(text + QStringLiteral(" And more.")), 180},
+        {"right to left", view(text, Qt::RightToLeft), 180},
+        {"a line limit", view(text, Qt::LeftToRight, 1), 180},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t at = tk::qt::textLayoutsMade();
+        (void)c.v->heightForWidth(c.width);
+        EXPECT_EQ(tk::qt::textLayoutsMade(), at + 1);
+    }
+    // A shared layout is not taken for another shape of the same text.
+    EXPECT_LT(cases[3].v->heightForWidth(180), a->heightForWidth(180));
+    EXPECT_GT(cases[0].v->heightForWidth(120), a->heightForWidth(180));
+}
+
 TEST(LookRender, ATitleInABarKeepsItsDescendersAndArabicDots) {
     tk::qt::installFonts();
     for (const char* lang : {"en", "ar"}) {

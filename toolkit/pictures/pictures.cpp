@@ -3,13 +3,16 @@
 #include "runtime/modules.h"
 #include "toolkit/controls/input.h"
 #include "toolkit/pictures/pdf_module.h"
+#include "toolkit/pictures/svg_cache.h"
 #include "toolkit/scroll.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QHash>
 #include <cmath>
+#include <deque>
 #include <qrencode.h>
 
 namespace tk {
@@ -43,6 +46,69 @@ std::shared_ptr<const QImage> renderSvg(const QByteArray& svg, QSize pixels, std
     return img;
 }
 
+namespace svg_picture_cache {
+
+thread_local std::uint64_t drawn = 0;
+
+// Drawings come back with every page that shows them (an icon, a car's
+// silhouette): their sizes and their pictures at a pixel size and colour are
+// kept, so a page opened again reads no SVG and draws nothing anew.
+struct Cache {
+    QHash<QByteArray, QSizeF> sizes;
+    struct Picture {
+        QByteArray bytes;
+        QSize pixels;
+        std::optional<Color> color;
+        double ratio = 1;
+        std::shared_ptr<const QImage> image;  // null: the drawing could not be read
+    };
+    std::deque<Picture> pictures;  // the most recently used last
+    static constexpr std::size_t kMaxPictures = 64;
+    static constexpr qsizetype kMaxSizes = 256;
+    static constexpr qsizetype kMaxPixels = 512 * 512;  // larger ones are not kept
+};
+
+Cache& cache() {
+    thread_local Cache c;
+    return c;
+}
+
+QSizeF sizeOf(const QByteArray& bytes) {
+    Cache& c = cache();
+    if (const auto it = c.sizes.constFind(bytes); it != c.sizes.constEnd()) return *it;
+    const QSizeF own = svgSize(bytes);
+    if (c.sizes.size() >= Cache::kMaxSizes) c.sizes.clear();
+    c.sizes.insert(bytes, own);
+    return own;
+}
+
+std::shared_ptr<const QImage> pictureOf(const QByteArray& bytes, QSize px, std::optional<Color> color, double dpr) {
+    Cache& c = cache();
+    for (auto it = c.pictures.begin(); it != c.pictures.end(); ++it)
+        if (it->pixels == px && it->ratio == dpr && it->color == color && it->bytes == bytes) {
+            Cache::Picture hit = std::move(*it);
+            c.pictures.erase(it);
+            c.pictures.push_back(std::move(hit));
+            return c.pictures.back().image;
+        }
+    ++drawn;
+    std::shared_ptr<const QImage> image;
+    if (auto img = renderSvg(bytes, px, color)) {
+        auto copy = std::make_shared<QImage>(*img);
+        copy->setDevicePixelRatio(dpr);
+        image = std::move(copy);
+    }
+    if (qsizetype(px.width()) * px.height() <= Cache::kMaxPixels) {
+        if (c.pictures.size() >= Cache::kMaxPictures) c.pictures.pop_front();
+        c.pictures.push_back({bytes, px, color, dpr, image});
+    }
+    return image;
+}
+
+}  // namespace svg_picture_cache
+
+std::uint64_t svgPicturesDrawn() { return svg_picture_cache::drawn; }
+
 namespace {
 class SvgState : public State<SvgPicture> {
 public:
@@ -54,7 +120,7 @@ public:
             bytes = loaded.value_or(QByteArray());
         }
         const double dpr = MediaQuery::of(ctx).devicePixelRatio;
-        const QSizeF own = svgSize(bytes);
+        const QSizeF own = svg_picture_cache::sizeOf(bytes);
         if (own.isEmpty()) {
             if (w.args.errorBuilder) return w.args.errorBuilder(ctx);
             return SizedBox({.width = w.args.width, .height = w.args.height});
@@ -69,18 +135,12 @@ public:
             height = width * own.height() / own.width();
         }
         const QSize px(int(std::ceil(width * dpr)), int(std::ceil(height * dpr)));
-        if (px != size_ || bytes != bytes_ || w.args.currentColor != color_) {
+        if (px != size_ || bytes != bytes_ || w.args.currentColor != color_ || dpr != ratio_) {
             size_ = px;
             bytes_ = bytes;
             color_ = w.args.currentColor;
-            auto img = renderSvg(bytes, px, color_);
-            if (img) {
-                auto copy = std::make_shared<QImage>(*img);
-                copy->setDevicePixelRatio(dpr);
-                image_ = copy;
-            } else {
-                image_ = nullptr;
-            }
+            ratio_ = dpr;
+            image_ = svg_picture_cache::pictureOf(bytes, px, color_, dpr);
         }
         if (!image_) return SizedBox({.width = width, .height = height});
         WidgetPtr pic = RawImage(image_, {.width = width, .height = height, .fit = w.args.fit, .semanticLabel = w.args.semanticLabel});
@@ -91,6 +151,7 @@ private:
     QSize size_;
     QByteArray bytes_;
     std::optional<Color> color_;
+    double ratio_ = 0;
     std::shared_ptr<const QImage> image_;
 };
 }  // namespace

@@ -198,6 +198,14 @@ void widenByInk(const QTextLine& line, const QString& text, const QString& fontK
 
 }  // namespace text_view_impl
 
+namespace text_view_impl {
+
+thread_local std::uint64_t layoutsMadeHere = 0;
+
+}  // namespace text_view_impl
+
+std::uint64_t textLayoutsMade() { return text_view_impl::layoutsMadeHere; }
+
 const TextView::Laid& TextView::laidOut(int width) const {
     const int w = std::max(1, width);
     for (std::size_t i = 0; i < laid_.size(); ++i)
@@ -206,7 +214,21 @@ const TextView::Laid& TextView::laidOut(int width) const {
             return *laid_.front();
         }
     ++layoutsMade_;
-    auto laid = std::make_unique<Laid>();
+    // A page opened again brings new views with the texts, styles and widths
+    // laid out before: those layouts are shared, not made again. A layout
+    // depends on nothing but what the key holds (the colour is the pen's).
+    static QHash<QString, std::shared_ptr<const Laid>> known;
+    QString key = text_view_impl::measureKey(font_.key(), dir_, text_);
+    key += QChar(u'\x1e');
+    key += QString::number(w) + u' ' + QString::number(int(align_)) + u' ' + QString::number(maxLines_) + u' ' +
+           QString::number(int(ellipsis_)) + QString::number(int(softWrap_)) + u' ' + QString::number(lineHeight_, 'g', 17);
+    if (const auto it = known.constFind(key); it != known.constEnd()) {
+        laid_.insert(laid_.begin(), *it);
+        if (laid_.size() > 4) laid_.pop_back();
+        return *laid_.front();
+    }
+    ++text_view_impl::layoutsMadeHere;
+    auto laid = std::make_shared<Laid>();
     Laid& L = *laid;
     L.width = w;
     const QFontMetricsF fm(font_);
@@ -284,6 +306,8 @@ const TextView::Laid& TextView::laidOut(int width) const {
         L.shiftY = top < 0 ? std::ceil(-top) : 0;
         L.height = int(std::ceil(bottom + L.shiftY - 0.01));
     }
+    if (known.size() >= 2048) known.clear();
+    known.insert(key, laid);
     laid_.insert(laid_.begin(), std::move(laid));
     if (laid_.size() > 4) laid_.pop_back();
     return *laid_.front();

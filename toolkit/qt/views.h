@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,7 +70,8 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return softWrap_; }
     int heightForWidth(int w) const override;
-    // How many layouts were made since the view was made (for tests of the cache).
+    // How many layouts the view took since it was made, made anew or shared
+    // with another view (for tests of the cache).
     int layoutsMade() const { return layoutsMade_; }
 
 protected:
@@ -89,11 +91,16 @@ private:
     bool softWrap_ = true;
     double lineHeight_ = 0;
     bool hasContent_ = false;
-    // The last few widths asked for (size hint, height for width, paint).
-    mutable std::vector<std::unique_ptr<Laid>> laid_;
+    // The last few widths asked for (size hint, height for width, paint);
+    // views showing the same text in the same style share them.
+    mutable std::vector<std::shared_ptr<const Laid>> laid_;
     mutable std::optional<double> natural_;
     mutable int layoutsMade_ = 0;
 };
+
+// How many text layouts were really made on this thread (views showing the
+// same text, style and width share one).
+std::uint64_t textLayoutsMade();
 
 // One glyph of an icon font.
 class IconView : public QWidget {
