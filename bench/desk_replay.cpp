@@ -51,7 +51,8 @@ struct ChildRun {
 };
 
 QString childPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/core/desk/desk_replay_child");
+    // Built next to the core test program (tests/core), which starts it too.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/core/desk_replay_child");
 }
 
 ChildRun runChild(const QStringList& args, std::optional<std::chrono::milliseconds> killAfter) {
@@ -60,7 +61,10 @@ ChildRun runChild(const QStringList& args, std::optional<std::chrono::millisecon
     p.setArguments(args);
     p.start();
     ChildRun out;
-    if (!p.waitForStarted(10000)) return out;
+    if (!p.waitForStarted(10000)) {
+        out.out = "cannot start " + childPath().toUtf8() + ": " + p.errorString().toUtf8();
+        return out;
+    }
     rt::Timer killer;
     if (killAfter)
         killer = rt::Timer(rt::Clock::system(), *killAfter, [&] {

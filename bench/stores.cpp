@@ -56,7 +56,16 @@ void BM_PrefsSet(benchmark::State& state) {
     for (auto _ : state) rt::waitFor(prefs.store->setString(key, values[k++ & 1]));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PrefsSet)->Arg(1 << 10)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The processor time column counts every thread of the process (the store's
+// worker too), so it compares the work done with the plain SQLite write's
+// while the elapsed time also shows how the machine schedules the hop.
+BENCHMARK(BM_PrefsSet)
+    ->Arg(1 << 10)
+    ->Arg(100 << 10)
+    ->Arg(5 << 20)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PrefsGet(benchmark::State& state) {
     Prefs prefs("get.sqlite");
@@ -127,7 +136,13 @@ void BM_RawSqliteSet(benchmark::State& state) {
     for (auto _ : state) raw.set(key, values[k++ & 1]);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RawSqliteSet)->Arg(1 << 10)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawSqliteSet)
+    ->Arg(1 << 10)
+    ->Arg(100 << 10)
+    ->Arg(5 << 20)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_RawSqliteGet(benchmark::State& state) {
     RawDb raw("raw-get.sqlite");

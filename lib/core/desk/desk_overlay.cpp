@@ -113,7 +113,7 @@ struct Ctx {
     const DeskOut& out;
     const QString& path;
     const DeskQuery& query;
-    Json body;
+    const Json& body;  // the write's body when it is an object, else an empty object
     QString atText;
     QStringList seg;
     std::optional<qint64> target;
@@ -957,7 +957,16 @@ std::optional<Json> deskMadeAnswer(const DeskSync& sync, const DeskOut& write) {
 std::optional<Json> deskOverlay(const DeskSync& sync, const DeskOut& out, const QString& path,
                                 const DeskQuery& query, std::optional<Json> answer) {
     using namespace desk_overlay_impl;
-    Ctx c{sync, out, path, query, out.b(), rt::isoUtcFull(out.at), deskSegments(sync.mapPath(out.path)),
+    // Read only: the body is looked at where the write holds it. The queue is
+    // overlaid write by write on every local answer, so nothing is copied here.
+    static const Json noBody = Json::object();
+    Ctx c{sync,
+          out,
+          path,
+          query,
+          out.body.is_object() ? out.body : noBody,
+          rt::isoUtcFull(out.at),
+          deskSegments(sync.mapPath(out.path)),
           std::nullopt, std::nullopt, std::nullopt, out.temp.value_or(0)};
     if (c.seg.size() >= 3) c.target = deskParseInt(c.seg[2]);
     if (c.target) c.cardPath = QStringLiteral("/shop/jobs/%1/card").arg(*c.target);

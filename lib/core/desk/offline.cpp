@@ -264,6 +264,8 @@ struct DeskSync::State {
         return it == idMap.end() ? id : it->second;
     }
     QString mapPath(const QString& path) const {
+        // A temporary id is a segment "/-digits": without "/-" there is none.
+        if (!path.contains(QStringLiteral("/-"))) return path;
         QString out;
         qsizetype last = 0;
         auto it = desk_sync_impl::segRe().globalMatch(path);
@@ -656,9 +658,11 @@ rt::Json DeskSync::mapBody(const rt::Json& value, const std::string& key, const 
 
 std::set<qint64> DeskSync::unmade(const State& s, const QString& path, const rt::Json& body) const {
     std::set<qint64> out;
-    auto it = desk_sync_impl::segRe().globalMatch(path);
-    while (it.hasNext())
-        if (const auto v = deskParseInt(it.next().captured(1)); v && !s.idMap.count(*v)) out.insert(*v);
+    if (path.contains(QStringLiteral("/-"))) {
+        auto it = desk_sync_impl::segRe().globalMatch(path);
+        while (it.hasNext())
+            if (const auto v = deskParseInt(it.next().captured(1)); v && !s.idMap.count(*v)) out.insert(*v);
+    }
     std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
         if (v.is_object()) {
             for (auto i = v.begin(); i != v.end(); ++i) {

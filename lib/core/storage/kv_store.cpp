@@ -89,8 +89,15 @@ QStringList PrefsKvStore::keys() const {
 
 rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
     const rt::LiveToken live = live_.token();
+    // Each text converted once and moved in: a braced list would copy it again.
     rt::Json list = rt::Json::array();
-    for (const auto& [key, value] : entries) list.push_back(rt::Json::array({rt::toUtf8(key), rt::toUtf8(value)}));
+    list.get_ref<rt::Json::array_t&>().reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        rt::Json pair = rt::Json::array();
+        pair.push_back(rt::toUtf8(key));
+        pair.push_back(rt::toUtf8(value));
+        list.push_back(std::move(pair));
+    }
     rt::Json args = rt::Json::object();
     args["entries"] = std::move(list);
     auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("setAll"), std::move(args));

@@ -209,6 +209,20 @@ TEST_F(DeskFixture, TheStoredQueueIsAlwaysTheArrayOfItsWrites) {
     EXPECT_EQ(desk->items().size(), 1u);
 }
 
+TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
+    cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a","qty":1})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"b","qty":1})"));
+    // Both lines were claimed for the pass each write started; neither left.
+    EXPECT_EQ(stored(QStringLiteral("tried")), J("[]"));
+    // So no claim holds the lines after a restart: they are still changed here.
+    make();
+    server.down = true;
+    call("POST", QStringLiteral("/shop/jobs/12/lines/-1002"), J(R"({"qty":4})"));
+    ASSERT_EQ(desk->items().size(), 2u);
+    EXPECT_EQ(desk->items()[1].body["qty"], 4);
+}
+
 TEST_F(DeskFixture, LaterEditsOfARecordCarryTheTimeOfTheEarlierOnesAnswer) {
     cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/notes"), J(R"({"found":"x"})"));
