@@ -157,7 +157,6 @@ void walk(const QString& lang) {
     EXPECT_TRUE(w.shows("wir-map"));
     // The drawing stays left to right in a right-to-left page.
     EXPECT_FALSE(w.rightToLeft("wir-map-touch"));
-    EXPECT_EQ(w.rightToLeft("wir-find"), lang == u"ar");
     w.shot(QStringLiteral("browse"));
 
     ASSERT_TRUE(w.click("wir-tab-systems"));

@@ -143,6 +143,7 @@ TEST_F(WiringScreenFlow, ACodeWithoutASilentModuleShowsItsSystemsAndTestPath) {
     EXPECT_TRUE(r.has("wir-sys-coolant_temp"));
     EXPECT_FALSE(r.has("wir-no-code"));
     // The map of the browse page shows the code's first system numbered.
+    r.tap("wir-tab-map");
     EXPECT_FALSE(r.painter().scene.numbers.empty());
     EXPECT_FALSE(r.painter().scene.route.empty());
 }
