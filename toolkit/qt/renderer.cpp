@@ -312,6 +312,12 @@ bool Host::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* m = static_cast<QMouseEvent*>(event);
+        // The mouse's back button is the back action, as Escape is.
+        if (m->button() == Qt::BackButton && w && (w == this || isAncestorOf(w))) {
+            if (type == QEvent::MouseButtonPress) binding_->focusManager().handleKey(QKeyCombination(Qt::Key_Escape));
+            event->accept();
+            return true;
+        }
         // An event a child ignores travels on to its parents: tell it once.
         const bool seen = m->timestamp() == lastPointer_.first && int(type) == lastPointer_.second;
         if (w && (w == this || isAncestorOf(w)) && m->button() == Qt::LeftButton && !seen) {

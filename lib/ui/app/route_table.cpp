@@ -106,6 +106,7 @@
 #include "lib/ui/wiring/car_diagrams_screen.h"
 #include "lib/ui/wiring/circuits_screen.h"
 #include "lib/ui/wiring/procedures_screen.h"
+#include "lib/ui/wiring/wiring_screen.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/links/ask_shop_screen.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
@@ -258,7 +259,7 @@ std::vector<RouteRow> makeRows() {
         built<MonitorScreen>("MonitorScreen"),
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
-        standIn("WiringScreen", &L::wirTitle),
+        built("WiringScreen", [](const PageArgs& a) -> tk::WidgetPtr { return WiringScreen({.code = textOrNone(a.text), .other = a.flag}); }),
         built("CircuitsScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CircuitsScreen({.code = textOrNone(a.text)}); }),
         built<TyresScreen>("TyresScreen"),
         built<TyreFitScreen>("TyreFitScreen"),
