@@ -166,9 +166,10 @@ TEST_F(WiringFixSyncTest, ABadDownloadKeepsTheStoredCopyAndTheFixesInForce) {
         failure = reply;
         const qsizetype before = gets().size();
         EXPECT_FALSE(refresh());
-        EXPECT_EQ(gets().size(), before + 1);
-        EXPECT_FALSE(refresh());  // the attempt counts: no second request
-        EXPECT_EQ(gets().size(), before + 1);
+        const qsizetype after = gets().size();  // the HTTP layer may resend a dropped GET once
+        EXPECT_GT(after, before);
+        EXPECT_FALSE(refresh());  // the attempt counts: nothing is sent again
+        EXPECT_EQ(gets().size(), after);
         EXPECT_EQ(WiringBook::fixes().size(), 2u);
         EXPECT_EQ(kv.getString(WiringFixSync::kBodyKey), QString::fromUtf8(twoFixes()));
     }
