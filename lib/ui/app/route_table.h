@@ -25,6 +25,8 @@ struct PageArgs {
     int year = 0, month = 0;
     bool flag = false;  // the workshop side of a case; registering rather than signing in
     std::optional<SharedFile> file;
+    // The wiring screen's system to open first and the catalogue variant id meant.
+    std::optional<QString> system, variant;
 };
 
 struct RouteRow {

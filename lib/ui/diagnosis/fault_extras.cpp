@@ -12,6 +12,8 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/wiring/circuits_screen.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "toolkit/controls.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
@@ -205,6 +207,8 @@ tk::WidgetPtr KeptAnswerCard::build(tk::BuildContext& context) const {
 
 tk::WidgetPtr CodeActions::build(tk::BuildContext&) const {
     std::vector<tk::WidgetPtr> buttons;
+    buttons.push_back(CircuitButton(args.code));
+    buttons.push_back(WiringButton({.code = args.code, .other = args.otherCar, .variant = args.variant, .key = {}}));
     if (args.askWorkshop) buttons.push_back(AskShopButton({.codes = {args.code}}));
     return tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(buttons), .key = QStringLiteral("code-actions-") + args.code});
 }

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
 
@@ -273,14 +274,25 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         if (!known_) return tk::SizedBox::shrink();
+        const ScanPlanCard::Args& a = widget().args;
+        if (!a.withWiring) return content(ctx, nullptr);
+        // The car's offline wiring map once the book of the language is
+        // there; until then (or when it cannot be read) the plan runs
+        // without wiring steps, shared groups and map buttons.
+        return WiringMapBuilder({.variant = a.variant,
+                                 .builder = [this](tk::BuildContext& c, std::shared_ptr<const wiring::WiringMap> map) -> tk::WidgetPtr {
+                                     const std::unique_ptr<WiringMapView> view = wiringPlanView(std::move(map));
+                                     return content(c, view.get());
+                                 },
+                                 .key = {}});
+    }
+
+private:
+    tk::WidgetPtr content(tk::BuildContext& ctx, const WiringMapView* map) {
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         const ScanPlanCard::Args& a = widget().args;
         const QString lang = L10nX::lang(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
-
-        // The offline wiring map is not part of this build: the plan runs
-        // without wiring steps, shared groups and map buttons.
-        const WiringMapView* map = nullptr;
 
         const std::optional<Vehicle> vehicle = a.ownCar ? app.currentVehicle() : std::nullopt;
         std::optional<FaultOutlook> outlook = a.outlook;
@@ -326,7 +338,6 @@ public:
         return tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 8}, .child = content});
     }
 
-private:
     void load() {
         rt::Task<KnownExplanations> work = explanationsOf(widget().args.explains);
         const auto explains = widget().args.explains;
@@ -350,6 +361,27 @@ private:
                                             .key = QStringLiteral("plan-step-") + index + QLatin1Char('-') + step.kind}));
         body.push_back(tk::Text(line.because, {.style = text.bodySmall.merge({.color = look.muted()}),
                                                .key = QStringLiteral("plan-why-") + index}));
+        if (map && onMap(step)) {
+            // The way onto the map: the step's own code and system, or the
+            // shared group's first code and first system.
+            WiringOpen open;
+            if (step.shared) {
+                if (!step.shared->codes.isEmpty()) open.code = step.shared->codes.front();
+                if (!step.shared->systems.isEmpty()) open.system = step.shared->systems.front();
+            } else {
+                open.code = step.code.value_or(QString());
+                if (step.system) open.system = step.system->id;
+            }
+            if (widget().args.variant) open.variant = widget().args.variant->id;
+            if (!open.code.isEmpty())
+                body.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                          .child = tk::TextButton({.onPressed = [this, open] {
+                                                                       if (mounted()) openWiringScreen(context(), open);
+                                                                   },
+                                                                   .icon = tk::Icon(merIcon(0xE55B), {.size = 18}),  // map
+                                                                   .child = tk::Text(map->ui(QStringLiteral("show"))),
+                                                                   .key = QStringLiteral("plan-map-") + index})}));
+        }
         return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                         .spacing = 10,
                         .children = {tk::Text(QString::number(i + 1) + QLatin1Char('.'),

@@ -13,6 +13,7 @@
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/obd/obd_report.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -133,10 +134,14 @@ rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& lo
                 planCodes.push_back({code, true});
             }
 
-        const std::vector<PlanStep> steps = planFor(app, locale, planCodes, explanationOf, insights, nullptr, app.currentModelId(),
+        // The car's wiring map when the book of the language is already loaded.
+        std::unique_ptr<WiringMapView> wiringMap;
+        if (const wiring::WiringBook::Ptr book = wiring::WiringBook::kept(locale))
+            wiringMap = wiringPlanView(wiringCarMap(app, *book, app.currentVariant() ? std::optional<Variant>(*app.currentVariant()) : std::nullopt));
+        const std::vector<PlanStep> steps = planFor(app, locale, planCodes, explanationOf, insights, wiringMap.get(), app.currentModelId(),
                                                     app.outlook().of(car->id), car->id, scan->voltage);
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            const PlanLine line = planLine(l, locale, steps[i], nullptr);
+            const PlanLine line = planLine(l, locale, steps[i], wiringMap.get());
             const QString label = QString::number(i + 1) + QStringLiteral(". ") + line.text;
             const QString note = label.size() > kTechLabelCut ? label.mid(kTechLabelCut) + QStringLiteral(" — ") + line.because : line.because;
             planItems.push_back(tech_doc::item(label, "unchecked", tech_doc::kDash, note));

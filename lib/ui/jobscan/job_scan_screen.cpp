@@ -13,6 +13,8 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/wiring/circuits_screen.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/controls/tiles.h"
@@ -288,7 +290,9 @@ private:
                                                                       .icon = tk::Icon(merIcon(kIconExplain), {.size = 18}),
                                                                       .child = tk::Text(l.codeTitle()),
                                                                       .style = codeActionStyle(ctx),
-                                                                      .key = QStringLiteral("js-explain-") + key})}}));
+                                                                      .key = QStringLiteral("js-explain-") + key}),
+                                                  CircuitButton(bare),
+                                                  WiringButton({.code = bare, .other = true, .variant = {}, .key = {}})}}));
         }
         return column(std::move(rows), QStringLiteral("js-code-") + key);
     }

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "runtime/task.h"
 #include "toolkit/controls.h"
 #include "toolkit/theme.h"
@@ -76,6 +77,12 @@ public:
                                          .withWiring = a.owner || a.variant.has_value(),
                                          .asCard = false,
                                          .key = QStringLiteral("scan-plan")}));
+        }
+        // What the codes share on the car's wiring, drawn inside this card.
+        if (scan.codes.size() >= 2 && (a.owner || a.variant)) {
+            QStringList all;
+            for (const auto& entry : scan.codes) all << entry.first;
+            rows.push_back(WiringTogetherCard({.codes = all, .variant = a.variant, .framed = false, .key = QStringLiteral("scan-wire-together")}));
         }
 
         // The faults the car's outlook ranks highest for these codes.

@@ -7,6 +7,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/vehicle_titles.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "runtime/numbers.h"
 
 #include <QSet>
@@ -183,10 +184,15 @@ rt::Task<QString> obdReport(AppFacade& app, const AppLocalizations& l, QString l
         return it == known.end() ? nullptr : &it->second;
     };
     const std::vector<ScanInsight> insights = input.vehicleId ? input.insights : std::vector<ScanInsight>();
+    // The car's wiring map when the book of the language is already loaded.
+    std::unique_ptr<WiringMapView> wiringMap;
+    if (input.vehicleId)
+        if (const wiring::WiringBook::Ptr book = wiring::WiringBook::kept(lang))
+            wiringMap = wiringPlanView(wiringCarMap(*controller, *book, std::nullopt));
     const std::vector<PlanStep> plan =
-        planFor(*controller, lang, planCodesOf(*input.scan), explain, insights, nullptr, input.modelId, input.outlook,
+        planFor(*controller, lang, planCodesOf(*input.scan), explain, insights, wiringMap.get(), input.modelId, input.outlook,
                 input.vehicleId, input.scan->voltage, input.scan->freeze);
-    ObdReportParts parts{.subject = input.subject, .scan = input.scan.get(), .known = &known, .plan = plan};
+    ObdReportParts parts{.subject = input.subject, .scan = input.scan.get(), .known = &known, .plan = plan, .wiringMap = wiringMap.get()};
     co_return obdReportText(*texts, lang, parts);
 }
 

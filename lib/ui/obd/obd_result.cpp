@@ -19,6 +19,7 @@
 #include "lib/ui/obd/obd_code_card.h"
 #include "lib/ui/obd/obd_report.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
 #include "toolkit/paint/shapes.h"
@@ -402,6 +403,8 @@ std::vector<tk::WidgetPtr> obdResult(tk::BuildContext& context, const ObdResultA
                                 .asCard = true,
                                 .key = QStringLiteral("obd-plan")}));
     if (!combos.empty()) out.push_back(combosCard(context, combos));
+    if (ownCar && codeSet.size() >= 2)
+        out.push_back(WiringTogetherCard({.codes = codeSet, .variant = {}, .framed = true, .key = QStringLiteral("obd-wire-together")}));
     if (!args.insights.empty()) {
         QSet<QString> codes(codeSet.begin(), codeSet.end());
         out.push_back(InsightsCard({.insights = args.insights, .codes = std::move(codes), .key = QStringLiteral("obd-insights")}));

@@ -11,6 +11,8 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
+#include "lib/ui/wiring/circuits_screen.h"
+#include "lib/ui/wiring/wiring_button.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
 #include "toolkit/scaffold.h"
@@ -55,9 +57,6 @@ public:
         else if (urgency)
             titleCol.push_back(tk::Text(urgencyLabel(l, *urgency), {.style = theme.textTheme.bodySmall}));
 
-        const tk::ContextRef ref = ctx.ref();
-        const QString code = a.code;
-        const std::optional<Variant> variant = a.variant;
         return tk::Column(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
              .mainAxisSize = tk::MainAxisSize::min,
@@ -69,17 +68,35 @@ public:
                                                                          .mainAxisSize = tk::MainAxisSize::min,
                                                                          .spacing = 2,
                                                                          .children = std::move(titleCol)}))}}),
-                          tk::Wrap({.spacing = 8,
-                                    .runSpacing = 4,
-                                    .children = {tk::OutlinedButton({.onPressed = [ref, code, variant] {
-                                                                         runWhileMounted(ref, [&] { return explain(ref, code, variant); });
-                                                                     },
-                                                                     .child = tk::Text(l.codeTitle()),
-                                                                     .style = codeActionStyle(ctx),
-                                                                     .key = tk::Key(QStringLiteral("code-open-") + a.code)})}})}});
+                          tk::Wrap({.spacing = 8, .runSpacing = 4, .children = buttons(ctx, app)})}});
     }
 
 private:
+    // Explain, the circuit, and the wiring map at the code (for a given car,
+    // or at a workshop for its car of the moment).
+    std::vector<tk::WidgetPtr> buttons(tk::BuildContext& ctx, AppFacade& app) {
+        const ShopCodeRowArgs& a = widget().args;
+        const auto& l = L10nX::l(ctx);
+        const tk::ContextRef ref = ctx.ref();
+        const QString code = a.code;
+        const std::optional<Variant> variant = a.variant;
+        std::vector<tk::WidgetPtr> out{tk::OutlinedButton({.onPressed = [ref, code, variant] {
+                                                               runWhileMounted(ref, [&] { return explain(ref, code, variant); });
+                                                           },
+                                                           .child = tk::Text(l.codeTitle()),
+                                                           .style = codeActionStyle(ctx),
+                                                           .key = tk::Key(QStringLiteral("code-open-") + a.code)}),
+                                       CircuitButton(a.code)};
+        if (variant || app.atShop())
+            out.push_back(WiringMapBuilder({.variant = variant,
+                                            .builder = [code, variant](tk::BuildContext& c, std::shared_ptr<const wiring::WiringMap> map) -> tk::WidgetPtr {
+                                                if (!map) return nullptr;
+                                                return wiringCodeButton(c, *map, code, variant, false, tk::Key(QStringLiteral("code-map-") + code));
+                                            },
+                                            .key = {}}));
+        return out;
+    }
+
     // Looks the explanation up only when the code, the car or the language changed.
     void lookUp(AppFacade& app) {
         const ShopCodeRowArgs& a = widget().args;

@@ -7,6 +7,7 @@
 #include "lib/ui/app/link_calls.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
