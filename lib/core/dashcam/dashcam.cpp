@@ -7,6 +7,7 @@
 #include "runtime/worker.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -782,6 +783,32 @@ rt::Task<void> DashCam::upload(DcRun* run) {
     if (error) run->drive = driveCode(error);
 }
 
+namespace dashcam_upload_detail {
+// `count` bytes of the clip from `from` into `buffer`. A file on disk is read
+// straight into the buffer's room when no one else holds it (a request still
+// sending it); other stores hand over a copy.
+void readPiece(ClipFiles& files, const QString& id, qint64 from, qint64 count, QByteArray& buffer) {
+    const std::optional<QString> path = files.path(id);
+    if (!path) {
+        buffer = files.read(id, from, count);
+        return;
+    }
+    QFile f(*path);
+    if (!f.open(QIODevice::ReadOnly)) throw ClipFilesError("clip file cannot be read");
+    const qint64 want = std::clamp<qint64>(f.size() - std::max<qint64>(0, from), 0, std::max<qint64>(0, count));
+    if (want == 0 || (from > 0 && !f.seek(from))) {
+        buffer = QByteArray();
+        return;
+    }
+    if (!buffer.isDetached() || buffer.capacity() < want)
+        buffer = QByteArray(qsizetype(want), Qt::Uninitialized);
+    else
+        buffer.resize(qsizetype(want));
+    const qint64 got = f.read(buffer.data(), want);
+    buffer.resize(qsizetype(std::max<qint64>(0, got)));
+}
+}  // namespace dashcam_upload_detail
+
 rt::Task<void> DashCam::putItem(QString id) {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveApi> gd = api();
@@ -857,23 +884,42 @@ rt::Task<void> DashCam::putItem(QString id) {
     const auto md5 = std::make_shared<QCryptographicHash>(QCryptographicHash::Md5);
     qint64 hashed = 0;
     int stalls = 0;
+    // Two piece buffers used in turn: the next piece is read while one
+    // travels, into the room of the piece before, which has gone out.
+    QByteArray piece, spare;
+    qint64 pieceAt = -1, spareAt = -1;
     while (!finished) {
         if (stopping_) throw Stopped{};
         progress(DcPhase::uploading, name, offset, size, false);
-        const QByteArray piece = files_->read(id, offset, kPiece);
+        if (pieceAt != offset) {
+            dashcam_upload_detail::readPiece(*files_, id, offset, kPiece, piece);
+            pieceAt = offset;
+        }
         // What Drive already had when this upload went on from a saved session.
         if (offset > hashed) {
             files_->hashRange(*md5, id, hashed, offset);
             hashed = offset;
         }
         auto p = gd->put(*session, piece, offset, size);
-        if (hashed < offset + piece.size()) {
+        const qint64 end = offset + piece.size();
+        spareAt = -1;
+        if (end < size) {
+            try {
+                dashcam_upload_detail::readPiece(*files_, id, end, kPiece, spare);
+                spareAt = end;
+            } catch (const ClipFilesError&) {
+                // Read again, and failed there, once this piece's answer is in.
+            }
+        }
+        if (hashed < end) {
             rt::OnWorker<void> hashing;
             hashing.fn = [md5, piece, skip = hashed - offset] { md5->addData(QByteArrayView(piece).sliced(skip)); };
             co_await hashing;
-            hashed = offset + piece.size();
-            if (!alive) throw Gone{};
+            hashed = end;
         }
+        // The piece's answer is always awaited, also when the service went
+        // meanwhile: a request is never left running with nobody to take its
+        // answer (nor its client object held).
         const DriveStep step = co_await std::move(p);
         if (!alive) throw Gone{};
         if (step.file) {
@@ -882,6 +928,10 @@ rt::Task<void> DashCam::putItem(QString id) {
         }
         if (step.next <= offset && ++stalls >= 3) throw DriveException(0, QStringLiteral("stuck"));
         offset = step.next;
+        if (spareAt == offset) {
+            std::swap(piece, spare);
+            pieceAt = offset;
+        }
     }
     const bool sizeOk = finished->size == size;
     bool md5Ok = true;

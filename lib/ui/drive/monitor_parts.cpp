@@ -58,9 +58,27 @@ private:
     int listener_ = 0;
 };
 
+class WalkieStripState : public tk::State<WalkieStrip> {
+public:
+    void initState() override {
+        radio_ = widget().makeRadio ? widget().makeRadio() : std::make_shared<DeviceWalkie>();
+        if (!radio_) return;
+        walkie_ = radio_->state();
+        subscription_ = radio_->listen([this](const WalkieState& s) { setState([&] { walkie_ = s; }); });
+    }
+    void dispose() override { subscription_.cancel(); }
+    tk::WidgetPtr build(tk::BuildContext&) override { return tk::SizedBox::shrink(); }
+
+private:
+    std::shared_ptr<DeviceWalkie> radio_;
+    WalkieState walkie_;
+    DeviceWalkie::Subscription subscription_;
+};
+
 }  // namespace monitor_parts_detail
 
 std::unique_ptr<tk::StateBase> MonitorListener::createState() const { return std::make_unique<monitor_parts_detail::ListenerState>(); }
+std::unique_ptr<tk::StateBase> WalkieStrip::createState() const { return std::make_unique<monitor_parts_detail::WalkieStripState>(); }
 
 tk::WidgetPtr monitorPanel(tk::BuildContext& ctx, DriveMonitor& monitor) {
     using namespace monitor_parts_detail;

@@ -2,6 +2,7 @@
 // The drive monitor where the user is: the live panel of the monitor page,
 // the strip of the home tab, one alert row and the card of a saved drive.
 // They read the monitor and rebuild when it notifies; none changes it.
+#include "lib/core/drive/device_walkie.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "toolkit/tk.h"
 
@@ -40,6 +41,18 @@ class MonitorStrip : public tk::StatelessWidget {
 public:
     explicit MonitorStrip(tk::Key key = {}) : tk::StatelessWidget(std::move(key)) {}
     tk::WidgetPtr build(tk::BuildContext& context) const override;
+};
+
+// The walkie-talkie strip of the home tabs. It keeps the radio's state: the
+// radio is made when the strip is first shown and listened to until the strip
+// goes. This build has no radio, so it shows nothing (an empty box).
+class WalkieStrip : public tk::StatefulWidget {
+public:
+    using MakeRadio = std::function<std::shared_ptr<DeviceWalkie>()>;
+    // `makeRadio` gives the radio (a fresh one when not given).
+    explicit WalkieStrip(MakeRadio makeRadio = {}, tk::Key key = {}) : tk::StatefulWidget(std::move(key)), makeRadio(std::move(makeRadio)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    MakeRadio makeRadio;
 };
 
 tk::WidgetPtr alertRow(tk::BuildContext& context, const MonitorAlert& alert, tk::Key key = {});

@@ -502,6 +502,8 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
         if (w) list.push_back(std::move(w));
     };
     add(toShopStrip(ctx, app));
+    // The walkie strip (nothing on this build).
+    add(std::make_shared<WalkieStrip>(WalkieStrip::MakeRadio{}, tk::Key(QStringLiteral("home-walkie"))));
     add(std::make_shared<ShopNewsStrip>());
     add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
     add(ShiftStrip());

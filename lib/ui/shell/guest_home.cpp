@@ -2,6 +2,7 @@
 
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/drive/monitor_parts.h"
 #include "lib/ui/kit/car_art.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -194,6 +195,7 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
     const auto ref = ctx.ref();
     std::vector<tk::WidgetPtr> list{
         // The walkie strip stands first; it shows nothing on this build.
+        std::make_shared<WalkieStrip>(WalkieStrip::MakeRadio{}, tk::Key(QStringLiteral("guest-walkie"))),
         // A fixed height, so the list never squeezes the drawing.
         tk::SizedBox({.height = 456, .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8), .child = SampleCar()}), .key = "guest-sample"}),
         tk::FilledButton({.onPressed = [ref] {

@@ -21,11 +21,14 @@ QString qv(const QUrlQuery& q, const char* key) { return q.queryItemValue(QStrin
 }  // namespace
 
 FakeDrive::FakeDrive() {
+    hashing_.setMaxThreadCount(1);
     server.setHandler([this](const RecordedRequest& r) {
         if (onRequest) onRequest(r);
         return answer(r);
     });
 }
+
+FakeDrive::~FakeDrive() { hashing_.waitForDone(); }
 
 std::vector<FakeDrive::File> FakeDrive::clips() const {
     std::vector<File> out;
@@ -123,7 +126,10 @@ std::optional<ScriptedReply> FakeDrive::answer(const RecordedRequest& r) {
         const QString parent = QString::fromStdString(rt::parseJson(r.body)["parents"][0].get<std::string>());
         if (!files.count(parent) || files[parent].trashed) return error(404, "notFound");
         const QString sid = QString::number(nextId_++);
-        sessions[sid] = Session{rt::parseJson(r.body), r.header("x-upload-content-length").toLongLong(), {}};
+        Session fresh;
+        fresh.meta = rt::parseJson(r.body);
+        fresh.size = r.header("x-upload-content-length").toLongLong();
+        sessions[sid] = std::move(fresh);
         // Room for the whole file up front: growing piece by piece copies it over and over.
         sessions[sid].got.reserve(qsizetype(std::clamp<qint64>(sessions[sid].size, 0, 1LL << 30)));
         ScriptedReply rep = ScriptedReply::withStatus(200);
@@ -144,9 +150,12 @@ std::optional<ScriptedReply> FakeDrive::answer(const RecordedRequest& r) {
                 f.props = s.meta["appProperties"];
                 f.bytes = s.got;
                 f.created = createdForNew;
+                hashing_.waitForDone();
+                f.md5 = s.md5->result().toHex();
+                f.md5Of = f.bytes;
                 files[f.id] = f;
                 sessions.erase(sid);
-                return json(200, resource(f));
+                return json(200, resource(files[f.id]));
             }
             ScriptedReply rep = ScriptedReply::withStatus(308);
             if (!s.got.isEmpty()) rep.headers.append(std::pair<QByteArray, QByteArray>("Range", "bytes=0-" + QByteArray::number(s.got.size() - 1)));
@@ -160,7 +169,10 @@ std::optional<ScriptedReply> FakeDrive::answer(const RecordedRequest& r) {
             --stallPieces;
             return progress();
         }
-        if (m.captured(1).toLongLong() == s.got.size()) s.got += r.body;
+        if (m.captured(1).toLongLong() == s.got.size()) {
+            s.got += r.body;
+            hashing_.start([md5 = s.md5, piece = r.body] { md5->addData(piece); });
+        }
         return progress();
     }
     if (path == "/drive/v3/about") {

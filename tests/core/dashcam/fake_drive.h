@@ -8,10 +8,13 @@
 #include "runtime/json.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QThreadPool>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace mtest {
@@ -35,9 +38,14 @@ public:
         rt::Json meta;
         qint64 size = 0;
         QByteArray got;
+        // The checksum of `got`, taken as the pieces arrive, on the Drive's
+        // own thread: a real Drive works it out on its side as it stores,
+        // not on the uploader's clock.
+        std::shared_ptr<QCryptographicHash> md5 = std::make_shared<QCryptographicHash>(QCryptographicHash::Md5);
     };
 
     FakeDrive();
+    ~FakeDrive();
     LoopbackHttpServer server;
     std::map<QString, File> files;
     std::map<QString, Session> sessions;
@@ -62,6 +70,8 @@ private:
     std::optional<ScriptedReply> answer(const RecordedRequest& r);
     rt::Json resource(const File& f) const;
     int nextId_ = 1;
+    // One thread, so the pieces of a session are hashed in their order.
+    QThreadPool hashing_;
 };
 
 }  // namespace mtest

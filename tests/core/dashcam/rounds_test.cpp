@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace mer;
@@ -661,6 +663,46 @@ TEST(Rounds, ServiceDestroyedWhileARoundWaits) {
         EXPECT_FALSE(rig.dc);
         EXPECT_FALSE(rig.kv.getJson("dashcam.last"));
     }
+}
+
+// The service goes while a piece travels and the piece's hash is still being
+// taken: the piece's answer (a refused token, which the client meets by
+// forgetting the token and sending again) still finds its client object, and
+// the clip still arrives whole.
+TEST(Uploads, ServiceGoneWhileAPieceTravels) {
+    RoundRig rig;
+    const QByteArray clip = bytesOf(100000, 'p');
+    rig.mem->write("a.mp4", true)->add(clip);
+    DcItem a;
+    a.id = a.name = "a.mp4";
+    a.ready = true;
+    a.have = clip.size();
+    a.car = "Taxi";
+    storeQueue(rig, {a});
+    // The workers are held, so the piece's hash is taken only once the piece
+    // has arrived, and its end is queued before the answer goes out.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore hold;
+    pool->start([&hold] { hold.acquire(); });
+    int pieces = 0;
+    rig.drive.onRequest = [&](const mtest::RecordedRequest& r) {
+        if (r.method != "PUT" || ++pieces > 1) return;
+        rig.dc.reset();
+        rig.drive.unauthorizedOnce = 1;
+        hold.release();
+        pool->waitForDone();
+    };
+    auto finished = inBackground(rig.dc->uploadNow());
+    const bool ended = pumpUntil([&] { return *finished; });
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(rig.dc);
+    EXPECT_EQ(pieces, 2);
+    ASSERT_EQ(rig.drive.clips().size(), 1u);
+    EXPECT_EQ(rig.drive.clips()[0].bytes, clip);
+    EXPECT_FALSE(rig.kv.getJson("dashcam.last"));
 }
 
 // A disk that fills in the middle of a clip: the round says so, what was

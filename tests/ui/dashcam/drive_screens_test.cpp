@@ -9,6 +9,8 @@
 #include "lib/ui/drive/monitor_screen.h"
 #include "lib/ui/drive/monitor_words.h"
 #include "lib/ui/kit/form_bits.h"
+#include "lib/ui/owner/home_tab.h"
+#include "lib/ui/shell/guest_home.h"
 #include "lib/ui/kit/format.h"
 #include "runtime/time.h"
 #include "tests/support/elm_sim_link.h"
@@ -208,6 +210,49 @@ TEST(MonitorStrip, OnlyWhileWatching) {
     r.runFor(rt::seconds(6));
     EXPECT_TRUE(r.t.exists(find::byKey("home-monitor")));
     EXPECT_EQ(r.t.text(find::byKey("home-monitor-title")), texts().monRunning());
+}
+
+TEST(WalkieStrip, ShowsNothingAndCancelsItsSubscription) {
+    tk::testing::WidgetTester t;
+    auto radio = std::make_shared<mer::DeviceWalkie>();
+    int made = 0;
+    const mer::WalkieStrip::MakeRadio make = [&] {
+        ++made;
+        return radio;
+    };
+    const auto page = [&] {
+        return tk::Column({.children = {std::make_shared<mer::WalkieStrip>(make, tk::Key(QStringLiteral("walkie"))), tk::Text(QStringLiteral("below"))}});
+    };
+    t.pumpWidget(page());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(radio->listenerCount(), 1);
+    // An empty box: no size, nothing inside it.
+    const auto inside = [](const tk::testing::Finder& f) { return find::descendant(find::byKey("walkie"), f); };
+    const auto& box = t.widget<tk::SizedBox>(inside(find::byType<tk::SizedBox>()));
+    EXPECT_EQ(box.width.value_or(-1), 0.0);
+    EXPECT_EQ(box.height.value_or(-1), 0.0);
+    EXPECT_EQ(t.count(inside(find::byType<tk::Text>())), 0);
+    // Rebuilt in place it keeps its radio and its one subscription.
+    t.pumpWidget(page());
+    t.pump();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(radio->listenerCount(), 1);
+    // Gone: the subscription is cancelled; the radio outlives it harmlessly.
+    t.pumpWidget(tk::Text(QStringLiteral("elsewhere")));
+    EXPECT_EQ(radio->listenerCount(), 0);
+}
+
+TEST(WalkieStrip, StandsOnTheGuestHomeAndTheHomeTab) {
+    {
+        DriveRig r("en", false);
+        r.show(mer::GuestHome(), true);
+        r.t.pumpAndSettle();
+        EXPECT_TRUE(r.t.exists(find::byKey("guest-walkie")));
+    }
+    DriveRig r;
+    r.show(std::make_shared<mer::HomeTab>(), true);
+    r.t.pumpAndSettle();
+    EXPECT_TRUE(r.t.exists(find::byKey("home-walkie")));
 }
 
 TEST(DriveModeScreen, WithoutACarAndWithOne) {
