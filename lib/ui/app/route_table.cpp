@@ -259,7 +259,7 @@ std::vector<RouteRow> makeRows() {
         built<MonitorScreen>("MonitorScreen"),
         built<BuyerScreen>("BuyerScreen"),
         built<RepairOkScreen>("RepairOkScreen"),
-        built("WiringScreen", [](const PageArgs& a) -> tk::WidgetPtr { return WiringScreen({.code = textOrNone(a.text), .other = a.flag}); }),
+        built("WiringScreen", [](const PageArgs& a) -> tk::WidgetPtr { return WiringScreen({.code = textOrNone(a.text), .system = a.system, .variantId = a.variant, .other = a.flag}); }),
         built("CircuitsScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CircuitsScreen({.code = textOrNone(a.text)}); }),
         built<TyresScreen>("TyresScreen"),
         built<TyreFitScreen>("TyreFitScreen"),

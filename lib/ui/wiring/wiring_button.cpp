@@ -1,4 +1,5 @@
 #include "lib/ui/wiring/wiring_button.h"
+#include "lib/ui/wiring/wiring_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/expenses.h"
@@ -34,71 +35,6 @@ constexpr char32_t kWatchIcon = 0xE002;   // warning: a weak point
 std::function<void(const WiringOpen&)>& watcher() {
     static std::function<void(const WiringOpen&)> w;
     return w;
-}
-
-// The variants last chosen in the wiring screen that the catalogue knows.
-std::vector<Variant> recentCars(AppFacade& app) {
-    std::vector<Variant> out;
-    const std::optional<rt::Json> stored = app.kv().getJson(QStringLiteral("wiring.recent"));
-    if (!stored || !stored->is_array()) return out;
-    const CatalogBundle& catalog = app.catalog().bundle();
-    for (const rt::Json& item : *stored) {
-        const QString id = item.is_string() ? rt::toQString(item.get<std::string>()) : rt::toQString(rt::dumpJson(item));
-        if (const Variant* v = catalog.variant(id)) out.push_back(*v);
-    }
-    return out;
-}
-
-// The car the wiring screen starts on when nobody names one.
-std::optional<Variant> startCar(AppFacade& app) {
-    const auto firstRecent = [&app]() -> std::optional<Variant> {
-        std::vector<Variant> recent = recentCars(app);
-        if (recent.empty()) return std::nullopt;
-        return recent.front();
-    };
-    if (app.atShop()) return firstRecent();
-    if (const Variant* v = app.currentVariant()) return *v;
-    if (!app.currentVehicle()) return firstRecent();
-    return std::nullopt;
-}
-
-bool dieselOf(AppFacade& app, const std::optional<Variant>& variant, bool other) {
-    const std::optional<rt::Json> chosen = app.kv().getJson(QStringLiteral("wiring.diesel"));
-    if (chosen && chosen->is_object()) {
-        const std::string id = variant ? variant->id.toStdString() : std::string();
-        const auto it = chosen->find(id);
-        if (it != chosen->end() && it->is_boolean()) return it->get<bool>();
-    }
-    static const QRegularExpression word(QStringLiteral("\\bdiesel\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (variant && word.match(variant->trim.of(QStringLiteral("en"))).hasMatch()) return true;
-    if (other) return false;
-    const std::optional<Vehicle> vehicle = app.currentVehicle();
-    if (app.atShop() || !vehicle) return false;
-    if (variant && vehicle->variantId != variant->id) return false;
-    // The current car's fuel log, newest first: the first real fill that
-    // names its fuel.
-    ExpenseRepo expenses(app.kv());
-    for (const Expense& e : expenses.entries(vehicle->id)) {
-        if (e.category != u"fuel" || !e.fuelType || e.simulated) continue;
-        return *e.fuelType == u"diesel";
-    }
-    return false;
-}
-
-WiringCar carOf(AppFacade& app, const std::optional<Variant>& variant, bool other) {
-    WiringCar car;
-    if (variant) {
-        const qint64 year = rt::utcParts(app.clock().now()).year;
-        car = WiringCar::of(app.catalog().bundle(), *variant, false, year);
-    } else {
-        car.yearFrom = 2015;
-        car.yearTo = 2015;
-        std::optional<QString> powertrain;
-        if (!app.atShop() && !other) powertrain = app.currentPowertrain();
-        car.powertrain = powertrain && !powertrain->isEmpty() ? *powertrain : QStringLiteral("ice");
-    }
-    if (car.powertrain == u"ice") return car.withDiesel(dieselOf(app, variant, other));
-    return car;
 }
 
 // The host of a web address without its first "www.", or the text itself.
@@ -270,9 +206,8 @@ void watchWiringOpensForTests(std::function<void(const WiringOpen&)> w) { watche
 std::shared_ptr<const wiring::WiringMap> wiringCarMap(AppFacade& app, const wiring::WiringBook& book,
                                                       const std::optional<Variant>& variant, bool other) {
     wiring::WiringFixSync::fromKv(app.kv());
-    std::optional<Variant> car = variant;
-    if (!car && !other) car = startCar(app);
-    return book.forCar(carOf(app, car, other));
+    const Variant* car = variant ? &*variant : other ? nullptr : wiringStartCar(app);
+    return book.forCar(wiringCarOf(app, car, other, false));
 }
 
 tk::WidgetPtr wiringCodeButton(tk::BuildContext& ctx, const wiring::WiringMap& map, const QString& code,

@@ -24,6 +24,7 @@
 #include "lib/ui/wiring/car_diagrams_screen.h"
 #include "lib/ui/wiring/car_map.h"
 #include "lib/ui/wiring/circuits_screen.h"
+#include "lib/ui/wiring/fix_report_screen.h"
 #include "runtime/time.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/controls/layout.h"
@@ -165,7 +166,7 @@ public:
         return tk::ListTile({.leading = icon.codePoint ? tk::WidgetPtr(tk::Icon(icon)) : tk::WidgetPtr(),
                              .title = tk::Text(title),
                              .subtitle = sub.isEmpty() ? tk::WidgetPtr() : tk::WidgetPtr(tk::Text(sub)),
-                             .trailing = chevron ? tk::WidgetPtr(tk::Icon(merIcon(kChevron))) : tk::WidgetPtr(),
+                             .trailing = chevron ? tk::WidgetPtr(tk::Icon(tk::IconData{kChevron, kMerIconsRegular, true})) : tk::WidgetPtr(),
                              .onTap = std::move(onTap),
                              .key = key.isEmpty() ? tk::Key() : tk::Key(key)});
     }
@@ -181,7 +182,7 @@ public:
 
         if (model_) {
             const CarModel* m = c.model(*model_);
-            items.push_back(row(merIcon(kBack), m ? fullName(*m) : QString(), {}, [this] { setState([this] { model_.reset(); }); }, QStringLiteral("wir-model-back")));
+            items.push_back(row(tk::IconData{kBack, kMerIconsRegular, true}, m ? fullName(*m) : QString(), {}, [this] { setState([this] { model_.reset(); }); }, QStringLiteral("wir-model-back")));
             for (const Variant* v : c.variantsOf(*model_)) {
                 const QString years = wiringYears(*v, a.year);
                 const QString power = powertrainLabel(l, v->powertrain);
@@ -193,7 +194,7 @@ public:
         } else if (make_) {
             const Make* mk = c.make(*make_);
             std::vector<tk::WidgetPtr> models;
-            models.push_back(tk::ListTile({.leading = tk::Icon(merIcon(kBack)),
+            models.push_back(tk::ListTile({.leading = tk::Icon(tk::IconData{kBack, kMerIconsRegular, true}),
                                            .title = tk::Row({.spacing = 12,
                                                              .children = {mk ? tk::WidgetPtr(MakeLogo({.makeId = mk->id, .name = mk->names.of(a.lang), .size = 40})) : tk::SizedBox({}),
                                                                           tk::Text(mk ? mk->names.of(a.lang) : QString(), {.style = theme.textTheme.titleMedium})}}),
@@ -415,6 +416,10 @@ public:
     void didChangeDependencies() override {
         ShopFacade* app = AppScope::maybeRead<ShopFacade>(context());
         if (app) usageOpen(usage_, &app->usage(), QStringLiteral("owner.wiring"));
+        if (app && !chosen_ && widget().args.variantId && !variantLooked_) {
+            variantLooked_ = true;
+            if (const Variant* v = catalogOf(*app).variant(*widget().args.variantId)) chosen_ = *v;
+        }
         if (app && !prefsRead_) {
             prefsRead_ = true;
             const auto rhd = app->kv().getJson(QStringLiteral("wiring.rhd"));
@@ -571,7 +576,7 @@ public:
         if (!sub.isEmpty()) text.push_back(tk::Text(sub, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})}));
         std::vector<tk::WidgetPtr> cells{tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .spacing = 2, .children = std::move(text)}))};
         if (trailing) cells.push_back(trailing);
-        cells.push_back(tk::Icon(merIcon(kChevron), {.size = 18, .color = look.muted()}));
+        cells.push_back(tk::Icon(tk::IconData{kChevron, kMerIconsRegular, true}, {.size = 18, .color = look.muted()}));
         return tk::GestureDetector({.onTap = std::move(onTap),
                                     .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(16, 12), .child = tk::Row({.spacing = 8, .children = std::move(cells)})}),
                                     .key = tk::Key(key)});
@@ -598,7 +603,7 @@ public:
                                                                                     .spacing = 2,
                                                                                     .children = {tk::Text(s.name, {.style = theme.textTheme.titleSmall}),
                                                                                                  tk::Text(s.what, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})})}})),
-                                                           tk::Icon(merIcon(kChevron), {.size = 18, .color = look.muted()})}}),
+                                                           tk::Icon(tk::IconData{kChevron, kMerIconsRegular, true}, {.size = 18, .color = look.muted()})}}),
                             .onTap = [this, id = s.id] { pick(Pick{.kind = PickKind::system, .id = id}); },
                             .padding = tk::EdgeInsets::all(14),
                             .key = tk::Key(QStringLiteral("wir-%1-%2").arg(at, s.id))});
@@ -1039,7 +1044,8 @@ public:
                                                    .key = tk::Key(key.isEmpty() ? QStringLiteral("wir-draw-") + circuit->key : key)})});
     }
 
-    std::vector<tk::WidgetPtr> fixSection(tk::BuildContext& ctx, const WiringPart& part, const std::optional<QString>& carName) {
+    std::vector<tk::WidgetPtr> fixSection(tk::BuildContext& ctx, const std::shared_ptr<const WiringMap>& map, const WiringPart& part,
+                                          const std::optional<QString>& carName) {
         ShopFacade& app = AppScope::read<ShopFacade>(ctx);
         const WiringBook& book = *books_.book;
         const MerLook look = MerLook::of(ctx);
@@ -1054,21 +1060,25 @@ public:
         if (!car_.model || !carName)
             return {tk::Text(book.ui(QStringLiteral("fix_need_car")), {.style = theme.textTheme.bodySmall.merge({.color = look.muted()}), .key = "wir-fix-need-car"})};
         return {tk::Align({.alignment = tk::Alignment::centerStart(),
-                           .child = tk::OutlinedButton({.onPressed = [this, id = part.id] { run(reportFix(token(), id)); },
+                           .child = tk::OutlinedButton({.onPressed = [this, map, part, name = *carName] { run(reportFix(token(), map, part, name)); },
                                                         .icon = tk::Icon(merIcon(kReport)),
                                                         .child = tk::Text(book.ui(member ? QStringLiteral("fix_title") : QStringLiteral("fix_sign_in"))),
                                                         .key = "wir-fix"})})};
     }
 
-    rt::Task<void> reportFix(rt::LiveToken alive, QString partId) {
+    rt::Task<void> reportFix(rt::LiveToken alive, std::shared_ptr<const WiringMap> map, WiringPart part, QString carName) {
         auto asked = needAccount(context().ref());
         const bool yes = co_await std::move(asked);
         if (!alive || !yes) co_return;
-        auto shown = pushRoute(context().ref(), QStringLiteral("WiringFixScreen"), PageArgs{.text = partId});
+        // The report needs the map and part as shown here, so it opens as this
+        // screen's own page rather than from a name.
+        auto shown = WiringFixScreen::open(context(), {.map = std::move(map), .part = std::move(part), .car = car_, .carName = std::move(carName)});
         co_await std::move(shown);
     }
 
-    std::vector<tk::WidgetPtr> partDetail(tk::BuildContext& ctx, const WiringMap& map, const WiringPart& part, const std::optional<QString>& carName) {
+    std::vector<tk::WidgetPtr> partDetail(tk::BuildContext& ctx, const std::shared_ptr<const WiringMap>& mapPtr, const WiringPart& part,
+                                          const std::optional<QString>& carName) {
+        const WiringMap& map = *mapPtr;
         const WiringBook& book = *books_.book;
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
@@ -1099,7 +1109,7 @@ public:
             out.push_back(tk::Text(book.ui(QStringLiteral("also")), {.style = theme.textTheme.titleSmall}));
             for (const WiringSystem* s : users) out.push_back(systemTile(ctx, *s));
         }
-        for (auto& w : fixSection(ctx, part, carName)) out.push_back(w);
+        for (auto& w : fixSection(ctx, mapPtr, part, carName)) out.push_back(w);
         return out;
     }
 
@@ -1339,7 +1349,7 @@ public:
                         scene.named = part->id;
                         title = part->name;
                         subline = part->what;
-                        sections = partDetail(ctx, *map, *part, carName);
+                        sections = partDetail(ctx, map, *part, carName);
                     }
                     break;
                 case PickKind::system:
@@ -1471,7 +1481,7 @@ public:
                                                      .key = tk::Key(QStringLiteral("wir-pick-%1").arg(detailSerial_))})));
             return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)});
         });
-        return tk::Scaffold({.appBar = tk::AppBar({.leading = tk::IconButton({.icon = tk::Icon(merIcon(kBack)),
+        return tk::Scaffold({.appBar = tk::AppBar({.leading = tk::IconButton({.icon = tk::Icon(tk::IconData{kBack, kMerIconsRegular, true}),
                                                                               .onPressed = [this] { tk::Navigator::maybePop(context()); },
                                                                               .tooltip = tk::ToolkitLabels::of(ctx).backButtonTooltip,
                                                                               .key = "wir-back"}),
@@ -1489,6 +1499,7 @@ public:
     bool codeOpened_ = false;
     bool chooserOpened_ = false;
     std::optional<Variant> chosen_;
+    bool variantLooked_ = false;
     wiring::WiringCar car_;
     std::vector<Pick> picks_;
     int base_ = 0;

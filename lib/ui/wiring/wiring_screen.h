@@ -19,6 +19,7 @@ struct WiringScreenArgs {
     std::optional<QString> code;      // a fault code the screen is opened for
     std::optional<QString> system;    // a wiring system to open at once
     std::optional<Variant> variant;   // the car to show; none: the start car
+    std::optional<QString> variantId; // the car to show by its catalogue id, when `variant` is none
     bool other = false;               // the car is not the user's own
 };
 
