@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +20,12 @@ namespace {
 constexpr rt::Micros kImportDayAhead{86'400'000'000LL};
 
 double importRound1(double v) {
+    // A value that is already the nearest double to a number of tenths (most
+    // amounts and volumes) prints and reads back as itself.
+    if (v != 0 && std::abs(v) < 1e12) {
+        const double tenths = std::round(v * 10);
+        if (tenths / 10 == v) return v;
+    }
     return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v);
 }
 
