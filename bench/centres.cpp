@@ -2,24 +2,13 @@
 // (a service chip on or off) ranks the directory again and shows the list,
 // against a plain std::stable_sort of the same records by distance and a
 // plain lazy list of their names in the same run. Also the ranking alone.
+#include "bench/frame_window.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
-#include "lib/core/look/look.h"
-#include "lib/ui/app/app_scope.h"
-#include "lib/ui/app/theme.h"
 #include "lib/ui/centers/centers_screen.h"
-#include "lib/ui/kit/style.h"
-#include "tests/support/app_harness.h"
 #include "tests/support/bench_main.h"
-#include "toolkit/animation/controller.h"
-#include "toolkit/qt/renderer.h"
-#include "toolkit/tk.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QLayout>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 
 namespace centres_bench {
 
@@ -95,76 +84,26 @@ private:
 
 std::unique_ptr<tk::StateBase> PlainList::createState() const { return std::make_unique<PlainListState>(); }
 
-struct Window {
-    explicit Window(bool centres) : h(clock) {
-        tk::Motion::setReduced(true);
-        const rt::Json json = directoryJson();
-        h.run(h.kv.setString(QString::fromLatin1(mer::DirectoryRepo::kJson), rt::toQString(json.dump())));
-        h.run(h.kv.setString(QString::fromLatin1(mer::DirectoryRepo::kCity), QStringLiteral("baghdad")));
-        h.start();
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        tk::WidgetPtr page = centres ? tk::WidgetPtr(std::make_shared<mer::CentersScreen>())
-                                     : tk::WidgetPtr(std::make_shared<PlainList>(std::make_shared<mer::Directory>(mer::Directory::fromJson(json))));
-        host = std::make_unique<tk::qt::Host>(
-            h.wrap(tk::App({.home = page, .theme = theme, .themeMode = tk::ThemeMode::light, .localizationsDelegates = mer::appDelegates()})), clock);
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->resize(900, 600);
-        host->show();
-        settle(30);
-    }
-    ~Window() { tk::Motion::setReduced(false); }
-    void frame() {
-        host->drawFrame();
-        if (host->layout()) host->layout()->activate();
-        QApplication::processEvents();
-        host->render(&image);
-    }
-    void settle(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(rt::milliseconds(16));
-            QApplication::processEvents();
-            host->drawFrame();
-            if (host->layout()) host->layout()->activate();
-        }
-    }
-    bool tap(const QString& key) {
-        bool done = false;
-        std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
-            if (done || !e) return;
-            if (e->widget().key().value() == key)
-                if (const auto t = e->widget().tapTarget(); t.onTap) {
-                    t.onTap();
-                    done = true;
-                    return;
-                }
-            e->visitChildren(walk);
-        };
-        walk(host->binding().rootElement());
-        return done;
-    }
-
-    rt::FakeClock clock;
-    mtest::AppHarness h;
-    std::unique_ptr<tk::qt::Host> host;
-    QImage image{900, 600, QImage::Format_ARGB32_Premultiplied};
-};
-
 void filtering(benchmark::State& state, bool centres) {
-    Window w(centres);
-    for (auto _ : state) {
-        if (!w.tap(centres ? QStringLiteral("service-brakes") : QStringLiteral("plain-filter"))) {
-            state.SkipWithError("no filter control");
-            return;
-        }
-        w.frame();
-    }
+    mer::bench::FrameWindow w;
+    const rt::Json json = directoryJson();
+    w.h.run(w.h.kv.setString(QString::fromLatin1(mer::DirectoryRepo::kJson), rt::toQString(json.dump())));
+    w.h.run(w.h.kv.setString(QString::fromLatin1(mer::DirectoryRepo::kCity), QStringLiteral("baghdad")));
+    w.h.start();
+    w.show(centres ? tk::WidgetPtr(std::make_shared<mer::CentersScreen>())
+                   : tk::WidgetPtr(std::make_shared<PlainList>(std::make_shared<mer::Directory>(mer::Directory::fromJson(json)))),
+           30);
+    const QString filter = centres ? QStringLiteral("service-brakes") : QStringLiteral("plain-filter");
+    bool found = true;
+    mer::bench::timeFrames(state, w, [&](int) { found = found && w.tap(filter); });
+    if (!found) state.SkipWithError("no filter control");
 }
 
 void BM_FilterPlainList(benchmark::State& s) { filtering(s, false); }
 void BM_FilterCentres(benchmark::State& s) { filtering(s, true); }
 
-// The ranking alone, against std::stable_sort by distance of the same records.
+// The ranking alone as the list uses it (by place, no centre copied),
+// against std::stable_sort by distance of the same records.
 void BM_SortPlain(benchmark::State& state) {
     const mer::Directory d = mer::Directory::fromJson(directoryJson());
     const mer::GeoPoint origin{33.3, 44.4};
@@ -180,7 +119,7 @@ void BM_RankCentres(benchmark::State& state) {
     const mer::Directory d = mer::Directory::fromJson(directoryJson());
     const mer::Origin origin{mer::GeoPoint{33.3, 44.4}, true};
     for (auto _ : state) {
-        auto ranked = mer::rankCenters(d, origin, {QStringLiteral("brakes")}, std::nullopt, QStringLiteral("toyota"));
+        auto ranked = mer::rankCenterIndexes(d, origin, {QStringLiteral("brakes")}, std::nullopt, QStringLiteral("toyota"));
         benchmark::DoNotOptimize(ranked.data());
     }
 }

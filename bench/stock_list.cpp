@@ -2,27 +2,13 @@
 // frame, typing one key into its search field, and one filter chip answered
 // by the service, against a plain list of the same texts (a lazy list of
 // plain texts under a plain text field, filtered in memory) in the same run.
-#include "lib/core/look/look.h"
-#include "lib/ui/app/app_scope.h"
-#include "lib/ui/app/theme.h"
+#include "bench/frame_window.h"
 #include "lib/ui/desk/stock/stock_screen.h"
-#include "lib/ui/kit/style.h"
-#include "tests/support/app_harness.h"
 #include "tests/support/bench_main.h"
-#include "toolkit/animation/controller.h"
 #include "toolkit/platform/services.h"
-#include "toolkit/qt/renderer.h"
-#include "toolkit/tk.h"
 
-#include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
-#include <QLayout>
-#include <QLineEdit>
-#include <QAbstractScrollArea>
-#include <QScrollBar>
 #include <QUrlQuery>
-#include <benchmark/benchmark.h>
 
 namespace stock_list_bench {
 
@@ -89,111 +75,47 @@ private:
 
 std::unique_ptr<tk::StateBase> PlainList::createState() const { return std::make_unique<PlainListState>(); }
 
-struct Window {
-    explicit Window(bool stock) : h(clock) {
-        tk::Motion::setReduced(true);
-        const rt::Json all = itemsJson(false), low = itemsJson(true);
-        h.service.routes[QStringLiteral("GET /shop/items")] = [all, low](const rt::HttpRequest& r) {
-            return mtest::FakeAnswer::json(200, QUrlQuery(r.url).queryItemValue(QStringLiteral("show")) == u"low" ? low : all);
-        };
-        h.start();
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        tk::WidgetPtr page = stock ? tk::WidgetPtr(std::make_shared<mer::StockScreen>()) : tk::WidgetPtr(std::make_shared<PlainList>());
-        host = std::make_unique<tk::qt::Host>(
-            h.wrap(tk::App({.home = page, .theme = theme, .themeMode = tk::ThemeMode::light, .localizationsDelegates = mer::appDelegates()})),
-            clock);
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->resize(900, 600);
-        host->show();
-        settle(60);
-        for (QAbstractScrollArea* a : host->findChildren<QAbstractScrollArea*>())
-            if (a->isVisible() && (!list || a->height() > list->height())) list = a;
-        for (QLineEdit* e : host->findChildren<QLineEdit*>())
-            if (e->isVisible()) field = e;
-    }
-    ~Window() { tk::Motion::setReduced(false); }
-    void frame() {
-        host->drawFrame();
-        if (host->layout()) host->layout()->activate();
-        QApplication::processEvents();
-        host->render(&image);
-    }
-    void settle(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(rt::milliseconds(16));
-            QApplication::processEvents();
-            host->drawFrame();
-            if (host->layout()) host->layout()->activate();
-        }
-    }
-    // Taps the control keyed `key`.
-    bool tap(const QString& key) {
-        bool done = false;
-        std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
-            if (done || !e) return;
-            if (e->widget().key().value() == key)
-                if (const auto t = e->widget().tapTarget(); t.onTap) {
-                    t.onTap();
-                    done = true;
-                    return;
-                }
-            e->visitChildren(walk);
-        };
-        walk(host->binding().rootElement());
-        return done;
-    }
-
-    rt::FakeClock clock;
-    mtest::AppHarness h;
-    std::unique_ptr<tk::qt::Host> host;
-    QAbstractScrollArea* list = nullptr;
-    QLineEdit* field = nullptr;
-    QImage image{900, 600, QImage::Format_ARGB32_Premultiplied};
-};
+void open(mer::bench::FrameWindow& w, bool stock) {
+    const rt::Json all = itemsJson(false), low = itemsJson(true);
+    w.h.service.routes[QStringLiteral("GET /shop/items")] = [all, low](const rt::HttpRequest& r) {
+        return mtest::FakeAnswer::json(200, QUrlQuery(r.url).queryItemValue(QStringLiteral("show")) == u"low" ? low : all);
+    };
+    w.h.start();
+    w.show(stock ? tk::WidgetPtr(std::make_shared<mer::StockScreen>()) : tk::WidgetPtr(std::make_shared<PlainList>()), 60);
+}
 
 void scrolling(benchmark::State& state, bool stock) {
-    Window w(stock);
-    if (!w.list) {
-        state.SkipWithError("no list");
-        return;
-    }
-    QScrollBar* bar = w.list->verticalScrollBar();
-    int at = 0;
-    for (auto _ : state) {
-        at = (at + 240) % std::max(1, bar->maximum());
-        bar->setValue(at);
-        w.frame();
-    }
+    mer::bench::FrameWindow w;
+    open(w, stock);
+    mer::bench::timeScrolling(state, w);
 }
 
 void typing(benchmark::State& state, bool stock) {
-    Window w(stock);
-    if (!w.field) {
+    mer::bench::FrameWindow w;
+    open(w, stock);
+    QLineEdit* field = w.field();
+    if (!field) {
         state.SkipWithError("no search field");
         return;
     }
-    int n = 0;
-    for (auto _ : state) {
-        const bool clear = ++n % 8 == 0;
+    mer::bench::timeFrames(state, w, [&](int n) {
+        const bool clear = n % 8 == 0;
         QKeyEvent press(QEvent::KeyPress, clear ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier, clear ? QString() : QStringLiteral("a"));
-        QApplication::sendEvent(w.field, &press);
-        w.frame();
-    }
+        QApplication::sendEvent(field, &press);
+    });
 }
 
 void filtering(benchmark::State& state, bool stock) {
-    Window w(stock);
-    bool low = false;
-    for (auto _ : state) {
-        low = !low;
+    mer::bench::FrameWindow w;
+    open(w, stock);
+    mer::bench::timeFrames(state, w, [&](int n) {
+        const bool low = n % 2 == 1;
         if (stock)
             w.tap(low ? QStringLiteral("ds-show-low") : QStringLiteral("ds-show-all"));
         else
             w.tap(QStringLiteral("plain-low"));
         w.settle(3);  // the answer comes and is shown
-        w.frame();
-    }
+    });
 }
 
 void BM_ScrollPlainList(benchmark::State& s) { scrolling(s, false); }

@@ -2,27 +2,13 @@
 // typed into its search field (the whole catalogue filtered again) and one
 // frame of scrolling, against a plain list of the same names (a lazy list of
 // plain texts under a plain text field, filtered in memory) in the same run.
-#include "lib/core/look/look.h"
+#include "bench/frame_window.h"
 #include "lib/core/store/shop_repo.h"
-#include "lib/ui/app/app_scope.h"
-#include "lib/ui/app/theme.h"
-#include "lib/ui/kit/style.h"
 #include "lib/ui/store/shop_screen.h"
-#include "tests/support/app_harness.h"
 #include "tests/support/bench_main.h"
-#include "toolkit/animation/controller.h"
 #include "toolkit/platform/services.h"
-#include "toolkit/qt/renderer.h"
-#include "toolkit/tk.h"
 
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
-#include <QLayout>
-#include <QLineEdit>
-#include <QScrollBar>
-#include <benchmark/benchmark.h>
 
 namespace store_catalogue_bench {
 
@@ -84,85 +70,37 @@ private:
 
 std::unique_ptr<tk::StateBase> PlainList::createState() const { return std::make_unique<PlainListState>(); }
 
-struct Window {
-    explicit Window(bool store) : h(clock) {
-        tk::Motion::setReduced(true);
-        const rt::Json doc = catalogue();
-        h.service.routes[QStringLiteral("GET /store")] = [doc](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, doc); };
-        h.start();
-        h.run(h.app->shop().refresh());
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        tk::WidgetPtr page = store ? tk::WidgetPtr(std::make_shared<mer::ShopScreen>()) : tk::WidgetPtr(std::make_shared<PlainList>());
-        host = std::make_unique<tk::qt::Host>(
-            h.wrap(tk::App({.home = page, .theme = theme, .themeMode = tk::ThemeMode::light, .localizationsDelegates = mer::appDelegates()})),
-            clock);
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->resize(900, 600);
-        host->show();
-        settle(60);
-        for (QAbstractScrollArea* a : host->findChildren<QAbstractScrollArea*>())
-            if (a->isVisible() && (!list || a->height() > list->height())) list = a;
-        for (QLineEdit* e : host->findChildren<QLineEdit*>())
-            if (e->isVisible()) field = e;
-    }
-    ~Window() { tk::Motion::setReduced(false); }
-    void frame() {
-        host->drawFrame();
-        if (host->layout()) host->layout()->activate();
-        QApplication::processEvents();
-        host->render(&image);
-    }
-    void settle(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(rt::milliseconds(16));
-            QApplication::processEvents();
-            host->drawFrame();
-            if (host->layout()) host->layout()->activate();
-        }
-    }
-
-    rt::FakeClock clock;
-    mtest::AppHarness h;
-    std::unique_ptr<tk::qt::Host> host;
-    QAbstractScrollArea* list = nullptr;
-    QLineEdit* field = nullptr;
-    QImage image{900, 600, QImage::Format_ARGB32_Premultiplied};
-};
+void open(mer::bench::FrameWindow& w, bool store) {
+    const rt::Json doc = catalogue();
+    w.h.service.routes[QStringLiteral("GET /store")] = [doc](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, doc); };
+    w.h.start();
+    w.h.run(w.h.app->shop().refresh());
+    w.show(store ? tk::WidgetPtr(std::make_shared<mer::ShopScreen>()) : tk::WidgetPtr(std::make_shared<PlainList>()), 60);
+}
 
 void scrolling(benchmark::State& state, bool store) {
-    Window w(store);
-    if (!w.list) {
-        state.SkipWithError("no list");
-        return;
-    }
-    QScrollBar* bar = w.list->verticalScrollBar();
-    int at = 0;
-    for (auto _ : state) {
-        at = (at + 240) % std::max(1, bar->maximum());
-        bar->setValue(at);
-        w.frame();
-    }
+    mer::bench::FrameWindow w;
+    open(w, store);
+    mer::bench::timeScrolling(state, w);
 }
 
 // Types "1", "2", ... and clears every eighth key: each key filters the whole list again.
 void typing(benchmark::State& state, bool store) {
-    Window w(store);
-    if (!w.field) {
+    mer::bench::FrameWindow w;
+    open(w, store);
+    QLineEdit* field = w.field();
+    if (!field) {
         state.SkipWithError("no search field");
         return;
     }
-    int n = 0;
-    for (auto _ : state) {
-        const bool clear = ++n % 8 == 0;
-        if (clear) {
-            w.field->clear();
+    mer::bench::timeFrames(state, w, [&](int n) {
+        if (n % 8 == 0) {
+            field->clear();
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QString::number(n % 10));
-            QApplication::sendEvent(w.field, &press);
+            QApplication::sendEvent(field, &press);
         }
-        w.frame();
-    }
+    });
 }
 
 void BM_ScrollPlainList(benchmark::State& s) { scrolling(s, false); }

@@ -12,21 +12,26 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace center_ranking_impl {
 
+// A ranked place with what the order reads of its centre, so that comparing
+// two touches no centre.
+struct RankEntry {
+    RankedIndex place;
+    bool make = false;  // the centre serves the owner's make
+    bool verified = false;
+    double average = 0;
+};
+
 // Negative when a comes first, positive when b does, 0 when no rule tells them apart.
-int rankCompare(const RankedCenter& a, const RankedCenter& b, const std::optional<QString>& makeId) {
+int rankCompare(const RankEntry& ea, const RankEntry& eb) {
+    const RankedIndex& a = ea.place;
+    const RankedIndex& b = eb.place;
     if (a.tier != b.tier) return a.tier < b.tier ? -1 : 1;
     if (a.km && b.km && std::abs(*a.km - *b.km) > kRankTieKm) return *a.km < *b.km ? -1 : 1;
     if (a.km.has_value() != b.km.has_value()) return a.km ? -1 : 1;
-    if (makeId) {
-        const bool am = a.center.makeIds.contains(*makeId);
-        const bool bm = b.center.makeIds.contains(*makeId);
-        if (am != bm) return am ? -1 : 1;
-    }
-    if (a.center.verified != b.center.verified) return a.center.verified ? -1 : 1;
-    const double ar = a.center.average.value_or(0);
-    const double br = b.center.average.value_or(0);
-    if (ar != br) return ar > br ? -1 : 1;
-    if (a.center.id != b.center.id) return a.center.id < b.center.id ? -1 : 1;
+    if (ea.make != eb.make) return ea.make ? -1 : 1;
+    if (ea.verified != eb.verified) return ea.verified ? -1 : 1;
+    if (ea.average != eb.average) return ea.average > eb.average ? -1 : 1;
+    if (a.id != b.id) return a.id < b.id ? -1 : 1;
     return 0;
 }
 
@@ -35,10 +40,10 @@ int rankCompare(const RankedCenter& a, const RankedCenter& b, const std::optiona
 // comparison that is not transitive can only change the order, never the
 // run time or the memory touched.
 template <typename Cmp>
-void rankMergeSort(std::vector<RankedCenter>& list, Cmp cmp) {
+void rankMergeSort(std::vector<RankEntry>& list, Cmp cmp) {
     const std::size_t n = list.size();
     if (n < 2) return;
-    std::vector<RankedCenter> buffer;
+    std::vector<RankEntry> buffer;
     buffer.reserve(n);
     for (std::size_t width = 1; width < n; width *= 2) {
         buffer.clear();
@@ -49,26 +54,37 @@ void rankMergeSort(std::vector<RankedCenter>& list, Cmp cmp) {
             std::size_t j = mid;
             while (i < mid && j < hi) {
                 if (cmp(list[j], list[i]) < 0)
-                    buffer.push_back(std::move(list[j++]));
+                    buffer.push_back(list[j++]);
                 else
-                    buffer.push_back(std::move(list[i++]));
+                    buffer.push_back(list[i++]);
             }
-            while (i < mid) buffer.push_back(std::move(list[i++]));
-            while (j < hi) buffer.push_back(std::move(list[j++]));
+            while (i < mid) buffer.push_back(list[i++]);
+            while (j < hi) buffer.push_back(list[j++]);
         }
         list.swap(buffer);
     }
+}
+
+RankedCenter rankedCopy(const Directory& directory, const RankedIndex& r) {
+    RankedCenter out;
+    out.center = directory.centers[r.index];
+    out.km = r.km;
+    out.approximate = r.approximate;
+    out.tier = r.tier;
+    return out;
 }
 
 }  // namespace center_ranking_impl
 
 using namespace center_ranking_impl;
 
-std::vector<RankedCenter> rankCenters(const Directory& directory, const std::optional<Origin>& origin,
-                                      const QStringList& wanted, const std::optional<QString>& cityKey,
-                                      const std::optional<QString>& makeId) {
-    std::vector<RankedCenter> out;
-    for (const ServiceCenter& c : directory.centers) {
+std::vector<RankedIndex> rankCenterIndexes(const Directory& directory, const std::optional<Origin>& origin,
+                                           const QStringList& wanted, const std::optional<QString>& cityKey,
+                                           const std::optional<QString>& makeId) {
+    std::vector<RankEntry> entries;
+    entries.reserve(directory.centers.size());
+    for (std::size_t at = 0; at < directory.centers.size(); ++at) {
+        const ServiceCenter& c = directory.centers[at];
         if (cityKey && (c.city.isEmpty() || c.city != *cityKey)) continue;  // an empty city key is in no city
         int tier = 0;
         if (!wanted.isEmpty()) {
@@ -84,14 +100,37 @@ std::vector<RankedCenter> rankCenters(const Directory& directory, const std::opt
         std::optional<GeoPoint> point = c.point;
         if (!point)
             if (const CityRef* city = directory.city(c.city)) point = city->point;
-        RankedCenter r;
-        r.center = c;
+        RankEntry e;
+        RankedIndex& r = e.place;
+        r.index = at;
+        r.id = c.id;
         if (origin && point) r.km = distanceKm(origin->point, *point);
         r.approximate = (origin && origin->approximate) || !c.point;
         r.tier = tier;
-        out.push_back(std::move(r));
+        e.make = makeId && c.makeIds.contains(*makeId);
+        e.verified = c.verified;
+        e.average = c.average.value_or(0);
+        entries.push_back(e);
     }
-    rankMergeSort(out, [&](const RankedCenter& a, const RankedCenter& b) { return rankCompare(a, b, makeId); });
+    rankMergeSort(entries, [](const RankEntry& a, const RankEntry& b) { return rankCompare(a, b); });
+    std::vector<RankedIndex> out;
+    out.reserve(entries.size());
+    for (const RankEntry& e : entries) out.push_back(e.place);
+    return out;
+}
+
+std::optional<RankedCenter> rankedAt(const Directory& directory, const RankedIndex& ranked) {
+    if (ranked.index >= directory.centers.size() || directory.centers[ranked.index].id != ranked.id) return std::nullopt;
+    return rankedCopy(directory, ranked);
+}
+
+std::vector<RankedCenter> rankCenters(const Directory& directory, const std::optional<Origin>& origin,
+                                      const QStringList& wanted, const std::optional<QString>& cityKey,
+                                      const std::optional<QString>& makeId) {
+    std::vector<RankedCenter> out;
+    const std::vector<RankedIndex> ranked = rankCenterIndexes(directory, origin, wanted, cityKey, makeId);
+    out.reserve(ranked.size());
+    for (const RankedIndex& r : ranked) out.push_back(rankedCopy(directory, r));
     return out;
 }
 
@@ -99,8 +138,8 @@ std::vector<RankedCenter> centersOffering(const Directory& directory, const std:
                                           const QStringList& services, const std::optional<QString>& makeId) {
     std::vector<RankedCenter> out;
     if (services.isEmpty() || directory.centers.empty()) return out;
-    for (RankedCenter& r : rankCenters(directory, origin, services, std::nullopt, makeId))
-        if (r.tier <= 1) out.push_back(std::move(r));
+    for (const RankedIndex& r : rankCenterIndexes(directory, origin, services, std::nullopt, makeId))
+        if (r.tier <= 1) out.push_back(rankedCopy(directory, r));
     return out;
 }
 

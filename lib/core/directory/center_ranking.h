@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,25 @@ struct RankedCenter {
 
 // Distances this close or closer do not decide the order.
 inline constexpr double kRankTieKm = 0.05;
+
+// A ranked centre by its place in the directory's list of centres, so a
+// ranking copies no centre: build a RankedCenter only for what is shown.
+struct RankedIndex {
+    std::size_t index = 0;  // in Directory::centers
+    qint64 id = 0;          // the centre's id, to tell whether the place still holds it
+    std::optional<double> km;
+    bool approximate = false;
+    int tier = 0;
+};
+
+// rankCenters by place: the same centres in the same order.
+std::vector<RankedIndex> rankCenterIndexes(const Directory& directory, const std::optional<Origin>& origin,
+                                           const QStringList& wanted, const std::optional<QString>& cityKey = std::nullopt,
+                                           const std::optional<QString>& makeId = std::nullopt);
+
+// The centre at a ranked place, copied; none when the directory no longer
+// holds that centre there (it was replaced since the ranking).
+std::optional<RankedCenter> rankedAt(const Directory& directory, const RankedIndex& ranked);
 
 // The centres of the directory (of `cityKey` only, when given) that offer a
 // wanted service or "diagnostics", ranked. The order is a stable merge of

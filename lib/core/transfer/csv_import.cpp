@@ -6,10 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -19,6 +20,12 @@ namespace {
 constexpr rt::Micros kImportDayAhead{86'400'000'000LL};
 
 double importRound1(double v) {
+    // A value that is already the nearest double to a number of tenths (most
+    // amounts and volumes) prints and reads back as itself.
+    if (v != 0 && std::abs(v) < 1e12) {
+        const double tenths = std::round(v * 10);
+        if (tenths / 10 == v) return v;
+    }
     return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v);
 }
 
@@ -76,6 +83,10 @@ qsizetype importScore(const QString& lowerCell, const ImportWords& words) {
 using ImportHeading = std::array<int, irCount>;  // column per role, -1 for none
 
 std::optional<ImportHeading> importHeadingOf(const QStringList& row) {
+    // A row with a date in it is data, never a heading: most rows end here.
+    for (const QString& c : row) {
+        if (importDate(c)) return std::nullopt;
+    }
     QStringList lower;
     lower.reserve(row.size());
     for (const QString& c : row) lower.append(c.toLower());
@@ -99,24 +110,43 @@ std::optional<ImportHeading> importHeadingOf(const QStringList& row) {
         if (column >= 0) taken[size_t(column)] = true;
     }
     if (h[irDate] < 0 || (h[irTotal] < 0 && h[irEach] < 0)) return std::nullopt;
-    for (const QString& c : row) {
-        if (importDate(c)) return std::nullopt;
-    }
     return h;
 }
 
-bool monthFirstFile(const std::vector<QStringList>& rows) {
-    static const QRegularExpression re(
-        QStringLiteral("^[ \\t]*([0-9]{1,2})[/.\\-]([0-9]{1,2})[/.\\-][0-9]{2,4}"));
-    for (const QStringList& row : rows) {
-        for (const QString& cell : row) {
-            if (cell.isEmpty()) continue;
-            const QString latin = importLatin(cell);
-            const auto m = re.match(latin);
-            if (m.hasMatch() && m.capturedView(2).toInt() > 12) return true;
+// A digit as importLatin reads it (Latin, Arabic-Indic or Persian), or -1.
+int importDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= 0x0660 && u <= 0x0669) return u - 0x0660;
+    if (u >= 0x06F0 && u <= 0x06F9) return u - 0x06F0;
+    return -1;
+}
+
+bool importDateSeparator(QChar c) { return c == u'/' || c == u'.' || c == u'-' || c.unicode() == 0x066B; }
+
+// True when the cell starts (after blanks) with "d/m/y" whose middle group
+// is above 12 ("03/25/2023"): such a file writes its dates month first.
+bool monthAbove12(QStringView cell) {
+    qsizetype i = 0;
+    const qsizetype n = cell.size();
+    while (i < n && (cell[i] == u' ' || cell[i] == u'\t')) ++i;
+    // Groups of one or two digits, each followed by a separator.
+    int middle = 0;
+    for (int group = 0; group < 2; ++group) {
+        int digits = 0;
+        int value = 0;
+        while (i < n && digits < 2 && importDigit(cell[i]) >= 0) {
+            value = value * 10 + importDigit(cell[i]);
+            ++digits;
+            ++i;
         }
+        if (digits == 0 || i >= n || !importDateSeparator(cell[i])) return false;
+        ++i;
+        middle = value;
     }
-    return false;
+    // At least two digits of a year.
+    if (i + 1 >= n || importDigit(cell[i]) < 0 || importDigit(cell[i + 1]) < 0) return false;
+    return middle > 12;
 }
 
 const std::set<QString>& importFullWords() {
@@ -131,70 +161,80 @@ std::optional<qint64> importOdometer(const QString& value, bool miles) {
     return rt::roundToInt(miles ? *odo * 1.609344 : *odo);
 }
 
-std::optional<ImportPreview> readTable(const std::vector<QStringList>& rows, rt::Instant now) {
-    const ImportCutoff cutoff(now);
-    const bool dayFirst = !monthFirstFile(rows);
+// A plain table read one row at a time. `dayFirst` comes from a look at the
+// whole file beforehand.
+class TableImport {
+public:
+    TableImport(rt::Instant now, bool dayFirst) : cutoff(now), dayFirst(dayFirst) {}
+    void add(const QStringList& row);
+    std::optional<ImportPreview> finish() {
+        if (out.rows.empty()) return std::nullopt;
+        return std::move(out);
+    }
+
+private:
+    const ImportCutoff cutoff;
+    const bool dayFirst;
     std::optional<ImportHeading> heading;
     QString section;
     ImportPreview out;
-    for (const QStringList& row : rows) {
-        int filled = 0;
-        QString only;
-        for (const QString& c : row) {
-            if (!c.isEmpty()) {
-                ++filled;
-                only = c;
-            }
-        }
-        if (row.size() == 1 || filled == 1) {
-            section = (row.size() == 1 ? row[0] : only).toLower();
-            continue;
-        }
-        if (auto h = importHeadingOf(row)) {
-            heading = h;
-            const int odo = (*h)[irOdo];
-            const int lit = (*h)[irLiters];
-            if (odo >= 0) {
-                const QString t = row[odo].toLower();
-                if (t.contains(u"(mi") || t.contains(u"miles")) out.miles = true;
-            }
-            if (lit >= 0 && row[lit].toLower().contains(u"gal")) out.gallons = true;
-            continue;
-        }
-        if (!heading) continue;
-        const ImportHeading& h = *heading;
-        auto value = [&](ImportRole r) { return importCell(row, h[size_t(r)]); };
+};
 
-        const auto date = importDate(value(irDate), dayFirst);
-        auto liters = importNumber(value(irLiters));
-        const auto each = importNumber(value(irEach));
-        auto total = importNumber(value(irTotal));
-        if (!total && each && liters) total = *each * *liters;
-        if (!date || cutoff.future(*date) || !total || *total < 0) {
-            ++out.skipped;
-            continue;
+void TableImport::add(const QStringList& row) {
+    int filled = 0;
+    QString only;
+    for (const QString& c : row) {
+        if (!c.isEmpty()) {
+            ++filled;
+            only = c;
         }
-        if (liters && *liters > 0) {
-            liters = importRound1(out.gallons ? *liters * 3.785411784 : *liters);
-        } else {
-            liters.reset();
-        }
-        ImportRow r;
-        r.day = rt::dayText(*date);
-        r.odometerKm = importOdometer(value(irOdo), out.miles);
-        r.liters = liters;
-        const bool fuel = liters.has_value();
-        r.category = fuel ? QStringLiteral("fuel")
-                          : importCategory(value(irCategory) + u' ' + section + u' ' + value(irNote));
-        r.amount = importRound1(*total);
-        if (fuel && !value(irFull).isEmpty()) r.fullTank = importFullWords().count(value(irFull).toLower()) > 0;
-        r.note = importNonEmpty(value(irNote));
-        if (!r.note && !fuel) r.note = importNonEmpty(value(irCategory));
-        if (fuel) r.station = importNonEmpty(value(irStation));
-        if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
     }
-    if (out.rows.empty()) return std::nullopt;
-    return out;
+    if (row.size() == 1 || filled == 1) {
+        section = (row.size() == 1 ? row[0] : only).toLower();
+        return;
+    }
+    if (auto h = importHeadingOf(row)) {
+        heading = h;
+        const int odo = (*h)[irOdo];
+        const int lit = (*h)[irLiters];
+        if (odo >= 0) {
+            const QString t = row[odo].toLower();
+            if (t.contains(u"(mi") || t.contains(u"miles")) out.miles = true;
+        }
+        if (lit >= 0 && row[lit].toLower().contains(u"gal")) out.gallons = true;
+        return;
+    }
+    if (!heading) return;
+    const ImportHeading& h = *heading;
+    auto value = [&](ImportRole r) { return importCell(row, h[size_t(r)]); };
+
+    const auto date = importDate(value(irDate), dayFirst);
+    auto liters = importNumber(value(irLiters));
+    const auto each = importNumber(value(irEach));
+    auto total = importNumber(value(irTotal));
+    if (!total && each && liters) total = *each * *liters;
+    if (!date || cutoff.future(*date) || !total || *total < 0) {
+        ++out.skipped;
+        return;
+    }
+    if (liters && *liters > 0) {
+        liters = importRound1(out.gallons ? *liters * 3.785411784 : *liters);
+    } else {
+        liters.reset();
+    }
+    ImportRow r;
+    r.day = rt::dayText(*date);
+    r.odometerKm = importOdometer(value(irOdo), out.miles);
+    r.liters = liters;
+    const bool fuel = liters.has_value();
+    r.category = fuel ? QStringLiteral("fuel")
+                      : importCategory(value(irCategory) + u' ' + section + u' ' + value(irNote));
+    r.amount = importRound1(*total);
+    if (fuel && !value(irFull).isEmpty()) r.fullTank = importFullWords().count(value(irFull).toLower()) > 0;
+    r.note = importNonEmpty(value(irNote));
+    if (!r.note && !fuel) r.note = importNonEmpty(value(irCategory));
+    if (fuel) r.station = importNonEmpty(value(irStation));
+    if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
 }
 
 // --- the fuel-log application's export ---------------------------------------------
@@ -225,92 +265,253 @@ FuelLogColumns fuelLogColumns(const QStringList& heading) {
     return cols;
 }
 
-std::optional<ImportPreview> readFuelLog(const std::vector<QStringList>& rows, rt::Instant now) {
-    const ImportCutoff cutoff(now);
+// The fuel-log application's export read one row at a time.
+class FuelLogImport {
+public:
+    explicit FuelLogImport(rt::Instant now) : cutoff(now) { cols.fill(-1); }
+    void add(const QStringList& row);
+    std::optional<ImportPreview> finish() {
+        if (!read && out.skipped == 0) return std::nullopt;
+        return std::move(out);
+    }
+
+private:
+    const ImportCutoff cutoff;
     std::optional<QString> section;
     QStringList heading;
     FuelLogColumns cols;
-    cols.fill(-1);
     std::optional<QString> pattern;
     std::map<QString, QString> costNames;
     bool imperial = false;
     bool read = false;
     ImportPreview out;
-    for (const QStringList& row : rows) {
-        if (!row.isEmpty() && row[0].startsWith(u"##")) {
-            QString name = row[0];
-            name.remove(u'#');
-            section = name.trimmed().toLower();
-            heading.clear();
-            continue;
-        }
-        if (heading.isEmpty()) {
-            for (const QString& c : row) heading.append(c.toLower());
-            cols = fuelLogColumns(heading);
-            if (section == u"log") {
-                out.miles = out.gallons = imperial = false;
-                for (const QString& c : heading) {
-                    if (c.startsWith(u"odo") && c.contains(u"mi")) out.miles = true;
-                    if (c.startsWith(u"fuel") && c.contains(u"gal")) {
-                        out.gallons = true;
-                        if (c.contains(u"uk") || c.contains(u"imp")) imperial = true;
-                    }
+};
+
+void FuelLogImport::add(const QStringList& row) {
+    if (!row.isEmpty() && row[0].startsWith(u"##")) {
+        QString name = row[0];
+        name.remove(u'#');
+        section = name.trimmed().toLower();
+        heading.clear();
+        return;
+    }
+    if (heading.isEmpty()) {
+        for (const QString& c : row) heading.append(c.toLower());
+        cols = fuelLogColumns(heading);
+        if (section == u"log") {
+            out.miles = out.gallons = imperial = false;
+            for (const QString& c : heading) {
+                if (c.startsWith(u"odo") && c.contains(u"mi")) out.miles = true;
+                if (c.startsWith(u"fuel") && c.contains(u"gal")) {
+                    out.gallons = true;
+                    if (c.contains(u"uk") || c.contains(u"imp")) imperial = true;
                 }
             }
-            continue;
         }
-        auto value = [&](FuelLogColumn c) { return importCell(row, cols[size_t(c)]); };
-        if (section == u"vehicle") {
-            const QString p = value(flFormat);
-            pattern = p.isEmpty() ? std::nullopt : std::optional<QString>(p);
-        } else if (section == u"costcategories") {
-            costNames[value(flCostTypeId)] = value(flName);
-        } else if (section == u"log") {
-            const auto date = importDate(value(flData), true, pattern);
-            const auto fuel = importNumber(value(flFuel));
-            const auto price = importNumber(value(flPrice));
-            if (!date || cutoff.future(*date) || !fuel || !(*fuel > 0)) {
-                ++out.skipped;
-                continue;
+        return;
+    }
+    auto value = [&](FuelLogColumn c) { return importCell(row, cols[size_t(c)]); };
+    if (section == u"vehicle") {
+        const QString p = value(flFormat);
+        pattern = p.isEmpty() ? std::nullopt : std::optional<QString>(p);
+    } else if (section == u"costcategories") {
+        costNames[value(flCostTypeId)] = value(flName);
+    } else if (section == u"log") {
+        const auto date = importDate(value(flData), true, pattern);
+        const auto fuel = importNumber(value(flFuel));
+        const auto price = importNumber(value(flPrice));
+        if (!date || cutoff.future(*date) || !fuel || !(*fuel > 0)) {
+            ++out.skipped;
+            return;
+        }
+        ImportRow r;
+        r.day = rt::dayText(*date);
+        r.category = QStringLiteral("fuel");
+        r.amount = price.value_or(0);
+        r.odometerKm = importOdometer(value(flOdo), out.miles);
+        r.liters = importRound1(imperial ? *fuel * 4.54609 : out.gallons ? *fuel * 3.785411784 : *fuel);
+        r.fullTank = value(flFull) == u"1" && value(flMissed) != u"1";
+        r.note = value(flNotes).isEmpty() ? std::nullopt : std::optional<QString>(value(flNotes));
+        r.station = value(flCity).isEmpty() ? std::nullopt : std::optional<QString>(value(flCity));
+        read = true;
+        if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+    } else if (section == u"costs") {
+        if (value(flTemplate) == u"1") return;
+        const auto date = importDate(value(flDate), true, pattern);
+        const int exact = int(heading.indexOf(QStringLiteral("cost")));
+        const auto cost = importNumber(exact >= 0 ? importCell(row, exact) : value(flCost));
+        if (!date || cutoff.future(*date) || !cost || *cost < 0) {
+            ++out.skipped;
+            return;
+        }
+        ImportRow r;
+        r.day = rt::dayText(*date);
+        const QString title = value(flCostTitle);
+        const auto known = costNames.find(value(flCostTypeId));
+        r.category = importCategory(title + u' ' + (known == costNames.end() ? QString() : known->second));
+        r.amount = *cost;
+        r.odometerKm = importOdometer(value(flOdo), out.miles);
+        QStringList parts;
+        if (!title.isEmpty()) parts.append(title);
+        if (!value(flNotes).isEmpty()) parts.append(value(flNotes));
+        r.note = importNonEmpty(parts.join(QStringLiteral(" — ")));
+        read = true;
+        if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+    }
+}
+
+// --- reading the text ------------------------------------------------------------
+
+// Walks a CSV text one row at a time, handing over each cell trimmed, as a
+// view that is valid during the call only. The separator (comma, semicolon
+// or tab) is sniffed from the first line with content.
+class CsvScanner {
+public:
+    explicit CsvScanner(QStringView input) : text_(input) {
+        if (text_.startsWith(QChar(0xFEFF))) text_ = text_.mid(1);
+        qsizetype start = 0;
+        while (start <= text_.size()) {
+            qsizetype end = text_.indexOf(u'\n', start);
+            if (end < 0) end = text_.size();
+            const QStringView line = text_.mid(start, end - start);
+            if (!line.trimmed().isEmpty() && !line.contains(u"##")) {
+                const qsizetype commas = line.count(u',');
+                const qsizetype semis = line.count(u';');
+                const qsizetype tabs = line.count(u'\t');
+                if (semis > commas && semis >= tabs) {
+                    sep_ = u';';
+                } else if (tabs > commas && tabs > semis) {
+                    sep_ = u'\t';
+                }
+                break;
             }
-            ImportRow r;
-            r.day = rt::dayText(*date);
-            r.category = QStringLiteral("fuel");
-            r.amount = price.value_or(0);
-            r.odometerKm = importOdometer(value(flOdo), out.miles);
-            r.liters = importRound1(imperial ? *fuel * 4.54609 : out.gallons ? *fuel * 3.785411784 : *fuel);
-            r.fullTank = value(flFull) == u"1" && value(flMissed) != u"1";
-            r.note = value(flNotes).isEmpty() ? std::nullopt : std::optional<QString>(value(flNotes));
-            r.station = value(flCity).isEmpty() ? std::nullopt : std::optional<QString>(value(flCity));
-            read = true;
-            if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
-        } else if (section == u"costs") {
-            if (value(flTemplate) == u"1") continue;
-            const auto date = importDate(value(flDate), true, pattern);
-            const int exact = int(heading.indexOf(QStringLiteral("cost")));
-            const auto cost = importNumber(exact >= 0 ? importCell(row, exact) : value(flCost));
-            if (!date || cutoff.future(*date) || !cost || *cost < 0) {
-                ++out.skipped;
-                continue;
-            }
-            ImportRow r;
-            r.day = rt::dayText(*date);
-            const QString title = value(flCostTitle);
-            const auto known = costNames.find(value(flCostTypeId));
-            r.category = importCategory(title + u' ' + (known == costNames.end() ? QString() : known->second));
-            r.amount = *cost;
-            r.odometerKm = importOdometer(value(flOdo), out.miles);
-            QStringList parts;
-            if (!title.isEmpty()) parts.append(title);
-            if (!value(flNotes).isEmpty()) parts.append(value(flNotes));
-            r.note = importNonEmpty(parts.join(QStringLiteral(" — ")));
-            read = true;
-            if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+            start = end + 1;
         }
     }
-    if (!read && out.skipped == 0) return std::nullopt;
-    return out;
+
+    // Hands every cell of the next row to `cell` and then returns true;
+    // false once the text has ended. A row may be all empty cells.
+    template <typename OnCell>
+    bool row(OnCell&& cell) {
+        if (done_) return false;
+        // A cell is gathered as slices of the text; most cells are one slice
+        // and are never copied here.
+        QStringView firstPart;
+        int parts = 0;
+        bool quoted = false;
+        auto add = [&](QStringView part) {
+            if (part.isEmpty()) return;
+            if (parts == 0) {
+                firstPart = part;
+            } else {
+                if (parts == 1) joined_ = firstPart.toString();
+                joined_.append(part);
+            }
+            ++parts;
+        };
+        auto endCell = [&] {
+            cell(parts == 0 ? QStringView() : parts == 1 ? firstPart.trimmed() : QStringView(joined_).trimmed());
+            joined_.clear();
+            parts = 0;
+        };
+        const QStringView text = text_;
+        const qsizetype n = text.size();
+        qsizetype i = pos_;
+        while (i < n) {
+            if (quoted) {
+                // Up to the next quote; a doubled quote is one quote.
+                const qsizetype q = text.indexOf(u'"', i);
+                if (q < 0) {
+                    add(text.mid(i));
+                    break;
+                }
+                add(text.mid(i, q - i));
+                if (q + 1 < n && text[q + 1] == u'"') {
+                    add(text.mid(q, 1));
+                    i = q + 2;
+                } else {
+                    quoted = false;
+                    i = q + 1;
+                }
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n) {
+                const QChar c = text[j];
+                if (c == u'"' || c == sep_ || c == u'\r' || c == u'\n') break;
+                ++j;
+            }
+            add(text.mid(i, j - i));
+            if (j >= n) break;
+            const QChar c = text[j];
+            if (c == u'"') {
+                quoted = true;  // a quote may open anywhere in a cell
+            } else if (c == sep_) {
+                endCell();
+            } else if (c == u'\r' && j + 1 < n && text[j + 1] == u'\n') {
+                // the line feed ends the row
+            } else {
+                endCell();
+                pos_ = j + 1;
+                return true;
+            }
+            i = j + 1;
+        }
+        endCell();
+        done_ = true;
+        return true;
+    }
+
+private:
+    QStringView text_;
+    QChar sep_ = u',';
+    qsizetype pos_ = 0;
+    bool done_ = false;
+    QString joined_;
+};
+
+// What must be known of the whole file before its rows are read: whether it
+// is the fuel-log application's export, and whether its dates are written
+// month first. Looks at the cells in place, keeping none of them.
+struct ImportShape {
+    bool fuelLog = false;
+    bool monthFirst = false;
+};
+
+// "##Log" in any case, spaces anywhere.
+bool importLogMark(QStringView cell) {
+    static constexpr char16_t kMark[] = u"##log";
+    qsizetype at = 0;
+    for (QChar c : cell) {
+        if (c == u' ') continue;
+        if (at >= 5 || c.toLower() != QChar(kMark[at])) return false;
+        ++at;
+    }
+    return at == 5;
 }
+
+ImportShape importShape(QStringView text) {
+    CsvScanner scan(text);
+    ImportShape shape;
+    bool first = true;
+    bool mark = false;
+    auto cell = [&](QStringView c) {
+        if (first) mark = importLogMark(c);
+        first = false;
+        if (!shape.monthFirst && !c.isEmpty() && monthAbove12(c)) shape.monthFirst = true;
+    };
+    while (scan.row(cell)) {
+        if (mark) {
+            shape.fuelLog = true;
+            break;
+        }
+        first = true;
+    }
+    return shape;
+}
+
+// Rows handed over at a time: the rows of a file are never all held at once.
+constexpr std::size_t kImportChunkRows = 1024;
 
 }  // namespace
 
@@ -358,124 +559,56 @@ ImportFile importFile(const QString& path) {
     return out;
 }
 
-std::vector<QStringList> parseCsv(const QString& input) {
-    QStringView text(input);
-    if (text.startsWith(QChar(0xFEFF))) text = text.mid(1);
-
-    QChar sep = u',';
-    {
-        qsizetype start = 0;
-        while (start <= text.size()) {
-            qsizetype end = text.indexOf(u'\n', start);
-            if (end < 0) end = text.size();
-            const QStringView line = text.mid(start, end - start);
-            if (!line.trimmed().isEmpty() && !line.contains(u"##")) {
-                const qsizetype commas = line.count(u',');
-                const qsizetype semis = line.count(u';');
-                const qsizetype tabs = line.count(u'\t');
-                if (semis > commas && semis >= tabs) {
-                    sep = u';';
-                } else if (tabs > commas && tabs > semis) {
-                    sep = u'\t';
-                }
-                break;
-            }
-            start = end + 1;
-        }
-    }
-
+void readCsv(QStringView text, std::size_t chunkRows, const std::function<void(std::vector<QStringList>& rows)>& take) {
+    chunkRows = std::max<std::size_t>(1, chunkRows);
+    CsvScanner scan(text);
     std::vector<QStringList> rows;
+    rows.reserve(chunkRows);
     QStringList row;
-    // A cell is gathered as slices of the text; most cells are one slice and
-    // are copied once.
-    QString cell;
-    QStringView firstPart;
-    int parts = 0;
-    bool quoted = false;
-    auto add = [&](QStringView part) {
-        if (part.isEmpty()) return;
-        if (parts == 0) {
-            firstPart = part;
-        } else {
-            if (parts == 1) cell = firstPart.toString();
-            cell.append(part);
-        }
-        ++parts;
-    };
-    auto endCell = [&] {
-        row.append(parts == 0 ? QString() : parts == 1 ? firstPart.trimmed().toString() : cell.trimmed());
-        cell.clear();
-        parts = 0;
-    };
     qsizetype width = 0;  // the widest row so far: room for the next one
-    auto endRow = [&] {
-        endCell();
+    bool any = false;
+    auto cell = [&](QStringView c) {
+        if (!c.isEmpty()) any = true;
+        row.append(c.toString());
+    };
+    while (scan.row(cell)) {
         width = std::max(width, row.size());
-        bool any = false;
-        for (const QString& c : row) {
-            if (!c.isEmpty()) {
-                any = true;
-                break;
-            }
-        }
         if (any) rows.push_back(std::move(row));
         row = QStringList();
         row.reserve(width);
-    };
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (quoted) {
-            // Up to the next quote; a doubled quote is one quote.
-            const qsizetype q = text.indexOf(u'"', i);
-            if (q < 0) {
-                add(text.mid(i));
-                break;
-            }
-            add(text.mid(i, q - i));
-            if (q + 1 < n && text[q + 1] == u'"') {
-                add(text.mid(q, 1));
-                i = q + 2;
-            } else {
-                quoted = false;
-                i = q + 1;
-            }
-            continue;
+        any = false;
+        if (rows.size() >= chunkRows) {
+            take(rows);
+            rows.clear();
         }
-        qsizetype j = i;
-        while (j < n) {
-            const QChar c = text[j];
-            if (c == u'"' || c == sep || c == u'\r' || c == u'\n') break;
-            ++j;
-        }
-        add(text.mid(i, j - i));
-        if (j >= n) break;
-        const QChar c = text[j];
-        if (c == u'"') {
-            quoted = true;  // a quote may open anywhere in a cell
-        } else if (c == sep) {
-            endCell();
-        } else if (c == u'\r' && j + 1 < n && text[j + 1] == u'\n') {
-            // the line feed ends the row
-        } else {
-            endRow();
-        }
-        i = j + 1;
     }
-    endRow();
-    return rows;
+    if (!rows.empty()) take(rows);
+}
+
+std::vector<QStringList> parseCsv(const QString& input) {
+    std::vector<QStringList> out;
+    readCsv(input, kImportChunkRows, [&](std::vector<QStringList>& rows) {
+        for (QStringList& r : rows) out.push_back(std::move(r));
+    });
+    return out;
 }
 
 std::optional<ImportPreview> readImport(const QString& text, rt::Instant now) {
-    const auto rows = parseCsv(text);
-    if (rows.empty()) return std::nullopt;
-    for (const QStringList& row : rows) {
-        if (row.isEmpty()) continue;
-        QString first = row[0];
-        first.remove(u' ');
-        if (first.toLower() == u"##log") return readFuelLog(rows, now);
+    // A first look at the whole file decides how it is read; then its rows
+    // are read, checked and dropped a chunk at a time.
+    const ImportShape shape = importShape(text);
+    auto readAll = [&](auto& reader) {
+        readCsv(text, kImportChunkRows, [&](std::vector<QStringList>& rows) {
+            for (const QStringList& r : rows) reader.add(r);
+        });
+        return reader.finish();
+    };
+    if (shape.fuelLog) {
+        FuelLogImport reader(now);
+        return readAll(reader);
     }
-    return readTable(rows, now);
+    TableImport reader(now, !shape.monthFirst);
+    return readAll(reader);
 }
 
 std::vector<ImportRow> dinarAmounts(std::vector<ImportRow> rows) {

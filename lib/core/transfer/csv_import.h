@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,8 +67,14 @@ ImportFile importFile(const QString& path);
 // from the first line with content; rows with only empty cells are dropped.
 std::vector<QStringList> parseCsv(const QString& text);
 
+// The rows parseCsv gives, handed to `take` in file order at most
+// `chunkRows` at a time (the vector is reused: move out what is kept), so a
+// large file is never held as rows all at once.
+void readCsv(QStringView text, std::size_t chunkRows, const std::function<void(std::vector<QStringList>& rows)>& take);
+
 // The preview, or none when nothing could be understood. `now` refuses rows
-// dated more than a day ahead.
+// dated more than a day ahead. The rows are read a chunk at a time: the
+// memory taken beyond the text stays small whatever the file's size.
 std::optional<ImportPreview> readImport(const QString& text, rt::Instant now);
 
 // Amounts above 0 and below 250 taken as thousands of dinars.

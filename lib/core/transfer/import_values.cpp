@@ -2,37 +2,41 @@
 
 #include "runtime/numbers.h"
 
+#include <QVarLengthArray>
 #include <array>
 #include <vector>
 
 namespace mer {
 
+namespace import_values_detail {
+
+// The character as importLatin writes it.
+inline QChar importLatinChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0x0660 && u <= 0x0669) return QChar(u'0' + (u - 0x0660));
+    if (u >= 0x06F0 && u <= 0x06F9) return QChar(u'0' + (u - 0x06F0));
+    if (u == 0x066B) return QChar(u'.');
+    if (u == 0x066C) return QChar(u',');
+    return c;
+}
+
+}  // namespace import_values_detail
+
+using import_values_detail::importLatinChar;
+
 QString importLatin(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) {
-            out.append(QChar(u'0' + (u - 0x0660)));
-        } else if (u >= 0x06F0 && u <= 0x06F9) {
-            out.append(QChar(u'0' + (u - 0x06F0)));
-        } else if (u == 0x066B) {
-            out.append(u'.');
-        } else if (u == 0x066C) {
-            out.append(u',');
-        } else {
-            out.append(c);
-        }
-    }
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (QChar c : text) *to++ = importLatinChar(c);
     return out;
 }
 
 std::optional<double> importNumber(QStringView text) {
-    const QString latin = importLatin(text);
     QString s;
-    s.reserve(latin.size());
+    s.reserve(text.size());
     bool digit = false;
-    for (QChar c : latin) {
+    for (QChar raw : text) {
+        const QChar c = importLatinChar(raw);
         const char16_t u = c.unicode();
         if (u >= u'0' && u <= u'9') {
             digit = true;
@@ -45,7 +49,8 @@ std::optional<double> importNumber(QStringView text) {
     qsizetype to = s.size();
     while (from < to && (s[from] == u'.' || s[from] == u',')) ++from;
     while (to > from && (s[to - 1] == u'.' || s[to - 1] == u',')) --to;
-    s = s.mid(from, to - from);
+    s.truncate(to);
+    s.remove(0, from);
     if (s.isEmpty() || !digit) return std::nullopt;
 
     const qsizetype lastDot = s.lastIndexOf(u'.');
@@ -75,16 +80,15 @@ std::optional<double> importNumber(QStringView text) {
 
 std::optional<rt::LocalDate> importDate(QStringView text, bool dayFirst,
                                         const std::optional<QString>& pattern) {
-    const QString latin = importLatin(text);
     struct Run {
         qsizetype len = 0;
         long long value = 0;
     };
-    std::vector<Run> runs;
+    QVarLengthArray<Run, 8> runs;
     Run cur;
     bool in = false;
-    for (QChar c : latin) {
-        const char16_t u = c.unicode();
+    for (QChar raw : text) {
+        const char16_t u = importLatinChar(raw).unicode();
         if (u >= u'0' && u <= u'9') {
             in = true;
             ++cur.len;

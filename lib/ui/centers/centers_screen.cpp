@@ -21,6 +21,7 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace mer {
@@ -46,20 +47,28 @@ public:
             const std::optional<QString> stored = app.directory().cityKey();
             if (stored && directory.city(stored)) cityKey = stored;
         }
+        // One pass over the centres for what the chips and the towing entry need.
+        QSet<QString> offered;
+        bool anyOffers = false;
+        for (const ServiceCenter& c : directory.centers) {
+            for (const QString& s : c.services) offered.insert(s);
+            anyOffers = anyOffers || !c.offers.empty();
+        }
         QStringList present;
         for (const QString& s : directory.services)
-            if (std::any_of(directory.centers.begin(), directory.centers.end(), [&](const ServiceCenter& c) { return c.services.contains(s); }))
-                present.push_back(s);
+            if (offered.contains(s)) present.push_back(s);
         const QStringList wanted = service_ ? QStringList{*service_} : QStringList{};
-        std::vector<RankedCenter> ranked = rankCenters(directory, origin, wanted, cityKey, makeId);
-        std::erase_if(ranked, [&](const RankedCenter& r) { return (service_ && r.tier == 2) || (withOffers_ && r.center.offers.empty()); });
+        // Ranked by place in the directory: a card is made only when its row is shown.
+        std::vector<RankedIndex> ranked = rankCenterIndexes(directory, origin, wanted, cityKey, makeId);
+        std::erase_if(ranked, [&](const RankedIndex& r) {
+            return (service_ && r.tier == 2) || (withOffers_ && directory.centers[r.index].offers.empty());
+        });
 
         std::vector<tk::WidgetPtr> head;
-        const bool anyTowing = std::any_of(directory.centers.begin(), directory.centers.end(),
-                                           [](const ServiceCenter& c) { return c.services.contains(QStringLiteral("towing")); });
+        const bool anyTowing = offered.contains(QStringLiteral("towing"));
         if (!widget().args.service && anyTowing) head.push_back(EmergencyEntry());
         head.push_back(OriginBar());
-        if (!present.isEmpty()) head.push_back(chipsRow(ctx, directory, present));
+        if (!present.isEmpty()) head.push_back(chipsRow(ctx, anyOffers, present));
         head.push_back(BannerStrip({.slot = QStringLiteral("centers")}));
         if (directory.centers.empty()) {
             head.push_back(EmptyNote(merIcon(kIconEmpty), l.centersEmpty(), "centers-empty"));
@@ -71,16 +80,23 @@ public:
         }
         // The cards are built as they scroll into view: a directory may hold thousands.
         auto rows = std::make_shared<const std::vector<tk::WidgetPtr>>(std::move(head));
-        auto cards = std::make_shared<const std::vector<RankedCenter>>(std::move(ranked));
+        auto cards = std::make_shared<const std::vector<RankedIndex>>(std::move(ranked));
         const std::optional<QString> service = service_;
         AppFacade* facade = &app;
         return tk::RefreshIndicator(
             {.onRefresh = [facade] { return facade->refreshDirectory(); },
              .child = tk::ListView::builder(
                  {.itemCount = int(rows->size() + cards->size()),
-                  .itemBuilder = [rows, cards, service](tk::BuildContext&, int i) -> tk::WidgetPtr {
+                  .itemBuilder = [rows, cards, service](tk::BuildContext& b, int i) -> tk::WidgetPtr {
                       const std::size_t at = std::size_t(i);
-                      tk::WidgetPtr row = at < rows->size() ? (*rows)[at] : tk::WidgetPtr(CenterCard({.ranked = (*cards)[at - rows->size()], .service = service}));
+                      tk::WidgetPtr row;
+                      if (at < rows->size()) {
+                          row = (*rows)[at];
+                      } else {
+                          // Read the directory as it is now: a refresh may have replaced it since the list was made.
+                          std::optional<RankedCenter> card = rankedAt(AppScope::read<AppFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
+                          row = card ? tk::WidgetPtr(CenterCard({.ranked = std::move(*card), .service = service})) : tk::SizedBox({});
+                      }
                       return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = at == 0 ? 16.0 : 5.0, .right = 16, .bottom = 5}, .child = row});
                   },
                   .itemExtent = 180,
@@ -88,13 +104,13 @@ public:
                   .itemKey = [rows, cards](int i) -> tk::Key {
                       const std::size_t at = std::size_t(i);
                       if (at < rows->size()) return tk::Key(QStringLiteral("centers-head-") + QString::number(i));
-                      return tk::Key(QStringLiteral("centers-row-") + QString::number((*cards)[at - rows->size()].center.id));
+                      return tk::Key(QStringLiteral("centers-row-") + QString::number((*cards)[at - rows->size()].id));
                   },
                   .key = "centers-list"})});
     }
 
 private:
-    tk::WidgetPtr chipsRow(tk::BuildContext& ctx, const Directory& directory, const QStringList& present) {
+    tk::WidgetPtr chipsRow(tk::BuildContext& ctx, bool anyOffers, const QStringList& present) {
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> chips{tk::FilterChip({.label = l.centersAllServices(),
                                                          .avatar = tk::Icon(merIcon(kIconAll), {.size = 18}),
@@ -102,7 +118,6 @@ private:
                                                          .onSelected = [this](bool) { setState([this] { service_.reset(); }); },
                                                          .showCheckmark = false,
                                                          .key = "service-all"})};
-        const bool anyOffers = std::any_of(directory.centers.begin(), directory.centers.end(), [](const ServiceCenter& c) { return !c.offers.empty(); });
         if (anyOffers)
             chips.push_back(tk::FilterChip({.label = l.centersWithOffers(),
                                             .avatar = tk::Icon(withOffers_ ? merIconFill(kIconOffer) : merIcon(kIconOffer), {.size = 18}),

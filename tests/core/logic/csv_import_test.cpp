@@ -212,6 +212,47 @@ TEST(ReadImport, FuelLogSections) {
     EXPECT_EQ(none->skipped, 1);
 }
 
+TEST(ParseCsv, ChunksJoinedAreTheWholeTable) {
+    using Rows = std::vector<QStringList>;
+    const QString text = QString(QChar(0xFEFF)) + "a;\"b\nc\";d\r\n;;\n\"e\"\"f\";g\n\n , \nh\rij;\"k;l\"\n\"open";
+    const Rows whole = parseCsv(text);
+    ASSERT_EQ(whole, (Rows{{"a", "b\nc", "d"}, {"e\"f", "g"}, {","}, {"h"}, {"ij", "k;l"}, {"open"}}));  // the separator is ";"
+    for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(5), std::size_t(100)}) {
+        Rows joined;
+        std::size_t most = 0;
+        readCsv(text, chunk, [&](Rows& rows) {
+            most = std::max(most, rows.size());
+            for (QStringList& r : rows) joined.push_back(std::move(r));
+        });
+        EXPECT_EQ(joined, whole) << chunk;
+        EXPECT_LE(most, std::max<std::size_t>(1, chunk));
+    }
+}
+
+// What decides how a file is read may come after the first chunks of rows.
+TEST(ReadImport, LateRowsDecideHowTheWholeFileIsRead) {
+    QString table = "Date,Amount\n";
+    for (int i = 0; i < 4000; ++i) table += "03/05/2023," + QString::number(i + 1) + '\n';
+    table += QString::fromUtf16(u"٠٣/٢٥/٢٠٢٣,9\n");  // month first, in Arabic-Indic digits
+    table += "nope,1\n";
+    const ImportPreview p = read(table);
+    ASSERT_EQ(int(p.rows.size()), kImportMaxRows);  // the preview is capped, the count of skipped rows is not
+    EXPECT_EQ(p.rows[0].day, "2023-03-05");
+    EXPECT_EQ(p.rows[0].amount, 1);
+    EXPECT_EQ(p.skipped, 1);
+    // Day first while no date needs month first; "1-13-20" has no year of two digits.
+    EXPECT_EQ(read("Date,Amount\n03/05/2023,1\n03/12/2023,2\n 1-13-2,3\n").rows[0].day, "2023-05-03");
+
+    QString log = "## Vehicle\nName,ImportCSVDateFormat\n";
+    for (int i = 0; i < 3000; ++i) log += "Car " + QString::number(i) + ",dd.MM.yyyy\n";
+    log += "##  LOG\nData,Odo,Fuel,Price\n05.03.2024,100,10,20\n";
+    const ImportPreview fuel = read(log);
+    ASSERT_EQ(fuel.rows.size(), 1u);
+    EXPECT_EQ(fuel.rows[0].day, "2024-03-05");
+    EXPECT_EQ(fuel.rows[0].liters, 10.0);
+    EXPECT_EQ(fuel.rows[0].amount, 20);
+}
+
 TEST(ImportRows, DinarAmountsAndDuplicates) {
     std::vector<ImportRow> rows(4);
     rows[0].amount = 25;

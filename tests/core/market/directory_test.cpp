@@ -20,6 +20,7 @@ using mer::DirectoryRepo;
 using mer::GeoPoint;
 using mer::Origin;
 using mer::RankedCenter;
+using mer::RankedIndex;
 using mer::ServiceCenter;
 using mtest::FakeAnswer;
 
@@ -224,6 +225,30 @@ TEST(CenterRanking, PointsCitiesAndApproximation) {
     EXPECT_TRUE(std::all_of(fromCity.begin(), fromCity.end(), [](const RankedCenter& r) { return r.approximate; }));
     EXPECT_EQ(ids(mer::rankCenters(d, kHere, {}, q("bgd"))), (std::vector<qint64>{1}));
     EXPECT_TRUE(mer::rankCenters(d, kHere, {}, q("")).empty());  // 4 has the empty city key
+}
+
+TEST(CenterRanking, PlacesNameTheSameCentresAndNeverAnotherOne) {
+    const Directory d = directoryOf({center(1, R"(["brakes"])", 5), center(2, R"(["tires"])", 1),
+                                     center(3, R"(["diagnostics"])", 1), center(4, R"(["brakes"])", 2, R"(, "verified": true)")});
+    const auto places = mer::rankCenterIndexes(d, kHere, {q("brakes"), q("tires")});
+    const auto ranked = mer::rankCenters(d, kHere, {q("brakes"), q("tires")});
+    ASSERT_EQ(places.size(), ranked.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        const std::optional<RankedCenter> at = mer::rankedAt(d, places[i]);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->center.id, ranked[i].center.id);
+        EXPECT_EQ(at->tier, ranked[i].tier);
+        EXPECT_EQ(at->km, ranked[i].km);
+        EXPECT_EQ(at->approximate, ranked[i].approximate);
+    }
+    // A refreshed directory without centre 1: places ranked before it hold
+    // other centres now, and are not taken for them.
+    const Directory fresh = directoryOf({center(2, R"(["tires"])", 1), center(3, R"(["diagnostics"])", 1)});
+    for (const RankedIndex& p : places) {
+        const std::optional<RankedCenter> at = mer::rankedAt(fresh, p);
+        if (at) EXPECT_EQ(at->center.id, p.id);
+    }
+    EXPECT_FALSE(mer::rankedAt(fresh, places.front()));  // centre 4, first, was at the last place
 }
 
 namespace {

@@ -1,0 +1,130 @@
+#pragma once
+// A page of the program in a real Qt window (offscreen, 900 x 600, without
+// animations) over the test harness, drawn one frame at a time, and the
+// frame loops the list benchmarks time: one step (a scroll, a key, a tap)
+// and the frame that shows it.
+#include "lib/core/look/look.h"
+#include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
+#include "tests/support/app_harness.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/tk.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace mer::bench {
+
+struct FrameWindow {
+    // Set up the harness (routes, stored values), start it, then show().
+    FrameWindow() : h(clock) { tk::Motion::setReduced(true); }
+    ~FrameWindow() { tk::Motion::setReduced(false); }
+    FrameWindow(const FrameWindow&) = delete;
+    FrameWindow& operator=(const FrameWindow&) = delete;
+
+    // Shows `page` in the light theme and lets it settle for `frames` frames.
+    void show(tk::WidgetPtr page, int frames) {
+        const MerStyle style;
+        const tk::ThemeData theme = buildTheme(builtInLightPalette(), tk::Brightness::light, style);
+        host = std::make_unique<tk::qt::Host>(
+            h.wrap(tk::App({.home = std::move(page), .theme = theme, .themeMode = tk::ThemeMode::light, .localizationsDelegates = appDelegates()})),
+            clock);
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+        host->resize(900, 600);
+        host->show();
+        settle(frames);
+    }
+
+    // One frame, as the window draws it after a change.
+    void frame() {
+        host->drawFrame();
+        if (host->layout()) host->layout()->activate();
+        QApplication::processEvents();
+        host->render(&image);
+    }
+
+    // Frames 16 ms apart, for answers and timers to arrive.
+    void settle(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(rt::milliseconds(16));
+            QApplication::processEvents();
+            host->drawFrame();
+            if (host->layout()) host->layout()->activate();
+        }
+    }
+
+    // Taps the control keyed `key`; false when there is none.
+    bool tap(const QString& key) {
+        bool done = false;
+        std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+            if (done || !e) return;
+            if (e->widget().key().value() == key)
+                if (const auto t = e->widget().tapTarget(); t.onTap) {
+                    t.onTap();
+                    done = true;
+                    return;
+                }
+            e->visitChildren(walk);
+        };
+        walk(host->binding().rootElement());
+        return done;
+    }
+
+    // The tallest visible scroll area: the page's list.
+    QAbstractScrollArea* list() const {
+        QAbstractScrollArea* best = nullptr;
+        for (QAbstractScrollArea* a : host->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && (!best || a->height() > best->height())) best = a;
+        return best;
+    }
+
+    // The last visible text field.
+    QLineEdit* field() const {
+        QLineEdit* last = nullptr;
+        for (QLineEdit* e : host->findChildren<QLineEdit*>())
+            if (e->isVisible()) last = e;
+        return last;
+    }
+
+    rt::FakeClock clock;
+    mtest::AppHarness h;
+    std::unique_ptr<tk::qt::Host> host;
+    QImage image{900, 600, QImage::Format_ARGB32_Premultiplied};
+};
+
+// Times `step(n)` (n counts from 1) and the frame after it, once per iteration.
+inline void timeFrames(benchmark::State& state, FrameWindow& w, const std::function<void(int n)>& step) {
+    int n = 0;
+    for (auto _ : state) {
+        step(++n);
+        w.frame();
+    }
+}
+
+// Scrolls the page's list 240 pixels a frame, from the top again at its end.
+inline void timeScrolling(benchmark::State& state, FrameWindow& w) {
+    QAbstractScrollArea* list = w.list();
+    if (!list) {
+        state.SkipWithError("no list");
+        return;
+    }
+    QScrollBar* bar = list->verticalScrollBar();
+    int at = 0;
+    timeFrames(state, w, [&](int) {
+        at = (at + 240) % std::max(1, bar->maximum());
+        bar->setValue(at);
+    });
+}
+
+}  // namespace mer::bench
