@@ -66,6 +66,7 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.type("training-search", lang == u"ar" ? QStringLiteral("وقود") : QStringLiteral("fuel")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("training-tank"); }));
     EXPECT_FALSE(w.shows("training-ch-start"));
+    w.scrollTo(1.0);
     shot("search");
     clearField(w, "training-search");
 
@@ -75,7 +76,9 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return w.shows("training-chapter-read"); }));
     ASSERT_TRUE(w.click("training-fold-obd"));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("training-note-obd"); }));
+    w.scrollTo(1.0);
     shot("chapter");
+    w.scrollTo(0.0);
 
     // Play the chapter's film: it goes to the link opener and is marked.
     ASSERT_TRUE(w.click("film-read"));
