@@ -20,6 +20,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
+#include "lib/core/training/training_desk.h"
 #include "runtime/time.h"
 
 #include <QUuid>
@@ -132,6 +133,11 @@ GuideRepo& AppFeatures::guideRepo() {
 WorkDesk& AppFeatures::work() {
     if (!work_) work_ = std::make_unique<WorkDesk>(*this, app_.clock());
     return *work_;
+}
+
+TrainingDesk& AppFeatures::training() {
+    if (!training_) training_ = std::make_unique<TrainingDesk>(app_.kv(), app_.api(), [this] { return app_.localeCode(); });
+    return *training_;
 }
 
 rt::Task<VinRead> AppFeatures::readVin(QString vin) {

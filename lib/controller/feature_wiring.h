@@ -37,6 +37,7 @@ class ParkDriveLink;
 class Parking;
 class ParkingSource;
 class TripSource;
+class TrainingDesk;
 class TripTracker;
 class VinReadCalls;
 struct VinRead;
@@ -91,6 +92,8 @@ public:
     OwnThemes& ownThemes();
     GuideRepo& guideRepo();
     WorkDesk& work();
+    // The training films, watched marks and book of the app language.
+    TrainingDesk& training();
     NoticeScheduler& notices() { return *notices_; }
     // VIN reading, signed through the controller.
     rt::Task<VinRead> readVin(QString vin);
@@ -199,6 +202,7 @@ private:
     std::unique_ptr<OwnerFeatures> owner_;
     std::unique_ptr<GuideRepo> guideRepo_;
     std::unique_ptr<WorkDesk> work_;
+    std::unique_ptr<TrainingDesk> training_;
     std::unique_ptr<FeaturePorts> ports_;
     bool leftByDrive_ = false;
     bool sharingLive_ = false;

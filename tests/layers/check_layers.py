@@ -36,7 +36,7 @@ RULES = [
 CORE = "lib/core/"
 CORE_ORDER = [
     "base", "storage", "carcheck", "transfer", "workshop", "links",
-    "service", "catalog", "records", "service/calls", "wiring",
+    "service", "catalog", "records", "service/calls", "wiring", "training",
     "look", "looks", "obd", "drive", "notices", "assistant", "directory",
     "dashcam", "store", "carart", "diagnosis", "buyer", "carlog", "shifts", "desk",
 ]

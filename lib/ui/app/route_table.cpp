@@ -101,6 +101,7 @@
 #include "lib/ui/store/shop_screen.h"
 #include "lib/ui/store/work_screen.h"
 #include "lib/ui/shifts/shift_screen.h"
+#include "lib/ui/training/training_screen.h"
 #include "lib/ui/transfer/import_screen.h"
 #include "lib/ui/transfer/transfer_screen.h"
 #include "lib/ui/wiring/car_diagrams_screen.h"
@@ -286,7 +287,7 @@ std::vector<RouteRow> makeRows() {
         built<PassportScreen>("PassportScreen"),
         built<SaleScreen>("SaleScreen"),
         built<ContractScreen>("ContractScreen"),
-        standIn("TrainingScreen", &L::trnTitle),
+        built<TrainingScreen>("TrainingScreen"),
         built<IdeasScreen>("IdeasScreen"),
         built<MyShopsScreen>("MyShopsScreen"),
         built("ShopLinkScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopLinkScreen>(ShopLinkScreenArgs{.id = a.number}); }),

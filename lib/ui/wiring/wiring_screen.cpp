@@ -7,6 +7,7 @@
 #include "lib/core/records/workshop_links.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/wiring/circuit_book.h"
+#include "lib/core/wiring/wiring_fix_sync.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
@@ -426,6 +427,10 @@ public:
             rightHand_ = rhd && rhd->is_boolean() && rhd->get<bool>();
             const auto lines = app->kv().getJson(QStringLiteral("wiring.lines"));
             lines_ = !(lines && lines->is_boolean() && !lines->get<bool>());
+            // The community's placement fixes: the stored ones at once, new
+            // ones from the service when they are due.
+            wiring::WiringFixSync::fromKv(app->kv());
+            run(refreshFixes(token()));
         }
         const QString lang = L10nX::lang(context());
         books_.take(lang, *this);
@@ -435,6 +440,7 @@ public:
     // ---------------------------------------------------------- operations
 
     std::shared_ptr<const WiringMap> mapFor(ShopFacade& app, const WiringBook& book, const Variant* variant) {
+        wiring::WiringFixSync::fromKv(app.kv());
         car_ = wiringCarOf(app, variant, widget().args.other, rightHand_);
         if (const auto it = pendingDiesel_.find(variantKey(variant)); it != pendingDiesel_.end() && car_.powertrain == u"ice") car_ = car_.withDiesel(it->second);
         const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -451,6 +457,13 @@ public:
         lastMapKey_ = key;
         lastMap_ = book.forCar(car_);
         return lastMap_;
+    }
+
+    rt::Task<void> refreshFixes(rt::LiveToken alive) {
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        auto work = wiring::WiringFixSync::refresh(app.api(), app.kv(), app.clock());
+        const bool fresh = co_await std::move(work);
+        if (alive && fresh) setState();
     }
 
     void keepOffset() {
