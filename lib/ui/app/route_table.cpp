@@ -55,6 +55,9 @@
 #include "lib/ui/drive/car_ways_screen.h"
 #include "lib/ui/drive/drive_mode_screen.h"
 #include "lib/ui/drive/monitor_screen.h"
+#include "lib/ui/guides/guide_tour.h"
+#include "lib/ui/guides/lights_screen.h"
+#include "lib/ui/guides/symptom_screen.h"
 #include "lib/ui/jobscan/center_scan_screen.h"
 #include "lib/ui/jobscan/scan_visit_screen.h"
 #include "lib/ui/kit/format.h"
@@ -307,8 +310,8 @@ std::vector<RouteRow> makeRows() {
         built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
 
         // ---- the diagnosis hub and the fault pages
-        standIn("SymptomScreen", &L::hubSymptoms),
-        standIn("LightsScreen", &L::hubLights),
+        built<SymptomScreen>("SymptomScreen"),
+        built<LightsScreen>("LightsScreen"),
         built<InspectionScreen>("InspectionScreen"),
         built("AiAskScreen", [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<AiAskScreen>(); }),
         // By the centre's id; the name stands in while the kept directory lacks it.
@@ -343,7 +346,7 @@ std::vector<RouteRow> makeRows() {
         built("CarHistoryShareScreen",
               [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
         built<EmergencyScreen>("EmergencyScreen"),
-        standIn("GuideTour", &L::trnGuide),
+        built("GuideTour", [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<GuideTour>(GuideTourArgs{}); }),
         built<PlaceShell>("PlaceShell"),
         built("ProJobPickScreen", [](const PageArgs&) -> tk::WidgetPtr { return ProJobPickScreen({.onPick = fullCheckOf}); }),
         built<PastRepairsScreen>("PastRepairsScreen"),

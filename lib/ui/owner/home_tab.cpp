@@ -1,3 +1,4 @@
+#include "lib/ui/guides/guide_spot.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
 #include "lib/ui/owner/home_tab.h"
 
@@ -403,7 +404,7 @@ Rows toolsSection(tk::BuildContext& ctx, AppFacade& app) {
     KvStore* kv = &app.kv();
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (groups[i].tools.empty()) continue;
-        out.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+        out.push_back(std::make_shared<GuideSpot>(QStringLiteral("tools-") + QString::number(i), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                   .mainAxisSize = tk::MainAxisSize::min,
                                   .spacing = 8,
                                   .children = {tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 12, .right = 4, .bottom = 0},
@@ -411,7 +412,7 @@ Rows toolsSection(tk::BuildContext& ctx, AppFacade& app) {
                                                ToolsGrid({.tools = groups[i].tools,
                                                           .onOpen = [kv](QString id) { return rememberTool(*kv, std::move(id)); },
                                                           .keyPrefix = QStringLiteral("tool-")})},
-                                  .key = tk::Key(QStringLiteral("tools-") + QString::number(i))}));
+                                  .key = tk::Key(QStringLiteral("tools-") + QString::number(i))})));
     }
     return out;
 }
@@ -505,18 +506,18 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     // The walkie strip (nothing on this build).
     add(std::make_shared<WalkieStrip>(WalkieStrip::MakeRadio{}, tk::Key(QStringLiteral("home-walkie"))));
     add(std::make_shared<ShopNewsStrip>());
-    add(HeroCard({.vehicle = *car, .reading = feed.lastReading()}));
+    add(guideSpot("hero", HeroCard({.vehicle = *car, .reading = feed.lastReading()})));
     add(ShiftStrip());
     // The drive watch while it runs (nothing while it is off).
     add(MonitorStrip());
     // The parked strip would stand here; the desktop has no parking source,
     // so it never shows.
-    add(HomePanel({.feed = &feed}));
-    add(mainTiles(ctx, app));
+    add(guideSpot("panel", HomePanel({.feed = &feed})));
+    add(guideSpot("main", mainTiles(ctx, app)));
     add(tk::SizedBox({.height = 4}));
     add(searchField(ctx));
     add(notificationsPrompt(ctx, app));
-    add(SetupCard());
+    add(guideSpot("setup", SetupCard()));
     add(std::make_shared<SmartAssistantCard>());
     add(SpendCard());
     add(RangeCard());

@@ -1,3 +1,4 @@
+#include "lib/ui/guides/guide_spot.h"
 #include "lib/ui/settings/settings_tab.h"
 
 #include "lib/controller/facades/app_facade.h"
@@ -101,7 +102,7 @@ public:
 
 private:
     tk::WidgetPtr trainingCard(tk::BuildContext& ctx, const AppLocalizations& l) {
-        return settingsCard(ctx, {.icon = merIcon(0xE80C),
+        return guideSpot("training", settingsCard(ctx, {.icon = merIcon(0xE80C),
                                   .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE80C)),
                                                              .title = tk::Text(l.trnTitle()),
                                                              .subtitle = tk::Text(l.trnSub()),
@@ -110,7 +111,7 @@ private:
                                                                  if (ref) openRoute(*ref, QStringLiteral("TrainingScreen"));
                                                              },
                                                              .key = "open-training"})},
-                                  .key = "settings-card-training"});
+                                  .key = "settings-card-training"}));
     }
 
     tk::WidgetPtr lookCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {

@@ -1,3 +1,4 @@
+#include "lib/ui/guides/guide_spot.h"
 #include "lib/ui/shell/guest_home.h"
 
 #include "lib/l10n/app_localizations.h"
@@ -212,7 +213,7 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
         tk::SizedBox({.height = 8}),
         SamplePanel(),
         heading(ctx, l.guestTry()),
-        toolsGrid(ctx),
+        guideSpot("guest", toolsGrid(ctx)),
         heading(ctx, l.guestWith()),
     };
     const std::vector<Feature> features{

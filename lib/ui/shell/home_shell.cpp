@@ -1,3 +1,5 @@
+#include "lib/ui/guides/guide_spot.h"
+#include "lib/ui/guides/guide_tour.h"
 #include "lib/ui/shell/home_shell.h"
 
 #include "lib/core/catalog/catalog_sync.h"
@@ -72,9 +74,8 @@ public:
             auto tour = services.showGuideTour(ref, switcher);
             co_await std::move(tour);
         } else {
-            auto tour = pushRoute(context().ref(), QStringLiteral("GuideTour"));
+            auto tour = showGuideTour(ref, switcher);
             co_await std::move(tour);
-            if (alive) open(HomeShell::home);
         }
     }
 
@@ -86,12 +87,12 @@ public:
         tk::WidgetPtr leading;
         if (tab_ == HomeShell::home && !shellControl(ctx).isOff(QStringLiteral("emergency"))) {
             const auto ref = ctx.ref();
-            leading = tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::emergency)),
+            leading = guideSpot("emergency", tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::emergency)),
                                       .onPressed = [this, ref] {
                                           if (ref) run(openEmergency(ref));
                                       },
                                       .tooltip = l.emergencyButton(),
-                                      .key = "home-emergency"});
+                                      .key = "home-emergency"}));
         }
 
         std::vector<tk::WidgetPtr> actions;
@@ -183,7 +184,7 @@ private:
                                                  .overflow = tk::TextOverflow::ellipsis,
                                                  .key = "switcher-model"}));
         const auto ref = ctx.ref();
-        return tk::Semantics(
+        return guideSpot("switcher", tk::Semantics(
             {.label = l.a11ySwitchVehicle(),
              .button = true,
              .child = tk::GestureDetector({.onTap = [ref] {
@@ -192,7 +193,7 @@ private:
                                            .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                 .children = std::move(lines)}),
-                                           .key = "vehicle-switcher"})});
+                                           .key = "vehicle-switcher"})}));
     }
 
     bool onTop() { return mounted() && tk::ModalRoute::isOnTop(context()); }

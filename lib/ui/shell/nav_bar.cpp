@@ -1,3 +1,4 @@
+#include "lib/ui/guides/guide_spot.h"
 #include "lib/ui/shell/nav_bar.h"
 
 #include "lib/ui/kit/look.h"
@@ -25,7 +26,7 @@ constexpr double kCellTop = 10;  // the glyph's area starts this far below the b
 tk::WidgetPtr cell(const MerNavItem& item, int i, bool selected, const std::function<void(int)>& onTap,
                    const MerLook& look) {
     const tk::Color fg = selected ? look.title() : look.muted();
-    return tk::Expanded(tk::Semantics(
+    return tk::Expanded(std::make_shared<GuideSpot>("nav-" + item.id, tk::Semantics(
         {.label = item.label,
          .button = true,
          .selected = selected,
@@ -45,7 +46,7 @@ tk::WidgetPtr cell(const MerNavItem& item, int i, bool selected, const std::func
                                                            .textAlign = tk::TextAlign::center,
                                                            .maxLines = 1,
                                                            .overflow = tk::TextOverflow::ellipsis})}})})}),
-         .key = "nav-" + item.id}));
+         .key = "nav-" + item.id})));
 }
 
 }  // namespace

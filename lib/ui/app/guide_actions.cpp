@@ -1,0 +1,29 @@
+#include "lib/ui/app/guide_actions.h"
+
+#include "lib/controller/app_controller.h"
+#include "lib/core/service/api_errors.h"
+
+namespace mer {
+namespace guide_actions_detail {
+
+AppController& controllerOf(AppFacade& app) {
+    auto* controller = dynamic_cast<AppController*>(&app);
+    if (!controller) throw ApiException(501, QStringLiteral("server_error"), QStringLiteral("no controller"));
+    return *controller;
+}
+
+}  // namespace guide_actions_detail
+
+rt::Task<LampReading> sendLampPhoto(AppFacade& app, QByteArray photo) {
+    AppController& c = guide_actions_detail::controllerOf(app);
+    auto sending = c.lampPhoto(std::move(photo));
+    co_return co_await std::move(sending);
+}
+
+rt::Task<GuideAnswer> fetchGuideWalk(AppFacade& app, QString symptom) {
+    AppController& c = guide_actions_detail::controllerOf(app);
+    auto asking = c.guideWalk(std::move(symptom));
+    co_return co_await std::move(asking);
+}
+
+}  // namespace mer
