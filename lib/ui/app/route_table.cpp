@@ -188,7 +188,6 @@ std::optional<QString> textOrNone(const QString& text) { return text.isEmpty() ?
 QString withNumber(const QString& title, qint64 number) { return title + u' ' + ltrIsolate(QString::number(number)); }
 
 std::vector<RouteRow> makeRows() {
-    using L = AppLocalizations;
     std::vector<RouteRow> rows{
         // ---- built screens
         built<NotificationsScreen>("NotificationsScreen"),

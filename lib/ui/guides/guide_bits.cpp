@@ -33,6 +33,28 @@ char32_t guideIcon(const QString& name) {
     return glyphs.value(name, 0xE4E2);
 }
 
+tk::IconData guideGlyph(const QString& name) {
+    // The same names drawn from the program's own icon font, by meaning.
+    static const QHash<QString, char32_t> ours{
+        {QStringLiteral("ear"), 0xE023},           {QStringLiteral("door"), 0xEFFC},
+        {QStringLiteral("wind"), 0xEFD8},          {QStringLiteral("lightning"), 0xEA0B},
+        {QStringLiteral("cloud"), 0xE2BD},         {QStringLiteral("engine"), 0xEA57},
+        {QStringLiteral("vibrate"), 0xE62D},       {QStringLiteral("circleDashed"), 0xE836},
+        {QStringLiteral("key"), 0xE73C},           {QStringLiteral("tire"), 0xEBC8},
+        {QStringLiteral("gauge"), 0xE9E4},         {QStringLiteral("carProfile"), 0xE531},
+        {QStringLiteral("disc"), 0xE019},          {QStringLiteral("gasPump"), 0xE546},
+        {QStringLiteral("steeringWheel"), 0xE531}, {QStringLiteral("gear"), 0xE8B8},
+        {QStringLiteral("thermometerHot"), 0xE1FF}, {QStringLiteral("waveform"), 0xE1B8},
+        {QStringLiteral("drop"), 0xE798},          {QStringLiteral("wrench"), 0xE869},
+        {QStringLiteral("dropHalf"), 0xE91C},      {QStringLiteral("lightbulb"), 0xE0F0},
+        {QStringLiteral("carBattery"), 0xE1A4},    {QStringLiteral("snowflake"), 0xEB3B},
+        {QStringLiteral("shieldWarning"), 0xF014}, {QStringLiteral("headlights"), 0xE25F},
+        {QStringLiteral("seatbelt"), 0xE632},      {QStringLiteral("power"), 0xE8AC},
+        {QStringLiteral("speedometer"), 0xE9E4},
+    };
+    return tk::IconData{ours.value(name, 0xE8FD), kMerIconsRegular};
+}
+
 tk::Color lightColor(const QString& color) {
     if (color == u"red") return tk::Color(0xFFD92D20);
     if (color == u"amber") return tk::Color(0xFFE8A20C);

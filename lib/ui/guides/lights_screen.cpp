@@ -36,7 +36,7 @@ tk::WidgetPtr lightDisc(const DashLight& light, double disc, double glyph) {
                           .width = disc,
                           .height = disc,
                           .alignment = tk::Alignment::center(),
-                          .child = tk::Icon(merIcon(guideIcon(light.icon)), {.size = glyph, .color = lightColor(light.color)})});
+                          .child = tk::Icon(guideGlyph(light.icon), {.size = glyph, .color = lightColor(light.color)})});
 }
 
 tk::WidgetPtr heading(tk::BuildContext& ctx, const QString& text) {
@@ -180,7 +180,7 @@ public:
                 const tk::ContextRef ref = ctx.ref();
                 for (const DashLight& light : found)
                     chips.push_back(tk::ChoiceChip({.label = light.name(lang),
-                                                    .avatar = tk::Icon(merIcon(guideIcon(light.icon)), {.size = 18, .color = lightColor(light.color)}),
+                                                    .avatar = tk::Icon(guideGlyph(light.icon), {.size = 18, .color = lightColor(light.color)}),
                                                     .selected = false,
                                                     .onSelected =
                                                         [ref, light](bool) {

@@ -41,7 +41,7 @@ public:
             for (const SymptomArea& area : guide.areas) {
                 const QString key = area.key;
                 chips.push_back(tk::ChoiceChip({.label = symptomAreaName(area, lang),
-                                                .avatar = tk::Icon(merIcon(guideIcon(area.icon)), {.size = 18}),
+                                                .avatar = tk::Icon(guideGlyph(area.icon), {.size = 18}),
                                                 .selected = area_ && *area_ == key,
                                                 .onSelected = [this, key](bool) { setState([&] { area_ = key; }); },
                                                 .showCheckmark = false,

@@ -4,12 +4,14 @@
 #include "lib/ui/guides/guide_bits.h"
 #include "lib/ui/guides/lamp_photo.h"
 #include "lib/ui/guides/lights_screen.h"
+#include "tests/support/test_paths.h"
 #include "tests/ui/guides/guides_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRawFont>
 
 using namespace tk::testing;
 
@@ -28,6 +30,15 @@ TEST(LampGuideIcons, EveryNameOfTheTableAndTheDefault) {
         {"Engine", 0xE4E2},       {"battery", 0xE4E2},    {"", 0xE4E2},
     };
     for (const auto& [name, glyph] : table) EXPECT_EQ(mer::guideIcon(QString::fromLatin1(name)), glyph) << name;
+    // What is drawn for each name is a glyph of the bundled font (a missing one draws an empty box).
+    const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
+    ASSERT_TRUE(font.isValid());
+    for (const auto& [name, glyph] : table) {
+        const tk::IconData drawn = mer::guideGlyph(QString::fromLatin1(name));
+        EXPECT_EQ(drawn.fontFamily, "MerIconsRegular") << name;
+        EXPECT_TRUE(font.supportsCharacter(uint(drawn.codePoint))) << name;
+    }
+    EXPECT_NE(mer::guideGlyph("engine").codePoint, mer::guideGlyph("thermometerHot").codePoint);
 }
 
 TEST(LampGuideFilter, ColoursUnderEachChip) {
