@@ -137,7 +137,8 @@ TEST_F(ResultPage, OrderOfTheEntriesInScanModeWithACar) {
           .explanations = explanations({{QStringLiteral("P0301"), now(outcome("no_reference", "P0301"))},
                                         {QStringLiteral("P0171"), now(outcome("no_reference", "P0171"))}}),
           .insights = insights});
-    EXPECT_EQ(*entryKeys, (QStringList{"obd-verdict", "obd-plan", "obd-insights", "obd-result", "obd-freeze-card",
+    // The two codes share a circuit of the car's wiring map: that card follows the plan.
+    EXPECT_EQ(*entryKeys, (QStringList{"obd-verdict", "obd-plan", "obd-wire-together", "obd-insights", "obd-result", "obd-freeze-card",
                                        "obd-monitors-card", "obd-likely", "obd-code-card-P0301-stored",
                                        "obd-code-card-P0171-pending"}));
     EXPECT_TRUE(t.exists(find::byKey("scan-sent")));

@@ -324,11 +324,12 @@ TEST_F(WiringScreenFlow, ATapOnTheDrawnCarOpensThePartOrAChooser) {
             if (near > 0 && !crowded) crowded = std::make_pair(id, pt);
         }
     ASSERT_TRUE(alone && crowded);
-    const auto& drag = r.t.widget<tk::DragDetector>(find::byKey("wir-map-touch"));
+    // The callbacks are copied: a drag's start may rebuild the map and let its widget go.
+    const auto drag = r.t.widget<tk::DragDetector>(find::byKey("wir-map-touch")).args;
     const auto tapAt = [&](mer::wiring::WiringPoint pt) {
         const tk::DragDetails d{.x = pt.x * p.s, .y = pt.y * p.s};
-        drag.args.onStart(d);
-        drag.args.onEnd(d);
+        drag.onStart(d);
+        drag.onEnd(d);
         r.t.pumpAndSettle();
     };
     tapAt(crowded->second);
@@ -338,10 +339,10 @@ TEST_F(WiringScreenFlow, ATapOnTheDrawnCarOpensThePartOrAChooser) {
     r.t.pumpAndSettle();
     EXPECT_TRUE(r.has("wir-places"));
     r.tap("wir-home");
-    const auto& drag2 = r.t.widget<tk::DragDetector>(find::byKey("wir-map-touch"));
+    const auto drag2 = r.t.widget<tk::DragDetector>(find::byKey("wir-map-touch")).args;
     const tk::DragDetails d{.x = alone->second.x * p.s, .y = alone->second.y * p.s};
-    drag2.args.onStart(d);
-    drag2.args.onEnd(d);
+    drag2.onStart(d);
+    drag2.onEnd(d);
     r.t.pumpAndSettle();
     EXPECT_EQ(r.t.text(find::byKey("wir-title")), r.book()->forCar({})->part(alone->first)->name);
 }
