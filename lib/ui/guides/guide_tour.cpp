@@ -253,7 +253,10 @@ private:
         if (widget().args.switchTab) widget().args.switchTab(tab);
     }
 
-    rt::Task<void> frame() { co_await FrameEnd{&tk::detail::elementOf(context()).binding()}; }
+    rt::Task<void> frame() {
+        FrameEnd end{&tk::detail::elementOf(context()).binding()};
+        co_await end;
+    }
 
     rt::Task<void> go(int i, int d) {
         if (busy_ || !mounted()) co_return;

@@ -4,7 +4,8 @@
 // with the model years it applies to, a note and a photo. Closes with true
 // once the service took the report.
 //
-//   std::optional<bool> sent = co_await WiringFixScreen::open(context, {map, part, car, carName});
+//   auto shown = WiringFixScreen::open(context, {map, part, car, carName});
+//   std::optional<bool> sent = co_await std::move(shown);
 #include "lib/core/wiring/wiring_book.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"
