@@ -78,6 +78,7 @@ tk::IconData merIcon(char32_t codePoint) {
         case 0xE46A: return {0xE838, kMerIconsRegular};  // star
         case 0xE136: return {0xE8D4, kMerIconsRegular};  // choose another
         case 0xE184: return {0xE86C, kMerIconsRegular};  // cleared
+        case 0xE7EA: return {0xE2C1, kMerIconsRegular};  // nothing arrived yet
         // The send arrow points the way the text runs.
         case 0xE163: return {0xE163, kMerIconsRegular, true};
         default: return {codePoint, kMerIconsRegular};
@@ -85,7 +86,9 @@ tk::IconData merIcon(char32_t codePoint) {
 }
 
 tk::IconData merIconFill(char32_t codePoint) {
-    if (codePoint == 0xE46A) return {0xE838, kMerIconsRegular};  // star
+    // A glyph named by another font's code point is drawn as this font's same glyph.
+    const tk::IconData ours = merIcon(codePoint);
+    if (ours.codePoint != codePoint) return ours;
     return {codePoint, kMerIconsFill};
 }
 

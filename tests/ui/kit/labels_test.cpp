@@ -8,6 +8,7 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/obd/tables/odometer_table.h"
 #include "lib/core/service/api_errors.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
@@ -17,10 +18,15 @@
 
 #include "tests/support/test_paths.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFile>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <limits>
 #include <stdexcept>
 
@@ -247,6 +253,43 @@ TEST(Labels, LinkStateAndComponentIcons) {
     const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
     ASSERT_TRUE(font.isValid());
     for (const Icon& i : icons) EXPECT_TRUE(font.supportsCharacter(uint(i.code))) << i.component.toStdString();
+}
+
+// Every glyph a screen names by its number, directly or through a constant of
+// its own file, is drawn from the bundled font: a missing one is an empty box.
+TEST(Labels, EveryNamedGlyphIsInTheIconFont) {
+    const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
+    ASSERT_TRUE(font.isValid());
+    const QRegularExpression constant(QStringLiteral(R"(\b(k\w+)\s*(?:=|\{)\s*(?:char32_t\()?0x([0-9A-Fa-f]{4,5})\b)"));
+    const QRegularExpression use(QStringLiteral(R"(\b(merIcon(?:Fill)?)\(\s*(?:\w+::)*(0x[0-9A-Fa-f]{4,5}|k\w+)\s*\))"));
+    int checked = 0;
+    QDirIterator files(mtest::sourcePath(QStringLiteral("lib/ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        std::map<QString, char32_t> constants;
+        for (auto it = constant.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            constants.emplace(m.captured(1), char32_t(m.captured(2).toUInt(nullptr, 16)));
+        }
+        for (auto it = use.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString arg = m.captured(2);
+            char32_t code = 0;
+            if (arg.startsWith(u"0x")) code = char32_t(arg.toUInt(nullptr, 16));
+            else if (const auto c = constants.find(arg); c != constants.end()) code = c->second;
+            else continue;
+            const tk::IconData drawn = m.captured(1) == u"merIconFill" ? merIconFill(code) : merIcon(code);
+            ++checked;
+            EXPECT_TRUE(font.supportsCharacter(uint(drawn.codePoint)))
+                << QFileInfo(path).fileName().toStdString() << ": " << m.captured(0).toStdString() << " draws U+"
+                << QString::number(uint(drawn.codePoint), 16).toStdString();
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(Labels, OcrStatus) {
