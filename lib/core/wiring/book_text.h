@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
+#include <type_traits>
 
 namespace mer::wiring {
 
@@ -39,5 +41,28 @@ void setBookAssets(std::shared_ptr<const rt::AssetSource> source);
 // The whole bytes of a book asset, read off the UI thread. Raises a
 // std::runtime_error naming the asset when it is missing.
 rt::Task<QByteArray> readBook(QString name);
+
+// The books read so far, one a language, kept for the program's life.
+template <typename Book>
+using KeptBooks = std::map<QString, std::shared_ptr<Book>>;
+
+// The kept book of a language (none until one was read).
+template <typename Book>
+std::shared_ptr<Book> keptBook(const KeptBooks<Book>& kept, const QString& lang) {
+    const auto it = kept.find(bookLanguage(lang));
+    return it == kept.end() ? nullptr : it->second;
+}
+
+// The book of a language: the kept one, else the asset `name` read, parsed
+// by Book::parse and kept. `kept` lives as long as the program.
+template <typename Book>
+rt::Task<std::shared_ptr<Book>> loadKeptBook(KeptBooks<Book>* kept, QString lang, QString name) {
+    lang = bookLanguage(lang);
+    if (auto held = keptBook(*kept, lang)) co_return held;
+    const QByteArray text = co_await readBook(std::move(name));
+    std::shared_ptr<Book> book = std::remove_const_t<Book>::parse(text, lang);
+    (*kept)[lang] = book;
+    co_return book;
+}
 
 }  // namespace mer::wiring

@@ -144,20 +144,9 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
     return book;
 }
 
-rt::Task<CircuitBook::Ptr> CircuitBook::load(QString lang) {
-    lang = bookLanguage(lang);
-    if (auto held = kept(lang)) co_return held;
-    const QByteArray text = co_await readBook(QStringLiteral("circuits/circuits.json"));
-    Ptr book = parse(text, lang);
-    circuitKept()[lang] = book;
-    co_return book;
-}
+rt::Task<CircuitBook::Ptr> CircuitBook::load(QString lang) { return loadKeptBook(&circuitKept(), std::move(lang), QStringLiteral("circuits/circuits.json")); }
 
-CircuitBook::Ptr CircuitBook::kept(const QString& lang) {
-    const auto& kept = circuitKept();
-    const auto it = kept.find(bookLanguage(lang));
-    return it == kept.end() ? nullptr : it->second;
-}
+CircuitBook::Ptr CircuitBook::kept(const QString& lang) { return keptBook(circuitKept(), lang); }
 
 void CircuitBook::dropKeptForTests() { circuitKept().clear(); }
 

@@ -146,19 +146,9 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
     return book;
 }
 
-rt::Task<ProcedureBook::Ptr> ProcedureBook::load(QString lang) {
-    lang = bookLanguage(lang);
-    if (auto held = kept(lang)) co_return held;
-    const QByteArray text = co_await readBook(QStringLiteral("procedures/procedures.json"));
-    Ptr book = parse(text, lang);
-    procedureKept()[lang] = book;
-    co_return book;
-}
+rt::Task<ProcedureBook::Ptr> ProcedureBook::load(QString lang) { return loadKeptBook(&procedureKept(), std::move(lang), QStringLiteral("procedures/procedures.json")); }
 
-ProcedureBook::Ptr ProcedureBook::kept(const QString& lang) {
-    const auto it = procedureKept().find(bookLanguage(lang));
-    return it == procedureKept().end() ? nullptr : it->second;
-}
+ProcedureBook::Ptr ProcedureBook::kept(const QString& lang) { return keptBook(procedureKept(), lang); }
 
 void ProcedureBook::dropKeptForTests() { procedureKept().clear(); }
 

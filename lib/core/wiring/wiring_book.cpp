@@ -259,19 +259,9 @@ WiringBook::Ptr WiringBook::parse(const QByteArray& text, const QString& lang) {
     return book;
 }
 
-rt::Task<WiringBook::Ptr> WiringBook::load(QString lang) {
-    lang = bookLanguage(lang);
-    if (auto held = kept(lang)) co_return held;
-    const QByteArray text = co_await readBook(QStringLiteral("wiring/wiring.json"));
-    Ptr book = parse(text, lang);
-    wiringKept()[lang] = book;
-    co_return book;
-}
+rt::Task<WiringBook::Ptr> WiringBook::load(QString lang) { return loadKeptBook(&wiringKept(), std::move(lang), QStringLiteral("wiring/wiring.json")); }
 
-WiringBook::Ptr WiringBook::kept(const QString& lang) {
-    const auto it = wiringKept().find(bookLanguage(lang));
-    return it == wiringKept().end() ? nullptr : it->second;
-}
+WiringBook::Ptr WiringBook::kept(const QString& lang) { return keptBook(wiringKept(), lang); }
 
 void WiringBook::dropKeptForTests() { wiringKept().clear(); }
 
