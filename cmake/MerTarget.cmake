@@ -1,8 +1,9 @@
 # Shared settings for every target of ours: warnings and the precompiled header.
 #
 # One precompiled header is built once (target mer_pch) and reused by every
-# library and program; the test programs reuse a second one (mer_test_pch) that
-# adds GoogleTest. The screens and their tests reuse one more pair (mer_ui_pch,
+# library and program; the test support library and the benchmarks reuse a
+# second one (mer_test_pch) that adds GoogleTest, and the test programs the
+# same again with their own options (mer_test_program_pch). The screens and their tests reuse one more pair (mer_ui_pch,
 # mer_ui_test_pch) that adds the toolkit: every file of theirs reads all of it,
 # and parsing it cost each file, and each header checked on its own, about
 # three seconds. Building one header per target cost ~15 s of compiler time
@@ -24,23 +25,32 @@ endif()
 
 # The targets that own the shared headers. They compile one empty file; their
 # usage requirements give the include paths the headers need.
-# mer_pch_target(<name> HEADERS <header...> LIBS <lib...>)
+# mer_pch_target(<name> HEADERS <header...> LIBS <lib...> [OPTIONS <option...>])
 function(mer_pch_target name)
-  cmake_parse_arguments(A "" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
   set(stub ${CMAKE_BINARY_DIR}/${name}_stub.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// Carries the shared precompiled header.\n")
   endif()
   add_library(${name} OBJECT ${stub})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
-  target_compile_options(${name} PRIVATE ${MER_WARNINGS})
+  target_compile_options(${name} PRIVATE ${MER_WARNINGS} ${A_OPTIONS})
   target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${A_LIBS})
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
 
+# mer_setup(<target> [NO_PCH] [TEST_PCH] [UI_PCH] [TEST_PROGRAM]): TEST_PROGRAM
+# marks a test program, compiled with MER_TEST_PROGRAM_OPTIONS (the top
+# CMakeLists.txt says why); a test program with the toolkit's header is one.
 function(mer_setup target)
-  cmake_parse_arguments(A "NO_PCH;TEST_PCH;UI_PCH" "" "" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH;TEST_PCH;UI_PCH;TEST_PROGRAM" "" "" ${ARGN})
+  if(A_TEST_PCH AND A_UI_PCH)
+    set(A_TEST_PROGRAM ON)
+  endif()
   target_compile_options(${target} PRIVATE ${MER_WARNINGS})
+  if(A_TEST_PROGRAM)
+    target_compile_options(${target} PRIVATE ${MER_TEST_PROGRAM_OPTIONS})
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   # Executables would get -fPIE, which a -fPIC header cannot serve.
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -51,6 +61,8 @@ function(mer_setup target)
   if(NOT MER_NO_PCH AND NOT A_NO_PCH)
     if(A_TEST_PCH AND A_UI_PCH)
       target_precompile_headers(${target} REUSE_FROM mer_ui_test_pch)
+    elseif(A_TEST_PCH AND A_TEST_PROGRAM)
+      target_precompile_headers(${target} REUSE_FROM mer_test_program_pch)
     elseif(A_TEST_PCH)
       target_precompile_headers(${target} REUSE_FROM mer_test_pch)
     elseif(A_UI_PCH)

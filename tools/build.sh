@@ -11,6 +11,9 @@
 #              check (the normal build has them), its own folder
 #   WERROR     1: warnings are errors (CI)
 #   FUZZ       1: also build the fuzz targets (needs Clang)
+#   FUZZ_COVERAGE 1 (with SANITIZE=1): the whole program carries the coverage
+#              the fuzzer steers by, for fuzzing runs (CI only replays the
+#              corpora, which needs none)
 #   CPU_LOG    file to which every compile and link appends its processor time
 #              (first configure only): sort -n CPU_LOG lists what costs most
 # Arguments go to cmake --build, e.g. --target header_check.
@@ -29,6 +32,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     -DMER_SANITIZE="$([ "${SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_WERROR="$([ "${WERROR:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)" \
+    -DMER_FUZZ_COVERAGE="$([ "${FUZZ_COVERAGE:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_BUILD_BENCH="$([ "${SANITIZE:-0}" = 1 ] && echo OFF || echo ON)" \
     -DMER_CPU_LOG="$([ -n "${CPU_LOG:-}" ] && realpath -m "$CPU_LOG")"
 fi
