@@ -6,6 +6,10 @@
 // dashcam page shown in an offscreen window drawing 60 frames a second,
 // against the same round with no page shown (BM_RoundInApp/0 and /1): the
 // page must not slow the copy.
+// BM_RoundInApp also counts the processor time the UI thread gives to frames
+// and to the window's events (layout, paint), per copied clip ("ui_ms_clip"):
+// with the page shown less without is the page's cost, steadier than the
+// wall time on a loaded machine.
 // MER_BENCH_MB sets the size of the clip set (default 256; 1024 for 1 GB).
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/look/look.h"
@@ -28,8 +32,45 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
+
+double threadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Adds up the UI thread's processor time in frames and in the events of
+// widgets, counted once at the outermost level.
+class UiClockApp final : public QApplication {
+public:
+    using QApplication::QApplication;
+    static double spent() { return spent_; }
+    template <typename F>
+    static void timed(F&& f) {
+        if (counting_) {
+            f();
+            return;
+        }
+        counting_ = true;
+        const double t0 = threadMs();
+        f();
+        spent_ += threadMs() - t0;
+        counting_ = false;
+    }
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (counting_ || !receiver->isWidgetType()) return QApplication::notify(receiver, e);
+        bool handled = false;
+        timed([&] { handled = QApplication::notify(receiver, e); });
+        return handled;
+    }
+
+private:
+    static inline double spent_ = 0;
+    static inline bool counting_ = false;
+};
 
 constexpr qint64 kClip = 64LL * 1024 * 1024;
 
@@ -122,10 +163,13 @@ void BM_RoundInApp(benchmark::State& state) {
     QTimer frames;
     frames.setInterval(16);
     QObject::connect(&frames, &QTimer::timeout, [&] {
-        clock.advance(rt::milliseconds(16));
-        if (host) host->drawFrame();
+        UiClockApp::timed([&] {
+            clock.advance(rt::milliseconds(16));
+            if (host) host->drawFrame();
+        });
     });
     frames.start();
+    double uiMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -136,10 +180,13 @@ void BM_RoundInApp(benchmark::State& state) {
         cfg.capMb = 8192;
         rt::waitFor(dc.setCfg(cfg));
         state.ResumeTiming();
+        const double ui0 = UiClockApp::spent();
         rt::waitFor(dc.sync());
+        uiMs += UiClockApp::spent() - ui0;
         if (dc.last()->pulled != c.clips) state.SkipWithError("not every clip was copied");
     }
     frames.stop();
+    state.counters["ui_ms_clip"] = uiMs / double(state.iterations() * c.clips);
     if (host) {
         host->setRoot(tk::SizedBox::shrink());
         host->drawFrame();
@@ -228,5 +275,5 @@ BENCHMARK(BM_RoundInApp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    return mer::bench::runWithQt<QApplication>(argc, argv);
+    return mer::bench::runWithQt<UiClockApp>(argc, argv);
 }

@@ -299,5 +299,65 @@ std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const R
     return out;
 }
 
+void ServiceWatch::watch(const ServiceRef& to, std::function<void()> fn) {
+    stop();
+    ref_ = to;
+    if (ref_.dc) id_ = ref_.dc->addListener(std::move(fn));
+}
+
+void ServiceWatch::stop() {
+    if (ref_.dc && !ref_.alive.expired()) ref_.dc->removeListener(id_);
+    ref_ = {};
+}
+
+namespace dashcam_lists_detail {
+
+// What the lists show and what their buttons depend on.
+struct ListFacts {
+    bool busy = false;
+    QList<DcItem> waiting;
+    std::vector<DriveFile> drive;
+    std::optional<QString> email;
+    bool operator==(const ListFacts&) const = default;
+};
+
+ListFacts listFactsOf(DashCam& dc) { return {dc.busy(), dc.waiting(), dc.onDrive(), dc.account().email()}; }
+
+class ClipListsState : public tk::State<ClipLists> {
+public:
+    void initState() override { follow(); }
+    void didUpdateWidget(const ClipLists& old) override {
+        if (!(old.service == widget().service)) follow();
+    }
+    void dispose() override { watch_.stop(); }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        DashCam* dc = widget().service.dc;
+        if (!dc) return tk::SizedBox::shrink();
+        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                           .mainAxisSize = tk::MainAxisSize::min,
+                           .children = clipLists(ctx, *dc, [this](rt::Task<void> t) { run(std::move(t)); })});
+    }
+
+private:
+    void follow() {
+        const ServiceRef ref = widget().service;
+        if (ref.dc) facts_ = listFactsOf(*ref.dc);
+        watch_.watch(ref, [this, dc = ref.dc] {
+            ListFacts now = listFactsOf(*dc);
+            if (now == facts_) return;
+            facts_ = std::move(now);
+            setState();
+        });
+    }
+
+    ServiceWatch watch_;
+    ListFacts facts_;
+};
+
+}  // namespace dashcam_lists_detail
+
+std::unique_ptr<tk::StateBase> ClipLists::createState() const { return std::make_unique<ClipListsState>(); }
+
 }  // namespace dashcam_parts
 }  // namespace mer

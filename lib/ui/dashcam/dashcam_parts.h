@@ -1,10 +1,12 @@
 #pragma once
-// The pieces the dashcam page shares between its files: the clip lists and
-// the hand-over of a clip file.
+// The pieces the dashcam page shares between its files: the clip lists, the
+// hand-over of a clip file, and the listener that lets a part of the page
+// follow the service on its own.
 #include "runtime/task.h"
 #include "toolkit/tk.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mer {
@@ -16,8 +18,41 @@ namespace dashcam_parts {
 // Starts work that belongs to the page (its state's run).
 using RunWork = std::function<void(rt::Task<void>)>;
 
+// The service and the life of the controller that owns it.
+struct ServiceRef {
+    DashCam* dc = nullptr;
+    std::weak_ptr<const void> alive;
+    bool operator==(const ServiceRef& o) const { return dc == o.dc && !alive.owner_before(o.alive) && !o.alive.owner_before(alive); }
+};
+
+// One listener on the service for a part of the page. The service goes with
+// the controller: once that is gone there is nothing to take the listener off.
+class ServiceWatch {
+public:
+    ServiceWatch() = default;
+    ServiceWatch(const ServiceWatch&) = delete;
+    ServiceWatch& operator=(const ServiceWatch&) = delete;
+    ~ServiceWatch() { stop(); }
+    void watch(const ServiceRef& to, std::function<void()> fn);
+    void stop();
+
+private:
+    ServiceRef ref_;
+    int id_ = 0;
+};
+
 // "On the phone" and "In your Drive", each heading followed by its rows.
 std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& context, DashCam& dc, const RunWork& run);
+
+// The two clip lists as one part that follows the service itself: rebuilt
+// when a list or what its buttons depend on changed, never for a notice of
+// bytes alone.
+class ClipLists : public tk::StatefulWidget {
+public:
+    explicit ClipLists(ServiceRef service) : service(std::move(service)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    ServiceRef service;
+};
 
 // "Pick files": the chosen files go to the service as streams.
 rt::Task<void> pickFiles(tk::ContextRef ref, DashCam* dc);

@@ -80,62 +80,139 @@ tk::WidgetPtr stepHead(tk::BuildContext& ctx, int number, bool done, const QStri
 // The title of a camera type: the web folder in words, the others by name.
 QString typeTitle(const AppLocalizations& l, const DashCamDriver& d) { return d.id() == kFolder ? l.dcCamFolder() : isolatedLtr(d.label()); }
 
-// The bar and the bytes of the clip being copied: rebuilt on every notice
-// of the service, while the page rebuilds only when more than the bytes
-// changed.
+using dashcam_parts::ServiceRef;
+using dashcam_parts::ServiceWatch;
+
+// The bar and the bytes of the clip being copied: rebuilt when the bytes
+// change, while the rest of the page stays as it is.
 class ProgressLine : public tk::StatefulWidget {
 public:
-    ProgressLine(DashCam* dc, std::weak_ptr<const void> appAlive) : dc(dc), appAlive(std::move(appAlive)) {}
+    explicit ProgressLine(ServiceRef service) : service(std::move(service)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
-    DashCam* dc;
-    std::weak_ptr<const void> appAlive;  // the service goes with the controller
+    ServiceRef service;
 };
 
 class ProgressLineState : public tk::State<ProgressLine> {
 public:
-    void initState() override {
-        dc_ = widget().dc;
-        listener_ = dc_->addListener([this] { setState(); });
+    void initState() override { follow(); }
+    void didUpdateWidget(const ProgressLine& old) override {
+        if (!(old.service == widget().service)) follow();
     }
-    void dispose() override {
-        if (!widget().appAlive.expired()) dc_->removeListener(listener_);
-    }
+    void dispose() override { watch_.stop(); }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        const std::optional<qint64> total = dc_->total();
+        const auto [done, total] = shown_;
         const bool known = total && *total != 0;
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                            .mainAxisSize = tk::MainAxisSize::min,
                            .spacing = 10,
                            .children = {tk::LinearProgressIndicator(
-                                            {.value = known ? std::optional<double>(std::clamp(double(dc_->done()) / double(*total), 0.0, 1.0)) : std::nullopt,
+                                            {.value = known ? std::optional<double>(std::clamp(double(done) / double(*total), 0.0, 1.0)) : std::nullopt,
                                              .key = key("dc-progress")}),
-                                        tk::Text(total ? l.dcProgress(dcSizeText(l, dc_->done()), dcSizeText(l, *total)) : dcSizeText(l, dc_->done()),
+                                        tk::Text(total ? l.dcProgress(dcSizeText(l, done), dcSizeText(l, *total)) : dcSizeText(l, done),
                                                  {.style = tk::Theme::of(ctx).textTheme.bodySmall, .key = key("dc-done")})}});
     }
 
 private:
-    DashCam* dc_ = nullptr;
-    int listener_ = 0;
+    using Bytes = std::pair<qint64, std::optional<qint64>>;
+    static Bytes bytesOf(const DashCam& dc) { return {dc.done(), dc.total()}; }
+
+    void follow() {
+        const ServiceRef ref = widget().service;
+        shown_ = ref.dc ? bytesOf(*ref.dc) : Bytes{};
+        watch_.watch(ref, [this, dc = ref.dc] {
+            const Bytes now = bytesOf(*dc);
+            if (now == shown_) return;
+            setState([&] { shown_ = now; });
+        });
+    }
+
+    ServiceWatch watch_;
+    Bytes shown_;
 };
 
 std::unique_ptr<tk::StateBase> ProgressLine::createState() const { return std::make_unique<ProgressLineState>(); }
 
-// What the page shows besides the bytes of the clip being copied.
+// The status card while a round runs: the phase, the clip being copied with
+// its progress line, and the stop button. Rebuilt when the phase, the clip or
+// the stop changes; the bytes go to the progress line alone.
+class RoundLines : public tk::StatefulWidget {
+public:
+    explicit RoundLines(ServiceRef service) : service(std::move(service)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    ServiceRef service;
+};
+
+class RoundLinesState : public tk::State<RoundLines> {
+public:
+    void initState() override { follow(); }
+    void didUpdateWidget(const RoundLines& old) override {
+        if (!(old.service == widget().service)) follow();
+    }
+    void dispose() override { watch_.stop(); }
+
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const ServiceRef ref = widget().service;
+        Rows c{tk::Text(dcPhaseText(l, facts_.phase), {.style = tk::Theme::of(ctx).textTheme.titleSmall, .key = key("dc-phase")})};
+        if (!facts_.name) {
+            c.push_back(tk::LinearProgressIndicator({.key = key("dc-progress")}));
+        } else {
+            c.push_back(tk::Text(*facts_.name, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .textDirection = tk::TextDirection::ltr,
+                                                .key = key("dc-name")}));
+            c.push_back(std::make_shared<ProgressLine>(ref));
+        }
+        const bool stopping = facts_.stopping;
+        c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                               .child = tk::OutlinedButton({.onPressed = stopping || !ref.dc ? tk::VoidCallback() : tk::VoidCallback([d = ref.dc] { d->stop(); }),
+                                                            .child = tk::Text(stopping ? l.dcStopping() : l.dcStop()),
+                                                            .key = key("dc-stop")})}));
+        return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 10, .children = std::move(c)});
+    }
+
+private:
+    struct Facts {
+        DcPhase phase = DcPhase::idle;
+        std::optional<QString> name;
+        bool stopping = false;
+        bool operator==(const Facts&) const = default;
+    };
+    static Facts factsOf(const DashCam& dc) { return {dc.phase(), dc.name(), dc.stopping()}; }
+
+    void follow() {
+        const ServiceRef ref = widget().service;
+        facts_ = ref.dc ? factsOf(*ref.dc) : Facts{};
+        watch_.watch(ref, [this, dc = ref.dc] {
+            Facts now = factsOf(*dc);
+            if (now == facts_) return;
+            setState([&] { facts_ = std::move(now); });
+        });
+    }
+
+    ServiceWatch watch_;
+    Facts facts_;
+};
+
+std::unique_ptr<tk::StateBase> RoundLines::createState() const { return std::make_unique<RoundLinesState>(); }
+
+// What the page itself shows. The round's lines and the clip lists follow the
+// service on their own, so while a round runs a new clip or more bytes do not
+// rebuild the page; once it ends the page shows the lists' counts again.
 struct PageFacts {
-    bool busy = false, stopping = false;
-    DcPhase phase = DcPhase::idle;
-    std::optional<QString> name;
+    bool busy = false;
     QList<DcItem> queue;
     std::optional<DcRun> last;
     std::vector<DriveFile> drive;
+    std::optional<DriveQuota> quota;
     DashCfg cfg;
     std::optional<QString> email;
     bool operator==(const PageFacts&) const = default;
 };
 
 PageFacts factsOf(DashCam& dc) {
-    return {dc.busy(), dc.stopping(), dc.phase(), dc.name(), dc.waiting(), dc.last(), dc.onDrive(), dc.cfg(), dc.account().email()};
+    if (dc.busy()) return {.busy = true, .last = dc.last(), .cfg = dc.cfg(), .email = dc.account().email()};
+    return {false, dc.waiting(), dc.last(), dc.onDrive(), dc.quota(), dc.cfg(), dc.account().email()};
 }
 
 class DashCamState : public tk::State<DashCamScreen> {
@@ -155,7 +232,7 @@ public:
         appAlive_ = app.appLifetime();
         facts_ = factsOf(*dc_);
         listener_ = dc_->addListener([this] {
-            // A notice of bytes alone goes to the progress line.
+            // The round's lines and the clip lists follow notices themselves.
             PageFacts now = factsOf(*dc_);
             if (now == facts_) return;
             facts_ = std::move(now);
@@ -170,9 +247,8 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        DashCam& dc = *dc_;
-        Rows rows{intro(ctx), status(ctx), stepCamera(ctx), stepGoogle(ctx), stepChoices(ctx)};
-        for (tk::WidgetPtr& w : dashcam_parts::clipLists(ctx, dc, [this](rt::Task<void> t) { run(std::move(t)); })) rows.push_back(std::move(w));
+        Rows rows{intro(ctx), status(ctx), stepCamera(ctx), stepGoogle(ctx), stepChoices(ctx),
+                  std::make_shared<dashcam_parts::ClipLists>(ServiceRef{dc_, appAlive_})};
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dcTitle())}),
                              .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = key("dc-list")})});
     }
@@ -201,22 +277,7 @@ private:
         DashCam& dc = *dc_;
         Rows c{CardTitle({.icon = merIcon(kIconTime), .title = l.dcStatus()})};
         if (dc.busy()) {
-            c.push_back(tk::Text(dcPhaseText(l, dc.phase()), {.style = tk::Theme::of(ctx).textTheme.titleSmall, .key = key("dc-phase")}));
-            if (!dc.name()) {
-                c.push_back(tk::LinearProgressIndicator({.key = key("dc-progress")}));
-            } else {
-                const std::optional<qint64> total = dc.total();
-                const bool known = total && *total != 0;
-                c.push_back(tk::Text(*dc.name(), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .textDirection = tk::TextDirection::ltr,
-                                                  .key = key("dc-name")}));
-                (void)known;
-                c.push_back(std::make_shared<ProgressLine>(dc_, appAlive_));
-            }
-            const bool stopping = dc.stopping();
-            c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
-                                   .child = tk::OutlinedButton({.onPressed = stopping ? tk::VoidCallback() : tk::VoidCallback([d = &dc] { d->stop(); }),
-                                                                .child = tk::Text(stopping ? l.dcStopping() : l.dcStop()),
-                                                                .key = key("dc-stop")})}));
+            c.push_back(std::make_shared<RoundLines>(ServiceRef{dc_, appAlive_}));
             c.push_back(muted(ctx, l.dcOpenOnlyAndroid()));
             return card(std::move(c), key("dc-status"));
         }

@@ -243,6 +243,71 @@ TEST(DashCamScreen, ProgressWhileARoundRuns) {
     EXPECT_FALSE(r.dc().busy());
 }
 
+// A picked file that hands out a piece of 1 MiB every 300 ms of the clock:
+// each piece is a notice of bytes from the service.
+class SlowFile final : public rt::HttpBodyStream {
+public:
+    SlowFile(rt::Clock& clock, int pieces) : clock_(clock), left_(pieces) {}
+    rt::Task<std::optional<QByteArray>> next() override {
+        auto d = clock_.delay(rt::milliseconds(300));
+        co_await std::move(d);
+        if (cancelled_) throw rt::HttpFailure(QStringLiteral("cancelled"));
+        if (left_ == 0) co_return std::nullopt;
+        --left_;
+        co_return QByteArray(1 << 20, 'p');
+    }
+    void cancel() override { cancelled_ = true; }
+
+private:
+    rt::Clock& clock_;
+    int left_;
+    bool cancelled_ = false;
+};
+
+TEST(DashCamScreen, BytesRedrawTheProgressLineAlone) {
+    const auto& l = texts();
+    Rig r;
+    r.open();
+    const QString first = QStringLiteral("20240315_100000_NF.mp4"), second = QStringLiteral("20240315_100100_NF.mp4");
+    std::vector<mer::PickedFile> files{{first, std::make_shared<SlowFile>(r.t.clock(), 3)}, {second, std::make_shared<SlowFile>(r.t.clock(), 3)}};
+    auto copying = track(r.dc().addFiles(std::move(files)));
+    r.t.pump();
+    ASSERT_TRUE(r.dc().busy());
+    EXPECT_EQ(r.t.text(find::byKey("dc-name")), first);
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-phone-empty")));
+    // Each piece changes the bar and its text, and builds nothing else again
+    // (the whole page takes hundreds of builds).
+    for (int piece = 1; piece <= 3; ++piece) {
+        const std::uint64_t before = r.t.rebuildCount();
+        r.t.pump(rt::milliseconds(300));
+        EXPECT_EQ(r.t.text(find::byKey("dc-done")), mer::dcSizeText(l, qint64(piece) << 20)) << piece;
+        EXPECT_LE(r.t.rebuildCount() - before, 6u) << piece;
+    }
+    // The first clip lands in the list while the second is copied: the list
+    // follows, the round's lines name the next clip, the page stays busy.
+    r.t.pump(rt::milliseconds(300));
+    r.t.pump();
+    ASSERT_TRUE(r.dc().busy());
+    EXPECT_EQ(r.t.text(find::byKey("dc-name")), second);
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-phone-empty")));
+    EXPECT_EQ(r.t.count(find::text(first)), 1);
+    EXPECT_FALSE(r.t.exists(find::byKey("dc-sync")));
+    EXPECT_FALSE(r.t.enabled(find::byKey("dc-pick")));
+    // A notice that changes nothing shown builds nothing.
+    const std::uint64_t quiet = r.t.rebuildCount();
+    r.h.run(r.dc().setCfg(r.dc().cfg()));
+    r.t.pump();
+    EXPECT_EQ(r.t.rebuildCount(), quiet);
+    // At the end the page shows both clips waiting.
+    r.runFor(rt::seconds(2));
+    ASSERT_TRUE(copying.done());
+    EXPECT_EQ(copying.value(), 2);
+    EXPECT_TRUE(r.t.exists(find::byKey("dc-sync")));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("dc-waiting"),
+                                            find::text(l.dcWaiting(mer::ltrIsolate(QStringLiteral("2")), mer::dcSizeText(l, 6LL << 20))))));
+    EXPECT_EQ(r.t.count(find::text(second)), 1);
+}
+
 TEST(DashCamScreen, BadCamerasEachSayTheirOwn) {
     const auto& l = texts();
     // A web server answering a page where the camera's list should be.
