@@ -3,6 +3,7 @@
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/job_read.h"
+#include "lib/core/desk/offline.h"
 
 #include <QUuid>
 #include <chrono>
@@ -126,6 +127,13 @@ rt::Task<DeskJob> DeskJobsCalls::markReminded(RunContext run, qint64 id, bool of
 
 rt::Task<DeskJob> DeskJobsCalls::addJobPhoto(qint64 id, QByteArray picture, QString stage) const {
     ApiClient* api = api_;
+    // The upload goes past the desk layer: a job taken in offline is known to
+    // the service only by the id its take-in was given once sent.
+    if (id < 0) {
+        const auto* desk = dynamic_cast<const DeskSync*>(api->desk());
+        id = desk ? desk->mapId(id) : id;
+        if (id < 0) throw DeskNeedsNet();
+    }
     const QString path = deskJobPath(id, u"photos");
     rt::Json reply;
     auto r = authed([api, path, picture, stage, &reply]() -> rt::Task<void> {

@@ -1254,7 +1254,8 @@ rt::Task<void> DeskSync::flushLiveIn(std::shared_ptr<State> s) {
             body["rows"] = std::move(batch);
             if (last) body["end"] = true;
             ApiHeaders headers{{QStringLiteral("Idempotency-Key"), desk_sync_impl::uuid()}};
-            const QString path = QStringLiteral("/shop/jobs/%1/live/%2/samples").arg(*job).arg(*session);
+            // A job taken in offline was recorded under its temporary id.
+            const QString path = QStringLiteral("/shop/jobs/%1/live/%2/samples").arg(s->mapId(*job)).arg(*session);
             rt::Json answer;
             bool down = false;
             bool refused = false;

@@ -189,6 +189,33 @@ TEST_F(DeskJobCalls, Photos) {
     EXPECT_THROW(run(calls.jobPhoto(44)), mer::ApiException);
 }
 
+TEST_F(DeskJobCalls, APhotoOfAJobTakenInOfflineWaitsForItsServerId) {
+    bool down = true;
+    answer = [&down](const mtest::RecordedRequest& r) {
+        if (down) return mtest::ScriptedReply::dropAfterRequest();
+        if (r.path().endsWith("/photos")) return jsonAnswer(J(R"({"id": 12, "photos": [{"id": 44}]})"));
+        return jsonAnswer(J(R"({"id": 12, "no": "W-12", "status": "waiting"})"));
+    };
+    const auto taken = run(calls.takeCar(ctx, J(R"({"car": "Kia", "complaint": "Noise"})")));
+    ASSERT_LT(taken.id, 0) << "queued with a temporary id";
+
+    // Not yet sent: the picture cannot go, and nothing reaches the service
+    // under the temporary id.
+    down = false;
+    const auto before = server.requests().size();
+    EXPECT_THROW(run(calls.addJobPhoto(taken.id, QByteArray("PICTURE"))), mer::DeskNeedsNet);
+    for (auto i = before; i < server.requests().size(); ++i)
+        EXPECT_FALSE(server.requests()[i].target.contains("/-")) << server.requests()[i].target.toStdString();
+
+    // Once the take-in is sent, the picture goes to the job the service made.
+    clock.setNow(clock.now() + rt::seconds(3600));  // past any wait after the failure
+    run([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(desk.get()));
+    ASSERT_EQ(desk->mapId(taken.id), 12);
+    const auto job = run(calls.addJobPhoto(taken.id, QByteArray("PICTURE")));
+    EXPECT_EQ(last().target, QByteArray("/api/v1/shop/jobs/12/photos"));
+    EXPECT_EQ(job.photos.size(), 1u);
+}
+
 TEST_F(DeskJobCalls, TakeCarOpenCard) {
     struct Case {
         const char* name;

@@ -37,6 +37,24 @@ TEST_F(DeskFixture, LiveRowsGoInBatchesOf60) {
     EXPECT_NE(server.sent[0].header(QStringLiteral("Idempotency-Key")), server.sent[1].header(QStringLiteral("Idempotency-Key")));
 }
 
+TEST_F(DeskFixture, LiveRowsOfAJobTakenInOfflineGoToItsServerId) {
+    // The live screen was opened on the job's page before the take-in was sent.
+    server.handler = [](const Sent&) { return J(R"({"id":88})"); };
+    offlineWrite("POST", QStringLiteral("/shop/jobs"));
+    flush();
+    ASSERT_EQ(desk->idMap().at(-1001), 88);
+    server.sent.clear();
+    const QString key = desk->liveKey(-1001, 3);
+    run(kv.setJson(key, rows(1, 70)));
+    server.handler = [](const Sent& s) { return rt::Json{{"lastT", (*s.body)["rows"].back()[0]}}; };
+    run(desk->flushLive());
+    ASSERT_EQ(server.sent.size(), 2u);
+    EXPECT_EQ(server.sent[0].path, "/shop/jobs/88/live/3/samples");
+    EXPECT_EQ(server.sent[1].path, "/shop/jobs/88/live/3/samples");
+    EXPECT_EQ((*server.sent[1].body)["end"], true);
+    EXPECT_FALSE(kv.getString(key)) << "every row was taken";
+}
+
 TEST_F(DeskFixture, LiveEntriesEdgeCases) {
     run(kv.setJson(desk->liveKey(1, 1), rows(1, 60)));
     run(kv.setString(desk->liveKey(2, 2), QStringLiteral("{}")));

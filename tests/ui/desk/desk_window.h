@@ -26,6 +26,8 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -161,8 +163,21 @@ public:
             settle(5);
         }
     }
+    // The scroll areas of the window scrolled so that the view of `key` is in sight.
+    void scrollTo(const QString& key) {
+        QWidget* w = shownView(key);
+        if (!w) return;
+        for (QAbstractScrollArea* area : host_->findChildren<QAbstractScrollArea*>())
+            if (area->isVisible() && area->viewport()->isAncestorOf(w)) {
+                const int y = w->mapTo(area->viewport(), QPoint(0, 0)).y();
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + y - 8);
+            }
+        settle(5);
+    }
     // Something keyed `key` whose real view is shown.
-    bool visible(const QString& key) const {
+    bool visible(const QString& key) const { return shownView(key) != nullptr; }
+    // The first real view at or below something keyed `key` that is shown, or null.
+    QWidget* shownView(const QString& key) const {
         std::function<QWidget*(tk::Element*)> viewIn = [&](tk::Element* e) -> QWidget* {
             if (QWidget* v = host_->viewOf(e)) return v;
             QWidget* found = nullptr;
@@ -172,8 +187,8 @@ public:
             return found;
         };
         for (tk::Element* e : tk::testing::find::byKey(key).evaluate(host_->binding().rootElement()))
-            if (QWidget* v = viewIn(e); v && v->isVisible()) return true;
-        return false;
+            if (QWidget* v = viewIn(e); v && v->isVisible()) return v;
+        return nullptr;
     }
 
     void close() {
@@ -225,7 +240,7 @@ public:
     // Types `text` key by key into the real line edit keyed `key`; `enter` presses Return after it.
     bool type(const QString& key, const QString& text, bool enter = false) {
         QLineEdit* edit = mtest::window::lineEditAt(*host_, find(key));
-        if (!edit) return false;
+        if (!edit) return typeLines(key, text);
         // A click puts the caret in the field, as a user (or a scanner's user) does.
         mtest::window::pressMiddle(edit);
         mtest::window::focus(edit);
@@ -235,6 +250,46 @@ public:
         if (enter) mtest::window::pressReturn(edit);
         settle(5);
         return true;
+    }
+    // Types `text` key by key into the real multi-line box keyed `key`.
+    bool typeLines(const QString& key, const QString& text) {
+        QPlainTextEdit* box = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* x) {
+            if (box || !x) return;
+            if (QWidget* v = host_->viewOf(x)) {
+                box = qobject_cast<QPlainTextEdit*>(v);
+                if (!box) box = v->findChild<QPlainTextEdit*>();
+                if (box) return;
+            }
+            x->visitChildren(look);
+        };
+        look(find(key));
+        if (!box) return false;
+        mtest::window::pressMiddle(box->viewport());
+        box->setFocus();
+        settle(2);
+        box->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(box, &press);
+        }
+        settle(5);
+        return true;
+    }
+    // A key (Qt::Key_F5) pressed on the real control keyed `key`; it goes up
+    // to the controls around it as a key the control leaves alone does.
+    bool pressKey(const QString& key, int qtKey) {
+        QWidget* w = shownView(key);
+        if (!w) return false;
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        settle(5);
+        return true;
+    }
+    // The real control keyed `key` is shown and takes clicks.
+    bool enabled(const QString& key) const {
+        QWidget* w = visibleView(key);
+        return w && w->isEnabled();
     }
     QString textOf(const QString& key) const { return mtest::window::textBelow(find(key)); }
     void shot(const QString& name) {

@@ -12,13 +12,27 @@
 // workshop's service keeps the job and its guide as they change. A
 // screenshot of each step in English and Arabic (job-flow/job-flow-* in the
 // test's build folder).
+//
+// The second walk takes a car in while the service cannot be reached: the
+// customer, the car, the complaint and a picture written in, the job page on
+// the job's temporary id with two work lines and a payment; the service
+// answers again, a refresh of the page sends the queue and the page shows
+// the job's number from the service, which received each write once. The
+// picture is added on the job page, live data is recorded from the adapter
+// simulator on a loopback TCP port and drawn on the job's live card, and the
+// car is handed over (job-flow/job-offline-*).
+#include "lib/core/desk/offline.h"
+#include "tests/support/elm_simulator.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/desk/desk_window.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -237,6 +251,330 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-new-car")); }));
     shot("take-in");
     w.close();
+}
+
+// ---- a car taken in while the service cannot be reached, then live data and delivery
+
+// A workshop's service that makes job 77 from the first take-in it receives
+// and keeps every write's body as it came, so the walk can count them. While
+// `down` every request is dropped as it arrives.
+class TakeInService {
+public:
+    TakeInService() {
+        server.setHandler([this](const mtest::RecordedRequest& r) { return answer(r); });
+    }
+    mtest::LoopbackHttpServer server;
+    bool down = false;
+    rt::Json staff = desktest::staffMember({"jobs", "money", "cost", "undo", "work"});
+    rt::Json job;  // null until taken in
+    std::vector<rt::Json> takes, lines, pays, moves, starts, batches;
+    int photos = 0;
+    QStringList keys;  // the Idempotency-Key of every write that reached the service
+    QStringList seen;  // every request line that was answered
+    rt::Json session;  // the live session, null until started
+    rt::Json rows = rt::Json::array();
+    bool ended = false;
+
+    static rt::Json js(const char* text) { return rt::parseJson(text); }
+    // The text at `key`, or `none` when it is missing or not a text.
+    static std::string text(const rt::Json& object, const char* key, const char* none = "") {
+        const auto it = object.find(key);
+        return it != object.end() && it->is_string() ? it->get<std::string>() : std::string(none);
+    }
+    static double amount(const rt::Json& v) {
+        if (v.is_number()) return v.get<double>();
+        return v.is_string() ? QString::fromStdString(v.get<std::string>()).remove(u',').toDouble() : 0;
+    }
+    rt::Json row() const {
+        return {{"id", 77}, {"no", "J-1077"}, {"status", job["status"]}, {"car", job["car"]["label"]}, {"name", job["customer"]["name"]},
+                {"complaint", job["complaint"]}};
+    }
+    rt::Json liveNow() const {
+        if (session.is_null()) return {{"state", "none"}};
+        rt::Json tail = rt::Json::array();
+        for (std::size_t i = rows.size() > 30 ? rows.size() - 30 : 0; i < rows.size(); ++i) tail.push_back(rows[i]);
+        return {{"state", ended ? "none" : "live"}, {"session", session}, {"last", rows.empty() ? rt::Json() : rows.back()}, {"tail", tail}, {"age", 0}};
+    }
+
+private:
+    void sumUp() {
+        double total = 0;
+        for (const auto& l : job["lines"]) total += l["total"].get<double>();
+        job["money"]["total"] = total;
+        job["money"]["left"] = total - job["money"]["paid"].get<double>();
+    }
+
+    std::optional<mtest::ScriptedReply> answer(const mtest::RecordedRequest& r) {
+        if (down) return mtest::ScriptedReply::dropAfterRequest();
+        if (auto shell = desktest::shellAnswer(r, staff)) return shell;
+        const QString line = QString::fromLatin1(r.method + ' ' + r.path()).replace(QStringLiteral(" /api/v1"), QStringLiteral(" "));
+        seen << line;
+        const bool multipart = r.header("Content-Type").startsWith("multipart/");
+        const rt::Json body = r.body.isEmpty() || multipart ? rt::Json() : rt::Json::parse(r.body.toStdString());
+        if (r.method != "GET" && !r.header("Idempotency-Key").isEmpty()) keys << QString::fromLatin1(r.header("Idempotency-Key"));
+        using desktest::json;
+        if (line == u"GET /shop/jobs/new") return json(js(R"({"techs": [{"id": 4, "name": "Sami"}], "currencies": ["IQD"], "fuels": ["0", "1/2", "1"]})"));
+        if (line == u"POST /shop/jobs") {
+            takes.push_back(body);
+            job = {{"id", 77}, {"no", "J-1077"}, {"status", "waiting"}, {"open", true}, {"currency", text(body, "currency", "IQD")},
+                   {"car", {{"id", 40}, {"label", text(body, "car", "")}, {"plate", text(body, "plate", "")}}},
+                   {"customer", {{"id", 15}, {"name", text(body, "name", "")}, {"phone", text(body, "phone", "")}}},
+                   {"complaint", text(body, "complaint", "")},
+                   {"money", {{"total", 0}, {"paid", 0}, {"left", 0}, {"accounts", {"cash", "card"}}, {"payments", rt::Json::array()}}},
+                   {"lines", rt::Json::array()}, {"photos", rt::Json::array()}};
+            return json(job);
+        }
+        if (job.is_null()) return std::nullopt;
+        if (line == u"GET /shop/jobs/77/card") return json(job);
+        if (line == u"POST /shop/jobs/77/lines") {
+            lines.push_back(body);
+            const double qty = body.contains("qty") ? amount(body["qty"]) : 1, price = amount(body.value("price", rt::Json()));
+            job["lines"].push_back({{"id", 500 + int(lines.size())}, {"kind", text(body, "kind", "part")}, {"name", text(body, "name", "")},
+                                    {"qty", qty}, {"price", price}, {"total", qty * price}});
+            sumUp();
+            return json(job);
+        }
+        if (line == u"POST /shop/docs/77/pay") {
+            pays.push_back(body);
+            const double paid = amount(body.value("amount", rt::Json()));
+            job["money"]["paid"] = job["money"]["paid"].get<double>() + paid;
+            job["money"]["payments"].push_back({{"amount", paid}, {"account", text(body, "account", "cash")}, {"day", "2026-12-17"}});
+            sumUp();
+            return json({{"id", 77}, {"no", "J-1077"}, {"kind", "job"}, {"currency", "IQD"}, {"total", job["money"]["total"]},
+                         {"paid", job["money"]["paid"]}, {"left", job["money"]["left"]}});
+        }
+        if (line == u"POST /shop/jobs/77/photos") {
+            ++photos;
+            job["photos"].push_back({{"id", 900 + photos}, {"stage", "before"}});
+            return json(job);
+        }
+        if (r.method == "GET" && r.path().contains("/shop/photos/9")) return mtest::ScriptedReply::ok(picture(), "image/png");
+        if (line == u"POST /shop/jobs/77/status") {
+            moves.push_back(body);
+            job["status"] = text(body, "to", "");
+            if (job["status"] == "delivered") {
+                job["open"] = false;
+                job["closedAt"] = "2026-12-17T10:30:00Z";
+            }
+            return json(row());
+        }
+        if (line == u"GET /shop/jobs/77/faults") return json(js(R"({"carId": 40, "codes": [], "earlier": []})"));
+        if (line == u"GET /shop/jobs/77/live/now") return json(liveNow());
+        if (line == u"GET /shop/jobs/77/live")
+            return json({{"now", liveNow()}, {"sessions", session.is_null() ? rt::Json::array() : rt::Json::array({session})},
+                         {"compare", rt::Json::object()}, {"open", job["open"]}});
+        if (line == u"POST /shop/jobs/77/live") {
+            starts.push_back(body);
+            session = {{"id", 3}, {"moment", text(body, "moment", "watch")}, {"by", "Sami"}, {"simulated", body.value("simulated", false)},
+                       {"startedAt", "2026-12-17T09:00:00Z"}, {"columns", body["columns"]}};
+            return json(session);
+        }
+        if (line == u"POST /shop/jobs/77/live/3/samples") {
+            batches.push_back(body);
+            const qint64 lastT = rows.empty() ? -1 : rows.back()[0].get<qint64>();
+            int taken = 0;
+            for (const auto& row : body["rows"])
+                if (row[0].get<qint64>() > lastT) {
+                    rows.push_back(row);
+                    ++taken;
+                }
+            if (body.value("end", false)) {
+                ended = true;
+                session["endedWhy"] = "stopped";
+            }
+            session["received"] = rows.size();
+            session["lastAt"] = "2026-12-17T09:00:30Z";
+            return json({{"taken", taken}, {"lastT", rows.empty() ? 0 : rows.back()[0].get<qint64>()}, {"ended", ended}});
+        }
+        return std::nullopt;
+    }
+
+public:
+    // A small picture of the car as it came in.
+    static QByteArray picture() {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(QColor(0x2E, 0x5E, 0x8C));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return bytes;
+    }
+};
+
+void offlineWalk(const QString& lang) {
+    SCOPED_TRACE(lang.toStdString());
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/job-flow");
+    QDir().mkpath(dir);
+    TakeInService service;
+    desktest::DeskWindow w(service.server, QStringLiteral("job-flow/job-offline-") + lang, desktest::Staff{.user = service.staff, .lang = lang});
+    int shots = 0;
+    const auto shot = [&](const char* step) { w.shot(QStringLiteral("%1-%2").arg(++shots, 2, 10, QChar(u'0')).arg(QString::fromLatin1(step))); };
+
+    // The take-in page from the home tab, read while the service answers.
+    w.openProgram();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-title")); }));
+    ASSERT_TRUE(w.tab(QStringLiteral("place-home")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-new-job")); }));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("place-new-job"), [&] { return w.visible(QStringLiteral("dj-new-send")); }));
+
+    // The service stops answering; the car and its customer are written in,
+    // with the complaint and a picture.
+    service.down = true;
+    ASSERT_TRUE(w.type(QStringLiteral("dj-new-car"), QStringLiteral("Kia Rio")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-new-plate"), QStringLiteral("45123")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-new-name"), QStringLiteral("Ali Hassan")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-new-phone"), QStringLiteral("07701234567")));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-new-complaint"), QStringLiteral("Squeak when braking")));
+    w.platform->pictures->nextBytes = TakeInService::picture();
+    ASSERT_TRUE(w.click(QStringLiteral("dj-new-gallery")));
+    ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("dj-new-photo-0")); }));
+    shot("take-in-offline");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-new-send")));
+
+    // Kept in the desk's queue: the job page opens on its temporary id.
+    const bool opened = w.waitFor([&] { return w.visible(QStringLiteral("job-summary")) && w.visible(QStringLiteral("dj-add-labor")); });
+    if (!opened) shot("no-job-page");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(w.app->desk().waiting(), 1);
+    EXPECT_TRUE(service.takes.empty());
+    const QString provisional = w.textOf(QStringLiteral("job-summary"));
+    EXPECT_FALSE(provisional.contains(QStringLiteral("J-1077"))) << provisional.toStdString();
+    shot("job-offline");
+
+    // Two work lines and a payment, each kept in the queue.
+    const std::vector<std::pair<QString, QString>> work{{QStringLiteral("Brake pads fitting"), QStringLiteral("15000")},
+                                                        {QStringLiteral("Brake fluid change"), QStringLiteral("8000")}};
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        ASSERT_TRUE(w.clickUntil(QStringLiteral("dj-add-labor"), [&] { return w.visible(QStringLiteral("dj-line-ok")); }));
+        ASSERT_TRUE(w.type(QStringLiteral("dj-line-name"), work[i].first));
+        ASSERT_TRUE(w.type(QStringLiteral("dj-line-price"), work[i].second));
+        ASSERT_TRUE(w.click(QStringLiteral("dj-line-ok")));
+        ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("dj-line-ok")) && w.app->desk().waiting() == int(i) + 2; }))
+            << w.app->desk().waiting();
+        ASSERT_TRUE(w.waitFor([&] { return w.showsText(work[i].first); }));
+    }
+    ASSERT_TRUE(w.waitFor([&] { return w.textOf(QStringLiteral("dj-total")).contains(QStringLiteral("23,000")); }))
+        << w.textOf(QStringLiteral("dj-total")).toStdString();
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("dj-pay"), [&] { return w.visible(QStringLiteral("dj-pay-ok")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("dj-pay-amount"), QStringLiteral("23000")));
+    shot("pay-offline");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-pay-ok")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("dj-pay-ok")) && w.app->desk().waiting() == 4; })) << w.app->desk().waiting();
+    ASSERT_TRUE(w.waitFor([&] { return !w.textOf(QStringLiteral("dj-left")).contains(QStringLiteral("23,000")); }))
+        << w.textOf(QStringLiteral("dj-left")).toStdString();
+    shot("job-offline-lines-paid");
+    EXPECT_TRUE(service.takes.empty() && service.lines.empty() && service.pays.empty()) << "nothing reached the service";
+
+    // The service answers again: a refresh of the page sends the queue, and
+    // the page shows the job as the service made it.
+    service.down = false;
+    const bool replayed = w.waitFor([&] {
+        if (w.app->desk().waiting() == 0 && w.textOf(QStringLiteral("job-summary")).contains(QStringLiteral("J-1077"))) return true;
+        EXPECT_TRUE(w.pressKey(QStringLiteral("job-summary"), Qt::Key_F5));
+        w.waitFor([&] { return w.textOf(QStringLiteral("job-summary")).contains(QStringLiteral("J-1077")); }, 3000);
+        return false;
+    }, 60000);
+    if (!replayed) shot("no-replay");
+    ASSERT_TRUE(replayed) << w.app->desk().waiting() << " " << w.textOf(QStringLiteral("job-summary")).toStdString() << "\n"
+                          << service.seen.join(u'\n').toStdString();
+    ASSERT_EQ(service.takes.size(), 1u) << "the take-in reached the service once";
+    EXPECT_EQ(TakeInService::text(service.takes[0], "car", ""), "Kia Rio");
+    EXPECT_EQ(TakeInService::text(service.takes[0], "name", ""), "Ali Hassan");
+    EXPECT_EQ(TakeInService::text(service.takes[0], "complaint", ""), "Squeak when braking");
+    ASSERT_EQ(service.lines.size(), 2u) << "each line once";
+    EXPECT_EQ(TakeInService::text(service.lines[0], "name", ""), "Brake pads fitting");
+    EXPECT_EQ(TakeInService::text(service.lines[1], "name", ""), "Brake fluid change");
+    ASSERT_EQ(service.pays.size(), 1u) << "the payment once";
+    EXPECT_EQ(TakeInService::amount(service.pays[0]["amount"]), 23000.0);
+    EXPECT_EQ(service.keys.size(), 4) << "the queued writes carry their keys";
+    EXPECT_EQ(service.keys.removeDuplicates(), 0) << "no write was sent twice";
+    EXPECT_TRUE(w.showsText(QStringLiteral("Brake fluid change")));
+    shot("job-replayed");
+
+    // The picture that could not go while offline is added on the job page.
+    w.platform->pictures->nextBytes = TakeInService::picture();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-photo-gallery")); }));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("dj-photo-gallery"), [&] { return w.visible(QStringLiteral("dj-stage-before")); }));
+    shot("photo-stage");
+    ASSERT_TRUE(w.click(QStringLiteral("dj-stage-before")));
+    ASSERT_TRUE(w.waitFor([&] { return service.photos == 1 && w.shows(QStringLiteral("dj-photo-901")); })) << service.photos;
+
+    // Live data from the adapter on the job: values picked, recorded, stopped.
+    mer::sim::ElmSimulator sim(rt::Clock::system(), mer::sim::SimCar::can11());
+    ASSERT_TRUE(sim.listen());
+    w.scrollToEnd();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("lv-start")) || w.visible(QStringLiteral("lv-retry")); }));
+    if (w.visible(QStringLiteral("lv-retry"))) {
+        // The card could not read the job's live data while offline: tried again.
+        shot("live-card-offline");
+        ASSERT_TRUE(w.clickUntil(QStringLiteral("lv-retry"), [&] { return w.visible(QStringLiteral("lv-start")); }));
+    }
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("lv-start"), [&] { return w.visible(QStringLiteral("obd-host")); }));
+    ASSERT_TRUE(w.type(QStringLiteral("obd-host"), mer::sim::ElmSimulator::host()));
+    ASSERT_TRUE(w.type(QStringLiteral("obd-port"), QString::number(sim.port())));
+    ASSERT_TRUE(w.click(QStringLiteral("obd-go")));
+    const bool picked = w.waitFor([&] { return w.visible(QStringLiteral("lv-go")) && w.enabled(QStringLiteral("lv-go")); }, 60000);
+    if (!picked) shot("no-values");
+    ASSERT_TRUE(picked);
+    shot("live-pick");
+    ASSERT_TRUE(w.click(QStringLiteral("lv-go")));
+    ASSERT_TRUE(w.waitFor([&] { return service.starts.size() == 1 && service.rows.size() >= 4 && w.visible(QStringLiteral("lv-stop")); }, 60000))
+        << service.rows.size();
+    shot("live-recording");
+    ASSERT_TRUE(w.click(QStringLiteral("lv-stop")));
+    ASSERT_TRUE(w.waitFor([&] { return service.ended; }, 30000));
+    EXPECT_EQ(service.starts.size(), 1u);
+    EXPECT_EQ(TakeInService::text(service.starts[0], "clientKey", "").size(), 36u);
+    const std::size_t columns = service.starts[0]["columns"].size();
+    ASSERT_GT(columns, 0u);
+    qint64 lastT = -1;
+    for (const auto& row : service.rows) {
+        EXPECT_EQ(row.size(), columns + 1) << row.dump();
+        EXPECT_GT(row[0].get<qint64>(), lastT) << "rows kept in time order, none twice";
+        lastT = row[0].get<qint64>();
+    }
+
+    // Back on the job page the card draws the session's values.
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.waitFor([&] {
+        if (w.visible(QStringLiteral("obd-host"))) w.back();  // the adapter page the recorder was opened from
+        return w.visible(QStringLiteral("job-summary"));
+    }));
+    const QString firstValue = QStringLiteral("lv-now-") + QString::fromStdString(TakeInService::text(service.starts[0]["columns"][0], "id"));
+    const bool drawn = w.waitFor([&] { return w.visible(firstValue) && w.visible(QStringLiteral("lv-stopped")); });
+    w.scrollTo(QStringLiteral("job-live"));
+    shot("live-chart");
+    ASSERT_TRUE(drawn) << firstValue.toStdString();
+
+    // The car is made ready and handed over.
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("to-ready")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("to-ready")));
+    ASSERT_TRUE(w.waitFor([&] { return service.moves.size() == 1 && w.visible(QStringLiteral("tell-later")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("tell-later")));
+    ASSERT_TRUE(w.waitFor([&] { return !w.shows(QStringLiteral("tell-sheet")); }));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("dj-next"), [&] { return w.visible(QStringLiteral("confirm-yes")); }));
+    ASSERT_TRUE(w.click(QStringLiteral("confirm-yes")));
+    ASSERT_TRUE(w.waitFor([&] { return service.moves.size() == 2 && !w.shows(QStringLiteral("confirm-yes")); }));
+    EXPECT_EQ(TakeInService::text(service.moves[1], "to", ""), "delivered");
+    w.scrollToEnd();
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-give-back")) && !w.shows(QStringLiteral("dj-next")); }));
+    shot("delivered");
+    EXPECT_EQ(service.takes.size(), 1u);
+    EXPECT_EQ(service.lines.size(), 2u);
+    EXPECT_EQ(service.pays.size(), 1u);
+    w.close();
+}
+
+TEST(JobFlowOnX, OfflineTakeInLiveDataAndDeliveryInARealWindow) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        offlineWalk(QStringLiteral("en"));
+        offlineWalk(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("JobFlowOnX.OfflineTakeInLiveDataAndDeliveryInARealWindow"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 TEST(JobFlowOnX, JobPageGuideAndHistoryInARealWindow) {
