@@ -76,7 +76,7 @@ protected:
 class PaintView : public QWidget {
 public:
     PaintView() {
-        auto* l = new QVBoxLayout(this);
+        auto* l = setQuietLayout(this, new QVBoxLayout());
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
     }

@@ -24,7 +24,7 @@ const std::vector<std::pair<std::type_index, std::shared_ptr<ViewAdapter>>>& vie
 void setChildViews(QWidget* view, const std::vector<QWidget*>& children, const QMargins& margins) {
     auto* l = static_cast<QBoxLayout*>(view->layout());
     if (!l) {
-        l = new QVBoxLayout(view);
+        l = setQuietLayout(view, new QVBoxLayout());
         l->setSpacing(0);
     }
     l->setContentsMargins(margins);

@@ -569,7 +569,7 @@ void BarrierView::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- buttons
 
 ButtonView::ButtonView(QWidget* parent) : QAbstractButton(parent) {
-    auto* l = new QHBoxLayout(this);
+    auto* l = setQuietLayout(this, new QHBoxLayout());
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     setCursor(Qt::PointingHandCursor);
