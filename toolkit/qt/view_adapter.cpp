@@ -28,6 +28,21 @@ void setChildViews(QWidget* view, const std::vector<QWidget*>& children, const Q
         l->setSpacing(0);
     }
     l->setContentsMargins(margins);
+    // The same children in the same order keep their places: taking them out
+    // and putting them back would lay the view out again and ask Qt to show
+    // each of them again later.
+    bool same = true;
+    int at = 0;
+    for (QWidget* v : children) {
+        if (!v) continue;
+        QLayoutItem* it = l->itemAt(at++);
+        if (!it || it->widget() != v) same = false;
+    }
+    if (same && at == l->count()) {
+        for (QWidget* v : children)
+            if (v) revealView(v);
+        return;
+    }
     while (QLayoutItem* it = l->takeAt(0)) delete it;
     for (QWidget* v : children) {
         if (!v) continue;

@@ -383,6 +383,9 @@ void TextView::paintEvent(QPaintEvent*) {
 IconView::IconView(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
 
 void IconView::setGlyph(char32_t cp, const QString& family, double size, const QColor& color, bool mirrored) {
+    if (cp == cp_ && family == family_ && size == size_ && color == color_ && mirrored == mirrored_ && width() == int(std::ceil(size)) &&
+        height() == int(std::ceil(size)))
+        return;
     cp_ = cp;
     family_ = family;
     size_ = size;
@@ -578,6 +581,9 @@ ButtonView::ButtonView(QWidget* parent) : QAbstractButton(parent) {
 
 void ButtonView::setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius,
                          QSize minSize, const QMargins& padding) {
+    // A button patched with its own look asks for no layout pass and no paint.
+    if (bg == bg_ && fg == fg_ && side == side_ && radius == radius_ && minSize == min_ && padding == layout()->contentsMargins())
+        return;
     bg_ = bg;
     fg_ = fg;
     side_ = side;
