@@ -24,7 +24,20 @@ ElementLink::~ElementLink() = default;
 QColor toQColor(Color c) { return QColor::fromRgba(c.argb); }
 
 void revealView(QWidget* v) {
-    if (v) v->setVisible(!v->property("tkOffstage").toBool());
+    if (!v) return;
+    const bool shown = !v->property("tkOffstage").toBool();
+    QLayout* l = v->layout();
+    QWidget* parent = v->parentWidget();
+    if (shown && v->isHidden() && l && l->isEnabled() && parent && !parent->isVisible()) {
+        // A new view put into a parent that is not on screen yet: its layout
+        // is worked out when the parent is shown and has given it its size,
+        // not now at a size it will not keep.
+        l->setEnabled(false);
+        v->setVisible(true);
+        l->setEnabled(true);
+        return;
+    }
+    v->setVisible(shown);
 }
 
 QFont fontFor(const TextStyle& s, double scale) {
