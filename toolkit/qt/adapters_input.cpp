@@ -13,7 +13,7 @@ public:
     QWidget* create(Renderer& r, Element& e) override {
         auto* w = new TapView(r.clock());
         w->link(e);
-        auto* l = new QVBoxLayout(w);
+        auto* l = setQuietLayout(w, new QVBoxLayout());
         l->setContentsMargins(0, 0, 0, 0);
         return w;
     }

@@ -11,7 +11,7 @@ public:
     QWidget* create(Renderer&, Element& e) override {
         const auto& f = static_cast<const Flex&>(e.widget());
         auto* w = new QWidget();
-        auto* l = new QBoxLayout(f.axis == Axis::vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
+        auto* l = setQuietLayout(w, new QBoxLayout(f.axis == Axis::vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight));
         l->setContentsMargins(0, 0, 0, 0);
         return w;
     }
@@ -20,8 +20,6 @@ public:
         const bool vertical = f.axis == Axis::vertical;
         auto* l = static_cast<QBoxLayout*>(n.view->layout());
         n.view->setLayoutDirection(qtDir(f.args.textDirection.value_or(dirOf(e))));
-        l->setSpacing(int(f.args.spacing));
-        while (QLayoutItem* it = l->takeAt(0)) delete it;
         Qt::Alignment cross;
         switch (f.args.crossAxisAlignment) {
         case CrossAxisAlignment::start:
@@ -41,16 +39,18 @@ public:
             if (c.from && dynamic_cast<const Flexible*>(&c.from->widget())) anyFlex = true;
         const auto mode = f.args.mainAxisAlignment;
         const bool spread = !anyFlex && f.args.mainAxisSize == MainAxisSize::max;
+        // What the line holds, in order: a view with its share, or a stretch (no view).
+        std::vector<FlexSlot> parts;
         if (spread && (mode == MainAxisAlignment::end || mode == MainAxisAlignment::center ||
                        mode == MainAxisAlignment::spaceAround || mode == MainAxisAlignment::spaceEvenly))
-            l->addStretch(mode == MainAxisAlignment::spaceAround ? 1 : 2);
+            parts.push_back({nullptr, mode == MainAxisAlignment::spaceAround ? 1 : 2});
         bool first = true;
         for (const auto& c : n.children) {
             if (!c.view) continue;
             if (!first && spread &&
                 (mode == MainAxisAlignment::spaceBetween || mode == MainAxisAlignment::spaceAround ||
                  mode == MainAxisAlignment::spaceEvenly))
-                l->addStretch(2);
+                parts.push_back({nullptr, 2});
             first = false;
             int stretch = 0;
             if (const auto* fx = c.from ? dynamic_cast<const Flexible*>(&c.from->widget()) : nullptr) {
@@ -65,24 +65,54 @@ public:
                 c.view->setSizePolicy(p);
                 if (!vertical) c.view->setMinimumWidth(0);
             }
-            l->addWidget(c.view, stretch, cross);
-            revealView(c.view);
+            parts.push_back({c.view, stretch});
         }
         if (spread && (mode == MainAxisAlignment::start || mode == MainAxisAlignment::center ||
                        mode == MainAxisAlignment::spaceAround || mode == MainAxisAlignment::spaceEvenly))
-            l->addStretch(mode == MainAxisAlignment::spaceAround ? 1 : 2);
+            parts.push_back({nullptr, mode == MainAxisAlignment::spaceAround ? 1 : 2});
         // A column sized to its children may still be given more height than
         // it asked for; its children stay at its top. It is not capped at its
         // size hint: wrapped text asks for its height only once the width is
         // known, and a cap cuts it off.
         const bool shortColumn = vertical && !anyFlex && f.args.mainAxisSize == MainAxisSize::min;
-        if (shortColumn) l->addStretch(1);
+        if (shortColumn) parts.push_back({nullptr, 1});
+        // A line rebuilt as it was keeps its layout: taking the views out and
+        // putting them back would lay the line out again and ask Qt to show
+        // each of them again later.
+        const bool same = l->spacing() == int(f.args.spacing) && holds(*l, parts, cross);
+        if (!same) {
+            l->setSpacing(int(f.args.spacing));
+            while (QLayoutItem* it = l->takeAt(0)) delete it;
+            for (const FlexSlot& s : parts) {
+                if (s.view) l->addWidget(s.view, s.stretch, cross);
+                else l->addStretch(s.stretch);
+            }
+        }
+        for (const FlexSlot& s : parts)
+            if (s.view) revealView(s.view);
         QSizePolicy own = n.view->sizePolicy();
         const auto mainPolicy = (f.args.mainAxisSize == MainAxisSize::min && !vertical) ? QSizePolicy::Maximum : QSizePolicy::Preferred;
         if (vertical) own.setVerticalPolicy(mainPolicy);
         else own.setHorizontalPolicy(mainPolicy);
-        n.view->setSizePolicy(own);
-        n.view->updateGeometry();
+        n.view->setSizePolicy(own);  // tells the parent itself when it changes
+        if (!same) n.view->updateGeometry();
+    }
+
+private:
+    struct FlexSlot {
+        QWidget* view;  // null: a stretch
+        int stretch;
+    };
+    // Whether the layout holds just these parts in this order.
+    static bool holds(QBoxLayout& l, const std::vector<FlexSlot>& parts, Qt::Alignment cross) {
+        if (l.count() != int(parts.size())) return false;
+        for (int i = 0; i < l.count(); ++i) {
+            QLayoutItem* it = l.itemAt(i);
+            const FlexSlot& s = parts[std::size_t(i)];
+            if (l.stretch(i) != s.stretch) return false;
+            if (s.view ? it->widget() != s.view || it->alignment() != cross : !it->spacerItem()) return false;
+        }
+        return true;
     }
 };
 
@@ -90,7 +120,7 @@ class WrapAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
         auto* w = new QWidget();
-        new FlowLayout(w);
+        setQuietLayout(w, new FlowLayout(nullptr));
         return w;
     }
     void update(Renderer&, Element& e, Node& n, bool) override {
@@ -104,7 +134,7 @@ class StackAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
         auto* w = new QWidget();
-        new StackLayout(w);
+        setQuietLayout(w, new StackLayout(nullptr));
         return w;
     }
     void update(Renderer&, Element& e, Node& n, bool) override {
@@ -127,7 +157,7 @@ class IndexedStackAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
         auto* w = new QWidget();
-        new QStackedLayout(w);
+        setQuietLayout(w, new QStackedLayout());
         return w;
     }
     void update(Renderer&, Element& e, Node& n, bool childrenChanged) override {
@@ -195,7 +225,7 @@ class DecoratedAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
         auto* w = new BoxView();
-        auto* l = new QVBoxLayout(w);
+        auto* l = setQuietLayout(w, new QVBoxLayout());
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         return w;

@@ -42,7 +42,7 @@ public:
         area->setFocusPolicy(Qt::NoFocus);  // a scrolling area is no control: no focus, no focus frame
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* inner = new QWidget();
-        auto* l = new QVBoxLayout(inner);
+        auto* l = setQuietLayout(inner, new QVBoxLayout());
         l->setSpacing(0);
         area->setWidget(inner);
         area->viewport()->setAutoFillBackground(false);

@@ -16,6 +16,8 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace tk::qt {
 
@@ -76,7 +78,7 @@ protected:
 class PaintView : public QWidget {
 public:
     PaintView() {
-        auto* l = new QVBoxLayout(this);
+        auto* l = setQuietLayout(this, new QVBoxLayout());
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
     }
@@ -174,6 +176,29 @@ protected:
     }
 };
 
+// The region that cuts children to a shape of a size. Views of one shape and
+// size (the cards and pictures of a list) share it: turning the outline into
+// a region is costly, and a list makes many such views at once.
+QRegion shapeMask(const ShapeBorder& shape, QSize size, TextDirection dir) {
+    struct Made {
+        ShapeBorder shape;
+        QSize size;
+        TextDirection dir;
+        QRegion region;
+    };
+    static std::vector<Made> made;  // the most recent last
+    for (auto it = made.begin(); it != made.end(); ++it)
+        if (it->size == size && it->dir == dir && it->shape == shape) {
+            if (std::next(it) != made.end()) std::rotate(it, std::next(it), made.end());
+            return made.back().region;
+        }
+    const Path p = shape.outerPath(QRectF(QPointF(0, 0), QSizeF(size)), dir);
+    QRegion region(p.qt().toFillPolygon().toPolygon());
+    if (made.size() >= 64) made.erase(made.begin());
+    made.push_back({shape, size, dir, region});
+    return region;
+}
+
 // Paints a shape (shadows, fill, gradient, border) and cuts children to it.
 class ShapeView : public QWidget {
 public:
@@ -183,12 +208,14 @@ public:
 
     void applyMask() {
         if (!args.clip || args.shape.kind == ShapeBorder::Kind::rectangle) {
+            cut_.reset();
             clearMask();
             return;
         }
-        const Path p = args.shape.outerPath(QRectF(rect()), dir);
         // Child widgets are cut with a region; the outline itself is drawn smooth.
-        setMask(QRegion(p.qt().toFillPolygon().toPolygon()));
+        if (cut_ && cut_->shape == args.shape && cut_->size == size() && cut_->dir == dir) return;
+        cut_ = Cut{args.shape, size(), dir};
+        setMask(shapeMask(args.shape, size(), dir));
     }
     // The border goes on a sheet over the children when there are any.
     void placeEdge(bool hasChildren) {
@@ -228,6 +255,15 @@ protected:
         applyMask();
         if (edge) edge->setGeometry(rect());
     }
+
+private:
+    // What the children are cut to now.
+    struct Cut {
+        ShapeBorder shape;
+        QSize size;
+        TextDirection dir;
+    };
+    std::optional<Cut> cut_;
 };
 
 class ShapedBoxAdapter : public ViewAdapter {

@@ -60,6 +60,8 @@ public:
     QWidget* viewShowing(Element* e) { return cachedView(e); }
 
 private:
+    // Takes the views of dropped elements out of the window.
+    void putAway();
     QWidget* syncElement(Element* e);
     QWidget* cachedView(Element* e);
     renderer_impl::Adapter& adapterFor(const Widget& w);
@@ -69,6 +71,7 @@ private:
     std::unordered_map<const Element*, renderer_impl::Node> nodes_;
     renderer_impl::AdapterTable adapters_;
     std::unique_ptr<renderer_impl::Adapter> fallback_;
+    std::vector<QPointer<QWidget>> putAway_;  // views of dropped elements, outermost or not
 };
 
 namespace renderer_impl {

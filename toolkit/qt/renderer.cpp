@@ -33,7 +33,7 @@ TextDirection dirOf(const Element& e) {
 
 QWidget* newContainer() {
     auto* w = new QWidget();
-    auto* l = new QVBoxLayout(w);
+    auto* l = setQuietLayout(w, new QVBoxLayout());
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     return w;
@@ -149,7 +149,10 @@ QWidget* Renderer::syncElement(Element* e) {
     return n.view.data();
 }
 
-QWidget* Renderer::sync(Element* root) { return syncElement(root); }
+QWidget* Renderer::sync(Element* root) {
+    putAway();
+    return syncElement(root);
+}
 
 void Renderer::dropped(Element* e) {
     auto it = nodes_.find(e);
@@ -160,12 +163,31 @@ void Renderer::dropped(Element* e) {
     if (owned && v)
         if (auto* x = dynamic_cast<renderer_impl::ExternalAdapter*>(&adapterFor(e->widget()))) x->a->dropped(v);
     if (owned && v) {
-        // The child views were dropped first; they are gone from this one.
         if (auto* link = dynamic_cast<ElementLink*>(v.data())) link->unlink();
+        // Put away at the next patch (putAway), together with the views dropped with it.
+        putAway_.push_back(v);
+    }
+}
+
+void Renderer::putAway() {
+    if (putAway_.empty()) return;
+    // Only the outermost of the views dropped together leaves the window; the
+    // ones inside go with it. Taking each out on its own walked the window's
+    // whole focus chain once per view.
+    QSet<const QWidget*> gone;
+    for (const auto& v : putAway_)
+        if (v) gone.insert(v.data());
+    for (const auto& p : putAway_) {
+        QWidget* v = p.data();
+        if (!v) continue;
+        bool inner = false;
+        for (const QWidget* up = v->parentWidget(); up && !inner; up = up->parentWidget()) inner = gone.contains(up);
+        if (inner) continue;
         v->hide();
         v->setParent(nullptr);
         v->deleteLater();
     }
+    putAway_.clear();
 }
 
 // ------------------------------------------------------------------- host

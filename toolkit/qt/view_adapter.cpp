@@ -24,10 +24,25 @@ const std::vector<std::pair<std::type_index, std::shared_ptr<ViewAdapter>>>& vie
 void setChildViews(QWidget* view, const std::vector<QWidget*>& children, const QMargins& margins) {
     auto* l = static_cast<QBoxLayout*>(view->layout());
     if (!l) {
-        l = new QVBoxLayout(view);
+        l = setQuietLayout(view, new QVBoxLayout());
         l->setSpacing(0);
     }
     l->setContentsMargins(margins);
+    // The same children in the same order keep their places: taking them out
+    // and putting them back would lay the view out again and ask Qt to show
+    // each of them again later.
+    bool same = true;
+    int at = 0;
+    for (QWidget* v : children) {
+        if (!v) continue;
+        QLayoutItem* it = l->itemAt(at++);
+        if (!it || it->widget() != v) same = false;
+    }
+    if (same && at == l->count()) {
+        for (QWidget* v : children)
+            if (v) revealView(v);
+        return;
+    }
     while (QLayoutItem* it = l->takeAt(0)) delete it;
     for (QWidget* v : children) {
         if (!v) continue;

@@ -24,7 +24,20 @@ ElementLink::~ElementLink() = default;
 QColor toQColor(Color c) { return QColor::fromRgba(c.argb); }
 
 void revealView(QWidget* v) {
-    if (v) v->setVisible(!v->property("tkOffstage").toBool());
+    if (!v) return;
+    const bool shown = !v->property("tkOffstage").toBool();
+    QLayout* l = v->layout();
+    QWidget* parent = v->parentWidget();
+    if (shown && v->isHidden() && l && l->isEnabled() && parent && !parent->isVisible()) {
+        // A new view put into a parent that is not on screen yet: its layout
+        // is worked out when the parent is shown and has given it its size,
+        // not now at a size it will not keep.
+        l->setEnabled(false);
+        v->setVisible(true);
+        l->setEnabled(true);
+        return;
+    }
+    v->setVisible(shown);
 }
 
 QFont fontFor(const TextStyle& s, double scale) {
@@ -383,6 +396,9 @@ void TextView::paintEvent(QPaintEvent*) {
 IconView::IconView(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
 
 void IconView::setGlyph(char32_t cp, const QString& family, double size, const QColor& color, bool mirrored) {
+    if (cp == cp_ && family == family_ && size == size_ && color == color_ && mirrored == mirrored_ && width() == int(std::ceil(size)) &&
+        height() == int(std::ceil(size)))
+        return;
     cp_ = cp;
     family_ = family;
     size_ = size;
@@ -392,20 +408,67 @@ void IconView::setGlyph(char32_t cp, const QString& family, double size, const Q
     update();
 }
 
-void IconView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+namespace icon_view_impl {
+
+void drawGlyph(QPainter& p, QSize box, char32_t cp, const QString& family, double size, const QColor& color, bool mirrored) {
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont f;
-    f.setFamilies({family_});
-    f.setPixelSize(std::max(1, int(std::lround(size_))));
+    f.setFamilies({family});
+    f.setPixelSize(std::max(1, int(std::lround(size))));
     p.setFont(f);
-    p.setPen(color_);
-    if (mirrored_) {
-        p.translate(width(), 0);
+    p.setPen(color);
+    if (mirrored) {
+        p.translate(box.width(), 0);
         p.scale(-1, 1);
     }
-    const char32_t cp = cp_;
-    p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&cp, 1));
+    p.drawText(QRect(QPoint(0, 0), box), Qt::AlignCenter, QString::fromUcs4(&cp, 1));
+}
+
+// The picture of a glyph drawn at a size, colour and pixel ratio. The same
+// icons come back on every card of a list, and laying out even one glyph
+// costs more than copying its picture.
+const QImage& glyphPicture(QSize box, char32_t cp, const QString& family, double size, const QColor& color, bool mirrored,
+                           double dpr) {
+    static QHash<QByteArray, QImage> made;
+    QByteArray key = family.toUtf8();
+    const struct {
+        char32_t cp;
+        double size, dpr;
+        QRgb rgba;
+        int w, h;
+        bool mirrored;
+    } fields{cp, size, dpr, color.rgba(), box.width(), box.height(), mirrored};
+    key.append(reinterpret_cast<const char*>(&fields.cp), sizeof fields.cp);
+    key.append(reinterpret_cast<const char*>(&fields.size), sizeof fields.size);
+    key.append(reinterpret_cast<const char*>(&fields.dpr), sizeof fields.dpr);
+    key.append(reinterpret_cast<const char*>(&fields.rgba), sizeof fields.rgba);
+    key.append(reinterpret_cast<const char*>(&fields.w), sizeof fields.w);
+    key.append(reinterpret_cast<const char*>(&fields.h), sizeof fields.h);
+    key.append(char(fields.mirrored));
+    auto it = made.constFind(key);
+    if (it != made.constEnd()) return *it;
+    if (made.size() >= 1024) made.clear();
+    QImage img(QSize(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        drawGlyph(p, box, cp, family, size, color, mirrored);
+    }
+    return *made.insert(key, std::move(img));
+}
+
+}  // namespace icon_view_impl
+
+void IconView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Drawn turned or scaled (an animation), the glyph is laid out as it is drawn.
+    if (p.worldTransform().type() > QTransform::TxTranslate || width() <= 0 || height() <= 0) {
+        icon_view_impl::drawGlyph(p, size(), cp_, family_, size_, color_, mirrored_);
+        return;
+    }
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF();
+    p.drawImage(QPointF(0, 0), icon_view_impl::glyphPicture(size(), cp_, family_, size_, color_, mirrored_, dpr));
 }
 
 // ------------------------------------------------------------------ image
@@ -569,7 +632,7 @@ void BarrierView::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- buttons
 
 ButtonView::ButtonView(QWidget* parent) : QAbstractButton(parent) {
-    auto* l = new QHBoxLayout(this);
+    auto* l = setQuietLayout(this, new QHBoxLayout());
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     setCursor(Qt::PointingHandCursor);
@@ -578,6 +641,9 @@ ButtonView::ButtonView(QWidget* parent) : QAbstractButton(parent) {
 
 void ButtonView::setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius,
                          QSize minSize, const QMargins& padding) {
+    // A button patched with its own look asks for no layout pass and no paint.
+    if (bg == bg_ && fg == fg_ && side == side_ && radius == radius_ && minSize == min_ && padding == layout()->contentsMargins())
+        return;
     bg_ = bg;
     fg_ = fg;
     side_ = side;

@@ -40,6 +40,18 @@ private:
 };
 
 QColor toQColor(Color c);
+// Gives `view` its layout without asking Qt for a layout pass. A layout made
+// with its widget posts a layout request to that widget as soon as anything
+// is put in it, and Qt compares every such request with each event still
+// queued; a frame that makes hundreds of views paid for that many times over.
+// A layout given this way is laid out when its widget is shown or resized,
+// which every view is before it is drawn, and asks for passes as usual after.
+template <class L>
+L* setQuietLayout(QWidget* view, L* layout) {
+    layout->invalidate();  // no widget yet: only marks it as not laid out
+    view->setLayout(layout);
+    return layout;
+}
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
 QFont fontFor(const TextStyle& style, double scale);

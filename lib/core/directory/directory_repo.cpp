@@ -67,6 +67,7 @@ QString DirectoryRepo::today() const { return rt::localDay(clock_->now()); }
 
 void DirectoryRepo::load() {
     directory_ = dirDecode(kv_->getString(dirKey(kJson)), &Directory::fromJson).value_or(Directory());
+    ++revision_;
     banners_ = dirDecode(kv_->getString(dirKey(kBanners)), &readBanners).value_or(std::vector<BannerAd>());
 }
 
@@ -91,6 +92,7 @@ rt::Task<bool> DirectoryRepo::refresh() {
     if (!failed && answer) {  // none: 304, nothing new
         if (const std::optional<rt::Json> doc = rt::tryParseJson(answer->body)) {
             directory_ = Directory::fromJson(*doc);
+            ++revision_;
             auto body = kv_->setString(dirKey(kJson), answer->body);
             co_await std::move(body);
             if (!alive) co_return true;
@@ -177,6 +179,7 @@ rt::Task<void> DirectoryRepo::rate(ServiceCenter center, qint64 stars, QString c
     const RatingSummary summary = co_await std::move(put);
     if (!alive) co_return;
     directory_ = directory_.withCenter(center.withRating(summary.average, summary.count));
+    ++revision_;
     CenterRating mine{center.id, stars};
     auto save = saveMyRatings(dirSetRatings(ratingList(), {mine}));
     co_await std::move(save);

@@ -38,6 +38,9 @@ public:
     DirectoryRepo& operator=(const DirectoryRepo&) = delete;
 
     const Directory& directory() const { return directory_; }
+    // Goes up whenever the directory is replaced: what is worked out from it
+    // once (the services offered) is kept until then.
+    quint64 revision() const { return revision_; }
     const std::vector<BannerAd>& banners() const { return banners_; }
 
     // Reads the stored directory and banners.
@@ -80,6 +83,7 @@ private:
     KvStore* kv_;
     rt::Clock* clock_;
     Directory directory_;
+    quint64 revision_ = 0;
     std::vector<BannerAd> banners_;
     rt::Liveness live_;
 };

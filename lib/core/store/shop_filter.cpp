@@ -21,7 +21,7 @@ bool shopMatches(const ShopProduct& product, const ShopFilter& filter) {
     if (filter.category && product.categoryId != filter.category) return false;
     if (filter.mine && filter.car && !product.fits(filter.car->makeId, filter.car->year)) return false;
     if (filter.words.isEmpty()) return true;
-    const QString text = shopSearchText(product);
+    const QString text = product.searchText.isEmpty() ? shopSearchText(product) : product.searchText;
     for (const QString& word : filter.words)
         if (!text.contains(word)) return false;
     return true;

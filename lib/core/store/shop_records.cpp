@@ -1,6 +1,7 @@
 #include "lib/core/store/shop_records.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/store/shop_filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ std::optional<ShopProduct> ShopProduct::of(const rt::Json& value) {
     p.makeIds = jStrList(jField(value, "makeIds"));
     p.photos = jStrList(jField(value, "photos"));
     p.featured = jFlag(jField(value, "featured"));
+    p.searchText = shopSearchText(p);
     return p;
 }
 

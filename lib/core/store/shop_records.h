@@ -54,6 +54,9 @@ struct ShopProduct {
     QStringList makeIds;            // empty: any make
     QStringList photos;             // the first is the main photo
     bool featured = false;
+    // What a search looks in (shopSearchText), folded once when the product
+    // is read, not again for every key typed; empty on a product made by hand.
+    QString searchText;
 
     // Absent unless the value is an object with numeric "id" and "price" and
     // at least one non-blank name.

@@ -47,16 +47,10 @@ public:
             const std::optional<QString> stored = app.directory().cityKey();
             if (stored && directory.city(stored)) cityKey = stored;
         }
-        // One pass over the centres for what the chips and the towing entry need.
-        QSet<QString> offered;
-        bool anyOffers = false;
-        for (const ServiceCenter& c : directory.centers) {
-            for (const QString& s : c.services) offered.insert(s);
-            anyOffers = anyOffers || !c.offers.empty();
-        }
-        QStringList present;
-        for (const QString& s : directory.services)
-            if (offered.contains(s)) present.push_back(s);
+        const Offered& offer = offeredIn(app.directory());
+        const QSet<QString>& offered = offer.services;
+        const bool anyOffers = offer.anyOffers;
+        const QStringList& present = offer.present;
         const QStringList wanted = service_ ? QStringList{*service_} : QStringList{};
         // Ranked by place in the directory: a card is made only when its row is shown.
         std::vector<RankedIndex> ranked = rankCenterIndexes(directory, origin, wanted, cityKey, makeId);
@@ -110,6 +104,32 @@ public:
     }
 
 private:
+    // What the chips and the towing entry need of the whole directory.
+    struct Offered {
+        const DirectoryRepo* repo = nullptr;
+        quint64 revision = 0;
+        QSet<QString> services;  // offered by at least one centre
+        bool anyOffers = false;
+        QStringList present;  // the directory's services that some centre offers, in its order
+    };
+
+    // One pass over the centres, made again only when the directory is
+    // replaced: a filter change does not walk thousands of centres for it.
+    const Offered& offeredIn(const DirectoryRepo& repo) {
+        if (offered_ && offered_->repo == &repo && offered_->revision == repo.revision()) return *offered_;
+        Offered o{.repo = &repo, .revision = repo.revision()};
+        const Directory& directory = repo.directory();
+        for (const ServiceCenter& c : directory.centers) {
+            for (const QString& s : c.services)
+                if (!o.services.contains(s)) o.services.insert(s);
+            o.anyOffers = o.anyOffers || !c.offers.empty();
+        }
+        for (const QString& s : directory.services)
+            if (o.services.contains(s)) o.present.push_back(s);
+        offered_ = std::move(o);
+        return *offered_;
+    }
+
     tk::WidgetPtr chipsRow(tk::BuildContext& ctx, bool anyOffers, const QStringList& present) {
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> chips{tk::FilterChip({.label = l.centersAllServices(),
@@ -148,6 +168,7 @@ private:
 
     std::optional<QString> service_;
     bool withOffers_ = false;
+    std::optional<Offered> offered_;
 };
 
 }  // namespace centers_screen_detail

@@ -82,6 +82,20 @@ TEST_F(AsstCenters, AServiceOpensFilteredAndPressingItAgainListsEveryCentre) {
     t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::byKey("center-1")));
     EXPECT_FALSE(t.exists(find::byKey("center-3")));
+    t.tap(find::byKey("centers-offers"));
+    t.pumpAndSettle();
+
+    // A new directory brings the chips of what its centres offer now: the
+    // towing centre became a glass shop and the offer ended.
+    rt::Json next = directoryJson();
+    next["centers"][0].erase("offers");
+    next["centers"][3]["services"] = rt::Json::array({"glass"});
+    h.service.routes[QStringLiteral("GET /service-centers")] = [next](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, next); };
+    h.run(h.app->refreshDirectory());
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("service-glass")));
+    EXPECT_FALSE(t.exists(find::byKey("service-towing")));
+    EXPECT_FALSE(t.exists(find::byKey("centers-offers")));
 }
 
 TEST_F(AsstCenters, ContactsGoThroughTheLinkOpenerAndAnUndiallableNumberHasNoCallButton) {

@@ -81,6 +81,13 @@ TEST(PartsStoreBits, FilterWordsCategoriesAndTheCar) {
     EXPECT_EQ(ids({.mine = true, .car = mer::ShopFitCar{QStringLiteral("kia"), std::nullopt}}), (std::vector<qint64>{1, 3}));
     // With the filter on and no car, every product passes.
     EXPECT_EQ(ids({.mine = true}), (std::vector<qint64>{1, 2, 3}));
+    // A product read from the catalogue keeps its folded search text; one made
+    // by hand without it is folded on the spot and matches all the same.
+    EXPECT_EQ(shop.products[0].searchText, mer::shopSearchText(shop.products[0]));
+    mer::ShopProduct byHand = shop.products[0];
+    byHand.searchText.clear();
+    EXPECT_TRUE(mer::shopMatches(byHand, {.words = mer::shopSearchWords(QStringLiteral("of-2040 FILTER"))}));
+    EXPECT_FALSE(mer::shopMatches(byHand, {.words = mer::shopSearchWords(QStringLiteral("volta"))}));
 }
 
 // ------------------------------------------------------------------ the front
