@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QUrlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -327,6 +328,17 @@ public:
         settle(5);
         return true;
     }
+    // Scrolls the page so that the control keyed `key` is in sight (for a
+    // screenshot of it).
+    void reveal(const char* key) {
+        QWidget* v = mtest::window::clickable(*host, find(QString::fromLatin1(key)), false);
+        for (QWidget* p = v ? v->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(v, 0, 120);
+                break;
+            }
+        settle(5);
+    }
     // The back arrow of the top page.
     bool back() {
         const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host->binding().rootElement());
@@ -529,11 +541,19 @@ void walk(const QString& lang) {
         EXPECT_TRUE(w.shows("job-code-P0420"));
         EXPECT_TRUE(w.shows("code-open-P0136"));
         EXPECT_TRUE(w.shows("dj-waits"));
+        w.reveal("job-code-P0136");
+        shotOf(w, "13b-codes");
 
         // A picture from the camera, before the work.
         ASSERT_TRUE(w.waitEnabled("dj-photo-camera"));
         ASSERT_TRUE(w.click("dj-photo-camera"));
         ASSERT_TRUE(w.waitShown("dj-stage-before"));
+        // The stage tiles take the sheet's width, not the width of their words.
+        for (const char* stage : {"dj-stage-before", "dj-stage-after"}) {
+            const QWidget* tile = mtest::window::clickable(*w.host, w.find(QString::fromLatin1(stage)), false);
+            ASSERT_NE(tile, nullptr) << stage;
+            EXPECT_GT(tile->width(), 300) << stage;
+        }
         shotOf(w, "14-picture-stage");
         ASSERT_TRUE(w.click("dj-stage-before"));
         ASSERT_TRUE(w.waitShown("dj-photo-31")) << service.seen.join(u'\n').toStdString();
@@ -545,6 +565,7 @@ void walk(const QString& lang) {
         EXPECT_TRUE(upload.contains("name=\"stage\"\r\n\r\nbefore\r\n")) << upload.left(400).toStdString();
         EXPECT_TRUE(upload.contains(QByteArray("\xFF\xD8\xFF", 3)));  // the picture as JPEG
         w.settle(20);
+        w.reveal("dj-photo-31");
         shotOf(w, "15-picture");
 
         // Ready: the tell sheet opens by itself; WhatsApp gets the message.
@@ -569,6 +590,7 @@ void walk(const QString& lang) {
         w.settle(20);
         for (qsizetype i = asked; i < service.seen.size(); ++i) EXPECT_FALSE(service.seen[i].startsWith(u"POST")) << service.seen[i].toStdString();
         ASSERT_TRUE(w.waitShown("job-tell"));
+        w.reveal("to-ready");
         shotOf(w, "17-ready");
 
         // Back to the owner's side through the shell's switch.
@@ -580,6 +602,7 @@ void walk(const QString& lang) {
         ASSERT_TRUE(w.click("place-switch"));
         ASSERT_TRUE(w.waitFor([&] { return w.shows("to-shop") && !w.shows("place-shell"); }));
         EXPECT_FALSE(w.app->shopMode());
+        w.laterForNotices();
         shotOf(w, "18-back-to-my-car");
     }
 
