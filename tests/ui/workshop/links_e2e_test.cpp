@@ -543,6 +543,15 @@ void walk(const QString& lang) {
         EXPECT_TRUE(w.shows("dj-waits"));
         w.reveal("job-code-P0136");
         shotOf(w, "13b-codes");
+        // A code of the job is a way to its explanation.
+        ASSERT_TRUE(w.click("code-open-P0136"));
+        ASSERT_TRUE(w.waitEnabled("code-explain"));
+        ASSERT_TRUE(w.click("code-explain"));
+        ASSERT_TRUE(w.waitShown("code-result")) << service.seen.join(u'\n').toStdString();
+        EXPECT_TRUE(service.seen.contains(QStringLiteral("POST /codes/explain")));
+        shotOf(w, "13c-explain");
+        ASSERT_TRUE(w.back());
+        ASSERT_TRUE(w.waitFor([&] { return !w.shows("code-result") && w.shows("dj-notes-edit"); }));
 
         // A picture from the camera, before the work.
         ASSERT_TRUE(w.waitEnabled("dj-photo-camera"));
