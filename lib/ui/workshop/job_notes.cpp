@@ -104,7 +104,14 @@ tk::WidgetPtr stageSheet(tk::BuildContext& context, const QString& suggested) {
                              .onTap = [ref, s] { if (ref) tk::Navigator::pop<QString>(*ref, s); },
                              .key = tk::Key(QStringLiteral("dj-stage-") + s)});
     };
-    return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = {tile("before", l.djBefore()), tile("after", l.djAfter())}});
+    // The sheet takes the width of what it holds: without a width of their
+    // own the two tiles would shrink it to their two short words.
+    return tk::ConstrainedBox({.minWidth = 320,
+                               .child = tk::Padding({.padding = tk::EdgeInsets{.left = 0, .top = 0, .right = 0, .bottom = 16},
+                                                     .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                          .mainAxisSize = tk::MainAxisSize::min,
+                                                                          .children = {tile("before", l.djBefore()), tile("after", l.djAfter())},
+                                                                          .key = "dj-stage-sheet"})})});
 }
 
 rt::Task<void> addPhoto(tk::ContextRef ref, DeskJob job, JobPress press, tk::PictureSource source) {

@@ -186,6 +186,36 @@ TEST(WorkshopJobPage, APictureIsAddedWithTheStageChosenAndACancelSendsNothing) {
     EXPECT_EQ(p.r.fakes->pictures->asked.size(), 3u);
 }
 
+TEST(WorkshopJobPage, ThePicturesCardOfAnOpenAndOfAClosedJob) {
+    const auto& l = placetest::en();
+    struct Case {
+        const char* what;
+        const char* card;
+        bool shown;    // the card with its heading
+        bool tile;     // the picture's tile
+        bool buttons;  // taking and picking a picture
+    };
+    const std::vector<Case> cases{
+        {"open, no pictures", R"({"id":5,"no":"J-5","status":"working","open":true})", true, false, true},
+        {"closed with a picture", R"({"id":5,"no":"J-5","status":"delivered","open":false,"photos":[{"id":8,"stage":"after"}]})", true, true, false},
+        {"closed without pictures", R"({"id":5,"no":"J-5","status":"delivered","open":false})", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rt::Json card = js(c.card);
+        Page p([card](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, card); }, "", "");
+        auto& t = p.t();
+        ASSERT_EQ(p.form(), "full");
+        EXPECT_EQ(t.exists(find::byKey("dj-photos-head")), c.shown);
+        if (c.shown) EXPECT_EQ(t.text(find::byKey("dj-photos-head")), l.djPhotos());
+        EXPECT_EQ(t.exists(find::text(l.djNoPhotos())), c.shown && !c.tile);
+        EXPECT_EQ(t.exists(find::byKey("dj-photo-8")), c.tile);
+        if (c.tile) EXPECT_TRUE(t.exists(find::descendant(find::byKey("dj-photo-8"), find::text(l.djAfter()))));
+        EXPECT_EQ(t.exists(find::byKey("dj-photo-camera")), c.buttons);
+        EXPECT_EQ(t.exists(find::byKey("dj-photo-gallery")), c.buttons);
+    }
+}
+
 TEST(WorkshopJobPage, CodesOfTheJobLinkToTheirExplanationWithoutACircuitButton) {
     Page p([](const rt::HttpRequest&) { return notFound(); }, kRow5, kRow5);
     auto& t = p.t();

@@ -1,12 +1,15 @@
 // Two users of one loopback service, each in the real program's window on an
 // X server (an Xvfb this test starts itself), one session after the other,
 // each with a fresh home folder: a workshop registers from the settings tab
-// and invites its customer; the customer opens the invite link, ties the
-// account, reads the car's codes from the simulated adapter and asks the
-// workshop about one of them; the workshop finds the question in its cases
-// tab, marks the car as arrived, opens the job, moves it to ready and is
-// offered to tell the customer; the customer then sees the repair among the
-// billed repairs. Screenshots of each step in English and Arabic
+// and invites its customer from the customer's page; the customer opens the
+// invite link, ties the account, reads the car's codes from the simulated
+// adapter and asks the workshop about one of them; the workshop switches to
+// its app from the owner's home, finds the question in its cases tab, marks
+// the car as arrived, opens the job, writes what it found (a second code),
+// adds a picture, moves the job to ready, tells the customer on WhatsApp and
+// switches back to the owner's side; the customer then sees the repair among
+// the billed repairs. The system's links, shares and picture picking are the
+// recording fakes. Screenshots of each step in English and Arabic
 // (links-e2e-*.png in the test's build folder).
 #include "lib/controller/app_controller.h"
 #include "lib/controller/feature_wiring.h"
@@ -26,6 +29,7 @@
 #include "toolkit/controls/choice.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
+#include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
@@ -33,7 +37,13 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,6 +76,10 @@ public:
     bool arrived = false;
     QString jobStatus = QStringLiteral("waiting");
     std::vector<QString> moves;
+    // What the job's notes and picture calls brought.
+    std::optional<rt::Json> notes;
+    std::optional<RecordedRequest> photoUpload;
+    QByteArray photoBytes;  // the picture the job's tile reads back
     QStringList seen;  // every request line, for a failure's message
 
     rt::Json shopUser() const {
@@ -89,6 +103,28 @@ private:
                       {"shop", {{"name", "Karim Motors"}, {"phone", "07501234567"}}}};
         if (sentCase) c["messages"] = rt::Json::array({{{"id", 1}, {"from", shopSide ? "customer" : "me"}, {"mine", !shopSide}, {"text", (*sentCase)["text"]}}});
         if (arrived) c["docId"] = 5;
+        return c;
+    }
+    static rt::Json person() {
+        return {{"id", 1}, {"name", "Ali Hassan"}, {"phone", "07701234567"}, {"linked", false}, {"cars", rt::Json::array({{{"id", 3}, {"name", "Toyota Corolla"}}})}};
+    }
+    // The job's desk card, with what the notes and the picture added.
+    rt::Json deskCard() const {
+        rt::Json c = {{"id", 5},
+                      {"no", "J-105"},
+                      {"status", rt::fromQString(jobStatus)},
+                      {"open", true},
+                      {"car", {{"id", 3}, {"name", "Toyota Corolla"}}},
+                      {"customer", {{"id", 1}, {"name", "Ali Hassan"}, {"phone", "07701234567"}}},
+                      {"complaint", "P0420"},
+                      {"photos", rt::Json::array()}};
+        if (photoUpload)
+            c["photos"].push_back({{"id", 31}, {"stage", photoUpload->body.contains("name=\"stage\"\r\n\r\nafter") ? "after" : "before"}});
+        if (notes) {
+            c["found"] = (*notes)["found"];
+            c["waitingFor"] = (*notes)["waiting_for"];
+            if (notes->contains("km")) c["km"] = (*notes)["km"];
+        }
         return c;
     }
     rt::Json jobRow() const {
@@ -139,9 +175,25 @@ private:
             arrived = true;
             return jsonReply(caseRow(true));
         }
-        if (line == u"POST /shop/people/1/invite")
-            return jsonReply({{"text", "Karim Motors invites you"}, {"url", "http://127.0.0.1/c/" + kInvite}});
-        if (line == u"GET /shop/jobs/5/card") return jsonReply({{"error", {{"code", "not_found"}}}}, 404);
+        if (line == u"GET /shop/people") return jsonReply({{"data", rt::Json::array({person()})}});
+        if (line == u"GET /shop/people/1") return jsonReply(person());
+        if (line == u"POST /shop/people/1/invite") {
+            // The service words the message and makes the WhatsApp chat of the customer's number.
+            const std::string url = "http://127.0.0.1/c/" + kInvite;
+            const std::string text = "Karim Motors invites you to tie your app: " + url;
+            const QByteArray chat = "https://wa.me/9647701234567?text=" + QUrl::toPercentEncoding(QString::fromStdString(text));
+            return jsonReply({{"text", text}, {"url", url}, {"whatsapp", chat.toStdString()}});
+        }
+        if (line == u"GET /shop/jobs/5/card") return jsonReply(arrived ? deskCard() : rt::Json({{"error", {{"code", "not_found"}}}}), arrived ? 200 : 404);
+        if (line == u"POST /shop/jobs/5/notes") {
+            notes = rt::Json::parse(r.body.toStdString());
+            return jsonReply(deskCard());
+        }
+        if (line == u"POST /shop/jobs/5/photos") {
+            photoUpload = r;
+            return jsonReply(deskCard());
+        }
+        if (line == u"GET /shop/photos/31") return ScriptedReply::ok(photoBytes, "image/png");
         if (line == u"GET /shop/jobs/5/scans") return jsonReply({{"data", none}});
         if (line == u"POST /shop/jobs/5/status") {
             const rt::Json body = rt::Json::parse(r.body.toStdString());
@@ -212,7 +264,8 @@ public:
         features = &mer::wireFeatures(*app, mer::FeatureDevices{});
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
-        host = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*app), rt::Clock::system());
+        host = std::make_unique<tk::qt::Host>(tk::PlatformScope({.services = fakes->services(), .child = std::make_shared<mer::MervaneApp>(*app)}),
+                                              rt::Clock::system());
         host->resize(1000, 800);
         host->show();
         settle();
@@ -239,6 +292,13 @@ public:
         return done();
     }
     bool waitShown(const char* key) { return waitFor([&] { return shows(key); }); }
+    // Whether the control keyed `key` takes a tap now (not disabled while
+    // its page is busy).
+    bool enabled(const char* key) const {
+        const tk::Element* e = find(QString::fromLatin1(key));
+        return e && static_cast<bool>(e->widget().tapTarget().onTap);
+    }
+    bool waitEnabled(const char* key) { return waitFor([&] { return enabled(key); }); }
     // Puts the notifications nudge away when it comes up.
     void laterForNotices() {
         if (waitFor([&] { return shows("push-nudge-later"); }, 3000)) click("push-nudge-later");
@@ -268,12 +328,61 @@ public:
         settle(5);
         return true;
     }
+    // Scrolls the page so that the control keyed `key` is in sight (for a
+    // screenshot of it).
+    void reveal(const char* key) {
+        QWidget* v = mtest::window::clickable(*host, find(QString::fromLatin1(key)), false);
+        for (QWidget* p = v ? v->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(v, 0, 120);
+                break;
+            }
+        settle(5);
+    }
+    // The back arrow of the top page.
+    bool back() {
+        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host->binding().rootElement());
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            if (QWidget* v = mtest::window::clickable(*host, *it, false); v && v->isVisible()) {
+                mtest::window::pressMiddle(v);
+                settle(5);
+                return true;
+            }
+        return false;
+    }
+    // Types `text` into the many-lines field keyed `key`, as the keyboard does.
+    bool typeLines(const char* key, const QString& text) {
+        tk::Element* e = find(QString::fromLatin1(key));
+        QPlainTextEdit* edit = nullptr;
+        std::function<void(tk::Element*)> look = [&](tk::Element* x) {
+            if (edit || !x) return;
+            if (QWidget* v = host->viewOf(x)) {
+                edit = qobject_cast<QPlainTextEdit*>(v);
+                if (!edit) edit = v->findChild<QPlainTextEdit*>();
+                if (edit) return;
+            }
+            x->visitChildren(look);
+        };
+        look(e);
+        if (!edit) return false;
+        edit->setFocus();
+        edit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &up);
+        }
+        settle(5);
+        return true;
+    }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/links-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
     }
 
     QTemporaryDir home;
+    std::shared_ptr<tk::testing::FakePlatform> fakes = tk::testing::FakePlatform::make();
     mer::MemoryKvStore kv;
     std::unique_ptr<mer::FileBlobStore> blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
@@ -283,6 +392,17 @@ public:
     std::unique_ptr<tk::qt::Host> host;
     std::unique_ptr<mer::AppRouteHost> routes;
 };
+
+// A small PNG of one colour, as the camera hands it.
+QByteArray pngOf(QRgb colour) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // A car with the catalyst code stored.
 mer::sim::SimCar carWithCatalystCode() {
@@ -315,11 +435,29 @@ void walk(const QString& lang) {
         ASSERT_TRUE(w.click("place-go"));
         ASSERT_TRUE(w.waitShown("place-shell"));
         shotOf(w, "03-workshop-app");
-        // The customers tab's invite of its customer card (the call that tab makes).
-        const mer::PersonInvite invite = mer::sim::runLive(w.app->invitePerson(1));
-        inviteUrl = invite.url;
+        // The customers tab, the customer's page and its invite: the
+        // service's WhatsApp chat opens with the message that holds the link.
+        ASSERT_TRUE(w.waitShown("nav-place-people"));
+        ASSERT_TRUE(w.click("nav-place-people"));
+        ASSERT_TRUE(w.waitShown("person-1"));
+        shotOf(w, "03a-customers");
+        ASSERT_TRUE(w.click("person-1"));
+        ASSERT_TRUE(w.waitShown("person-card"));
+        ASSERT_TRUE(w.waitEnabled("person-invite"));
+        shotOf(w, "03b-customer");
+        ASSERT_TRUE(w.click("person-invite"));
+        ASSERT_TRUE(w.waitFor([&] { return !w.fakes->links->launched.empty(); })) << service.seen.join(u'\n').toStdString();
+        ASSERT_EQ(w.fakes->links->launched.size(), 1u);
+        const QUrl chat = w.fakes->links->launched.front();
+        EXPECT_EQ(chat.host(), QStringLiteral("wa.me"));
+        EXPECT_EQ(chat.path(), QStringLiteral("/9647701234567"));
+        EXPECT_TRUE(w.fakes->share->texts.isEmpty());
+        const QString message = QUrlQuery(chat).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+        const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("\\S+/c/[A-Za-z0-9]{40}")).match(message);
+        ASSERT_TRUE(link.hasMatch()) << message.toStdString();
+        inviteUrl = link.captured();
     }
-    ASSERT_TRUE(inviteUrl.endsWith(QString::fromStdString(kInvite)));
+    ASSERT_TRUE(inviteUrl.endsWith(QString::fromStdString(kInvite))) << inviteUrl.toStdString();
 
     {  // The customer ties the account, reads the car and asks about a code.
         ProgramWindow w(service, lang, {LinksService::ownerUser(), "t-owner"});
@@ -361,33 +499,120 @@ void walk(const QString& lang) {
         shotOf(w, "08-case");
     }
 
-    {  // The workshop finds the question, takes the car in and readies it.
+    {  // The workshop switches to its app, finds the question, takes the
+       // car in, writes what it found, adds a picture, readies the car and
+       // tells its customer, then goes back to the owner's side.
         ProgramWindow w(service, lang, {service.shopUser(), "t-shop"});
-        mer::sim::runLive(w.app->setShopMode(true));
-        ASSERT_TRUE(w.waitShown("nav-place-cases"));
+        w.fakes->pictures->nextBytes = pngOf(qRgb(40, 90, 160));
+        service.photoBytes = pngOf(qRgb(40, 90, 160));
+        ASSERT_TRUE(w.waitShown("nav-settings"));
         w.laterForNotices();
+        ASSERT_TRUE(w.waitShown("to-shop"));
+        shotOf(w, "09-owner-home");
+        ASSERT_TRUE(w.click("to-shop"));
+        ASSERT_TRUE(w.waitShown("nav-place-cases"));
+        EXPECT_TRUE(w.app->shopMode());
         ASSERT_TRUE(w.click("nav-place-cases"));
         ASSERT_TRUE(w.waitShown("case-61"));
-        shotOf(w, "09-cases");
+        shotOf(w, "10-cases");
         ASSERT_TRUE(w.click("case-61"));
         ASSERT_TRUE(w.waitShown("case-arrived"));
         ASSERT_TRUE(w.click("case-arrived"));
         ASSERT_TRUE(w.waitShown("case-job"));
-        shotOf(w, "10-arrived");
+        shotOf(w, "11-arrived");
         ASSERT_TRUE(w.click("case-job"));
-        ASSERT_TRUE(w.waitFor([&] { return w.shows("job-summary") && w.shows("to-ready"); }));
-        shotOf(w, "11-job");
-        ASSERT_TRUE(w.waitFor([&] {
-            const tk::Element* chip = w.find(QStringLiteral("to-ready"));
-            const auto* c = chip ? dynamic_cast<const tk::ChoiceChip*>(&chip->widget()) : nullptr;
-            return c && c->args.onSelected;
-        }));
+        // The job's desk card: the notes and pictures cards are there.
+        ASSERT_TRUE(w.waitFor([&] { return w.shows("job-summary") && w.shows("dj-notes-edit") && w.shows("job-code-P0420"); }))
+            << service.seen.join(u'\n').toStdString();
+        shotOf(w, "12-job");
+
+        // What was found, with a second code: it gets a row of its own.
+        ASSERT_TRUE(w.click("dj-notes-edit"));
+        ASSERT_TRUE(w.waitShown("dj-found"));
+        ASSERT_TRUE(w.typeLines("dj-found", QStringLiteral("Catalyst worn; rear oxygen sensor slow (P0136)")));
+        ASSERT_TRUE(w.type("dj-waiting", QStringLiteral("Sensor from the supplier")));
+        ASSERT_TRUE(w.type("dj-km", QStringLiteral("84500")));
+        shotOf(w, "13-notes");
+        ASSERT_TRUE(w.click("dj-notes-ok"));
+        ASSERT_TRUE(w.waitFor([&] { return w.shows("job-code-P0136") && !w.shows("dj-notes-form"); })) << service.seen.join(u'\n').toStdString();
+        ASSERT_TRUE(service.notes.has_value());
+        EXPECT_EQ(*service.notes,
+                  rt::Json({{"found", "Catalyst worn; rear oxygen sensor slow (P0136)"}, {"waiting_for", "Sensor from the supplier"}, {"km", 84500}}));
+        EXPECT_TRUE(w.shows("job-code-P0420"));
+        EXPECT_TRUE(w.shows("code-open-P0136"));
+        EXPECT_TRUE(w.shows("dj-waits"));
+        w.reveal("job-code-P0136");
+        shotOf(w, "13b-codes");
+        // A code of the job is a way to its explanation.
+        ASSERT_TRUE(w.click("code-open-P0136"));
+        ASSERT_TRUE(w.waitEnabled("code-explain"));
+        ASSERT_TRUE(w.click("code-explain"));
+        ASSERT_TRUE(w.waitShown("code-result")) << service.seen.join(u'\n').toStdString();
+        EXPECT_TRUE(service.seen.contains(QStringLiteral("POST /codes/explain")));
+        shotOf(w, "13c-explain");
+        ASSERT_TRUE(w.back());
+        ASSERT_TRUE(w.waitFor([&] { return !w.shows("code-result") && w.shows("dj-notes-edit"); }));
+
+        // A picture from the camera, before the work.
+        ASSERT_TRUE(w.waitEnabled("dj-photo-camera"));
+        ASSERT_TRUE(w.click("dj-photo-camera"));
+        ASSERT_TRUE(w.waitShown("dj-stage-before"));
+        // The stage tiles take the sheet's width, not the width of their words.
+        for (const char* stage : {"dj-stage-before", "dj-stage-after"}) {
+            const QWidget* tile = mtest::window::clickable(*w.host, w.find(QString::fromLatin1(stage)), false);
+            ASSERT_NE(tile, nullptr) << stage;
+            EXPECT_GT(tile->width(), 300) << stage;
+        }
+        shotOf(w, "14-picture-stage");
+        ASSERT_TRUE(w.click("dj-stage-before"));
+        ASSERT_TRUE(w.waitShown("dj-photo-31")) << service.seen.join(u'\n').toStdString();
+        ASSERT_TRUE(service.photoUpload.has_value());
+        EXPECT_EQ(w.fakes->pictures->asked, std::vector<tk::PictureSource>{tk::PictureSource::camera});
+        const QByteArray upload = service.photoUpload->body;
+        EXPECT_TRUE(service.photoUpload->header("Content-Type").startsWith("multipart/form-data"));
+        EXPECT_TRUE(upload.contains(R"(name="photo"; filename="photo.jpg")")) << upload.left(400).toStdString();
+        EXPECT_TRUE(upload.contains("name=\"stage\"\r\n\r\nbefore\r\n")) << upload.left(400).toStdString();
+        EXPECT_TRUE(upload.contains(QByteArray("\xFF\xD8\xFF", 3)));  // the picture as JPEG
+        w.settle(20);
+        w.reveal("dj-photo-31");
+        shotOf(w, "15-picture");
+
+        // Ready: the tell sheet opens by itself; WhatsApp gets the message.
+        ASSERT_TRUE(w.waitEnabled("to-ready"));
         ASSERT_TRUE(w.click("to-ready"));
         ASSERT_TRUE(w.waitShown("tell-sheet"));
         EXPECT_EQ(service.moves, std::vector<QString>{QStringLiteral("ready")});
-        shotOf(w, "12-tell");
-        ASSERT_TRUE(w.click("tell-later"));
-        ASSERT_TRUE(w.waitFor([&] { return !w.shows("tell-sheet"); }));
+        ASSERT_TRUE(w.waitShown("tell-wa"));
+        const QString told = mtest::window::textBelow(w.find(QStringLiteral("tell-text")));
+        if (lang == u"en") EXPECT_EQ(told, QStringLiteral("Hello Ali Hassan. Your Toyota Corolla is ready to collect. \u2014 Karim Motors"));
+        EXPECT_TRUE(told.contains(QStringLiteral("Karim Motors")) && told.contains(QStringLiteral("Toyota Corolla"))) << told.toStdString();
+        shotOf(w, "16-tell");
+        const qsizetype asked = service.seen.size();
+        ASSERT_TRUE(w.click("tell-wa"));
+        ASSERT_TRUE(w.waitFor([&] { return !w.fakes->links->launched.empty() && !w.shows("tell-sheet"); }));
+        ASSERT_EQ(w.fakes->links->launched.size(), 1u);
+        const QUrl chat = w.fakes->links->launched.front();
+        EXPECT_EQ(chat.host(), QStringLiteral("wa.me"));
+        EXPECT_EQ(chat.path(), QStringLiteral("/9647701234567"));
+        EXPECT_EQ(QUrlQuery(chat).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), told);
+        // Telling sends nothing to the service: WhatsApp carries it.
+        w.settle(20);
+        for (qsizetype i = asked; i < service.seen.size(); ++i) EXPECT_FALSE(service.seen[i].startsWith(u"POST")) << service.seen[i].toStdString();
+        ASSERT_TRUE(w.waitShown("job-tell"));
+        w.reveal("to-ready");
+        shotOf(w, "17-ready");
+
+        // Back to the owner's side through the shell's switch.
+        ASSERT_TRUE(w.back());
+        ASSERT_TRUE(w.waitFor([&] { return !w.shows("job-summary"); }));
+        ASSERT_TRUE(w.back());
+        ASSERT_TRUE(w.waitFor([&] { return !w.shows("case-head"); }));
+        ASSERT_TRUE(w.waitShown("place-switch"));
+        ASSERT_TRUE(w.click("place-switch"));
+        ASSERT_TRUE(w.waitFor([&] { return w.shows("to-shop") && !w.shows("place-shell"); }));
+        EXPECT_FALSE(w.app->shopMode());
+        w.laterForNotices();
+        shotOf(w, "18-back-to-my-car");
     }
 
     {  // The customer sees the repair billed.
@@ -400,10 +625,10 @@ void walk(const QString& lang) {
         ASSERT_TRUE(w.waitShown("gw-repairs"));
         EXPECT_TRUE(w.waitShown("in-shop-b5"));
         w.settle(40);
-        shotOf(w, "13-at-the-workshop");
+        shotOf(w, "19-at-the-workshop");
         ASSERT_TRUE(w.click("gw-repairs"));
         ASSERT_TRUE(w.waitShown("repair-J-105"));
-        shotOf(w, "14-repairs");
+        shotOf(w, "20-repairs");
     }
 }
 

@@ -111,6 +111,8 @@ tk::WidgetPtr JobPhotosCard::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     const auto& text = tk::Theme::of(context).textTheme;
     const DeskJob& job = args.job;
+    // A closed job without pictures has nothing to show here.
+    if (!job.open && job.photos.empty()) return tk::SizedBox({});
     const tk::ContextRef ref = context.ref();
     std::vector<tk::WidgetPtr> thumbs;
     for (const DeskPhoto& p : job.photos)
@@ -121,7 +123,7 @@ tk::WidgetPtr JobPhotosCard::build(tk::BuildContext& context) const {
                                   .children = {DjPhoto({.id = p.id, .fit = tk::BoxFit::cover, .size = 88}),
                                                tk::Text(djStage(l, p.stage), {.style = text.bodySmall})}}),
              .key = tk::Key(QStringLiteral("dj-photo-") + QString::number(p.id))}));
-    std::vector<tk::WidgetPtr> list{tk::Text(l.djPhotosIn(), {.style = text.titleMedium})};
+    std::vector<tk::WidgetPtr> list{tk::Text(l.djPhotos(), {.style = text.titleMedium, .key = "dj-photos-head"})};
     if (thumbs.empty())
         list.push_back(tk::Text(l.djNoPhotos(), {.style = text.bodyMedium}));
     else
