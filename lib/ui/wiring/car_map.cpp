@@ -446,7 +446,13 @@ public:
             painter->panX = panX_;
             painter->panY = panY_;
         }
-        tk::WidgetPtr paint = tk::CustomPaint({.painter = painter, .width = fit_.width, .height = fit_.height, .key = tk::Key(QStringLiteral("wir-map-paint"))});
+        tk::WidgetPtr paint = tk::CustomPaint({.painter = painter,
+                                                   .width = fit_.width,
+                                                   .height = fit_.height,
+                                                   // The picture is kept between paints: it is drawn
+                                                   // again only when the painter asks for it.
+                                                   .isComplex = true,
+                                                   .key = tk::Key(QStringLiteral("wir-map-paint"))});
         tk::WidgetPtr drag = tk::DragDetector({.onStart = [this](const tk::DragDetails& d) { start(d); },
                                                .onUpdate = [this](const tk::DragDetails& d) { move(d); },
                                                .onEnd = [this](const tk::DragDetails& d) { end(d); },
