@@ -65,6 +65,10 @@ struct Screen {
         host->drawFrame();
         if (host->layout()) host->layout()->activate();
         QApplication::processEvents();
+        // The views the frame let go, deleted as the running event loop
+        // deletes them (processEvents leaves them queued, and a queue that
+        // grows on every tap slows every later frame).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         host->render(&frame);
     }
 

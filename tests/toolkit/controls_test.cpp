@@ -1,6 +1,8 @@
 // Controls and scopes read through the tester: text fields, formatters,
 // direction and locales, themes, the lazy list, buttons, images, tooltips.
 #include "toolkit/testing/tester.h"
+#include "toolkit/testing/wheel.h"
+#include "toolkit/controls/wheel.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -303,6 +305,30 @@ TEST(Controls, TapsReachEnabledControlsOnlyAndValuesAreReadable) {
     EXPECT_EQ(t.selected(find::byKey("lang-en")), std::optional<bool>(false));
     EXPECT_EQ(t.value(find::byKey("progress")), std::optional<double>(0.25));
     EXPECT_THROW(t.tap(find::text("Nowhere")), TesterError);
+}
+
+TEST(Controls, TheTestersWheelReachesTheWheelAreaAroundOrInsideAFinder) {
+    WidgetTester t;
+    std::vector<tk::WheelDetails> turns;
+    t.pumpWidget(tk::Column({.children = {tk::WheelDetector({.onWheel = [&](const tk::WheelDetails& d) {
+                                                                 turns.push_back(d);
+                                                                 return d.notches > 0;
+                                                             },
+                                                             .assumedWidth = 200,
+                                                             .assumedHeight = 100,
+                                                             .child = tk::Text("map", {.key = "inside"}),
+                                                             .key = "area"}),
+                                          tk::WheelDetector({.child = tk::Text("plain"), .key = "plain"})}}));
+    EXPECT_TRUE(wheel(t, find::byKey("inside"), 20, 30, 2));
+    EXPECT_FALSE(wheel(t, find::byKey("area"), 5, 6, -1)) << "a turn the area refuses goes on";
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(turns[0].x, 20);
+    EXPECT_EQ(turns[0].y, 30);
+    EXPECT_EQ(turns[0].notches, 2);
+    EXPECT_EQ(turns[0].width, 200);
+    EXPECT_EQ(turns[0].height, 100);
+    EXPECT_FALSE(wheel(t, find::byKey("plain"), 1, 1, 1)) << "no callback: nothing taken";
+    EXPECT_THROW(wheel(t, find::text("nowhere"), 1, 1, 1), TesterError);
 }
 
 TEST(Controls, IconsTooltipsAndSemanticsAreFindable) {

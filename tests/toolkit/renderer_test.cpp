@@ -3,6 +3,7 @@
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/tk.h"
+#include "toolkit/controls/wheel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 namespace renderer_test {
@@ -328,6 +331,88 @@ TEST(Renderer, TapsAndLazyScrollingGoThroughTheViews) {
     QWidget* row = host.viewOf(byKey(host, "row-100"));
     EXPECT_EQ(row->mapTo(view->viewport(), QPoint(0, 0)).y(), 0);
     EXPECT_FALSE(byKey(host, "row-0"));
+}
+
+// A wheel turn over `view` at `at` (its own coordinates), as the window
+// system delivers it (so Qt passes it on to the parents while none takes
+// it); true when a view took it.
+bool turnWheel(QWidget* view, QPointF at, int angle) {
+    QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(view, &e);  // sendEvent would make it a synthesized one
+    return e.isAccepted();
+}
+
+TEST(Renderer, TheWheelReachesTheAreaUnderThePointerAndOtherwiseScrollsTheList) {
+    rt::FakeClock clock;
+    std::vector<tk::WheelDetails> turns;
+    bool take = true;
+    std::vector<tk::WidgetPtr> rows{
+        tk::SizedBox({.height = 100,
+                      .child = tk::WheelDetector({.onWheel = [&](const tk::WheelDetails& d) {
+                                                      turns.push_back(d);
+                                                      return take;
+                                                  },
+                                                  .child = tk::ColoredBox(0xFF336699),
+                                                  .key = "zoomable"})}),
+        tk::SizedBox({.height = 100, .child = tk::DragDetector({.onUpdate = [](const tk::DragDetails&) {}, .child = tk::ColoredBox(0xFF996633), .key = "draggable"})}),
+    };
+    for (int i = 0; i < 40; ++i) rows.push_back(tk::SizedBox({.height = 40, .child = tk::Text(QStringLiteral("row %1").arg(i))}));
+    tk::qt::Host host(tk::App({.home = tk::Column({.children = {
+                                                      tk::Expanded(tk::ListView({.children = rows})),
+                                                      tk::SizedBox({.height = 120,
+                                                                    .child = tk::ListView::builder({.itemCount = 100,
+                                                                                                    .itemBuilder = [](tk::BuildContext&, int i) {
+                                                                                                        return tk::Text(QStringLiteral("lazy %1").arg(i), {.key = tk::Key(QStringLiteral("lazy-%1").arg(i))});
+                                                                                                    },
+                                                                                                    .itemExtent = 24})}),
+                                                  }})}),
+                      clock);
+    host.resize(300, 520);
+    host.show();
+    settle(host);
+    auto scrolls = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::ScrollViewport*>(&e.widget()) != nullptr; });
+    ASSERT_FALSE(scrolls.empty());
+    auto* area = dynamic_cast<QScrollArea*>(host.viewOf(scrolls.front()));
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    // Over the wheel area (sent to the view inside it, as Qt does for the
+    // view under the pointer): the area gets the turn where the pointer is,
+    // and the list stays.
+    QWidget* zoomable = host.viewOf(byKey(host, "zoomable"));
+    ASSERT_TRUE(zoomable);
+    QWidget* inside = zoomable->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(turnWheel(inside, QPointF(40, 30), 120));
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_DOUBLE_EQ(turns[0].notches, 1.0);
+    EXPECT_DOUBLE_EQ(turns[0].x, 40 + inside->mapTo(zoomable, QPoint(0, 0)).x());
+    EXPECT_DOUBLE_EQ(turns[0].y, 30 + inside->mapTo(zoomable, QPoint(0, 0)).y());
+    EXPECT_EQ(turns[0].height, zoomable->height());
+    EXPECT_EQ(bar->value(), 0);
+
+    // A turn the area does not take scrolls the list, as does one over an
+    // area without a wheel callback.
+    take = false;
+    turnWheel(inside, QPointF(40, 30), -120);
+    EXPECT_EQ(turns.size(), 2u);
+    const int once = bar->value();
+    EXPECT_GT(once, 0);
+    QWidget* draggable = host.viewOf(byKey(host, "draggable"));
+    ASSERT_TRUE(draggable);
+    turnWheel(draggable, QPointF(40, 30), -120);
+    EXPECT_GT(bar->value(), once);
+
+    // The lazy list scrolls under the wheel as before.
+    auto lazies = elements(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const tk::LazyListViewport*>(&e.widget()) != nullptr; });
+    ASSERT_FALSE(lazies.empty());
+    auto* lazy = dynamic_cast<tk::qt::LazyListView*>(host.viewOf(lazies.front()));
+    ASSERT_TRUE(lazy);
+    ASSERT_TRUE(byKey(host, "lazy-0"));
+    turnWheel(host.viewOf(byKey(host, "lazy-0")), QPointF(10, 10), -360);
+    EXPECT_GT(lazy->verticalScrollBar()->value(), 0);
 }
 
 TEST(Renderer, ArabicScreenRendersToPng) {

@@ -1,5 +1,7 @@
-// Views of the input primitives: drags, keys, size reports and fitted text.
+// Views of the input primitives: drags, the wheel, keys, size reports and
+// fitted text.
 #include "toolkit/controls/input.h"
+#include "toolkit/controls/wheel.h"
 #include "toolkit/qt/view_adapter.h"
 #include "toolkit/qt/views.h"
 
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 namespace tk::qt {
 
@@ -62,6 +65,37 @@ public:
         if (changed) setChildViews(view, children);
     }
     void dropped(QWidget* v) override { static_cast<DragView*>(v)->unlink(); }
+};
+
+// Hands a vertical wheel turn to its area; one the area does not take is
+// ignored, so Qt passes it on to the parent views (the enclosing scroll area).
+class WheelView : public QWidget, public ElementLink {
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        const QPoint turn = e->angleDelta();
+        if (element() && turn.y() != 0) {
+            const auto& a = static_cast<const WheelDetector&>(element()->widget()).args;
+            const QPointF p = e->position();
+            if (a.onWheel && a.onWheel(WheelDetails{p.x(), p.y(), turn.y() / 120.0, double(width()), double(height())})) {
+                e->accept();
+                return;
+            }
+        }
+        e->ignore();
+    }
+};
+
+class WheelAdapter : public ViewAdapter {
+public:
+    QWidget* create(Element& e, rt::Clock&) override {
+        auto* v = new WheelView();
+        v->link(e);
+        return v;
+    }
+    void update(Element&, QWidget* view, const std::vector<QWidget*>& children, bool changed) override {
+        if (changed) setChildViews(view, children);
+    }
+    void dropped(QWidget* v) override { static_cast<WheelView*>(v)->unlink(); }
 };
 
 class KeyView : public QWidget, public ElementLink {
@@ -187,6 +221,7 @@ public:
 
 [[maybe_unused]] const bool registered = [] {
     registerView<DragDetector, DragAdapter>();
+    registerView<WheelDetector, WheelAdapter>();
     registerView<KeyHandler, KeyAdapter>();
     registerView<SizeReporter, SizeAdapter>();
     registerView<FittedText, FittedTextAdapter>();

@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/input.h"
 #include "toolkit/controls/layout.h"
+#include "toolkit/controls/wheel.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -445,7 +446,13 @@ public:
             painter->panX = panX_;
             painter->panY = panY_;
         }
-        tk::WidgetPtr paint = tk::CustomPaint({.painter = painter, .width = fit_.width, .height = fit_.height, .key = tk::Key(QStringLiteral("wir-map-paint"))});
+        tk::WidgetPtr paint = tk::CustomPaint({.painter = painter,
+                                                   .width = fit_.width,
+                                                   .height = fit_.height,
+                                                   // The picture is kept between paints: it is drawn
+                                                   // again only when the painter asks for it.
+                                                   .isComplex = true,
+                                                   .key = tk::Key(QStringLiteral("wir-map-paint"))});
         tk::WidgetPtr drag = tk::DragDetector({.onStart = [this](const tk::DragDetails& d) { start(d); },
                                                .onUpdate = [this](const tk::DragDetails& d) { move(d); },
                                                .onEnd = [this](const tk::DragDetails& d) { end(d); },
@@ -453,8 +460,14 @@ public:
                                                .assumedHeight = fit_.height,
                                                .child = paint,
                                                .key = tk::Key(QStringLiteral("wir-map-touch"))});
-        if (window)
+        if (window) {
+            drag = tk::WheelDetector({.onWheel = [this](const tk::WheelDetails& d) { return onWheel(d); },
+                                      .assumedWidth = fit_.width,
+                                      .assumedHeight = fit_.height,
+                                      .child = drag,
+                                      .key = tk::Key(QStringLiteral("wir-map-wheel"))});
             drag = tk::KeyHandler({.onKey = [this](int key) { return onKey(key); }, .child = drag, .key = tk::Key(QStringLiteral("wir-map-keys"))});
+        }
         return tk::Center(drag);
     }
 
@@ -490,10 +503,24 @@ public:
         }
     }
 
-    void zoomBy(double factor) {
+    // The wheel zooms about the pointer, a notch as much as a key press. A
+    // turn that cannot change the zoom (out at 1, in at 3) is left to the
+    // page, which then scrolls.
+    bool onWheel(const tk::WheelDetails& d) {
+        if (!window_ || d.notches == 0) return false;
+        const double z = std::clamp(zoom_ * std::pow(1.25, d.notches), 1.0, 3.0);
+        if (z == zoom_) return false;
+        zoomAt(d.x, d.y, z / zoom_);
+        return true;
+    }
+
+    // Keys zoom about the centre of the window.
+    void zoomBy(double factor) { zoomAt(fit_.width / 2, fit_.height / 2, factor); }
+
+    // Zooms by `factor` (held to 1..3 in all) keeping the drawing's point
+    // under (cx, cy) in place.
+    void zoomAt(double cx, double cy, double factor) {
         const double z = std::clamp(zoom_ * factor, 1.0, 3.0);
-        // Zoom about the centre of the window.
-        const double cx = fit_.width / 2, cy = fit_.height / 2;
         const double dx = (cx - panX_) / zoom_, dy = (cy - panY_) / zoom_;
         setState([&] {
             zoom_ = z;

@@ -2,24 +2,32 @@
 // itself): the program from its root with a car in the garage, the wiring
 // tool opened from the home tools, a system's test path, a click on a lit
 // part of the drawn car, back with Escape and with the mouse's back button,
-// the right-hand-drive switch and a search. A screenshot of each step in
-// English and Arabic.
+// the right-hand-drive switch and a search, the mouse wheel zooming the drawn
+// car, and a placement fix sent from a part's page over loopback. A
+// screenshot of each step in English and Arabic.
 #include "lib/core/wiring/book_text.h"
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/wiring/car_map.h"
+#include "lib/ui/wiring/zone_picker.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
+#include "toolkit/controls/input.h"
+#include "toolkit/paint/custom_paint.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -28,16 +36,65 @@ using namespace tk::testing;
 namespace wiring_e2e {
 namespace {
 
+// The placement fixes go over loopback to `server` through the real client;
+// every other request goes to the scripted service.
+class FixesOverLoopback final : public rt::HttpClient {
+public:
+    FixesOverLoopback(rt::HttpClient& real, rt::HttpClient& scripted, mtest::LoopbackHttpServer& server)
+        : real_(real), scripted_(scripted), server_(server) {}
+    rt::Task<rt::HttpResponse> send(rt::HttpRequest request) override {
+        if (request.method == "POST" && request.url.path().endsWith(QStringLiteral("/wiring/fixes"))) {
+            request.url.setScheme(QStringLiteral("http"));
+            request.url.setHost(QStringLiteral("127.0.0.1"));
+            request.url.setPort(server_.port());
+            auto t = real_.send(std::move(request));
+            co_return co_await std::move(t);
+        }
+        auto t = scripted_.send(std::move(request));
+        co_return co_await std::move(t);
+    }
+    rt::Task<rt::HttpStream> open(rt::HttpRequest request) override {
+        auto t = scripted_.open(std::move(request));
+        co_return co_await std::move(t);
+    }
+
+private:
+    rt::HttpClient& real_;
+    rt::HttpClient& scripted_;
+    mtest::LoopbackHttpServer& server_;
+};
+
+// A catalogue with one sedan, the car of the garage.
+void seedCatalog(mtest::AppHarness& h) {
+    const rt::Json bundle = {
+        {"revision", 7},
+        {"schemaVersion", 1},
+        {"markets", rt::Json::array({{{"code", "gcc"}, {"names", {{"en", "Gulf"}}}}})},
+        {"makes", rt::Json::array({{{"id", "mk"}, {"names", {{"en", "Maker"}, {"ar", "ميكر"}}}}})},
+        {"models", rt::Json::array({{{"id", "m-sedan"}, {"makeId", "mk"}, {"names", {{"en", "Model sedan"}, {"ar", "موديل سيدان"}}}, {"bodyStyle", "sedan"}}})},
+        {"variants", rt::Json::array({{{"id", "v-sedan"}, {"modelId", "m-sedan"}, {"yearFrom", 2016}, {"yearTo", 2019}, {"trim", {{"en", "Base"}}}, {"powertrain", "ice"}}})}};
+    const rt::Json manifest = {{"revision", 7}, {"schemaVersion", 1}, {"minClientContract", 1}, {"bundleUrl", "/files/bundle.json"},
+                               {"bundleSha256", std::string(64, '0')}, {"assets", rt::Json::array()}};
+    const rt::Json active = {{"bundle", bundle.dump()}, {"manifest", manifest}, {"etag", "\"v7\""}};
+    h.run(h.kv.setString(QStringLiteral("catalog.active"), QString::fromStdString(active.dump())));
+}
+
 class Window {
 public:
     Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) {
         mer::wiring::setBookAssets(std::make_shared<rt::FolderAssetSource>(mtest::sourcePath(QStringLiteral("assets"))));
+        server_.setFallback(mtest::ScriptedReply::ok(R"({"ok":true})", "application/json"));
+        h_.client = &routed_;
+        // A signed-in owner may report a wrongly placed part.
+        h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+        h_.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
+        seedCatalog(h_);
         h_.storeText("prefs.onboarded", "1");
         h_.storeText("prefs.locale", lang_.toLatin1().constData());
         h_.storeText("training.offered", "1");
         h_.storeText("push.prompt.answered", "1");
         h_.withFeatures = true;
-        h_.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Family car"}])");
+        h_.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Family car","variantId":"v-sedan"}])");
         h_.storeText("garage.current", "v1");
         h_.start();
         h_.service.offline = true;
@@ -97,15 +154,67 @@ public:
         settle();
         return true;
     }
-    // Where the first lit part of the map is drawn.
-    std::optional<QPointF> litPart() {
+    const mer::WiringMapPainter* mapPainter() const {
         tk::Element* e = find(QStringLiteral("wir-map-paint"));
-        if (!e) return std::nullopt;
-        const auto& p = static_cast<const mer::WiringMapPainter&>(*static_cast<const tk::CustomPaint&>(e->widget()).args.painter);
-        for (const auto& [id, points] : p.map->spots())
-            if (p.scene.marked(id) && !points.empty()) return QPointF((points[0].x - p.origin.x) * p.s, (points[0].y - p.origin.y) * p.s);
+        if (!e) return nullptr;
+        return &static_cast<const mer::WiringMapPainter&>(*static_cast<const tk::CustomPaint&>(e->widget()).args.painter);
+    }
+    // Where the first lit part of the map is drawn on the screen (with the
+    // window's zoom and pan).
+    std::optional<QPointF> litPart() const {
+        const mer::WiringMapPainter* p = mapPainter();
+        if (!p) return std::nullopt;
+        for (const auto& [id, points] : p->map->spots())
+            if (p->scene.marked(id) && !points.empty())
+                return QPointF((points[0].x - p->origin.x) * p->s * p->zoom + p->panX, (points[0].y - p->origin.y) * p->s * p->zoom + p->panY);
         return std::nullopt;
     }
+    // A turn of the mouse wheel with the pointer over a point of the drawn
+    // car, as the window system delivers it: to the view under the pointer,
+    // passed on to its parents until one takes it.
+    bool wheelMap(QPointF at, int notches) {
+        tk::Element* e = find(QStringLiteral("wir-map-touch"));
+        QWidget* v = e ? host_->viewOf(e) : nullptr;
+        if (!v) return false;
+        const QPoint inWindow = v->mapTo(host_.get(), at.toPoint());
+        QWidget* under = host_->childAt(inWindow);
+        if (!under) return false;
+        const QPointF local = under->mapFrom(host_.get(), QPointF(inWindow));
+        QWheelEvent turn(local, under->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&turn);
+        qApp->notify(under, &turn);  // sendEvent would make it a synthesized one
+        settle();
+        return turn.isAccepted();
+    }
+    struct Picked {
+        QString part, zone, zoneName;
+    };
+    // A click on the zone picker of the report at the centre of a zone where
+    // the part is not now; what was reported and clicked, or none when the
+    // picker is not shown or has no such zone.
+    std::optional<Picked> clickZone() {
+        tk::Element* paint = mtest::window::first(*host_, find::descendant(find::byKey("wc-map"), find::byType<tk::CustomPaint>()));
+        tk::Element* area = mtest::window::first(*host_, find::descendant(find::byKey("wc-map"), find::byType<tk::DragDetector>()));
+        QWidget* v = area ? host_->viewOf(area) : nullptr;
+        if (!paint || !v) return std::nullopt;
+        const auto& p = static_cast<const mer::WiringZonesPainter&>(*static_cast<const tk::CustomPaint&>(paint->widget()).args.painter);
+        QStringList now;
+        for (const auto& place : p.part.places) now << place.zone;
+        for (const auto& [id, r] : p.map->zones) {
+            const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+            if (now.contains(id) || mer::WiringZonePicker::zoneAt(*p.map, cx, cy) != id) continue;
+            const QPointF at(cx * p.s, cy * p.s);
+            QMouseEvent down(QEvent::MouseButtonPress, at, v->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, v->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            Picked picked{p.part.id, id, p.map->zoneName(id)};  // copied before the click rebuilds the picker
+            QCoreApplication::sendEvent(v, &down);
+            QCoreApplication::sendEvent(v, &up);
+            settle();
+            return picked;
+        }
+        return std::nullopt;
+    }
+    mtest::LoopbackHttpServer& server() { return server_; }
     void escape() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(host_.get(), &press);
@@ -133,7 +242,10 @@ public:
 private:
     QString dir_, lang_;
     rt::FakeClock clock_;
+    mtest::LoopbackHttpServer server_;
+    std::unique_ptr<rt::HttpClient> real_ = rt::makeQtHttpClient();
     mtest::AppHarness h_{clock_};
+    FixesOverLoopback routed_{*real_, h_.http, server_};
     std::unique_ptr<tk::qt::Host> host_;
     int shots_ = 0;
 };
@@ -163,8 +275,19 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.click("wir-sys-charging"));
     ASSERT_TRUE(w.shows("wir-step-charging-0"));
     w.shot(QStringLiteral("system"));
-    const auto lit = w.litPart();
+    auto lit = w.litPart();
     ASSERT_TRUE(lit.has_value());
+    // The wheel zooms the drawing about the pointer: the lit part stays under it.
+    EXPECT_FALSE(w.wheelMap(*lit, -1)) << "out at the whole window: left to the page";
+    EXPECT_TRUE(w.wheelMap(*lit, 2));
+    ASSERT_TRUE(w.mapPainter());
+    EXPECT_NEAR(w.mapPainter()->zoom, 1.5625, 1e-9);
+    const auto zoomed = w.litPart();
+    ASSERT_TRUE(zoomed.has_value());
+    EXPECT_NEAR(zoomed->x(), lit->x(), 0.5);
+    EXPECT_NEAR(zoomed->y(), lit->y(), 0.5);
+    w.shot(QStringLiteral("zoomed"));
+    lit = zoomed;
     ASSERT_TRUE(w.clickMap(*lit));
     // One part under the click opens its page; several offer a choice.
     if (w.shows("wir-near")) {
@@ -174,6 +297,28 @@ void walk(const QString& lang) {
     }
     ASSERT_TRUE(w.until([&] { return w.shows("wir-places"); }, 200));
     w.shot(QStringLiteral("part"));
+
+    // A placement fix: the report opens from the part's page, the right zone
+    // is clicked on the drawing and the report goes to the service.
+    ASSERT_TRUE(w.click("wir-fix"));
+    ASSERT_TRUE(w.until([&] { return w.shows("wc-map"); }, 300));
+    const auto picked = w.clickZone();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_TRUE(mtest::window::textBelow(w.find(QStringLiteral("wc-zone"))).contains(picked->zoneName));
+    w.shot(QStringLiteral("report"));
+    ASSERT_TRUE(w.click("wc-send"));
+    ASSERT_TRUE(w.until([&] { return !w.server().requests().isEmpty() && w.shows("wir-places") && !w.shows("wc-map"); }, 2000));
+    ASSERT_EQ(w.server().requests().size(), 1);
+    const mtest::RecordedRequest& sent = w.server().requests().front();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_TRUE(sent.path().endsWith("/wiring/fixes")) << sent.path().toStdString();
+    EXPECT_EQ(sent.header("Authorization"), "Bearer tok-u");
+    const rt::Json body = rt::Json::parse(sent.body.toStdString());
+    const rt::Json expected = {{"make", "mk"},       {"model", "m-sedan"}, {"yearFrom", 2016},   {"yearTo", 2019},
+                               {"part", picked->part.toStdString()}, {"kind", "moved"}, {"zone", picked->zone.toStdString()}, {"rightHand", false}};
+    EXPECT_EQ(body.dump(), expected.dump());
+    w.shot(QStringLiteral("report-sent"));
+
     w.escape();
     EXPECT_TRUE(w.shows("wir-step-charging-0"));
     w.mouseBack();

@@ -23,6 +23,7 @@
 #include "toolkit/controls/input.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
+#include "toolkit/testing/wheel.h"
 
 #include <QPainter>
 #include <QThread>
@@ -364,6 +365,66 @@ TEST_F(WiringScreenFlow, DetailMapFoldsAndZoomsWithTheKeyboard) {
     EXPECT_FALSE(r.has("wir-map"));
     r.tap("wir-fold");
     EXPECT_TRUE(r.has("wir-map"));
+}
+
+TEST_F(WiringScreenFlow, TheWheelZoomsTheDetailMapAboutThePointer) {
+    Rig r;
+    r.open();
+    EXPECT_FALSE(r.has("wir-map-wheel")) << "the whole car does not zoom: the wheel scrolls the page";
+    r.tap("wir-tab-systems");
+    r.tap("wir-sys-charging");
+    ASSERT_TRUE(r.has("wir-map-wheel"));
+    // A lit part's marker, where it is drawn.
+    std::optional<QString> part;
+    QPointF at;
+    {
+        const auto& p = r.painter();
+        for (const auto& [id, points] : p.map->spots())
+            if (!part && p.scene.marked(id) && !points.empty()) {
+                part = id;
+                at = QPointF((points[0].x - p.origin.x) * p.s, (points[0].y - p.origin.y) * p.s);
+            }
+    }
+    ASSERT_TRUE(part.has_value());
+    const auto turn = [&](double notches) {
+        const bool taken = wheel(r.t, find::byKey("wir-map"), at.x(), at.y(), notches);
+        r.t.pump();
+        return taken;
+    };
+    // Each case: a turn, whether the map takes it, the zoom after it.
+    struct Case {
+        double notches;
+        bool taken;
+        double zoom;
+    };
+    for (const Case& c : {Case{-1, false, 1.0}, Case{1, true, 1.25}, Case{2, true, 1.953125}, Case{10, true, 3.0}, Case{1, false, 3.0}}) {
+        EXPECT_EQ(turn(c.notches), c.taken) << c.notches;
+        const auto& p = r.painter();
+        EXPECT_NEAR(p.zoom, c.zoom, 1e-9) << c.notches;
+        // The point of the drawing under the pointer stays there.
+        EXPECT_NEAR((at.x() - p.panX) / p.zoom, at.x(), 1e-6) << c.notches;
+        EXPECT_NEAR((at.y() - p.panY) / p.zoom, at.y(), 1e-6) << c.notches;
+    }
+    // A click where the pointer is still finds the part under it.
+    const auto drag = r.t.widget<tk::DragDetector>(find::byKey("wir-map-touch")).args;
+    const tk::DragDetails d{.x = at.x(), .y = at.y()};
+    drag.onStart(d);
+    drag.onEnd(d);
+    r.t.pumpAndSettle();
+    EXPECT_TRUE(r.has(QStringLiteral("wir-near-") + *part) || r.t.text(find::byKey("wir-title")) == r.book()->forCar({})->part(*part)->name);
+}
+
+TEST_F(WiringScreenFlow, TheWheelZoomsOutToTheWholeWindowAndNoFurther) {
+    Rig r;
+    r.open({.system = QStringLiteral("charging")});
+    ASSERT_TRUE(wheel(r.t, find::byKey("wir-map"), 10, 10, 3));
+    r.t.pump();
+    EXPECT_GT(r.painter().zoom, 1.9);
+    EXPECT_TRUE(wheel(r.t, find::byKey("wir-map"), 200, 100, -10));
+    r.t.pump();
+    EXPECT_DOUBLE_EQ(r.painter().zoom, 1.0);
+    EXPECT_DOUBLE_EQ(r.painter().panX, 0.0);
+    EXPECT_DOUBLE_EQ(r.painter().panY, 0.0);
 }
 
 TEST(WiringScreenCars, YearsAndNames) {
