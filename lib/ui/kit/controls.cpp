@@ -79,6 +79,8 @@ tk::IconData merIcon(char32_t codePoint) {
         case 0xE136: return {0xE8D4, kMerIconsRegular};  // choose another
         case 0xE184: return {0xE86C, kMerIconsRegular};  // cleared
         case 0xE7EA: return {0xE2C1, kMerIconsRegular};  // nothing arrived yet
+        case 0xE3B8: return {0xE0B0, kMerIconsRegular};  // call
+        case 0xE5D0: return {0xE0B7, kMerIconsRegular};  // chat
         // The send arrow points the way the text runs.
         case 0xE163: return {0xE163, kMerIconsRegular, true};
         default: return {codePoint, kMerIconsRegular};

@@ -1,6 +1,7 @@
 #include "lib/ui/kit/dialogs.h"
 
 #include "lib/core/workshop/lenient.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/kit/screen_work.h"
@@ -126,11 +127,11 @@ tk::WidgetPtr CallRow::build(tk::BuildContext& context) const {
     return tk::Wrap({.spacing = 8,
                      .runSpacing = 8,
                      .children = {tk::OutlinedButton({.onPressed = open(call),
-                                                      .icon = tk::Icon(tk::IconData{0xE3B8, QStringLiteral("MerIconsRegular")}, {.size = 18}),
+                                                      .icon = tk::Icon(merIcon(0xE3B8), {.size = 18}),
                                                       .child = tk::Text(l.kitCall()),
                                                       .key = "call-row-call"}),
                                   tk::OutlinedButton({.onPressed = open(chat),
-                                                      .icon = tk::Icon(tk::IconData{0xE5D0, QStringLiteral("MerIconsRegular")}, {.size = 18}),
+                                                      .icon = tk::Icon(merIcon(0xE5D0), {.size = 18}),
                                                       .child = tk::Text(l.kitWhatsapp()),
                                                       .key = "call-row-whatsapp"})}});
 }

@@ -26,6 +26,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/kit/app_frame.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -37,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -393,17 +393,6 @@ public:
     std::unique_ptr<mer::AppRouteHost> routes;
 };
 
-// A small PNG of one colour, as the camera hands it.
-QByteArray pngOf(QRgb colour) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A car with the catalyst code stored.
 mer::sim::SimCar carWithCatalystCode() {
     mer::sim::SimCar car = mer::sim::SimCar::can11();
@@ -503,8 +492,8 @@ void walk(const QString& lang) {
        // car in, writes what it found, adds a picture, readies the car and
        // tells its customer, then goes back to the owner's side.
         ProgramWindow w(service, lang, {service.shopUser(), "t-shop"});
-        w.fakes->pictures->nextBytes = pngOf(qRgb(40, 90, 160));
-        service.photoBytes = pngOf(qRgb(40, 90, 160));
+        w.fakes->pictures->nextBytes = mer::kit_test::pngOf(qRgb(40, 90, 160), 64, 48);
+        service.photoBytes = mer::kit_test::pngOf(qRgb(40, 90, 160), 64, 48);
         ASSERT_TRUE(w.waitShown("nav-settings"));
         w.laterForNotices();
         ASSERT_TRUE(w.waitShown("to-shop"));

@@ -25,9 +25,9 @@
 #include "tests/support/elm_simulator.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/kit/app_frame.h"
 #include "tests/ui/desk/desk_window.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -391,15 +391,7 @@ private:
 
 public:
     // A small picture of the car as it came in.
-    static QByteArray picture() {
-        QImage img(64, 48, QImage::Format_RGB32);
-        img.fill(QColor(0x2E, 0x5E, 0x8C));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray picture() { return mer::kit_test::pngOf(qRgb(0x2E, 0x5E, 0x8C), 64, 48); }
 };
 
 void offlineWalk(const QString& lang) {

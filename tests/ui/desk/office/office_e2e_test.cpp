@@ -294,7 +294,7 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.click(QStringLiteral("rep-span-week")));
     ASSERT_TRUE(w.waitFor([&] { return office.reportQueries.size() == 2 && w.shows(QStringLiteral("rep-iqd-more")); }));
     EXPECT_EQ(office.reportQueries.back(), QStringLiteral("span=week"));
-    ASSERT_TRUE(w.click(QStringLiteral("rep-iqd-more")));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("rep-iqd-more"), [&] { return !office.pageQueries.isEmpty(); }));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));
     EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("currency=IQD&page=2&span=week")});
     shot("13-reports");
