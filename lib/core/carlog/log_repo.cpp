@@ -193,24 +193,10 @@ rt::Task<void> LogRepo::syncPasses(ApiClient& client, QString vehicleId, std::sh
                                      LogDeletes{api, vehicleId, s.get()}, alive);
     co_await std::move(deletes);
     if (!alive) co_return;
-    for (int page = 0; page < kMaxPages; ++page) {
-        auto ask = api.log(vehicleId, s->cursor);
-        LogPage got = co_await std::move(ask);
-        if (!alive) co_return;
-        for (LogEntry& e : got.entries) {
-            if (s->pendingPut.contains(e.id) || s->pendingDelete.contains(e.id) || s->refused.contains(e.id)) continue;
-            if (e.deletedAt) {
-                s->entries.remove(e.id);
-            } else {
-                const QString id = e.id;
-                s->entries.put(id, std::move(e));
-            }
-        }
-        const bool grew = got.cursor > s->cursor;
-        if (grew || !got.entries.empty()) ++s->changes;
-        if (grew) s->cursor = got.cursor;
-        if (got.entries.empty() || !grew) break;
-    }
+    auto pull = pullCursorPages(
+        s.get(), [&api, &vehicleId](qint64 cursor) { return api.log(vehicleId, cursor); },
+        [](auto& page) -> auto& { return page.entries; }, kMaxPages, alive);
+    co_await std::move(pull);
 }
 
 }  // namespace mer

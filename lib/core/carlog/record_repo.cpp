@@ -283,24 +283,10 @@ rt::Task<void> RecordRepo::syncPasses(ApiClient& client, QString vehicleId, std:
                                      RecordDeletes{api, vehicleId, s.get()}, alive);
     co_await std::move(deletes);
     if (!alive) co_return;
-    for (int page = 0; page < kMaxPages; ++page) {
-        auto ask = api.records(vehicleId, s->cursor);
-        RecordsPage got = co_await std::move(ask);
-        if (!alive) co_return;
-        for (ServiceRecord& r : got.records) {
-            if (s->pendingPut.contains(r.id) || s->pendingDelete.contains(r.id) || s->refused.contains(r.id)) continue;
-            if (r.deletedAt) {
-                s->entries.remove(r.id);
-            } else {
-                const QString id = r.id;
-                s->entries.put(id, std::move(r));
-            }
-        }
-        const bool grew = got.cursor > s->cursor;
-        if (grew || !got.records.empty()) ++s->changes;
-        if (grew) s->cursor = got.cursor;
-        if (got.records.empty() || !grew) break;
-    }
+    auto pull = pullCursorPages(
+        s.get(), [&api, &vehicleId](qint64 cursor) { return api.records(vehicleId, cursor); },
+        [](auto& page) -> auto& { return page.records; }, kMaxPages, alive);
+    co_await std::move(pull);
 }
 
 }  // namespace mer

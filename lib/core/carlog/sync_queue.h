@@ -310,4 +310,31 @@ rt::Task<void> sendQueuedPuts(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
     }
 }
 
+// Pulls the service's pages after the kept cursor into `s->entries`, at most
+// `maxPages` of them. An id with a change of the device's own still queued
+// (or refused) keeps the device's side; a deleted one leaves. `fetch(cursor)`
+// asks for the page after `cursor` and `items(page)` is its list.
+template <typename State, typename Fetch, typename Items>
+rt::Task<void> pullCursorPages(State* s, Fetch fetch, Items items, int maxPages, rt::LiveToken alive) {
+    for (int page = 0; page < maxPages; ++page) {
+        auto ask = fetch(s->cursor);
+        auto got = co_await std::move(ask);
+        if (!alive) co_return;
+        auto& list = items(got);
+        for (auto& e : list) {
+            if (s->pendingPut.contains(e.id) || s->pendingDelete.contains(e.id) || s->refused.contains(e.id)) continue;
+            if (e.deletedAt) {
+                s->entries.remove(e.id);
+            } else {
+                const QString id = e.id;
+                s->entries.put(id, std::move(e));
+            }
+        }
+        const bool grew = got.cursor > s->cursor;
+        if (grew || !list.empty()) ++s->changes;
+        if (grew) s->cursor = got.cursor;
+        if (list.empty() || !grew) break;
+    }
+}
+
 }  // namespace mer

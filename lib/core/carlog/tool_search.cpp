@@ -1,22 +1,11 @@
 #include "lib/core/carlog/tool_search.h"
 
+#include "lib/core/wiring/book_text.h"
+
 #include <QRegularExpression>
 
 namespace mer {
 namespace tool_search_impl {
-
-bool isArabicMark(char16_t c) { return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640; }
-
-char16_t plainLetter(char16_t c) {
-    switch (c) {
-        case 0x0622: case 0x0623: case 0x0625: case 0x0671: return 0x0627;  // alef forms
-        case 0x0629: return 0x0647;                                          // teh marbuta
-        case 0x0649: case 0x064A: return 0x06CC;                             // alef maksura, yeh
-        case 0x0643: case 0x06AF: return 0x06A9;                             // kaf, gaf
-        case 0x0686: return 0x062C;                                          // tcheh
-        default: return c;
-    }
-}
 
 bool holdsAll(const QString& text, const QStringList& words) {
     for (const QString& w : words)
@@ -26,18 +15,7 @@ bool holdsAll(const QString& text, const QStringList& words) {
 
 }  // namespace tool_search_impl
 
-QString foldToolText(const QString& text) {
-    using namespace tool_search_impl;
-    const QString lower = text.toLower();
-    QString out;
-    out.reserve(lower.size());
-    for (const QChar ch : lower) {
-        const char16_t c = ch.unicode();
-        if (isArabicMark(c)) continue;
-        out.append(QChar(plainLetter(c)));
-    }
-    return out;
-}
+QString foldToolText(const QString& text) { return wiring::plainFold(text); }
 
 QStringList toolQueryWords(const QString& query) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);

@@ -20,9 +20,9 @@ struct TrainingChapterText {
     std::vector<TrainingItemText> items;
 };
 
-// Lower case; Arabic short vowels and tatweel dropped; alef forms made bare;
-// teh marbuta to heh; alef maksura and yeh to Farsi yeh; kaf and gaf to
-// keheh; tcheh to jeem. Spaces stay.
+// The books' search folding (wiring::plainFold): lower case; Arabic short
+// vowels and tatweel dropped; alef forms made bare; teh marbuta to heh; alef
+// maksura and yeh to Farsi yeh; kaf and gaf to keheh; tcheh to jeem. Spaces stay.
 QString foldToolText(const QString& text);
 
 // The folded words of a query (split on white space, empty pieces dropped).
