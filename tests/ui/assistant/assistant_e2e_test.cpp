@@ -11,6 +11,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/kit/harness_window.h"
 #include "tests/ui/assistant/assistant_fixture.h"
 #include "toolkit/qt/renderer.h"
 
@@ -30,9 +31,9 @@ int count(const std::vector<QString>& trace, const char* line) {
     return n;
 }
 
-class Window {
+class Window : public mer::kit_test::HarnessWindow {
 public:
-    Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) {
+    Window(QString dir, QString lang) : HarnessWindow(std::move(dir), std::move(lang), "assistant") {
         h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
         h_.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
         h_.storeText("prefs.onboarded", "1");
@@ -85,69 +86,13 @@ public:
         h_.withFeatures = true;
         h_.start();
     }
-    ~Window() {
-        if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
-    }
-    void open() {
-        host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);
-        host_->resize(1000, 760);
-        host_->show();
-        settle();
-    }
-    void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
-    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
-    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
-    // A real click where the control has a view of its own; a row of a lazy
-    // list takes the tap as the list passes it on.
-    bool click(const char* key) {
-        tk::Element* e = find(QString::fromLatin1(key));
-        if (!e) return false;
-        if (QWidget* w = mtest::window::clickable(*host_, e)) {
-            mtest::window::pressMiddle(w);
-        } else if (!mtest::window::tapInTree(e)) {
-            return false;
-        }
-        settle();
-        return true;
-    }
-    bool type(const char* key, const QString& text) {
-        QLineEdit* edit = mtest::window::lineEditAt(*host_, find(QString::fromLatin1(key)));
-        if (!edit) return false;
-        mtest::window::focus(edit);
-        mtest::window::typeKeys(edit, text);
-        settle(20);
-        return true;
-    }
-    bool back() {
-        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        QWidget* w = found.empty() ? nullptr : mtest::window::clickable(*host_, found.back());
-        if (!w) return false;
-        mtest::window::pressMiddle(w);
-        settle();
-        return true;
-    }
-    QString text(const char* key) const { return mtest::window::textBelow(find(QString::fromLatin1(key))); }
-    void shot(const QString& step) {
-        const QString path = QStringLiteral("%1/assistant-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
-        EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
-    }
-    mtest::AppHarness& harness() { return h_; }
+    // The service's answers write to this walk's members: the window goes first.
+    ~Window() { close(); }
     const rt::Json& rated() const { return rated_; }
 
 private:
-    QString dir_, lang_;
-    rt::FakeClock clock_;
-    mtest::AppHarness h_{clock_};
-    std::unique_ptr<tk::qt::Host> host_;
     rt::Json rated_;
     rt::Json requests_ = rt::Json::array();
-    int shots_ = 0;
 };
 
 void walk(const QString& lang) {

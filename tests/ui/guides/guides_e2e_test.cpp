@@ -12,6 +12,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/kit/harness_window.h"
 #include "tests/ui/guides/guide_content.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/testing/fake_services.h"
@@ -43,9 +44,9 @@ QByteArray clusterPhoto() {
     return bytes;
 }
 
-class Window {
+class Window : public mer::kit_test::HarnessWindow {
 public:
-    Window(QString dir, QString lang, bool withCar) : dir_(std::move(dir)), lang_(std::move(lang)) {
+    Window(QString dir, QString lang, bool withCar) : HarnessWindow(std::move(dir), std::move(lang), "guides") {
         h_.storeText("prefs.onboarded", "1");
         h_.storeText("prefs.locale", lang_.section(u'-', 0, 0).toLatin1().constData());  // "ar-guest" names the pictures only
         h_.storeText("push.prompt.answered", "1");
@@ -75,41 +76,9 @@ public:
         h_.withFeatures = true;
         h_.start();
     }
-    ~Window() {
-        if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
-    }
-    void open() {
-        host_ = std::make_unique<tk::qt::Host>(tk::PlatformScope({.services = fakes->services(), .child = std::make_shared<mer::MervaneApp>(*h_.app)}),
-                                               clock_);
-        host_->resize(1000, 760);
-        host_->show();
-        settle();
-    }
-    void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
-    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
-    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
-    bool click(const char* key) {
-        tk::Element* e = find(QString::fromLatin1(key));
-        if (!e) return false;
-        if (QWidget* w = mtest::window::clickable(*host_, e)) mtest::window::pressMiddle(w);
-        else if (!mtest::window::tapInTree(e)) return false;
-        settle();
-        return true;
-    }
-    bool back() {
-        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        QWidget* w = found.empty() ? nullptr : mtest::window::clickable(*host_, found.back());
-        if (!w) return false;
-        mtest::window::pressMiddle(w);
-        settle();
-        return true;
-    }
+    // The fake platform outlives the window.
+    ~Window() { close(); }
+    void open() { show(tk::PlatformScope({.services = fakes->services(), .child = std::make_shared<mer::MervaneApp>(*h_.app)})); }
     // Closes the sheet that `key` stands in.
     bool closeSheet(const char* key) {
         tk::Element* e = find(QString::fromLatin1(key));
@@ -118,21 +87,8 @@ public:
         settle();
         return true;
     }
-    QString text(const char* key) const { return mtest::window::textBelow(find(QString::fromLatin1(key))); }
     std::optional<QRectF> rectOf(tk::Element* e) const { return e ? host_->binding().rectOf(*e) : std::nullopt; }
-    void shot(const QString& step) {
-        const QString path = QStringLiteral("%1/guides-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
-        EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
-    }
-    mtest::AppHarness& harness() { return h_; }
     std::shared_ptr<tk::testing::FakePlatform> fakes = tk::testing::FakePlatform::make();
-
-private:
-    QString dir_, lang_;
-    rt::FakeClock clock_;
-    mtest::AppHarness h_{clock_};
-    std::unique_ptr<tk::qt::Host> host_;
-    int shots_ = 0;
 };
 
 // Runs the tour from the one-time offer to its end, checking that each card

@@ -11,6 +11,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/kit/harness_window.h"
 #include "tests/ui/vehicle/vehicle_test_support.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -29,9 +30,9 @@ using namespace tk::testing;
 namespace home_e2e {
 namespace {
 
-class Window {
+class Window : public mer::kit_test::HarnessWindow {
 public:
-    Window(QString dir, QString lang) : dir_(std::move(dir)), lang_(std::move(lang)) {
+    Window(QString dir, QString lang) : HarnessWindow(std::move(dir), std::move(lang), "home") {
         h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
         h_.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
         h_.storeText("prefs.onboarded", "1");
@@ -47,43 +48,6 @@ public:
         // Offline from here on: the new car stays as it was saved.
         h_.service.offline = true;
     }
-    ~Window() {
-        if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
-    }
-    void open() {
-        host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);
-        host_->resize(1000, 760);
-        host_->show();
-        settle();
-    }
-    void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
-    tk::Element* find(const QString& key) const { return mtest::window::byKey(*host_, key); }
-    bool shows(const char* key) const { return find(QString::fromLatin1(key)) != nullptr; }
-    // Buttons, tap areas and ink areas take clicks.
-    QWidget* viewBelow(tk::Element* e) const { return mtest::window::clickable(*host_, e); }
-    void press(QWidget* w) {
-        mtest::window::pressMiddle(w);
-        settle();
-    }
-    bool click(const char* key) {
-        QWidget* w = viewBelow(find(QString::fromLatin1(key)));
-        if (!w) return false;
-        press(w);
-        return true;
-    }
-    bool back() {
-        const auto found = find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        QWidget* w = found.empty() ? nullptr : viewBelow(found.back());
-        if (!w) return false;
-        press(w);
-        return true;
-    }
     void escape() {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(host_.get(), &down);
@@ -94,18 +58,6 @@ public:
         QWidget* v = e ? host_->viewOf(e) : nullptr;
         return v && v->layoutDirection() == Qt::RightToLeft;
     }
-    void shot(const QString& step) {
-        const QString path = QStringLiteral("%1/home-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
-        EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
-    }
-    mtest::AppHarness& harness() { return h_; }
-
-private:
-    QString dir_, lang_;
-    rt::FakeClock clock_;
-    mtest::AppHarness h_{clock_};
-    std::unique_ptr<tk::qt::Host> host_;
-    int shots_ = 0;
 };
 
 void walk(const QString& lang) {
