@@ -80,6 +80,18 @@ void BM_Mervane(benchmark::State& state) { run(state, "mervane", MER_MERVANE_EXE
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Mervane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// MERVANE_BENCH_EARLIER=<program>: an earlier build of the program, kept
+// aside, started in the same run for a before/after comparison.
+QByteArray earlierProgram() { return qgetenv("MERVANE_BENCH_EARLIER"); }
+
+void registerEarlier() {
+    if (earlierProgram().isEmpty()) return;
+    benchmark::RegisterBenchmark("BM_MervaneEarlier", [](benchmark::State& state) {
+        const QByteArray program = earlierProgram();
+        run(state, "earlier", program.constData());
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -95,8 +107,19 @@ void summary() {
     for (const Sample& s : m->second) mt.push_back(s.seconds), mm.push_back(s.rssKiB / 1024.0);
     std::printf("\nstart-up to first frame: bare %.1f ms, Mervane %.1f ms, ratio %.2fx (goal <= 1.5x)\n",
                 median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt));
+    std::printf("fastest of each: bare %.1f ms, Mervane %.1f ms, ratio %.2fx\n", *std::min_element(bt.begin(), bt.end()) * 1000,
+                *std::min_element(mt.begin(), mt.end()) * 1000,
+                *std::min_element(mt.begin(), mt.end()) / *std::min_element(bt.begin(), bt.end()));
     std::printf("resident memory after it: bare %.1f MiB, Mervane %.1f MiB, +%.1f MiB, ratio %.2fx (goal <= bare + 60 MB)\n",
                 median(bm), median(mm), median(mm) - median(bm), median(mm) / median(bm));
+    const auto e = all.find("earlier");
+    if (e != all.end() && !e->second.empty()) {
+        std::vector<double> et;
+        for (const Sample& s : e->second) et.push_back(s.seconds);
+        std::printf("the earlier build: %.1f ms, ratio %.2fx; fastest %.1f ms, ratio %.2fx\n", median(et) * 1000,
+                    median(et) / median(bt), *std::min_element(et.begin(), et.end()) * 1000,
+                    *std::min_element(et.begin(), et.end()) / *std::min_element(bt.begin(), bt.end()));
+    }
 }
 
 }  // namespace startup_bench
@@ -105,6 +128,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QCoreApplication app(argc, argv);
+    startup_bench::registerEarlier();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     startup_bench::summary();

@@ -57,12 +57,10 @@ rt::Task<void> Session::load() {
     if (!id || id->isEmpty() || !secret || secret->isEmpty()) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         secret = newDeviceSecret();
-        auto w1 = kv_.setString(QString::fromLatin1(kDeviceIdKey), *id);
-        co_await std::move(w1);
-        if (!alive) co_return;
-        auto w2 = secrets_.write(QString::fromLatin1(kSecretDevice), *secret);
-        co_await std::move(w2);
-        if (!alive) co_return;
+        // Stored while the start goes on (on a first start the write creates
+        // the store on disk): only a registration sends the identity, and it
+        // waits for this.
+        keeping_ = rt::SharedFuture<void>::start(keepIdentity(*id, *secret));
     }
     deviceId_ = id;
     deviceSecret_ = secret;
@@ -76,9 +74,38 @@ rt::Task<void> Session::load() {
     ++generation_;
 }
 
+rt::Task<void> Session::keepIdentity(QString id, QString secret) {
+    const rt::LiveToken alive = live_.token();
+    auto w1 = kv_.setString(QString::fromLatin1(kDeviceIdKey), id);
+    co_await std::move(w1);
+    if (!alive) co_return;
+    auto w2 = secrets_.write(QString::fromLatin1(kSecretDevice), secret);
+    co_await std::move(w2);
+}
+
+rt::Task<void> Session::identityKept() {
+    if (!keeping_.valid()) co_return;
+    const rt::LiveToken alive = live_.token();
+    const rt::SharedFuture<void> keeping = keeping_;
+    try {
+        co_await keeping;
+    } catch (...) {
+        // The next registration tries to store it again.
+        if (alive && keeping_.isDone() && deviceId_ && deviceSecret_)
+            keeping_ = rt::SharedFuture<void>::start(keepIdentity(*deviceId_, *deviceSecret_));
+        throw;
+    }
+}
+
 rt::Task<void> Session::registerDevice() {
     if (!deviceId_ || !deviceSecret_) throw std::logic_error("the device identity is not loaded");
     const rt::LiveToken alive = live_.token();
+    {
+        // An identity the service knows must survive a restart.
+        auto kept = identityKept();
+        co_await std::move(kept);
+        if (!alive) co_return;
+    }
     auto call = AccountApi(api_).registerDevice(locale_ ? locale_() : QStringLiteral("en"), *deviceId_,
                                                 *deviceSecret_);
     AuthResult result = co_await std::move(call);

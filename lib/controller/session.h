@@ -72,8 +72,10 @@ public:
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    // Start-up: reads the device identity, making and storing a new one when
-    // the id or the secret is missing, then the stored token and user.
+    // Start-up: reads the device identity, making a new one when the id or
+    // the secret is missing, then the stored token and user. A new identity
+    // is stored in the background; registerDevice waits until it is (and
+    // fails, trying again next time, when it could not be stored).
     rt::Task<void> load();
 
     const std::optional<QString>& deviceId() const { return deviceId_; }
@@ -130,6 +132,10 @@ private:
     // After a refusal of a call that started under session `generation`.
     rt::Task<void> recover(std::uint64_t generation);
     rt::Task<void> endSession();
+    // Stores a new identity: the id, then the secret.
+    rt::Task<void> keepIdentity(QString id, QString secret);
+    // Completes once the identity made by load() is stored.
+    rt::Task<void> identityKept();
     void notify() const {
         if (hooks_.notify) hooks_.notify();
     }
@@ -151,6 +157,8 @@ private:
     // session it ran under was replaced meanwhile.
     std::uint64_t generation_ = 0;
     rt::SharedFuture<void> registering_;
+    // Storing the identity load() made; not valid when it was found stored.
+    rt::SharedFuture<void> keeping_;
     rt::Liveness live_;
 };
 

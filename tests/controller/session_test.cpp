@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -160,6 +161,68 @@ TEST_F(SessionTest, FirstStartMakesTheIdentityAndLaterStartsReuseIt) {
     EXPECT_NE(session->deviceSecret(), secret);
     EXPECT_EQ(kv.getString("device.id"), session->deviceId());
     EXPECT_EQ(secrets->readNow("device.secret"), session->deviceSecret());
+}
+
+// A store whose writes land `lag` later on the fake clock, as the program's
+// store does on a first start while it creates its file.
+class SlowIdentityKv final : public mer::KvStore {
+public:
+    SlowIdentityKv(rt::Clock& clock, rt::Micros lag) : clock_(clock), lag_(lag) {}
+    std::optional<QString> getString(const QString& key) const override { return inner.getString(key); }
+    rt::Task<void> setString(const QString& key, const QString& value) override {
+        const QString k = key, v = value;
+        co_await clock_.delay(lag_);
+        co_await inner.setString(k, v);
+    }
+    rt::Task<void> remove(const QString& key) override {
+        const QString k = key;
+        co_await clock_.delay(lag_);
+        co_await inner.remove(k);
+    }
+    QStringList keys() const override { return inner.keys(); }
+    MemoryKvStore inner;
+
+private:
+    rt::Clock& clock_;
+    rt::Micros lag_;
+};
+
+TEST_F(SessionTest, ANewIdentityIsStoredBehindTheStartAndBeforeTheServiceSeesIt) {
+    SlowIdentityKv slow(clock, rt::seconds(1));
+    secrets->writeNow("device.secret", std::nullopt);
+    int failures = 1;
+    slow.inner.onWrite = [&failures](const QString&, const QString& key) {
+        if (key == "device.id" && failures-- > 0) throw std::runtime_error("disk full");
+    };
+    std::vector<bool> storedAtRegistration;
+    http.setHandler([&](const rt::HttpRequest& r) {
+        if (r.url.path() == "/api/v1/devices/register")
+            storedAtRegistration.push_back(slow.getString("device.id").has_value() &&
+                                           secrets->readNow("device.secret").has_value());
+        return service.answer(r);
+    });
+    session = std::make_unique<Session>(*api, slow, *secrets, [] { return QStringLiteral("ckb"); },
+                                        QStringLiteral("desktop_macos"));
+
+    // The start does not wait for the store.
+    const rt::Instant started = clock.now();
+    runFaked(clock, session->load());
+    EXPECT_EQ(clock.now(), started);
+    ASSERT_TRUE(session->deviceId());
+    EXPECT_FALSE(slow.getString("device.id"));
+
+    // The identity could not be stored: it is not sent, and the call fails.
+    EXPECT_ANY_THROW(runFaked(clock, probe()));
+    EXPECT_TRUE(storedAtRegistration.empty());
+    EXPECT_FALSE(slow.getString("device.id"));
+
+    // The next call stores it again, then registers it.
+    EXPECT_EQ(runFaked(clock, probe())["ok"], true);
+    EXPECT_EQ(storedAtRegistration, std::vector<bool>{true});
+    EXPECT_EQ(slow.getString("device.id"), session->deviceId());
+    EXPECT_EQ(secrets->readNow("device.secret"), session->deviceSecret());
+    const rt::Json body = rt::parseJson(http.requestsTo("/api/v1/devices/register").at(0).body);
+    EXPECT_EQ(body["deviceId"], session->deviceId()->toStdString());
 }
 
 TEST_F(SessionTest, FirstCallRegistersTheDeviceAndKeepsTheTokenOutOfThePreferences) {

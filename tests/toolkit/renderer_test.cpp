@@ -10,6 +10,9 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -572,6 +575,18 @@ QString shownTooltip(const QWidget* v) {
     return doc.toPlainText();
 }
 }  // namespace renderer_test
+
+// The icon names reach the program's own icon face, which Qt maps as it is;
+// a system font of the same family (a compressed copy, inflated at every
+// start) must never stand in for it.
+TEST(Renderer, IconNamesReachTheProgramsOwnIconFace) {
+    tk::qt::installFonts();
+    for (const char* name : {"MaterialIcons", "MerIconsRegular", "MerIconsFill"}) {
+        const QFont font(QString::fromLatin1(name), 24);
+        EXPECT_EQ(QFontInfo(font).family().toStdString(), "MerIconsRegular") << name;
+        EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0xE5C4))) << name << " draws the back arrow";
+    }
+}
 
 TEST(Renderer, TooltipsArePlainText) {
     rt::FakeClock clock;
