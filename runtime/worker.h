@@ -1,16 +1,28 @@
 #pragma once
 // Running a blocking job on a worker thread from a coroutine.
-#include <QMetaObject>
-#include <QObject>
 #include <QThreadPool>
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace rt {
+
+namespace worker_detail {
+// Where finished jobs send the coroutines that awaited them back: one per
+// thread that awaits jobs, made on its first wait and kept until the thread
+// ends. A job holds it by a shared pointer, so a job that ends after its
+// thread did (a pool torn down at exit) finds it and posts nothing.
+struct ResumeHome;
+// The calling thread's home.
+const std::shared_ptr<ResumeHome>& currentResumeHome();
+// Queues `h` to resume on the home's thread, in one posted event; does
+// nothing once that thread has ended.
+void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h);
+}  // namespace worker_detail
 
 // Awaiting it runs fn on `pool` (the shared global pool when null); the
 // awaiting coroutine resumes on its own thread's event loop with fn's result
@@ -24,12 +36,8 @@ struct OnWorker {
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        // The resumption is posted to an object of its own, living in the
-        // awaiting thread: a job that ends after the application object is gone
-        // (a pool torn down at exit) must not post to a freed object.
-        auto* home = new QObject();
         QThreadPool* target = pool ? pool : QThreadPool::globalInstance();
-        target->start([this, h, home] {
+        target->start([this, h, home = worker_detail::currentResumeHome()] {
             try {
                 if constexpr (std::is_void_v<T>) {
                     fn();
@@ -40,13 +48,8 @@ struct OnWorker {
             } catch (...) {
                 error = std::current_exception();
             }
-            QMetaObject::invokeMethod(
-                home,
-                [h, home] {
-                    home->deleteLater();
-                    h.resume();
-                },
-                Qt::QueuedConnection);
+            // `this` may be gone as soon as the event is posted.
+            worker_detail::resumeAt(home, h);
         });
     }
     T await_resume() {

@@ -2,7 +2,12 @@
 #include "runtime/task.h"
 #include "runtime/worker.h"
 
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
+#include <coroutine>
+#include <exception>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -130,4 +135,48 @@ TEST(OnWorker, RunsOffThreadAndResumesWhereItWasAwaited) {
     ASSERT_TRUE(other->wait(10000));
     delete other;
     EXPECT_TRUE(resumedThere);
+}
+
+namespace on_worker_test {
+// A coroutine whose frame the test holds and destroys itself: it stays
+// suspended when nobody resumes it.
+struct HeldFrame {
+    struct promise_type {
+        HeldFrame get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> frame;
+};
+
+HeldFrame awaitGatedJob(QThreadPool* pool, QSemaphore* gate, bool* resumed) {
+    OnWorker<void> work{pool, [gate] { gate->acquire(); }, {}, {}};
+    co_await work;
+    *resumed = true;
+}
+}  // namespace on_worker_test
+
+// A job that ends after the thread that awaited it has ended (a pool torn down
+// at exit) sends nothing back: no freed object is posted to and nothing is
+// resumed on a thread that is gone.
+TEST(OnWorker, AJobThatOutlivesItsThreadResumesNothing) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore gate;
+    bool resumed = false;
+    on_worker_test::HeldFrame held;
+    QThread* other = QThread::create([&] { held = on_worker_test::awaitGatedJob(&pool, &gate, &resumed); });
+    other->start();
+    ASSERT_TRUE(other->wait(10000));
+    delete other;
+    QThread::msleep(20);  // the thread's own clean-up runs after wait() returns
+    gate.release();
+    ASSERT_TRUE(pool.waitForDone(10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(resumed);
+    ASSERT_TRUE(held.frame);
+    EXPECT_FALSE(held.frame.done());
+    held.frame.destroy();
 }
