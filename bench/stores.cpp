@@ -95,8 +95,8 @@ BENCHMARK(BM_PrefsSetInTask)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// The worker hop alone: an empty job on a worker thread of its own, awaited
-// the same way. Every write of the store pays it on top of the plain write.
+// The worker hop alone: an empty job on a pool of one thread, awaited the
+// same way, as rt::OnWorker hands jobs over.
 rt::Task<void> hopInTurns(benchmark::State* state, QThreadPool* pool) {
     for (auto _ : *state) {
         rt::OnWorker<void> hop{pool, [] {}, {}, {}};
@@ -111,6 +111,20 @@ void BM_WorkerHop(benchmark::State& state) {
     rt::waitFor(hopInTurns(&state, &pool));
 }
 BENCHMARK(BM_WorkerHop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same hop on the store's own worker, a thread woken by a semaphore.
+rt::Task<void> serialHopInTurns(benchmark::State* state, rt::SerialWorker* worker) {
+    for (auto _ : *state) {
+        auto hop = worker->run<void>([] {});
+        co_await hop;
+    }
+}
+
+void BM_SerialWorkerHop(benchmark::State& state) {
+    rt::SerialWorker worker;
+    rt::waitFor(serialHopInTurns(&state, &worker));
+}
+BENCHMARK(BM_SerialWorkerHop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_PrefsGet(benchmark::State& state) {
     Prefs prefs("get.sqlite");

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <deque>
 #include <mutex>
+#include <semaphore>
+#include <thread>
 
 namespace rt::worker_detail {
 
@@ -76,3 +79,50 @@ void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h
 }
 
 }  // namespace rt::worker_detail
+
+namespace rt {
+
+struct SerialWorker::State {
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+    // One release per job and one to stop: the thread ends when it wakes to
+    // an empty queue, after every job given before.
+    std::counting_semaphore<> ready{0};
+    std::thread thread;
+
+    void loop() {
+        for (;;) {
+            ready.acquire();
+            std::function<void()> job;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
+SerialWorker::SerialWorker() : state_(std::make_shared<State>()) {
+    state_->thread = std::thread([s = state_] { s->loop(); });
+}
+
+SerialWorker::~SerialWorker() {
+    state_->ready.release();
+    if (state_->thread.get_id() == std::this_thread::get_id())
+        state_->thread.detach();  // ended by its own last job: it stops at the empty queue
+    else
+        state_->thread.join();
+}
+
+void SerialWorker::post(std::function<void()> job) {
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->jobs.push_back(std::move(job));
+    }
+    state_->ready.release();
+}
+
+}  // namespace rt

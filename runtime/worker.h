@@ -22,6 +22,21 @@ const std::shared_ptr<ResumeHome>& currentResumeHome();
 // Queues `h` to resume on the home's thread, in one posted event; does
 // nothing once that thread has ended.
 void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h);
+
+// Runs fn and keeps its result or what it raised.
+template <typename T, typename Value>
+void runInto(const std::function<T()>& fn, Value& value, std::exception_ptr& error) noexcept {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            fn();
+            value.emplace(true);
+        } else {
+            value.emplace(fn());
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
 }  // namespace worker_detail
 
 // Awaiting it runs fn on `pool` (the shared global pool when null); the
@@ -38,16 +53,7 @@ struct OnWorker {
     void await_suspend(std::coroutine_handle<> h) {
         QThreadPool* target = pool ? pool : QThreadPool::globalInstance();
         target->start([this, h, home = worker_detail::currentResumeHome()] {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    fn();
-                    value.emplace(true);
-                } else {
-                    value.emplace(fn());
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
+            worker_detail::runInto(fn, value, error);
             // `this` may be gone as soon as the event is posted.
             worker_detail::resumeAt(home, h);
         });
@@ -56,6 +62,51 @@ struct OnWorker {
         if (error) std::rethrow_exception(error);
         if constexpr (!std::is_void_v<T>) return std::move(*value);
     }
+};
+
+// One thread of its own that runs the jobs given to it one at a time, in the
+// order given. Cheaper to hand a job to than a pool: the thread sleeps on a
+// semaphore, so handing over is one wake-up and no lock held across it.
+class SerialWorker {
+public:
+    SerialWorker();
+    // Runs the jobs still queued, then ends the thread.
+    ~SerialWorker();
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
+
+    void post(std::function<void()> job);
+
+    // Awaiting it runs fn on this worker after the jobs given before; the
+    // awaiting coroutine resumes as with OnWorker.
+    template <typename T>
+    struct Job {
+        SerialWorker* worker;
+        std::function<T()> fn;
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+        std::exception_ptr error;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) {
+            worker->post([this, h, home = worker_detail::currentResumeHome()] {
+                worker_detail::runInto(fn, value, error);
+                // `this` may be gone as soon as the event is posted.
+                worker_detail::resumeAt(home, h);
+            });
+        }
+        T await_resume() {
+            if (error) std::rethrow_exception(error);
+            if constexpr (!std::is_void_v<T>) return std::move(*value);
+        }
+    };
+    template <typename T>
+    Job<T> run(std::function<T()> fn) {
+        return Job<T>{this, std::move(fn), {}, {}};
+    }
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;  // the thread holds it too
 };
 
 }  // namespace rt

@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,39 @@ TEST(OnWorker, AJobThatOutlivesItsThreadResumesNothing) {
     ASSERT_TRUE(held.frame);
     EXPECT_FALSE(held.frame.done());
     held.frame.destroy();
+}
+
+// A serial worker runs its jobs one at a time in the order given, off the
+// awaiting thread; the awaiter gets the value or the failure back on its own
+// thread; and ending the worker runs what is still queued first.
+TEST(SerialWorker, RunsJobsInOrderOffThreadAndDrainsWhenItEnds) {
+    const QThread* ui = QThread::currentThread();
+    std::vector<int> order;
+    {
+        SerialWorker worker;
+        for (int i = 0; i < 50; ++i) worker.post([&order, i] { order.push_back(i); });
+        auto job = [&]() -> Task<bool> {
+            const QThread* ran = nullptr;
+            auto work = worker.run<int>([&ran] {
+                ran = QThread::currentThread();
+                return 7;
+            });
+            const int v = co_await work;
+            co_return v == 7 && ran != ui && QThread::currentThread() == ui;
+        };
+        EXPECT_TRUE(rt::waitFor(job()));
+        EXPECT_EQ(order.size(), 50u);
+        auto failing = [&]() -> Task<void> {
+            auto work = worker.run<void>([] { throw std::runtime_error("disk gone"); });
+            co_await work;
+        };
+        EXPECT_THROW(rt::waitFor(failing()), std::runtime_error);
+        for (int i = 50; i < 100; ++i)
+            worker.post([&order, i] {
+                QThread::usleep(50);
+                order.push_back(i);
+            });
+    }
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[std::size_t(i)], i);
 }
