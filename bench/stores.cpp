@@ -8,6 +8,7 @@
 #include "plugins/preferences_plugin.h"
 #include "runtime/channel.h"
 #include "runtime/task.h"
+#include "runtime/worker.h"
 #include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <memory>
 
 namespace {
@@ -66,6 +68,63 @@ BENCHMARK(BM_PrefsSet)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The same writes awaited one after the other by one coroutine on the running
+// event loop, as the program's callers make them: no event loop is made and
+// left per write, so what remains beside the plain write is the store's own
+// cost and its worker hop.
+rt::Task<void> writeInTurns(benchmark::State* state, mer::KvStore* store, const QString* key, const QString* values) {
+    std::size_t k = 0;
+    for (auto _ : *state) {
+        const QString& value = values[k++ & 1];
+        co_await store->setString(*key, value);
+    }
+}
+
+void BM_PrefsSetInTask(benchmark::State& state) {
+    Prefs prefs("set-task.sqlite");
+    const QString key = QStringLiteral("cache.value");
+    const QString values[2] = {textOf(state.range(0), u'x'), textOf(state.range(0), u'y')};
+    rt::waitFor(writeInTurns(&state, prefs.store.get(), &key, values));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PrefsSetInTask)
+    ->Arg(1 << 10)
+    ->Arg(100 << 10)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The worker hop alone: an empty job on a pool of one thread, awaited the
+// same way, as rt::OnWorker hands jobs over.
+rt::Task<void> hopInTurns(benchmark::State* state, QThreadPool* pool) {
+    for (auto _ : *state) {
+        rt::OnWorker<void> hop{pool, [] {}, {}, {}};
+        co_await hop;
+    }
+}
+
+void BM_WorkerHop(benchmark::State& state) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
+    rt::waitFor(hopInTurns(&state, &pool));
+}
+BENCHMARK(BM_WorkerHop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same hop on the store's own worker, a thread woken by a semaphore.
+rt::Task<void> serialHopInTurns(benchmark::State* state, rt::SerialWorker* worker) {
+    for (auto _ : *state) {
+        auto hop = worker->run<void>([] {});
+        co_await hop;
+    }
+}
+
+void BM_SerialWorkerHop(benchmark::State& state) {
+    rt::SerialWorker worker;
+    rt::waitFor(serialHopInTurns(&state, &worker));
+}
+BENCHMARK(BM_SerialWorkerHop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_PrefsGet(benchmark::State& state) {
     Prefs prefs("get.sqlite");

@@ -11,7 +11,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -53,12 +52,9 @@ struct Statement {
 // section is touched only on the worker thread.
 class PreferencesPlugin::Database {
 public:
-    explicit Database(QString path) : path_(std::move(path)) {
-        pool_.setMaxThreadCount(1);  // one thread: jobs run in the order given
-        pool_.setExpiryTimeout(-1);
-    }
+    explicit Database(QString path) : path_(std::move(path)) {}
     ~Database() {
-        pool_.waitForDone();
+        worker_.reset();  // runs what is still queued
         put_.reset();
         delete_.reset();
         if (db_) sqlite3_close(db_);
@@ -67,8 +63,8 @@ public:
 
     // Awaiting it runs fn on the worker thread, after the jobs given before.
     template <typename T>
-    rt::OnWorker<T> run(std::function<T()> fn) {
-        return rt::OnWorker<T>{&pool_, std::move(fn), {}, {}};
+    rt::SerialWorker::Job<T> run(std::function<T()> fn) {
+        return worker_->run<T>(std::move(fn));
     }
 
     // --- worker thread ---
@@ -212,7 +208,8 @@ private:
     }
 
     QString path_;
-    QThreadPool pool_;
+    // One thread: jobs run in the order given.
+    std::optional<rt::SerialWorker> worker_{std::in_place};
     // --- worker thread only ---
     sqlite3* db_ = nullptr;
     std::optional<preferences_plugin_impl::Statement> put_;

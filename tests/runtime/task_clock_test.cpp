@@ -2,8 +2,14 @@
 #include "runtime/task.h"
 #include "runtime/worker.h"
 
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
+#include <coroutine>
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +136,83 @@ TEST(OnWorker, RunsOffThreadAndResumesWhereItWasAwaited) {
     ASSERT_TRUE(other->wait(10000));
     delete other;
     EXPECT_TRUE(resumedThere);
+}
+
+namespace on_worker_test {
+// A coroutine whose frame the test holds and destroys itself: it stays
+// suspended when nobody resumes it.
+struct HeldFrame {
+    struct promise_type {
+        HeldFrame get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> frame;
+};
+
+HeldFrame awaitGatedJob(QThreadPool* pool, QSemaphore* gate, bool* resumed) {
+    OnWorker<void> work{pool, [gate] { gate->acquire(); }, {}, {}};
+    co_await work;
+    *resumed = true;
+}
+}  // namespace on_worker_test
+
+// A job that ends after the thread that awaited it has ended (a pool torn down
+// at exit) sends nothing back: no freed object is posted to and nothing is
+// resumed on a thread that is gone.
+TEST(OnWorker, AJobThatOutlivesItsThreadResumesNothing) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore gate;
+    bool resumed = false;
+    on_worker_test::HeldFrame held;
+    QThread* other = QThread::create([&] { held = on_worker_test::awaitGatedJob(&pool, &gate, &resumed); });
+    other->start();
+    ASSERT_TRUE(other->wait(10000));
+    delete other;
+    QThread::msleep(20);  // the thread's own clean-up runs after wait() returns
+    gate.release();
+    ASSERT_TRUE(pool.waitForDone(10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(resumed);
+    ASSERT_TRUE(held.frame);
+    EXPECT_FALSE(held.frame.done());
+    held.frame.destroy();
+}
+
+// A serial worker runs its jobs one at a time in the order given, off the
+// awaiting thread; the awaiter gets the value or the failure back on its own
+// thread; and ending the worker runs what is still queued first.
+TEST(SerialWorker, RunsJobsInOrderOffThreadAndDrainsWhenItEnds) {
+    const QThread* ui = QThread::currentThread();
+    std::vector<int> order;
+    {
+        SerialWorker worker;
+        for (int i = 0; i < 50; ++i) worker.post([&order, i] { order.push_back(i); });
+        auto job = [&]() -> Task<bool> {
+            const QThread* ran = nullptr;
+            auto work = worker.run<int>([&ran] {
+                ran = QThread::currentThread();
+                return 7;
+            });
+            const int v = co_await work;
+            co_return v == 7 && ran != ui && QThread::currentThread() == ui;
+        };
+        EXPECT_TRUE(rt::waitFor(job()));
+        EXPECT_EQ(order.size(), 50u);
+        auto failing = [&]() -> Task<void> {
+            auto work = worker.run<void>([] { throw std::runtime_error("disk gone"); });
+            co_await work;
+        };
+        EXPECT_THROW(rt::waitFor(failing()), std::runtime_error);
+        for (int i = 50; i < 100; ++i)
+            worker.post([&order, i] {
+                QThread::usleep(50);
+                order.push_back(i);
+            });
+    }
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[std::size_t(i)], i);
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -158,6 +161,52 @@ TEST(PrefsKvStore, ReadingANewStoreCreatesNothingUntilTheFirstWrite) {
     }
     prefs.restart();
     EXPECT_EQ(prefs.open()->getString("prefs.locale"), "ar");
+}
+
+namespace kv_store_in_flight {
+rt::Task<void> countWhenDone(rt::Task<void> write, int* done, int* failed) {
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        ++*failed;
+    }
+    ++*done;
+}
+}  // namespace kv_store_in_flight
+
+// Writes still in flight when the store and its plug-in go: each runs to its
+// end on the database the plug-in's calls keep, nothing resumes into what was
+// destroyed (the sanitizers watch), and a restart reads every write.
+TEST(PrefsKvStore, WritesInFlightOutliveTheStoreAndThePlugin) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    auto prefs = std::make_unique<PrefsOnDisk>(path);
+    auto store = prefs->open();
+    run(store->setString("gone", "x"));
+    const QString big(200 << 10, QChar(u'b'));
+    int done = 0;
+    int failed = 0;
+    int started = 0;
+    for (int i = 0; i < 20; ++i, ++started)
+        rt::spawn(kv_store_in_flight::countWhenDone(store->setString(QString("k%1").arg(i), i % 2 ? big : QString::number(i)), &done, &failed));
+    rt::spawn(kv_store_in_flight::countWhenDone(store->setAll({{"all.a", "1"}, {"all.b", "2"}}), &done, &failed));
+    rt::spawn(kv_store_in_flight::countWhenDone(store->remove("gone"), &done, &failed));
+    started += 2;
+    store.reset();
+    prefs.reset();
+    const QDeadlineTimer deadline(20000);
+    while (done < started && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(done, started);
+    EXPECT_EQ(failed, 0);
+
+    PrefsOnDisk again(path);
+    auto s = again.open();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(s->getString(QString("k%1").arg(i)), i % 2 ? big : QString::number(i)) << i;
+    EXPECT_EQ(s->getString("all.b"), "2");
+    EXPECT_EQ(s->getString("gone"), std::nullopt);
 }
 
 TEST(PrefsKvStore, PassesPluginFailuresOn) {
