@@ -14,7 +14,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -46,12 +45,14 @@ struct FrameWindow {
         settle(frames);
     }
 
-    // One frame, as the window draws it after a change.
+    // One frame, as the window draws it after a change: the tree patched, laid
+    // out, and painted once, by the window's own update (what changed of it).
+    // Drawing the whole window again into an image on top would paint every
+    // frame twice, and weigh a page's painting double against its baseline's.
     void frame() {
         host->drawFrame();
         if (host->layout()) host->layout()->activate();
         QApplication::processEvents();
-        host->render(&image);
     }
 
     // Frames 16 ms apart, for answers and timers to arrive.
@@ -100,7 +101,6 @@ struct FrameWindow {
     rt::FakeClock clock;
     mtest::AppHarness h;
     std::unique_ptr<tk::qt::Host> host;
-    QImage image{900, 600, QImage::Format_ARGB32_Premultiplied};
 };
 
 // Times `step(n)` (n counts from 1) and the frame after it, once per iteration.

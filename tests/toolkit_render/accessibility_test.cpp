@@ -126,4 +126,53 @@ TEST(Accessibility, EachSemanticRoleIsAQtRoleWithItsStateAndValue) {
     EXPECT_EQ(accessibleAt(host, "changing")->role(), plain);
 }
 
+// The name assistive technology reads for a text, an icon and a button: the
+// one it shows, kept in step through rebuilds that keep or change it (a view
+// is told its name only when it changes).
+tk::WidgetPtr named(const QString& text, const QString& icon, const QString& tip) {
+    return tk::Directionality({.child = tk::Column({.children = {
+        tk::Text(text, {.key = "text"}),
+        tk::Icon(tk::IconData{.codePoint = 0xE88E}, {.semanticLabel = icon, .key = "icon"}),
+        tk::IconButton({.icon = tk::Icon(tk::IconData{.codePoint = 0xE145}), .onPressed = [] {}, .tooltip = tip, .key = "button"}),
+    }})});
+}
+
+TEST(Accessibility, ANameFollowsWhatAViewShowsThroughRebuilds) {
+    rt::FakeClock clock;
+    tk::qt::Host host(named("Oil filter", "Info", "Add"), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(300, 400);
+    host.show();
+    settle(host);
+    const auto nameAt = [&](const char* key) {
+        tk::Element* e = byKey(host.binding().rootElement(), key);
+        QWidget* v = nullptr;
+        std::function<void(tk::Element*)> go = [&](tk::Element* x) {
+            if (!v && x->isRenderElement()) v = host.viewOf(x);
+            if (!v) x->visitChildren(go);
+        };
+        if (e) go(e);
+        return v ? v->accessibleName() : QStringLiteral("<no view>");
+    };
+    EXPECT_EQ(nameAt("text"), QStringLiteral("Oil filter"));
+    EXPECT_EQ(nameAt("icon"), QStringLiteral("Info"));
+    EXPECT_EQ(nameAt("button"), QStringLiteral("Add"));
+
+    host.setRoot(named("Oil filter", "Info", "Add"));
+    settle(host);
+    EXPECT_EQ(nameAt("text"), QStringLiteral("Oil filter"));
+    EXPECT_EQ(nameAt("button"), QStringLiteral("Add"));
+
+    host.setRoot(named("Brake pads", "Details", "Remove"));
+    settle(host);
+    EXPECT_EQ(nameAt("text"), QStringLiteral("Brake pads"));
+    EXPECT_EQ(nameAt("icon"), QStringLiteral("Details"));
+    EXPECT_EQ(nameAt("button"), QStringLiteral("Remove"));
+
+    host.setRoot(named("Brake pads", "", ""));
+    settle(host);
+    EXPECT_EQ(nameAt("icon"), QString());
+    EXPECT_EQ(nameAt("button"), QString());
+}
+
 }  // namespace accessibility_test

@@ -31,7 +31,7 @@ public:
         b->setEnabled(static_cast<const RawButton&>(e.widget()).enabled());
         b->setToolTip(a.tooltip.isEmpty() ? QString() : Qt::convertFromPlainText(a.tooltip, Qt::WhiteSpaceNormal));
         if (!a.tooltip.isEmpty()) applyScheme(nullptr, Theme::of(e).colorScheme);
-        b->setAccessibleName(a.tooltip);
+        if (b->accessibleName() != a.tooltip) b->setAccessibleName(a.tooltip);
         b->setChildView(n.children.empty() ? nullptr : n.children.front().view);
     }
 };
@@ -125,7 +125,7 @@ public:
         p->setLayoutDirection(qtDir(dirOf(e)));
         p->setProgress(a.value, toQColor(a.color.value_or(cs.primary)), toQColor(a.trackColor.value_or(cs.surfaceContainerHighest)),
                        a.strokeWidth, a.size.value_or(36));
-        p->setAccessibleName(a.semanticsLabel);
+        if (p->accessibleName() != a.semanticsLabel) p->setAccessibleName(a.semanticsLabel);
     }
 private:
     bool circular_;

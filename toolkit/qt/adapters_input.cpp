@@ -36,7 +36,7 @@ public:
         const auto& m = static_cast<const ModalBarrier&>(e.widget());
         auto* b = static_cast<BarrierView*>(n.view.data());
         b->color = toQColor(m.args.color);
-        b->setAccessibleName(m.args.semanticsLabel);
+        if (b->accessibleName() != m.args.semanticsLabel) b->setAccessibleName(m.args.semanticsLabel);
         b->update();
     }
 };

@@ -21,7 +21,9 @@ public:
         static_cast<TextView*>(n.view.data())
             ->setContent(t.data, f, toQColor(r.style.color.value_or(colors::black)), a, qtDir(r.direction),
                          r.maxLines.value_or(0), r.overflow == TextOverflow::ellipsis, r.softWrap, lh);
-        n.view->setAccessibleName(t.args.semanticsLabel.isEmpty() ? t.data : t.args.semanticsLabel);
+        // Qt tells assistive technology of every name it is given, the same or not.
+        if (const QString& name = t.args.semanticsLabel.isEmpty() ? t.data : t.args.semanticsLabel; n.view->accessibleName() != name)
+            n.view->setAccessibleName(name);
     }
 };
 
@@ -33,7 +35,7 @@ public:
         static_cast<IconView*>(n.view.data())
             ->setGlyph(i.icon.codePoint, i.icon.fontFamily, i.resolvedSize(e), toQColor(i.resolvedColor(e)),
                        i.icon.matchTextDirection && dirOf(e) == TextDirection::rtl);
-        n.view->setAccessibleName(i.args.semanticLabel);
+        if (n.view->accessibleName() != i.args.semanticLabel) n.view->setAccessibleName(i.args.semanticLabel);
     }
 };
 
@@ -43,7 +45,7 @@ public:
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& i = static_cast<const RawImage&>(e.widget());
         static_cast<ImageView*>(n.view.data())->setImage(i.image, i.args.width, i.args.height, i.args.fit);
-        n.view->setAccessibleName(i.args.semanticLabel);
+        if (n.view->accessibleName() != i.args.semanticLabel) n.view->setAccessibleName(i.args.semanticLabel);
     }
 };
 
@@ -56,7 +58,7 @@ public:
         QWidget* v = n.view;
         if (!v) return;
         if (const auto* s = dynamic_cast<const Semantics*>(&e.widget())) {
-            if (!s->args.label.isEmpty()) v->setAccessibleName(s->args.label);
+            if (!s->args.label.isEmpty() && v->accessibleName() != s->args.label) v->setAccessibleName(s->args.label);
         } else if (const auto* t = dynamic_cast<const TooltipBox*>(&e.widget())) {
             // Always plain text: a message with "<b>" shows the angle brackets.
             v->setToolTip(Qt::convertFromPlainText(t->message, Qt::WhiteSpaceNormal));

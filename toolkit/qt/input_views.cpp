@@ -213,7 +213,7 @@ public:
         v->color = toQColor(r.style.color.value_or(colors::black));
         v->align = Qt::AlignAbsolute | (r.align == TextAlign::right ? Qt::AlignRight : r.align == TextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft);
         v->setLayoutDirection(r.direction == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        v->setAccessibleName(t.data);
+        if (v->accessibleName() != t.data) v->setAccessibleName(t.data);
         v->updateGeometry();
         v->update();
     }
