@@ -58,6 +58,13 @@ phase() {
   fi
 }
 
+# Eight test suites of a program share one process (cmake/MerSuitesAtTestTime.cmake):
+# a process start costs a third of a second under the sanitizers, more than
+# most suites, and there are hundreds of suites.
+export MER_SUITES_PER_TEST=${MER_SUITES_PER_TEST:-8}
+# The benchmarks are compiled, never run, here: their own code needs no
+# optimiser (tools/build.sh).
+export BENCH_UNOPTIMISED=${BENCH_UNOPTIMISED:-1}
 bash tools/install-deps.sh
 # The normal build: configure, then the header check, then the rest.
 phase "header check" 0 bash tools/build.sh --target header_check
