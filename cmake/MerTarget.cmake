@@ -85,7 +85,7 @@ endfunction()
 # compiled on its own, in a file that includes nothing else, with the include
 # paths, definitions and precompiled header of the library that owns it (plus
 # the libraries named in its MER_HEADER_CHECK_LIBS, for headers that serve only
-# programs linking more). The files are real (small) objects of one object
+# programs linking more). The files are (empty) objects of one object
 # library per library, <target>_headers, so Ninja checks them in parallel with
 # the rest and again only when a header they read changes; the target
 # header_check builds them all. On with MER_CHECK_HEADERS (the default, except
@@ -131,6 +131,10 @@ function(mer_check_headers target)
   set(name ${target}_headers)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${checks})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  # Read, not compiled (tools/syntax-only.sh): the language's errors and
+  # warnings are all there without code generation; ccache keeps the result.
+  set_target_properties(${name} PROPERTIES
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/syntax-only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
   # The owning library's own settings, and through it what it uses.
   get_target_property(extra ${target} MER_HEADER_CHECK_LIBS)
   if(NOT extra)

@@ -14,6 +14,8 @@
 #   FUZZ_COVERAGE 1 (with SANITIZE=1): the whole program carries the coverage
 #              the fuzzer steers by, for fuzzing runs (CI only replays the
 #              corpora, which needs none)
+#   BENCH_UNOPTIMISED 1: the benchmarks' own code at -O0 (CI, which only
+#              compiles them; never measure with it)
 #   CPU_LOG    file to which every compile and link appends its processor time
 #              (first configure only): sort -n CPU_LOG lists what costs most
 # Arguments go to cmake --build, e.g. --target header_check.
@@ -34,6 +36,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_FUZZ_COVERAGE="$([ "${FUZZ_COVERAGE:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_BUILD_BENCH="$([ "${SANITIZE:-0}" = 1 ] && echo OFF || echo ON)" \
+    -DMER_BENCH_UNOPTIMISED="$([ "${BENCH_UNOPTIMISED:-0}" = 1 ] && echo ON || echo OFF)" \
     -DMER_CPU_LOG="$([ -n "${CPU_LOG:-}" ] && realpath -m "$CPU_LOG")"
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS" "$@"

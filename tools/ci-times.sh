@@ -58,6 +58,13 @@ phase() {
   fi
 }
 
+# Eight test suites of a program share one process (cmake/MerSuitesAtTestTime.cmake):
+# a process start costs a third of a second under the sanitizers, more than
+# most suites, and there are hundreds of suites.
+export MER_SUITES_PER_TEST=${MER_SUITES_PER_TEST:-8}
+# The benchmarks are compiled, never run, here: their own code needs no
+# optimiser (tools/build.sh).
+export BENCH_UNOPTIMISED=${BENCH_UNOPTIMISED:-1}
 bash tools/install-deps.sh
 # The normal build: configure, then the header check, then the rest.
 phase "header check" 0 bash tools/build.sh --target header_check
@@ -65,5 +72,12 @@ phase "build" 0 bash tools/build.sh
 CTEST_ARGS="-LE fuzz" phase "suite" 0 bash tools/test.sh
 # The sanitized build; the suite again, then the fuzz targets over their corpora.
 SANITIZE=1 phase "san build" 0 bash tools/build.sh
+# CTest starts the tests it knows to be longest first (from the times it keeps
+# in Testing/Temporary), so no long test is left alone at the end; the normal
+# suite's times, under the same test names, stand in for the sanitized run's.
+if [ -f build/Testing/Temporary/CTestCostData.txt ] && [ ! -f build-san/Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p build-san/Testing/Temporary
+  cp build/Testing/Temporary/CTestCostData.txt build-san/Testing/Temporary/
+fi
 SANITIZE=1 CTEST_ARGS="-LE fuzz" phase "san suite" 0 bash tools/test.sh
 SANITIZE=1 CTEST_ARGS="-L fuzz --no-tests=error" phase "fuzz" 1 bash tools/test.sh
