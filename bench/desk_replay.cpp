@@ -323,10 +323,12 @@ BENCHMARK(BM_DeskReplay)
     ->Unit(benchmark::kMillisecond);
 
 // Queueing one write while offline with N writes already queued: from the
-// call to its answer (goal: at most 5 ms with 2,000 queued).
+// call to its answer (goal: at most 5 ms with 2,000 queued). Argument 1: the
+// stores on disk (0, the program's own) or in memory (1, what the desk itself
+// costs).
 void BM_QueueOneOffline(benchmark::State& state) {
     const int n = int(state.range(0));
-    DeskRig r(true);
+    DeskRig r(state.range(1) == 0);
     r.queued(n, 0);
     int i = n;
     for (auto _ : state) {
@@ -339,7 +341,13 @@ void BM_QueueOneOffline(benchmark::State& state) {
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(BM_QueueOneOffline)->Arg(0)->Arg(2000)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueOneOffline)
+    ->Args({0, 0})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

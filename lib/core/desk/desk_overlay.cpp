@@ -114,7 +114,6 @@ struct Ctx {
     const QString& path;
     const DeskQuery& query;
     const Json& body;  // the write's body when it is an object, else an empty object
-    QString atText;
     QStringList seg;
     std::optional<qint64> target;
     std::optional<QString> cardPath;
@@ -128,6 +127,13 @@ struct Ctx {
     }
     const Json& b(const char* key) const { return field(body, key); }
     bool has(const char* key) const { return body.contains(key); }
+    // The write's time as ISO text, made when a row shows it: most writes
+    // leave most pages alone.
+    QString atText() const {
+        if (!atMade) atMade = rt::isoUtcFull(out.at);
+        return *atMade;
+    }
+    mutable std::optional<QString> atMade = std::nullopt;
 };
 
 Json mark(const DeskSync& sync, const Json& value) {
@@ -218,18 +224,20 @@ Json amountOr(const Json& v, Json fallback) {
 // ---- jobs ------------------------------------------------------------------------------------
 
 std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
+    // Only its own card and the job list show a new job.
+    const bool ownCard = !answer && c.path == QStringLiteral("/shop/jobs/%1/card").arg(c.temp);
+    if (!ownCard && !(answer && c.path == u"/shop/jobs")) return answer;
     const QString no = deskProvisionalNo(c.sync, QStringLiteral("job.take"));
     const QString carText = asText(c.b("car"));
     const Json& plate = c.b("plate");
     QString label = carText;
     if (!plate.is_null() && !asText(plate).isEmpty()) label += QStringLiteral(" · ") + asText(plate);
-    const QString own = QStringLiteral("/shop/jobs/%1/card").arg(c.temp);
-    if (c.path == own && !answer) {
+    if (ownCard) {
         Json card = Json::object();
         card["id"] = c.temp;
         card["no"] = rt::fromQString(no);
         card["status"] = "waiting";
-        card["statusAt"] = rt::fromQString(c.atText);
+        card["statusAt"] = rt::fromQString(c.atText());
         card["open"] = true;
         card["currency"] = orElse(c.b("currency"), "IQD");
         card["pending"] = true;
@@ -245,7 +253,7 @@ std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
         card["fuel"] = c.b("fuel");
         card["complaint"] = c.b("complaint");
         card["belongings"] = c.b("belongings");
-        card["createdAt"] = rt::fromQString(c.atText);
+        card["createdAt"] = rt::fromQString(c.atText());
         for (const char* k : {"lines", "photos", "codes", "before", "techs", "categories", "sure"}) card[k] = Json::array();
         if (!c.b("name").is_null() || !c.b("phone").is_null()) {
             Json customer = Json::object();
@@ -328,9 +336,9 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
             const QString status = text(field(card, "status"));
             if (field(card, "status").is_string() && (status == u"waiting" || status == u"inspecting"))
                 card["status"] = "approval";
-            if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText);
+            if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText());
         } else if (kind == u"job.reminded") {
-            card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText));
+            card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText()));
         } else if (kind == u"job.status") {
             card["status"] = c.b("to");
             const QString to = text(c.b("to"));
@@ -423,7 +431,7 @@ Json payRow(const Ctx& c, const Json& amount) {
 Json tillRow(const Ctx& c, const Json& kind) {
     Json row = Json::object();
     row["id"] = c.temp;
-    row["at"] = rt::fromQString(c.atText);
+    row["at"] = rt::fromQString(c.atText());
     row["time"] = rt::fromQString(hm(c.out.at));
     row["kind"] = kind;
     return row;
@@ -495,6 +503,15 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
 
 std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
     const bool sale = c.out.kind == u"sale";
+    // Only the sale's own page, the bill list, the till and the stock pages
+    // show a sale or a purchase.
+    const bool ownPage = sale && !answer && c.path == QStringLiteral("/shop/docs/%1").arg(c.temp);
+    if (!ownPage) {
+        if (!answer) return std::nullopt;
+        if (c.path != u"/shop/docs" && c.path != u"/shop/cash" && !c.path.startsWith(u"/shop/items") &&
+            c.path != u"/shop/pick/items" && c.path != u"/shop/purchases/items")
+            return answer;
+    }
     const QString no = deskProvisionalNo(c.sync, c.out.kind);
     const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
     Json lines = Json::array();
@@ -535,14 +552,14 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
     bill["kind"] = rt::fromQString(c.out.kind);
     bill["status"] = "done";
     bill["currency"] = currency;
-    bill["at"] = rt::fromQString(c.atText);
+    bill["at"] = rt::fromQString(c.atText());
     bill["name"] = c.b("name");
     bill["total"] = total;
     bill["left"] = nSub(total, paid);
     bill["closed"] = true;
     bill["pending"] = true;
 
-    if (sale && !answer && c.path == QStringLiteral("/shop/docs/%1").arg(c.temp)) {
+    if (ownPage) {
         Json page = bill;
         page["job"] = false;
         if (!c.b("contact_id").is_null() || !c.b("name").is_null()) {
@@ -675,6 +692,11 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
 // ---- contacts ------------------------------------------------------------------------------------
 
 std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
+    // Only the contact's own page, the contact list and the pickers show it.
+    if (!answer && c.path != QStringLiteral("/shop/contacts/%1").arg(c.temp)) return std::nullopt;
+    if (answer && c.path != u"/shop/contacts" && c.path != u"/shop/pick/contacts" &&
+        c.path != u"/shop/purchases/suppliers")
+        return answer;
     Json row = Json::object();
     row["id"] = c.temp;
     row["kind"] = c.b("kind").is_null() ? Json("customer") : Json(rt::fromQString(asText(c.b("kind"))));
@@ -965,7 +987,6 @@ std::optional<Json> deskOverlay(const DeskSync& sync, const DeskOut& out, const 
           path,
           query,
           out.body.is_object() ? out.body : noBody,
-          rt::isoUtcFull(out.at),
           deskSegments(sync.mapPath(out.path)),
           std::nullopt, std::nullopt, std::nullopt, out.temp.value_or(0)};
     if (c.seg.size() >= 3) c.target = deskParseInt(c.seg[2]);

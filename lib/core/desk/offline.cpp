@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 #include <deque>
@@ -51,9 +52,18 @@ QString isoFixed(rt::Instant t) {
     return s + QStringLiteral(".%1Z").arg(frac, 6, 10, QLatin1Char('0'));
 }
 
-const QRegularExpression& segRe() {
-    static const QRegularExpression re(QStringLiteral("(?<=/)(-\\d+)(?=/|$)"));
-    return re;
+// Calls fn(start, end) for each temporary id in a path: a whole segment
+// "-digits" after a "/" (a plain scan: paths are mapped on every send and
+// every local answer).
+template <typename F>
+void eachTemp(const QString& path, F fn) {
+    const qsizetype n = path.size();
+    for (qsizetype i = path.indexOf(u"/-"); i >= 0; i = path.indexOf(u"/-", i + 1)) {
+        const qsizetype from = i + 1;
+        qsizetype end = from + 1;
+        while (end < n && path[end] >= u'0' && path[end] <= u'9') ++end;
+        if (end > from + 1 && (end == n || path[end] == u'/')) fn(from, end);
+    }
 }
 
 bool idKey(const std::string& key) {
@@ -109,6 +119,15 @@ bool neverLeft(const NetworkException& e) {
     const QString& r = e.reason();
     return r == u"connection_refused" || r == u"host_not_found" || r == u"invalid_request" || r == u"encode_error" ||
            r == u"desk_needs_net" || r == u"offline";
+}
+
+// The stored text of a queued write. Read back, a write is one nobody waits
+// for (its "offline" flag reads true whatever was stored), so it is stored so:
+// marking a write as answered locally changes nothing on the disk.
+QString storedText(const DeskOut& w) {
+    rt::Json j = w.toJson();
+    j["offline"] = true;
+    return rt::dumpJsonText(j);
 }
 
 // A JSON array of values already written as JSON text.
@@ -183,6 +202,7 @@ struct DeskSync::State {
     rt::SharedFuture<void> saveRun;
     QElapsedTimer sinceSave;  // since the last save took what it writes
     bool saveAgain = false;
+    bool saveLater = false;  // a save nobody waits for starts at the next turn
 
     const DeskOut* find(const QString& id) const {
         const auto it = byId.constFind(id);
@@ -198,6 +218,12 @@ struct DeskSync::State {
         slot.text.clear();
         outDirty = true;
         return slot.w;
+    }
+    // The write, for a change its stored text does not show (the "offline"
+    // flag, which is stored as it reads back): nothing to save.
+    DeskOut* quiet(const QString& id) {
+        const auto it = byId.constFind(id);
+        return it == byId.constEnd() ? nullptr : &outbox.at(*it).w;
     }
     void push(DeskOut w) {
         const quint64 seq = nextSeq++;
@@ -268,15 +294,14 @@ struct DeskSync::State {
         if (!path.contains(QStringLiteral("/-"))) return path;
         QString out;
         qsizetype last = 0;
-        auto it = desk_sync_impl::segRe().globalMatch(path);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            out += path.mid(last, m.capturedStart(1) - last);
-            const auto v = deskParseInt(m.captured(1));
-            out += v ? QString::number(mapId(*v)) : m.captured(1);
-            last = m.capturedEnd(1);
-        }
-        out += path.mid(last);
+        desk_sync_impl::eachTemp(path, [&](qsizetype from, qsizetype end) {
+            const QString seg = path.mid(from, end - from);
+            const auto v = deskParseInt(seg);
+            out += QStringView(path).mid(last, from - last);
+            out += v ? QString::number(mapId(*v)) : seg;
+            last = end;
+        });
+        out += QStringView(path).mid(last);
         return out;
     }
 };
@@ -286,7 +311,11 @@ struct DeskSync::State {
 DeskSync::DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user)
     : blobs_(blobs), kv_(kv), send_(std::move(send)), place_(std::move(place)), user_(std::move(user)), clock_(clock) {}
 
-DeskSync::~DeskSync() = default;
+DeskSync::~DeskSync() {
+    // A save put off to the next turn starts now: what it holds is never lost
+    // with the desk (an in-flight save ends on its own, as any other).
+    if (st_ && st_->saveLater) requestSave(st_);
+}
 
 std::optional<DeskScope> DeskSync::scopeNow() const {
     if (!place_) return std::nullopt;
@@ -367,6 +396,7 @@ std::shared_ptr<DeskSync::State> DeskSync::ensure() {
     const auto scope = scopeNow();
     if (!scope) return nullptr;
     if (st_ && st_->scope == *scope) return st_;
+    if (st_ && st_->saveLater) requestSave(st_);  // the state left keeps what it changed
     auto s = std::make_shared<State>();
     s->scope = *scope;
     // Writes are kept only for a known user: a queue stored without one is
@@ -459,7 +489,7 @@ KvEntries DeskSync::stateEntries(State& s) const {
         std::vector<const QString*> parts;
         parts.reserve(s.outbox.size());
         for (auto& [seq, slot] : s.outbox) {
-            if (slot.text.isEmpty()) slot.text = rt::dumpJsonText(slot.w.toJson());
+            if (slot.text.isEmpty()) slot.text = desk_sync_impl::storedText(slot.w);
             parts.push_back(&slot.text);
         }
         entries.emplace_back(k(s.scope, QStringLiteral("out")), desk_sync_impl::jsonArrayOf(parts));
@@ -489,6 +519,7 @@ rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
     // runs is taken by one more round of the same run (group commit), so the
     // returned run always ends with a save that holds the caller's change,
     // and no more than one round starts in one turn of the event loop.
+    s->saveLater = false;
     if (s->saveRun.valid() && !s->saveRun.isDone()) {
         s->saveAgain = true;
         return s->saveRun;
@@ -497,13 +528,30 @@ rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
     return s->saveRun;
 }
 
+void DeskSync::saveSoon(const std::shared_ptr<State>& s) {
+    // A change nobody waits for goes with the next save: one that runs or
+    // starts in this turn of the event loop (a write accepted now, say), else
+    // one of its own at the next turn. So a write queued right after a pass
+    // is stored with one save, not behind the pass's own.
+    if (s->saveRun.valid() && !s->saveRun.isDone()) {
+        s->saveAgain = true;
+        return;
+    }
+    if (s->saveLater) return;
+    s->saveLater = true;
+    std::weak_ptr<State> weak = s;
+    QTimer::singleShot(0, &turn_, [this, weak] {
+        if (const auto st = weak.lock(); st && st->saveLater) requestSave(st);
+    });
+}
+
 rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
     const rt::LiveToken token = live_.token();
     KvStore* kv = &kv_;
     BlobStore* blobs = &blobs_;
     do {
         if (!token) co_return;
-        s->saveAgain = false;
+        s->saveAgain = s->saveLater = false;
         // Everything is taken now, before the first wait.
         KvEntries entries = stateEntries(*s);
         for (auto& e : s->pendingEntries) entries.push_back(std::move(e));
@@ -568,6 +616,7 @@ rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::
 rt::Task<void> DeskSync::settle() {
     const auto s = ensure();
     if (!s) co_return;
+    if (s->saveLater) requestSave(s);
     while (s->saveRun.valid() && !s->saveRun.isDone()) {
         auto run = s->saveRun;
         co_await run;
@@ -634,7 +683,11 @@ qint64 DeskSync::mapId(qint64 id) const { return st_ ? st_->mapId(id) : id; }
 
 QString DeskSync::mapPath(const QString& path) const { return st_ ? st_->mapPath(path) : path; }
 
-bool DeskSync::tempIn(const QString& path) { return desk_sync_impl::segRe().match(path).hasMatch(); }
+bool DeskSync::tempIn(const QString& path) {
+    bool found = false;
+    desk_sync_impl::eachTemp(path, [&](qsizetype, qsizetype) { found = true; });
+    return found;
+}
 
 rt::Json DeskSync::mapBody(const rt::Json& value, const std::string& key, const State& s) const {
     if (value.is_object()) {
@@ -658,11 +711,9 @@ rt::Json DeskSync::mapBody(const rt::Json& value, const std::string& key, const 
 
 std::set<qint64> DeskSync::unmade(const State& s, const QString& path, const rt::Json& body) const {
     std::set<qint64> out;
-    if (path.contains(QStringLiteral("/-"))) {
-        auto it = desk_sync_impl::segRe().globalMatch(path);
-        while (it.hasNext())
-            if (const auto v = deskParseInt(it.next().captured(1)); v && !s.idMap.count(*v)) out.insert(*v);
-    }
+    desk_sync_impl::eachTemp(path, [&](qsizetype from, qsizetype end) {
+        if (const auto v = deskParseInt(path.mid(from, end - from)); v && !s.idMap.count(*v)) out.insert(*v);
+    });
     std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
         if (v.is_object()) {
             for (auto i = v.begin(); i != v.end(); ++i) {
@@ -818,13 +869,11 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
     // Still queued: answered locally from now on.
     if (!current(s)) throw DeskQueued();
     DeskOut copy = w;
-    if (DeskOut* q = s->change(id)) {
+    if (DeskOut* q = s->quiet(id)) {
+        // The write is stored already, and stored as one nobody waits for:
+        // the flag needs no save.
         q->offline = true;
         copy = *q;
-        // The write is stored already, and a stored write reads back as one
-        // nobody waits for: the flag goes to the disk with the next save,
-        // which is not waited for here.
-        requestSave(s);
         notify();
     }
     auto t = answerOf(s, copy);
@@ -864,7 +913,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (token) notify();
     };
     // The pass ends once what it changed is on the disk. Claims of writes it
-    // did not send are let go, and stored so without waiting for it.
+    // did not send are let go, and stored so by the next save, not waited for.
     auto settle = [this, s, token]() -> rt::Task<void> {
         if (s->outDirty || s->idsDirty || s->sentDirty || !s->pendingEntries.empty() || s->cidxDirty)
             requestSave(s);
@@ -875,7 +924,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (token && !s->claimed.empty()) {
             s->claimed.clear();
             s->triedDirty = true;
-            requestSave(s);
+            saveSoon(s);
         }
     };
 
@@ -909,10 +958,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         const QString id = next->id;
         if (!next->offline) {
             const auto c = callers_.find(id);
-            if (c != callers_.end() && c->second.callerGone()) {
-                s->change(id)->offline = true;
-                dirty = true;
-            }
+            if (c != callers_.end() && c->second.callerGone()) s->quiet(id)->offline = true;
         }
         // A write that a later one may change in the queue (it has a
         // temporary id) is stored as possibly sent before it goes out, so
