@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <charconv>
 #include <vector>
 #include <cmath>
 #include <limits>
@@ -108,6 +109,16 @@ bool says(const Json& v, const QString& q) { return v.is_string() && text(v).toL
 
 // ---- the values of one write ---------------------------------------------------------------
 
+// The path is head, the number id and tail ("/shop/jobs/" 12 "/card"), read
+// without making the text: every queued write asks it of every local answer.
+bool pathIs(const QString& path, QStringView head, qint64 id, QStringView tail = {}) {
+    if (path.size() <= head.size() + tail.size() || !path.startsWith(head) || !path.endsWith(tail)) return false;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    return QStringView(path).mid(head.size(), path.size() - head.size() - tail.size()) ==
+           QLatin1String(digits, end - digits);
+}
+
 struct Ctx {
     const DeskSync& sync;
     const DeskOut& out;
@@ -116,7 +127,6 @@ struct Ctx {
     const Json& body;  // the write's body when it is an object, else an empty object
     QStringList seg;
     std::optional<qint64> target;
-    std::optional<QString> cardPath;
     std::optional<qint64> lineId;
     qint64 temp = 0;
 
@@ -134,6 +144,8 @@ struct Ctx {
         return *atMade;
     }
     mutable std::optional<QString> atMade = std::nullopt;
+    // The page asked for is the card of the job the write is on.
+    bool onCard() const { return target && pathIs(path, u"/shop/jobs/", *target, u"/card"); }
 };
 
 Json mark(const DeskSync& sync, const Json& value) {
@@ -197,7 +209,7 @@ std::optional<Json> till(const Ctx& c, std::optional<Json> answer, Json row) {
 template <typename F>
 std::optional<Json> shelf(const QString& path, std::optional<Json> answer, qint64 itemId, F change) {
     if (!answer) return std::nullopt;
-    if (path == QStringLiteral("/shop/items/%1").arg(itemId)) {
+    if (pathIs(path, u"/shop/items/", itemId)) {
         if (field(*answer, "qty").is_number()) (*answer)["qty"] = change((*answer)["qty"]);
         return answer;
     }
@@ -225,7 +237,7 @@ Json amountOr(const Json& v, Json fallback) {
 
 std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
     // Only its own card and the job list show a new job.
-    const bool ownCard = !answer && c.path == QStringLiteral("/shop/jobs/%1/card").arg(c.temp);
+    const bool ownCard = !answer && pathIs(c.path, u"/shop/jobs/", c.temp, u"/card");
     if (!ownCard && !(answer && c.path == u"/shop/jobs")) return answer;
     const QString no = deskProvisionalNo(c.sync, QStringLiteral("job.take"));
     const QString carText = asText(c.b("car"));
@@ -300,7 +312,7 @@ void copyIf(const Ctx& c, Json& to, const char* from, const char* key) {
 std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     const QString& kind = c.out.kind;
-    if (c.cardPath && c.path == *c.cardPath) {
+    if (c.onCard()) {
         Json& card = *answer;
         if (kind == u"job.notes") {
             copyIf(c, card, "found", "found");
@@ -359,7 +371,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     const Json qty = amountOr(c.b("qty"), 1);
     const auto item = itemOf(c, c.b("item_id"));
-    if (c.cardPath && c.path == *c.cardPath) {
+    if (c.onCard()) {
         Json& card = *answer;
         std::optional<Json> price = deskAmount(c.b("price"));
         if (!price && item && field(*item, "price").is_number()) price = field(*item, "price");
@@ -387,7 +399,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
 
 std::optional<Json> jobReline(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
-    if (!c.cardPath || c.path != *c.cardPath) return answer;
+    if (!c.onCard()) return answer;
     Json& card = *answer;
     Json& lines = list(card, "lines");
     if (c.out.kind == u"job.dropline") {
@@ -443,7 +455,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
     const qint64 d = *c.target;
     const QString& kind = c.out.kind;
     const Json amount = amountOr(c.b("amount"), 0);
-    if (c.path == QStringLiteral("/shop/jobs/%1/card").arg(d)) {
+    if (pathIs(c.path, u"/shop/jobs/", d, u"/card")) {
         Json& card = *answer;
         if (kind == u"doc.cancel") {
             card["status"] = "cancelled";
@@ -459,7 +471,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
         }
         return answer;
     }
-    if (c.path == QStringLiteral("/shop/docs/%1").arg(d)) {
+    if (pathIs(c.path, u"/shop/docs/", d)) {
         Json& bill = *answer;
         if (kind == u"doc.cancel") {
             bill["status"] = "cancelled";
@@ -505,7 +517,7 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
     const bool sale = c.out.kind == u"sale";
     // Only the sale's own page, the bill list, the till and the stock pages
     // show a sale or a purchase.
-    const bool ownPage = sale && !answer && c.path == QStringLiteral("/shop/docs/%1").arg(c.temp);
+    const bool ownPage = sale && !answer && pathIs(c.path, u"/shop/docs/", c.temp);
     if (!ownPage) {
         if (!answer) return std::nullopt;
         if (c.path != u"/shop/docs" && c.path != u"/shop/cash" && !c.path.startsWith(u"/shop/items") &&
@@ -693,7 +705,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
 
 std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
     // Only the contact's own page, the contact list and the pickers show it.
-    if (!answer && c.path != QStringLiteral("/shop/contacts/%1").arg(c.temp)) return std::nullopt;
+    if (!answer && !pathIs(c.path, u"/shop/contacts/", c.temp)) return std::nullopt;
     if (answer && c.path != u"/shop/contacts" && c.path != u"/shop/pick/contacts" &&
         c.path != u"/shop/purchases/suppliers")
         return answer;
@@ -708,7 +720,7 @@ std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
     row["pending"] = true;
     const QString kind = text(row["kind"]);
     if (!answer) {
-        if (c.path != QStringLiteral("/shop/contacts/%1").arg(c.temp)) return std::nullopt;
+        if (!pathIs(c.path, u"/shop/contacts/", c.temp)) return std::nullopt;
         Json page = row;
         page["balance"] = Json::object();
         page["cars"] = Json::array();
@@ -771,7 +783,7 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
             payments.insert(payments.begin(), std::move(row));
         }
     };
-    if (c.path == QStringLiteral("/shop/contacts/%1").arg(id)) {
+    if (pathIs(c.path, u"/shop/contacts/", id)) {
         step(*answer, true);
         return answer;
     }
@@ -811,7 +823,7 @@ std::optional<Json> itemNew(const Ctx& c, std::optional<Json> answer) {
     row["low"] = false;
     row["pending"] = true;
     if (!answer) {
-        if (c.path != QStringLiteral("/shop/items/%1").arg(c.temp)) return std::nullopt;
+        if (!pathIs(c.path, u"/shop/items/", c.temp)) return std::nullopt;
         row["sold"] = Json::object();
         row["moves"] = Json::array();
         return row;
@@ -839,7 +851,7 @@ std::optional<Json> itemEdit(const Ctx& c, std::optional<Json> answer) {
             if (c.has(from)) item[to] = amountOr(c.b(from), nullptr);
         if (c.has("active")) item["active"] = isTrue(c.b("active"));
     };
-    if (c.path == QStringLiteral("/shop/items/%1").arg(id)) {
+    if (pathIs(c.path, u"/shop/items/", id)) {
         step(*answer);
         return answer;
     }
@@ -988,9 +1000,8 @@ std::optional<Json> deskOverlay(const DeskSync& sync, const DeskOut& out, const 
           query,
           out.body.is_object() ? out.body : noBody,
           deskSegments(sync.mapPath(out.path)),
-          std::nullopt, std::nullopt, std::nullopt, out.temp.value_or(0)};
+          std::nullopt, std::nullopt, out.temp.value_or(0)};
     if (c.seg.size() >= 3) c.target = deskParseInt(c.seg[2]);
-    if (c.target) c.cardPath = QStringLiteral("/shop/jobs/%1/card").arg(*c.target);
     if (c.seg.size() >= 5) c.lineId = deskParseInt(c.seg[4]);
     const QString& k = out.kind;
     if (k == u"job.take") return jobTake(c, std::move(answer));

@@ -504,11 +504,26 @@ KvEntries DeskSync::stateEntries(State& s) const {
         entries.emplace_back(k(s.scope, QStringLiteral("sent")), desk_sync_impl::jsonArrayOf(parts));
     }
     if (s.triedDirty) {
-        rt::Json tried = rt::Json::array();
-        for (const QString& id : s.maySent) tried.push_back(rt::fromQString(id));
+        // ["id",...]: the ids the desk gives need no escaping, so they are
+        // written directly; any other goes through the JSON writer.
+        QString tried;
+        tried.reserve(qsizetype(s.maySent.size() + s.claimed.size()) * 40 + 2);
+        tried += u'[';
+        auto add = [&tried](const QString& id) {
+            if (tried.size() > 1) tried += u',';
+            const bool plain = std::all_of(id.begin(), id.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+            });
+            if (plain)
+                tried += u'"' + id + u'"';
+            else
+                tried += rt::dumpJsonText(rt::fromQString(id));
+        };
+        for (const QString& id : s.maySent) add(id);
         for (const QString& id : s.claimed)
-            if (!s.maySent.count(id)) tried.push_back(rt::fromQString(id));
-        entries.emplace_back(k(s.scope, QStringLiteral("tried")), rt::dumpJsonText(tried));
+            if (!s.maySent.count(id)) add(id);
+        tried += u']';
+        entries.emplace_back(k(s.scope, QStringLiteral("tried")), tried);
     }
     s.outDirty = s.idsDirty = s.sentDirty = s.triedDirty = false;
     return entries;
