@@ -1385,10 +1385,17 @@ bool DeskSync::kept(const QString& path) {
 }
 
 bool DeskSync::hasBlob(const State& s, const QString& entry) const {
+    // Only a marker ({"at":...,"blob":true}) says "blob": an entry holding an
+    // answer is not read again to learn that it is none.
+    auto marker = [](const QString& text) -> std::optional<rt::Json> {
+        if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
+        return rt::tryParseJson(text);
+    };
     std::optional<rt::Json> value;
     for (const auto& [n, v] : s.pendingEntries)
-        if (n == entry) value = rt::tryParseJson(v);
-    if (!value) value = kv_.getJson(entry);
+        if (n == entry) value = marker(v);
+    if (!value)
+        if (const auto stored = kv_.getString(entry)) value = marker(*stored);
     return value && value->is_object() && desk_sync_impl::at(*value, "blob").is_boolean() &&
            desk_sync_impl::at(*value, "blob").get<bool>();
 }
@@ -1399,21 +1406,24 @@ void DeskSync::stage(State& s, const QString& key, rt::Json answer) {
     const QString when = desk_sync_impl::isoFixed(now);
     const QString entry = k(s.scope, QStringLiteral("c.") + hash);
     const QString text = rt::dumpJsonText(answer);
-    rt::Json value = rt::Json::object();
-    value["at"] = rt::fromQString(when);
-    if (text.size() <= desk_sync_impl::kInlineLimit) {
-        value["j"] = answer;
+    // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
+    // from the answer's text (the time needs no escaping): the same text a
+    // dump of the object gives, without writing the answer twice.
+    const bool inline_ = text.size() <= desk_sync_impl::kInlineLimit;
+    QString value = QStringLiteral("{\"at\":\"") + when + u'"';
+    if (inline_) {
+        value += QStringLiteral(",\"j\":") + text + u'}';
     } else {
         s.pendingBlobs.emplace_back(blobName(s.scope, hash), text.toUtf8());
-        value["blob"] = true;
+        value += QStringLiteral(",\"blob\":true}");
     }
     // An answer that fits the key-value store now clears the blob an earlier,
     // larger answer of the same page left behind.
     const bool wasBlob = hasBlob(s, entry);
-    if (!value.contains("blob") && wasBlob) s.pendingBlobs.emplace_back(blobName(s.scope, hash), QByteArray());
+    if (inline_ && wasBlob) s.pendingBlobs.emplace_back(blobName(s.scope, hash), QByteArray());
     std::erase_if(s.pendingRemoves, [&](const auto& r) { return r.first == entry; });
     std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == entry; });
-    s.pendingEntries.emplace_back(entry, rt::dumpJsonText(value));
+    s.pendingEntries.emplace_back(entry, std::move(value));
 
     // The memory cache (of this scope's state only).
     auto& mem = s.memory;
