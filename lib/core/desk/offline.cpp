@@ -617,6 +617,24 @@ rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::
     };
     for (const auto& [key, blob] : removes) {
         if (!token) co_return;
+        // Each removal is a transaction of its own: they wait while a pass
+        // or a save runs, so a replay or a queued write never waits behind
+        // a run of them.
+        while (true) {
+            rt::SharedFuture<void> busy;
+            if (running_.valid() && !running_.isDone())
+                busy = running_;
+            else if (s->saveRun.valid() && !s->saveRun.isDone())
+                busy = s->saveRun;
+            else
+                break;
+            try {
+                co_await busy;
+            } catch (...) {
+                // Its failure is its callers'; the removal goes on.
+            }
+            if (!token) co_return;
+        }
         const auto now = kv->getString(key);
         if (!now || !now->isEmpty() || again(key, blob)) continue;
         auto r = kv->remove(key);
