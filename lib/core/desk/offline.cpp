@@ -199,6 +199,11 @@ struct DeskSync::State {
     KvEntries pendingEntries;
     std::vector<std::pair<QString, QByteArray>> pendingBlobs;
     std::vector<std::pair<QString, QString>> pendingRemoves;
+    // Emptied entries still to remove (key, blob), one transaction each:
+    // removed while no pass runs, one at a time.
+    std::deque<std::pair<QString, QString>> toDrop;
+    bool dropping = false;
+    int passing = 0;  // replay passes running
     rt::SharedFuture<void> saveRun;
     QElapsedTimer sinceSave;  // since the last save took what it writes
     bool saveAgain = false;
@@ -605,9 +610,19 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
 }
 
 rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::pair<QString, QString>> removes) {
+    // Each removal is a transaction of its own: they wait while a pass runs
+    // (its end starts them again) and go one at a time, so a replay never
+    // waits behind a run of them and a queued write behind one at most.
+    for (auto& r : removes) s->toDrop.push_back(std::move(r));
+    if (s->dropping || s->passing > 0) co_return;
     const rt::LiveToken token = live_.token();
     KvStore* kv = &kv_;
     BlobStore* blobs = &blobs_;
+    struct Dropping {
+        State* s;
+        ~Dropping() { s->dropping = false; }
+    } dropping{s.get()};
+    s->dropping = true;
     auto again = [&s](const QString& key, const QString& blob) {
         // Stored again meanwhile, or about to be: left alone.
         return std::any_of(s->pendingEntries.begin(), s->pendingEntries.end(),
@@ -615,26 +630,10 @@ rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::
                std::any_of(s->pendingBlobs.begin(), s->pendingBlobs.end(),
                            [&](const auto& b) { return b.first == blob; });
     };
-    for (const auto& [key, blob] : removes) {
+    while (!s->toDrop.empty() && s->passing == 0) {
         if (!token) co_return;
-        // Each removal is a transaction of its own: they wait while a pass
-        // or a save runs, so a replay or a queued write never waits behind
-        // a run of them.
-        while (true) {
-            rt::SharedFuture<void> busy;
-            if (running_.valid() && !running_.isDone())
-                busy = running_;
-            else if (s->saveRun.valid() && !s->saveRun.isDone())
-                busy = s->saveRun;
-            else
-                break;
-            try {
-                co_await busy;
-            } catch (...) {
-                // Its failure is its callers'; the removal goes on.
-            }
-            if (!token) co_return;
-        }
+        const auto [key, blob] = std::move(s->toDrop.front());
+        s->toDrop.pop_front();
         const auto now = kv->getString(key);
         if (!now || !now->isEmpty() || again(key, blob)) continue;
         auto r = kv->remove(key);
@@ -934,6 +933,16 @@ std::optional<rt::Instant> DeskSync::backoffUntil(const State& s, const QString&
 
 rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
     const rt::LiveToken token = live_.token();
+    struct Passing {
+        State* s;
+        bool on = true;
+        void end() {
+            if (on) --s->passing;
+            on = false;
+        }
+        ~Passing() { end(); }
+    } passing{s.get()};
+    ++s->passing;
     bool changed = false;
     bool dirty = false;
     // Each write goes out at most once per pass, whatever the queue holds.
@@ -1119,6 +1128,8 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         co_await std::move(t);
         if (!token || !current(s)) co_return;
     }
+    passing.end();
+    if (!s->toDrop.empty()) rt::spawn(dropEmptied(s, {}));
     if (offline_ && !changed && !s->anyWaiting()) {
         bool down = false;
         try {

@@ -4,6 +4,7 @@
 #include "desk_fixture.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 using namespace desktest;
 
@@ -269,4 +270,34 @@ TEST_F(DeskFixture, LaterEditsOfARecordCarryTheTimeOfTheEarlierOnesAnswer) {
     EXPECT_EQ((*server.sent[1].body)["seen"], "s13");
     EXPECT_EQ((*server.sent[2].body)["seen"], "u2");
     EXPECT_EQ((*server.sent[3].body)["seen"], "u3");
+}
+
+TEST_F(DeskFixture, PagesTheCacheLetsGoDuringAReplayAreRemovedOnceItIsOver) {
+    // 420 contacts made offline: replayed, each stores its own page, and the
+    // cache index lets the oldest 21 go at the 401st.
+    for (int i = 0; i < 420; ++i) offlineWrite("POST", QStringLiteral("/shop/contacts"), J(R"({"name":"a"})"));
+    int removed = 0;
+    int removedBeforeLastSend = 0;
+    kv.onWrite = [&](const QString& op, const QString&) { removed += op == u"remove" ? 1 : 0; };
+    int next = 1;
+    server.handler = [&](const Sent&) {
+        // Slow answers after the cut, so the pass saves while it still sends.
+        if (next > 400) QThread::msleep(15);
+        removedBeforeLastSend = removed;
+        return rt::Json{{"id", next++}};
+    };
+    flush();
+    run(desk->settle());
+    kv.onWrite = nullptr;
+    EXPECT_EQ(desk->waiting(), 0);
+    EXPECT_EQ(removedBeforeLastSend, 0);
+    EXPECT_EQ(removed, 21);
+    // Afterwards exactly the pages the index still names are stored.
+    const auto index = stored(QStringLiteral("cidx"));
+    ASSERT_TRUE(index && index->is_object());
+    EXPECT_EQ(index->size(), 399u);
+    const QString prefix = *desk->keyOf(QStringLiteral("c."));
+    int pages = 0;
+    for (const QString& key : kv.keys()) pages += key.startsWith(prefix) ? 1 : 0;
+    EXPECT_EQ(pages, 399);
 }
