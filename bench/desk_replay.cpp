@@ -33,10 +33,12 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -261,8 +263,17 @@ struct DeskRig {
     }
 };
 
-std::map<long, double> directSeconds, replaySeconds;
-std::map<long, long> directWrites, replayWrites;
+// Seconds of each timed pass, by N: the rates are compared by the median and
+// by the fastest pass of each side (the machine is shared; a slow pass says
+// more about the load than about either side).
+std::map<long, std::vector<double>> directSeconds, replaySeconds;
+
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+double minStat(const std::vector<double>& v) { return minOf(v); }
 
 // Baseline: the same requests sent directly by the service client.
 void BM_DirectRequests(benchmark::State& state) {
@@ -279,12 +290,17 @@ void BM_DirectRequests(benchmark::State& state) {
         }
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
-        directSeconds[n] += s;
-        directWrites[n] += n;
+        directSeconds[n].push_back(s);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DirectRequests)->Arg(1000)->Arg(5000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectRequests)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->ComputeStatistics("min", minStat)
+    ->Unit(benchmark::kMillisecond);
 
 // The desk replaying N stored writes. Argument 0: the stores on disk (the
 // program's own); 1: stores in memory, which shows what the disk costs.
@@ -307,8 +323,7 @@ void BM_DeskReplay(benchmark::State& state) {
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
         if (onDisk) {
-            replaySeconds[n] += s;
-            replayWrites[n] += n;
+            replaySeconds[n].push_back(s);
         }
         if (r.desk->waiting() != 0) state.SkipWithError("writes were left queued");
     }
@@ -320,13 +335,16 @@ BENCHMARK(BM_DeskReplay)
     ->Args({1, 1000})
     ->UseManualTime()
     ->Iterations(2)
+    ->ComputeStatistics("min", minStat)
     ->Unit(benchmark::kMillisecond);
 
 // Queueing one write while offline with N writes already queued: from the
-// call to its answer (goal: at most 5 ms with 2,000 queued).
+// call to its answer (goal: at most 5 ms with 2,000 queued). Argument 1: the
+// stores on disk (0, the program's own) or in memory (1, what the desk itself
+// costs).
 void BM_QueueOneOffline(benchmark::State& state) {
     const int n = int(state.range(0));
-    DeskRig r(true);
+    DeskRig r(state.range(1) == 0);
     r.queued(n, 0);
     int i = n;
     for (auto _ : state) {
@@ -339,7 +357,14 @@ void BM_QueueOneOffline(benchmark::State& state) {
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(BM_QueueOneOffline)->Arg(0)->Arg(2000)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueOneOffline)
+    ->Args({0, 0})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->UseManualTime()
+    ->Iterations(30)
+    ->ComputeStatistics("min", minStat)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -350,14 +375,23 @@ int main(int argc, char** argv) {
     int writes = 10000;
     if (qEnvironmentVariableIsSet("MER_DESK_REPLAY_WRITES")) writes = qEnvironmentVariableIntValue("MER_DESK_REPLAY_WRITES");
     const bool ok = writes <= 0 || exactlyOnce(writes);
+    {
+        // Warm-up, so that the first side measured does not pay for the
+        // process's first requests.
+        Rig warm;
+        for (int i = 0; i < 200; ++i)
+            rt::waitFor(warm.api->direct("POST", QStringLiteral("/shop/contacts"), bodyOf(4), std::nullopt,
+                                         mer::ApiHeaders{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString()}}));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [n, writes] : replayWrites) {
-        if (!directWrites.count(n)) continue;
-        const double direct = directWrites[n] / directSeconds[n];
-        const double replay = writes / replaySeconds[n];
-        std::printf("%ld queued: direct %.0f writes/s; desk replay %.0f writes/s; replay rate = %.1f %% of direct\n", n,
-                    direct, replay, 100.0 * replay / direct);
+    for (const auto& [n, replay] : replaySeconds) {
+        if (!directSeconds.count(n)) continue;
+        const auto& direct = directSeconds[n];
+        std::printf("%ld queued (%zu passes each): direct %.0f writes/s, desk replay %.0f writes/s (medians); "
+                    "replay rate = %.1f %% of direct by the medians, %.1f %% by the fastest passes\n",
+                    n, replay.size(), n / medianOf(direct), n / medianOf(replay),
+                    100.0 * medianOf(direct) / medianOf(replay), 100.0 * minOf(direct) / minOf(replay));
     }
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <charconv>
 #include <vector>
 #include <cmath>
 #include <limits>
@@ -108,16 +109,24 @@ bool says(const Json& v, const QString& q) { return v.is_string() && text(v).toL
 
 // ---- the values of one write ---------------------------------------------------------------
 
+// The path is head, the number id and tail ("/shop/jobs/" 12 "/card"), read
+// without making the text: every queued write asks it of every local answer.
+bool pathIs(const QString& path, QStringView head, qint64 id, QStringView tail = {}) {
+    if (path.size() <= head.size() + tail.size() || !path.startsWith(head) || !path.endsWith(tail)) return false;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    return QStringView(path).mid(head.size(), path.size() - head.size() - tail.size()) ==
+           QLatin1String(digits, end - digits);
+}
+
 struct Ctx {
     const DeskSync& sync;
     const DeskOut& out;
     const QString& path;
     const DeskQuery& query;
     const Json& body;  // the write's body when it is an object, else an empty object
-    QString atText;
     QStringList seg;
     std::optional<qint64> target;
-    std::optional<QString> cardPath;
     std::optional<qint64> lineId;
     qint64 temp = 0;
 
@@ -128,6 +137,15 @@ struct Ctx {
     }
     const Json& b(const char* key) const { return field(body, key); }
     bool has(const char* key) const { return body.contains(key); }
+    // The write's time as ISO text, made when a row shows it: most writes
+    // leave most pages alone.
+    QString atText() const {
+        if (!atMade) atMade = rt::isoUtcFull(out.at);
+        return *atMade;
+    }
+    mutable std::optional<QString> atMade = std::nullopt;
+    // The page asked for is the card of the job the write is on.
+    bool onCard() const { return target && pathIs(path, u"/shop/jobs/", *target, u"/card"); }
 };
 
 Json mark(const DeskSync& sync, const Json& value) {
@@ -191,7 +209,7 @@ std::optional<Json> till(const Ctx& c, std::optional<Json> answer, Json row) {
 template <typename F>
 std::optional<Json> shelf(const QString& path, std::optional<Json> answer, qint64 itemId, F change) {
     if (!answer) return std::nullopt;
-    if (path == QStringLiteral("/shop/items/%1").arg(itemId)) {
+    if (pathIs(path, u"/shop/items/", itemId)) {
         if (field(*answer, "qty").is_number()) (*answer)["qty"] = change((*answer)["qty"]);
         return answer;
     }
@@ -218,18 +236,20 @@ Json amountOr(const Json& v, Json fallback) {
 // ---- jobs ------------------------------------------------------------------------------------
 
 std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
+    // Only its own card and the job list show a new job.
+    const bool ownCard = !answer && pathIs(c.path, u"/shop/jobs/", c.temp, u"/card");
+    if (!ownCard && !(answer && c.path == u"/shop/jobs")) return answer;
     const QString no = deskProvisionalNo(c.sync, QStringLiteral("job.take"));
     const QString carText = asText(c.b("car"));
     const Json& plate = c.b("plate");
     QString label = carText;
     if (!plate.is_null() && !asText(plate).isEmpty()) label += QStringLiteral(" · ") + asText(plate);
-    const QString own = QStringLiteral("/shop/jobs/%1/card").arg(c.temp);
-    if (c.path == own && !answer) {
+    if (ownCard) {
         Json card = Json::object();
         card["id"] = c.temp;
         card["no"] = rt::fromQString(no);
         card["status"] = "waiting";
-        card["statusAt"] = rt::fromQString(c.atText);
+        card["statusAt"] = rt::fromQString(c.atText());
         card["open"] = true;
         card["currency"] = orElse(c.b("currency"), "IQD");
         card["pending"] = true;
@@ -245,7 +265,7 @@ std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
         card["fuel"] = c.b("fuel");
         card["complaint"] = c.b("complaint");
         card["belongings"] = c.b("belongings");
-        card["createdAt"] = rt::fromQString(c.atText);
+        card["createdAt"] = rt::fromQString(c.atText());
         for (const char* k : {"lines", "photos", "codes", "before", "techs", "categories", "sure"}) card[k] = Json::array();
         if (!c.b("name").is_null() || !c.b("phone").is_null()) {
             Json customer = Json::object();
@@ -292,7 +312,7 @@ void copyIf(const Ctx& c, Json& to, const char* from, const char* key) {
 std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     const QString& kind = c.out.kind;
-    if (c.cardPath && c.path == *c.cardPath) {
+    if (c.onCard()) {
         Json& card = *answer;
         if (kind == u"job.notes") {
             copyIf(c, card, "found", "found");
@@ -328,9 +348,9 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
             const QString status = text(field(card, "status"));
             if (field(card, "status").is_string() && (status == u"waiting" || status == u"inspecting"))
                 card["status"] = "approval";
-            if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText);
+            if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText());
         } else if (kind == u"job.reminded") {
-            card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText));
+            card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText()));
         } else if (kind == u"job.status") {
             card["status"] = c.b("to");
             const QString to = text(c.b("to"));
@@ -351,7 +371,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     const Json qty = amountOr(c.b("qty"), 1);
     const auto item = itemOf(c, c.b("item_id"));
-    if (c.cardPath && c.path == *c.cardPath) {
+    if (c.onCard()) {
         Json& card = *answer;
         std::optional<Json> price = deskAmount(c.b("price"));
         if (!price && item && field(*item, "price").is_number()) price = field(*item, "price");
@@ -379,7 +399,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
 
 std::optional<Json> jobReline(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
-    if (!c.cardPath || c.path != *c.cardPath) return answer;
+    if (!c.onCard()) return answer;
     Json& card = *answer;
     Json& lines = list(card, "lines");
     if (c.out.kind == u"job.dropline") {
@@ -423,7 +443,7 @@ Json payRow(const Ctx& c, const Json& amount) {
 Json tillRow(const Ctx& c, const Json& kind) {
     Json row = Json::object();
     row["id"] = c.temp;
-    row["at"] = rt::fromQString(c.atText);
+    row["at"] = rt::fromQString(c.atText());
     row["time"] = rt::fromQString(hm(c.out.at));
     row["kind"] = kind;
     return row;
@@ -435,7 +455,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
     const qint64 d = *c.target;
     const QString& kind = c.out.kind;
     const Json amount = amountOr(c.b("amount"), 0);
-    if (c.path == QStringLiteral("/shop/jobs/%1/card").arg(d)) {
+    if (pathIs(c.path, u"/shop/jobs/", d, u"/card")) {
         Json& card = *answer;
         if (kind == u"doc.cancel") {
             card["status"] = "cancelled";
@@ -451,7 +471,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
         }
         return answer;
     }
-    if (c.path == QStringLiteral("/shop/docs/%1").arg(d)) {
+    if (pathIs(c.path, u"/shop/docs/", d)) {
         Json& bill = *answer;
         if (kind == u"doc.cancel") {
             bill["status"] = "cancelled";
@@ -495,6 +515,15 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
 
 std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
     const bool sale = c.out.kind == u"sale";
+    // Only the sale's own page, the bill list, the till and the stock pages
+    // show a sale or a purchase.
+    const bool ownPage = sale && !answer && pathIs(c.path, u"/shop/docs/", c.temp);
+    if (!ownPage) {
+        if (!answer) return std::nullopt;
+        if (c.path != u"/shop/docs" && c.path != u"/shop/cash" && !c.path.startsWith(u"/shop/items") &&
+            c.path != u"/shop/pick/items" && c.path != u"/shop/purchases/items")
+            return answer;
+    }
     const QString no = deskProvisionalNo(c.sync, c.out.kind);
     const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
     Json lines = Json::array();
@@ -535,14 +564,14 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
     bill["kind"] = rt::fromQString(c.out.kind);
     bill["status"] = "done";
     bill["currency"] = currency;
-    bill["at"] = rt::fromQString(c.atText);
+    bill["at"] = rt::fromQString(c.atText());
     bill["name"] = c.b("name");
     bill["total"] = total;
     bill["left"] = nSub(total, paid);
     bill["closed"] = true;
     bill["pending"] = true;
 
-    if (sale && !answer && c.path == QStringLiteral("/shop/docs/%1").arg(c.temp)) {
+    if (ownPage) {
         Json page = bill;
         page["job"] = false;
         if (!c.b("contact_id").is_null() || !c.b("name").is_null()) {
@@ -675,6 +704,11 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
 // ---- contacts ------------------------------------------------------------------------------------
 
 std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
+    // Only the contact's own page, the contact list and the pickers show it.
+    if (!answer && !pathIs(c.path, u"/shop/contacts/", c.temp)) return std::nullopt;
+    if (answer && c.path != u"/shop/contacts" && c.path != u"/shop/pick/contacts" &&
+        c.path != u"/shop/purchases/suppliers")
+        return answer;
     Json row = Json::object();
     row["id"] = c.temp;
     row["kind"] = c.b("kind").is_null() ? Json("customer") : Json(rt::fromQString(asText(c.b("kind"))));
@@ -686,7 +720,7 @@ std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
     row["pending"] = true;
     const QString kind = text(row["kind"]);
     if (!answer) {
-        if (c.path != QStringLiteral("/shop/contacts/%1").arg(c.temp)) return std::nullopt;
+        if (!pathIs(c.path, u"/shop/contacts/", c.temp)) return std::nullopt;
         Json page = row;
         page["balance"] = Json::object();
         page["cars"] = Json::array();
@@ -749,7 +783,7 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
             payments.insert(payments.begin(), std::move(row));
         }
     };
-    if (c.path == QStringLiteral("/shop/contacts/%1").arg(id)) {
+    if (pathIs(c.path, u"/shop/contacts/", id)) {
         step(*answer, true);
         return answer;
     }
@@ -789,7 +823,7 @@ std::optional<Json> itemNew(const Ctx& c, std::optional<Json> answer) {
     row["low"] = false;
     row["pending"] = true;
     if (!answer) {
-        if (c.path != QStringLiteral("/shop/items/%1").arg(c.temp)) return std::nullopt;
+        if (!pathIs(c.path, u"/shop/items/", c.temp)) return std::nullopt;
         row["sold"] = Json::object();
         row["moves"] = Json::array();
         return row;
@@ -817,7 +851,7 @@ std::optional<Json> itemEdit(const Ctx& c, std::optional<Json> answer) {
             if (c.has(from)) item[to] = amountOr(c.b(from), nullptr);
         if (c.has("active")) item["active"] = isTrue(c.b("active"));
     };
-    if (c.path == QStringLiteral("/shop/items/%1").arg(id)) {
+    if (pathIs(c.path, u"/shop/items/", id)) {
         step(*answer);
         return answer;
     }
@@ -965,11 +999,9 @@ std::optional<Json> deskOverlay(const DeskSync& sync, const DeskOut& out, const 
           path,
           query,
           out.body.is_object() ? out.body : noBody,
-          rt::isoUtcFull(out.at),
           deskSegments(sync.mapPath(out.path)),
-          std::nullopt, std::nullopt, std::nullopt, out.temp.value_or(0)};
+          std::nullopt, std::nullopt, out.temp.value_or(0)};
     if (c.seg.size() >= 3) c.target = deskParseInt(c.seg[2]);
-    if (c.target) c.cardPath = QStringLiteral("/shop/jobs/%1/card").arg(*c.target);
     if (c.seg.size() >= 5) c.lineId = deskParseInt(c.seg[4]);
     const QString& k = out.kind;
     if (k == u"job.take") return jobTake(c, std::move(answer));

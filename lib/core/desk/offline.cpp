@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 #include <deque>
@@ -51,9 +52,18 @@ QString isoFixed(rt::Instant t) {
     return s + QStringLiteral(".%1Z").arg(frac, 6, 10, QLatin1Char('0'));
 }
 
-const QRegularExpression& segRe() {
-    static const QRegularExpression re(QStringLiteral("(?<=/)(-\\d+)(?=/|$)"));
-    return re;
+// Calls fn(start, end) for each temporary id in a path: a whole segment
+// "-digits" after a "/" (a plain scan: paths are mapped on every send and
+// every local answer).
+template <typename F>
+void eachTemp(const QString& path, F fn) {
+    const qsizetype n = path.size();
+    for (qsizetype i = path.indexOf(u"/-"); i >= 0; i = path.indexOf(u"/-", i + 1)) {
+        const qsizetype from = i + 1;
+        qsizetype end = from + 1;
+        while (end < n && path[end] >= u'0' && path[end] <= u'9') ++end;
+        if (end > from + 1 && (end == n || path[end] == u'/')) fn(from, end);
+    }
 }
 
 bool idKey(const std::string& key) {
@@ -109,6 +119,15 @@ bool neverLeft(const NetworkException& e) {
     const QString& r = e.reason();
     return r == u"connection_refused" || r == u"host_not_found" || r == u"invalid_request" || r == u"encode_error" ||
            r == u"desk_needs_net" || r == u"offline";
+}
+
+// The stored text of a queued write. Read back, a write is one nobody waits
+// for (its "offline" flag reads true whatever was stored), so it is stored so:
+// marking a write as answered locally changes nothing on the disk.
+QString storedText(const DeskOut& w) {
+    rt::Json j = w.toJson();
+    j["offline"] = true;
+    return rt::dumpJsonText(j);
 }
 
 // A JSON array of values already written as JSON text.
@@ -180,9 +199,15 @@ struct DeskSync::State {
     KvEntries pendingEntries;
     std::vector<std::pair<QString, QByteArray>> pendingBlobs;
     std::vector<std::pair<QString, QString>> pendingRemoves;
+    // Emptied entries still to remove (key, blob), one transaction each:
+    // removed while no pass runs, one at a time.
+    std::deque<std::pair<QString, QString>> toDrop;
+    bool dropping = false;
+    int passing = 0;  // replay passes running
     rt::SharedFuture<void> saveRun;
     QElapsedTimer sinceSave;  // since the last save took what it writes
     bool saveAgain = false;
+    bool saveLater = false;  // a save nobody waits for starts at the next turn
 
     const DeskOut* find(const QString& id) const {
         const auto it = byId.constFind(id);
@@ -198,6 +223,12 @@ struct DeskSync::State {
         slot.text.clear();
         outDirty = true;
         return slot.w;
+    }
+    // The write, for a change its stored text does not show (the "offline"
+    // flag, which is stored as it reads back): nothing to save.
+    DeskOut* quiet(const QString& id) {
+        const auto it = byId.constFind(id);
+        return it == byId.constEnd() ? nullptr : &outbox.at(*it).w;
     }
     void push(DeskOut w) {
         const quint64 seq = nextSeq++;
@@ -268,15 +299,14 @@ struct DeskSync::State {
         if (!path.contains(QStringLiteral("/-"))) return path;
         QString out;
         qsizetype last = 0;
-        auto it = desk_sync_impl::segRe().globalMatch(path);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            out += path.mid(last, m.capturedStart(1) - last);
-            const auto v = deskParseInt(m.captured(1));
-            out += v ? QString::number(mapId(*v)) : m.captured(1);
-            last = m.capturedEnd(1);
-        }
-        out += path.mid(last);
+        desk_sync_impl::eachTemp(path, [&](qsizetype from, qsizetype end) {
+            const QString seg = path.mid(from, end - from);
+            const auto v = deskParseInt(seg);
+            out += QStringView(path).mid(last, from - last);
+            out += v ? QString::number(mapId(*v)) : seg;
+            last = end;
+        });
+        out += QStringView(path).mid(last);
         return out;
     }
 };
@@ -286,7 +316,11 @@ struct DeskSync::State {
 DeskSync::DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user)
     : blobs_(blobs), kv_(kv), send_(std::move(send)), place_(std::move(place)), user_(std::move(user)), clock_(clock) {}
 
-DeskSync::~DeskSync() = default;
+DeskSync::~DeskSync() {
+    // A save put off to the next turn starts now: what it holds is never lost
+    // with the desk (an in-flight save ends on its own, as any other).
+    if (st_ && st_->saveLater) requestSave(st_);
+}
 
 std::optional<DeskScope> DeskSync::scopeNow() const {
     if (!place_) return std::nullopt;
@@ -367,6 +401,7 @@ std::shared_ptr<DeskSync::State> DeskSync::ensure() {
     const auto scope = scopeNow();
     if (!scope) return nullptr;
     if (st_ && st_->scope == *scope) return st_;
+    if (st_ && st_->saveLater) requestSave(st_);  // the state left keeps what it changed
     auto s = std::make_shared<State>();
     s->scope = *scope;
     // Writes are kept only for a known user: a queue stored without one is
@@ -459,7 +494,7 @@ KvEntries DeskSync::stateEntries(State& s) const {
         std::vector<const QString*> parts;
         parts.reserve(s.outbox.size());
         for (auto& [seq, slot] : s.outbox) {
-            if (slot.text.isEmpty()) slot.text = rt::dumpJsonText(slot.w.toJson());
+            if (slot.text.isEmpty()) slot.text = desk_sync_impl::storedText(slot.w);
             parts.push_back(&slot.text);
         }
         entries.emplace_back(k(s.scope, QStringLiteral("out")), desk_sync_impl::jsonArrayOf(parts));
@@ -474,11 +509,26 @@ KvEntries DeskSync::stateEntries(State& s) const {
         entries.emplace_back(k(s.scope, QStringLiteral("sent")), desk_sync_impl::jsonArrayOf(parts));
     }
     if (s.triedDirty) {
-        rt::Json tried = rt::Json::array();
-        for (const QString& id : s.maySent) tried.push_back(rt::fromQString(id));
+        // ["id",...]: the ids the desk gives need no escaping, so they are
+        // written directly; any other goes through the JSON writer.
+        QString tried;
+        tried.reserve(qsizetype(s.maySent.size() + s.claimed.size()) * 40 + 2);
+        tried += u'[';
+        auto add = [&tried](const QString& id) {
+            if (tried.size() > 1) tried += u',';
+            const bool plain = std::all_of(id.begin(), id.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+            });
+            if (plain)
+                tried += u'"' + id + u'"';
+            else
+                tried += rt::dumpJsonText(rt::fromQString(id));
+        };
+        for (const QString& id : s.maySent) add(id);
         for (const QString& id : s.claimed)
-            if (!s.maySent.count(id)) tried.push_back(rt::fromQString(id));
-        entries.emplace_back(k(s.scope, QStringLiteral("tried")), rt::dumpJsonText(tried));
+            if (!s.maySent.count(id)) add(id);
+        tried += u']';
+        entries.emplace_back(k(s.scope, QStringLiteral("tried")), tried);
     }
     s.outDirty = s.idsDirty = s.sentDirty = s.triedDirty = false;
     return entries;
@@ -489,6 +539,7 @@ rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
     // runs is taken by one more round of the same run (group commit), so the
     // returned run always ends with a save that holds the caller's change,
     // and no more than one round starts in one turn of the event loop.
+    s->saveLater = false;
     if (s->saveRun.valid() && !s->saveRun.isDone()) {
         s->saveAgain = true;
         return s->saveRun;
@@ -497,13 +548,30 @@ rt::SharedFuture<void> DeskSync::requestSave(std::shared_ptr<State> s) {
     return s->saveRun;
 }
 
+void DeskSync::saveSoon(const std::shared_ptr<State>& s) {
+    // A change nobody waits for goes with the next save: one that runs or
+    // starts in this turn of the event loop (a write accepted now, say), else
+    // one of its own at the next turn. So a write queued right after a pass
+    // is stored with one save, not behind the pass's own.
+    if (s->saveRun.valid() && !s->saveRun.isDone()) {
+        s->saveAgain = true;
+        return;
+    }
+    if (s->saveLater) return;
+    s->saveLater = true;
+    std::weak_ptr<State> weak = s;
+    QTimer::singleShot(0, &turn_, [this, weak] {
+        if (const auto st = weak.lock(); st && st->saveLater) requestSave(st);
+    });
+}
+
 rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
     const rt::LiveToken token = live_.token();
     KvStore* kv = &kv_;
     BlobStore* blobs = &blobs_;
     do {
         if (!token) co_return;
-        s->saveAgain = false;
+        s->saveAgain = s->saveLater = false;
         // Everything is taken now, before the first wait.
         KvEntries entries = stateEntries(*s);
         for (auto& e : s->pendingEntries) entries.push_back(std::move(e));
@@ -542,9 +610,19 @@ rt::Task<void> DeskSync::saveLoop(std::shared_ptr<State> s) {
 }
 
 rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::pair<QString, QString>> removes) {
+    // Each removal is a transaction of its own: they wait while a pass runs
+    // (its end starts them again) and go one at a time, so a replay never
+    // waits behind a run of them and a queued write behind one at most.
+    for (auto& r : removes) s->toDrop.push_back(std::move(r));
+    if (s->dropping || s->passing > 0) co_return;
     const rt::LiveToken token = live_.token();
     KvStore* kv = &kv_;
     BlobStore* blobs = &blobs_;
+    struct Dropping {
+        State* s;
+        ~Dropping() { s->dropping = false; }
+    } dropping{s.get()};
+    s->dropping = true;
     auto again = [&s](const QString& key, const QString& blob) {
         // Stored again meanwhile, or about to be: left alone.
         return std::any_of(s->pendingEntries.begin(), s->pendingEntries.end(),
@@ -552,8 +630,10 @@ rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::
                std::any_of(s->pendingBlobs.begin(), s->pendingBlobs.end(),
                            [&](const auto& b) { return b.first == blob; });
     };
-    for (const auto& [key, blob] : removes) {
+    while (!s->toDrop.empty() && s->passing == 0) {
         if (!token) co_return;
+        const auto [key, blob] = std::move(s->toDrop.front());
+        s->toDrop.pop_front();
         const auto now = kv->getString(key);
         if (!now || !now->isEmpty() || again(key, blob)) continue;
         auto r = kv->remove(key);
@@ -568,6 +648,7 @@ rt::Task<void> DeskSync::dropEmptied(std::shared_ptr<State> s, std::vector<std::
 rt::Task<void> DeskSync::settle() {
     const auto s = ensure();
     if (!s) co_return;
+    if (s->saveLater) requestSave(s);
     while (s->saveRun.valid() && !s->saveRun.isDone()) {
         auto run = s->saveRun;
         co_await run;
@@ -634,7 +715,11 @@ qint64 DeskSync::mapId(qint64 id) const { return st_ ? st_->mapId(id) : id; }
 
 QString DeskSync::mapPath(const QString& path) const { return st_ ? st_->mapPath(path) : path; }
 
-bool DeskSync::tempIn(const QString& path) { return desk_sync_impl::segRe().match(path).hasMatch(); }
+bool DeskSync::tempIn(const QString& path) {
+    bool found = false;
+    desk_sync_impl::eachTemp(path, [&](qsizetype, qsizetype) { found = true; });
+    return found;
+}
 
 rt::Json DeskSync::mapBody(const rt::Json& value, const std::string& key, const State& s) const {
     if (value.is_object()) {
@@ -658,11 +743,9 @@ rt::Json DeskSync::mapBody(const rt::Json& value, const std::string& key, const 
 
 std::set<qint64> DeskSync::unmade(const State& s, const QString& path, const rt::Json& body) const {
     std::set<qint64> out;
-    if (path.contains(QStringLiteral("/-"))) {
-        auto it = desk_sync_impl::segRe().globalMatch(path);
-        while (it.hasNext())
-            if (const auto v = deskParseInt(it.next().captured(1)); v && !s.idMap.count(*v)) out.insert(*v);
-    }
+    desk_sync_impl::eachTemp(path, [&](qsizetype from, qsizetype end) {
+        if (const auto v = deskParseInt(path.mid(from, end - from)); v && !s.idMap.count(*v)) out.insert(*v);
+    });
     std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
         if (v.is_object()) {
             for (auto i = v.begin(); i != v.end(); ++i) {
@@ -818,13 +901,11 @@ rt::Task<rt::Json> DeskSync::write(std::shared_ptr<State> s, RunContext run, QBy
     // Still queued: answered locally from now on.
     if (!current(s)) throw DeskQueued();
     DeskOut copy = w;
-    if (DeskOut* q = s->change(id)) {
+    if (DeskOut* q = s->quiet(id)) {
+        // The write is stored already, and stored as one nobody waits for:
+        // the flag needs no save.
         q->offline = true;
         copy = *q;
-        // The write is stored already, and a stored write reads back as one
-        // nobody waits for: the flag goes to the disk with the next save,
-        // which is not waited for here.
-        requestSave(s);
         notify();
     }
     auto t = answerOf(s, copy);
@@ -852,6 +933,16 @@ std::optional<rt::Instant> DeskSync::backoffUntil(const State& s, const QString&
 
 rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
     const rt::LiveToken token = live_.token();
+    struct Passing {
+        State* s;
+        bool on = true;
+        void end() {
+            if (on) --s->passing;
+            on = false;
+        }
+        ~Passing() { end(); }
+    } passing{s.get()};
+    ++s->passing;
     bool changed = false;
     bool dirty = false;
     // Each write goes out at most once per pass, whatever the queue holds.
@@ -864,7 +955,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (token) notify();
     };
     // The pass ends once what it changed is on the disk. Claims of writes it
-    // did not send are let go, and stored so without waiting for it.
+    // did not send are let go, and stored so by the next save, not waited for.
     auto settle = [this, s, token]() -> rt::Task<void> {
         if (s->outDirty || s->idsDirty || s->sentDirty || !s->pendingEntries.empty() || s->cidxDirty)
             requestSave(s);
@@ -875,7 +966,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         if (token && !s->claimed.empty()) {
             s->claimed.clear();
             s->triedDirty = true;
-            requestSave(s);
+            saveSoon(s);
         }
     };
 
@@ -909,10 +1000,7 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         const QString id = next->id;
         if (!next->offline) {
             const auto c = callers_.find(id);
-            if (c != callers_.end() && c->second.callerGone()) {
-                s->change(id)->offline = true;
-                dirty = true;
-            }
+            if (c != callers_.end() && c->second.callerGone()) s->quiet(id)->offline = true;
         }
         // A write that a later one may change in the queue (it has a
         // temporary id) is stored as possibly sent before it goes out, so
@@ -1040,6 +1128,8 @@ rt::Task<void> DeskSync::flushLoop(std::shared_ptr<State> s) {
         co_await std::move(t);
         if (!token || !current(s)) co_return;
     }
+    passing.end();
+    if (!s->toDrop.empty()) rt::spawn(dropEmptied(s, {}));
     if (offline_ && !changed && !s->anyWaiting()) {
         bool down = false;
         try {
@@ -1324,10 +1414,17 @@ bool DeskSync::kept(const QString& path) {
 }
 
 bool DeskSync::hasBlob(const State& s, const QString& entry) const {
+    // Only a marker ({"at":...,"blob":true}) says "blob": an entry holding an
+    // answer is not read again to learn that it is none.
+    auto marker = [](const QString& text) -> std::optional<rt::Json> {
+        if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
+        return rt::tryParseJson(text);
+    };
     std::optional<rt::Json> value;
     for (const auto& [n, v] : s.pendingEntries)
-        if (n == entry) value = rt::tryParseJson(v);
-    if (!value) value = kv_.getJson(entry);
+        if (n == entry) value = marker(v);
+    if (!value)
+        if (const auto stored = kv_.getString(entry)) value = marker(*stored);
     return value && value->is_object() && desk_sync_impl::at(*value, "blob").is_boolean() &&
            desk_sync_impl::at(*value, "blob").get<bool>();
 }
@@ -1338,21 +1435,24 @@ void DeskSync::stage(State& s, const QString& key, rt::Json answer) {
     const QString when = desk_sync_impl::isoFixed(now);
     const QString entry = k(s.scope, QStringLiteral("c.") + hash);
     const QString text = rt::dumpJsonText(answer);
-    rt::Json value = rt::Json::object();
-    value["at"] = rt::fromQString(when);
-    if (text.size() <= desk_sync_impl::kInlineLimit) {
-        value["j"] = answer;
+    // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
+    // from the answer's text (the time needs no escaping): the same text a
+    // dump of the object gives, without writing the answer twice.
+    const bool inline_ = text.size() <= desk_sync_impl::kInlineLimit;
+    QString value = QStringLiteral("{\"at\":\"") + when + u'"';
+    if (inline_) {
+        value += QStringLiteral(",\"j\":") + text + u'}';
     } else {
         s.pendingBlobs.emplace_back(blobName(s.scope, hash), text.toUtf8());
-        value["blob"] = true;
+        value += QStringLiteral(",\"blob\":true}");
     }
     // An answer that fits the key-value store now clears the blob an earlier,
     // larger answer of the same page left behind.
     const bool wasBlob = hasBlob(s, entry);
-    if (!value.contains("blob") && wasBlob) s.pendingBlobs.emplace_back(blobName(s.scope, hash), QByteArray());
+    if (inline_ && wasBlob) s.pendingBlobs.emplace_back(blobName(s.scope, hash), QByteArray());
     std::erase_if(s.pendingRemoves, [&](const auto& r) { return r.first == entry; });
     std::erase_if(s.pendingEntries, [&](const auto& e) { return e.first == entry; });
-    s.pendingEntries.emplace_back(entry, rt::dumpJsonText(value));
+    s.pendingEntries.emplace_back(entry, std::move(value));
 
     // The memory cache (of this scope's state only).
     auto& mem = s.memory;

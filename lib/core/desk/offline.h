@@ -21,6 +21,7 @@
 #include "runtime/task.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -157,6 +158,7 @@ private:
     QString blobName(const DeskScope& scope, const QString& hash) const;
     rt::Task<void> save(std::shared_ptr<State> s);
     rt::SharedFuture<void> requestSave(std::shared_ptr<State> s);
+    void saveSoon(const std::shared_ptr<State>& s);
     rt::Task<void> saveLoop(std::shared_ptr<State> s);
     rt::Task<void> dropEmptied(std::shared_ptr<State> s, std::vector<std::pair<QString, QString>> removes);
     KvEntries stateEntries(State& s) const;
@@ -207,6 +209,7 @@ private:
     std::map<ListenerId, std::function<void()>> listeners_;
     ListenerId nextListener_ = 1;
     rt::Liveness live_;
+    QObject turn_;  // context of work posted to the next turn of the event loop
 };
 
 }  // namespace mer

@@ -3,6 +3,9 @@
 // damaged stored queues, unknown users, and the stored form of the queue.
 #include "desk_fixture.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 using namespace desktest;
 
 namespace {
@@ -214,6 +217,9 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a","qty":1})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"b","qty":1})"));
     // Both lines were claimed for the pass each write started; neither left.
+    // The claims are let go with the next save, which the desk starts on its
+    // own at the next turn of the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(stored(QStringLiteral("tried")), J("[]"));
     // So no claim holds the lines after a restart: they are still changed here.
     make();
@@ -221,6 +227,29 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     call("POST", QStringLiteral("/shop/jobs/12/lines/-1002"), J(R"({"qty":4})"));
     ASSERT_EQ(desk->items().size(), 2u);
     EXPECT_EQ(desk->items()[1].body["qty"], 4);
+}
+
+TEST_F(DeskFixture, AWriteQueuedOfflineIsStoredOnceAsItReadsBack) {
+    offlineWrite("POST", QStringLiteral("/shop/jobs"));
+    QCoreApplication::processEvents();
+    const QString out = *desk->keyOf(QStringLiteral("out"));
+    int outSaves = 0;
+    kv.onWrite = [&](const QString& op, const QString& key) { outSaves += op == u"set" && key == out ? 1 : 0; };
+    // Its pass fails at once; marking it as answered locally and letting the
+    // pass's claims go take no save of the queue of their own.
+    offlineWrite("POST", QStringLiteral("/shop/jobs/-1001/lines"), J(R"({"name":"a","qty":1})"));
+    QCoreApplication::processEvents();
+    run(desk->settle());
+    kv.onWrite = nullptr;
+    EXPECT_EQ(outSaves, 1);
+    // On the disk both read as writes nobody waits for, as they read back.
+    const auto stored = kv.getJson(out);
+    ASSERT_TRUE(stored && stored->is_array() && stored->size() == 2u);
+    EXPECT_EQ((*stored)[0]["offline"], true);
+    EXPECT_EQ((*stored)[1]["offline"], true);
+    make();
+    ASSERT_EQ(desk->waiting(), 2);
+    EXPECT_TRUE(desk->items()[1].offline);
 }
 
 TEST_F(DeskFixture, LaterEditsOfARecordCarryTheTimeOfTheEarlierOnesAnswer) {
@@ -241,4 +270,34 @@ TEST_F(DeskFixture, LaterEditsOfARecordCarryTheTimeOfTheEarlierOnesAnswer) {
     EXPECT_EQ((*server.sent[1].body)["seen"], "s13");
     EXPECT_EQ((*server.sent[2].body)["seen"], "u2");
     EXPECT_EQ((*server.sent[3].body)["seen"], "u3");
+}
+
+TEST_F(DeskFixture, PagesTheCacheLetsGoDuringAReplayAreRemovedOnceItIsOver) {
+    // 420 contacts made offline: replayed, each stores its own page, and the
+    // cache index lets the oldest 21 go at the 401st.
+    for (int i = 0; i < 420; ++i) offlineWrite("POST", QStringLiteral("/shop/contacts"), J(R"({"name":"a"})"));
+    int removed = 0;
+    int removedBeforeLastSend = 0;
+    kv.onWrite = [&](const QString& op, const QString&) { removed += op == u"remove" ? 1 : 0; };
+    int next = 1;
+    server.handler = [&](const Sent&) {
+        // Slow answers after the cut, so the pass saves while it still sends.
+        if (next > 400) QThread::msleep(15);
+        removedBeforeLastSend = removed;
+        return rt::Json{{"id", next++}};
+    };
+    flush();
+    run(desk->settle());
+    kv.onWrite = nullptr;
+    EXPECT_EQ(desk->waiting(), 0);
+    EXPECT_EQ(removedBeforeLastSend, 0);
+    EXPECT_EQ(removed, 21);
+    // Afterwards exactly the pages the index still names are stored.
+    const auto index = stored(QStringLiteral("cidx"));
+    ASSERT_TRUE(index && index->is_object());
+    EXPECT_EQ(index->size(), 399u);
+    const QString prefix = *desk->keyOf(QStringLiteral("c."));
+    int pages = 0;
+    for (const QString& key : kv.keys()) pages += key.startsWith(prefix) ? 1 : 0;
+    EXPECT_EQ(pages, 399);
 }

@@ -21,6 +21,24 @@ TEST_F(DeskFixture, TemporaryIdsInPathsAndBodies) {
     EXPECT_EQ(desk->mapPath(QStringLiteral("/shop/jobs/-1002/lines")), "/shop/jobs/-1002/lines");
     EXPECT_EQ(desk->mapPath(QStringLiteral("/shop/jobs/12-3/lines")), "/shop/jobs/12-3/lines");
     EXPECT_EQ(desk->mapPath(QStringLiteral("/shop/x-1001")), "/shop/x-1001");
+    // A temporary id is a whole segment "-digits", wherever it stands.
+    const struct {
+        const char* path;
+        bool temp;
+        const char* mapped;
+    } cases[] = {
+        {"/shop/jobs/-1001", true, "/shop/jobs/88"},
+        {"/-1001/-1001/-7", true, "/88/88/-7"},
+        {"/shop/jobs/-1001a/lines", false, "/shop/jobs/-1001a/lines"},
+        {"/shop/jobs/--1001", false, "/shop/jobs/--1001"},
+        {"/shop/jobs/-/lines", false, "/shop/jobs/-/lines"},
+        {"/shop/jobs/-", false, "/shop/jobs/-"},
+        {"/shop/jobs/-99999999999999999999", true, "/shop/jobs/-99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mer::DeskSync::tempIn(QString::fromLatin1(c.path)), c.temp) << c.path;
+        EXPECT_EQ(desk->mapPath(QString::fromLatin1(c.path)), c.mapped) << c.path;
+    }
 
     // The body is mapped when the write is sent; -1002 has no server id yet.
     server.sent.clear();
