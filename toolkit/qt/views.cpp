@@ -75,14 +75,8 @@ void revealView(QWidget* v) {
 
 QWidget* newHolderView() {
     auto* w = new QWidget();
-    w->setProperty("tkHolder", true);
+    w->setAttribute(Qt::WA_StaticContents);
     return w;
-}
-
-bool isHolderView(const QWidget* v) { return v && v->property("tkHolder").toBool(); }
-
-void drawOnlyWhatIsNew(QWidget* holder) {
-    if (isHolderView(holder) && !holder->testAttribute(Qt::WA_StaticContents)) holder->setAttribute(Qt::WA_StaticContents);
 }
 
 QFont fontFor(const TextStyle& s, double scale) {
