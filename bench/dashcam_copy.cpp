@@ -11,6 +11,9 @@
 // with the page shown less without is the page's cost, steadier than the
 // wall time on a loaded machine.
 // MER_BENCH_MB sets the size of the clip set (default 256; 1024 for 1 GB).
+// MER_BENCH_DRAWN=1 draws the shown page once before the rounds, so that its
+// first drawing (the cost of opening it, which bench_page_open measures) is
+// not counted in the copy.
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
@@ -158,6 +161,13 @@ void BM_RoundInApp(benchmark::State& state) {
         host->resize(900, 1200);
         host->show();
         host->drawFrame();
+        if (qEnvironmentVariableIntValue("MER_BENCH_DRAWN") == 1) {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                host->drawFrame();
+            }
+            host->repaint();
+        }
     }
     // The program's clock moves with the wall clock, a frame every 16 ms.
     QTimer frames;
