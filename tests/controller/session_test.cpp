@@ -2,6 +2,7 @@
 // signed-in user whose token is refused, and the account actions.
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
+#include "tests/support/lagging_kv_store.h"
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/fake_http_client.h"
 
@@ -163,29 +164,8 @@ TEST_F(SessionTest, FirstStartMakesTheIdentityAndLaterStartsReuseIt) {
     EXPECT_EQ(secrets->readNow("device.secret"), session->deviceSecret());
 }
 
-// A store whose writes land `lag` later on the fake clock, as the program's
-// store does on a first start while it creates its file.
-class SlowIdentityKv final : public mer::KvStore {
-public:
-    SlowIdentityKv(rt::Clock& clock, rt::Micros lag) : clock_(clock), lag_(lag) {}
-    std::optional<QString> getString(const QString& key) const override { return inner.getString(key); }
-    rt::Task<void> setString(const QString& key, const QString& value) override {
-        const QString k = key, v = value;
-        co_await clock_.delay(lag_);
-        co_await inner.setString(k, v);
-    }
-    rt::Task<void> remove(const QString& key) override {
-        const QString k = key;
-        co_await clock_.delay(lag_);
-        co_await inner.remove(k);
-    }
-    QStringList keys() const override { return inner.keys(); }
-    MemoryKvStore inner;
-
-private:
-    rt::Clock& clock_;
-    rt::Micros lag_;
-};
+// The program's store on a first start, while it creates its file.
+using SlowIdentityKv = mtest::LaggingKvStore;
 
 TEST_F(SessionTest, ANewIdentityIsStoredBehindTheStartAndBeforeTheServiceSeesIt) {
     SlowIdentityKv slow(clock, rt::seconds(1));

@@ -6,6 +6,7 @@
 #include "runtime/clock.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
+#include "tests/support/lagging_kv_store.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -92,29 +93,6 @@ private:
     std::vector<std::coroutine_handle<>> held;
 };
 
-// A key-value store whose writes take `lag` on a clock before they land, as
-// a store behind a plug-in does: reads answer the old value meanwhile.
-class LaggingKvStore final : public mer::KvStore {
-public:
-    LaggingKvStore(rt::Clock& clock, rt::Micros lag) : clock_(clock), lag_(lag) {}
-    std::optional<QString> getString(const QString& key) const override { return inner.getString(key); }
-    rt::Task<void> setString(const QString& key, const QString& value) override {
-        const QString k = key, v = value;
-        co_await clock_.delay(lag_);
-        co_await inner.setString(k, v);
-    }
-    rt::Task<void> remove(const QString& key) override {
-        const QString k = key;
-        co_await clock_.delay(lag_);
-        co_await inner.remove(k);
-    }
-    QStringList keys() const override { return inner.keys(); }
-
-    mer::MemoryKvStore inner;
-
-private:
-    rt::Clock& clock_;
-    rt::Micros lag_;
-};
+using LaggingKvStore = mtest::LaggingKvStore;
 
 }  // namespace cattest
