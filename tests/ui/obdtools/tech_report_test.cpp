@@ -7,6 +7,7 @@
 #include "lib/controller/action_ports.h"
 #include "lib/controller/app_controller.h"
 #include "lib/core/diagnosis/scan_history.h"
+#include "lib/core/wiring/wiring_book.h"
 #include "lib/ui/kit/format.h"
 #include "runtime/time.h"
 #include "tests/support/app_harness.h"
@@ -84,6 +85,9 @@ mer::SavedScan scanAt(int day, QStringList stored, QStringList pending, QStringL
 class TechReport : public ::testing::Test {
 protected:
     void start(bool withCar = true) {
+        // A wiring book another test read stays kept for the process and
+        // would add its first check to the plan: these reports go without.
+        mer::wiring::WiringBook::dropKeptForTests();
         if (withCar) {
             const rt::Json cars = rt::Json::array(
                 {{{"id", "v1"}, {"usageCountry", "IQ"}, {"odometerKm", 123456}, {"unknownVariant", {{"makeText", "Toyota"}, {"modelText", "Camry"}}}}});
