@@ -323,14 +323,8 @@ struct ListFacts {
 
 ListFacts listFactsOf(DashCam& dc) { return {dc.busy(), dc.waiting(), dc.onDrive(), dc.account().email()}; }
 
-class ClipListsState : public tk::State<ClipLists> {
+class ClipListsState : public FollowingState<ClipLists, ListFacts, &listFactsOf> {
 public:
-    void initState() override { follow(); }
-    void didUpdateWidget(const ClipLists& old) override {
-        if (!(old.service == widget().service)) follow();
-    }
-    void dispose() override { watch_.stop(); }
-
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         DashCam* dc = widget().service.dc;
         if (!dc) return tk::SizedBox::shrink();
@@ -338,21 +332,6 @@ public:
                            .mainAxisSize = tk::MainAxisSize::min,
                            .children = clipLists(ctx, *dc, [this](rt::Task<void> t) { run(std::move(t)); })});
     }
-
-private:
-    void follow() {
-        const ServiceRef ref = widget().service;
-        if (ref.dc) facts_ = listFactsOf(*ref.dc);
-        watch_.watch(ref, [this, dc = ref.dc] {
-            ListFacts now = listFactsOf(*dc);
-            if (now == facts_) return;
-            facts_ = std::move(now);
-            setState();
-        });
-    }
-
-    ServiceWatch watch_;
-    ListFacts facts_;
 };
 
 }  // namespace dashcam_lists_detail

@@ -41,6 +41,35 @@ private:
     int id_ = 0;
 };
 
+// The state of a part of the page that shows some facts of the service
+// (`factsOf(DashCam&)`, compared with ==): it follows its widget's service
+// and rebuilds only when the facts changed.
+template <typename W, typename Facts, auto factsOf>
+class FollowingState : public tk::State<W> {
+public:
+    void initState() override { follow(); }
+    void didUpdateWidget(const W& old) override {
+        if (!(old.service == this->widget().service)) follow();
+    }
+    void dispose() override { watch_.stop(); }
+
+protected:
+    Facts facts_{};
+
+private:
+    void follow() {
+        const ServiceRef ref = this->widget().service;
+        facts_ = ref.dc ? factsOf(*ref.dc) : Facts{};
+        watch_.watch(ref, [this, dc = ref.dc] {
+            Facts now = factsOf(*dc);
+            if (now == facts_) return;
+            this->setState([&] { facts_ = std::move(now); });
+        });
+    }
+
+    ServiceWatch watch_;
+};
+
 // "On the phone" and "In your Drive", each heading followed by its rows.
 std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& context, DashCam& dc, const RunWork& run);
 

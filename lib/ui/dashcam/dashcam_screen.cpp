@@ -81,7 +81,6 @@ tk::WidgetPtr stepHead(tk::BuildContext& ctx, int number, bool done, const QStri
 QString typeTitle(const AppLocalizations& l, const DashCamDriver& d) { return d.id() == kFolder ? l.dcCamFolder() : isolatedLtr(d.label()); }
 
 using dashcam_parts::ServiceRef;
-using dashcam_parts::ServiceWatch;
 
 // The bar and the bytes of the clip being copied: rebuilt when the bytes
 // change, while the rest of the page stays as it is.
@@ -92,17 +91,15 @@ public:
     ServiceRef service;
 };
 
-class ProgressLineState : public tk::State<ProgressLine> {
-public:
-    void initState() override { follow(); }
-    void didUpdateWidget(const ProgressLine& old) override {
-        if (!(old.service == widget().service)) follow();
-    }
-    void dispose() override { watch_.stop(); }
+// The bytes copied of the clip and its size, when known.
+using ProgressBytes = std::pair<qint64, std::optional<qint64>>;
+ProgressBytes progressBytesOf(const DashCam& dc) { return {dc.done(), dc.total()}; }
 
+class ProgressLineState : public dashcam_parts::FollowingState<ProgressLine, ProgressBytes, &progressBytesOf> {
+public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        const auto [done, total] = shown_;
+        const auto [done, total] = facts_;
         const bool known = total && *total != 0;
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                            .mainAxisSize = tk::MainAxisSize::min,
@@ -113,23 +110,6 @@ public:
                                         tk::Text(total ? l.dcProgress(dcSizeText(l, done), dcSizeText(l, *total)) : dcSizeText(l, done),
                                                  {.style = tk::Theme::of(ctx).textTheme.bodySmall, .key = key("dc-done")})}});
     }
-
-private:
-    using Bytes = std::pair<qint64, std::optional<qint64>>;
-    static Bytes bytesOf(const DashCam& dc) { return {dc.done(), dc.total()}; }
-
-    void follow() {
-        const ServiceRef ref = widget().service;
-        shown_ = ref.dc ? bytesOf(*ref.dc) : Bytes{};
-        watch_.watch(ref, [this, dc = ref.dc] {
-            const Bytes now = bytesOf(*dc);
-            if (now == shown_) return;
-            setState([&] { shown_ = now; });
-        });
-    }
-
-    ServiceWatch watch_;
-    Bytes shown_;
 };
 
 std::unique_ptr<tk::StateBase> ProgressLine::createState() const { return std::make_unique<ProgressLineState>(); }
@@ -144,14 +124,17 @@ public:
     ServiceRef service;
 };
 
-class RoundLinesState : public tk::State<RoundLines> {
-public:
-    void initState() override { follow(); }
-    void didUpdateWidget(const RoundLines& old) override {
-        if (!(old.service == widget().service)) follow();
-    }
-    void dispose() override { watch_.stop(); }
+// What the status card shows of a round, the bytes aside.
+struct RoundFacts {
+    DcPhase phase = DcPhase::idle;
+    std::optional<QString> name;
+    bool stopping = false;
+    bool operator==(const RoundFacts&) const = default;
+};
+RoundFacts roundFactsOf(const DashCam& dc) { return {dc.phase(), dc.name(), dc.stopping()}; }
 
+class RoundLinesState : public dashcam_parts::FollowingState<RoundLines, RoundFacts, &roundFactsOf> {
+public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const ServiceRef ref = widget().service;
@@ -170,28 +153,6 @@ public:
                                                             .key = key("dc-stop")})}));
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 10, .children = std::move(c)});
     }
-
-private:
-    struct Facts {
-        DcPhase phase = DcPhase::idle;
-        std::optional<QString> name;
-        bool stopping = false;
-        bool operator==(const Facts&) const = default;
-    };
-    static Facts factsOf(const DashCam& dc) { return {dc.phase(), dc.name(), dc.stopping()}; }
-
-    void follow() {
-        const ServiceRef ref = widget().service;
-        facts_ = ref.dc ? factsOf(*ref.dc) : Facts{};
-        watch_.watch(ref, [this, dc = ref.dc] {
-            Facts now = factsOf(*dc);
-            if (now == facts_) return;
-            setState([&] { facts_ = std::move(now); });
-        });
-    }
-
-    ServiceWatch watch_;
-    Facts facts_;
 };
 
 std::unique_ptr<tk::StateBase> RoundLines::createState() const { return std::make_unique<RoundLinesState>(); }
