@@ -32,6 +32,14 @@ void BM_ParseCatalogText(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseCatalogText)->Unit(benchmark::kMillisecond);
 
+// The same text through the library's own reader, which builds each object
+// member by member: the yardstick for the one above.
+void BM_ParseCatalogTextLibraryReader(benchmark::State& state) {
+    const std::string& text = catalogText();
+    for (auto _ : state) benchmark::DoNotOptimize(rt::Json::parse(text));
+}
+BENCHMARK(BM_ParseCatalogTextLibraryReader)->Unit(benchmark::kMillisecond);
+
 // JSON document to CatalogBundle.
 void BM_ReadCatalogBundle(benchmark::State& state) {
     const rt::Json& doc = catalogJson();

@@ -3,34 +3,66 @@
 #include "runtime/numbers.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace rt {
 
 namespace json_impl {
 
-// Builds the document through nlohmann's own DOM builder while counting the
-// nesting depth, so that a hostile document is stopped before it is built.
+// Builds the document while counting the nesting depth, so that a hostile
+// document is stopped before it is built. An object's members are gathered
+// in a list of their own and moved into the object once it is complete:
+// growing the object member by member would copy every member read so far
+// each time its storage grows (the stored keys are const, so the ordered
+// map's storage copies its entries, whole subtrees, rather than moving them).
 class BoundedSax {
 public:
-    BoundedSax(Json& root, int maxDepth) : inner_(root, false), maxDepth_(maxDepth) {}
+    BoundedSax(Json& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
 
-    bool null() { return inner_.null(); }
-    bool boolean(bool v) { return inner_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return inner_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return inner_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return inner_.number_float(v, s); }
-    bool string(Json::string_t& v) { return inner_.string(v); }
-    bool binary(Json::binary_t& v) { return inner_.binary(v); }
-    bool key(Json::string_t& v) { return inner_.key(v); }
-    bool start_object(std::size_t n) { return enter() && inner_.start_object(n); }
+    bool null() { return value(Json(nullptr)); }
+    bool boolean(bool v) { return value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return value(Json(v)); }
+    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) {
+        Json b = Json::binary({});
+        b.get_binary() = std::move(v);
+        return value(std::move(b));
+    }
+    bool key(Json::string_t& v) {
+        open_.back().members.emplace_back(std::move(v), Json());
+        return true;
+    }
+    bool start_object(std::size_t) {
+        if (!enter()) return false;
+        open_.push_back(Open{.object = true});
+        return true;
+    }
     bool end_object() {
         --depth_;
-        return inner_.end_object();
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        Json object(Json::value_t::object);
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(done.members.size());
+        // A key given twice keeps its first place and its last value.
+        for (auto& [k, v] : done.members)
+            if (auto [at, added] = members.emplace(std::move(k), std::move(v)); !added) at->second = std::move(v);
+        return value(std::move(object));
     }
-    bool start_array(std::size_t n) { return enter() && inner_.start_array(n); }
+    bool start_array(std::size_t) {
+        if (!enter()) return false;
+        open_.push_back(Open{.object = false, .array = Json(Json::value_t::array)});
+        return true;
+    }
     bool end_array() {
         --depth_;
-        return inner_.end_array();
+        Json array = std::move(open_.back().array);
+        open_.pop_back();
+        return value(std::move(array));
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
         errorPosition = position;
@@ -43,6 +75,13 @@ public:
     std::string errorText;
 
 private:
+    // An object or array still being read.
+    struct Open {
+        bool object = false;
+        std::vector<std::pair<std::string, Json>> members;  // an object's, in the order read
+        Json array;
+    };
+
     bool enter() {
         if (++depth_ > maxDepth_) {
             tooDeep = true;
@@ -50,7 +89,23 @@ private:
         }
         return true;
     }
-    nlohmann::detail::json_sax_dom_parser<Json> inner_;
+    // A complete value: the document itself, the next element of the open
+    // array, or the value of the open object's last key.
+    bool value(Json&& v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return true;
+        }
+        Open& top = open_.back();
+        if (top.object)
+            top.members.back().second = std::move(v);
+        else
+            top.array.get_ref<Json::array_t&>().push_back(std::move(v));
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Open> open_;
     int depth_ = 0;
     int maxDepth_;
 };

@@ -19,6 +19,20 @@ TEST(Json, KeepsKeyOrderThroughParseAndDump) {
     EXPECT_EQ(rt::dumpJson(v), R"({"zeta":1,"alpha":{"y":true,"b":null,"a":2},"mid":[3,"x"],"new":1})");
 }
 
+// The reader builds its documents itself: each comes out as the library's
+// own reader builds it, key order and a key given twice included (its first
+// place, its last value).
+TEST(Json, BuildsTheSameDocumentAsTheLibrarysReader) {
+    for (const char* text : {R"({"a":1,"b":2,"a":{"x":[1,2]}})", R"({"k":{"k":{"k":{}}},"k":[[],{}],"z":null})",
+                             R"([{"a":[{"b":[{"c":"d"}]}]},[],{},"s",-1,2.5,true,false,null])", R"("only a text")", "12",
+                             R"({"outer":{"x":1,"y":{"deep":[{"p":1,"p":2}]},"x":3},"list":[{"n":1},{"n":2,"m":[3]}]})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rt::dumpJson(rt::parseJson(std::string(text))), rt::dumpJson(Json::parse(text)));
+    }
+    const Json twice = rt::parseJson(std::string(R"({"a":1,"b":2,"a":3})"));
+    EXPECT_EQ(rt::dumpJson(twice), R"({"a":3,"b":2})");
+}
+
 TEST(Json, IntegersStayApartFromReals) {
     const Json v = rt::parseJson(R"([7, 7.0, -3, 2.5e0, 18446744073709551615, -0])");
     EXPECT_TRUE(v[0].is_number_integer());
