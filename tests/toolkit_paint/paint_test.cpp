@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using tk::testing::pixel;
 using tk::testing::render;
 
@@ -275,3 +279,79 @@ TEST(Pixels, APathDrawnAgainFromItsCachedPictureLooksTheSame) {
     EXPECT_GT(pixel(ltr, 8, 8).red(), 200);
     EXPECT_GT(pixel(rtl, 8, 8).blue(), 100);
 }
+
+namespace paint_blur_test {
+
+// The blur written the plain way: three box passes over each plane, every
+// value outside a line read as the line's nearest end.
+QImage plainBlur(const QImage& src, double sigma) {
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = img.width(), h = img.height();
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int wl = int(std::floor(ideal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const int m = int(std::lround((12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4.0 * wl - 4)));
+    std::vector<std::vector<int>> planes(4, std::vector<int>(std::size_t(w * h)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(img.constScanLine(y))[x];
+            const int v[4] = {qAlpha(p), qRed(p), qGreen(p), qBlue(p)};
+            for (int c = 0; c < 4; ++c) planes[std::size_t(c)][std::size_t(y * w + x)] = v[c];
+        }
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = ((pass < m ? wl : wu) - 1) / 2;
+        if (r <= 0) continue;
+        for (auto& plane : planes)
+            for (const bool across : {true, false}) {
+                const std::vector<int> in = plane;
+                const int len = across ? w : h, lines = across ? h : w;
+                for (int line = 0; line < lines; ++line)
+                    for (int k = 0; k < len; ++k) {
+                        int sum = 0;
+                        for (int d = -r; d <= r; ++d) {
+                            const int at = std::clamp(k + d, 0, len - 1);
+                            sum += in[std::size_t(across ? line * w + at : at * w + line)];
+                        }
+                        plane[std::size_t(across ? line * w + k : k * w + line)] = sum / (2 * r + 1);
+                    }
+            }
+    }
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y * w + x);
+            const int a = planes[0][i];
+            reinterpret_cast<QRgb*>(out.scanLine(y))[x] =
+                qRgba(std::min(planes[1][i], a), std::min(planes[2][i], a), std::min(planes[3][i], a), a);
+        }
+    return out;
+}
+
+// Sizes smaller than the blur's reach, lines of one value and a square,
+// with a soft and a wide blur: every pixel as the plain blur gives it.
+TEST(PaintGaussianBlur, MatchesThePlainBlurAtEveryPixel) {
+    for (const QSize size : {QSize(1, 1), QSize(3, 40), QSize(40, 2), QSize(37, 29)})
+        for (const double sigma : {0.6, 2.0, 6.0}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " sigma " << sigma);
+            QImage src(size, QImage::Format_ARGB32_Premultiplied);
+            src.fill(Qt::transparent);
+            {
+                QPainter p(&src);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(QColor(200, 40, 90, 220), 2));
+                p.setBrush(QColor(20, 160, 60, 140));
+                p.drawEllipse(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -size.width() / 3.0, -0.5));
+            }
+            const QImage want = plainBlur(src, sigma);
+            const QImage got = tk::gaussianBlur(src, sigma);
+            ASSERT_EQ(got.size(), want.size());
+            int differ = 0;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    differ += reinterpret_cast<const QRgb*>(got.constScanLine(y))[x] != reinterpret_cast<const QRgb*>(want.constScanLine(y))[x];
+            EXPECT_EQ(differ, 0);
+        }
+}
+
+}  // namespace paint_blur_test

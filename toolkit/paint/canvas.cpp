@@ -389,29 +389,39 @@ QImage gaussianBlur(const QImage& src, double sigma) {
     thread_local std::vector<std::uint8_t> planes[4], scratch;
     auto& ch = planes;
     for (auto& c : ch) c.resize(n);
+    std::uint8_t* const alpha = ch[0].data();
+    std::uint8_t* const red = ch[1].data();
+    std::uint8_t* const green = ch[2].data();
+    std::uint8_t* const blue = ch[3].data();
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const std::size_t row = std::size_t(y) * std::size_t(w);
         for (int x = 0; x < w; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            ch[0][i] = std::uint8_t(qAlpha(line[x]));
-            ch[1][i] = std::uint8_t(qRed(line[x]));
-            ch[2][i] = std::uint8_t(qGreen(line[x]));
-            ch[3][i] = std::uint8_t(qBlue(line[x]));
+            const QRgb px = line[x];
+            alpha[row + std::size_t(x)] = std::uint8_t(qAlpha(px));
+            red[row + std::size_t(x)] = std::uint8_t(qRed(px));
+            green[row + std::size_t(x)] = std::uint8_t(qGreen(px));
+            blue[row + std::size_t(x)] = std::uint8_t(qBlue(px));
         }
     }
     auto& tmp = scratch;
     tmp.resize(n);
-    // One box pass along lines of `len` values `stride` apart, `count` lines `step` apart.
+    // One box pass along lines of `len` values `stride` apart, `count` lines
+    // `step` apart; a value before the line's start or past its end is the
+    // line's first or last. Plain indices and pointers: this runs for every
+    // value of every plane three times over.
     auto box = [&](std::vector<std::uint8_t>& data, int r, int len, int count, std::size_t stride, std::size_t step) {
         const int span = 2 * r + 1;
+        const int last = len - 1;
         for (int line = 0; line < count; ++line) {
-            const std::size_t base = std::size_t(line) * step;
-            auto at = [&](int k) { return int(data[base + std::size_t(std::clamp(k, 0, len - 1)) * stride]); };
+            const std::uint8_t* in = data.data() + std::size_t(line) * step;
+            std::uint8_t* out = tmp.data() + std::size_t(line) * step;
             int sum = 0;
-            for (int k = -r; k <= r; ++k) sum += at(k);
+            for (int k = -r; k <= r; ++k) sum += in[std::size_t(k < 0 ? 0 : k > last ? last : k) * stride];
             for (int k = 0; k < len; ++k) {
-                tmp[base + std::size_t(k) * stride] = std::uint8_t(sum / span);
-                sum += at(k + r + 1) - at(k - r);
+                out[std::size_t(k) * stride] = std::uint8_t(sum / span);
+                const int enter = k + r + 1, leave = k - r;
+                sum += int(in[std::size_t(enter > last ? last : enter) * stride]) - int(in[std::size_t(leave < 0 ? 0 : leave) * stride]);
             }
         }
         std::swap(data, tmp);
@@ -424,12 +434,19 @@ QImage gaussianBlur(const QImage& src, double sigma) {
             box(c, r, h, w, std::size_t(w), 1);
         }
     }
+    // The passes swapped each plane with the scratch: read them afresh.
+    const std::uint8_t* const a0 = ch[0].data();
+    const std::uint8_t* const r0 = ch[1].data();
+    const std::uint8_t* const g0 = ch[2].data();
+    const std::uint8_t* const b0 = ch[3].data();
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const std::size_t row = std::size_t(y) * std::size_t(w);
         for (int x = 0; x < w; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            const int a = ch[0][i];
-            line[x] = qRgba(std::min<int>(ch[1][i], a), std::min<int>(ch[2][i], a), std::min<int>(ch[3][i], a), a);
+            const std::size_t i = row + std::size_t(x);
+            const int a = a0[i];
+            // Premultiplied: no colour above its alpha.
+            line[x] = qRgba(r0[i] < a ? r0[i] : a, g0[i] < a ? g0[i] : a, b0[i] < a ? b0[i] : a, a);
         }
     }
     return img;
