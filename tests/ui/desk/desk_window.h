@@ -32,7 +32,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +76,75 @@ inline std::optional<mtest::ScriptedReply> shellAnswer(const mtest::RecordedRequ
     return std::nullopt;
 }
 
+// The real clock for the program and its window, which a walk can move on
+// at once past a wait the program counts in its own time (how long ago the
+// service last failed, a write's back-off, the shell's periodic sync)
+// instead of sitting it out: a timer due by then fires right away. Until it
+// is moved it runs exactly as the real clock.
+class ShiftedClock : public rt::Clock {
+public:
+    ShiftedClock() = default;
+    ShiftedClock(const ShiftedClock&) = delete;
+    ShiftedClock& operator=(const ShiftedClock&) = delete;
+    ~ShiftedClock() override {
+        for (const auto& [id, e] : timers_) rt::Clock::system().cancelTimer(e.real);
+    }
+    rt::Instant now() const override { return rt::Clock::system().now() + shift_; }
+    TimerId startTimer(rt::Micros delay, std::function<void()> fn, bool repeat = false) override {
+        const TimerId id = nextId_++;
+        timers_[id] = Entry{.due = now() + delay, .period = delay, .repeat = repeat, .fn = std::move(fn), .real = 0};
+        arm(id);
+        return id;
+    }
+    void cancelTimer(TimerId id) override {
+        const auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        rt::Clock::system().cancelTimer(it->second.real);
+        timers_.erase(it);
+    }
+    // From now on the time reads `d` later; the timers due by then fire as
+    // soon as the event loop runs.
+    void moveOn(rt::Micros d) {
+        shift_ += d;
+        std::vector<TimerId> ids;
+        for (const auto& [id, e] : timers_) ids.push_back(id);
+        for (const TimerId id : ids) {
+            rt::Clock::system().cancelTimer(timers_.at(id).real);
+            arm(id);
+        }
+    }
+
+private:
+    struct Entry {
+        rt::Instant due;
+        rt::Micros period{0};
+        bool repeat = false;
+        std::function<void()> fn;
+        TimerId real = 0;  // the real clock's timer that fires it
+    };
+    void arm(TimerId id) {
+        Entry& e = timers_.at(id);
+        e.real = rt::Clock::system().startTimer(std::max(rt::Micros{0}, e.due - now()), [this, id] { fire(id); });
+    }
+    void fire(TimerId id) {
+        const auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        // A copy: the call may cancel or restart its own timer.
+        const std::function<void()> fn = it->second.fn;
+        if (it->second.repeat) {
+            it->second.due = now() + it->second.period;
+            arm(id);
+        } else {
+            timers_.erase(it);
+        }
+        fn();
+    }
+
+    rt::Micros shift_{0};
+    TimerId nextId_ = 1;
+    std::map<TimerId, Entry> timers_;
+};
+
 class DeskWindow {
 public:
     explicit DeskWindow(mtest::LoopbackHttpServer& server, QString prefix = QStringLiteral("desk-e2e"), std::optional<Staff> staff = std::nullopt)
@@ -96,7 +167,7 @@ public:
         d.kv = &kv;
         d.secrets = secrets.get();
         d.client = http.get();
-        d.clock = &rt::Clock::system();
+        d.clock = &clock;
         d.defaultServerUrl = server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
         app = std::make_unique<mer::AppController>(std::move(d));
@@ -107,7 +178,7 @@ public:
     void open(tk::WidgetPtr page, const QString& lang) {
         close();
         tk::qt::installFonts();
-        host_ = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), rt::Clock::system());
+        host_ = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), clock);
         host_->resize(900, 700);
         host_->show();
         host_->activateWindow();
@@ -127,7 +198,7 @@ public:
         close();
         tk::qt::installFonts();
         host_ = std::make_unique<tk::qt::Host>(tk::PlatformScope({.services = platform->services(), .child = std::make_shared<mer::MervaneApp>(*app)}),
-                                               rt::Clock::system());
+                                               clock);
         host_->resize(1000, 800);
         host_->show();
         host_->activateWindow();
@@ -297,6 +368,7 @@ public:
         EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
     }
 
+    ShiftedClock clock;  // the program's
     QString prefix;
     QTemporaryDir home;
     mer::MemoryKvStore kv;

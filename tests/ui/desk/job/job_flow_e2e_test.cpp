@@ -458,9 +458,14 @@ void offlineWalk(const QString& lang) {
     shot("job-offline-lines-paid");
     EXPECT_TRUE(service.takes.empty() && service.lines.empty() && service.pays.empty()) << "nothing reached the service";
 
-    // The service answers again: a refresh of the page sends the queue, and
-    // the page shows the job as the service made it.
+    // The service answers again and the user comes back to the page minutes
+    // later: the queue is sent (by the shell's periodic sync or a refresh),
+    // and the page shows the job as the service made it. (The program's
+    // clock is moved past the pause it keeps after a failure, the longest
+    // back-off of a write and the shell's next sync, rather than the walk
+    // waiting them out.)
     service.down = false;
+    w.clock.moveOn(rt::seconds(6 * 60));
     const bool replayed = w.waitFor([&] {
         if (w.app->desk().waiting() == 0 && w.textOf(QStringLiteral("job-summary")).contains(QStringLiteral("J-1077"))) return true;
         EXPECT_TRUE(w.pressKey(QStringLiteral("job-summary"), Qt::Key_F5));
