@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -111,6 +112,9 @@ private:
         std::size_t views = 0;
     };
     std::unordered_map<const Element*, ListPool> pools_;
+    // Rows kept in this patch, hidden after it unless taken by a new row.
+    std::vector<QPointer<QWidget>> hideAfterSync_;
+    QSet<const QWidget*> adoptedTops_;
 };
 
 namespace renderer_impl {

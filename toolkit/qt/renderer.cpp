@@ -231,6 +231,7 @@ bool Renderer::adoptRow(Element* e, const Element* list) {
         if (!it->shown() || !renderer_keep::whole(*it) || !renderer_keep::fits(e, *it)) continue;
         Kept k = std::move(*it);
         rows.erase(std::next(it).base());
+        adoptedTops_.insert(k.shown());
         pool->second.views -= std::min(pool->second.views, renderer_keep::viewCount(k));
         adoptInto(e, k, list);
         return true;
@@ -308,7 +309,14 @@ QWidget* Renderer::syncElement(Element* e, const Element* list, bool parentFresh
 
 QWidget* Renderer::sync(Element* root) {
     putAway();
-    return syncElement(root, nullptr, false);
+    QWidget* v = syncElement(root, nullptr, false);
+    // Kept rows no new row took are hidden now; the ones taken stayed shown
+    // (hiding and showing again tells each widget inside twice).
+    for (const auto& p : hideAfterSync_)
+        if (p && !adoptedTops_.contains(p.data())) p->hide();
+    hideAfterSync_.clear();
+    adoptedTops_.clear();
+    return v;
 }
 
 void Renderer::dropped(Element* e) {
@@ -385,7 +393,7 @@ void Renderer::putAway() {
         auto& [list, k] = entry;
         QWidget* top = k.shown();
         if (!list || !k.reusable || !top || inner(top)) continue;
-        top->hide();
+        hideAfterSync_.emplace_back(top);  // unless a new row takes it in this patch
         kept.insert(top);
         ListPool& pool = pools_[list];
         pool.views += renderer_keep::viewCount(k);
