@@ -54,8 +54,8 @@ struct Item {
 };
 using Model = std::map<int, Item>;
 
-// A row with a name, a toggle and a field of its own. Even rows carry an
-// accessible label, odd ones none (the same primitives either way).
+// A row with a name, a toggle and a field of its own. The first ten rows
+// carry an accessible label, the others none (the same primitives either way).
 class ItemRow : public tk::StatefulWidget {
 public:
     ItemRow(int index, std::shared_ptr<Model> model, std::vector<int>* taps)
@@ -75,7 +75,7 @@ public:
         auto model = widget().model;
         auto* taps = widget().taps;
         return tk::Semantics(
-            {.label = i % 2 == 0 ? QStringLiteral("item %1").arg(i) : QString(),
+            {.label = i < 10 ? QStringLiteral("item %1").arg(i) : QString(),
              .child = tk::SizedBox(
                  {.height = 40,
                   .child = tk::Row({.children = {tk::Text(QStringLiteral("name %1").arg(i), {.key = tk::Key(QStringLiteral("name-%1").arg(i))}),
@@ -202,6 +202,13 @@ TEST(ListRowReuse, AReusedRowShowsItsOwnItemsTextToggleNameAndTaps) {
     f.view<QAbstractButton>(QStringLiteral("toggle-1"))->click();
     settle(f.host);
     ASSERT_TRUE((*f.model)[1].on);
+    // Item 3 gets text that is then deleted: empty, but with undo steps.
+    typeInto(f.field(3), QStringLiteral("x"));
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(f.field(3), &back);
+    settle(f.host);
+    ASSERT_EQ(f.field(3)->text(), QString());
+    ASSERT_TRUE(f.field(3)->isUndoAvailable());
     const std::set<QWidget*> before = f.widgetsOfRows(0, 4);
     QPointer<QLineEdit> typedInto = f.field(0);
 
@@ -228,8 +235,7 @@ TEST(ListRowReuse, AReusedRowShowsItsOwnItemsTextToggleNameAndTaps) {
         ASSERT_TRUE(toggle);
         EXPECT_EQ(label(toggle), QStringLiteral("off"));
         QWidget* row = f.view(QStringLiteral("row-%1").arg(i));
-        EXPECT_EQ(row->accessibleName(), i % 2 == 0 ? QStringLiteral("item %1").arg(i) : QString())
-            << "the accessible name follows the item (an unnamed row keeps no other's)";
+        EXPECT_EQ(row->accessibleName(), QString()) << "an unnamed row keeps no other row's name";
     }
     // Where a reused field is typed into, and a reused toggle tapped, the
     // new item gets it.
@@ -251,6 +257,7 @@ TEST(ListRowReuse, AReusedRowShowsItsOwnItemsTextToggleNameAndTaps) {
     EXPECT_EQ(label(f.view<QAbstractButton>(QStringLiteral("toggle-1"))), QStringLiteral("on"));
     EXPECT_EQ(label(f.view<QAbstractButton>(QStringLiteral("toggle-0"))), QStringLiteral("off"));
     EXPECT_EQ(f.field(1)->text(), QString());
+    for (int i = 0; i <= 4; ++i) EXPECT_EQ(f.view(QStringLiteral("row-%1").arg(i))->accessibleName(), QStringLiteral("item %1").arg(i));
     EXPECT_EQ(f.field(11) ? f.field(11)->text() : QString(), QString()) << "row 11 is out of view";
 }
 
