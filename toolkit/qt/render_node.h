@@ -78,8 +78,6 @@ public:
     Host& host() { return host_; }
     // The view that shows an element: its own, or that of the first primitive below it.
     QWidget* viewShowing(Element* e) { return cachedView(e); }
-    // How many views the lists keep for new rows now (for tests).
-    std::size_t keptViews() const;
 
 private:
     // Takes the views of dropped elements out of the window; keeps those of

@@ -246,13 +246,6 @@ void Renderer::forgetList(const Element* list) {
     pools_.erase(it);
 }
 
-std::size_t Renderer::keptViews() const {
-    std::size_t n = 0;
-    for (const auto& [list, pool] : pools_)
-        for (const auto& k : pool.rows) n += renderer_keep::viewCount(k);
-    return n;
-}
-
 QWidget* Renderer::syncElement(Element* e, const Element* list, bool parentFresh) {
     using namespace renderer_impl;
     if (!e) return nullptr;
