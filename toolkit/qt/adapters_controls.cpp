@@ -10,6 +10,8 @@ namespace tk::qt::renderer_impl {
 
 class ButtonAdapter : public Adapter {
 public:
+    bool reusable(const Element&) const override { return true; }
+    bool namesView() const override { return true; }
     QWidget* create(Renderer&, Element& e) override {
         auto* b = new ButtonView();
         b->setAttribute(Qt::WA_Hover);
@@ -116,6 +118,8 @@ public:
 class ProgressAdapter : public Adapter {
 public:
     explicit ProgressAdapter(bool circular) : circular_(circular) {}
+    bool reusable(const Element&) const override { return true; }
+    bool namesView() const override { return true; }
     QWidget* create(Renderer&, Element&) override { return new ProgressView(circular_); }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const ProgressArgs& a = circular_ ? static_cast<const CircularProgressIndicator&>(e.widget()).args

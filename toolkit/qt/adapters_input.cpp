@@ -155,6 +155,16 @@ public:
 
 class EditableAdapter : public Adapter {
 public:
+    // The one-line field only: the text, its undo steps and the selection
+    // are cleared before it shows another field's controller.
+    bool reusable(const Element& e) const override { return static_cast<const EditableText&>(e.widget()).args.maxLines == 1; }
+    void adopt(Element&, QWidget* view) override {
+        if (auto* le = dynamic_cast<LineEdit*>(view)) {
+            le->detach();
+            le->setText(QString());  // also forgets what undo would bring back
+            le->setModified(false);
+        }
+    }
     static QWidget* createPlain(Element& e) {
         auto* pe = new PlainEdit();
         pe->link(e);

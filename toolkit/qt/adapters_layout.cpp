@@ -8,6 +8,7 @@ namespace tk::qt::renderer_impl {
 
 class FlexAdapter : public Adapter {
 public:
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element& e) override {
         const auto& f = static_cast<const Flex&>(e.widget());
         auto* w = new QWidget();
@@ -118,6 +119,7 @@ private:
 
 class WrapAdapter : public Adapter {
 public:
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
         auto* w = new QWidget();
         setQuietLayout(w, new FlowLayout(nullptr));
@@ -132,6 +134,7 @@ public:
 
 class StackAdapter : public Adapter {
 public:
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
         auto* w = new QWidget();
         setQuietLayout(w, new StackLayout(nullptr));
@@ -155,6 +158,7 @@ public:
 
 class IndexedStackAdapter : public Adapter {
 public:
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
         auto* w = new QWidget();
         setQuietLayout(w, new QStackedLayout());
@@ -223,6 +227,7 @@ public:
 
 class DecoratedAdapter : public Adapter {
 public:
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
         auto* w = new BoxView();
         auto* l = setQuietLayout(w, new QVBoxLayout());
@@ -271,6 +276,7 @@ public:
 class ParentDataAdapter : public Adapter {
 public:
     bool passThrough() const override { return true; }
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override { return nullptr; }
     void update(Renderer&, Element&, Node&, bool) override {}
 };

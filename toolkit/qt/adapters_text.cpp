@@ -9,6 +9,8 @@ namespace tk::qt::renderer_impl {
 class TextAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override { return new TextView(); }
+    bool reusable(const Element&) const override { return true; }
+    bool namesView() const override { return true; }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& t = static_cast<const Text&>(e.widget());
         const Text::Resolved r = t.resolve(e);
@@ -30,6 +32,8 @@ public:
 class IconAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override { return new IconView(); }
+    bool reusable(const Element&) const override { return true; }
+    bool namesView() const override { return true; }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& i = static_cast<const Icon&>(e.widget());
         static_cast<IconView*>(n.view.data())
@@ -42,6 +46,8 @@ public:
 class ImageAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override { return new ImageView(); }
+    bool reusable(const Element&) const override { return true; }
+    bool namesView() const override { return true; }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& i = static_cast<const RawImage&>(e.widget());
         static_cast<ImageView*>(n.view.data())->setImage(i.image, i.args.width, i.args.height, i.args.fit);
@@ -53,6 +59,7 @@ public:
 class AnnotateAdapter : public Adapter {
 public:
     bool passThrough() const override { return true; }
+    bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override { return nullptr; }
     void update(Renderer&, Element& e, Node& n, bool) override {
         QWidget* v = n.view;

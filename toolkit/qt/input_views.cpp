@@ -87,6 +87,7 @@ protected:
 
 class WheelAdapter : public ViewAdapter {
 public:
+    bool reusable() const override { return true; }
     QWidget* create(Element& e, rt::Clock&) override {
         auto* v = new WheelView();
         v->link(e);
@@ -156,6 +157,14 @@ protected:
 
 class SizeAdapter : public ViewAdapter {
 public:
+    bool reusable() const override { return true; }
+    // A kept view may keep its size, and then sees no resize: the new element
+    // hears the size it has now (a resize tells it again when it changes).
+    void adopt(Element& e, QWidget* view) override {
+        if (view->width() <= 0 || view->height() <= 0) return;
+        const auto& a = static_cast<const SizeReporter&>(e.widget()).args;
+        if (a.onSize) a.onSize(view->width(), view->height());
+    }
     QWidget* create(Element& e, rt::Clock&) override {
         auto* v = new SizeView();
         v->link(e);
@@ -203,6 +212,7 @@ protected:
 
 class FittedTextAdapter : public ViewAdapter {
 public:
+    bool reusable() const override { return true; }
     QWidget* create(Element&, rt::Clock&) override { return new FittedTextView(); }
     void update(Element& e, QWidget* view, const std::vector<QWidget*>&, bool) override {
         const auto& t = static_cast<const FittedText&>(e.widget());

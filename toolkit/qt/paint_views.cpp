@@ -141,6 +141,7 @@ public:
 
 class BoundaryAdapter : public ViewAdapter {
 public:
+    bool reusable() const override { return true; }
     QWidget* create(Element&, rt::Clock&) override {
         auto* w = new QWidget();
         w->setAttribute(Qt::WA_NoSystemBackground);
@@ -268,6 +269,7 @@ private:
 
 class ShapedBoxAdapter : public ViewAdapter {
 public:
+    bool reusable() const override { return true; }
     QWidget* create(Element&, rt::Clock&) override { return new ShapeView(); }
     void update(Element& e, QWidget* view, const std::vector<QWidget*>& children, bool) override {
         auto* v = static_cast<ShapeView*>(view);
@@ -287,6 +289,13 @@ public:
 class InkView : public QWidget, public ElementLink {
 public:
     InkView(rt::Clock& clock) : clock_(clock) {}
+    // A press in progress belongs to the element it began on.
+    void unlink() override {
+        ElementLink::unlink();
+        pressed_ = false;
+        tick_.cancel();
+        update();
+    }
     ShapeBorder shape;
     PressFeedback feedback = PressFeedback::ripple;
     QColor splash;
@@ -350,6 +359,7 @@ private:
 
 class InkAdapter : public ViewAdapter {
 public:
+    bool reusable() const override { return true; }
     QWidget* create(Element& e, rt::Clock& clock) override {
         auto* v = new InkView(clock);
         v->link(e);

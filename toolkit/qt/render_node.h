@@ -9,7 +9,9 @@
 
 #include <QBoxLayout>
 #include <QPointer>
+#include <QSet>
 #include <memory>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +32,24 @@ struct Node {
     bool owned = true;
     std::vector<Child> children;
     std::shared_ptr<void> extra;  // listeners and the like, released with the node
+    // The lazy list this view is part of a row of (null outside lists): when
+    // the row goes, its views may be kept for a new row of the same shape.
+    const Element* list = nullptr;
+    // The views were taken over from a row that went: patched in full once.
+    bool adopted = false;
+};
+
+// The views of a row that left a lazy list, kept for a new row of the same
+// shape: one entry per primitive, children in order.
+struct Kept {
+    std::size_t type = 0;  // of the primitive's widget
+    std::size_t shape = 0;  // 1: no view here
+    bool reusable = false;
+    bool owned = true;
+    QPointer<QWidget> view;
+    std::vector<Kept> children;  // an entry without a view where a child showed none
+    // The view this part shows: its own, or its child's when it passes through.
+    QWidget* shown() const { return owned ? view.data() : (children.empty() ? nullptr : children.front().shown()); }
 };
 
 class Adapter;
@@ -60,9 +80,18 @@ public:
     QWidget* viewShowing(Element* e) { return cachedView(e); }
 
 private:
-    // Takes the views of dropped elements out of the window.
+    // Takes the views of dropped elements out of the window; keeps those of
+    // rows that left a lazy list for new rows of the same shape.
     void putAway();
-    QWidget* syncElement(Element* e);
+    // `list`: the lazy list whose row `e` is part of (null outside lists);
+    // `parentFresh`: the view above is being made in this pass.
+    QWidget* syncElement(Element* e, const Element* list, bool parentFresh);
+    // Hands the kept views of a row of the same shape to the new row `e`.
+    bool adoptRow(Element* e, const Element* list);
+    void adoptInto(Element* e, renderer_impl::Kept& k, const Element* list);
+    // The shape of the row below `e`; nullopt when a part of it cannot be kept.
+    std::optional<std::size_t> shapeOf(Element* e);
+    void forgetList(const Element* list);
     QWidget* cachedView(Element* e);
     renderer_impl::Adapter& adapterFor(const Widget& w);
 
@@ -72,6 +101,18 @@ private:
     renderer_impl::AdapterTable adapters_;
     std::unique_ptr<renderer_impl::Adapter> fallback_;
     std::vector<QPointer<QWidget>> putAway_;  // views of dropped elements, outermost or not
+    // What dropped elements showed, until the next patch: a parent's entry
+    // takes in its children's, so the ones left are the tops of what went.
+    std::unordered_map<const Element*, std::pair<const Element*, renderer_impl::Kept>> droppedParts_;
+    // Per lazy list, the views of rows that left it, oldest first.
+    struct ListPool {
+        std::vector<renderer_impl::Kept> rows;
+        std::size_t views = 0;
+    };
+    std::unordered_map<const Element*, ListPool> pools_;
+    // Rows kept in this patch, hidden after it unless taken by a new row.
+    std::vector<QPointer<QWidget>> hideAfterSync_;
+    QSet<const QWidget*> adoptedTops_;
 };
 
 namespace renderer_impl {
@@ -84,6 +125,18 @@ public:
     virtual bool passThrough() const { return false; }
     virtual QWidget* create(Renderer& r, Element& e) = 0;
     virtual void update(Renderer& r, Element& e, Node& n, bool childrenChanged) = 0;
+    // Whether a view made for one element may show another of the same kind
+    // once the first is gone (a lazy list's rows): true only when update()
+    // sets all it shows and the view reaches its element through ElementLink.
+    virtual bool reusable(const Element&) const { return false; }
+    // Whether update() always writes the view's accessible name itself (else
+    // a kept view's name is cleared before it shows another element).
+    virtual bool namesView() const { return false; }
+    // A kept view is about to show `e`: forget what belonged to the last one.
+    virtual void adopt(Element& e, QWidget* view) {
+        (void)e;
+        (void)view;
+    }
 };
 
 Qt::LayoutDirection qtDir(TextDirection d);
@@ -103,6 +156,7 @@ inline Element* elementOf(const ContextRef& ref) {
 class ContainerAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override { return newContainer(); }
+    bool reusable(const Element&) const override { return true; }
     void update(Renderer&, Element& e, Node& n, bool childrenChanged) override {
         n.view->setLayoutDirection(qtDir(dirOf(e)));
         if (childrenChanged) fillBox(static_cast<QBoxLayout*>(n.view->layout()), viewsOf(n));

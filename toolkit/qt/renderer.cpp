@@ -61,6 +61,8 @@ public:
     explicit ExternalAdapter(std::shared_ptr<ViewAdapter> a) : a(std::move(a)) {}
     bool passThrough() const override { return a->passThrough(); }
     QWidget* create(Renderer& r, Element& e) override { return a->create(e, r.clock()); }
+    bool reusable(const Element&) const override { return a->reusable(); }
+    void adopt(Element& e, QWidget* view) override { a->adopt(e, view); }
     void update(Renderer&, Element& e, Node& n, bool childrenChanged) override {
         a->update(e, n.view, viewsOf(n), childrenChanged);
     }
@@ -101,27 +103,180 @@ QWidget* Renderer::cachedView(Element* e) {
     return it == nodes_.end() ? nullptr : it->second.view.data();
 }
 
-QWidget* Renderer::syncElement(Element* e) {
+namespace renderer_keep {
+
+void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+
+// The first primitive at or below `e` (components show their child's).
+Element* primitiveBelow(Element* e) {
+    while (e && !e->isRenderElement()) {
+        Element* child = nullptr;
+        e->visitChildren([&](Element* c) { child = c; });
+        e = child;
+    }
+    return e;
+}
+
+std::size_t viewCount(const renderer_impl::Kept& k) {
+    std::size_t n = k.owned && k.view ? 1 : 0;
+    for (const auto& c : k.children) n += viewCount(c);
+    return n;
+}
+
+// Whether every view of a kept row is still there.
+bool whole(const renderer_impl::Kept& k) {
+    if (k.owned && k.shape != 1 && !k.view) return false;
+    for (const auto& c : k.children)
+        if (!whole(c)) return false;
+    return true;
+}
+
+// Whether the kept views have the very form of the primitives below `e`
+// (the shape is a hash: this rules out two shapes that hash alike).
+bool fits(Element* e, const renderer_impl::Kept& k) {
+    const Widget& w = e->widget();
+    if (k.type != std::type_index(typeid(w)).hash_code()) return false;
+    std::size_t i = 0;
+    bool ok = true;
+    e->visitChildren([&](Element* c) {
+        if (!ok) return;
+        if (i >= k.children.size()) {
+            ok = false;
+            return;
+        }
+        const renderer_impl::Kept& kc = k.children[i++];
+        Element* from = primitiveBelow(c);
+        ok = from ? fits(from, kc) : kc.shape == 1;
+    });
+    return ok && i == k.children.size();
+}
+
+void discard(renderer_impl::Kept& k) {
+    if (QWidget* v = k.shown()) {
+        v->hide();
+        v->deleteLater();
+    }
+}
+
+// At most this many rows, and views in them, are kept per list: a screenful
+// or two of rows.
+constexpr std::size_t kKeptRows = 48;
+constexpr std::size_t kKeptViews = 1500;
+
+}  // namespace renderer_keep
+
+std::optional<std::size_t> Renderer::shapeOf(Element* e) {
+    using namespace renderer_keep;
+    if (!adapterFor(e->widget()).reusable(*e)) return std::nullopt;
+    const Widget& w = e->widget();
+    std::size_t h = std::type_index(typeid(w)).hash_code();
+    std::size_t count = 0;
+    bool ok = true;
+    e->visitChildren([&](Element* c) {
+        ++count;
+        if (!ok) return;
+        Element* from = primitiveBelow(c);
+        if (!from) {
+            mix(h, 1);
+            return;
+        }
+        const auto s = shapeOf(from);
+        if (!s) ok = false;
+        else mix(h, *s);
+    });
+    if (!ok) return std::nullopt;
+    mix(h, count);
+    return h;
+}
+
+void Renderer::adoptInto(Element* e, renderer_impl::Kept& k, const Element* list) {
+    using namespace renderer_impl;
+    Adapter& a = adapterFor(e->widget());
+    Node n;
+    n.owned = k.owned;
+    n.list = list;
+    n.adopted = true;
+    if (k.owned && k.view) {
+        QWidget* v = k.view.data();
+        n.view = v;
+        // Nothing of the element the view showed before stays on it: names
+        // and tips are written again by the new element's primitives.
+        a.adopt(*e, v);
+        if (!a.namesView() && !v->accessibleName().isEmpty()) v->setAccessibleName(QString());
+        if (!v->accessibleDescription().isEmpty()) v->setAccessibleDescription(QString());
+        if (!v->toolTip().isEmpty()) v->setToolTip(QString());
+        if (auto* link = dynamic_cast<ElementLink*>(v)) link->link(*e);
+    }
+    std::size_t i = 0;
+    e->visitChildren([&](Element* c) {
+        Kept& kc = k.children[i++];
+        Element* from = renderer_keep::primitiveBelow(c);
+        if (from) adoptInto(from, kc, list);
+        n.children.push_back({kc.shown(), from});
+    });
+    if (!n.owned) n.view = n.children.empty() ? nullptr : n.children.front().view;
+    nodes_[e] = std::move(n);
+}
+
+bool Renderer::adoptRow(Element* e, const Element* list) {
+    using namespace renderer_impl;
+    auto pool = pools_.find(list);
+    if (pool == pools_.end() || pool->second.rows.empty()) return false;
+    const auto shape = shapeOf(e);
+    if (!shape) return false;
+    auto& rows = pool->second.rows;
+    // The most recent row of that shape (its views were laid out last).
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->shape != *shape) continue;
+        if (!it->shown() || !renderer_keep::whole(*it) || !renderer_keep::fits(e, *it)) continue;
+        Kept k = std::move(*it);
+        rows.erase(std::next(it).base());
+        adoptedTops_.insert(k.shown());
+        pool->second.views -= std::min(pool->second.views, renderer_keep::viewCount(k));
+        adoptInto(e, k, list);
+        return true;
+    }
+    return false;
+}
+
+void Renderer::forgetList(const Element* list) {
+    auto it = pools_.find(list);
+    if (it == pools_.end()) return;
+    for (auto& k : it->second.rows) renderer_keep::discard(k);
+    pools_.erase(it);
+}
+
+QWidget* Renderer::syncElement(Element* e, const Element* list, bool parentFresh) {
     using namespace renderer_impl;
     if (!e) return nullptr;
     if (!e->isRenderElement()) {
         if (!e->subtreeNeedsRenderSync()) return cachedView(e);
         Element* child = nullptr;
         e->visitChildren([&](Element* c) { child = c; });
-        QWidget* v = syncElement(child);
+        QWidget* v = syncElement(child, list, parentFresh);
         e->clearRenderSync();
         return v;
     }
     auto it = nodes_.find(e);
-    const bool fresh = it == nodes_.end();
-    if (!fresh && !e->subtreeNeedsRenderSync() && !e->needsRenderSync()) return it->second.view.data();
+    bool fresh = it == nodes_.end();
+    // The first new primitive of a row may take over the views of a row of
+    // the same shape that left the list.
+    if (fresh && list && !parentFresh && adoptRow(e, list)) {
+        it = nodes_.find(e);
+        fresh = false;
+    }
+    const bool adopted = !fresh && it->second.adopted;
+    if (!fresh && !adopted && !e->subtreeNeedsRenderSync() && !e->needsRenderSync()) return it->second.view.data();
     Adapter& a = adapterFor(e->widget());
     if (fresh) {
         Node n;
         n.owned = !a.passThrough();
+        n.list = list;
         if (n.owned) n.view = a.create(*this, *e);
         it = nodes_.emplace(e, std::move(n)).first;
     }
+    // The rows of a lazy list, and all inside them, are parts of that list.
+    const Element* inside = dynamic_cast<const LazyListElement*>(e) ? e : list;
     // Children first: their views go into this one.
     std::vector<Child> kids;
     // A child that only carries data for this view (where it sits in a stack,
@@ -129,14 +284,9 @@ QWidget* Renderer::syncElement(Element* e) {
     // places its children again.
     bool placementChanged = false;
     e->visitChildren([&](Element* c) {
-        Element* from = c;
-        while (from && !from->isRenderElement()) {
-            Element* next = nullptr;
-            from->visitChildren([&](Element* x) { next = x; });
-            from = next;
-        }
+        Element* from = renderer_keep::primitiveBelow(c);
         if (from && from->needsRenderSync() && adapterFor(from->widget()).passThrough()) placementChanged = true;
-        kids.push_back({syncElement(c), from});
+        kids.push_back({syncElement(c, inside, fresh), from});
     });
     Node& n = nodes_.at(e);
     bool childrenChanged = fresh || kids.size() != n.children.size();
@@ -144,19 +294,63 @@ QWidget* Renderer::syncElement(Element* e) {
         childrenChanged = kids[i].view != n.children[i].view || kids[i].from != n.children[i].from;
     n.children = std::move(kids);
     if (!n.owned) n.view = n.children.empty() ? nullptr : n.children.front().view;
-    if (fresh || childrenChanged || placementChanged || e->needsRenderSync()) a.update(*this, *e, n, childrenChanged);
+    if (fresh || adopted || childrenChanged || placementChanged || e->needsRenderSync()) a.update(*this, *e, n, childrenChanged);
+    n.adopted = false;
     e->clearRenderSync();
     return n.view.data();
 }
 
 QWidget* Renderer::sync(Element* root) {
     putAway();
-    return syncElement(root);
+    QWidget* v = syncElement(root, nullptr, false);
+    // Kept rows no new row took are hidden now; the ones taken stayed shown
+    // (hiding and showing again tells each widget inside twice).
+    for (const auto& p : hideAfterSync_)
+        if (p && !adoptedTops_.contains(p.data())) p->hide();
+    hideAfterSync_.clear();
+    adoptedTops_.clear();
+    return v;
 }
 
 void Renderer::dropped(Element* e) {
+    using namespace renderer_impl;
+    const bool isList = dynamic_cast<const LazyListElement*>(e) != nullptr;
     auto it = nodes_.find(e);
-    if (it == nodes_.end()) return;
+    if (it == nodes_.end()) {
+        if (isList) forgetList(e);
+        return;
+    }
+    // What the element showed, its children's parts taken in (they went first).
+    Kept k;
+    k.owned = it->second.owned;
+    k.view = k.owned ? it->second.view : QPointer<QWidget>();
+    k.reusable = adapterFor(e->widget()).reusable(*e);
+    const Widget& w = e->widget();
+    k.type = std::type_index(typeid(w)).hash_code();
+    std::size_t shape = k.type;
+    for (const Child& c : it->second.children) {
+        if (!c.from) {
+            renderer_keep::mix(shape, 1);
+            Kept none;
+            none.reusable = true;
+            none.shape = 1;  // no view here
+            k.children.push_back(std::move(none));
+            continue;
+        }
+        auto d = droppedParts_.find(c.from);
+        if (d == droppedParts_.end()) {
+            k.reusable = false;
+            continue;
+        }
+        Kept part = std::move(d->second.second);
+        droppedParts_.erase(d);
+        k.reusable = k.reusable && part.reusable;
+        renderer_keep::mix(shape, part.shape);
+        k.children.push_back(std::move(part));
+    }
+    renderer_keep::mix(shape, it->second.children.size());
+    k.shape = shape;
+    const Element* list = it->second.list;
     QPointer<QWidget> v = it->second.view;
     const bool owned = it->second.owned;
     nodes_.erase(it);
@@ -167,22 +361,48 @@ void Renderer::dropped(Element* e) {
         // Put away at the next patch (putAway), together with the views dropped with it.
         putAway_.push_back(v);
     }
+    droppedParts_[e] = {list, std::move(k)};
+    if (isList) forgetList(e);
 }
 
 void Renderer::putAway() {
-    if (putAway_.empty()) return;
+    using renderer_impl::Kept;
+    if (putAway_.empty() && droppedParts_.empty()) return;
     // Only the outermost of the views dropped together leaves the window; the
     // ones inside go with it. Taking each out on its own walked the window's
     // whole focus chain once per view.
     QSet<const QWidget*> gone;
     for (const auto& v : putAway_)
         if (v) gone.insert(v.data());
+    const auto inner = [&](const QWidget* v) {
+        for (const QWidget* up = v->parentWidget(); up; up = up->parentWidget())
+            if (gone.contains(up)) return true;
+        return false;
+    };
+    // The tops of rows that left a lazy list stay where they are, hidden,
+    // with all inside them, for new rows of the same shape.
+    QSet<const QWidget*> kept;
+    for (auto& [e, entry] : droppedParts_) {
+        auto& [list, k] = entry;
+        QWidget* top = k.shown();
+        if (!list || !k.reusable || !top || inner(top)) continue;
+        hideAfterSync_.emplace_back(top);  // unless a new row takes it in this patch
+        kept.insert(top);
+        ListPool& pool = pools_[list];
+        pool.views += renderer_keep::viewCount(k);
+        pool.rows.push_back(std::move(k));
+        while ((pool.views > renderer_keep::kKeptViews || pool.rows.size() > renderer_keep::kKeptRows) && !pool.rows.empty()) {
+            Kept& oldest = pool.rows.front();
+            pool.views -= std::min(pool.views, renderer_keep::viewCount(oldest));
+            if (QWidget* w = oldest.shown()) kept.remove(w);
+            renderer_keep::discard(oldest);
+            pool.rows.erase(pool.rows.begin());
+        }
+    }
+    droppedParts_.clear();
     for (const auto& p : putAway_) {
         QWidget* v = p.data();
-        if (!v) continue;
-        bool inner = false;
-        for (const QWidget* up = v->parentWidget(); up && !inner; up = up->parentWidget()) inner = gone.contains(up);
-        if (inner) continue;
+        if (!v || kept.contains(v) || inner(v)) continue;
         v->hide();
         v->setParent(nullptr);
         v->deleteLater();

@@ -86,6 +86,7 @@ void installFactory() {
 class NodeAdapter : public ViewAdapter {
 public:
     bool passThrough() const override { return true; }
+    bool reusable() const override { return true; }
     QWidget* create(Element&, rt::Clock&) override { return nullptr; }
     void update(Element& e, QWidget* view, const std::vector<QWidget*>&, bool) override {
         if (!view) return;

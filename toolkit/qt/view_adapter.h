@@ -18,8 +18,19 @@ public:
     // `view` is the element's view (the child's one when passing through);
     // `children` the children's views in order.
     virtual void update(Element& element, QWidget* view, const std::vector<QWidget*>& children, bool childrenChanged) = 0;
-    // The element is gone: the view must forget it (it is deleted later).
+    // The element is gone: the view must forget it (it is deleted later, or
+    // kept for a new row of a lazy list when reusable()).
     virtual void dropped(QWidget* view) { (void)view; }
+    // Whether the view may show another element of the same kind later: true
+    // only when update() sets all it shows and the view reaches its element
+    // through ElementLink (relinked by the renderer).
+    virtual bool reusable() const { return false; }
+    // A kept view is about to show `element` (before update): forget what
+    // belonged to the last one.
+    virtual void adopt(Element& element, QWidget* view) {
+        (void)element;
+        (void)view;
+    }
 };
 
 void registerViewAdapter(std::type_index type, std::shared_ptr<ViewAdapter> adapter);

@@ -574,6 +574,13 @@ void BoxView::paintEvent(QPaintEvent*) {
 
 TapView::TapView(rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {}
 
+void TapView::unlink() {
+    ElementLink::unlink();
+    pressed_ = false;
+    longFired_ = false;
+    longTimer_.cancel();
+}
+
 void TapView::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
     if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && e->modifiers() == Qt::NoModifier && element()) {

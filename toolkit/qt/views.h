@@ -166,6 +166,8 @@ private:
 class TapView : public QWidget, public ElementLink {
 public:
     TapView(rt::Clock& clock, QWidget* parent = nullptr);
+    // A press in progress belongs to the element it began on.
+    void unlink() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
