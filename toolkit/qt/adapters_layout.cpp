@@ -10,7 +10,7 @@ class FlexAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element& e) override {
         const auto& f = static_cast<const Flex&>(e.widget());
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         auto* l = setQuietLayout(w, new QBoxLayout(f.axis == Axis::vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight));
         l->setContentsMargins(0, 0, 0, 0);
         return w;
@@ -119,7 +119,7 @@ private:
 class WrapAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         setQuietLayout(w, new FlowLayout(nullptr));
         return w;
     }
@@ -133,7 +133,7 @@ public:
 class StackAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         setQuietLayout(w, new StackLayout(nullptr));
         return w;
     }
@@ -156,7 +156,7 @@ public:
 class IndexedStackAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override {
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         setQuietLayout(w, new QStackedLayout());
         return w;
     }

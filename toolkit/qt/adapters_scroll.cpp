@@ -41,7 +41,7 @@ public:
         area->setFrameShape(QFrame::NoFrame);
         area->setFocusPolicy(Qt::NoFocus);  // a scrolling area is no control: no focus, no focus frame
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* inner = new QWidget();
+        auto* inner = newHolderView();
         auto* l = setQuietLayout(inner, new QVBoxLayout());
         l->setSpacing(0);
         area->setWidget(inner);

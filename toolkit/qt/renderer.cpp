@@ -2,6 +2,7 @@
 
 #include "runtime/assets.h"
 
+#include "toolkit/qt/layout_settle.h"
 #include "toolkit/qt/render_node.h"
 #include "toolkit/qt/view_adapter.h"
 
@@ -32,7 +33,7 @@ TextDirection dirOf(const Element& e) {
 }
 
 QWidget* newContainer() {
-    auto* w = new QWidget();
+    auto* w = newHolderView();
     auto* l = setQuietLayout(w, new QVBoxLayout());
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -232,6 +233,9 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
         });
     };
     binding_->addFrameListener([this] {
+        // What the frame changed is laid out once, from the top down, before
+        // the window is drawn again.
+        LayoutSettle settle(this);
         QWidget* v = renderer_->sync(binding_->rootElement());
         auto* lay = static_cast<QVBoxLayout*>(layout());
         if (lay->count() == 0 || lay->itemAt(0)->widget() != v) {
@@ -241,6 +245,7 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
                 revealView(v);
             }
         }
+        settle.run();
     });
     binding_->addFrameListener([this] { placeRing(); });
     binding_->focusManager().traverse = [this](bool forward) { return moveFocus(forward); };
