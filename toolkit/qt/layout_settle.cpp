@@ -43,11 +43,17 @@ void tell(QWidget* w) {
     QCoreApplication::sendEvent(w, &request);
 }
 
-// Runs the layout of `view` and of every view below it that was never laid
-// out (a new part of the page whose size did not change when placed).
+// Runs the layout of a view that waits for a pass; one that ran already,
+// but at another size than its view has now (the view was resized while
+// its layout was held, on its way in), runs again at that size.
+void layOut(QWidget* view, QLayout* l) {
+    if (!l->activate() && l->isEnabled() && l->geometry() != view->contentsRect()) l->setGeometry(view->contentsRect());
+}
+
+// Lays out `view` and every view below it (a new part of the page).
 void layOutFresh(QWidget* view) {
     if (!view->isVisible()) return;
-    if (QLayout* l = view->layout()) l->activate();
+    if (QLayout* l = view->layout()) layOut(view, l);
     for (QObject* o : view->children())
         if (o->isWidgetType()) layOutFresh(static_cast<QWidget*>(o));
 }
@@ -123,6 +129,7 @@ void LayoutSettle::run() {
     // From the outermost in: each layout runs once its view has its size. A
     // view whose size changes on the way has its layout run by the resize.
     QSet<const QWidget*> told;
+    std::vector<QPointer<QWidget>> toldViews;
     for (const Step& s : steps) {
         QWidget* x = s.view.data();
         if (!x || !x->isVisible()) continue;
@@ -130,6 +137,7 @@ void LayoutSettle::run() {
         if (!l) {
             if (!told.contains(x)) {
                 told.insert(x);
+                toldViews.emplace_back(x);
                 tell(x);
             }
             continue;
@@ -139,9 +147,10 @@ void LayoutSettle::run() {
         QWidget* up = x->parentWidget();
         if (x != root && up && !up->layout() && up->isVisible() && !told.contains(up)) {
             told.insert(up);
+            toldViews.emplace_back(up);
             tell(up);
         }
-        l->activate();
+        layOut(x, l);
     }
     for (const auto& w : fresh)
         if (w) layOutFresh(w.data());
@@ -149,7 +158,13 @@ void LayoutSettle::run() {
     // run again from the inside out, finding every view where it already is.
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         if (QWidget* x = it->view.data(); x && x->isVisible())
-            if (QLayout* l = x->layout()) l->activate();
+            if (QLayout* l = x->layout()) layOut(x, l);
+    // What they posted on the way asks for passes already made: dropped, so
+    // the next frame does not take them for changes.
+    for (const Step& s : steps)
+        if (QWidget* x = s.view.data()) QCoreApplication::removePostedEvents(x, QEvent::LayoutRequest);
+    for (const auto& t : toldViews)
+        if (t) QCoreApplication::removePostedEvents(t.data(), QEvent::LayoutRequest);
 }
 
 }  // namespace tk::qt
