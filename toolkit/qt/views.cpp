@@ -49,13 +49,14 @@ void revealView(QWidget* v) {
         l->setEnabled(true);
         return;
     }
-    if (shown && v->isHidden() && parent && parent->isVisible()) {
+    if (shown && v->isHidden() && parent && parent->isVisible() && parent->layout()) {
         if (LayoutSettle* settle = LayoutSettle::covering(parent)) {
             // A view shown in a parent on screen during a frame. Qt would lay
             // it and the views inside it out at once, at sizes they will not
             // keep, then each parent above it, from the inside out, at the
             // size it had before the view came. The frame's settle lays them
-            // out instead, once, from the top down.
+            // out instead, once, from the top down. (A view placed by hand,
+            // a row of a lazy list, has its size before it is shown.)
             std::vector<QLayout*> quiet;
             views_reveal_impl::enabledLayoutsIn(v, quiet);
             for (QWidget* up = parent; up && up->layout(); up = up->parentWidget()) {
