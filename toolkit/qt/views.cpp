@@ -75,8 +75,14 @@ void revealView(QWidget* v) {
 
 QWidget* newHolderView() {
     auto* w = new QWidget();
-    w->setAttribute(Qt::WA_StaticContents);
+    w->setProperty("tkHolder", true);
     return w;
+}
+
+bool isHolderView(const QWidget* v) { return v && v->property("tkHolder").toBool(); }
+
+void drawOnlyWhatIsNew(QWidget* holder) {
+    if (isHolderView(holder) && !holder->testAttribute(Qt::WA_StaticContents)) holder->setAttribute(Qt::WA_StaticContents);
 }
 
 QFont fontFor(const TextStyle& s, double scale) {
