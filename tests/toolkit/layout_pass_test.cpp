@@ -8,12 +8,14 @@
 #include "toolkit/controls/choice.h"
 #include "toolkit/tk.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QSet>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -279,3 +281,87 @@ TEST(LayoutPass, ARowShownInAListOnScreenIsLaidOutOnceWithoutSqueezingTheRest) {
 }
 
 }  // namespace layout_pass_test
+
+namespace layout_pass_settles {
+
+// A list that measures its rows, whose first rows are short and whose last
+// ones are tall: the rows not measured yet count as short, so once a scroll
+// bar narrows the rows (and their heights are measured anew), the list looks
+// short enough to do without it until the tall rows are measured again.
+tk::WidgetPtr unevenList() {
+    return tk::ListView::builder({.itemCount = 8,
+                                  .itemBuilder = [](tk::BuildContext&, int i) -> tk::WidgetPtr {
+                                      return tk::SizedBox({.height = i < 4 ? 30.0 : 100.0,
+                                                           .child = tk::Text(QStringLiteral("Row %1").arg(i))});
+                                  },
+                                  .itemExtent = 180,
+                                  .measureRows = true});
+}
+
+struct ListWindow {
+    rt::FakeClock clock;
+    tk::qt::Host host{tk::SizedBox::shrink(), clock};
+
+    explicit ListWindow(tk::WidgetPtr page) {
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(400, 300);
+        host.show();
+        QCoreApplication::processEvents();
+        host.drawFrame();
+        host.setRoot(std::move(page));
+    }
+    // Draws the frames the page asks for one after the other, as the clock
+    // does when each asks for the next at once; false when it keeps asking.
+    bool settle(int most) {
+        for (int i = 0; i < most; ++i) {
+            if (!host.binding().frameScheduled()) return true;
+            host.drawFrame();
+        }
+        return !host.binding().frameScheduled();
+    }
+};
+
+TEST(LayoutPassSettles, AListStillMeasuringItsRowsLetsItsScrollBarWaitForTheMeasures) {
+    ListWindow w(unevenList());
+    ASSERT_TRUE(w.settle(40)) << "the list asks for a frame in every frame";
+    auto* list = w.host.findChild<QAbstractScrollArea*>();
+    ASSERT_TRUE(list);
+    // Taller than the window: the scroll bar shows, and the rows, measured at
+    // the width it leaves, reach to the end of the scroll range.
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 4 * 30 + 4 * 100 - list->viewport()->height());
+    // The events that follow change nothing, and no more frames are asked for.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.settle(40));
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    const std::uint64_t drawn = w.host.binding().framesDrawn();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        w.clock.advance(rt::milliseconds(50));
+    }
+    EXPECT_EQ(w.host.binding().framesDrawn(), drawn);
+}
+
+TEST(LayoutPassSettles, APageThatNeverSettlesIsDrawnAtTheFrameRateNotInABusyLoop) {
+    ListWindow w(tk::Text("Restless"));
+    ASSERT_TRUE(w.settle(5));
+    // Every frame asks for another from inside itself (as a view whose size
+    // flips with each layout pass does), up to `left` times.
+    int left = 2000;
+    w.host.binding().addFrameListener([&] {
+        if (left > 0 && --left >= 0) w.host.binding().scheduleFrame();
+    });
+    w.host.binding().scheduleFrame();
+    const std::uint64_t before = w.host.binding().framesDrawn();
+    w.clock.advance(rt::milliseconds(50));
+    const std::uint64_t drawn = w.host.binding().framesDrawn() - before;
+    // A few frames at once, then one every 16.7 ms until the clock's 50 ms end.
+    EXPECT_GT(drawn, 2u);
+    EXPECT_LE(drawn, 16u);
+    // It goes on drawing as long as the page asks, at the frame rate.
+    w.clock.advance(rt::milliseconds(100));
+    EXPECT_EQ(w.host.binding().framesDrawn() - before, drawn + 6);
+    EXPECT_GT(left, 1900);
+}
+
+}  // namespace layout_pass_settles
