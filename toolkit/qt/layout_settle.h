@@ -13,6 +13,7 @@
 // nor repainted.
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace tk::qt {
@@ -34,6 +35,9 @@ public:
     // A view whose layout was left unrun (a new view shown in a parent on
     // screen): the settle runs it once the parent has given it its size.
     void defer(QWidget* view) { waiting_.emplace_back(view); }
+    // The views waiting for this pass, taken to wait for a later one (the
+    // next frame's, when this frame leaves its pass to that one).
+    std::vector<QPointer<QWidget>> putOff() { return std::exchange(waiting_, {}); }
 
 private:
     QPointer<QWidget> root_;

@@ -66,6 +66,7 @@ public:
         bool drawing = false;  // a frame is being drawn
         int chained = 0;       // frames in a row asked for while one was drawn
         int settlesPut = 0;    // frames in a row whose layout pass was left to the next
+        std::vector<QPointer<QWidget>> waiting;  // views shown in those frames, not laid out yet
     };
     Pace pace;
 

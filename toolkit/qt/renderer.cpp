@@ -254,6 +254,9 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
         // What the frame changed is laid out once, from the top down, before
         // the window is drawn again.
         LayoutSettle settle(this);
+        Renderer::Pace& pace = renderer_->pace;
+        for (const auto& w : std::exchange(pace.waiting, {}))
+            if (w) settle.defer(w.data());
         QWidget* v = renderer_->sync(binding_->rootElement());
         auto* lay = static_cast<QVBoxLayout*>(layout());
         if (lay->count() == 0 || lay->itemAt(0)->widget() != v) {
@@ -268,9 +271,9 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
         // the next build changes (a list whose rows are still being measured
         // shows its scroll bar, which narrows the rows, which are measured
         // again, which hides the bar, and so on, a frame each).
-        Renderer::Pace& pace = renderer_->pace;
         if (binding_->owner().hasDirty() && pace.settlesPut < host_pace::kPutSettles) {
             ++pace.settlesPut;
+            pace.waiting = settle.putOff();
             return;
         }
         pace.settlesPut = 0;
