@@ -11,7 +11,7 @@ public:
     bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element& e) override {
         const auto& f = static_cast<const Flex&>(e.widget());
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         auto* l = setQuietLayout(w, new QBoxLayout(f.axis == Axis::vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight));
         l->setContentsMargins(0, 0, 0, 0);
         return w;
@@ -121,7 +121,7 @@ class WrapAdapter : public Adapter {
 public:
     bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         setQuietLayout(w, new FlowLayout(nullptr));
         return w;
     }
@@ -136,7 +136,7 @@ class StackAdapter : public Adapter {
 public:
     bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         setQuietLayout(w, new StackLayout(nullptr));
         return w;
     }
@@ -160,7 +160,7 @@ class IndexedStackAdapter : public Adapter {
 public:
     bool reusable(const Element&) const override { return true; }
     QWidget* create(Renderer&, Element&) override {
-        auto* w = new QWidget();
+        auto* w = newHolderView();
         setQuietLayout(w, new QStackedLayout());
         return w;
     }

@@ -41,7 +41,8 @@ public:
         area->setFrameShape(QFrame::NoFrame);
         area->setFocusPolicy(Qt::NoFocus);  // a scrolling area is no control: no focus, no focus frame
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* inner = new QWidget();
+        auto* inner = newHolderView();
+        drawOnlyWhatIsNew(inner);
         auto* l = setQuietLayout(inner, new QVBoxLayout());
         l->setSpacing(0);
         area->setWidget(inner);
@@ -61,6 +62,8 @@ public:
         if (childrenChanged) {
             fillBox(l, viewsOf(n));
             l->addStretch(1);
+            // The column of a list's rows grows with them, as the content does.
+            for (QWidget* v : viewsOf(n)) drawOnlyWhatIsNew(v);
         }
         auto extra = std::static_pointer_cast<Extra>(n.extra);
         if (extra && extra->controller == a.controller) return;

@@ -79,6 +79,17 @@ public:
     // The view that shows an element: its own, or that of the first primitive below it.
     QWidget* viewShowing(Element* e) { return cachedView(e); }
 
+    // How the host paces its frames: a frame asked for from inside another
+    // follows at once only a few times in a row, and a frame that left a
+    // build for the next one leaves its layout pass to that one.
+    struct Pace {
+        bool drawing = false;  // a frame is being drawn
+        int chained = 0;       // frames in a row asked for while one was drawn
+        int settlesPut = 0;    // frames in a row whose layout pass was left to the next
+        std::vector<QPointer<QWidget>> waiting;  // views shown in those frames, not laid out yet
+    };
+    Pace pace;
+
 private:
     // Takes the views of dropped elements out of the window; keeps those of
     // rows that left a lazy list for new rows of the same shape.

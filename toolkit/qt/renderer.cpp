@@ -2,6 +2,7 @@
 
 #include "runtime/assets.h"
 
+#include "toolkit/qt/layout_settle.h"
 #include "toolkit/qt/render_node.h"
 #include "toolkit/qt/view_adapter.h"
 
@@ -32,7 +33,7 @@ TextDirection dirOf(const Element& e) {
 }
 
 QWidget* newContainer() {
-    auto* w = new QWidget();
+    auto* w = newHolderView();
     auto* l = setQuietLayout(w, new QVBoxLayout());
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -437,6 +438,17 @@ protected:
 };
 
 
+namespace host_pace {
+
+// Frames in a row drawn at once when each was asked for by the one before.
+constexpr int kChainedFrames = 8;
+// Frames in a row that may leave their layout pass to the next.
+constexpr int kPutSettles = 8;
+// The wait for the next frame past those (60 frames a second).
+constexpr rt::Micros kFrameTime{16667};
+
+}  // namespace host_pace
+
 Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
     installFonts();
     auto* l = new QVBoxLayout(this);
@@ -446,12 +458,25 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
     binding_->owner().onUnmount = [this](Element* e) { renderer_->dropped(e); };
     binding_->onFrameRequested = [this] {
         if (frameTimer_.active()) return;
-        frameTimer_ = rt::Timer(clock_, rt::Micros{0}, [this] {
+        // Work a frame leaves for the next one (a list that measured the rows
+        // it had guessed) is drawn at once, a few frames in a row; past that
+        // the next frame waits for its time, so a page that keeps asking from
+        // inside its frames is drawn at the frame rate, never in a busy loop.
+        Renderer::Pace& pace = renderer_->pace;
+        pace.chained = pace.drawing ? pace.chained + 1 : 0;
+        const rt::Micros wait = pace.chained > host_pace::kChainedFrames ? host_pace::kFrameTime : rt::Micros{0};
+        frameTimer_ = rt::Timer(clock_, wait, [this] {
             frameTimer_ = rt::Timer();
             drawFrame();
         });
     };
     binding_->addFrameListener([this] {
+        // What the frame changed is laid out once, from the top down, before
+        // the window is drawn again.
+        LayoutSettle settle(this);
+        Renderer::Pace& pace = renderer_->pace;
+        for (const auto& w : std::exchange(pace.waiting, {}))
+            if (w) settle.defer(w.data());
         QWidget* v = renderer_->sync(binding_->rootElement());
         auto* lay = static_cast<QVBoxLayout*>(layout());
         if (lay->count() == 0 || lay->itemAt(0)->widget() != v) {
@@ -461,6 +486,18 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
                 revealView(v);
             }
         }
+        // A frame that left a build for the next one leaves its layout pass
+        // to that one too: laid out now, a scroll view would judge by sizes
+        // the next build changes (a list whose rows are still being measured
+        // shows its scroll bar, which narrows the rows, which are measured
+        // again, which hides the bar, and so on, a frame each).
+        if (binding_->owner().hasDirty() && pace.settlesPut < host_pace::kPutSettles) {
+            ++pace.settlesPut;
+            pace.waiting = settle.putOff();
+            return;
+        }
+        pace.settlesPut = 0;
+        settle.run();
     });
     binding_->addFrameListener([this] { placeRing(); });
     binding_->focusManager().traverse = [this](bool forward) { return moveFocus(forward); };
@@ -596,6 +633,17 @@ void Host::setRoot(WidgetPtr root) { binding_->setRoot(std::move(root)); }
 
 void Host::drawFrame() {
     frameTimer_.cancel();
+    // Frames asked for while this one is drawn are told apart from others.
+    struct Drawing {
+        bool& flag;
+        const bool outer = !flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() {
+            if (outer) flag = false;
+        }
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+    } drawing(renderer_->pace.drawing);
     binding_->drawFrame();
 }
 

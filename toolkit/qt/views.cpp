@@ -1,5 +1,6 @@
 #include "toolkit/qt/views.h"
 
+#include "toolkit/qt/layout_settle.h"
 #include "toolkit/scroll.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,17 @@ ElementLink::~ElementLink() = default;
 
 QColor toQColor(Color c) { return QColor::fromRgba(c.argb); }
 
+namespace views_reveal_impl {
+
+// The enabled layouts of a view and of the views inside it.
+void enabledLayoutsIn(QWidget* v, std::vector<QLayout*>& out) {
+    if (QLayout* l = v->layout(); l && l->isEnabled()) out.push_back(l);
+    for (QObject* o : v->children())
+        if (o->isWidgetType()) enabledLayoutsIn(static_cast<QWidget*>(o), out);
+}
+
+}  // namespace views_reveal_impl
+
 void revealView(QWidget* v) {
     if (!v) return;
     const bool shown = !v->property("tkOffstage").toBool();
@@ -37,7 +49,40 @@ void revealView(QWidget* v) {
         l->setEnabled(true);
         return;
     }
+    if (shown && v->isHidden() && parent && parent->isVisible() && parent->layout()) {
+        if (LayoutSettle* settle = LayoutSettle::covering(parent)) {
+            // A view shown in a parent on screen during a frame. Qt would lay
+            // it and the views inside it out at once, at sizes they will not
+            // keep, then each parent above it, from the inside out, at the
+            // size it had before the view came. The frame's settle lays them
+            // out instead, once, from the top down. (A view placed by hand,
+            // a row of a lazy list, has its size before it is shown.)
+            std::vector<QLayout*> quiet;
+            views_reveal_impl::enabledLayoutsIn(v, quiet);
+            for (QWidget* up = parent; up && up->layout(); up = up->parentWidget()) {
+                if (up->layout()->isEnabled()) quiet.push_back(up->layout());
+                if (up->isWindow()) break;
+            }
+            for (QLayout* q : quiet) q->setEnabled(false);
+            v->setVisible(true);
+            for (QLayout* q : quiet) q->setEnabled(true);
+            settle->defer(v);
+            return;
+        }
+    }
     v->setVisible(shown);
+}
+
+QWidget* newHolderView() {
+    auto* w = new QWidget();
+    w->setProperty("tkHolder", true);
+    return w;
+}
+
+bool isHolderView(const QWidget* v) { return v && v->property("tkHolder").toBool(); }
+
+void drawOnlyWhatIsNew(QWidget* holder) {
+    if (isHolderView(holder) && !holder->testAttribute(Qt::WA_StaticContents)) holder->setAttribute(Qt::WA_StaticContents);
 }
 
 QFont fontFor(const TextStyle& s, double scale) {

@@ -54,6 +54,15 @@ L* setQuietLayout(QWidget* view, L* layout) {
 }
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
+// A view that only holds others and draws nothing of its own.
+QWidget* newHolderView();
+// Whether a view is one of those.
+bool isHolderView(const QWidget* v);
+// Lets a holder view, resized (a column that gains a row), ask to draw only
+// what it newly shows, not all it holds: its children draw again when they
+// move or change. Kept for the content of scroll views, which grows and
+// shrinks with its rows: Qt weighs every such view on each move and resize.
+void drawOnlyWhatIsNew(QWidget* holder);
 QFont fontFor(const TextStyle& style, double scale);
 // The scheme's colours as a Qt palette, for the parts Qt draws itself (check
 // boxes, radio buttons, scroll bars, tooltips).
