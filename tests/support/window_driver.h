@@ -180,4 +180,23 @@ inline bool savePicture(tk::qt::Host& host, const QString& path) {
     return img.save(path);
 }
 
+// The back button of the page on top: the last one in the tree that is shown.
+inline QWidget* topBackButton(tk::qt::Host& host) {
+    const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host.binding().rootElement());
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if (QWidget* w = clickable(host, *it, false); w && w->isVisible()) return w;
+    return nullptr;
+}
+
+// Empties the window and lets its last frames go on the fake clock, so what
+// still waits on its pages (an open sheet, a running read) ends.
+inline void emptyWindow(tk::qt::Host& host, rt::FakeClock& clock) {
+    host.setRoot(tk::SizedBox::shrink());
+    host.drawFrame();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(rt::milliseconds(16));
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace mtest::window

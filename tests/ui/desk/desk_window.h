@@ -210,14 +210,11 @@ public:
     bool tile(const QString& key) { return tab(QStringLiteral("place-more")) && waitFor([&] { return visible(key); }) && click(key); }
     // The back button of the page on top, clicked.
     bool back() {
-        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        for (auto it = found.rbegin(); it != found.rend(); ++it)
-            if (QWidget* w = viewBelow(*it); w && w->isVisible()) {
-                mtest::window::pressMiddle(w);
-                settle(10);
-                return true;
-            }
-        return false;
+        QWidget* w = mtest::window::topBackButton(*host_);
+        if (!w) return false;
+        mtest::window::pressMiddle(w);
+        settle(10);
+        return true;
     }
     // Back until the workshop shell is on top again.
     bool toShell() {

@@ -29,12 +29,7 @@ public:
     // are used by the service's answers calls it first in its destructor.
     void close() {
         if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
+        mtest::window::emptyWindow(*host_, clock_);
         host_.reset();
     }
     void settle(int frames = 100) { mtest::window::runFrames(*host_, frames, {.clock = &clock_, .layout = false}); }
@@ -64,8 +59,7 @@ public:
     }
     // The back arrow of the top page.
     bool back() {
-        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        QWidget* w = found.empty() ? nullptr : mtest::window::clickable(*host_, found.back());
+        QWidget* w = mtest::window::topBackButton(*host_);
         if (!w) return false;
         mtest::window::pressMiddle(w);
         settle();

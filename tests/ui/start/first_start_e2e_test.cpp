@@ -89,12 +89,7 @@ public:
     // Leaving the window ends what still waits on its pages (an open sheet).
     void close() {
         if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
+        mtest::window::emptyWindow(*host_, clock_);
         host_.reset();
     }
 

@@ -102,12 +102,7 @@ public:
     ~Window() {
         mer::wiring::setBookAssets(nullptr);
         if (!host_) return;
-        host_->setRoot(tk::SizedBox::shrink());
-        host_->drawFrame();
-        for (int i = 0; i < 3; ++i) {
-            clock_.advance(rt::milliseconds(16));
-            QCoreApplication::processEvents();
-        }
+        mtest::window::emptyWindow(*host_, clock_);
     }
     void open() {
         host_ = std::make_unique<tk::qt::Host>(std::make_shared<mer::MervaneApp>(*h_.app), clock_);

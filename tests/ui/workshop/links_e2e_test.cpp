@@ -341,14 +341,11 @@ public:
     }
     // The back arrow of the top page.
     bool back() {
-        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host->binding().rootElement());
-        for (auto it = found.rbegin(); it != found.rend(); ++it)
-            if (QWidget* v = mtest::window::clickable(*host, *it, false); v && v->isVisible()) {
-                mtest::window::pressMiddle(v);
-                settle(5);
-                return true;
-            }
-        return false;
+        QWidget* w = mtest::window::topBackButton(*host);
+        if (!w) return false;
+        mtest::window::pressMiddle(w);
+        settle(5);
+        return true;
     }
     // Types `text` into the many-lines field keyed `key`, as the keyboard does.
     bool typeLines(const char* key, const QString& text) {

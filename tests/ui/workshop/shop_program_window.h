@@ -111,14 +111,11 @@ public:
         return true;
     }
     bool back() {
-        const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host->binding().rootElement());
-        for (auto it = found.rbegin(); it != found.rend(); ++it)
-            if (QWidget* v = viewBelow(*it); v && v->isVisible()) {
-                mtest::window::pressMiddle(v);
-                settle(5);
-                return true;
-            }
-        return false;
+        QWidget* w = mtest::window::topBackButton(*host);
+        if (!w) return false;
+        mtest::window::pressMiddle(w);
+        settle(5);
+        return true;
     }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), shots_, name);
