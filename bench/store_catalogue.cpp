@@ -1,9 +1,16 @@
 // The parts store front with 5,000 products in a real Qt window: one key
 // typed into its search field (the whole catalogue filtered again) and one
-// frame of scrolling, against a plain list of the same names (a lazy list of
-// plain texts under a plain text field, filtered in memory) in the same run.
+// frame of scrolling, against two plain lists in the same run:
+// - Plain: each product's texts as its card shows them (name, price, the
+//   out-of-stock tag), plain texts in a plain column per product, read from the
+//   same catalogue and filtered by the same filter as the store front;
+// - PlainNames: the names alone, filtered in memory (the older, lighter baseline).
 #include "bench/frame_window.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/core/store/shop_filter.h"
 #include "lib/core/store/shop_repo.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/store/shop_screen.h"
 #include "tests/support/bench_main.h"
 #include "toolkit/platform/services.h"
@@ -31,7 +38,46 @@ rt::Json catalogue() {
     return {{"open", true}, {"requests", true}, {"categories", cats}, {"products", products}};
 }
 
-// The baseline: the same names in a lazy list of plain texts under a text field.
+// The texts of each product's card (name, price, out-of-stock tag) as plain
+// texts, one product a row, from the same catalogue through the same filter.
+class PlainCards : public tk::StatefulWidget {
+public:
+    PlainCards() : tk::StatefulWidget(tk::Key()) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+class PlainCardsState : public tk::State<PlainCards> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const mer::Shop& shop = mer::AppScope::of<mer::HomeFacade>(ctx).shop().shop();
+        const mer::ShopFilter filter{.words = mer::shopSearchWords(mer::toLatinDigits(search_->text()))};
+        std::vector<int> shown;
+        for (const mer::ShopProduct* p : mer::shopMatching(shop, filter)) shown.push_back(int(p - shop.products.data()));
+        return tk::Scaffold(
+            {.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                 .children = {tk::TextField({.controller = search_, .onChanged = [this](const QString&) { setState([] {}); }}),
+                                              tk::Expanded({.child = tk::ListView::builder(
+                                                                {.itemCount = int(shown.size()),
+                                                                 .itemBuilder = [shown](tk::BuildContext& b, int i) -> tk::WidgetPtr {
+                                                                     const mer::Shop& now = mer::AppScope::read<mer::HomeFacade>(b).shop().shop();
+                                                                     const mer::ShopProduct& p = now.products[size_t(shown[size_t(i)])];
+                                                                     std::vector<tk::WidgetPtr> texts{tk::Text(p.names.of(mer::L10nX::lang(b))),
+                                                                                                      tk::Text(mer::fmtMoney(double(p.price), QStringLiteral("IQD")))};
+                                                                     if (p.available == 0) texts.push_back(tk::Text(mer::L10nX::l(b).stOut()));
+                                                                     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                        .mainAxisSize = tk::MainAxisSize::min,
+                                                                                        .children = std::move(texts)});
+                                                                 },
+                                                                 .measureRows = true})})}})});
+    }
+
+private:
+    std::shared_ptr<tk::TextEditingController> search_ = std::make_shared<tk::TextEditingController>();
+};
+
+std::unique_ptr<tk::StateBase> PlainCards::createState() const { return std::make_unique<PlainCardsState>(); }
+
+// The names alone in a lazy list of plain texts under a text field.
 class PlainList : public tk::StatefulWidget {
 public:
     PlainList() : tk::StatefulWidget(tk::Key()) {}
@@ -70,24 +116,32 @@ private:
 
 std::unique_ptr<tk::StateBase> PlainList::createState() const { return std::make_unique<PlainListState>(); }
 
-void open(mer::bench::FrameWindow& w, bool store) {
+enum class Page { store, plain, names };
+
+void open(mer::bench::FrameWindow& w, Page page) {
     const rt::Json doc = catalogue();
     w.h.service.routes[QStringLiteral("GET /store")] = [doc](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, doc); };
     w.h.start();
     w.h.run(w.h.app->shop().refresh());
-    w.show(store ? tk::WidgetPtr(std::make_shared<mer::ShopScreen>()) : tk::WidgetPtr(std::make_shared<PlainList>()), 60);
+    tk::WidgetPtr shown;
+    switch (page) {
+    case Page::store: shown = std::make_shared<mer::ShopScreen>(); break;
+    case Page::plain: shown = std::make_shared<PlainCards>(); break;
+    case Page::names: shown = std::make_shared<PlainList>(); break;
+    }
+    w.show(std::move(shown), 60);
 }
 
-void scrolling(benchmark::State& state, bool store) {
+void scrolling(benchmark::State& state, Page page) {
     mer::bench::FrameWindow w;
-    open(w, store);
+    open(w, page);
     mer::bench::timeScrolling(state, w);
 }
 
 // Types "1", "2", ... and clears every eighth key: each key filters the whole list again.
-void typing(benchmark::State& state, bool store) {
+void typing(benchmark::State& state, Page page) {
     mer::bench::FrameWindow w;
-    open(w, store);
+    open(w, page);
     QLineEdit* field = w.field();
     if (!field) {
         state.SkipWithError("no search field");
@@ -103,12 +157,16 @@ void typing(benchmark::State& state, bool store) {
     });
 }
 
-void BM_ScrollPlainList(benchmark::State& s) { scrolling(s, false); }
-void BM_ScrollStoreCatalogue(benchmark::State& s) { scrolling(s, true); }
-void BM_KeyPlainList(benchmark::State& s) { typing(s, false); }
-void BM_KeyStoreCatalogue(benchmark::State& s) { typing(s, true); }
+void BM_ScrollPlainNames(benchmark::State& s) { scrolling(s, Page::names); }
+void BM_ScrollPlainList(benchmark::State& s) { scrolling(s, Page::plain); }
+void BM_ScrollStoreCatalogue(benchmark::State& s) { scrolling(s, Page::store); }
+void BM_KeyPlainNames(benchmark::State& s) { typing(s, Page::names); }
+void BM_KeyPlainList(benchmark::State& s) { typing(s, Page::plain); }
+void BM_KeyStoreCatalogue(benchmark::State& s) { typing(s, Page::store); }
+BENCHMARK(BM_ScrollPlainNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollPlainList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollStoreCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPlainNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPlainList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyStoreCatalogue)->Unit(benchmark::kMillisecond);
 
