@@ -1,7 +1,5 @@
 #include "toolkit/paint/canvas.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPaintDevice>
@@ -10,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
 #include <cmath>
 #include <numbers>
@@ -646,15 +645,41 @@ PathCache& pathCache() {
     return c;
 }
 
+// The key is only compared, never read back: the raw bytes of each value,
+// written straight into one buffer (a stream with its byte order and checks
+// cost more than the look-up it keys, on every paint of a card).
+class CanvasKeyWriter {
+public:
+    explicit CanvasKeyWriter(QByteArray& out) : out_(out) {}
+    template <typename T>
+    CanvasKeyWriter& operator<<(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        out_.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v));
+        return *this;
+    }
+
+private:
+    QByteArray& out_;
+};
+
 BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, double dpr, TextDirection dir) {
     BlurKey k;
-    QDataStream out(&k.bytes, QIODevice::WriteOnly);
-    out << p << paint.color.argb << int(paint.style) << paint.strokeWidth << int(paint.cap) << int(paint.join) << paint.blurSigma
-        << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << dpr << int(paint.gradient.kind);
-    for (Color c : paint.gradient.colors) out << c.argb;
-    for (double v : paint.gradient.stops) out << v;
-    // Where the gradient runs (directional alignments follow the direction).
     const Gradient& g = paint.gradient;
+    const int n = p.elementCount();
+    k.bytes.reserve(qsizetype(n) * qsizetype(sizeof(int) + 2 * sizeof(double)) + 160 +
+                    qsizetype(g.colors.size() * sizeof(std::uint32_t) + g.stops.size() * sizeof(double)));
+    CanvasKeyWriter out(k.bytes);
+    out << n << int(p.fillRule());
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        out << int(e.type) << e.x << e.y;
+    }
+    out << paint.color.argb << int(paint.style) << paint.strokeWidth << int(paint.cap) << int(paint.join) << paint.blurSigma << t.m11() << t.m12()
+        << t.m21() << t.m22() << t.dx() << t.dy() << dpr << int(g.kind);
+    out << g.colors.size() << g.stops.size();
+    for (Color c : g.colors) out << c.argb;
+    for (double v : g.stops) out << v;
+    // Where the gradient runs (directional alignments follow the direction).
     auto align = [&out](const Alignment& a) { out << a.x << a.y << a.directional; };
     align(g.begin);
     align(g.end);

@@ -236,20 +236,16 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter q(this);
         Canvas c(q, Size{double(width()), double(height())}, dir);
-        const QRectF box(rect());
-        const Path outline = args.shape.outerPath(box, dir);
-        for (const auto& s : args.shadows) c.drawShadow(outline, s.color, s.blurSigma, s.dx, s.dy);
-        if (args.color) c.drawPath(outline, Paint::fill(*args.color));
+        const Outline& o = outline();
+        for (const auto& s : args.shadows) c.drawShadow(o.outer, s.color, s.blurSigma, s.dx, s.dy);
+        if (args.color) c.drawPath(o.outer, Paint::fill(*args.color));
         if (args.gradient.isSet()) {
             Paint g;
             g.gradient = args.gradient;
-            c.drawPath(outline, g);
+            c.drawPath(o.outer, g);
         }
-        if (args.shape.side && args.shape.side->width > 0 && !edgeShown()) {
-            const double half = args.shape.side->width / 2;
-            const Path inner = args.shape.outerPath(box.adjusted(half, half, -half, -half), dir);
-            c.drawPath(inner, Paint::stroke(args.shape.side->color, args.shape.side->width));
-        }
+        if (args.shape.side && args.shape.side->width > 0 && !edgeShown())
+            c.drawPath(o.inner, Paint::stroke(args.shape.side->color, args.shape.side->width));
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
@@ -258,6 +254,26 @@ protected:
     }
 
 private:
+    // The outline and the border's path, made again only when the shape, the
+    // size or the direction changes (a list's cards paint on every scroll).
+    struct Outline {
+        ShapeBorder shape;
+        QSize size;
+        TextDirection dir = TextDirection::ltr;
+        Path outer, inner;
+    };
+    const Outline& outline() {
+        if (outline_ && outline_->shape == args.shape && outline_->size == size() && outline_->dir == dir) return *outline_;
+        const QRectF box(rect());
+        Outline o{.shape = args.shape, .size = size(), .dir = dir, .outer = args.shape.outerPath(box, dir), .inner = Path()};
+        if (args.shape.side && args.shape.side->width > 0) {
+            const double half = args.shape.side->width / 2;
+            o.inner = args.shape.outerPath(box.adjusted(half, half, -half, -half), dir);
+        }
+        outline_ = std::move(o);
+        return *outline_;
+    }
+    std::optional<Outline> outline_;
     // What the children are cut to now.
     struct Cut {
         ShapeBorder shape;
