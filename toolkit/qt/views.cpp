@@ -3,6 +3,7 @@
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/scroll.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1059,7 +1060,28 @@ void LazyListView::place(const std::vector<Row>& rows, double content, double st
     relayout();
 }
 
+namespace lazy_list_measure {
+
+// The height of a view fixed by its own limits, or by one child of a fixed
+// height inside a box layout (a padding around a box of a set height): what
+// the layout would give it, without asking every view inside for its size.
+std::optional<int> fixedHeight(const QWidget* w, int depth) {
+    if (w->minimumHeight() == w->maximumHeight()) return w->minimumHeight();
+    const auto* box = qobject_cast<const QBoxLayout*>(w->layout());
+    if (!box || depth > 4 || box->count() != 1) return std::nullopt;
+    const QWidget* only = box->itemAt(0)->widget();
+    if (!only || only->isHidden()) return std::nullopt;
+    const std::optional<int> inner = fixedHeight(only, depth + 1);
+    if (!inner) return std::nullopt;
+    const QMargins m = box->contentsMargins(), own = w->contentsMargins();
+    return *inner + m.top() + m.bottom() + own.top() + own.bottom();
+}
+
+}  // namespace lazy_list_measure
+
 int LazyListView::measure(QWidget* row, const Insets& padding) const {
+    if (const std::optional<int> fixed = lazy_list_measure::fixedHeight(row, 0))
+        return std::clamp(*fixed, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
     const int w = std::max(0, viewport()->width() - int(padding.left + padding.right));
     int h = row->sizeHint().height();
     if (row->hasHeightForWidth()) h = row->heightForWidth(w);
