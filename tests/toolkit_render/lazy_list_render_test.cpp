@@ -102,3 +102,64 @@ TEST(LazyListRender, RowsOfTheirOwnHeightArePlacedByItAndTheTopRowStaysPut) {
 }
 
 }  // namespace lazy_list_render_test
+
+namespace lazy_list_fixed_rows_test {
+
+// Rows whose height a box of set height fixes, inside paddings, next to rows
+// that size themselves: each takes the padding plus the box, whatever its
+// content would ask for, and the others their content's height.
+TEST(LazyListFixedRows, APaddedBoxOfSetHeightGivesTheRowItsHeight) {
+    rt::FakeClock clock;
+    const auto texts = [](int n) {
+        std::vector<tk::WidgetPtr> out;
+        for (int k = 0; k < n; ++k) out.push_back(tk::Text(QStringLiteral("line %1").arg(k)));
+        return tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(out)});
+    };
+    // The row of item i, and the height it must get (none: its content's).
+    struct Case {
+        tk::WidgetPtr row;
+        std::optional<double> height;
+    };
+    const auto rowOf = [&](int i) -> Case {
+        switch (i % 4) {
+        case 0:  // content far taller than the box
+            return {tk::Padding({.padding = tk::EdgeInsets{.top = 10, .bottom = 4}, .child = tk::SizedBox({.height = 60, .child = texts(12)})}), 74};
+        case 1:  // content shorter than the box, two paddings deep
+            return {tk::Padding({.padding = tk::EdgeInsets::all(5),
+                                 .child = tk::Padding({.padding = tk::EdgeInsets{.top = 3}, .child = tk::SizedBox({.height = 40, .child = texts(1)})})}),
+                    53};
+        case 2:  // no set height: as tall as its texts
+            return {tk::Padding({.padding = tk::EdgeInsets{.top = 6}, .child = texts(3)}), std::nullopt};
+        default:  // two boxes in a column: measured through its content
+            return {tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                .children = {tk::SizedBox({.height = 20}), tk::SizedBox({.height = 25})}}),
+                    45};
+        }
+    };
+    tk::qt::Host host(tk::Directionality({.child = tk::ListView::builder({.itemCount = 40,
+                                                                          .itemBuilder = [&](tk::BuildContext&, int i) { return rowOf(i).row; },
+                                                                          .itemExtent = 50,
+                                                                          .measureRows = true,
+                                                                          .cacheExtent = 0})}),
+                      clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(300, 600);
+    host.show();
+    lazy_list_render_test::settle(host);
+
+    tk::LazyListElement* list = nullptr;
+    std::function<void(tk::Element*)> go = [&](tk::Element* e) {
+        if (auto* l = dynamic_cast<tk::LazyListElement*>(e)) list = l;
+        if (!list) e->visitChildren(go);
+    };
+    go(host.binding().rootElement());
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->items().size(), 8u);
+    for (const auto& [i, item] : list->items()) {
+        const Case c = rowOf(i);
+        if (c.height) EXPECT_DOUBLE_EQ(list->itemExtentAt(i), *c.height) << "row " << i;
+        else EXPECT_GT(list->itemExtentAt(i), 6 + 3 * 10.0) << "row " << i;  // three lines of text under the padding
+    }
+}
+
+}  // namespace lazy_list_fixed_rows_test

@@ -801,3 +801,57 @@ TEST(LookRender, TheDatePickerKeepsItsHeightWhileDaysArePicked) {
 }
 
 }  // namespace look_render_test
+
+namespace shaped_box_outline_test {
+
+// A shaped box that changes its size, its corners or its direction draws what
+// a new one of that size, shape and direction draws (it keeps its outline
+// only while they stay).
+TEST(ShapedBoxOutline, ABoxChangedInSizeShapeOrDirectionDrawsLikeANewOne) {
+    struct Look {
+        QSize size;
+        double radius;
+        tk::TextDirection dir;
+        bool operator==(const Look&) const = default;
+    };
+    const auto page = [](const std::shared_ptr<tk::ValueNotifier<Look>>& look) {
+        return tk::ListenableBuilder({.listenable = look, .builder = [look](tk::BuildContext&, const tk::WidgetPtr&) -> tk::WidgetPtr {
+                                          const Look& l = look->value();
+                                          return tk::Directionality(
+                                              {.textDirection = l.dir,
+                                               .child = tk::Align({.alignment = tk::Alignment::topLeft(),
+                                                                   .child = tk::SizedBox({.width = double(l.size.width()),
+                                                                                          .height = double(l.size.height()),
+                                                                                          .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(
+                                                                                                                      tk::Radii{.topStart = l.radius, .bottomEnd = 6},
+                                                                                                                      tk::BorderSide{0xFF2060C0, 3}),
+                                                                                                                  .color = 0xFF000000})})})});
+                                      }});
+    };
+    const auto draw = [](tk::qt::Host& host) {
+        look_render_test::settle(host);
+        QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host.render(&img);
+        return img;
+    };
+    rt::FakeClock clock;
+    auto look = std::make_shared<tk::ValueNotifier<Look>>(Look{{100, 80}, 30, tk::TextDirection::ltr});
+    tk::qt::Host changing(page(look), clock);
+    changing.setAttribute(Qt::WA_DontShowOnScreen);
+    changing.resize(200, 160);
+    changing.show();
+    draw(changing);
+    for (const Look next : {Look{{160, 120}, 30, tk::TextDirection::ltr}, Look{{160, 120}, 12, tk::TextDirection::ltr},
+                            Look{{160, 120}, 12, tk::TextDirection::rtl}}) {
+        look->setValue(next);
+        const QImage changed = draw(changing);
+        tk::qt::Host fresh(page(std::make_shared<tk::ValueNotifier<Look>>(next)), clock);
+        fresh.setAttribute(Qt::WA_DontShowOnScreen);
+        fresh.resize(200, 160);
+        fresh.show();
+        EXPECT_TRUE(changed == draw(fresh)) << next.size.width() << " " << next.radius << " " << int(next.dir);
+    }
+}
+
+}  // namespace shaped_box_outline_test
