@@ -11,9 +11,10 @@
 // with the page shown less without is the page's cost, steadier than the
 // wall time on a loaded machine.
 // MER_BENCH_MB sets the size of the clip set (default 256; 1024 for 1 GB).
-// MER_BENCH_DRAWN=1 draws the shown page once before the rounds, so that its
-// first drawing (the cost of opening it, which bench_page_open measures) is
-// not counted in the copy.
+// MER_BENCH_DRAWN=1 draws the shown page before the rounds and again once the
+// round's camera settings are stored, so that neither its first drawing (the
+// cost of opening it, which bench_page_open measures) nor the redrawing of the
+// settings is counted in the copy.
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
@@ -149,6 +150,16 @@ void BM_RoundInApp(benchmark::State& state) {
     h.start();
     mer::DashCam& dc = h.app->dashcam();
     std::unique_ptr<tk::qt::Host> host;
+    // With MER_BENCH_DRAWN=1 the shown page is drawn as it stands before the
+    // copy: once opened, and again once the round's settings are stored.
+    auto drawn = [&] {
+        if (!host || qEnvironmentVariableIntValue("MER_BENCH_DRAWN") != 1) return;
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            host->drawFrame();
+        }
+        host->repaint();
+    };
     if (shown) {
         const mer::MerStyle style;
         host = std::make_unique<tk::qt::Host>(h.wrap(tk::App({.home = std::make_shared<mer::DashCamScreen>(),
@@ -161,13 +172,7 @@ void BM_RoundInApp(benchmark::State& state) {
         host->resize(900, 1200);
         host->show();
         host->drawFrame();
-        if (qEnvironmentVariableIntValue("MER_BENCH_DRAWN") == 1) {
-            for (int i = 0; i < 3; ++i) {
-                QCoreApplication::processEvents();
-                host->drawFrame();
-            }
-            host->repaint();
-        }
+        drawn();
     }
     // The program's clock moves with the wall clock, a frame every 16 ms.
     QTimer frames;
@@ -189,6 +194,7 @@ void BM_RoundInApp(benchmark::State& state) {
         cfg.address = c.cam.host();
         cfg.capMb = 8192;
         rt::waitFor(dc.setCfg(cfg));
+        drawn();
         state.ResumeTiming();
         const double ui0 = UiClockApp::spent();
         rt::waitFor(dc.sync());
@@ -201,6 +207,9 @@ void BM_RoundInApp(benchmark::State& state) {
         host->setRoot(tk::SizedBox::shrink());
         host->drawFrame();
     }
+    host.reset();
+    // The page's views go now, not inside the next run's copy.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.SetBytesProcessed(state.iterations() * c.clips * kClip);
 }
 

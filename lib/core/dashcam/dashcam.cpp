@@ -44,6 +44,9 @@ int DashCam::addListener(std::function<void()> fn) {
 }
 void DashCam::removeListener(int id) { listeners_.erase(id); }
 void DashCam::notify() {
+    // Every notice shows the whole state: a held-back progress notice is due
+    // no more.
+    trailing_.cancel();
     const auto copy = listeners_;
     for (const auto& [id, fn] : copy) fn();
 }
@@ -185,10 +188,19 @@ void DashCam::progress(DcPhase phase, std::optional<QString> name, qint64 done, 
     done_ = done;
     total_ = total;
     const rt::Instant now = clock_.now();
-    if (force || now - lastNotice_ >= std::chrono::milliseconds(250)) {
+    if (force || now - lastNotice_ >= kNoticeGap) {
         lastNotice_ = now;
         notify();
+        return;
     }
+    // Held back: the last state still goes out once the gap has passed, so
+    // that a clip's name or its last bytes never stay unshown while the
+    // round waits.
+    if (!trailing_.active())
+        trailing_ = rt::Timer(clock_, lastNotice_ + kNoticeGap - now, [this] {
+            lastNotice_ = clock_.now();
+            notify();
+        });
 }
 
 bool DashCam::begin() {
@@ -511,7 +523,9 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
         throw NoRoom{};
     }
     if (fresh) q()[at].have = 0;
-    progress(DcPhase::copying, clip.name, from, q()[at].total);
+    // The next clip of a round goes out at the pace of the bytes; the first
+    // one starts the phase and goes out at once.
+    progress(DcPhase::copying, clip.name, from, q()[at].total, phase_ != DcPhase::copying);
     qint64 written = from;
     auto finish = [&] {
         sink->close();
@@ -615,7 +629,7 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
             } catch (const ClipFilesError&) {
                 continue;
             }
-            progress(DcPhase::copying, file.name);
+            progress(DcPhase::copying, file.name, 0, std::nullopt, phase_ != DcPhase::copying);
             bool failed = false;
             try {
                 for (;;) {

@@ -46,6 +46,8 @@ class DashCam {
 public:
     static constexpr qint64 kMiB = 1024LL * 1024;
     static constexpr qint64 kPiece = 8 * kMiB;
+    // Progress notices during a transfer come at most this often.
+    static constexpr rt::Micros kNoticeGap = std::chrono::milliseconds(250);
 
     // The store, client and clock must outlive the service.
     DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, QUrl driveBase = QUrl(QString::fromLatin1(DriveApi::kGoogle)));
@@ -177,6 +179,8 @@ private:
     qint64 done_ = 0;
     std::optional<qint64> total_;
     rt::Instant lastNotice_;
+    // The held-back progress notice, sent when the gap after the last one ends.
+    rt::Timer trailing_;
     rt::Instant lastAuto_;
 
     std::map<int, std::function<void()>> listeners_;

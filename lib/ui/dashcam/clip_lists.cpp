@@ -241,31 +241,34 @@ rt::Task<void> pickFiles(tk::ContextRef ref, DashCam* dc) {
     if (ref) showSnack(*ref, L10nX::l(*ref).dcPicked(ltrIsolate(QString::number(added))));
 }
 
-std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const RunWork& run) {
+std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const RunWork& run, ClipRowCache* rows) {
     const auto& l = L10nX::l(ctx);
     const bool busy = dc.busy();
     const tk::ContextRef ref = ctx.ref();
     DashCam* d = &dc;
+    ClipRowCache none;
+    ClipRowCache& kept = rows ? *rows : none;
+    kept.begin();
     Rows out{heading(ctx, l.dcOnPhone())};
     const QList<DcItem> waiting = dc.waiting();
-    for (const DcItem& item : waiting) {
+    for (const DcItem& item : waiting) out.push_back(kept.row(item.id, item, busy, [&]() -> tk::WidgetPtr {
         QStringList details;
         if (item.taken) details << fmtDateTime(ctx, item.taken);
         details << dcSizeText(l, item.have);
         if (item.locked) details << l.dcLocked();
-        out.push_back(clipRow(ctx, {.title = item.name,
-                                    .details = details.join(QStringLiteral(" · ")),
-                                    .kept = item.keep,
-                                    .onKeep = [run, d, item] { run(d->keepWaiting(item, !item.keep)); },
-                                    .handIcon = kIconSave,
-                                    .handTip = l.dcSaveAs(),
-                                    .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(shareWaiting(ref, d, item)); }),
-                                    .showTip = l.dcShowInFolder(),
-                                    .onShow = [run, ref, d, item] { run(showWaiting(ref, d, item)); },
-                                    .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(dropWaiting(ref, d, item)); }),
-                                    .keyPrefix = QStringLiteral("dc-item-"),
-                                    .id = item.id}));
-    }
+        return clipRow(ctx, {.title = item.name,
+                             .details = details.join(QStringLiteral(" · ")),
+                             .kept = item.keep,
+                             .onKeep = [run, d, item] { run(d->keepWaiting(item, !item.keep)); },
+                             .handIcon = kIconSave,
+                             .handTip = l.dcSaveAs(),
+                             .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(shareWaiting(ref, d, item)); }),
+                             .showTip = l.dcShowInFolder(),
+                             .onShow = [run, ref, d, item] { run(showWaiting(ref, d, item)); },
+                             .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(dropWaiting(ref, d, item)); }),
+                             .keyPrefix = QStringLiteral("dc-item-"),
+                             .id = item.id});
+    }));
     if (waiting.isEmpty()) out.push_back(mutedLine(ctx, l.dcOnPhoneEmpty(), "dc-phone-empty"));
 
     const std::optional<QString> email = dc.account().email();
@@ -282,20 +285,20 @@ std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const R
         return out;
     }
     out.push_back(tk::Text(l.dcKeepHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall}));
-    for (const DriveFile& file : files) {
+    for (const DriveFile& file : files) out.push_back(kept.row(file.id, file, busy, [&]() -> tk::WidgetPtr {
         QStringList details{fmtDateTime(ctx, file.taken ? *file.taken : file.createdTime), dcSizeText(l, file.size)};
         if (!file.car.isEmpty()) details << file.car;
-        out.push_back(clipRow(ctx, {.title = file.name,
-                                    .details = details.join(QStringLiteral(" · ")),
-                                    .kept = file.keep,
-                                    .onKeep = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(onDrive(ref, d->keepOnDrive(file, !file.keep))); }),
-                                    .handIcon = kIconDownload,
-                                    .handTip = l.dcDownload(),
-                                    .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(download(ref, d, file)); }),
-                                    .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(removeFromDrive(ref, d, file)); }),
-                                    .keyPrefix = QStringLiteral("dc-file-"),
-                                    .id = file.id}));
-    }
+        return clipRow(ctx, {.title = file.name,
+                             .details = details.join(QStringLiteral(" · ")),
+                             .kept = file.keep,
+                             .onKeep = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(onDrive(ref, d->keepOnDrive(file, !file.keep))); }),
+                             .handIcon = kIconDownload,
+                             .handTip = l.dcDownload(),
+                             .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(download(ref, d, file)); }),
+                             .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(removeFromDrive(ref, d, file)); }),
+                             .keyPrefix = QStringLiteral("dc-file-"),
+                             .id = file.id});
+    }));
     return out;
 }
 
@@ -325,13 +328,21 @@ ListFacts listFactsOf(DashCam& dc) { return {dc.busy(), dc.waiting(), dc.onDrive
 
 class ClipListsState : public FollowingState<ClipLists, ListFacts, &listFactsOf> {
 public:
+    void didChangeDependencies() override { rows_.clear(); }
+    void didUpdateWidget(const ClipLists& old) override {
+        if (!(old.service == widget().service)) rows_.clear();
+        FollowingState::didUpdateWidget(old);
+    }
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         DashCam* dc = widget().service.dc;
         if (!dc) return tk::SizedBox::shrink();
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                            .mainAxisSize = tk::MainAxisSize::min,
-                           .children = clipLists(ctx, *dc, [this](rt::Task<void> t) { run(std::move(t)); })});
+                           .children = clipLists(ctx, *dc, [this](rt::Task<void> t) { run(std::move(t)); }, &rows_)});
     }
+
+private:
+    ClipRowCache rows_;
 };
 
 }  // namespace dashcam_lists_detail

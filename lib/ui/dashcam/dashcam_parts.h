@@ -2,11 +2,16 @@
 // The pieces the dashcam page shares between its files: the clip lists, the
 // hand-over of a clip file, and the listener that lets a part of the page
 // follow the service on its own.
+#include "lib/core/dashcam/dashcam_store.h"
+#include "lib/core/dashcam/drive_api.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -70,8 +75,52 @@ private:
     ServiceWatch watch_;
 };
 
-// "On the phone" and "In your Drive", each heading followed by its rows.
-std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& context, DashCam& dc, const RunWork& run);
+// The clip rows of the last build, by clip, with what each was built from:
+// a clip that did not change keeps its row as it is, so a list that grows
+// while a round runs builds only its new rows.
+class ClipRowCache {
+public:
+    // Starts a build: the rows kept so far are the ones to take from.
+    void begin() {
+        waitingBefore_ = std::exchange(waiting_, {});
+        driveBefore_ = std::exchange(drive_, {});
+    }
+    // The row of `clip` (by its `id`) with the buttons `busy` gives: the one
+    // built before from the same, else the one `make` builds.
+    template <typename Clip, typename Make>
+    tk::WidgetPtr row(const QString& id, const Clip& clip, bool busy, Make&& make) {
+        if constexpr (std::is_same_v<Clip, DcItem>) return take(waiting_, waitingBefore_, id, clip, busy, make);
+        else return take(drive_, driveBefore_, id, clip, busy, make);
+    }
+    // What a row shows also hangs on the language, the theme and the
+    // direction: once any of them changes, every row is built again.
+    void clear() { *this = ClipRowCache(); }
+
+private:
+    template <typename Clip>
+    struct Row {
+        Clip clip;
+        bool busy = false;
+        tk::WidgetPtr widget;
+    };
+    template <typename Clip>
+    using Rows = std::map<QString, Row<Clip>>;
+    template <typename Clip, typename Make>
+    static tk::WidgetPtr take(Rows<Clip>& now, Rows<Clip>& before, const QString& id, const Clip& clip, bool busy, Make& make) {
+        if (now.count(id)) return make();  // an id met twice: each its own row
+        auto it = before.find(id);
+        const bool same = it != before.end() && it->second.busy == busy && it->second.clip == clip;
+        tk::WidgetPtr w = same ? it->second.widget : make();
+        now.emplace(id, Row<Clip>{clip, busy, w});
+        return w;
+    }
+    Rows<DcItem> waiting_, waitingBefore_;
+    Rows<DriveFile> drive_, driveBefore_;
+};
+
+// "On the phone" and "In your Drive", each heading followed by its rows; with
+// `rows`, the rows of clips that did not change are the ones built before.
+std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& context, DashCam& dc, const RunWork& run, ClipRowCache* rows = nullptr);
 
 // The two clip lists as one part that follows the service itself: rebuilt
 // when a list or what its buttons depend on changed, never for a notice of

@@ -11,6 +11,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace mer;
@@ -736,4 +737,53 @@ TEST(Rounds, AWebPageAtTheAddressIsNotTheCamera) {
     EXPECT_FALSE(rig.dc->last());
     rt::waitFor(rig.dc->sync());
     EXPECT_EQ(rig.dc->last()->cam, "error");
+}
+
+// Inside a round the next clip goes out at the pace of the progress notices,
+// not at once; a held-back state still goes out once the gap has passed, even
+// while the camera sends nothing; the round's end always shows the final
+// state, and nothing comes after it.
+TEST(Rounds, ClipChangesGoOutAtTheNoticePaceAndTheLastStateAlwaysDoes) {
+    RoundRig rig;
+    rig.blackvue({{"/Record/20240315_100000_NF.mp4", bytesOf(3000, 'a')},
+                  {"/Record/20240315_100100_NF.mp4", bytesOf(3000, 'b')},
+                  {"/Record/20240315_100200_NF.mp4", bytesOf(5000, 'c')}});
+    rig.cam.stalls["/Record/20240315_100200_NF.mp4"] = {1000, std::chrono::seconds(30)};
+    rig.setCfg([](DashCfg& c) { c.newestFirst = false; });
+    struct Seen {
+        bool busy;
+        DcPhase phase;
+        QString name;
+        qint64 done;
+        qsizetype waiting;
+    };
+    std::vector<Seen> seen;
+    const int listener = rig.dc->addListener(
+        [&] { seen.push_back({rig.dc->busy(), rig.dc->phase(), rig.dc->name().value_or(QString()), rig.dc->done(), rig.dc->waiting().size()}); });
+    auto copying = [&] { return std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.phase == DcPhase::copying; }); };
+    // The clock stands still: the first clip starts the phase and shows at
+    // once; the next two start within the same gap and wait.
+    auto finished = inBackground(rig.dc->sync());
+    ASSERT_TRUE(pumpUntil([&] { return rig.dc->queue().size() == 3 && rig.dc->queue()[2].have >= 1000; }));
+    EXPECT_EQ(copying(), 1);
+    EXPECT_EQ(seen.back().name, "20240315_100000_NF.mp4");
+    // The gap ends while the third clip waits on the camera: its state goes out.
+    const size_t before = seen.size();
+    rig.clock.advance(DashCam::kNoticeGap);
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_TRUE(seen.back().busy);
+    EXPECT_EQ(seen.back().name, "20240315_100200_NF.mp4");
+    EXPECT_EQ(seen.back().done, 1000);
+    EXPECT_EQ(seen.back().waiting, 2);
+    // The camera stays silent; the round ends with its final state.
+    rig.clock.advance(std::chrono::seconds(25));
+    ASSERT_TRUE(pumpUntil([&] { return *finished; }));
+    EXPECT_FALSE(seen.back().busy);
+    EXPECT_EQ(seen.back().phase, DcPhase::idle);
+    EXPECT_EQ(seen.back().waiting, 2);
+    const size_t atEnd = seen.size();
+    rig.clock.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), atEnd);
+    rig.dc->removeListener(listener);
 }

@@ -308,6 +308,48 @@ TEST(DashCamScreen, BytesRedrawTheProgressLineAlone) {
     EXPECT_EQ(r.t.count(find::text(second)), 1);
 }
 
+// A clip row stays as it was built while its clip and the round stay as they
+// were, so a list that grows during a round builds only its new rows; a clip
+// that changes, or the round's end, gives its row anew.
+TEST(DashCamScreen, ClipRowsStayUntilTheirClipOrTheRoundChanges) {
+    Rig r;
+    r.open();
+    std::vector<mer::PickedFile> files;
+    for (const char* name : {"20240315_100000_NF.mp4", "20240315_100100_NF.mp4", "20240315_100200_NF.mp4"})
+        files.push_back({QString::fromLatin1(name), std::make_shared<SlowFile>(r.t.clock(), 1)});
+    auto adding = track(r.dc().addFiles(std::move(files)));
+    auto rowOf = [&](const QString& id) { return &r.t.first(find::byKey(QStringLiteral("dc-item-") + id)).widget(); };
+    auto waitFor = [&](qsizetype n) {
+        for (int i = 0; i < 20 && !(r.dc().waiting().size() == n && r.t.exists(find::byKey(QStringLiteral("dc-item-") + r.dc().waiting().back().id))); ++i)
+            r.t.pump(rt::milliseconds(100));
+        return r.dc().waiting().size() == n;
+    };
+    ASSERT_TRUE(waitFor(1));
+    ASSERT_TRUE(r.dc().busy());
+    const QString a = r.dc().waiting()[0].id;
+    const tk::Widget* rowA = rowOf(a);
+    EXPECT_FALSE(r.t.enabled(find::byKey(QStringLiteral("dc-delete-") + a)));
+    EXPECT_TRUE(r.t.enabled(find::byKey(QStringLiteral("dc-keep-") + a)));
+    // The next clip lands: its row is new, the first one is the same.
+    ASSERT_TRUE(waitFor(2));
+    ASSERT_TRUE(r.dc().busy());
+    const QString b = r.dc().waiting()[1].id;
+    EXPECT_EQ(rowOf(a), rowA);
+    const tk::Widget* rowB = rowOf(b);
+    // Starring the first clip changes its row alone.
+    r.t.tap(find::byKey(QStringLiteral("dc-keep-") + a));
+    r.t.pump();
+    EXPECT_EQ(r.t.selected(find::byKey(QStringLiteral("dc-keep-") + a)), std::optional<bool>(true));
+    EXPECT_NE(rowOf(a), rowA);
+    EXPECT_EQ(rowOf(b), rowB);
+    // Once the round ends every row's buttons work again.
+    r.runFor(rt::seconds(2));
+    ASSERT_TRUE(adding.done());
+    ASSERT_FALSE(r.dc().busy());
+    for (const mer::DcItem& item : r.dc().waiting()) EXPECT_TRUE(r.t.enabled(find::byKey(QStringLiteral("dc-delete-") + item.id))) << item.name.toStdString();
+    EXPECT_EQ(r.t.selected(find::byKey(QStringLiteral("dc-keep-") + a)), std::optional<bool>(true));
+}
+
 TEST(DashCamScreen, BadCamerasEachSayTheirOwn) {
     const auto& l = texts();
     // A web server answering a page where the camera's list should be.
