@@ -166,7 +166,7 @@ WidgetPtr Badge::build(BuildContext& context) const {
     if (args.label)
         mark = ShapedBox({.shape = ShapeBorder::stadium(), .color = th.background, .padding = EdgeInsets::symmetric(4, 0),
                           .child = ConstrainedBox({.minWidth = th.largeSize - 8, .minHeight = th.largeSize,
-                                                   .child = Center(Text(*args.label, {.style = th.textStyle.merge({.color = th.foreground}), .maxLines = 1}))})});
+                                                   .child = Center(Text(*args.label, {.style = th.textStyle.merge({.color = th.foreground}), .textAlign = TextAlign::center, .softWrap = false}))})});
     else
         mark = SizedBox({.width = th.smallSize, .height = th.smallSize, .child = ShapedBox({.shape = ShapeBorder::circle(), .color = th.background})});
     return Stack({.children = {Padding({.padding = EdgeInsetsDirectional{.top = 6, .end = 10}, .child = args.child}),

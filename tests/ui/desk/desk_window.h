@@ -16,6 +16,7 @@
 #include "lib/ui/app/theme.h"
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/signed_in_workshop.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/window_driver.h"
 #include "toolkit/qt/renderer.h"
@@ -154,14 +155,7 @@ public:
         blobs = std::make_unique<mer::FileBlobStore>(home.path());
         secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
         rt::waitFor(kv.setString("prefs.serverUrl", server.url("").toString()));
-        if (staff) {
-            for (const auto& [key, value] : {std::pair{"prefs.onboarded", QStringLiteral("1")}, std::pair{"prefs.shopMode", QStringLiteral("1")},
-                                             std::pair{"prefs.locale", staff->lang}, std::pair{"training.offered", QStringLiteral("1")},
-                                             std::pair{"push.prompt.answered", QStringLiteral("1")},
-                                             std::pair{"auth.user", QString::fromStdString(staff->user.dump())}})
-                rt::waitFor(kv.setString(QString::fromLatin1(key), value));
-            rt::waitFor(secrets->write(QStringLiteral("auth.token"), QStringLiteral("t1")));
-        }
+        if (staff) mtest::seedSignedInWorkshop(kv, *secrets, staff->user, staff->lang);
         mer::AppController::Deps d;
         d.blobs = blobs.get();
         d.kv = &kv;

@@ -9,6 +9,7 @@
 #include "lib/ui/app/mervane_app.h"
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/signed_in_workshop.h"
 #include "tests/support/window_driver.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -33,13 +34,9 @@ public:
         qputenv("MERVANE_HOME", home.path().toUtf8());
         blobs = std::make_unique<mer::FileBlobStore>(home.path());
         secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
-        for (const auto& [key, value] : {std::pair{"prefs.serverUrl", serverUrl}, std::pair{"prefs.onboarded", QStringLiteral("1")},
-                                         std::pair{"prefs.shopMode", QStringLiteral("1")}, std::pair{"prefs.locale", lang},
-                                         std::pair{"training.offered", QStringLiteral("1")}, std::pair{"push.prompt.answered", QStringLiteral("1")},
-                                         std::pair{"auth.user", QString::fromStdString(staff.dump())}})
-            rt::waitFor(kv.setString(QString::fromLatin1(key), value));
+        rt::waitFor(kv.setString(QStringLiteral("prefs.serverUrl"), serverUrl));
         // Signed in on this device before: the token is kept.
-        rt::waitFor(secrets->write(QStringLiteral("auth.token"), QStringLiteral("t1")));
+        mtest::seedSignedInWorkshop(kv, *secrets, staff, lang);
         mer::AppController::Deps d;
         d.blobs = blobs.get();
         d.kv = &kv;
