@@ -260,12 +260,38 @@ void BM_RankCentres(benchmark::State& state) {
     }
 }
 
+// The ranking as the screen does it on a filter change: prepared once for the
+// directory, the chosen service on and off.
+void BM_RankCentresFilterFlip(benchmark::State& state) {
+    const mer::Directory d = mer::Directory::fromJson(directoryJson());
+    const mer::Origin origin{mer::GeoPoint{33.3, 44.4}, true};
+    mer::CenterRanker ranker(d);
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        auto ranked = ranker.rank(d, origin, on ? QStringList{QStringLiteral("brakes")} : QStringList{}, QStringLiteral("baghdad"), QStringLiteral("toyota"));
+        benchmark::DoNotOptimize(ranked.data());
+    }
+}
+void BM_SortPlainFilterFlip(benchmark::State& state) {
+    const mer::Directory d = mer::Directory::fromJson(directoryJson());
+    const mer::GeoPoint origin{33.3, 44.4};
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        auto list = plainRank(d, origin, on ? std::optional<QString>(QStringLiteral("brakes")) : std::nullopt, QStringLiteral("baghdad"), QStringLiteral("toyota"), true);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+
 BENCHMARK(BM_FilterPlainList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterPlainCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCentres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortPlainSameKeys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankCentres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortPlainFilterFlip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankCentresFilterFlip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace centres_bench
 
