@@ -95,6 +95,9 @@ public:
                   },
                   .itemExtent = 180,
                   .measureRows = true,
+                  // Only the cards in view: a filter change builds no card
+                  // below it, and a scroll builds each card as it comes in.
+                  .cacheExtent = 0,
                   .itemKey = [rows, cards](int i) -> tk::Key {
                       const std::size_t at = std::size_t(i);
                       if (at < rows->size()) return tk::Key(QStringLiteral("centers-head-") + QString::number(i));
