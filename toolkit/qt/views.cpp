@@ -1083,9 +1083,12 @@ int LazyListView::measure(QWidget* row, const Insets& padding) const {
     if (const std::optional<int> fixed = lazy_list_measure::fixedHeight(row, 0))
         return std::clamp(*fixed, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
     const int w = std::max(0, viewport()->width() - int(padding.left + padding.right));
-    int h = row->sizeHint().height();
+    // The size hint only for a row whose height does not follow its width:
+    // working it out lays out the whole row once more.
+    int h = 0;
     if (row->hasHeightForWidth()) h = row->heightForWidth(w);
     else if (QLayout* l = row->layout(); l && l->hasHeightForWidth()) h = l->totalHeightForWidth(w);
+    else h = row->sizeHint().height();
     // A row's own limits (a fixed height) win over what its content asks for.
     return std::clamp(h, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
 }

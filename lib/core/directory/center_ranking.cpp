@@ -65,6 +65,13 @@ void rankMergeSort(std::vector<RankEntry>& list, Cmp cmp) {
     }
 }
 
+// The number of a text in `numbers`, the next free one when it has none yet.
+int numberOf(QHash<QString, int>& numbers, const QString& text) {
+    auto it = numbers.constFind(text);
+    if (it == numbers.cend()) it = numbers.insert(text, int(numbers.size()));
+    return it.value();
+}
+
 RankedCenter rankedCopy(const Directory& directory, const RankedIndex& r) {
     RankedCenter out;
     out.center = directory.centers[r.index];
@@ -77,6 +84,87 @@ RankedCenter rankedCopy(const Directory& directory, const RankedIndex& r) {
 }  // namespace center_ranking_impl
 
 using namespace center_ranking_impl;
+
+CenterRanker::CenterRanker(const Directory& directory) {
+    rows_.reserve(directory.centers.size());
+    for (const ServiceCenter& c : directory.centers) {
+        Row r;
+        r.id = c.id;
+        if (!c.city.isEmpty()) r.city = numberOf(cityIds_, c.city);  // an empty city key is in no city
+        r.point = c.point;
+        r.ownPoint = c.point.has_value();
+        if (!r.point)
+            if (const CityRef* city = directory.city(c.city)) r.point = city->point;
+        r.verified = c.verified;
+        r.average = c.average.value_or(0);
+        r.services.reserve(std::size_t(c.services.size()));
+        for (const QString& s : c.services) r.services.push_back(numberOf(serviceIds_, s));
+        rows_.push_back(std::move(r));
+    }
+}
+
+bool CenterRanker::madeFrom(const Directory& directory) const {
+    if (directory.centers.size() != rows_.size()) return false;
+    for (std::size_t at = 0; at < rows_.size(); ++at)
+        if (directory.centers[at].id != rows_[at].id) return false;
+    return true;
+}
+
+std::vector<RankedIndex> CenterRanker::rank(const Directory& directory, const std::optional<Origin>& origin, const QStringList& wanted,
+                                            const std::optional<QString>& cityKey, const std::optional<QString>& makeId) {
+    if (!madeFrom(directory)) return rankCenterIndexes(directory, origin, wanted, cityKey, makeId);
+    if (origin && (!measuredFrom_ || measuredFrom_->lat != origin->point.lat || measuredFrom_->lng != origin->point.lng)) {
+        km_.assign(rows_.size(), std::nan(""));
+        for (std::size_t at = 0; at < rows_.size(); ++at)
+            if (rows_[at].point) km_[at] = distanceKm(origin->point, *rows_[at].point);
+        measuredFrom_ = origin->point;
+    }
+    // The wanted services as numbers; one no centre offers matches nothing.
+    const auto idOf = [this](const QString& s) { return serviceIds_.value(s, -1); };
+    std::vector<int> want;
+    want.reserve(std::size_t(wanted.size()));
+    for (const QString& s : wanted) want.push_back(idOf(s));
+    const int diagnostics = idOf(u"diagnostics"_s);
+    const auto offers = [](const Row& r, int service) { return service >= 0 && std::find(r.services.begin(), r.services.end(), service) != r.services.end(); };
+    int city = -1;
+    if (cityKey) {
+        city = cityKey->isEmpty() ? -1 : cityIds_.value(*cityKey, -1);
+        if (city < 0) return {};
+    }
+    std::vector<RankEntry> entries;
+    entries.reserve(rows_.size());
+    for (std::size_t at = 0; at < rows_.size(); ++at) {
+        const Row& c = rows_[at];
+        if (cityKey && c.city != city) continue;
+        int tier = 0;
+        if (!want.empty()) {
+            if (offers(c, want.front()))
+                tier = 0;
+            else if (std::any_of(want.begin(), want.end(), [&](int s) { return offers(c, s); }))
+                tier = 1;
+            else if (offers(c, diagnostics))
+                tier = 2;
+            else
+                continue;
+        }
+        RankEntry e;
+        RankedIndex& r = e.place;
+        r.index = at;
+        r.id = c.id;
+        if (origin && c.point) r.km = km_[at];
+        r.approximate = (origin && origin->approximate) || !c.ownPoint;
+        r.tier = tier;
+        e.make = makeId && directory.centers[at].makeIds.contains(*makeId);
+        e.verified = c.verified;
+        e.average = c.average;
+        entries.push_back(e);
+    }
+    rankMergeSort(entries, [](const RankEntry& a, const RankEntry& b) { return rankCompare(a, b); });
+    std::vector<RankedIndex> out;
+    out.reserve(entries.size());
+    for (const RankEntry& e : entries) out.push_back(e.place);
+    return out;
+}
 
 std::vector<RankedIndex> rankCenterIndexes(const Directory& directory, const std::optional<Origin>& origin,
                                            const QStringList& wanted, const std::optional<QString>& cityKey,

@@ -2,10 +2,12 @@
 // How every place that proposes a service centre ranks the directory: by how
 // well a centre matches the wanted services, then by distance from the
 // owner's position or chosen city, then by the owner's make, verification,
-// rating and id. Pure computation; nothing is cached.
+// rating and id. Pure computation; CenterRanker keeps what a directory and an
+// origin give for the next ranking of the same.
 #include "lib/core/directory/directory_records.h"
 #include "lib/core/directory/geo_point.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -45,6 +47,38 @@ struct RankedIndex {
     std::optional<double> km;
     bool approximate = false;
     int tier = 0;
+};
+
+// What the ranking reads of every centre of one directory, worked out once:
+// its point (else its city's), its city and services as numbers, so that
+// ranking again (another wanted service, city or make) compares no text. The
+// distances from the last origin are kept until the origin changes. Give
+// rank() the directory it was made from; any other (other centres in other
+// places) is ranked from scratch.
+class CenterRanker {
+public:
+    explicit CenterRanker(const Directory& directory);
+    // rankCenterIndexes of `directory`.
+    std::vector<RankedIndex> rank(const Directory& directory, const std::optional<Origin>& origin, const QStringList& wanted,
+                                  const std::optional<QString>& cityKey = std::nullopt,
+                                  const std::optional<QString>& makeId = std::nullopt);
+
+private:
+    struct Row {
+        qint64 id = 0;
+        int city = -1;  // none for the empty key
+        std::optional<GeoPoint> point;  // its own, else its city's
+        bool ownPoint = false;
+        bool verified = false;
+        double average = 0;
+        std::vector<int> services;
+    };
+    bool madeFrom(const Directory& directory) const;
+    std::vector<Row> rows_;
+    QHash<QString, int> cityIds_;
+    QHash<QString, int> serviceIds_;
+    std::optional<GeoPoint> measuredFrom_;
+    std::vector<double> km_;  // by row, from measuredFrom_; NaN without a point
 };
 
 // rankCenters by place: the same centres in the same order.

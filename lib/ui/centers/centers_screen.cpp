@@ -53,7 +53,7 @@ public:
         const QStringList& present = offer.present;
         const QStringList wanted = service_ ? QStringList{*service_} : QStringList{};
         // Ranked by place in the directory: a card is made only when its row is shown.
-        std::vector<RankedIndex> ranked = rankCenterIndexes(directory, origin, wanted, cityKey, makeId);
+        std::vector<RankedIndex> ranked = rankerFor(app.directory()).rank(directory, origin, wanted, cityKey, makeId);
         std::erase_if(ranked, [&](const RankedIndex& r) {
             return (service_ && r.tier == 2) || (withOffers_ && directory.centers[r.index].offers.empty());
         });
@@ -95,6 +95,9 @@ public:
                   },
                   .itemExtent = 180,
                   .measureRows = true,
+                  // Only the cards in view: a filter change builds no card
+                  // below it, and a scroll builds each card as it comes in.
+                  .cacheExtent = 0,
                   .itemKey = [rows, cards](int i) -> tk::Key {
                       const std::size_t at = std::size_t(i);
                       if (at < rows->size()) return tk::Key(QStringLiteral("centers-head-") + QString::number(i));
@@ -128,6 +131,14 @@ private:
             if (o.services.contains(s)) o.present.push_back(s);
         offered_ = std::move(o);
         return *offered_;
+    }
+
+    // What ranking reads of the centres, made again only when the directory
+    // is replaced: a filter change ranks without reading their texts.
+    CenterRanker& rankerFor(const DirectoryRepo& repo) {
+        if (!ranker_ || ranker_->repo != &repo || ranker_->revision != repo.revision())
+            ranker_.emplace(Ranker{.repo = &repo, .revision = repo.revision(), .ranker = CenterRanker(repo.directory())});
+        return ranker_->ranker;
     }
 
     tk::WidgetPtr chipsRow(tk::BuildContext& ctx, bool anyOffers, const QStringList& present) {
@@ -169,6 +180,12 @@ private:
     std::optional<QString> service_;
     bool withOffers_ = false;
     std::optional<Offered> offered_;
+    struct Ranker {
+        const DirectoryRepo* repo = nullptr;
+        quint64 revision = 0;
+        CenterRanker ranker;
+    };
+    std::optional<Ranker> ranker_;
 };
 
 }  // namespace centers_screen_detail

@@ -251,6 +251,52 @@ TEST(CenterRanking, PlacesNameTheSameCentresAndNeverAnotherOne) {
     EXPECT_FALSE(mer::rankedAt(fresh, places.front()));  // centre 4, first, was at the last place
 }
 
+TEST(CenterRanking, AKeptRankerRanksAsAFreshRankingDoes) {
+    // One ranker asked again and again, the origin, services, city and make
+    // changing between the asks, and once for another directory.
+    const Directory d = directoryOf(
+        {center(1, R"(["brakes"])", 5, R"(, "city": "bgd")"), center(2, R"(["tires", "brakes"])", 1, R"(, "city": "erb", "verified": true)"),
+         center(3, R"(["diagnostics"])", std::nullopt, R"(, "city": "bgd")"), center(4, R"(["wash"])", 2.02, R"(, "city": "bgd", "makeIds": ["kia"])"),
+         center(5, R"(["brakes", "diagnostics"])", 2, R"(, "rating": {"average": 4.5}, "city": "bgd")"), center(6, "[]", std::nullopt),
+         center(7, R"(["tires"])", 40, R"(, "city": "")")},
+        R"(, "cities": [{"key": "bgd", "lat": 33.5, "lng": 44.0}, {"key": "erb", "lat": 36.0, "lng": 44.0}])");
+    const Directory other = directoryOf({center(9, R"(["brakes"])", 3), center(1, R"(["brakes"])", 1)});
+    struct Ask {
+        const Directory* d;
+        std::optional<Origin> origin;
+        QStringList wanted;
+        std::optional<QString> city;
+        std::optional<QString> make;
+    } asks[] = {
+        {&d, kHere, {}, std::nullopt, std::nullopt},
+        {&d, kHere, {q("brakes")}, std::nullopt, std::nullopt},
+        {&d, kHere, {q("brakes")}, q("bgd"), std::nullopt},
+        {&d, Origin{{36.0, 44.0}, true}, {q("tires"), q("brakes")}, std::nullopt, q("kia")},  // another origin
+        {&d, Origin{{36.0, 44.0}, true}, {q("wash")}, q("bgd"), q("kia")},
+        {&d, std::nullopt, {q("brakes")}, std::nullopt, std::nullopt},
+        {&d, kHere, {q("unknown")}, std::nullopt, std::nullopt},  // back to the first origin
+        {&d, kHere, {}, q("nowhere"), std::nullopt},
+        {&d, kHere, {}, q(""), std::nullopt},
+        {&other, kHere, {q("brakes")}, std::nullopt, std::nullopt},
+        {&d, kHere, {q("brakes")}, std::nullopt, std::nullopt},
+    };
+    mer::CenterRanker ranker(d);
+    int at = 0;
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(at++);
+        const auto kept = ranker.rank(*a.d, a.origin, a.wanted, a.city, a.make);
+        const auto fresh = mer::rankCenterIndexes(*a.d, a.origin, a.wanted, a.city, a.make);
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].index, fresh[i].index);
+            EXPECT_EQ(kept[i].id, fresh[i].id);
+            EXPECT_EQ(kept[i].km, fresh[i].km);
+            EXPECT_EQ(kept[i].approximate, fresh[i].approximate);
+            EXPECT_EQ(kept[i].tier, fresh[i].tier);
+        }
+    }
+}
+
 namespace {
 
 struct DirectoryRepoTest : ::testing::Test {
