@@ -3,12 +3,16 @@
 # One precompiled header is built once (target mer_pch) and reused by every
 # library and program; the test support library and the benchmarks reuse a
 # second one (mer_test_pch) that adds GoogleTest, and the test programs the
-# same again with their own options (mer_test_program_pch). The screens and their tests reuse one more pair (mer_ui_pch,
-# mer_ui_test_pch) that adds the toolkit: every file of theirs reads all of it,
-# and parsing it cost each file, and each header checked on its own, about
-# three seconds. Building one header per target cost ~15 s of compiler time
-# per target; reuse needs the same compiler flags everywhere, which is why every
-# target is compiled position independent (-fPIC) and with the same warnings.
+# same again with their own options (mer_test_program_pch). The headers of the
+# screens are checked with one more (mer_ui_pch) that adds the toolkit: every
+# file of theirs reads all of it, and parsing it cost each file, and each
+# header checked on its own, about three seconds. Building one header per
+# target cost ~15 s of compiler time per target; reuse needs the same compiler
+# flags everywhere, which is why every target is compiled position
+# independent (-fPIC) and with the same warnings. The biggest targets (the
+# core, the screens and the tests of both) build their own instead, with the
+# headers of ours most of their files read as well (OWN_PCH in mer_setup):
+# with 10 to 20 unity batches each, reading those once pays for the build.
 set(MER_PCH_HEADERS
   <algorithm> <chrono> <coroutine> <functional> <map> <memory> <optional> <stdexcept>
   <string> <unordered_map> <utility> <vector>
