@@ -3,12 +3,16 @@
 # One precompiled header is built once (target mer_pch) and reused by every
 # library and program; the test support library and the benchmarks reuse a
 # second one (mer_test_pch) that adds GoogleTest, and the test programs the
-# same again with their own options (mer_test_program_pch). The screens and their tests reuse one more pair (mer_ui_pch,
-# mer_ui_test_pch) that adds the toolkit: every file of theirs reads all of it,
-# and parsing it cost each file, and each header checked on its own, about
-# three seconds. Building one header per target cost ~15 s of compiler time
-# per target; reuse needs the same compiler flags everywhere, which is why every
-# target is compiled position independent (-fPIC) and with the same warnings.
+# same again with their own options (mer_test_program_pch). The headers of the
+# screens are checked with one more (mer_ui_pch) that adds the toolkit: every
+# file of theirs reads all of it, and parsing it cost each file, and each
+# header checked on its own, about three seconds. Building one header per
+# target cost ~15 s of compiler time per target; reuse needs the same compiler
+# flags everywhere, which is why every target is compiled position
+# independent (-fPIC) and with the same warnings. The biggest targets (the
+# core, the screens and the tests of both) build their own instead, with the
+# headers of ours most of their files read as well (OWN_PCH in mer_setup):
+# with 10 to 20 unity batches each, reading those once pays for the build.
 set(MER_PCH_HEADERS
   <algorithm> <chrono> <coroutine> <functional> <map> <memory> <optional> <stdexcept>
   <string> <unordered_map> <utility> <vector>
@@ -39,11 +43,18 @@ function(mer_pch_target name)
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
 
-# mer_setup(<target> [NO_PCH] [TEST_PCH] [UI_PCH] [TEST_PROGRAM]): TEST_PROGRAM
-# marks a test program, compiled with MER_TEST_PROGRAM_OPTIONS (the top
-# CMakeLists.txt says why); a test program with the toolkit's header is one.
+# mer_setup(<target> [NO_PCH] [TEST_PCH] [UI_PCH] [TEST_PROGRAM]
+#           [OWN_PCH <header...>]): TEST_PROGRAM marks a test program, compiled
+# with MER_TEST_PROGRAM_OPTIONS (the top CMakeLists.txt says why); a test
+# program with the toolkit's header is one.
+# OWN_PCH: the target builds a precompiled header of its own, the shared one's
+# headers plus the given ones (headers of ours that most of its unity batches
+# read; each batch read them again, seconds each). Only for the big targets:
+# building the header costs about what two batches save. The header check
+# (below) keeps to the lean shared header, which holds nothing of ours but
+# the toolkit, so a header that forgets an include still fails it.
 function(mer_setup target)
-  cmake_parse_arguments(A "NO_PCH;TEST_PCH;UI_PCH;TEST_PROGRAM" "" "" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH;TEST_PCH;UI_PCH;TEST_PROGRAM" "" "OWN_PCH" ${ARGN})
   if(A_TEST_PCH AND A_UI_PCH)
     set(A_TEST_PROGRAM ON)
   endif()
@@ -58,7 +69,23 @@ function(mer_setup target)
   if(type STREQUAL "EXECUTABLE")
     target_compile_options(${target} PRIVATE -fPIC)
   endif()
-  if(NOT MER_NO_PCH AND NOT A_NO_PCH)
+  if(NOT MER_NO_PCH AND NOT A_NO_PCH AND A_OWN_PCH)
+    if(A_TEST_PCH AND A_UI_PCH)
+      set(base ${MER_UI_TEST_PCH_HEADERS})
+    elseif(A_TEST_PCH)
+      set(base ${MER_TEST_PCH_HEADERS})
+      if(NOT A_TEST_PROGRAM)
+        set_property(TARGET ${target} PROPERTY MER_CHECK_PCH mer_test_pch)
+      endif()
+    elseif(A_UI_PCH)
+      set(base ${MER_UI_PCH_HEADERS})
+      set_property(TARGET ${target} PROPERTY MER_CHECK_PCH mer_ui_pch)
+    else()
+      set(base ${MER_PCH_HEADERS})
+      set_property(TARGET ${target} PROPERTY MER_CHECK_PCH mer_pch)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${base} ${A_OWN_PCH})
+  elseif(NOT MER_NO_PCH AND NOT A_NO_PCH)
     if(A_TEST_PCH AND A_UI_PCH)
       target_precompile_headers(${target} REUSE_FROM mer_ui_test_pch)
     elseif(A_TEST_PCH AND A_TEST_PROGRAM)
@@ -70,6 +97,8 @@ function(mer_setup target)
     else()
       target_precompile_headers(${target} REUSE_FROM mer_pch)
     endif()
+  endif()
+  if(NOT MER_NO_PCH AND NOT A_NO_PCH)
     # The file that gathers the moc output is mostly empty; loading the header
     # would cost it seconds for nothing.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
@@ -144,10 +173,16 @@ function(mer_check_headers target)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
   target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
-  # With the precompiled header the owner uses: what it holds (the standard
-  # library, Qt's core classes, JSON, the task type) is in every file of ours
-  # anyway, and without it each file took ten times longer.
-  get_target_property(pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  # With the shared precompiled header the owner uses: what it holds (the
+  # standard library, Qt's core classes, JSON, the task type, the toolkit) is
+  # in every file of ours anyway, and without it each file took ten times
+  # longer. Never an owner's own header (OWN_PCH in mer_setup): it holds
+  # headers of ours, and a header that forgot to include one of them would
+  # pass.
+  get_target_property(pch ${target} MER_CHECK_PCH)
+  if(NOT pch)
+    get_target_property(pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  endif()
   if(pch)
     target_precompile_headers(${name} REUSE_FROM ${pch})
   endif()
