@@ -72,6 +72,15 @@ int numberOf(QHash<QString, int>& numbers, const QString& text) {
     return it.value();
 }
 
+// The places of `entries` in rank order.
+std::vector<RankedIndex> inRankOrder(std::vector<RankEntry>& entries) {
+    rankMergeSort(entries, [](const RankEntry& a, const RankEntry& b) { return rankCompare(a, b); });
+    std::vector<RankedIndex> out;
+    out.reserve(entries.size());
+    for (const RankEntry& e : entries) out.push_back(e.place);
+    return out;
+}
+
 RankedCenter rankedCopy(const Directory& directory, const RankedIndex& r) {
     RankedCenter out;
     out.center = directory.centers[r.index];
@@ -159,11 +168,7 @@ std::vector<RankedIndex> CenterRanker::rank(const Directory& directory, const st
         e.average = c.average;
         entries.push_back(e);
     }
-    rankMergeSort(entries, [](const RankEntry& a, const RankEntry& b) { return rankCompare(a, b); });
-    std::vector<RankedIndex> out;
-    out.reserve(entries.size());
-    for (const RankEntry& e : entries) out.push_back(e.place);
-    return out;
+    return inRankOrder(entries);
 }
 
 std::vector<RankedIndex> rankCenterIndexes(const Directory& directory, const std::optional<Origin>& origin,
@@ -200,11 +205,7 @@ std::vector<RankedIndex> rankCenterIndexes(const Directory& directory, const std
         e.average = c.average.value_or(0);
         entries.push_back(e);
     }
-    rankMergeSort(entries, [](const RankEntry& a, const RankEntry& b) { return rankCompare(a, b); });
-    std::vector<RankedIndex> out;
-    out.reserve(entries.size());
-    for (const RankEntry& e : entries) out.push_back(e.place);
-    return out;
+    return inRankOrder(entries);
 }
 
 std::optional<RankedCenter> rankedAt(const Directory& directory, const RankedIndex& ranked) {
