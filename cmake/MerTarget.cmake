@@ -9,10 +9,10 @@
 # header checked on its own, about three seconds. Building one header per
 # target cost ~15 s of compiler time per target; reuse needs the same compiler
 # flags everywhere, which is why every target is compiled position
-# independent (-fPIC) and with the same warnings. The biggest targets (the
-# core, the screens and the tests of both) build their own instead, with the
-# headers of ours most of their files read as well (OWN_PCH in mer_setup):
-# with 10 to 20 unity batches each, reading those once pays for the build.
+# independent (-fPIC) and with the same warnings. The screens and their
+# tests build their own instead, with the headers of ours most of their files
+# read as well (OWN_PCH in mer_setup): with 14 to 19 unity batches each,
+# reading those once pays for building it.
 set(MER_PCH_HEADERS
   <algorithm> <chrono> <coroutine> <functional> <map> <memory> <optional> <stdexcept>
   <string> <unordered_map> <utility> <vector>
@@ -49,8 +49,8 @@ endfunction()
 # program with the toolkit's header is one.
 # OWN_PCH: the target builds a precompiled header of its own, the shared one's
 # headers plus the given ones (headers of ours that most of its unity batches
-# read; each batch read them again, seconds each). Only for the big targets:
-# building the header costs about what two batches save. The header check
+# read; each batch read them again, seconds each). Only where it pays:
+# building the header costs about what one or two batches save. The header check
 # (below) keeps to the lean shared header, which holds nothing of ours but
 # the toolkit, so a header that forgets an include still fails it.
 function(mer_setup target)
