@@ -1,6 +1,7 @@
 // Semantic nodes as Qt accessibility sees them on the rendered views: the
 // role of each semantic role, the selected and disabled states, a slider's
 // value, hidden nodes, and a role that changes on a rebuild.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/semantics_views.h"
 #include "toolkit/semantics/semantic_node.h"
@@ -37,13 +38,7 @@ QAccessibleInterface* accessibleAt(tk::qt::Host& h, const QString& key) {
     return v ? QAccessible::queryAccessibleInterface(v) : nullptr;
 }
 
-void settle(tk::qt::Host& h) {
-    for (int i = 0; i < 3; ++i) {
-        h.drawFrame();
-        if (h.layout()) h.layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
+void settle(tk::qt::Host& h) { render_settle::settle(h, 3); }
 
 tk::WidgetPtr node(tk::SemanticNodeArgs a) {
     a.child = tk::SizedBox({.width = 40, .height = 20, .child = tk::Text("x")});

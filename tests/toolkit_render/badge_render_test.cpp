@@ -1,5 +1,6 @@
 // A badge's count sits in a small round mark at the top-end corner of what
 // it marks: one digit in a circle, the digits centred in the mark.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/controls/navigation.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -11,13 +12,7 @@
 
 namespace badge_render_test {
 
-void settle(tk::qt::Host& h) {
-    for (int i = 0; i < 4; ++i) {
-        h.drawFrame();
-        if (h.layout()) h.layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
+using render_settle::settle;
 
 // The mark of `label` on an icon in an app bar: the round mark and the
 // count's text view, in window coordinates.

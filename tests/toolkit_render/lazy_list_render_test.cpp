@@ -1,6 +1,7 @@
 // The lazy list on the Qt renderer with rows that take their own height:
 // rows are measured and placed by their height, a jump puts a row at the top
 // of the view, and scrolling back up keeps the top row where it is.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/tk.h"
@@ -14,13 +15,7 @@ namespace lazy_list_render_test {
 
 double rowHeight(int i) { return i % 3 == 0 ? 90.0 : 30.0; }
 
-void settle(tk::qt::Host& h) {
-    for (int i = 0; i < 4; ++i) {
-        h.drawFrame();
-        if (h.layout()) h.layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
+using render_settle::settle;
 
 TEST(LazyListRender, RowsOfTheirOwnHeightArePlacedByItAndTheTopRowStaysPut) {
     auto c = std::make_shared<tk::ScrollController>();

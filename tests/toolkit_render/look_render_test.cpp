@@ -5,6 +5,7 @@
 // holds, the keyboard reaches every control in reading order with one ring
 // around the focused one, and the date picker keeps its height. Renders are
 // written next to the test (look-*.png) to be looked at.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/tk.h"
@@ -28,14 +29,7 @@
 
 namespace look_render_test {
 
-void settle(tk::qt::Host& h, rt::FakeClock* clock = nullptr) {
-    for (int i = 0; i < 5; ++i) {
-        if (clock) clock->advance(rt::milliseconds(50));
-        h.drawFrame();
-        if (h.layout()) h.layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
+void settle(tk::qt::Host& h, rt::FakeClock* clock = nullptr) { render_settle::settle(h, 5, clock); }
 
 // A plain page in an app frame, in a window of `size` drawn offscreen.
 std::unique_ptr<tk::qt::Host> pageHost(rt::FakeClock& clock, tk::NavigatorKey& nav, QSize size, const char* lang = "en") {

@@ -2,6 +2,7 @@
 // to new rows of the same shape. Only the widgets move: what belongs to an
 // item (its typed text, a toggled state, its accessible name, where its taps
 // go) shows with that item and never with another one.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/controls.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -22,13 +23,7 @@
 
 namespace row_reuse_test {
 
-void settle(tk::qt::Host& h) {
-    for (int i = 0; i < 4; ++i) {
-        h.drawFrame();
-        if (h.layout()) h.layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
+using render_settle::settle;
 
 // Types `text` into the field, key by key, as the user does.
 void typeInto(QWidget* field, const QString& text) {
