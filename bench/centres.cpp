@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace centres_bench {
@@ -53,6 +54,15 @@ rt::Json directoryJson() {
     return {{"cities", cities}, {"centers", centres}, {"services", services}};
 }
 
+// A baseline page: the button that flips a service filter over a plain lazy
+// list of `count` rows.
+template <typename ItemBuilder>
+tk::WidgetPtr plainPage(std::function<void()> flip, int count, ItemBuilder item) {
+    return tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .children = {tk::TextButton({.onPressed = std::move(flip), .child = tk::Text("brakes"), .key = "plain-filter"}),
+                                                          tk::Expanded(tk::ListView::builder({.itemCount = count, .itemBuilder = std::move(item), .measureRows = true}))}})});
+}
+
 // The baseline: the same records sorted by distance with std::stable_sort,
 // shown as plain texts in a lazy list; the button flips a service filter.
 class PlainList : public tk::StatefulWidget {
@@ -66,14 +76,9 @@ class PlainListState : public tk::State<PlainList> {
 public:
     void initState() override { sort(); }
     tk::WidgetPtr build(tk::BuildContext&) override {
-        return tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                 .children = {tk::TextButton({.onPressed = [this] { flip(); }, .child = tk::Text("brakes"), .key = "plain-filter"}),
-                                                              tk::Expanded(tk::ListView::builder(
-                                                                  {.itemCount = int(shown_.size()),
-                                                                   .itemBuilder = [this](tk::BuildContext&, int i) -> tk::WidgetPtr {
-                                                                       return tk::Text(shown_[std::size_t(i)].first->names.of(u"en"));
-                                                                   },
-                                                                   .measureRows = true}))}})});
+        return plainPage([this] { flip(); }, int(shown_.size()), [this](tk::BuildContext&, int i) -> tk::WidgetPtr {
+            return tk::Text(shown_[std::size_t(i)].first->names.of(u"en"));
+        });
     }
 
 private:
@@ -159,12 +164,7 @@ class PlainCardsState : public tk::State<PlainCards> {
 public:
     void initState() override { sort(); }
     tk::WidgetPtr build(tk::BuildContext&) override {
-        return tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                 .children = {tk::TextButton({.onPressed = [this] { flip(); }, .child = tk::Text("brakes"), .key = "plain-filter"}),
-                                                              tk::Expanded(tk::ListView::builder(
-                                                                  {.itemCount = int(shown_.size()),
-                                                                   .itemBuilder = [this](tk::BuildContext& b, int i) { return row(b, shown_[std::size_t(i)]); },
-                                                                   .measureRows = true}))}})});
+        return plainPage([this] { flip(); }, int(shown_.size()), [this](tk::BuildContext& b, int i) { return row(b, shown_[std::size_t(i)]); });
     }
 
 private:
