@@ -580,6 +580,8 @@ void ImageView::paintEvent(QPaintEvent*) {
 BoxView::BoxView(QWidget* parent) : QWidget(parent) {}
 
 void BoxView::setDecoration(const BoxDecoration& d) {
+    // A list row patched with the same look paints nothing again.
+    if (d == d_) return;
     d_ = d;
     update();
 }
@@ -587,6 +589,12 @@ void BoxView::setDecoration(const BoxDecoration& d) {
 void BoxView::paintEvent(QPaintEvent*) {
     if (!d_.color && !d_.border) return;
     QPainter p(this);
+    // A plain square fill covers whole pixels: no outline to smooth.
+    const auto& c = d_.borderRadius;
+    if (d_.shape == BoxShape::rectangle && !d_.border && c.topLeft <= 0 && c.topRight <= 0 && c.bottomRight <= 0 && c.bottomLeft <= 0) {
+        p.fillRect(rect(), toQColor(*d_.color));
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const double bw = d_.border ? d_.border->width : 0;
     QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
