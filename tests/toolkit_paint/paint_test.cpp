@@ -355,3 +355,30 @@ TEST(PaintGaussianBlur, MatchesThePlainBlurAtEveryPixel) {
 }
 
 }  // namespace paint_blur_test
+
+TEST(Pixels, ATallCachedPictureDrawnThroughARegionLooksAsDrawnDirectly) {
+    // A card-sized fill, drawn through a clip of two rectangles (as a widget
+    // partly covered is painted), at 1x and 2x: from its second drawing on it
+    // comes from its picture, drawn in bands of rows; no band edge may show.
+    for (const double dpr : {1.0, 2.0}) {
+        const auto drawn = [dpr] {
+            QImage img(int(260 * dpr), int(300 * dpr), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::white);
+            QPainter q(&img);
+            QRegion clip(QRect(0, 0, 260, 150));
+            clip += QRect(0, 150, 130, 150);
+            q.setClipRegion(clip);
+            tk::Canvas c(q, tk::Size{260, 300}, tk::TextDirection::ltr);
+            c.drawPath(tk::ShapeBorder::rounded(tk::Radii::all(22)).outerPath(QRectF(10.5, 10.25, 210, 244), tk::TextDirection::ltr),
+                       tk::Paint::fill(0xFF6750A4));
+            q.end();
+            return img;
+        };
+        const QImage first = drawn(), second = drawn(), third = drawn();
+        EXPECT_EQ(second, first) << dpr;
+        EXPECT_EQ(third, first) << dpr;
+        EXPECT_EQ(first.pixel(int(100 * dpr), int(200 * dpr)), QColor(0xFF6750A4u).rgba()) << dpr;  // inside the clip
+        EXPECT_EQ(first.pixel(int(200 * dpr), int(200 * dpr)), QColor(Qt::white).rgba()) << dpr;   // cut away by it
+    }
+}

@@ -743,6 +743,28 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     cur_->restore();
 }
 
+namespace canvas_bands_detail {
+
+// Rows of a picture drawn at once. Drawn through a clip that is not a plain
+// rectangle (a widget partly covered, a rounded card), a picture is blended
+// row by row, and from about a hundred rows on the painter shares the rows
+// out to other threads: waking them costs more than the blend of a card.
+constexpr int kBandRows = 32;
+
+void drawInBands(QPainter& painter, QPointF at, const QImage& img) {
+    const double dpr = img.devicePixelRatio();
+    // Bands start on whole logical pixels only at a whole ratio.
+    if (img.height() <= kBandRows || dpr != std::floor(dpr)) {
+        painter.drawImage(at, img);
+        return;
+    }
+    const int step = kBandRows - kBandRows % int(dpr);
+    for (int y = 0; y < img.height(); y += step)
+        painter.drawImage(at + QPointF(0, y / dpr), img, QRect(0, y, img.width(), std::min(step, img.height() - y)));
+}
+
+}  // namespace canvas_bands_detail
+
 bool Canvas::drawCached(const Path& p, const Paint& paint) {
     if (cur_->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
     QPaintDevice* dev = cur_->device();
@@ -783,7 +805,7 @@ bool Canvas::drawCached(const Path& p, const Paint& paint) {
     }
     cur_->save();
     cur_->resetTransform();
-    cur_->drawImage(area.topLeft(), img);
+    canvas_bands_detail::drawInBands(*cur_, area.topLeft(), img);
     cur_->restore();
     return true;
 }
