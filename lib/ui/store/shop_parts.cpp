@@ -165,8 +165,11 @@ tk::WidgetPtr PriceLine(tk::BuildContext& context, const ShopProduct& product, b
     const auto& text = tk::Theme::of(context).textTheme;
     tk::TextStyle priceStyle = big ? text.headlineSmall : text.titleMedium;
     priceStyle.fontWeight = 700;
-    std::vector<tk::WidgetPtr> parts{tk::Text(fmtMoney(double(product.price), QStringLiteral("IQD")), {.style = priceStyle})};
-    if (product.wasPrice) {
+    tk::WidgetPtr price = tk::Text(fmtMoney(double(product.price), QStringLiteral("IQD")), {.style = priceStyle});
+    // The price alone needs no line around it.
+    if (!product.wasPrice) return price;
+    std::vector<tk::WidgetPtr> parts{std::move(price)};
+    {
         tk::TextStyle was = text.bodySmall;
         was.strikeOut = true;
         parts.push_back(tk::Text(fmtPlain(double(*product.wasPrice)), {.style = was, .textDirection = tk::TextDirection::ltr}));
@@ -237,12 +240,18 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
                               .padding = tk::EdgeInsets::symmetric(8, 3),
                               .child = tk::Text(label, {.style = s})});
     };
-    std::vector<tk::WidgetPtr> onPhoto{tk::Positioned::fill(std::make_shared<ShopPhoto>(ShopPhotoArgs{
-        .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)}))};
+    tk::WidgetPtr photo = std::make_shared<ShopPhoto>(ShopPhotoArgs{
+        .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)});
+    std::vector<tk::WidgetPtr> onPhoto;
     if (const auto off = product.percentOff())
         onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(QString::number(*off)), look.vivid(), look.onVivid())}));
     if (product.available == 0)
         onPhoto.push_back(tk::Positioned({.top = 8, .end = 8, .child = tag(l.stOut(), look.raised(), look.ink())}));
+    // Labels lie on the photo in a stack; a photo without labels stands alone.
+    if (!onPhoto.empty()) {
+        onPhoto.insert(onPhoto.begin(), tk::Positioned::fill(std::move(photo)));
+        photo = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)});
+    }
     const QString lang = L10nX::lang(context);
     const tk::ContextRef ref = context.ref();
     const qint64 id = product.id;
@@ -253,7 +262,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
          .child = tk::ShapedInk({.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
                                  .onTap = [ref, id] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("ProductScreen"), id); }); },
                                  .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                      .children = {tk::Expanded(tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)})),
+                                                      .children = {tk::Expanded(std::move(photo)),
                                                                    tk::Padding({.padding = tk::EdgeInsets::all(10),
                                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                                      .mainAxisSize = tk::MainAxisSize::min,
