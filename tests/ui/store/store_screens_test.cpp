@@ -168,6 +168,31 @@ TEST(PartsStoreFront, SearchCategoriesEmptyTextsAndTheOrdersBadge) {
     EXPECT_EQ(r.shown("shop-none"), texts().stSoon());
 }
 
+// Typing keeps the bar and the header as they were; the cart, the chips and
+// what the search finds still show at once.
+TEST(PartsStoreFront, WhileTypingTheBarAndTheChipsStillFollowTheStore) {
+    StoreRig r;
+    r.show(std::make_shared<mer::ShopScreen>());
+    r.t.pump();
+    r.t.enterText(find::byKey("shop-search"), QStringLiteral("oil"));
+    r.t.pump();
+    r.h.run(r.repo().setQty(7, 3));
+    r.t.pump();
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("shop-cart"), find::text(QStringLiteral("3")))));
+    r.t.enterText(find::byKey("shop-search"), QStringLiteral("oil f"));
+    r.t.pump();
+    EXPECT_TRUE(r.has("product-g-7"));
+    r.tapKey("cat-2");
+    EXPECT_EQ(r.t.selected(find::byKey("cat-2")), true);
+    EXPECT_EQ(r.t.selected(find::byKey("cat-all")), false);
+    EXPECT_EQ(r.shown("shop-none"), texts().stNothing());
+    r.t.enterText(find::byKey("shop-search"), QString());
+    r.t.pump();
+    EXPECT_FALSE(r.has("shop-none"));
+    EXPECT_TRUE(r.has("product-g-8"));
+    EXPECT_EQ(r.t.selected(find::byKey("cat-2")), true);
+}
+
 TEST(PartsStoreFront, TheAskCardOpensTheRequestWithTheSearchTrimmed) {
     StoreRig r;
     r.show(std::make_shared<mer::ShopScreen>());
