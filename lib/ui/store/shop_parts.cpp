@@ -165,10 +165,11 @@ tk::WidgetPtr PriceLine(tk::BuildContext& context, const ShopProduct& product, b
     const auto& text = tk::Theme::of(context).textTheme;
     tk::TextStyle priceStyle = big ? text.headlineSmall : text.titleMedium;
     priceStyle.fontWeight = 700;
-    tk::WidgetPtr price = tk::Text(fmtMoney(double(product.price), QStringLiteral("IQD")), {.style = priceStyle});
-    // The price alone needs no line around it.
-    if (!product.wasPrice) return price;
-    std::vector<tk::WidgetPtr> parts{std::move(price)};
+    const QString amount = fmtMoney(double(product.price), QStringLiteral("IQD"));
+    // The price alone needs no line around it; like an item of the line, it
+    // stays on one line of its own.
+    if (!product.wasPrice) return tk::Text(amount, {.style = priceStyle, .softWrap = false});
+    std::vector<tk::WidgetPtr> parts{tk::Text(amount, {.style = priceStyle})};
     {
         tk::TextStyle was = text.bodySmall;
         was.strikeOut = true;
