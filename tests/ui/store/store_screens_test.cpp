@@ -148,6 +148,9 @@ TEST(PartsStoreFront, SearchCategoriesEmptyTextsAndTheOrdersBadge) {
     r.t.pump();
     EXPECT_TRUE(r.has("product-g-7"));
     EXPECT_TRUE(r.has("product-g-8"));
+    // Without a photo a card shows its category's glyph.
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("product-g-8"), find::byIcon(mer::shopIcon(QStringLiteral("battery"))))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("product-g-7"), find::byIcon(mer::shopIcon(QStringLiteral("filter"))))));
     // No catalogue make for this car: no my-car chip.
     EXPECT_FALSE(r.has("shop-mine"));
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("shop-orders"), find::text(QStringLiteral("1")))));
