@@ -1,4 +1,5 @@
 #include "toolkit/testing/tester.h"
+#include "toolkit/fill_icon.h"
 
 #include <functional>
 #include <unordered_set>
@@ -132,8 +133,10 @@ Finder find::textContaining(const QString& part) {
 Finder find::byIcon(char32_t codePoint) {
     return Finder(QStringLiteral("icon U+%1").arg(uint(codePoint), 4, 16, QLatin1Char('0')).toUpper(),
                   [codePoint](const Element& e) {
-                      const auto* i = dynamic_cast<const Icon*>(&e.widget());
-                      return i && i->icon.codePoint == codePoint;
+                      if (const auto* i = dynamic_cast<const Icon*>(&e.widget())) return i->icon.codePoint == codePoint;
+                      // A filled box with a glyph shows its icon too.
+                      const auto* f = dynamic_cast<const FillIcon*>(&e.widget());
+                      return f && f->args.icon.codePoint == codePoint;
                   });
 }
 

@@ -18,6 +18,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/controls/navigation.h"
 #include "toolkit/controls/layout.h"
+#include "toolkit/fill_icon.h"
 #include "toolkit/image.h"
 #include "toolkit/paint/shapes.h"
 #include "toolkit/theme.h"
@@ -37,6 +38,9 @@ constexpr char32_t kAdd = 0xE145;
 constexpr char32_t kShipping = 0xE558;
 constexpr char32_t kChevron = 0xE5CC;
 
+// The placeholder's glyph: this share of the photo box's shorter side, within these sizes.
+constexpr double kGlyphShare = 0.4, kGlyphMin = 18, kGlyphMax = 72;
+
 // `top` at `alpha` laid over `ground`: an opaque tint.
 tk::Color over(tk::Color top, double alpha, tk::Color ground) {
     const auto mix = [alpha](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
@@ -54,11 +58,9 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const MerLook look = MerLook::of(ctx);
         const tk::IconData icon = widget().args.icon;
-        tk::WidgetPtr fallback = tk::LayoutBuilder([look, icon](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
-            return tk::Container({.color = look.tile(),
-                                  .alignment = tk::Alignment::center(),
-                                  .child = tk::Icon(icon, {.size = shopPhotoGlyph(c.maxWidth, c.maxHeight), .color = look.muted()})});
-        });
+        // The glyph follows the box's own size as it is laid out: no second build.
+        tk::WidgetPtr fallback = std::make_shared<tk::FillIcon>(
+            tk::FillIconArgs{.icon = icon, .background = look.tile(), .color = look.muted(), .fraction = kGlyphShare, .minSize = kGlyphMin, .maxSize = kGlyphMax});
         if (!bytes_) return fallback;
         return tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [fallback](tk::BuildContext&) { return fallback; }});
     }
@@ -154,14 +156,21 @@ rt::Task<void> shopGo(tk::ContextRef context, QString page, qint64 number, QStri
 
 std::unique_ptr<tk::StateBase> ShopPhoto::createState() const { return std::make_unique<shop_parts_detail::ShopPhotoState>(); }
 
-double shopPhotoGlyph(double width, double height) { return std::clamp(0.4 * std::min(width, height), 18.0, 72.0); }
+double shopPhotoGlyph(double width, double height) {
+    return tk::FillIcon({.fraction = shop_parts_detail::kGlyphShare, .minSize = shop_parts_detail::kGlyphMin, .maxSize = shop_parts_detail::kGlyphMax})
+        .glyphSize(width, height);
+}
 
 tk::WidgetPtr PriceLine(tk::BuildContext& context, const ShopProduct& product, bool big) {
     const auto& text = tk::Theme::of(context).textTheme;
     tk::TextStyle priceStyle = big ? text.headlineSmall : text.titleMedium;
     priceStyle.fontWeight = 700;
-    std::vector<tk::WidgetPtr> parts{tk::Text(fmtMoney(double(product.price), QStringLiteral("IQD")), {.style = priceStyle})};
-    if (product.wasPrice) {
+    const QString amount = fmtMoney(double(product.price), QStringLiteral("IQD"));
+    // The price alone needs no line around it; like an item of the line, it
+    // stays on one line of its own.
+    if (!product.wasPrice) return tk::Text(amount, {.style = priceStyle, .softWrap = false});
+    std::vector<tk::WidgetPtr> parts{tk::Text(amount, {.style = priceStyle})};
+    {
         tk::TextStyle was = text.bodySmall;
         was.strikeOut = true;
         parts.push_back(tk::Text(fmtPlain(double(*product.wasPrice)), {.style = was, .textDirection = tk::TextDirection::ltr}));
@@ -232,12 +241,18 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
                               .padding = tk::EdgeInsets::symmetric(8, 3),
                               .child = tk::Text(label, {.style = s})});
     };
-    std::vector<tk::WidgetPtr> onPhoto{tk::Positioned::fill(std::make_shared<ShopPhoto>(ShopPhotoArgs{
-        .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)}))};
+    tk::WidgetPtr photo = std::make_shared<ShopPhoto>(ShopPhotoArgs{
+        .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)});
+    std::vector<tk::WidgetPtr> onPhoto;
     if (const auto off = product.percentOff())
         onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(QString::number(*off)), look.vivid(), look.onVivid())}));
     if (product.available == 0)
         onPhoto.push_back(tk::Positioned({.top = 8, .end = 8, .child = tag(l.stOut(), look.raised(), look.ink())}));
+    // Labels lie on the photo in a stack; a photo without labels stands alone.
+    if (!onPhoto.empty()) {
+        onPhoto.insert(onPhoto.begin(), tk::Positioned::fill(std::move(photo)));
+        photo = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)});
+    }
     const QString lang = L10nX::lang(context);
     const tk::ContextRef ref = context.ref();
     const qint64 id = product.id;
@@ -248,7 +263,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
          .child = tk::ShapedInk({.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
                                  .onTap = [ref, id] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("ProductScreen"), id); }); },
                                  .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                      .children = {tk::Expanded(tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)})),
+                                                      .children = {tk::Expanded(std::move(photo)),
                                                                    tk::Padding({.padding = tk::EdgeInsets::all(10),
                                                                                 .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                                      .mainAxisSize = tk::MainAxisSize::min,

@@ -24,6 +24,7 @@
 #include "toolkit/widgets.h"
 
 #include <cmath>
+#include <utility>
 
 namespace mer {
 namespace shop_front_detail {
@@ -55,7 +56,11 @@ public:
         });
     }
 
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<HomeFacade>(context()).usage(), QStringLiteral("owner.store")); }
+    void didChangeDependencies() override {
+        stale_ = true;
+        usageOpen(usage_, &AppScope::read<HomeFacade>(context()).usage(), QStringLiteral("owner.store"));
+    }
+    void didUpdateWidget(const ShopScreen&) override { stale_ = true; }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
@@ -64,18 +69,13 @@ public:
         const AppLocalizations& l = L10nX::l(ctx);
         const tk::ContextRef ref = ctx.ref();
 
-        qint64 badge = qint64(repo.openOrders().size());
-        for (const PartRequest& r : repo.asked())
-            if (r.buyable()) ++badge;
-        const auto appBar = tk::AppBar(
-            {.title = tk::Text(l.stTitle()),
-             .actions = {tk::IconButton({.icon = tk::Badge({.label = QString::number(badge), .isLabelVisible = badge > 0, .child = tk::Icon(merIcon(kReceipt))}),
-                                         .onPressed = [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("OrdersScreen")); }); },
-                                         .tooltip = l.stOrders(),
-                                         .key = QStringLiteral("shop-orders")}),
-                         CartButton(ctx, [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("CartScreen")); }); })}});
+        // The app bar and the header follow the store, the car, the chips, the
+        // language and the look; a key typed in the search changes none of
+        // them, so they are kept as they are while only the search changes.
+        const bool stale = std::exchange(stale_, false);
+        if (stale || !appBar_) appBar_ = appBar(ctx, repo);
         if (!shop.open)
-            return tk::Scaffold({.appBar = appBar,
+            return tk::Scaffold({.appBar = appBar_,
                                  .body = tk::Center(tk::Padding({.padding = tk::EdgeInsets::all(24),
                                                                  .child = tk::Text(l.stClosed(), {.textAlign = tk::TextAlign::center,
                                                                                                   .key = QStringLiteral("shop-closed")})}))});
@@ -88,12 +88,19 @@ public:
         if (picked.size() < 2) picked.clear();
         if (picked.size() > 8) picked.resize(8);
 
-        std::vector<tk::WidgetPtr> top = header(ctx, shop, car, picked);
+        if (stale || !top_ || picked != topPicked_ || matching_.empty() != topNone_) {
+            top_ = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                               .mainAxisSize = tk::MainAxisSize::min,
+                               .spacing = 10,
+                               .children = header(ctx, shop, car, picked)});
+            topPicked_ = std::move(picked);
+            topNone_ = matching_.empty();
+        }
         std::vector<int> shown;
         shown.reserve(matching_.size());
         for (const ShopProduct* p : matching_) shown.push_back(int(p - shop.products.data()));
         const bool ask = shop.requests;
-        tk::WidgetPtr body = tk::LayoutBuilder([top = std::move(top), shown = std::move(shown), ask](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
+        tk::WidgetPtr body = tk::LayoutBuilder([top = top_, shown = std::move(shown), ask](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
             const double width = std::max(1.0, box.maxWidth - 32);
             const int columns = std::max(1, int(std::ceil((width + kGap) / (kCardMaxWidth + kGap))));
             const int rows = int((shown.size() + size_t(columns) - 1) / size_t(columns));
@@ -101,8 +108,7 @@ public:
             return tk::ListView::builder(
                 {.itemCount = count,
                  .itemBuilder = [top, shown, columns, rows](tk::BuildContext& b, int index) -> tk::WidgetPtr {
-                     if (index == 0)
-                         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 10, .children = top});
+                     if (index == 0) return top;
                      if (index > rows) return askCard(b);
                      // Read the catalogue as it is now: a refresh may have replaced it since the list was made.
                      const Shop& now = AppScope::read<HomeFacade>(b).shop().shop();
@@ -123,7 +129,7 @@ public:
                      return tk::Key(index == 0 ? QStringLiteral("shop-top") : index <= rows ? QStringLiteral("shop-row-") + QString::number(index) : QStringLiteral("shop-ask-row"));
                  }});
         });
-        return tk::Scaffold({.appBar = appBar,
+        return tk::Scaffold({.appBar = appBar_,
                              .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
                                                                if (!ref) co_return;
                                                                auto refresh = AppScope::read<HomeFacade>(*ref).shop().refresh();
@@ -133,6 +139,21 @@ public:
     }
 
 private:
+    static tk::WidgetPtr appBar(tk::BuildContext& ctx, ShopRepo& repo) {
+        const AppLocalizations& l = L10nX::l(ctx);
+        const tk::ContextRef ref = ctx.ref();
+        qint64 badge = qint64(repo.openOrders().size());
+        for (const PartRequest& r : repo.asked())
+            if (r.buyable()) ++badge;
+        return tk::AppBar(
+            {.title = tk::Text(l.stTitle()),
+             .actions = {tk::IconButton({.icon = tk::Badge({.label = QString::number(badge), .isLabelVisible = badge > 0, .child = tk::Icon(merIcon(kReceipt))}),
+                                         .onPressed = [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("OrdersScreen")); }); },
+                                         .tooltip = l.stOrders(),
+                                         .key = QStringLiteral("shop-orders")}),
+                         CartButton(ctx, [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("CartScreen")); }); })}});
+    }
+
     std::vector<tk::WidgetPtr> header(tk::BuildContext& ctx, const Shop& shop, const std::optional<StoreCar>& car,
                                       const std::vector<const ShopProduct*>& picked) {
         const AppLocalizations& l = L10nX::l(ctx);
@@ -153,11 +174,21 @@ private:
             chips.push_back(tk::FilterChip({.label = l.stMyCar(),
                                             .avatar = tk::Icon(merIcon(kCar), {.size = 18}),
                                             .selected = mine_,
-                                            .onSelected = [this](bool on) { setState([&] { mine_ = on; }); },
+                                            .onSelected = [this](bool on) {
+                                                setState([&] {
+                                                    mine_ = on;
+                                                    stale_ = true;
+                                                });
+                                            },
                                             .key = QStringLiteral("shop-mine")}));
         chips.push_back(tk::ChoiceChip({.label = l.stAll(),
                                         .selected = !category_,
-                                        .onSelected = [this](bool) { setState([&] { category_.reset(); }); },
+                                        .onSelected = [this](bool) {
+                                            setState([&] {
+                                                category_.reset();
+                                                stale_ = true;
+                                            });
+                                        },
                                         .key = QStringLiteral("cat-all")}));
         for (const ShopCategory& c : shop.categories) {
             const qint64 id = c.id;
@@ -168,6 +199,7 @@ private:
                                                 setState([&] {
                                                     if (category_ == id) category_.reset();
                                                     else category_ = id;
+                                                    stale_ = true;
                                                 });
                                             },
                                             .key = QStringLiteral("cat-") + QString::number(id)}));
@@ -219,6 +251,13 @@ private:
     std::optional<qint64> category_;
     bool mine_ = false;
     std::vector<const ShopProduct*> matching_;
+    // The app bar and the header as last built, and what of the search the
+    // header showed (the picked row, the nothing-found text); `stale_` when
+    // anything else they show may have changed since.
+    bool stale_ = true;
+    tk::WidgetPtr appBar_, top_;
+    std::vector<const ShopProduct*> topPicked_;
+    bool topNone_ = false;
     UsageSlot usage_;
 };
 

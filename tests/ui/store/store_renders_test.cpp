@@ -3,19 +3,25 @@
 // build folder (store-*.png), to be looked at.
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/car_book.h"
+#include "lib/core/look/look.h"
 #include "lib/core/store/shop_repo.h"
+#include "lib/ui/app/theme.h"
+#include "lib/ui/kit/style.h"
 #include "lib/ui/store/ask_part_screen.h"
 #include "lib/ui/store/cart_screen.h"
 #include "lib/ui/store/checkout_screen.h"
 #include "lib/ui/store/market_screen.h"
 #include "lib/ui/store/orders_screen.h"
 #include "lib/ui/store/product_screen.h"
+#include "lib/ui/store/shop_parts.h"
 #include "lib/ui/store/sale_screen.h"
 #include "lib/ui/store/shop_screen.h"
 #include "lib/ui/store/work_screen.h"
 #include "runtime/time.h"
 #include "tests/ui/proscreens/window_rig.h"
 #include "tests/ui/store/store_rig.h"
+#include "toolkit/qt/fill_icon_view.h"
+#include "toolkit/qt/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +125,36 @@ TEST(StoreRenders, EveryScreenInBothLanguages) {
                 w.shot(name("work-sheet", lang, size));
             }
         }
+}
+
+// A photo that is not there shows its placeholder glyph at 0.4 of the box's
+// shorter side, 18 to 72 pixels, as the window lays the box out.
+TEST(StoreRenders, APhotoPlaceholdersGlyphFollowsItsBox) {
+    const struct {
+        QSize box;
+        double glyph;
+    } cases[] = {{{100, 100}, 40}, {{30, 30}, 18}, {{300, 200}, 72}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.box.width()).arg(c.box.height()).toStdString());
+        rt::FakeClock clock;
+        mtest::AppHarness h(clock);
+        h.start();
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle{});
+        tk::WidgetPtr photo = std::make_shared<mer::ShopPhoto>(mer::ShopPhotoArgs{.url = std::nullopt, .icon = mer::shopIconData(QStringLiteral("box"))});
+        tk::qt::Host host(h.wrap(tk::App({.home = tk::Center(tk::SizedBox({.width = double(c.box.width()), .height = double(c.box.height()), .child = photo})),
+                                          .theme = theme,
+                                          .themeMode = tk::ThemeMode::light,
+                                          .localizationsDelegates = mer::appDelegates()})),
+                          clock);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(400, 300);
+        host.show();
+        mtest::window::runFrames(host, 10, {.clock = &clock});
+        double shown = -1;
+        for (QWidget* w : host.findChildren<QWidget*>())
+            if (const double g = tk::qt::fillIconGlyphShown(w); g >= 0) shown = g;
+        EXPECT_DOUBLE_EQ(shown, c.glyph);
+    }
 }
 
 }  // namespace store_renders_test

@@ -148,6 +148,9 @@ TEST(PartsStoreFront, SearchCategoriesEmptyTextsAndTheOrdersBadge) {
     r.t.pump();
     EXPECT_TRUE(r.has("product-g-7"));
     EXPECT_TRUE(r.has("product-g-8"));
+    // Without a photo a card shows its category's glyph.
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("product-g-8"), find::byIcon(mer::shopIcon(QStringLiteral("battery"))))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("product-g-7"), find::byIcon(mer::shopIcon(QStringLiteral("filter"))))));
     // No catalogue make for this car: no my-car chip.
     EXPECT_FALSE(r.has("shop-mine"));
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("shop-orders"), find::text(QStringLiteral("1")))));
@@ -166,6 +169,31 @@ TEST(PartsStoreFront, SearchCategoriesEmptyTextsAndTheOrdersBadge) {
     r.t.enterText(find::byKey("shop-search"), QString());
     r.t.pump();
     EXPECT_EQ(r.shown("shop-none"), texts().stSoon());
+}
+
+// Typing keeps the bar and the header as they were; the cart, the chips and
+// what the search finds still show at once.
+TEST(PartsStoreFront, WhileTypingTheBarAndTheChipsStillFollowTheStore) {
+    StoreRig r;
+    r.show(std::make_shared<mer::ShopScreen>());
+    r.t.pump();
+    r.t.enterText(find::byKey("shop-search"), QStringLiteral("oil"));
+    r.t.pump();
+    r.h.run(r.repo().setQty(7, 3));
+    r.t.pump();
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("shop-cart"), find::text(QStringLiteral("3")))));
+    r.t.enterText(find::byKey("shop-search"), QStringLiteral("oil f"));
+    r.t.pump();
+    EXPECT_TRUE(r.has("product-g-7"));
+    r.tapKey("cat-2");
+    EXPECT_EQ(r.t.selected(find::byKey("cat-2")), true);
+    EXPECT_EQ(r.t.selected(find::byKey("cat-all")), false);
+    EXPECT_EQ(r.shown("shop-none"), texts().stNothing());
+    r.t.enterText(find::byKey("shop-search"), QString());
+    r.t.pump();
+    EXPECT_FALSE(r.has("shop-none"));
+    EXPECT_TRUE(r.has("product-g-8"));
+    EXPECT_EQ(r.t.selected(find::byKey("cat-2")), true);
 }
 
 TEST(PartsStoreFront, TheAskCardOpensTheRequestWithTheSearchTrimmed) {
