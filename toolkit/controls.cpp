@@ -57,10 +57,7 @@ WidgetPtr ButtonBase::build(BuildContext& context) const {
     TextStyle label = theme.textTheme.labelLarge.merge(TextStyle{.color = fg});
     if (st.textStyle) label = label.merge(*st.textStyle).merge(TextStyle{.color = fg});
     std::vector<WidgetPtr> parts;
-    if (args.icon) {
-        parts.push_back(IconTheme({.data = {.color = iconColor, .size = 18}, .child = args.icon}));
-        if (args.child) parts.push_back(SizedBox({.width = 8}));
-    }
+    if (args.icon) parts.push_back(IconTheme({.data = {.color = iconColor, .size = 18}, .child = args.icon}));
     if (args.child) parts.push_back(Flexible({.child = args.child}));
     const double minH = st.minHeight.value_or(40);
     return RawButton({.kind = kind,
@@ -78,6 +75,7 @@ WidgetPtr ButtonBase::build(BuildContext& context) const {
                                                  .overflow = TextOverflow::ellipsis,
                                                  .child = Row({.mainAxisAlignment = MainAxisAlignment::center,
                                                                .mainAxisSize = MainAxisSize::min,
+                                                               .spacing = 8,  // between the icon and the label
                                                                .children = std::move(parts)})})});
 }
 
