@@ -57,10 +57,7 @@ WidgetPtr ButtonBase::build(BuildContext& context) const {
     TextStyle label = theme.textTheme.labelLarge.merge(TextStyle{.color = fg});
     if (st.textStyle) label = label.merge(*st.textStyle).merge(TextStyle{.color = fg});
     std::vector<WidgetPtr> parts;
-    if (args.icon) {
-        parts.push_back(IconTheme({.data = {.color = iconColor, .size = 18}, .child = args.icon}));
-        if (args.child) parts.push_back(SizedBox({.width = 8}));
-    }
+    if (args.icon) parts.push_back(IconTheme({.data = {.color = iconColor, .size = 18}, .child = args.icon}));
     if (args.child) parts.push_back(Flexible({.child = args.child}));
     const double minH = st.minHeight.value_or(40);
     return RawButton({.kind = kind,
@@ -78,6 +75,7 @@ WidgetPtr ButtonBase::build(BuildContext& context) const {
                                                  .overflow = TextOverflow::ellipsis,
                                                  .child = Row({.mainAxisAlignment = MainAxisAlignment::center,
                                                                .mainAxisSize = MainAxisSize::min,
+                                                               .spacing = 8,  // between the icon and the label
                                                                .children = std::move(parts)})})});
 }
 
@@ -264,18 +262,20 @@ public:
     }
     void dispose() override { timer_.cancel(); }
     WidgetPtr build(BuildContext& ctx) override {
+        // Only while the tip shows does the child sit in a stack with it:
+        // most tooltips never show one, and a stack is one more view each.
+        if (!showing_) return TooltipBox(widget().args.message, widget().args.child);
         const ThemeData& theme = Theme::of(ctx);
         std::vector<WidgetPtr> layers{widget().args.child};
-        if (showing_)
-            layers.push_back(Positioned(
-                {.top = 0,
-                 .start = 0,
-                 .child = DecoratedBox(
-                     {.decoration = {.color = theme.colorScheme.inverseSurface, .borderRadius = BorderRadius::circular(4)},
-                      .child = Padding({.padding = EdgeInsets::symmetric(8, 4),
-                                        .child = Text(widget().args.message,
-                                                      {.style = theme.textTheme.bodySmall.merge(
-                                                           TextStyle{.color = theme.colorScheme.onInverseSurface})})})})}));
+        layers.push_back(Positioned(
+            {.top = 0,
+             .start = 0,
+             .child = DecoratedBox(
+                 {.decoration = {.color = theme.colorScheme.inverseSurface, .borderRadius = BorderRadius::circular(4)},
+                  .child = Padding({.padding = EdgeInsets::symmetric(8, 4),
+                                    .child = Text(widget().args.message,
+                                                  {.style = theme.textTheme.bodySmall.merge(
+                                                       TextStyle{.color = theme.colorScheme.onInverseSurface})})})})}));
         return TooltipBox(widget().args.message, Stack({.children = std::move(layers)}));
     }
     bool showing() const { return showing_; }

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/mer_icons.h"
@@ -81,14 +82,21 @@ QString dialString(const QString& phone) {
     return out;
 }
 
-tk::WidgetPtr linkButton(tk::BuildContext& context, bool filled, char32_t icon, const QString& label, QUrl link, const QString& key) {
+// A contact button, 44 pixels high; the link is made when it is pressed.
+tk::WidgetPtr linkButton(tk::BuildContext& context, bool filled, char32_t icon, const QString& label, std::function<QUrl(tk::BuildContext&)> link,
+                         const QString& key) {
     const tk::ContextRef ref = context.ref();
-    tk::ButtonArgs a{.onPressed = [ref, link] { runWhileMounted(ref, [&] { return openLink(*ref, link); }); },
+    tk::ButtonArgs a{.onPressed =
+                         [ref, link = std::move(link)] {
+                             if (!ref) return;
+                             const QUrl uri = link(*ref);
+                             runWhileMounted(ref, [&] { return openLink(*ref, uri); });
+                         },
                      .icon = tk::Icon(merIcon(icon), {.size = 18}),
                      .child = tk::Text(label),
+                     .style = {.minHeight = 44},
                      .key = key};
-    tk::WidgetPtr button = filled ? tk::WidgetPtr(tk::FilledButton(std::move(a))) : tk::WidgetPtr(tk::OutlinedButton(std::move(a)));
-    return tk::ConstrainedBox({.minHeight = 44, .child = button});
+    return filled ? tk::WidgetPtr(tk::FilledButton(std::move(a))) : tk::WidgetPtr(tk::OutlinedButton(std::move(a)));
 }
 
 class DirectoryImageState : public tk::State<DirectoryImage> {
@@ -304,19 +312,28 @@ tk::WidgetPtr ServiceChip::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr CenterActions::build(tk::BuildContext& context) const {
-    AppFacade& app = AppScope::read<AppFacade>(context);
     const auto& l = L10nX::l(context);
     const ServiceCenter& c = args.center;
     const QString id = QString::number(c.id);
     std::vector<tk::WidgetPtr> buttons;
     if (c.phone && dialable(*c.phone))
-        buttons.push_back(center_parts_detail::linkButton(context, args.prominent, center_parts_detail::kIconCall, l.centerCall(), phoneUri(center_parts_detail::dialString(*c.phone)),
-                                     QStringLiteral("center-call-") + id));
+        buttons.push_back(center_parts_detail::linkButton(
+            context, args.prominent, center_parts_detail::kIconCall, l.centerCall(),
+            [phone = *c.phone](tk::BuildContext&) { return phoneUri(center_parts_detail::dialString(phone)); }, QStringLiteral("center-call-") + id));
     if (c.whatsapp)
-        buttons.push_back(center_parts_detail::linkButton(context, false, center_parts_detail::kIconChat, l.centerWhatsapp(), whatsappUri(toLatinDigits(*c.whatsapp)),
-                                     QStringLiteral("center-whatsapp-") + id));
-    buttons.push_back(center_parts_detail::linkButton(context, false, center_parts_detail::kIconMap, l.centerDirections(), mapUri(c, app.directory().directory(), L10nX::lang(context)),
-                                 QStringLiteral("center-map-") + id));
+        buttons.push_back(center_parts_detail::linkButton(
+            context, false, center_parts_detail::kIconChat, l.centerWhatsapp(),
+            [number = *c.whatsapp](tk::BuildContext&) { return whatsappUri(toLatinDigits(number)); }, QStringLiteral("center-whatsapp-") + id));
+    // The map search is made from the directory as it is when the button is
+    // pressed, from what it needs of the centre (its point, else its names and city).
+    ServiceCenter place;
+    place.names = c.names;
+    place.city = c.city;
+    place.point = c.point;
+    buttons.push_back(center_parts_detail::linkButton(
+        context, false, center_parts_detail::kIconMap, l.centerDirections(),
+        [place = std::move(place)](tk::BuildContext& b) { return mapUri(place, AppScope::read<AppFacade>(b).directory().directory(), L10nX::lang(b)); },
+        QStringLiteral("center-map-") + id));
     return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)});
 }
 
@@ -325,9 +342,8 @@ std::unique_ptr<tk::StateBase> DirectoryImage::createState() const { return std:
 tk::WidgetPtr CenterThumb::build(tk::BuildContext& context) const {
     const auto& scheme = tk::Theme::of(context).colorScheme;
     const double side = args.size;
+    // Fills the thumbnail's box, which already has its size.
     tk::WidgetPtr placeholder = tk::Container({.color = scheme.secondaryContainer,
-                                               .width = side,
-                                               .height = side,
                                                .alignment = tk::Alignment::center(),
                                                .child = tk::Icon(merIcon(center_parts_detail::kIconBuilding), {.size = 0.46 * side, .color = scheme.onSecondaryContainer})});
     return tk::SizedBox({.width = side,
@@ -343,13 +359,13 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
     const auto& theme = tk::Theme::of(context);
     const auto& text = theme.textTheme;
     const ServiceCenter& c = args.ranked.center;
-    std::vector<tk::WidgetPtr> name{tk::Flexible({.child = tk::Text(c.names.of(lang), {.style = text.titleSmall.merge({.fontWeight = 600}),
-                                                                                      .maxLines = 2,
-                                                                                      .overflow = tk::TextOverflow::ellipsis})})};
+    tk::WidgetPtr name = tk::Text(c.names.of(lang), {.style = text.titleSmall.merge({.fontWeight = 600}), .maxLines = 2, .overflow = tk::TextOverflow::ellipsis});
     if (c.verified)
-        name.push_back(tk::Tooltip({.message = l.centerVerified(),
-                                    .child = tk::Icon(merIconFill(center_parts_detail::kIconVerified), {.size = 18, .color = theme.colorScheme.primary}),
-                                    .key = QStringLiteral("center-verified-") + QString::number(c.id)}));
+        name = tk::Row({.spacing = 4,
+                        .children = {tk::Flexible({.child = name}),
+                                     tk::Tooltip({.message = l.centerVerified(),
+                                                  .child = tk::Icon(merIconFill(center_parts_detail::kIconVerified), {.size = 18, .color = theme.colorScheme.primary}),
+                                                  .key = QStringLiteral("center-verified-") + QString::number(c.id)})}});
     const tk::Color muted = MerLook::of(context).muted();
     std::vector<tk::WidgetPtr> col{tk::Row(
         {.spacing = 12,
@@ -357,7 +373,7 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
                       tk::Expanded(tk::Column(
                           {.crossAxisAlignment = tk::CrossAxisAlignment::start,
                            .spacing = 4,
-                           .children = {tk::Row({.spacing = 4, .children = std::move(name)}),
+                           .children = {name,
                                         tk::Row({.spacing = 4,
                                                  .children = {tk::Icon(merIcon(center_parts_detail::kIconPin), {.size = 15, .color = muted}),
                                                               tk::Expanded(tk::Text(placeLine(l, lang, app.directory().directory(), args.ranked),
@@ -382,11 +398,12 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
     col.push_back(CenterActions({.center = c}));
     const tk::ContextRef ref = context.ref();
     const ServiceCenter center = c;
-    return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)}),
-                        .onTap = [ref, center] {
-                            if (ref) openCenterPage(*ref, center);
-                        },
-                        .key = key()});
+    return TintCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)}),
+                     .onTap = [ref, center] {
+                         if (ref) openCenterPage(*ref, center);
+                     },
+                     .radius = 22,
+                     .key = key()});
 }
 
 std::unique_ptr<tk::StateBase> OriginBar::createState() const { return std::make_unique<center_parts_detail::OriginBarState>(); }

@@ -92,6 +92,8 @@ public:
     CenterThumbArgs args;
 };
 
+// The card of a centre in the list: a section card without the 6 above and
+// below it, which the list's rows give it.
 struct CenterCardArgs {
     RankedCenter ranked;
     std::optional<QString> service;  // the service the owner asked for

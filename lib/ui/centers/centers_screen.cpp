@@ -83,15 +83,14 @@ public:
                  {.itemCount = int(rows->size() + cards->size()),
                   .itemBuilder = [rows, cards, service](tk::BuildContext& b, int i) -> tk::WidgetPtr {
                       const std::size_t at = std::size_t(i);
-                      tk::WidgetPtr row;
-                      if (at < rows->size()) {
-                          row = (*rows)[at];
-                      } else {
-                          // Read the directory as it is now: a refresh may have replaced it since the list was made.
-                          std::optional<RankedCenter> card = rankedAt(AppScope::read<AppFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
-                          row = card ? tk::WidgetPtr(CenterCard({.ranked = std::move(*card), .service = service})) : tk::SizedBox({});
-                      }
-                      return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = at == 0 ? 16.0 : 5.0, .right = 16, .bottom = 5}, .child = row});
+                      if (at < rows->size())
+                          return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = at == 0 ? 16.0 : 5.0, .right = 16, .bottom = 5}, .child = (*rows)[at]});
+                      // Read the directory as it is now: a refresh may have replaced it since the list was made.
+                      std::optional<RankedCenter> card = rankedAt(AppScope::read<AppFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
+                      if (!card) return tk::SizedBox({});
+                      // The row's padding holds the 6 above and below a section card keeps.
+                      return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 11, .right = 16, .bottom = 11},
+                                          .child = CenterCard({.ranked = std::move(*card), .service = service})});
                   },
                   .itemExtent = 180,
                   .measureRows = true,

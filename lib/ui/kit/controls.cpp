@@ -165,15 +165,12 @@ tk::WidgetPtr TagChip::build(tk::BuildContext& context) const {
         side = tk::BorderSide{*fill, 1};
     }
     std::vector<tk::WidgetPtr> row;
-    if (args.icon) {
-        row.push_back(tk::Icon(*args.icon, {.size = 15, .color = fg}));
-        row.push_back(tk::SizedBox({.width = 4}));
-    }
+    if (args.icon) row.push_back(tk::Icon(*args.icon, {.size = 15, .color = fg}));
     row.push_back(tk::Flexible({.child = tk::Text(args.label, {.style = chipText(fg), .maxLines = 1, .overflow = tk::TextOverflow::ellipsis})}));
     return tk::ShapedBox({.shape = tk::ShapeBorder::rounded(999, side),
                           .color = fill,
                           .padding = kChipPadding,
-                          .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(row)})});
+                          .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min, .spacing = 4, .children = std::move(row)})});
 }
 
 tk::WidgetPtr Pill::build(tk::BuildContext& context) const {
@@ -242,10 +239,9 @@ tk::WidgetPtr RatingBadge::build(tk::BuildContext& context) const {
         {.label = label,
          .excludeSemantics = true,
          .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
+                           .spacing = 4,
                            .children = {tk::Icon(merIconFill(0xE46A), {.size = 16, .color = theme.colorScheme.primary}),
-                                        tk::SizedBox({.width = 4}),
                                         tk::Text(average, {.style = theme.textTheme.labelLarge.merge({.fontWeight = 600}), .key = "rating-average"}),
-                                        tk::SizedBox({.width = 4}),
                                         tk::Text(QStringLiteral("(%1)").arg(args.count),
                                                  {.style = theme.textTheme.bodySmall.merge({.color = theme.colorScheme.onSurface.withOpacity(0.72)}),
                                                   .key = "rating-count"})}})});

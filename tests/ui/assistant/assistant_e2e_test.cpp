@@ -15,6 +15,7 @@
 #include "tests/ui/assistant/assistant_fixture.h"
 #include "toolkit/qt/renderer.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -89,6 +90,11 @@ public:
     // The service's answers write to this walk's members: the window goes first.
     ~Window() { close(); }
     const rt::Json& rated() const { return rated_; }
+    // The height of the real button keyed `key`; 0 when there is none.
+    int buttonHeight(const char* key) const {
+        const QAbstractButton* b = mtest::window::viewOfType<QAbstractButton>(*host_, find(QString::fromLatin1(key)));
+        return b ? b->height() : 0;
+    }
 
 private:
     rt::Json rated_;
@@ -119,6 +125,8 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.click("smart-action-0"));
     ASSERT_TRUE(w.shows("service-brakes"));
     ASSERT_TRUE(w.shows("center-1"));
+    // The contact buttons are real buttons, at least 44 pixels high.
+    for (const char* key : {"center-call-1", "center-whatsapp-1", "center-map-1"}) EXPECT_GE(w.buttonHeight(key), 44) << key;
     w.shot(QStringLiteral("centres"));
     ASSERT_TRUE(w.click("center-1"));
     ASSERT_TRUE(w.shows("center-name"));

@@ -110,11 +110,14 @@ TEST_F(AsstCenters, ContactsGoThroughTheLinkOpenerAndAnUndiallableNumberHasNoCal
     t.tap(find::byKey("center-call-1"));
     t.tap(find::byKey("center-whatsapp-1"));
     t.tap(find::byKey("center-map-1"));
+    t.tap(find::byKey("center-map-2"));
     t.pumpAndSettle();
-    ASSERT_EQ(fakes->links->launched.size(), 3u);
+    ASSERT_EQ(fakes->links->launched.size(), 4u);
     EXPECT_EQ(fakes->links->launched[0].toString(), QStringLiteral("tel:+9647701234567"));
     EXPECT_EQ(fakes->links->launched[1].toString(), mer::whatsappChatBase() + "9647701234567");
-    EXPECT_EQ(fakes->links->launched[2].scheme(), QStringLiteral("https"));
+    // The map search: the centre's own point, else its name and its city's.
+    EXPECT_EQ(QString::fromUtf8(fakes->links->launched[2].toEncoded()), mer::mapSearchBase() + "?api=1&query=33.32%2C44.37");
+    EXPECT_EQ(QString::fromUtf8(fakes->links->launched[3].toEncoded()), mer::mapSearchBase() + "?api=1&query=Zagros+Tyres+Erbil");
 
     // A refused launch says so.
     fakes->links->succeed = false;
