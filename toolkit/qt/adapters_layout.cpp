@@ -189,10 +189,17 @@ public:
     void update(Renderer& r, Element& e, Node& n, bool childrenChanged) override {
         ContainerAdapter::update(r, e, n, childrenChanged);
         const auto& s = static_cast<const SizedBox&>(e.widget());
-        n.view->setMinimumSize(0, 0);
-        n.view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        if (s.width) n.view->setFixedWidth(int(*s.width));
-        if (s.height) n.view->setFixedHeight(int(*s.height));
+        // Limits already as given are left alone: clearing and setting them
+        // again tells the layouts above that the box changed, and a list row
+        // patched with the same box would be laid out again for nothing.
+        const QSize min(s.width ? int(*s.width) : 0, s.height ? int(*s.height) : 0);
+        const QSize max(s.width ? int(*s.width) : QWIDGETSIZE_MAX, s.height ? int(*s.height) : QWIDGETSIZE_MAX);
+        if (n.view->minimumSize() != min || n.view->maximumSize() != max) {
+            n.view->setMinimumSize(0, 0);
+            n.view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (s.width) n.view->setFixedWidth(int(*s.width));
+            if (s.height) n.view->setFixedHeight(int(*s.height));
+        }
         const bool empty = n.children.empty() || !n.children.front().view;
         // An empty box with one size given is a gap: it takes nothing the other way.
         n.view->setSizePolicy(s.width ? QSizePolicy::Fixed : (empty ? QSizePolicy::Minimum : QSizePolicy::Preferred),

@@ -588,6 +588,19 @@ void BoxView::setDecoration(const BoxDecoration& d) {
 
 void BoxView::paintEvent(QPaintEvent*) {
     if (!d_.color && !d_.border) return;
+    const auto& corners = d_.borderRadius;
+    const bool square = d_.shape == BoxShape::rectangle && corners.topLeft <= 0 && corners.topRight <= 0 &&
+                        corners.bottomRight <= 0 && corners.bottomLeft <= 0;
+    if (square && d_.color && d_.color->alpha() == 255 && (!d_.border || d_.border->width == 0)) {
+        // An opaque fill of the whole view lies on whole pixels: filled as a
+        // rectangle it gives the very pixels the path below gives, without
+        // tracing its outline (a list's cards and the page behind them paint
+        // on every scroll). A see-through one keeps the path: the two round
+        // their blending apart.
+        QPainter p(this);
+        p.fillRect(rect(), toQColor(*d_.color));
+        return;
+    }
     QPainter p(this);
     // A plain square fill covers whole pixels: no outline to smooth.
     const auto& c = d_.borderRadius;
