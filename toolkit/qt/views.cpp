@@ -602,12 +602,6 @@ void BoxView::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter p(this);
-    // A plain square fill covers whole pixels: no outline to smooth.
-    const auto& c = d_.borderRadius;
-    if (d_.shape == BoxShape::rectangle && !d_.border && c.topLeft <= 0 && c.topRight <= 0 && c.bottomRight <= 0 && c.bottomLeft <= 0) {
-        p.fillRect(rect(), toQColor(*d_.color));
-        return;
-    }
     p.setRenderHint(QPainter::Antialiasing);
     const double bw = d_.border ? d_.border->width : 0;
     QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
