@@ -278,4 +278,94 @@ TEST(ListRowReuse, KeptWidgetsAreBoundedAndGoWithTheList) {
     for (const auto& w : rows) EXPECT_FALSE(w) << "a kept row outlived its list";
 }
 
+// Rows that stay in the list (keyed by place) hold three parts keyed by what
+// they show, as a grid of product cards does: a new search puts other parts
+// in the same rows.
+class Grid : public tk::StatefulWidget {
+public:
+    Grid() : tk::StatefulWidget(tk::Key()) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+class GridState : public tk::State<Grid> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        const int first = first_;
+        return tk::ListView::builder({.itemCount = 50,
+                                      .itemBuilder = [first](tk::BuildContext&, int row) -> tk::WidgetPtr {
+                                          std::vector<tk::WidgetPtr> parts;
+                                          for (int c = 0; c < 3; ++c) {
+                                              const int id = first + row * 3 + c;
+                                              parts.push_back(tk::Expanded(tk::Padding({.padding = tk::EdgeInsets::all(4),
+                                                                                        .child = tk::Text(QStringLiteral("part %1").arg(id)),
+                                                                                        .key = tk::Key(QStringLiteral("part-%1").arg(id))})));
+                                          }
+                                          return tk::Row({.children = std::move(parts)});
+                                      },
+                                      .itemExtent = 40,
+                                      .cacheExtent = 0});
+    }
+    void showFrom(int first) { setState([&] { first_ = first; }); }
+
+private:
+    int first_ = 0;
+};
+
+std::unique_ptr<tk::StateBase> Grid::createState() const { return std::make_unique<GridState>(); }
+
+// Counts the times a widget is hidden.
+class HideCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+    int hides = 0;
+};
+
+TEST(ListRowReuse, APartReplacedInARowThatStaysTakesTheViewsItLeftInItsPlace) {
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::Directionality({.child = std::make_shared<Grid>()}), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(300, 200);
+    host.show();
+    settle(host);
+    std::function<tk::Element*(tk::Element*, const std::function<bool(const tk::Element&)>&)> find =
+        [&](tk::Element* e, const std::function<bool(const tk::Element&)>& pred) -> tk::Element* {
+        if (pred(*e)) return e;
+        tk::Element* found = nullptr;
+        e->visitChildren([&](tk::Element* c) {
+            if (!found) found = find(c, pred);
+        });
+        return found;
+    };
+    const auto part = [&](int id) {
+        return find(host.binding().rootElement(), [key = QStringLiteral("part-%1").arg(id)](const tk::Element& e) { return e.widget().key().value() == key; });
+    };
+    // Rows 0..3 are on screen: parts 0..11.
+    std::vector<QWidget*> before;
+    HideCount count;
+    for (int id = 0; id < 12; ++id) {
+        ASSERT_TRUE(part(id) && host.viewOf(part(id))) << id;
+        before.push_back(host.viewOf(part(id)));
+        before.back()->installEventFilter(&count);
+    }
+    tk::Element* grid = find(host.binding().rootElement(), [](const tk::Element& e) { return dynamic_cast<const Grid*>(&e.widget()) != nullptr; });
+    ASSERT_TRUE(grid);
+    static_cast<GridState*>(static_cast<tk::StatefulElement*>(grid)->state())->showFrom(1000);
+    settle(host);
+
+    for (int id = 0; id < 12; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(part(id));
+        ASSERT_TRUE(part(1000 + id));
+        QWidget* now = host.viewOf(part(1000 + id));
+        EXPECT_EQ(now, before[std::size_t(id)]) << "the new part shows in the views the old one left in its place";
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(now->isVisible());
+        EXPECT_EQ(label(now), QStringLiteral("part %1").arg(1000 + id));
+    }
+    EXPECT_EQ(count.hides, 0) << "no view was hidden and shown again on the way";
+}
+
 }  // namespace row_reuse_test

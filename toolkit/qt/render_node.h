@@ -123,6 +123,10 @@ private:
     std::unordered_map<const Element*, ListPool> pools_;
     // Rows kept in this patch, hidden after it unless taken by a new row.
     std::vector<QPointer<QWidget>> hideAfterSync_;
+    // While a primitive's children are patched: the view their views go into.
+    QWidget* placingInto_ = nullptr;
+    // While a child is patched: the view that stood at its place before.
+    QWidget* slotWas_ = nullptr;
     QSet<const QWidget*> adoptedTops_;
 };
 

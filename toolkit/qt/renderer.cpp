@@ -6,6 +6,7 @@
 #include "toolkit/qt/render_node.h"
 #include "toolkit/qt/view_adapter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
@@ -226,18 +227,33 @@ bool Renderer::adoptRow(Element* e, const Element* list) {
     const auto shape = shapeOf(e);
     if (!shape) return false;
     auto& rows = pool->second.rows;
-    // The most recent row of that shape (its views were laid out last).
+    // The views that stood at this very place, when they have the shape (a
+    // keyed card replaced in a row that stays): the parent's layout then
+    // holds what it held. Else the most recent of that shape (its views were
+    // laid out last) among those already in the view the new part goes into:
+    // a view moved to another parent is hidden by Qt, and showing it again
+    // tells each widget in it. Else the most recent of that shape.
+    auto pick = rows.rend();
+    bool inParent = false;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         if (it->shape != *shape) continue;
         if (!it->shown() || !renderer_keep::whole(*it) || !renderer_keep::fits(e, *it)) continue;
-        Kept k = std::move(*it);
-        rows.erase(std::next(it).base());
-        adoptedTops_.insert(k.shown());
-        pool->second.views -= std::min(pool->second.views, renderer_keep::viewCount(k));
-        adoptInto(e, k, list);
-        return true;
+        if (it->shown() == slotWas_) {
+            pick = it;
+            break;
+        }
+        if (!inParent && (pick == rows.rend() || it->shown()->parentWidget() == placingInto_)) {
+            pick = it;
+            inParent = it->shown()->parentWidget() == placingInto_;
+        }
     }
-    return false;
+    if (pick == rows.rend()) return false;
+    Kept k = std::move(*pick);
+    rows.erase(std::next(pick).base());
+    adoptedTops_.insert(k.shown());
+    pool->second.views -= std::min(pool->second.views, renderer_keep::viewCount(k));
+    adoptInto(e, k, list);
+    return true;
 }
 
 void Renderer::forgetList(const Element* list) {
@@ -284,11 +300,23 @@ QWidget* Renderer::syncElement(Element* e, const Element* list, bool parentFresh
     // its share of a row) has no view of its own: when it changes, this view
     // places its children again.
     bool placementChanged = false;
+    QWidget* const outer = placingInto_;
+    if (it->second.owned) {
+        placingInto_ = it->second.view.data();
+        // A lazy list's rows sit in its viewport.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(placingInto_)) placingInto_ = area->viewport();
+    }
+    std::vector<QWidget*> before;
+    before.reserve(it->second.children.size());
+    for (const Child& c : it->second.children) before.push_back(c.view);
     e->visitChildren([&](Element* c) {
         Element* from = renderer_keep::primitiveBelow(c);
         if (from && from->needsRenderSync() && adapterFor(from->widget()).passThrough()) placementChanged = true;
+        slotWas_ = kids.size() < before.size() ? before[kids.size()] : nullptr;
         kids.push_back({syncElement(c, inside, fresh), from});
     });
+    placingInto_ = outer;
+    slotWas_ = nullptr;
     Node& n = nodes_.at(e);
     bool childrenChanged = fresh || kids.size() != n.children.size();
     for (std::size_t i = 0; !childrenChanged && i < kids.size(); ++i)
