@@ -64,9 +64,7 @@ tk::WidgetPtr screen(tk::SemanticRole changing) {
 TEST(Accessibility, EachSemanticRoleIsAQtRoleWithItsStateAndValue) {
     rt::FakeClock clock;
     tk::qt::Host host(screen(tk::SemanticRole::none), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(300, 400);
-    host.show();
+    render_settle::showOffscreen(host, QSize(300, 400));
     settle(host);
 
     const struct {
@@ -135,9 +133,7 @@ tk::WidgetPtr named(const QString& text, const QString& icon, const QString& tip
 TEST(Accessibility, ANameFollowsWhatAViewShowsThroughRebuilds) {
     rt::FakeClock clock;
     tk::qt::Host host(named("Oil filter", "Info", "Add"), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(300, 400);
-    host.show();
+    render_settle::showOffscreen(host, QSize(300, 400));
     settle(host);
     const auto nameAt = [&](const char* key) {
         tk::Element* e = byKey(host.binding().rootElement(), key);

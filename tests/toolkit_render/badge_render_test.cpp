@@ -27,9 +27,7 @@ Mark markOf(const QString& label) {
                                                           .actions = {tk::IconButton({.icon = tk::Badge({.label = label, .child = tk::Icon(tk::IconData{0xE88A})}),
                                                                                       .onPressed = [] {}})}})})}),
                       clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(400, 300);
-    host.show();
+    render_settle::showOffscreen(host, QSize(400, 300));
     settle(host);
     Mark m;
     for (QWidget* w : host.findChildren<QWidget*>()) {

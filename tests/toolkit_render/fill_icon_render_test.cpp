@@ -34,9 +34,7 @@ Shown show(const std::function<tk::WidgetPtr()>& box, QSize size) {
                                                       return tk::SizedBox({.width = double(size.width()), .height = double(size.height()), .child = box()});
                                                   })})}),
                       clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(400, 300);
-    host.show();
+    render_settle::showOffscreen(host, QSize(400, 300));
     settle(host);
     Shown s;
     s.picture = host.grab().toImage();

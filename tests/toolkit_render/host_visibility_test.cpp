@@ -1,5 +1,6 @@
 // A hidden host window draws no frames and its animations pause; shown
 // again, frames and animations go on from where they were.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/tk.h"
 
@@ -31,9 +32,7 @@ std::unique_ptr<tk::StateBase> Spinner::createState() const { return std::make_u
 TEST(HostVisibility, AHiddenWindowDrawsNoFramesAndItsAnimationsWait) {
     rt::FakeClock clock;
     tk::qt::Host host(Spinner{}, clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(200, 100);
-    host.show();
+    render_settle::showOffscreen(host, QSize(200, 100));
     auto* s = static_cast<SpinnerState*>(static_cast<tk::StatefulElement*>(host.binding().rootElement())->state());
     clock.advance(rt::milliseconds(300));
     const auto drawn = host.binding().framesDrawn();

@@ -31,9 +31,7 @@ TEST(LazyListRender, RowsOfTheirOwnHeightArePlacedByItAndTheTopRowStaysPut) {
                                                .controller = c,
                                                .cacheExtent = 0})}),
                       clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(300, 400);
-    host.show();
+    render_settle::showOffscreen(host, QSize(300, 400));
     settle(host);
 
     auto* list = [&]() -> tk::LazyListElement* {
@@ -137,9 +135,7 @@ TEST(LazyListFixedRows, APaddedBoxOfSetHeightGivesTheRowItsHeight) {
                                                                           .measureRows = true,
                                                                           .cacheExtent = 0})}),
                       clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(300, 600);
-    host.show();
+    render_settle::showOffscreen(host, QSize(300, 600));
     lazy_list_render_test::settle(host);
 
     tk::LazyListElement* list = nullptr;

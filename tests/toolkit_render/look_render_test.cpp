@@ -35,9 +35,7 @@ void settle(tk::qt::Host& h, rt::FakeClock* clock = nullptr) { render_settle::se
 std::unique_ptr<tk::qt::Host> pageHost(rt::FakeClock& clock, tk::NavigatorKey& nav, QSize size, const char* lang = "en") {
     auto host = std::make_unique<tk::qt::Host>(
         tk::App({.home = tk::Scaffold({.body = tk::Text("page")}), .locale = {QString::fromLatin1(lang)}, .navigatorKey = &nav}), clock);
-    host->setAttribute(Qt::WA_DontShowOnScreen);
-    host->resize(size);
-    host->show();
+    render_settle::showOffscreen(*host, size);
     settle(*host, &clock);
     return host;
 }
@@ -245,9 +243,7 @@ TEST(LookRender, ATitleInABarKeepsItsDescendersAndArabicDots) {
                                    .theme = theme,
                                    .locale = {QString::fromLatin1(lang)}}),
                           clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(390, 200);
-        host.show();
+        render_settle::showOffscreen(host, QSize(390, 200));
         settle(host);
         tk::qt::TextView* t = textView(host, title);
         ASSERT_TRUE(t);
@@ -288,9 +284,7 @@ TEST(LookRender, AStackPlacesAChildAgainWhenOnlyItsPositionChanges) {
         rt::FakeClock clock;
         tk::qt::Host host(tk::Directionality({.textDirection = dir, .child = tk::Align({.alignment = tk::Alignment::topLeft(), .child = Pill()})}),
                           clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(400, 60);
-        host.show();
+        render_settle::showOffscreen(host, QSize(400, 60));
         settle(host);
         PillState* s = nullptr;
         std::function<void(tk::Element*)> find = [&](tk::Element* e) {
@@ -325,9 +319,7 @@ TEST(LookRender, CheckBoxesRadiosScrollBarsAndTooltipsTakeTheThemesColours) {
                                .theme = dark,
                                .themeMode = tk::ThemeMode::light}),
                       clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(300, 400);
-    host.show();
+    render_settle::showOffscreen(host, QSize(300, 400));
     settle(host);
     const QImage img = grab(host, "dark-parts");
     auto darkAt = [&](QWidget* w, QPoint at) {
@@ -369,9 +361,7 @@ TEST(LookRender, AShapedBoxKeepsItsRoundedBorderOverWhatItHolds) {
                                                              .child = tk::DecoratedBox({.decoration = {.color = ground},
                                                                                         .child = tk::SizedBox({.width = 200, .height = 120})})})}),
                           clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(240, 160);
-        host.show();
+        render_settle::showOffscreen(host, QSize(240, 160));
         settle(host);
         const QImage img = grab(host, darkTheme ? "shape-dark" : "shape-light");
         // On the arc of the top-left corner (radius 24, 45 degrees), the border is drawn.
@@ -402,9 +392,7 @@ TEST(LookRender, AScrollBarsThumbStandsOutWhereTheContentIs) {
                                                                  {.child = tk::SizedBox({.height = 600.0 + extra, .child = tk::Text("long")})})}),
                                        .theme = tk::ThemeData::fromScheme(cs, "Barlow")}),
                               clock);
-            host.setAttribute(Qt::WA_DontShowOnScreen);
-            host.resize(420, 600);
-            host.show();
+            render_settle::showOffscreen(host, QSize(420, 600));
             settle(host, &clock);
             auto areas = viewsOf<QAbstractScrollArea>(host);
             ASSERT_FALSE(areas.empty());
@@ -489,9 +477,7 @@ TEST(LookRender, ASnackSitsAboveTheBottomBarAndLeavesItsClicksAlone) {
                                                           .key = "bar"})}),
                                .navigatorKey = &nav}),
                       clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(420, 600);
-    host.show();
+    render_settle::showOffscreen(host, QSize(420, 600));
     settle(host, &clock);
     tk::ScaffoldMessenger::of(*nav.currentContext()).showSnackBar(tk::SnackBar({.content = tk::Text("Saved")}));
     settle(host, &clock);
@@ -526,9 +512,7 @@ TEST(LookRender, ASnackSitsAboveAnOpenSheet) {
                                    .locale = {QString::fromLatin1(lang)},
                                    .navigatorKey = &nav}),
                           clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(420, 600);
-        host.show();
+        render_settle::showOffscreen(host, QSize(420, 600));
         settle(host, &clock);
         auto sheet = tk::showModalBottomSheet<tk::NoResult>(
             *nav.currentContext(),
@@ -593,9 +577,7 @@ TEST(LookRender, ADropDownOpensItsMenuUnderItsField) {
                                                                                           .key = "fuel"})}})})}),
                                    .locale = {QString::fromLatin1(lang)}}),
                           clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(500, 700);
-        host.show();
+        render_settle::showOffscreen(host, QSize(500, 700));
         settle(host, &clock);
         tk::qt::TextView* value = textView(host, QStringLiteral("Petrol"));
         ASSERT_TRUE(value);
@@ -832,18 +814,14 @@ TEST(ShapedBoxOutline, ABoxChangedInSizeShapeOrDirectionDrawsLikeANewOne) {
     rt::FakeClock clock;
     auto look = std::make_shared<tk::ValueNotifier<Look>>(Look{{100, 80}, 30, tk::TextDirection::ltr});
     tk::qt::Host changing(page(look), clock);
-    changing.setAttribute(Qt::WA_DontShowOnScreen);
-    changing.resize(200, 160);
-    changing.show();
+    render_settle::showOffscreen(changing, QSize(200, 160));
     draw(changing);
     for (const Look next : {Look{{160, 120}, 30, tk::TextDirection::ltr}, Look{{160, 120}, 12, tk::TextDirection::ltr},
                             Look{{160, 120}, 12, tk::TextDirection::rtl}}) {
         look->setValue(next);
         const QImage changed = draw(changing);
         tk::qt::Host fresh(page(std::make_shared<tk::ValueNotifier<Look>>(next)), clock);
-        fresh.setAttribute(Qt::WA_DontShowOnScreen);
-        fresh.resize(200, 160);
-        fresh.show();
+        render_settle::showOffscreen(fresh, QSize(200, 160));
         EXPECT_TRUE(changed == draw(fresh)) << next.size.width() << " " << next.radius << " " << int(next.dir);
     }
 }

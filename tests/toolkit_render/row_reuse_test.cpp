@@ -122,9 +122,7 @@ std::unique_ptr<tk::StateBase> Screen::createState() const { return std::make_un
 
 struct Fixture {
     Fixture() : host(tk::Directionality({.child = std::make_shared<Screen>(model, &taps)}), clock) {
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(300, 200);
-        host.show();
+        render_settle::showOffscreen(host, QSize(300, 200));
         settle(host);
     }
     std::vector<tk::Element*> all(const std::function<bool(const tk::Element&)>& pred) {
@@ -326,9 +324,7 @@ public:
 TEST(ListRowReuse, APartReplacedInARowThatStaysTakesTheViewsItLeftInItsPlace) {
     rt::FakeClock clock;
     tk::qt::Host host(tk::Directionality({.child = std::make_shared<Grid>()}), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(300, 200);
-    host.show();
+    render_settle::showOffscreen(host, QSize(300, 200));
     settle(host);
     std::function<tk::Element*(tk::Element*, const std::function<bool(const tk::Element&)>&)> find =
         [&](tk::Element* e, const std::function<bool(const tk::Element&)>& pred) -> tk::Element* {

@@ -2,6 +2,7 @@
 // every line of a wrapped text gets its room once the width is known, and a
 // scrolling page starts right below its app bar. A spacer takes the free room
 // of its row, so a bar without a title keeps its leading button at the start.
+#include "tests/toolkit_render/settle_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/scaffold.h"
@@ -15,13 +16,7 @@
 
 namespace wrapped_text_render_test {
 
-void settle(tk::qt::Host& h) {
-    for (int i = 0; i < 4; ++i) {
-        h.drawFrame();
-        if (h.layout()) h.layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
+using render_settle::settle;
 
 TEST(WrappedTextRender, TileSubtitlesAndRowTextsGetEveryLineAndTheListStartsBelowTheBar) {
     const QString longText = QStringLiteral("Short films, and how to use every part of the app, one step at a time");
@@ -111,9 +106,7 @@ TEST(WrappedTextRender, ASpacerTakesTheFreeRoomSoTheLeadingButtonStaysAtTheStart
                                               .child = tk::Scaffold({.appBar = tk::AppBar({.leading = tk::Text(QStringLiteral("back"))}),
                                                                      .body = tk::Text(QStringLiteral("body"))})}),
                           clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(1000, 300);
-        host.show();
+        render_settle::showOffscreen(host, QSize(1000, 300));
         settle(host);
         int x = -1;
         for (QWidget* w : host.findChildren<QWidget*>())

@@ -237,15 +237,15 @@ bool Renderer::adoptRow(Element* e, const Element* list) {
     bool inParent = false;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         if (it->shape != *shape) continue;
-        if (!it->shown() || !renderer_keep::whole(*it) || !renderer_keep::fits(e, *it)) continue;
-        if (it->shown() == slotWas_) {
-            pick = it;
-            break;
-        }
-        if (!inParent && (pick == rows.rend() || it->shown()->parentWidget() == placingInto_)) {
-            pick = it;
-            inParent = it->shown()->parentWidget() == placingInto_;
-        }
+        const QWidget* top = it->shown();
+        if (!top) continue;
+        const bool atPlace = top == slotWas_, here = top->parentWidget() == placingInto_;
+        // Only a better one than the one picked is looked at closely.
+        if (!atPlace && pick != rows.rend() && (inParent || !here)) continue;
+        if (!renderer_keep::whole(*it) || !renderer_keep::fits(e, *it)) continue;
+        pick = it;
+        inParent = here;
+        if (atPlace || (inParent && !slotWas_)) break;
     }
     if (pick == rows.rend()) return false;
     Kept k = std::move(*pick);
@@ -306,21 +306,19 @@ QWidget* Renderer::syncElement(Element* e, const Element* list, bool parentFresh
         // A lazy list's rows sit in its viewport.
         if (auto* area = qobject_cast<QAbstractScrollArea*>(placingInto_)) placingInto_ = area->viewport();
     }
-    std::vector<QWidget*> before;
-    before.reserve(it->second.children.size());
-    for (const Child& c : it->second.children) before.push_back(c.view);
+    const std::vector<Child> was = std::move(it->second.children);
     e->visitChildren([&](Element* c) {
         Element* from = renderer_keep::primitiveBelow(c);
         if (from && from->needsRenderSync() && adapterFor(from->widget()).passThrough()) placementChanged = true;
-        slotWas_ = kids.size() < before.size() ? before[kids.size()] : nullptr;
+        slotWas_ = kids.size() < was.size() ? was[kids.size()].view : nullptr;
         kids.push_back({syncElement(c, inside, fresh), from});
     });
     placingInto_ = outer;
     slotWas_ = nullptr;
     Node& n = nodes_.at(e);
-    bool childrenChanged = fresh || kids.size() != n.children.size();
+    bool childrenChanged = fresh || kids.size() != was.size();
     for (std::size_t i = 0; !childrenChanged && i < kids.size(); ++i)
-        childrenChanged = kids[i].view != n.children[i].view || kids[i].from != n.children[i].from;
+        childrenChanged = kids[i].view != was[i].view || kids[i].from != was[i].from;
     n.children = std::move(kids);
     if (!n.owned) n.view = n.children.empty() ? nullptr : n.children.front().view;
     if (fresh || adopted || childrenChanged || placementChanged || e->needsRenderSync()) a.update(*this, *e, n, childrenChanged);
