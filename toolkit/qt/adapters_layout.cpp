@@ -128,7 +128,8 @@ public:
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& wr = static_cast<const Wrap&>(e.widget());
         n.view->setLayoutDirection(qtDir(dirOf(e)));
-        static_cast<FlowLayout*>(n.view->layout())->setChildren(viewsOf(n), wr.args.spacing, wr.args.runSpacing, wr.args.alignment);
+        static_cast<FlowLayout*>(n.view->layout())
+            ->setChildren(viewsOf(n), wr.args.spacing, wr.args.runSpacing, wr.args.alignment, wr.args.crossAxisAlignment);
     }
 };
 

@@ -927,12 +927,14 @@ FlowLayout::~FlowLayout() {
     for (auto* i : items_) delete i;
 }
 
-void FlowLayout::setChildren(const std::vector<QWidget*>& views, double spacing, double runSpacing, MainAxisAlignment align) {
+void FlowLayout::setChildren(const std::vector<QWidget*>& views, double spacing, double runSpacing, MainAxisAlignment align,
+                             CrossAxisAlignment cross) {
     for (auto* i : items_) delete i;
     items_.clear();
     spacing_ = spacing;
     runSpacing_ = runSpacing;
     align_ = align;
+    cross_ = cross;
     for (QWidget* w : views) {
         addChildWidget(w);
         items_.push_back(new QWidgetItem(w));
@@ -1014,7 +1016,9 @@ int FlowLayout::place(const QRect& r, bool apply) const {
             for (std::size_t k = i; k < j; ++k) {
                 const QSize s = items_[k]->sizeHint().boundedTo(QSize(width, QWIDGETSIZE_MAX));
                 const int left = rtl ? r.x() + width - int(x) - s.width() : r.x() + int(x);
-                items_[k]->setGeometry(QRect(left, y, s.width(), s.height()));
+                const int lower = runH - s.height();
+                const int down = cross_ == CrossAxisAlignment::center ? lower / 2 : cross_ == CrossAxisAlignment::end ? lower : 0;
+                items_[k]->setGeometry(QRect(left, y + down, s.width(), s.height()));
                 x += s.width() + gap;
             }
         }

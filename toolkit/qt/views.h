@@ -285,7 +285,10 @@ class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
     ~FlowLayout() override;
-    void setChildren(const std::vector<QWidget*>& views, double spacing, double runSpacing, MainAxisAlignment align);
+    // `cross`: where an item lower than its run sits in it (start, center or
+    // end; stretch is taken as start).
+    void setChildren(const std::vector<QWidget*>& views, double spacing, double runSpacing, MainAxisAlignment align,
+                     CrossAxisAlignment cross);
     void addItem(QLayoutItem* item) override { items_.push_back(item); }
     QLayoutItem* itemAt(int i) const override { return i >= 0 && i < int(items_.size()) ? items_[std::size_t(i)] : nullptr; }
     QLayoutItem* takeAt(int i) override;
@@ -302,6 +305,7 @@ private:
     std::vector<QLayoutItem*> items_;
     double spacing_ = 0, runSpacing_ = 0;
     MainAxisAlignment align_ = MainAxisAlignment::start;
+    CrossAxisAlignment cross_ = CrossAxisAlignment::start;
 };
 
 // A vertical scroll bar drawn in the palette's colours: a plain track and a
