@@ -275,7 +275,7 @@ class OffstageAdapter : public ContainerAdapter {
 public:
     void update(Renderer& r, Element& e, Node& n, bool childrenChanged) override {
         ContainerAdapter::update(r, e, n, childrenChanged);
-        n.view->setProperty("tkOffstage", static_cast<const Offstage&>(e.widget()).offstage);
+        if (auto* holder = dynamic_cast<HolderView*>(n.view.data())) holder->offstage = static_cast<const Offstage&>(e.widget()).offstage;
         revealView(n.view);
     }
 };

@@ -34,11 +34,32 @@ void enabledLayoutsIn(QWidget* v, std::vector<QLayout*>& out) {
         if (o->isWidgetType()) enabledLayoutsIn(static_cast<QWidget*>(o), out);
 }
 
+// Shows `v` in a parent on screen. Qt posts an event to each widget it
+// shows, one that marks the widget to be drawn when it arrives, and wakes
+// the event loop for each: a kept card of forty views shown again paid forty
+// times over, in events and in calls into the system. A widget Qt takes as
+// not on the desktop marks itself to be drawn at once instead, the same
+// area, so each one shown is taken as that for the time it is shown here.
+void showMarkingNow(QWidget* v) {
+    std::vector<QWidget*> marked;
+    const auto mark = [&marked](QWidget* w, const auto& self) -> void {
+        if (w->testAttribute(Qt::WA_DontShowOnScreen)) return;
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        marked.push_back(w);
+        for (QObject* o : w->children())
+            if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) self(static_cast<QWidget*>(o), self);
+    };
+    mark(v, mark);
+    v->setVisible(true);
+    for (QWidget* w : marked) w->setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
 }  // namespace views_reveal_impl
 
 void revealView(QWidget* v) {
     if (!v) return;
-    const bool shown = !v->property("tkOffstage").toBool();
+    const auto* holder = dynamic_cast<const HolderView*>(v);
+    const bool shown = !holder || !holder->offstage;
     QLayout* l = v->layout();
     QWidget* parent = v->parentWidget();
     if (shown && v->isHidden() && l && l->isEnabled() && parent && !parent->isVisible()) {
@@ -65,22 +86,21 @@ void revealView(QWidget* v) {
                 if (up->isWindow()) break;
             }
             for (QLayout* q : quiet) q->setEnabled(false);
-            v->setVisible(true);
+            views_reveal_impl::showMarkingNow(v);
             for (QLayout* q : quiet) q->setEnabled(true);
             settle->defer(v);
             return;
         }
     }
-    v->setVisible(shown);
+    if (shown && v->isHidden() && parent && parent->isVisible())
+        views_reveal_impl::showMarkingNow(v);
+    else
+        v->setVisible(shown);
 }
 
-QWidget* newHolderView() {
-    auto* w = new QWidget();
-    w->setProperty("tkHolder", true);
-    return w;
-}
+QWidget* newHolderView() { return new HolderView(); }
 
-bool isHolderView(const QWidget* v) { return v && v->property("tkHolder").toBool(); }
+bool isHolderView(const QWidget* v) { return dynamic_cast<const HolderView*>(v) != nullptr; }
 
 void drawOnlyWhatIsNew(QWidget* holder) {
     if (isHolderView(holder) && !holder->testAttribute(Qt::WA_StaticContents)) holder->setAttribute(Qt::WA_StaticContents);

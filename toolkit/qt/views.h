@@ -54,7 +54,13 @@ L* setQuietLayout(QWidget* view, L* layout) {
 }
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
-// A view that only holds others and draws nothing of its own.
+// A view that only holds others and draws nothing of its own. One that is
+// offstage keeps its place in the tree but is not shown.
+class HolderView : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool offstage = false;
+};
 QWidget* newHolderView();
 // Whether a view is one of those.
 bool isHolderView(const QWidget* v);
