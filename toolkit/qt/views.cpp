@@ -41,17 +41,18 @@ void enabledLayoutsIn(QWidget* v, std::vector<QLayout*>& out) {
 // not on the desktop marks itself to be drawn at once instead, the same
 // area, so each one shown is taken as that for the time it is shown here.
 void showMarkingNow(QWidget* v) {
-    std::vector<QWidget*> marked;
+    std::vector<QPointer<QWidget>> marked;  // a view may go while shown
     const auto mark = [&marked](QWidget* w, const auto& self) -> void {
         if (w->testAttribute(Qt::WA_DontShowOnScreen)) return;
         w->setAttribute(Qt::WA_DontShowOnScreen);
-        marked.push_back(w);
+        marked.emplace_back(w);
         for (QObject* o : w->children())
             if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) self(static_cast<QWidget*>(o), self);
     };
     mark(v, mark);
     v->setVisible(true);
-    for (QWidget* w : marked) w->setAttribute(Qt::WA_DontShowOnScreen, false);
+    for (const QPointer<QWidget>& w : marked)
+        if (w) w->setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
 }  // namespace views_reveal_impl
