@@ -178,11 +178,19 @@ rt::Task<void> DirectoryRepo::rate(ServiceCenter center, qint64 stars, QString c
     auto put = VehicleApi(*api_).rateCenter(center.id, stars, std::move(comment));
     const RatingSummary summary = co_await std::move(put);
     if (!alive) co_return;
-    directory_ = directory_.withCenter(center.withRating(summary.average, summary.count));
+    // The centre as the directory holds it now: a refresh that came while
+    // the rating was on its way is kept, with the new figures on it.
+    const ServiceCenter* held = directory_.center(center.id);
+    directory_ = directory_.withCenter((held ? *held : center).withRating(summary.average, summary.count));
     ++revision_;
     CenterRating mine{center.id, stars};
-    auto save = saveMyRatings(dirSetRatings(ratingList(), {mine}));
-    co_await std::move(save);
+    try {
+        auto save = saveMyRatings(dirSetRatings(ratingList(), {mine}));
+        co_await std::move(save);
+    } catch (const std::exception&) {
+        // The service counted the rating: it was sent, even if this device
+        // could not write down the owner's stars.
+    }
 }
 
 std::vector<std::pair<QString, QString>> DirectoryRepo::dayLedger(const char* k) const {

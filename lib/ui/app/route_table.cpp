@@ -313,11 +313,16 @@ std::vector<RouteRow> makeRows() {
         built<LightsScreen>("LightsScreen"),
         built<InspectionScreen>("InspectionScreen"),
         built("AiAskScreen", [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<AiAskScreen>(); }),
-        // By the centre's id; the name stands in while the kept directory lacks it.
+        // By the centre's id; the centre given (else its name) stands in while
+        // the kept directory lacks it.
         built("CenterDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr {
             ServiceCenter center;
-            center.id = a.number;
-            if (!a.text.isEmpty()) center.names = LocalizedText({{QStringLiteral("en"), a.text}});
+            if (a.center && a.center->id == a.number) {
+                center = *a.center;
+            } else {
+                center.id = a.number;
+                if (!a.text.isEmpty()) center.names = LocalizedText({{QStringLiteral("en"), a.text}});
+            }
             return std::make_shared<CenterDetailScreen>(CenterDetailArgs{.center = std::move(center)});
         }),
         built("CarDiagramsScreen", [](const PageArgs& a) -> tk::WidgetPtr {

@@ -16,6 +16,8 @@
 
 namespace mer {
 
+struct ServiceCenter;
+
 class AppLocalizations;
 
 // What a page is opened with; each row reads the fields it takes.
@@ -27,6 +29,8 @@ struct PageArgs {
     std::optional<SharedFile> file;
     // The wiring screen's system to open first and the catalogue variant id meant.
     std::optional<QString> system, variant;
+    // The centre a centre page shows while the kept directory lacks it.
+    std::shared_ptr<const ServiceCenter> center;
 };
 
 struct RouteRow {

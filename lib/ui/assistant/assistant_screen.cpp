@@ -20,6 +20,8 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/owner/records_screen.h"
+#include "toolkit/animation/controller.h"
+#include "toolkit/animation/curves.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/controls/layout.h"
@@ -43,9 +45,10 @@ struct Turn {
     std::optional<QString> error;
 };
 
-class CarMemoryState : public tk::State<AssistantScreen> {
+class CarMemoryState : public tk::TickerState<AssistantScreen> {
 public:
     void didChangeDependencies() override {
+        tk::TickerStateBase::didChangeDependencies();
         usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.assistant"));
     }
 
@@ -165,9 +168,22 @@ private:
         if (!alive || !mounted()) co_return;
         setState([this] { busy_ = false; });
         addPostFrameCallback([this] {
-            if (mounted()) scroll_->jumpTo(scroll_->maxScrollExtent());
+            if (mounted()) scrollToEnd();
         });
     }
+
+    // Glides to the end of the list in a quarter of a second, easing out.
+    void scrollToEnd() {
+        if (!scroll_->hasExtent()) return;
+        if (!toEnd_) {
+            toEnd_ = std::make_unique<tk::AnimationController>(*this, tk::AnimationArgs{.duration = rt::milliseconds(250), .curve = tk::curves::easeOut()});
+            toEnd_->addListener([this] { scroll_->jumpTo(from_ + (scroll_->maxScrollExtent() - from_) * toEnd_->value()); });
+        }
+        from_ = scroll_->offset();
+        toEnd_->forward(0.0);
+    }
+
+    void dispose() override { toEnd_.reset(); }
 
     rt::Task<void> openCitation(Citation cite) {
         AppFacade* app = &AppScope::read<AppFacade>(context());
@@ -212,6 +228,8 @@ private:
 
     std::shared_ptr<tk::TextEditingController> field_ = std::make_shared<tk::TextEditingController>();
     std::shared_ptr<tk::ScrollController> scroll_ = std::make_shared<tk::ScrollController>();
+    std::unique_ptr<tk::AnimationController> toEnd_;
+    double from_ = 0;
     std::vector<Turn> turns_;
     bool busy_ = false;
     UsageSlot usage_;

@@ -157,11 +157,13 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
         const tk::ShapeBorder shape = MerStyle::of(ctx).box(26);
         const tk::Color wait = theme.colorScheme.secondaryContainer;
         const std::optional<QString> url = c.photoUrl;
-        // 16:9 of the width the page has.
+        // 16:9 of the width the page has, at most 960 wide (centred on a wider page).
         col.push_back(std::make_shared<tk::LayoutBuilder>(
             [shape, wait, url](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
-                return tk::SizedBox({.height = std::min(box.maxWidth, 960.0) * 9.0 / 16.0,
-                                     .child = tk::ShapedBox({.shape = shape, .child = DirectoryImage({.url = url, .placeholder = tk::ColoredBox(wait)})})});
+                const double width = std::min(box.maxWidth, 960.0);
+                return tk::Center(tk::SizedBox({.width = width,
+                                                .height = width * 9.0 / 16.0,
+                                                .child = tk::ShapedBox({.shape = shape, .child = DirectoryImage({.url = url, .placeholder = tk::ColoredBox(wait)})})}));
             },
             "center-photo"));
     }

@@ -59,17 +59,10 @@ QString formEncode(const QString& text) {
     return out;
 }
 
-// The shortest text that reads back as the same double; whole numbers keep ".0".
+// The shortest text that reads back as the same double, without an exponent;
+// whole numbers keep ".0".
 QString shortestReal(double v) {
-    QString s = QString::number(v, 'g', 17);
-    for (int p = 1; p <= 17; ++p) {
-        const QString t = QString::number(v, 'g', p);
-        if (t.toDouble() == v) {
-            s = t;
-            break;
-        }
-    }
-    if (s.contains(u'e')) s = QString::number(v, 'f', 6);
+    QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
     if (!s.contains(u'.')) s += QStringLiteral(".0");
     return s;
 }
@@ -409,7 +402,8 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
 std::unique_ptr<tk::StateBase> OriginBar::createState() const { return std::make_unique<center_parts_detail::OriginBarState>(); }
 
 void openCenterPage(tk::BuildContext& context, const ServiceCenter& center) {
-    openRoute(context, QStringLiteral("CenterDetailScreen"), {.text = center.names.of(L10nX::lang(context)), .number = center.id});
+    openRoute(context, QStringLiteral("CenterDetailScreen"),
+              {.text = center.names.of(L10nX::lang(context)), .number = center.id, .center = std::make_shared<const ServiceCenter>(center)});
 }
 
 void openCentersList(tk::BuildContext& context, const std::optional<QString>& service) {

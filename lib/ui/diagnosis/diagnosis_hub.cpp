@@ -110,7 +110,9 @@ tk::WidgetPtr offerCard(tk::BuildContext& ctx, const ServiceCenter& center) {
                                                                               tk::Text(center.offers.front().titles.of(lang), {.style = text.titleMedium}),
                                                                               tk::Text(name, {.style = text.bodySmall})}})),
                                         tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         .onTap = [ref = ctx.ref(), name, id = center.id] { push(ref, QStringLiteral("CenterDetailScreen"), {.text = name, .number = id}); },
+         .onTap = [ref = ctx.ref(), name, shown = std::make_shared<const ServiceCenter>(center)] {
+             push(ref, QStringLiteral("CenterDetailScreen"), {.text = name, .number = shown->id, .center = shown});
+         },
          .key = "hub-offer"});
 }
 

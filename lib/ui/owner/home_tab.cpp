@@ -38,6 +38,7 @@
 #include "lib/ui/owner/tools_grid.h"
 #include "lib/ui/pro/capabilities_screen.h"
 #include "lib/ui/settings/settings_pages.h"
+#include "lib/ui/store/shop_parts.h"
 #include "lib/ui/shell/banners.h"
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/guest_home.h"
@@ -518,6 +519,8 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(searchField(ctx));
     add(notificationsPrompt(ctx, app));
     add(guideSpot("setup", SetupCard()));
+    // The store's card while an order of the owner's is open.
+    if (!app.shop().openOrders().empty()) add(ShopCard());
     add(std::make_shared<SmartAssistantCard>());
     add(SpendCard());
     add(RangeCard());

@@ -13,6 +13,7 @@
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/shell/shell_services.h"
+#include "lib/ui/store/shop_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/controls/layout.h"
@@ -213,6 +214,8 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
         tk::SizedBox({.height = 8}),
         SamplePanel(),
         heading(ctx, l.guestTry()),
+        // The store's card: nothing while the store is closed.
+        ShopCard(),
         guideSpot("guest", toolsGrid(ctx)),
         heading(ctx, l.guestWith()),
     };

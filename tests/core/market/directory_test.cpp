@@ -421,6 +421,31 @@ TEST_F(DirectoryRepoTest, RatingsAndCity) {
     EXPECT_THROW(rt::waitFor(offline.rate(offline.directory().centers[0], 1, q(""))), mer::NetworkException);
     EXPECT_EQ(offline.myRatings().at(4), 4);
 
+    // A centre rated from a copy taken before a refresh: the refreshed centre
+    // stays, with the new figures on it.
+    const mer::ServiceCenter before = repo.directory().centers[0];
+    fake.http.on("GET", q("/api/v1/service-centers"),
+                 FakeAnswer::status(200, R"({"centers": [{"id": 4, "names": {"en": "Four Renamed"}, "phone": "07701234567"}]})"), 1);
+    fake.http.on("GET", q("/api/v1/banners"), FakeAnswer::status(200, kBanners), 1);
+    ASSERT_TRUE(rt::waitFor(repo.refresh()));
+    fake.http.on("PUT", q("/api/v1/service-centers/4/rating"), FakeAnswer::json(200, j(R"({"rating": {"average": 4.5, "count": 4}})")), 1);
+    rt::waitFor(repo.rate(before, 5, q("")));
+    EXPECT_EQ(repo.directory().centers[0].names.of(u"en"), q("Four Renamed"));
+    EXPECT_EQ(repo.directory().centers[0].phone, q("07701234567"));
+    EXPECT_EQ(repo.directory().centers[0].average, 4.5);
+    EXPECT_EQ(repo.directory().centers[0].count, 4);
+
+    // The service counted a rating this device could not write down: the
+    // rating was still sent, and the figures show it.
+    kv.onWrite = [](const QString&, const QString& key) {
+        if (key == q("directory.myRatings")) throw std::runtime_error("disk full");
+    };
+    fake.http.on("PUT", q("/api/v1/service-centers/4/rating"), FakeAnswer::json(200, j(R"({"rating": {"average": 4.0, "count": 5}})")), 1);
+    EXPECT_NO_THROW(rt::waitFor(repo.rate(repo.directory().centers[0], 1, q(""))));
+    EXPECT_EQ(repo.directory().centers[0].count, 5);
+    EXPECT_EQ(repo.myRatings().at(4), 5);  // the stars written down before
+    kv.onWrite = nullptr;
+
     EXPECT_FALSE(repo.cityKey());
     rt::waitFor(repo.setCity(q("bgd")));
     EXPECT_EQ(repo.cityKey(), q("bgd"));

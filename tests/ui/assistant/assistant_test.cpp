@@ -274,6 +274,28 @@ TEST_F(AsstMemory, SourcesOpenOrSayTheyAreMissing) {
     EXPECT_EQ(t.snackText(), QStringLiteral("Owner's manual, page 12"));
 }
 
+TEST_F(AsstMemory, AnAnswerGlidesTheListToItsEndInAQuarterSecond) {
+    setUpOwner();
+    h.withFeatures = true;
+    const rt::Json answer = {{"locale", "en"}, {"engine", "rules"}, {"answer", "You changed it in March."}, {"citations", rt::Json::array()}};
+    route("POST /vehicles/v1/assistant", [answer](const rt::Json&) { return mtest::FakeAnswer::json(200, answer); });
+    start();
+    show(std::make_shared<mer::AssistantScreen>());
+    tk::ScrollController& list = *t.widget<tk::ListView>(find::byType<tk::ListView>()).args.controller;
+    // The list as a window lays it out: 1,000 pixels more than it shows.
+    list.setExtents(1000, 400);
+    t.tap(find::byKey("assistant-suggest-0"));
+    for (int i = 0; i < 20 && !t.exists(find::byKey("assistant-answer-0")); ++i) t.pump(rt::milliseconds(1));
+    ASSERT_TRUE(t.exists(find::byKey("assistant-answer-0")));
+    t.pump(rt::milliseconds(1));
+    t.pump(rt::milliseconds(140));
+    // Half the time gone, more than half the way: it eases out.
+    EXPECT_GT(list.offset(), 500);
+    EXPECT_LT(list.offset(), 1000);
+    t.pump(rt::milliseconds(150));
+    EXPECT_EQ(list.offset(), 1000);
+}
+
 // ---- workshop requests ----
 
 rt::Json requestsReply() {

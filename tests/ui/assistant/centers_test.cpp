@@ -49,10 +49,20 @@ TEST(AsstCenterWords, TheMapSearchUsesThePointElseTheNameAndCity) {
     EXPECT_TRUE(withPoint.endsWith("?api=1&query=33.32%2C44.37")) << withPoint.toStdString();
     const QString byName = QString::fromLatin1(mer::mapUri(*d.center(2), d, "en").toEncoded());
     EXPECT_TRUE(byName.endsWith("query=Zagros+Tyres+Erbil")) << byName.toStdString();
-    // Whole degrees keep their ".0".
-    mer::ServiceCenter whole = *d.center(1);
-    whole.point = mer::GeoPoint{36, 44.01};
-    EXPECT_TRUE(QString::fromLatin1(mer::mapUri(whole, d, "en").toEncoded()).endsWith("query=36.0%2C44.01"));
+    // Each degree in the shortest form that reads back the same, with no
+    // exponent; whole degrees keep their ".0" (tens too).
+    const struct {
+        double lat, lng;
+        const char* query;
+    } points[] = {{36, 44.01, "36.0%2C44.01"},          {40, -30, "40.0%2C-30.0"},
+                  {-0.5, 100, "-0.5%2C100.0"},          {0.000012345, 0, "0.000012345%2C0.0"},
+                  {33.123456789012, 44.1, "33.123456789012%2C44.1"}};
+    for (const auto& p : points) {
+        mer::ServiceCenter at = *d.center(1);
+        at.point = mer::GeoPoint{p.lat, p.lng};
+        const QString link = QString::fromLatin1(mer::mapUri(at, d, "en").toEncoded());
+        EXPECT_TRUE(link.endsWith(QStringLiteral("?api=1&query=") + QString::fromLatin1(p.query))) << link.toStdString();
+    }
 }
 
 TEST_F(AsstCenters, AServiceOpensFilteredAndPressingItAgainListsEveryCentre) {
@@ -218,6 +228,28 @@ TEST_F(AsstCenterPage, ARatingIsSentAndShowsAtOnce) {
     EXPECT_TRUE(t.exists(find::byKey("center-rating-badge")));
     EXPECT_TRUE(t.exists(find::byKey("center-your-rating")));
     EXPECT_EQ(h.app->directory().myRatings().at(3), 5);
+}
+
+TEST_F(AsstCenterPage, ACentreTheKeptDirectoryLacksOpensWithAllItShowed) {
+    setUpOwner();
+    start();
+    // A centre a refresh dropped while its card stood on screen.
+    mer::ServiceCenter gone = byId(77);
+    gone.phone = QStringLiteral("07801234567");
+    gone.services = {QStringLiteral("brakes")};
+    show(tk::Scaffold({.body = tk::Builder([gone](tk::BuildContext& ctx) -> tk::WidgetPtr {
+        return tk::TextButton({.onPressed = [ref = ctx.ref(), gone] {
+                                   if (ref) mer::openCenterPage(*ref, gone);
+                               },
+                               .child = tk::Text(QStringLiteral("open")),
+                               .key = "open-gone"});
+    })}));
+    t.tap(find::byKey("open-gone"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("CenterDetailScreen"));
+    EXPECT_EQ(t.text(find::byKey("center-name")), QStringLiteral("Somewhere"));
+    EXPECT_TRUE(t.exists(find::byKey("center-call-77")));
+    EXPECT_TRUE(t.exists(find::text(mer::serviceName(en(), QStringLiteral("brakes")))));
 }
 
 TEST_F(AsstCenterPage, AFailedRatingSaysSoAndADismissedSheetSendsNothing) {

@@ -62,6 +62,34 @@ TEST_F(HomeTabTest, WithACarTheHeroMainTilesAndEveryGroupShow) {
     EXPECT_FALSE(t.exists(find::byKey("tool-battery")));
 }
 
+// The open store with these kept orders (number and status kind).
+void keepOrders(mtest::AppHarness& h, std::vector<std::pair<const char*, const char*>> orders) {
+    h.storeText("shop.json", R"({"open": true})");
+    rt::Json kept = rt::Json::array();
+    for (const auto& [number, kind] : orders)
+        kept.push_back({{"number", number}, {"status", {{"id", 1}, {"names", {{"en", "Received"}}}, {"kind", kind}}}, {"total", 1000}});
+    h.storeText("shop.orders", kept.dump().c_str());
+}
+
+TEST_F(HomeTabTest, TheStoreCardStaysAwayWithoutAnOpenOrder) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    keepOrders(h, {{"MV100001", "done"}});
+    start();
+    show();
+    EXPECT_TRUE(t.exists(find::byKey("home-variant-line").includingOffstage()));
+    EXPECT_FALSE(t.exists(find::byKey("home-shop").includingOffstage()));
+}
+
+TEST_F(HomeTabTest, TheStoreCardShowsTheOpenOrder) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    keepOrders(h, {{"MV100001", "done"}, {"MV100002", "open"}});
+    start();
+    show();
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("home-shop"), find::textContaining(QStringLiteral("MV100002"))).includingOffstage()));
+}
+
 TEST_F(HomeTabTest, TheRemoteOffSetHidesTheMainTileAndTheCatalogueTileOfAFeature) {
     signIn();
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));

@@ -42,6 +42,22 @@ TEST_F(GuestHomeTest, SampleFiguresToolsAndLockedFeatures) {
     EXPECT_EQ(t.count(find::bySemanticsLabel(ar->guestLocked()).includingOffstage()), 5);
 }
 
+TEST_F(GuestHomeTest, TheStoreCardStandsThereWhileTheStoreIsOpen) {
+    h.storeText("shop.json", R"({"open": true})");
+    start();
+    mount(tk::Scaffold({.body = mer::GuestHome()}));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("home-shop"), find::text(mer::lookupAppLocalizations(u"en")->stTitle())).includingOffstage()));
+}
+
+TEST_F(GuestHomeTest, AClosedStoreHasNoCard) {
+    start();
+    mount(tk::Scaffold({.body = mer::GuestHome()}));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("guest-cta").includingOffstage()));
+    EXPECT_FALSE(t.exists(find::byKey("home-shop").includingOffstage()));
+}
+
 TEST_F(GuestHomeTest, WithAnimationsOffTheSampleShowsTheWholeFigureAtOnce) {
     start();
     tk::Motion::setReduced(true);

@@ -534,6 +534,36 @@ TEST(PartsStoreOrders, TheOrderPageFollowsTheOrderAndCancels) {
     EXPECT_EQ(r.t.snackText(), texts().stNoCancel());
 }
 
+TEST(PartsStoreHomeCard, LeadsToTheFirstOpenOrderElseToTheStoreAndHidesWhileClosed) {
+    StoreRig r;
+    r.show(mer::ShopCard(), true);
+    r.settle();
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("home-shop"), find::text(texts().stTitle()))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("home-shop"), find::text(texts().stHome()))));
+    r.tapKey("home-shop");
+    r.settle();
+    EXPECT_EQ(r.t.routes().last(), QStringLiteral("ShopScreen"));
+    r.t.back();
+    r.settle();
+
+    // A delivered order is not open; the first open one is shown and opened.
+    r.orders = rt::Json::array({orderJson("MV100012", 9000, 3), orderJson("MV100011", 15000, 2), orderJson("MV100010", 15000, 1)});
+    r.h.run(r.repo().refreshMine());
+    r.settle();
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("home-shop"), find::text(texts().stOrder(mer::ltrIsolate(QStringLiteral("MV100011")))))));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("home-shop"), find::text(QStringLiteral("On the way")))));
+    r.tapKey("home-shop");
+    r.settle();
+    EXPECT_EQ(r.t.routes().last(), QStringLiteral("OrderScreen"));
+    EXPECT_EQ(r.shown("order-status"), QStringLiteral("On the way"));
+    r.t.back();
+    r.settle();
+
+    r.setShop({{"open", false}});
+    r.settle();
+    EXPECT_FALSE(r.has("home-shop"));
+}
+
 TEST(PartsStoreOrders, TheStepArrowFollowsTheReadingDirection) {
     EXPECT_EQ(mer::orderStepArrow(tk::TextDirection::ltr), QStringLiteral("→"));
     EXPECT_EQ(mer::orderStepArrow(tk::TextDirection::rtl), QStringLiteral("←"));
