@@ -104,6 +104,14 @@ QUrl whatsappUri(const QString& number) {
     return QUrl(chatBase() + digits, QUrl::StrictMode);
 }
 
+QUrl whatsappTextUri(const QString& number, const QString& text) {
+    // Percent-encoding with the blank kept, then the blank as "+": a "+" of
+    // the message itself was encoded as %2B before.
+    QByteArray query = QUrl::toPercentEncoding(text, QByteArrayLiteral(" "));
+    query.replace(' ', '+');
+    return QUrl::fromEncoded(whatsappUri(number).toEncoded() + "?text=" + query, QUrl::StrictMode);
+}
+
 QUrl waUri(const QString& number, const std::optional<QString>& text) {
     const QUrl base = whatsappUri(number);
     if (!text || text->isEmpty()) return base;

@@ -36,6 +36,10 @@ QString whatsappChatBase();
 void setWhatsappChatBase(QString base);
 // The chat link of a number: the chat address and its digits.
 QUrl whatsappUri(const QString& number);
+// The chat link of a number with `text` as the prepared message: the query
+// "text" form-encoded (letters, digits and - . _ ~ stay, a blank becomes "+",
+// every other character is %XX of its UTF-8 bytes).
+QUrl whatsappTextUri(const QString& number, const QString& text);
 // The chat link with `text` as the prefilled message ("?text=" percent-encoded).
 QUrl waUri(const QString& number, const std::optional<QString>& text = std::nullopt);
 

@@ -328,7 +328,7 @@ tk::WidgetPtr RingIcon::build(tk::BuildContext& context) const {
                           .color = atAlpha(r.ground, 0.35),
                           .child = tk::SizedBox({.width = args.size,
                                                  .height = args.size,
-                                                 .child = tk::Center(tk::Icon(args.icon, {.size = 0.5 * args.size, .color = r.title}))})});
+                                                 .child = tk::Center(tk::Icon(args.icon, {.size = 0.5 * args.size, .color = args.color.value_or(r.title)}))})});
 }
 
 tk::WidgetPtr StepDisc::build(tk::BuildContext& context) const {

@@ -191,6 +191,7 @@ public:
 struct RingIconArgs {
     tk::IconData icon;
     double size = 44;
+    std::optional<tk::Color> color;  // the icon's colour; the look's title colour when none
     tk::Key key;
 };
 // An icon in a faint circle with a hairline border.

@@ -94,9 +94,8 @@ std::optional<WhatsappCentre> whatsappCentre(AppFacade& app, const QString& lang
     const std::vector<RankedCenter> ranked =
         centersOffering(directory, app.origin(), services, makeIdOf(app.catalog().bundle(), app.currentVariant()));
     for (const RankedCenter& r : ranked) {
-        // The chat link takes the international digits of the number.
-        if (const std::optional<QString> number = waNumber(r.center.whatsapp))
-            return WhatsappCentre{.name = r.center.names.of(lang), .number = *number};
+        // The chat link keeps the number's digits (see whatsappTextUri).
+        if (r.center.whatsapp) return WhatsappCentre{.name = r.center.names.of(lang), .number = *r.center.whatsapp};
     }
     return std::nullopt;
 }
@@ -274,7 +273,7 @@ rt::Task<void> whatsappReport(tk::ContextRef ref, AppFacade* app, QString lang, 
     auto build = obdReport(*app, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
     if (!ref) co_return;
-    auto open = openLink(*ref, waUri(number, report));
+    auto open = openLink(*ref, whatsappTextUri(number, report));
     co_await std::move(open);
 }
 

@@ -53,7 +53,7 @@ DriveVerdict verdictOf(const obd::ObdScan& scan, const QStringList& urgencies);
 // with a WhatsApp number for the first confirmed code (else the first code).
 struct WhatsappCentre {
     QString name;  // in the app language
-    QString number;  // international digits
+    QString number;  // as the directory gives it
 };
 std::optional<WhatsappCentre> whatsappCentre(AppFacade& app, const QString& lang, const obd::ObdScan& scan);
 

@@ -49,7 +49,7 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
     if (blocked) {
         tk::TextStyle warn = text.bodySmall;
         warn.color = tk::Color(kShopWarn);
-        info.push_back(tk::Text(item.max > 0 ? l.stOnly(QString::number(item.max)) : l.stOut(), {.style = warn, .key = key + QStringLiteral("-warn")}));
+        info.push_back(tk::Text(item.max > 0 ? l.stOnly(ltrIsolate(QString::number(item.max))) : l.stOut(), {.style = warn, .key = key + QStringLiteral("-warn")}));
     }
     const tk::ContextRef ref = ctx.ref();
     tk::WidgetPtr control;

@@ -135,7 +135,7 @@ private:
         if (r.price) {
             QStringList parts{l.stReqEach(money(*r.price))};
             if (r.origin) parts << shopOriginLabel(l, r.origin);
-            if (r.days) parts << l.stReqDays(QString::number(*r.days));
+            if (r.days) parts << l.stReqDays(ltrIsolate(QString::number(*r.days)));
             rows.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.key = QStringLiteral("asked-price-") + id}));
         }
         if (r.answer) rows.push_back(tk::Text(*r.answer));
@@ -148,11 +148,10 @@ private:
             const tk::ContextRef ref = ctx.ref();
             std::vector<tk::WidgetPtr> actions;
             if (r.status == u"priced" && r.price && open)
-                actions.push_back(tk::FilledButton({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return addToCart(ref, r); }); },
-                                                    .icon = tk::Icon(merIcon(kCart), {.size = 18}),
-                                                    .child = tk::Text(l.stReqAdd()),
-                                                    .style = {.backgroundColor = MerLook::of(ctx).tile(), .foregroundColor = MerLook::of(ctx).ink()},
-                                                    .key = QStringLiteral("asked-add-") + id}));
+                actions.push_back(tk::FilledButton::tonal({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return addToCart(ref, r); }); },
+                                                           .icon = tk::Icon(merIcon(kCart), {.size = 18}),
+                                                           .child = tk::Text(l.stReqAdd()),
+                                                           .key = QStringLiteral("asked-add-") + id}));
             actions.push_back(tk::TextButton({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return drop(ref, r); }); },
                                               .child = tk::Text(l.stReqDrop()),
                                               .key = QStringLiteral("asked-drop-") + id}));
@@ -199,14 +198,19 @@ public:
                 break;
             }
 
+        const auto gap = [](double height) { return tk::SizedBox({.height = height}); };
         std::vector<tk::WidgetPtr> panel{
-            tk::Center(tk::Icon(merIcon(o.status.kind == u"done" ? kCheck : o.status.kind == u"cancelled" ? kCancel : kBox), {.size = 40, .color = colour})),
+            tk::Center(RingIcon({.icon = merIcon(o.status.kind == u"done" ? kCheck : o.status.kind == u"cancelled" ? kCancel : kBox),
+                                 .size = 72,
+                                 .color = colour,
+                                 .key = QStringLiteral("order-ring")})),
+            gap(10),
             tk::Text(o.status.names.of(lang), {.style = text.headlineSmall, .textAlign = tk::TextAlign::center, .key = QStringLiteral("order-status")}),
             tk::Text(fmtDateTime(ctx, o.placedAt), {.style = text.bodySmall, .textAlign = tk::TextAlign::center})};
         if (c >= 0 && steps.size() >= 2) {
             std::vector<tk::WidgetPtr> track;
             for (int i = 0; i < int(steps.size()); ++i) {
-                const tk::Color paint = i <= c ? colour : look.accent().withAlpha(0x40);
+                const tk::Color paint = i <= c ? colour : look.hair();
                 if (i >= 1) track.push_back(tk::Expanded(tk::Container({.color = paint, .height = 3})));
                 const double d = i == c ? 18 : 12;
                 track.push_back(tk::Container({.decoration = tk::BoxDecoration{.color = paint, .shape = tk::BoxShape::circle},
@@ -214,13 +218,17 @@ public:
                                                .height = d,
                                                .key = QStringLiteral("order-step-") + QString::number(i)}));
             }
-            panel.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 16}, .child = tk::Row({.children = std::move(track), .key = QStringLiteral("order-track")})}));
-            if (c + 1 < int(steps.size()))
+            panel.push_back(gap(16));
+            panel.push_back(tk::Row({.children = std::move(track), .key = QStringLiteral("order-track")}));
+            if (c + 1 < int(steps.size())) {
+                panel.push_back(gap(8));
                 panel.push_back(tk::Text(steps[size_t(c)].names.of(lang) + u' ' + orderStepArrow(textDirectionOf(lang)) + u' ' + steps[size_t(c + 1)].names.of(lang),
                                          {.style = text.bodySmall, .textAlign = tk::TextAlign::center, .key = QStringLiteral("order-next")}));
+            }
         }
-        std::vector<tk::WidgetPtr> list{Panel({.child = column(std::move(panel), 6), .padding = tk::EdgeInsets::all(18), .key = QStringLiteral("order-panel")}),
-                                        tk::Padding({.padding = tk::EdgeInsets{.top = 12}, .child = CardTitle({.icon = merIcon(kTrack), .title = l.stTrack()})})};
+        // The gaps between the blocks are the ones written here, nothing more.
+        std::vector<tk::WidgetPtr> list{Panel({.child = column(std::move(panel), 0), .padding = tk::EdgeInsets::all(18), .key = QStringLiteral("order-panel")}),
+                                        gap(12), CardTitle({.icon = merIcon(kTrack), .title = l.stTrack()})};
         for (int i = int(o.events.size()) - 1, shown = 0; i >= 0; --i, ++shown) {
             const OrderEvent& e = o.events[size_t(i)];
             std::vector<tk::WidgetPtr> lines{tk::Text(e.names.of(lang), {.style = text.titleSmall})};
@@ -259,7 +267,8 @@ public:
         strong.fontWeight = 700;
         bill.push_back(row(tk::Text(l.stTotal(), {.style = strong}), money(o.total), strong, QStringLiteral("order-total")));
         bill.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(kCash), {.size = 18}), tk::Expanded(tk::Text(l.stCash(), {.style = text.bodySmall}))}}));
-        list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8}, .child = SectionCard({.child = column(std::move(bill), 6), .key = QStringLiteral("order-bill")})}));
+        list.push_back(gap(8));
+        list.push_back(SectionCard({.child = column(std::move(bill), 6), .key = QStringLiteral("order-bill")}));
         // Where it goes.
         QStringList who;
         if (o.name) who << *o.name;
@@ -282,12 +291,8 @@ public:
         const tk::ContextRef ref = ctx.ref();
         std::vector<tk::WidgetPtr> buttons;
         if (shop.whatsapp) {
-            const QString wa = *shop.whatsapp;
-            const QString message = l.stHelpText(o.number);
-            buttons.push_back(tk::OutlinedButton({.onPressed = [ref, wa, message] {
-                                                      const auto number = waNumber(wa);
-                                                      if (number) runWhileMounted(ref, [&] { return openLink(*ref, waUri(*number, message)); });
-                                                  },
+            const QUrl chat = whatsappTextUri(*shop.whatsapp, l.stHelpText(o.number));
+            buttons.push_back(tk::OutlinedButton({.onPressed = [ref, chat] { runWhileMounted(ref, [&] { return openLink(*ref, chat); }); },
                                                   .icon = tk::Icon(merIcon(kChat), {.size = 18}),
                                                   .child = tk::Text(l.stHelp()),
                                                   .key = QStringLiteral("order-help")}));
@@ -304,7 +309,10 @@ public:
                                               .icon = tk::Icon(merIcon(kCancel), {.size = 18}),
                                               .child = tk::Text(l.stCancel()),
                                               .key = QStringLiteral("order-cancel")}));
-        if (!buttons.empty()) list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 6}, .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)})}));
+        if (!buttons.empty()) {
+            list.push_back(gap(6));
+            list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons), .key = QStringLiteral("order-buttons")}));
+        }
 
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrder(ltrIsolate(o.number)))}),
                              .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
@@ -314,7 +322,7 @@ public:
                                                            },
                                                            .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
                                                                                   .alwaysScrollable = true,
-                                                                                  .children = {column(std::move(list), 8)}})})});
+                                                                                  .children = {column(std::move(list), 0)}})})});
     }
 
 private:

@@ -78,7 +78,7 @@ public:
             std::vector<tk::WidgetPtr> dots;
             for (int i = 0; i < int(p.photos.size()); ++i)
                 dots.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(3, 0),
-                                            .child = tk::Container({.decoration = tk::BoxDecoration{.color = i == page_ ? look.accent() : look.accent().withAlpha(0x40),
+                                            .child = tk::Container({.decoration = tk::BoxDecoration{.color = i == page_ ? look.accent() : look.hair(),
                                                                                                     .borderRadius = tk::BorderRadius::circular(5)},
                                                                     .width = i == page_ ? 18.0 : 7.0,
                                                                     .height = 7,
@@ -91,8 +91,8 @@ public:
         std::vector<tk::WidgetPtr> facts;
         if (p.brand) facts.push_back(TagChip({.label = *p.brand, .icon = merIcon(kBrand)}));
         if (p.origin) facts.push_back(TagChip({.label = shopOriginLabel(l, p.origin)}));
-        if (p.warrantyDays) facts.push_back(TagChip({.label = l.stWarranty(QString::number(*p.warrantyDays))}));
-        if (p.left) facts.push_back(TagChip({.label = l.stLeft(QString::number(*p.left))}));
+        if (p.warrantyDays) facts.push_back(TagChip({.label = l.stWarranty(ltrIsolate(QString::number(*p.warrantyDays)))}));
+        if (p.left) facts.push_back(TagChip({.label = l.stLeft(ltrIsolate(QString::number(*p.left)))}));
         if (p.forAnyCar()) facts.push_back(TagChip({.label = l.stFitsAny(), .key = QStringLiteral("product-any")}));
         if (p.yearFrom || p.yearTo)
             facts.push_back(TagChip({.label = l.stYears(ltrIsolate(productYears(p.yearFrom, p.yearTo))), .key = QStringLiteral("product-years")}));

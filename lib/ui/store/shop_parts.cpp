@@ -245,7 +245,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
         .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)});
     std::vector<tk::WidgetPtr> onPhoto;
     if (const auto off = product.percentOff())
-        onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(QString::number(*off)), look.vivid(), look.onVivid())}));
+        onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(ltrIsolate(QString::number(*off))), look.vivid(), look.onVivid())}));
     if (product.available == 0)
         onPhoto.push_back(tk::Positioned({.top = 8, .end = 8, .child = tag(l.stOut(), look.raised(), look.ink())}));
     // Labels lie on the photo in a stack; a photo without labels stands alone.

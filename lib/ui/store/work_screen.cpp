@@ -38,7 +38,14 @@ constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
 QString money(double v, const QString& currency) { return fmtMoney(double(std::llround(v)), currency); }
 QString minus(const QString& s) { return QChar(0x2212) + QStringLiteral(" ") + s; }
-QString formText(const std::optional<Num>& v) { return v ? v->toString() : QString(); }
+// A stored number as the form shows it: a whole value without a decimal part
+// (a real 50000.0 opens as "50000"), any other in its shortest form.
+QString formText(const std::optional<Num>& v) {
+    if (!v) return QString();
+    const double x = v->toDouble();
+    if (!v->isWhole() && x == std::floor(x) && std::fabs(x) < 9e15) return QString::number(qint64(x));
+    return v->toString();
+}
 QString formText(const std::optional<qint64>& v) { return v ? QString::number(*v) : QString(); }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 4) {
@@ -82,7 +89,7 @@ public:
         for (const WorkDay& d : shown)
             if (!currencies.contains(d.currency)) currencies << d.currency;
         for (const QString& currency : currencies) {
-            const auto fuel = fuelPerKm(expenses, currency);
+            const auto fuel = energyPerKm(expenses, profile, currency);
             const auto cost = costPerKm(expenses, car->odometerKm, profile, records, currency);
             const std::optional<WorkSummary> sum = workSummary(shown, currency, fuel ? std::optional<double>(fuel->value) : std::nullopt,
                                                                cost ? cost->service : std::nullopt);
@@ -153,7 +160,7 @@ public:
         const auto& e = widget().args.existing;
         AppFacade& app = AppScope::read<AppFacade>(context());
         if (e) {
-            income_->setText(e->income.toString());
+            income_->setText(formText(e->income));
             start_->setText(formText(e->startKm));
             end_->setText(formText(e->endKm));
             hours_->setText(formText(e->hours));

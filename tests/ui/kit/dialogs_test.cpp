@@ -54,6 +54,34 @@ TEST(WaUri, AddsTheMessageOnlyWhenThereIsOne) {
     EXPECT_EQ(phoneUri("+964 770 123").toString(), "tel:+964 770 123");
 }
 
+TEST(WhatsappTextUri, KeepsOnlyTheDigitsAndFormEncodesTheMessage) {
+    const QString base = whatsappChatBase();
+    struct Case {
+        QString number, text;
+        QByteArray link;  // after the chat address
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("+964 770-123-4567"), QStringLiteral("Hello, about my order MV100042"), "9647701234567?text=Hello%2C+about+my+order+MV100042"},
+        {QStringLiteral("9647701234567"), QStringLiteral("a+b & c=d"), "9647701234567?text=a%2Bb+%26+c%3Dd"},
+        {QStringLiteral("9647701234567"), QStringLiteral("!*'()"), "9647701234567?text=%21%2A%27%28%29"},
+        {QStringLiteral("9647701234567"), QStringLiteral("-._~ ok"), "9647701234567?text=-._~+ok"},
+        {QStringLiteral("9647701234567"), QStringLiteral("two  blanks\nline"), "9647701234567?text=two++blanks%0Aline"},
+        {QStringLiteral("9647701234567"), QString::fromUtf8("سيارتك جاهزة"),
+         "9647701234567?text=%D8%B3%D9%8A%D8%A7%D8%B1%D8%AA%D9%83+%D8%AC%D8%A7%D9%87%D8%B2%D8%A9"},
+        {QStringLiteral("9647701234567"), QString::fromUtf8("é ⁦MV1⁩"), "9647701234567?text=%C3%A9+%E2%81%A6MV1%E2%81%A9"},
+        {QStringLiteral("9647701234567"), QString(), "9647701234567?text="},
+        // Only the digits 0 to 9 of the number stay; no country code is made up.
+        {QStringLiteral("07701234567"), QStringLiteral("hi"), "07701234567?text=hi"},
+        {QString::fromUtf8("٠٧٧٠ 12"), QStringLiteral("hi"), "12?text=hi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QUrl u = whatsappTextUri(c.number, c.text);
+        EXPECT_TRUE(u.isValid());
+        EXPECT_EQ(u.toEncoded(), base.toUtf8() + c.link);
+    }
+}
+
 struct Fixture {
     std::shared_ptr<FakePlatform> fakes = std::make_shared<FakePlatform>();
     WidgetTester t{withTexts()};

@@ -5,6 +5,7 @@
 #include "lib/controller/app_controller.h"
 #include "lib/ui/diagnosis/insights_card.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
 #include "lib/ui/obd/obd_code_card.h"
 #include "lib/ui/obd/obd_result.h"
 #include "tests/support/app_harness.h"
@@ -232,9 +233,10 @@ TEST_F(ResultPage, WhatsappGoesToTheFirstRankedCentreWithANumber) {
     t.pump();
     t.pump();
     ASSERT_EQ(fakes->links->launched.size(), 1u);
-    const QString link = fakes->links->launched.front().toString();
-    EXPECT_TRUE(link.contains(QStringLiteral("9647701234567"))) << link.toStdString();
-    EXPECT_TRUE(link.contains(QStringLiteral("text="))) << link.toStdString();
+    // The chat goes to the number's digits as the directory gives them, the report form-encoded.
+    const QByteArray link = fakes->links->launched.front().toEncoded();
+    EXPECT_TRUE(link.startsWith((mer::whatsappChatBase() + QStringLiteral("07701234567?text=Mervane+scan+")).toUtf8())) << link.toStdString();
+    EXPECT_FALSE(link.contains("%20")) << link.toStdString();
 }
 
 TEST_F(ResultPage, NoCentreWithAWhatsappNumberMeansNoWhatsappButton) {

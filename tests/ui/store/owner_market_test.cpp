@@ -198,6 +198,50 @@ TEST(WorkLog, TheSheetChecksSavesThroughTheBookAndKeepsTheNote) {
     EXPECT_EQ(r.days().size(), 1u);
 }
 
+TEST(WorkLog, AnElectricCarPaysForItsKilometresFromItsCharging) {
+    WorkRig r;
+    // Three charges over 200 km: the two after the first cost 8,000 IQD, 40 IQD a km.
+    std::vector<mer::Expense> charges;
+    for (int i = 0; i < 3; ++i) {
+        mer::Expense e;
+        e.id = QStringLiteral("charge-%1").arg(i);
+        e.vehicleId = QStringLiteral("v1");
+        e.spentOn = QStringLiteral("2024-11-%1").arg(10 + i);
+        e.category = QStringLiteral("charging");
+        e.amount = mer::Num(qint64(4000));
+        e.currency = QStringLiteral("IQD");
+        e.odometerKm = 10000 + 100 * i;
+        e.kwh = mer::Num(qint64(20));
+        charges.push_back(e);
+    }
+    r.h.run(r.h.features->owner().saveExpenses(QStringLiteral("v1"), charges));
+    r.workDay("a", 0, "IQD", 50000, 1000, 1100);
+    r.show(std::make_shared<mer::WorkScreen>());
+    r.t.pump();
+    EXPECT_EQ(r.t.text(find::byKey("work-fuel-IQD")), QChar(0x2212) + QStringLiteral(" ") + mer::fmtMoney(4000.0, QStringLiteral("IQD")));
+    EXPECT_EQ(r.t.text(find::byKey("work-net-IQD")), mer::fmtMoney(46000.0, QStringLiteral("IQD")));
+    EXPECT_FALSE(r.has("work-no-fuel"));
+}
+
+TEST(WorkLog, TheSheetOpensStoredNumbersAsTheyWouldBeTyped) {
+    WorkRig r;
+    mer::WorkDay d;
+    d.id = QStringLiteral("r");
+    d.day = r.day(0);
+    d.currency = QStringLiteral("IQD");
+    d.income = mer::Num(50000.0);  // a whole amount the service wrote as a real
+    d.hours = mer::Num(7.5);
+    d.spent = mer::Num(2000.0);
+    r.h.run(r.h.features->book().put(mer::CarEntry{d.id, QStringLiteral("v1"), QStringLiteral("workday"), d.toData()}));
+    r.show(std::make_shared<mer::WorkScreen>());
+    r.t.pump();
+    r.t.tap(find::byKey("work-r"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.controller(find::byKey("work-income"))->text(), QStringLiteral("50000"));
+    EXPECT_EQ(r.t.controller(find::byKey("work-hours"))->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(r.t.controller(find::byKey("work-spent"))->text(), QStringLiteral("2000"));
+}
+
 TEST(WorkLog, TheDatePickerStaysInsideItsRange) {
     const QDate today(2025, 3, 5);
     const struct {

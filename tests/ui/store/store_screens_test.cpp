@@ -4,7 +4,10 @@
 // scripted store service.
 #include "lib/core/store/shop_filter.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/look.h"
+#include "lib/ui/kit/look_parts.h"
 #include "lib/ui/store/ask_part_screen.h"
 #include "lib/ui/store/cart_screen.h"
 #include "lib/ui/store/checkout_screen.h"
@@ -252,11 +255,23 @@ TEST(PartsStoreProduct, FactsYearsAndTheMissingProduct) {
     rt::Json doc = catalogue();
     doc["products"][0]["yearFrom"] = 2015;
     doc["products"][0]["categoryId"] = 44;
+    doc["products"][0]["warrantyDays"] = 90;
+    doc["products"][0]["left"] = 3;
+    doc["products"][0]["photos"] = {"/p/1.png", "/p/2.png", "/p/3.png"};
     doc["products"][1]["makeIds"] = {"bmw"};
     r.setShop(doc);
     r.show(std::make_shared<mer::ProductScreen>(7));
     r.t.pump();
     EXPECT_EQ(r.shown("product-years"), texts().stYears(mer::ltrIsolate(QStringLiteral("2015+"))));
+    // Counts keep their digits apart from right-to-left words.
+    EXPECT_TRUE(r.t.exists(find::text(texts().stWarranty(mer::ltrIsolate(QStringLiteral("90"))))));
+    EXPECT_TRUE(r.t.exists(find::text(texts().stLeft(mer::ltrIsolate(QStringLiteral("3"))))));
+    // The dots of the other photos are the look's faint tint, opaque.
+    const mer::MerLook look = mer::MerLook::of(r.t.first(find::byKey("product-dot-0")));
+    const auto dot = [&](const char* key) { return r.t.widget<tk::Container>(find::byKey(QString::fromLatin1(key))).args.decoration->color; };
+    EXPECT_EQ(dot("product-dot-0"), look.accent());
+    EXPECT_EQ(dot("product-dot-1"), look.hair());
+    EXPECT_EQ(dot("product-dot-1")->alpha(), 0xFF);
     EXPECT_FALSE(r.has("product-any"));
     // The car has no catalogue make, so no fit line.
     EXPECT_FALSE(r.has("product-fits"));
@@ -299,7 +314,7 @@ TEST(PartsStoreCart, SmallestOrderFreeDeliveryAndBlockedLines) {
     r.cart(2, 3);
     doc["products"][1]["available"] = 1;
     r.setShop(doc);
-    EXPECT_EQ(r.shown("line-2-warn"), texts().stOnly(QStringLiteral("1")));
+    EXPECT_EQ(r.shown("line-2-warn"), texts().stOnly(mer::ltrIsolate(QStringLiteral("1"))));
     EXPECT_EQ(r.shown("cart-goods"), money(20000));
     EXPECT_FALSE(r.t.enabled(find::byKey("cart-checkout")));
     r.tapKey("line-2-less");
@@ -485,7 +500,7 @@ TEST(PartsStoreOrders, OrdersRequestsAndTheirActions) {
     EXPECT_FALSE(r.has("asked-drop-5"));
     EXPECT_FALSE(r.has("asked-drop-6"));
     EXPECT_EQ(r.shown("asked-price-4"),
-              texts().stReqEach(money(20000)) + QStringLiteral(" · ") + texts().stUsed() + QStringLiteral(" · ") + texts().stReqDays(QStringLiteral("3")));
+              texts().stReqEach(money(20000)) + QStringLiteral(" · ") + texts().stUsed() + QStringLiteral(" · ") + texts().stReqDays(mer::ltrIsolate(QStringLiteral("3"))));
 
     // A failed withdrawal says why.
     r.h.service.offline = true;
@@ -507,6 +522,29 @@ TEST(PartsStoreOrders, TheOrderPageFollowsTheOrderAndCancels) {
     r.show(std::make_shared<mer::OrderScreen>(QStringLiteral("MV100009")));
     r.t.pumpAndSettle();
     EXPECT_EQ(r.shown("order-status"), QStringLiteral("On the way"));
+    // The ring carries the status's icon in the status's colour; the steps
+    // still ahead are in the look's faint tint.
+    const auto& ring = r.t.widget<mer::RingIcon>(find::byKey("order-ring"));
+    EXPECT_EQ(ring.args.size, 72);
+    EXPECT_EQ(ring.args.color, tk::Color(0xFF5B7FFF));
+    const mer::MerLook look = mer::MerLook::of(r.t.first(find::byKey("order-track")));
+    const auto step = [&](const char* key) { return r.t.widget<tk::Container>(find::byKey(QString::fromLatin1(key))).args.decoration->color; };
+    EXPECT_EQ(step("order-step-1"), tk::Color(0xFF5B7FFF));
+    EXPECT_EQ(step("order-step-2"), look.hair());
+
+    // "Contact the store" opens the chat with the number's digits and the message form-encoded.
+    r.tapKey("order-help");
+    r.settle();
+    ASSERT_EQ(r.fakes->links->launched.size(), 1u);
+    EXPECT_EQ(r.fakes->links->launched[0].toEncoded(),
+              (mer::whatsappChatBase() + QStringLiteral("07701234567?text=Hello%2C+about+my+order+MV100009")).toUtf8());
+    EXPECT_EQ(r.fakes->links->launched[0], mer::whatsappTextUri(QStringLiteral("07701234567"), texts().stHelpText(QStringLiteral("MV100009"))));
+    rt::Json noChat = catalogue();
+    noChat.erase("whatsapp");
+    r.setShop(noChat);
+    EXPECT_FALSE(r.has("order-help"));
+    EXPECT_TRUE(r.has("order-call"));
+    r.setShop(catalogue());
     EXPECT_EQ(r.shown("order-next"), QStringLiteral("On the way → Delivered"));
     EXPECT_EQ(r.shown("order-delivery"), texts().stFree());
     EXPECT_FALSE(r.has("order-discount"));
