@@ -45,20 +45,6 @@ QString& mapBase() {
     return base;
 }
 
-// Letters, digits and "-._~" stay; a blank is "+"; everything else %XX of its UTF-8 bytes.
-QString formEncode(const QString& text) {
-    QString out;
-    for (const unsigned char b : text.toUtf8()) {
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~')
-            out += QChar(b);
-        else if (b == ' ')
-            out += u'+';
-        else
-            out += QStringLiteral("%%1").arg(int(b), 2, 16, QChar(u'0')).toUpper();
-    }
-    return out;
-}
-
 // The shortest text that reads back as the same double, without an exponent;
 // whole numbers keep ".0".
 QString shortestReal(double v) {
@@ -275,7 +261,7 @@ QUrl mapUri(const ServiceCenter& center, const Directory& directory, const QStri
         const CityRef* city = directory.city(center.city);
         place = (center.names.of(lang) + u' ' + (city ? city->names.of(lang) : QString())).trimmed();
     }
-    return QUrl::fromEncoded((center_parts_detail::mapBase() + QStringLiteral("?api=1&query=") + center_parts_detail::formEncode(place)).toUtf8(), QUrl::StrictMode);
+    return QUrl::fromEncoded((center_parts_detail::mapBase() + QStringLiteral("?api=1&query=")).toUtf8() + formEncoded(place), QUrl::StrictMode);
 }
 
 bool dialable(const QString& phone) {

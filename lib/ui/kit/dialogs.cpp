@@ -98,18 +98,23 @@ QString whatsappChatBase() { return chatBase(); }
 void setWhatsappChatBase(QString base) { chatBase() = std::move(base); }
 
 QUrl whatsappUri(const QString& number) {
+    // Arabic-Indic digits count as the digits they are.
     QString digits;
-    for (const QChar c : number)
+    for (const QChar c : latinDigits(number))
         if (c >= u'0' && c <= u'9') digits += c;
     return QUrl(chatBase() + digits, QUrl::StrictMode);
 }
 
-QUrl whatsappTextUri(const QString& number, const QString& text) {
+QByteArray formEncoded(const QString& text) {
     // Percent-encoding with the blank kept, then the blank as "+": a "+" of
-    // the message itself was encoded as %2B before.
+    // the text itself was encoded as %2B before.
     QByteArray query = QUrl::toPercentEncoding(text, QByteArrayLiteral(" "));
     query.replace(' ', '+');
-    return QUrl::fromEncoded(whatsappUri(number).toEncoded() + "?text=" + query, QUrl::StrictMode);
+    return query;
+}
+
+QUrl whatsappTextUri(const QString& number, const QString& text) {
+    return QUrl::fromEncoded(whatsappUri(number).toEncoded() + "?text=" + formEncoded(text), QUrl::StrictMode);
 }
 
 QUrl waUri(const QString& number, const std::optional<QString>& text) {

@@ -40,6 +40,9 @@ QUrl whatsappUri(const QString& number);
 // "text" form-encoded (letters, digits and - . _ ~ stay, a blank becomes "+",
 // every other character is %XX of its UTF-8 bytes).
 QUrl whatsappTextUri(const QString& number, const QString& text);
+// A text form-encoded for a query: letters, digits and "-._~" stay, a blank
+// is "+", every other character %XX of its UTF-8 bytes.
+QByteArray formEncoded(const QString& text);
 // The chat link with `text` as the prefilled message ("?text=" percent-encoded).
 QUrl waUri(const QString& number, const std::optional<QString>& text = std::nullopt);
 

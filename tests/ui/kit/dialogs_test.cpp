@@ -70,9 +70,10 @@ TEST(WhatsappTextUri, KeepsOnlyTheDigitsAndFormEncodesTheMessage) {
          "9647701234567?text=%D8%B3%D9%8A%D8%A7%D8%B1%D8%AA%D9%83+%D8%AC%D8%A7%D9%87%D8%B2%D8%A9"},
         {QStringLiteral("9647701234567"), QString::fromUtf8("é ⁦MV1⁩"), "9647701234567?text=%C3%A9+%E2%81%A6MV1%E2%81%A9"},
         {QStringLiteral("9647701234567"), QString(), "9647701234567?text="},
-        // Only the digits 0 to 9 of the number stay; no country code is made up.
+        // Only the digits of the number stay (Arabic-Indic ones as the digits
+        // they are); no country code is made up.
         {QStringLiteral("07701234567"), QStringLiteral("hi"), "07701234567?text=hi"},
-        {QString::fromUtf8("٠٧٧٠ 12"), QStringLiteral("hi"), "12?text=hi"},
+        {QString::fromUtf8("٠٧٧٠ 12"), QStringLiteral("hi"), "077012?text=hi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
