@@ -94,6 +94,10 @@ struct TextFieldArgs {
     bool readOnly = false;
     bool autofocus = false;
     int maxLines = 1;  // 0: as many as typed
+    // A field of several lines (maxLines other than 1) is at first this many
+    // lines high and grows with its text up to maxLines, then scrolls. 0: it
+    // is always maxLines high (three lines when maxLines is 0).
+    int minLines = 0;
     std::optional<int> maxLength;
     std::vector<FormatterPtr> inputFormatters;
     QStringList autofillHints;

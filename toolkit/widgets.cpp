@@ -1,6 +1,7 @@
 #include "toolkit/widgets.h"
 #include "toolkit/render_equal.h"
 
+#include "toolkit/platform/services.h"
 #include "toolkit/theme.h"
 
 namespace tk {
@@ -9,6 +10,7 @@ void Text::addDependencies(Element& e) const {
     e.dependOn<DefaultTextStyle>();
     e.dependOn<TextScale>();
     e.dependOn<Theme>();
+    if (args.selectable) e.dependOn<PlatformScope>();  // its clipboard
 }
 
 Text::Resolved Text::resolve(Element& e) const {

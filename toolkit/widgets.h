@@ -19,6 +19,9 @@ struct TextArgs {
     bool softWrap = true;
     std::optional<TextDirection> textDirection;
     QString semanticsLabel;
+    // The user may select part of it with the mouse and copy it (the copy
+    // key), through the platform's clipboard.
+    bool selectable = false;
     Key key;
 };
 

@@ -74,6 +74,7 @@ public:
                                    .obscureText = a.obscureText,
                                    .enabled = a.enabled,
                                    .maxLines = a.maxLines,
+                                   .minLines = a.minLines,
                                    .inputFormatters = a.inputFormatters,
                                    .onChanged = [f, changed](const QString& v) {
                                        f->didChange(v);

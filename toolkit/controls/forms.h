@@ -191,6 +191,7 @@ struct TextFormFieldArgs {
     bool obscureText = false;
     bool enabled = true;
     int maxLines = 1;
+    int minLines = 0;  // as TextFieldArgs::minLines
     WidgetPtr prefixIcon, suffixIcon;
     Key key;
 };

@@ -4,7 +4,10 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 namespace tk::qt::renderer_impl {
 
@@ -120,10 +123,30 @@ protected:
     }
 };
 
-// The multi-line form of a text field (maxLines other than 1).
+// The multi-line form of a text field (maxLines other than 1). With a
+// least number of lines it is that many lines high at first and grows with
+// the lines its text takes at its width (wrapped lines too) up to maxLines,
+// then scrolls; without one it is maxLines high (three lines when unlimited).
 class PlainEdit : public BoundEdit<PlainEdit, QPlainTextEdit> {
 public:
-    int minLines = 1, maxLines = 0;  // 0: no limit
+    int minLines = 0, maxLines = 0;  // 0: no least / no limit
+
+    void setLines(int least, int most) {
+        most = std::max(0, most);
+        least = std::max(0, least);
+        if (most > 0) least = std::min(least, most);
+        if (least == minLines && most == maxLines) return;
+        minLines = least;
+        maxLines = most;
+        if (minLines > 0 && !following_) {
+            following_ = true;
+            QObject::connect(document(), &QTextDocument::contentsChanged, this, [this] {
+                counted_.reset();
+                if (minLines > 0) follow();
+            });
+        }
+        updateGeometry();
+    }
 
     void pullFromController() {
         if (!controller || applying) return;
@@ -143,14 +166,70 @@ public:
         return {toPlainText(), {cur.anchor(), cur.position()}};
     }
     QSize sizeHint() const override {
-        const int line = fontMetrics().lineSpacing();
-        const int lines = maxLines > 0 ? maxLines : std::max(minLines, 3);
-        return QSize(QPlainTextEdit::sizeHint().width(), line * lines + 2 * int(document()->documentMargin()) + 4);
+        return QSize(QPlainTextEdit::sizeHint().width(), heightOf(minLines > 0 ? linesAt(width()) : 0));
     }
+    bool hasHeightForWidth() const override { return minLines > 0; }
+    int heightForWidth(int w) const override { return heightOf(linesAt(w)); }
 
     void pullFocus() {
         if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
     }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) counted_.reset();
+        QPlainTextEdit::changeEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QPlainTextEdit::resizeEvent(e);
+        if (minLines > 0) shown_ = linesShown(linesAt(width()));
+    }
+
+private:
+    // How many lines high a field is whose text takes this many lines.
+    int linesShown(int textLines) const {
+        if (minLines <= 0) return maxLines > 0 ? maxLines : 3;
+        const int lines = std::max(minLines, textLines);
+        return maxLines > 0 ? std::min(lines, maxLines) : lines;
+    }
+    int heightOf(int textLines) const {
+        return fontMetrics().lineSpacing() * linesShown(textLines) + 2 * int(document()->documentMargin()) + 4;
+    }
+    // An edit that makes the field taller or shorter asks for a new layout.
+    void follow() {
+        const int lines = linesShown(linesAt(width()));
+        if (lines == shown_) return;
+        shown_ = lines;
+        updateGeometry();
+    }
+    // How many lines the text takes in a field this wide, wrapped as the
+    // editor wraps it. Kept for the last width and text.
+    int linesAt(int w) const {
+        if (counted_ && counted_->width == w && counted_->revision == document()->revision()) return counted_->lines;
+        const QTextDocument* doc = document();
+        const double room = std::max(1.0, w - 2.0 * frameWidth() - 2 * doc->documentMargin() - cursorWidth());
+        int n = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            QTextLayout layout(b.text(), doc->defaultFont());
+            layout.setTextOption(doc->defaultTextOption());
+            layout.beginLayout();
+            int here = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(room);
+                ++here;
+            }
+            layout.endLayout();
+            n += std::max(1, here);
+        }
+        counted_ = Counted{w, doc->revision(), std::max(1, n)};
+        return counted_->lines;
+    }
+    struct Counted {
+        int width = 0, revision = 0, lines = 0;
+    };
+    mutable std::optional<Counted> counted_;
+    int shown_ = -1;  // how many lines high the field is at its width
+    bool following_ = false;
 };
 
 class EditableAdapter : public Adapter {
@@ -221,8 +300,7 @@ public:
         pe->setReadOnly(a.readOnly);
         pe->setEnabled(a.enabled);
         pe->setPlaceholderText(a.decoration.hintText);
-        pe->maxLines = std::max(0, a.maxLines);
-        pe->updateGeometry();
+        pe->setLines(a.minLines, a.maxLines);
         pe->attach(a.controller, a.focusNode);
     }
     void update(Renderer&, Element& e, Node& n, bool) override {

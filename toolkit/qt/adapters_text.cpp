@@ -1,4 +1,5 @@
 // Text, icons, images, and the names and tooltips written onto views.
+#include "toolkit/platform/services.h"
 #include "toolkit/qt/render_node.h"
 
 #include <QTextDocument>
@@ -10,6 +11,7 @@ class TextAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element&) override { return new TextView(); }
     bool reusable(const Element&) const override { return true; }
+    void adopt(Element&, QWidget* view) override { static_cast<TextView*>(view)->clearSelection(); }
     bool namesView() const override { return true; }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& t = static_cast<const Text&>(e.widget());
@@ -20,9 +22,19 @@ public:
         if (r.align == TextAlign::justify) a = Qt::AlignJustify;
         const QFont f = fontFor(r.style, r.textScale);
         const double lh = r.style.height.value_or(1.2) * r.style.fontSize.value_or(14) * r.textScale;
-        static_cast<TextView*>(n.view.data())
-            ->setContent(t.data, f, toQColor(r.style.color.value_or(colors::black)), a, qtDir(r.direction),
-                         r.maxLines.value_or(0), r.overflow == TextOverflow::ellipsis, r.softWrap, lh);
+        auto* view = static_cast<TextView*>(n.view.data());
+        view->setContent(t.data, f, toQColor(r.style.color.value_or(colors::black)), a, qtDir(r.direction), r.maxLines.value_or(0),
+                         r.overflow == TextOverflow::ellipsis, r.softWrap, lh);
+        if (t.args.selectable) {
+            // Copied through the platform's clipboard, as the copy buttons do.
+            const QPalette p = paletteFor(Theme::of(e).colorScheme);
+            view->setSelectable(true, p.color(QPalette::Highlight), p.color(QPalette::HighlightedText),
+                                [clipboard = PlatformScope::of(e).clipboard](const QString& s) {
+                                    if (clipboard) clipboard->setText(s);
+                                });
+        } else {
+            view->setSelectable(false);
+        }
         // Qt tells assistive technology of every name it is given, the same or not.
         if (const QString& name = t.args.semanticsLabel.isEmpty() ? t.data : t.args.semanticsLabel; n.view->accessibleName() != name)
             n.view->setAccessibleName(name);

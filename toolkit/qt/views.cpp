@@ -3,6 +3,7 @@
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/scroll.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
@@ -161,6 +163,8 @@ struct TextView::Laid {
     QTextLayout body;                      // every line that is drawn whole
     int wholeLines = 0;
     std::unique_ptr<QTextLayout> cutLine;  // the last allowed line when text goes on past it
+    int cutStart = 0;                      // where the cut line starts in the text
+    int cutShown = 0;                      // how many of its characters show before the ellipsis
     int lines = 0;
     double shiftY = 0;  // everything moves down by this, so ink above the first line shows
     int height = 0;
@@ -170,7 +174,9 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-TextView::~TextView() = default;
+TextView::~TextView() {
+    if (watching_) qApp->removeEventFilter(this);
+}
 
 void TextView::setContent(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
                           Qt::LayoutDirection dir, int maxLines, bool ellipsis, bool softWrap, double lineHeight) {
@@ -184,6 +190,7 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
         return;
     }
     hasContent_ = true;
+    if (text != text_) clearSelection();
     text_ = text;
     font_ = font;
     color_ = color;
@@ -361,6 +368,8 @@ const TextView::Laid& TextView::laidOut(int width) const {
             const QString shown = ellipsis_ ? QFontMetrics(font_).elidedText(rest, Qt::ElideRight, w) : rest;
             QTextOption one = opt;
             one.setWrapMode(QTextOption::NoWrap);
+            L.cutStart = *cutStart;
+            while (L.cutShown < shown.size() && L.cutShown < rest.size() && shown[L.cutShown] == rest[L.cutShown]) ++L.cutShown;
             L.cutLine = std::make_unique<QTextLayout>(shown, font_);
             L.cutLine->setTextOption(one);
             L.cutLine->beginLayout();
@@ -450,12 +459,168 @@ void TextView::paintEvent(QPaintEvent*) {
     p.setClipRect(rect());
     p.setPen(color_);
     const QPointF at(0, L.shiftY);
+    const auto [from, to] = selectionRange();
+    if (from < to) {
+        // The selected characters on the highlight, each line as it is laid
+        // out; the cut line's own text maps back to the whole text's offsets.
+        const auto range = [&](int start, int end) {
+            QTextLayout::FormatRange r;
+            r.start = start;
+            r.length = end - start;
+            r.format.setBackground(highlight_);
+            r.format.setForeground(highlightedText_);
+            return QList<QTextLayout::FormatRange>{r};
+        };
+        if (!L.cutLine) {
+            L.body.draw(&p, at, range(from, to));
+            return;
+        }
+        if (L.wholeLines > 0) {
+            // Every line above the cut one (the layout's own last line is
+            // the cut line's uncut text, drawn by the cut line instead).
+            const double cutTop = L.body.lineAt(L.wholeLines).y();
+            L.body.draw(&p, at, range(from, to), QRectF(-1e6, at.y() - 1e6, 2e6, 1e6 + cutTop - 0.5));
+        }
+        const int shown = int(L.cutLine->text().size());
+        const int start = std::clamp(from - L.cutStart, 0, L.cutShown);
+        const int end = to >= int(text_.size()) ? shown : std::clamp(to - L.cutStart, 0, L.cutShown);
+        if (start < end) L.cutLine->draw(&p, at, range(start, end));
+        else L.cutLine->draw(&p, at);
+        return;
+    }
     if (!L.cutLine) {
         L.body.draw(&p, at);
         return;
     }
     for (int i = 0; i < L.wholeLines; ++i) L.body.lineAt(i).draw(&p, at);
     L.cutLine->draw(&p, at);
+}
+
+void TextView::setSelectable(bool selectable, const QColor& highlight, const QColor& highlightedText,
+                             std::function<void(const QString&)> copy) {
+    if (!selectable && !selectable_) return;
+    copy_ = std::move(copy);
+    if (selectable == selectable_ && highlight == highlight_ && highlightedText == highlightedText_) return;
+    selectable_ = selectable;
+    highlight_ = highlight;
+    highlightedText_ = highlightedText;
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    if (selectable) setCursor(Qt::IBeamCursor);
+    else unsetCursor();
+    if (!selectable) clearSelection();
+    update();
+}
+
+std::pair<int, int> TextView::selectionRange() const {
+    if (!selectable_) return {0, 0};
+    const int n = int(text_.size());
+    const int a = std::clamp(anchor_, 0, n), b = std::clamp(extent_, 0, n);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+QString TextView::selectedText() const {
+    const auto [from, to] = selectionRange();
+    return text_.mid(from, to - from);
+}
+
+void TextView::clearSelection() {
+    dragging_ = false;
+    select(0, 0);
+}
+
+void TextView::select(int anchor, int extent) {
+    const bool had = anchor_ != extent_;
+    anchor_ = anchor;
+    extent_ = extent;
+    const bool has = anchor_ != extent_;
+    if (has != watching_) {
+        // While something is selected, a press on any other view clears it.
+        watching_ = has;
+        if (has) qApp->installEventFilter(this);
+        else qApp->removeEventFilter(this);
+    }
+    if (had || has) update();
+}
+
+int TextView::offsetAt(QPointF at, bool onCharacter) const {
+    if (text_.isEmpty()) return 0;
+    const Laid& L = laidOut(width());
+    const double y = at.y() - L.shiftY;
+    const QTextLine::CursorPosition mode = onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+    if (L.cutLine && L.cutLine->lineCount() > 0 && (L.wholeLines == 0 || y >= L.body.lineAt(L.wholeLines).y())) {
+        const int c = L.cutLine->lineAt(0).xToCursor(at.x(), mode);
+        // Past what shows of the cut line (on the ellipsis): the rest of the text.
+        return c > L.cutShown ? int(text_.size()) : L.cutStart + c;
+    }
+    const int last = std::max(0, L.wholeLines - 1);
+    int i = 0;
+    while (i < last && y >= L.body.lineAt(i + 1).y()) ++i;
+    const QTextLine line = L.body.lineAt(i);
+    const int end = line.textStart() + line.textLength();
+    int c = std::clamp(line.xToCursor(at.x(), mode), line.textStart(), end);
+    // Never after the line break that ends the line.
+    if (c == end && c > line.textStart() && text_.at(c - 1) == u'\n') --c;
+    return c;
+}
+
+bool TextView::event(QEvent* e) {
+    // The copy key is the selection's, before any shortcut of the window.
+    if (e->type() == QEvent::ShortcutOverride && selectable_ && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy) &&
+        anchor_ != extent_) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TextView::mousePressEvent(QMouseEvent* e) {
+    if (!selectable_ || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    setFocus(Qt::MouseFocusReason);
+    const int at = offsetAt(e->position());
+    select(at, at);
+    dragging_ = true;
+    e->accept();
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* e) {
+    if (!selectable_ || !dragging_) return QWidget::mouseMoveEvent(e);
+    select(anchor_, offsetAt(e->position()));
+    e->accept();
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* e) {
+    if (!selectable_ || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    if (dragging_) select(anchor_, offsetAt(e->position()));
+    dragging_ = false;
+    e->accept();
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!selectable_ || e->button() != Qt::LeftButton || text_.isEmpty()) return QWidget::mouseDoubleClickEvent(e);
+    // The word under the mouse (or the run of spaces or signs between two).
+    const int at = std::min(offsetAt(e->position(), true), int(text_.size()) - 1);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text_);
+    words.setPosition(at + 1);
+    const int end = words.isAtBoundary() ? at + 1 : words.toNextBoundary();
+    words.setPosition(at);
+    const int start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    select(std::max(0, start), end < 0 ? int(text_.size()) : end);
+    dragging_ = false;
+    e->accept();
+}
+
+void TextView::keyPressEvent(QKeyEvent* e) {
+    if (selectable_ && e->matches(QKeySequence::Copy)) {
+        if (anchor_ != extent_ && copy_) copy_(selectedText());
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TextView::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress && watched != this && watched->isWidgetType()) clearSelection();
+    return false;
 }
 
 // ------------------------------------------------------------------- icon

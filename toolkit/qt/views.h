@@ -15,8 +15,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tk::qt {
@@ -101,13 +103,37 @@ public:
     // with another view (for tests of the cache).
     int layoutsMade() const { return layoutsMade_; }
 
+    // A selectable text: pressing and dragging the mouse selects a range (a
+    // double click a word), drawn in the highlight colours; the copy key
+    // hands the selected characters to `copy`; a press anywhere else, a new
+    // text or switching it off clears the selection. It takes the focus by a
+    // click only. Not selectable, the view leaves the mouse to what is under it.
+    void setSelectable(bool selectable, const QColor& highlight = {}, const QColor& highlightedText = {},
+                       std::function<void(const QString&)> copy = {});
+    bool isSelectable() const { return selectable_; }
+    // The selected range of the text as offsets [start, end); empty when none.
+    std::pair<int, int> selectionRange() const;
+    QString selectedText() const;
+    void clearSelection();
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct Laid;
     const Laid& laidOut(int width) const;
     double naturalWidth() const;
+    // The offset of the text nearest to a point of the view (between
+    // characters, or on the character under it).
+    int offsetAt(QPointF at, bool onCharacter = false) const;
+    void select(int anchor, int extent);
     QString text_;
     QFont font_;
     QColor color_;
@@ -123,6 +149,12 @@ private:
     mutable std::vector<std::shared_ptr<const Laid>> laid_;
     mutable std::optional<double> natural_;
     mutable int layoutsMade_ = 0;
+    bool selectable_ = false;
+    QColor highlight_, highlightedText_;
+    std::function<void(const QString&)> copy_;
+    int anchor_ = 0, extent_ = 0;  // the selection's ends, in the order the mouse made them
+    bool dragging_ = false;
+    bool watching_ = false;  // presses elsewhere are watched while something is selected
 };
 
 // How many text layouts were really made on this thread (views showing the

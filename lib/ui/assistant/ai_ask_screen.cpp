@@ -118,7 +118,7 @@ private:
         const QString n = QString::number(i);
         std::vector<tk::WidgetPtr> col;
         if (a.understood) col.push_back(tk::Text(l.aiUnderstood(*a.understood), {.style = text.bodySmall, .key = QStringLiteral("ai-understood-") + n}));
-        col.push_back(tk::Text(a.answer, {.key = QStringLiteral("ai-answer-text-") + n}));
+        col.push_back(tk::Text(a.answer, {.selectable = true, .key = QStringLiteral("ai-answer-text-") + n}));
         col.push_back(std::make_shared<AiEvidence>(a.evidence));
         col.push_back(std::make_shared<AiSourceLine>(a.source, a.approved, QStringLiteral("ai-source-") + n));
         col.push_back(tk::Row({.spacing = 6,
@@ -161,7 +161,7 @@ private:
                                  .hint = l.aiHint(),
                                  .sendTooltip = l.aiSend(),
                                  .enabled = !switchedOff(),
-                                 .maxLines = 3,
+                                 .maxLines = 3, .minLines = 1,
                                  .inputFormatters = {tk::formatters::lengthLimit(kQuestionLimit)},
                                  .onSubmitted = [this](const QString&) { ask(std::nullopt); },
                                  .onSend = busy_ || switchedOff() ? tk::VoidCallback() : [this] { ask(std::nullopt); },

@@ -309,6 +309,7 @@ tk::WidgetPtr questionBar(tk::BuildContext& context, QuestionBarArgs a) {
                                                                .textInputAction = tk::TextInputAction::send,
                                                                .enabled = a.enabled,
                                                                .maxLines = a.maxLines,
+                                                               .minLines = a.minLines,
                                                                .inputFormatters = std::move(a.inputFormatters),
                                                                .onSubmitted = std::move(a.onSubmitted),
                                                                .key = a.fieldKey}))};

@@ -70,6 +70,7 @@ struct QuestionBarArgs {
     QString sendTooltip;
     bool enabled = true;
     int maxLines = 1;
+    int minLines = 0;  // as the text field's
     std::vector<tk::FormatterPtr> inputFormatters;
     std::function<void(const QString&)> onSubmitted;
     tk::VoidCallback onSend;

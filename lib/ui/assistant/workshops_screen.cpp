@@ -115,7 +115,7 @@ private:
         std::vector<tk::WidgetPtr> col{
             tk::Text(l.wsNewTitle(), {.style = text.titleMedium.merge({.fontWeight = 600})}),
             tk::TextField({.controller = title_, .decoration = {.labelText = l.wsFieldTitle()}, .key = "ws-title"}),
-            tk::TextField({.controller = desc_, .decoration = {.labelText = l.wsFieldDesc()}, .keyboardType = tk::TextInputType::multiline, .maxLines = 4, .key = "ws-desc"}),
+            tk::TextField({.controller = desc_, .decoration = {.labelText = l.wsFieldDesc()}, .keyboardType = tk::TextInputType::multiline, .maxLines = 4, .minLines = 2, .key = "ws-desc"}),
             tk::Text(l.wsShareTitle(), {.style = text.titleSmall.merge({.fontWeight = 600})}),
             tk::Text(l.wsShareHint(), {.style = small}),
             tk::CheckboxListTile({.value = shareVariant_,

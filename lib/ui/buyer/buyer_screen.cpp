@@ -319,7 +319,7 @@ private:
                                      .decoration = {.labelText = l.inspNotes()},
                                      .keyboardType = tk::TextInputType::multiline,
                                      .textInputAction = tk::TextInputAction::newline,
-                                     .maxLines = 5,
+                                     .maxLines = 5, .minLines = 2,
                                      .maxLength = 1500,
                                      .key = "buy-notes"}));
         out.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(pdf()); },

@@ -216,7 +216,7 @@ private:
                                                                                  .decoration = {.hintText = place ? l.gwWriteCustomer() : l.gwWriteShop()},
                                                                                  .keyboardType = tk::TextInputType::multiline,
                                                                                  .textInputAction = tk::TextInputAction::newline,
-                                                                                 .maxLines = 2,
+                                                                                 .maxLines = 4, .minLines = 1,
                                                                                  .maxLength = 1500,
                                                                                  .key = "case-text"})}),
                                             MicButton({.controller = text_, .maxLength = 1500, .key = "case-mic"}),

@@ -66,7 +66,7 @@ public:
                                                      .suffixIcon = MicButton({.controller = note_, .maxLength = 1000, .key = "offer-mic"})},
                                       .keyboardType = tk::TextInputType::multiline,
                                       .textInputAction = tk::TextInputAction::newline,
-                                      .maxLines = 5,
+                                      .maxLines = 5, .minLines = 2,
                                       .maxLength = 1000,
                                       .key = "offer-note"}));
 

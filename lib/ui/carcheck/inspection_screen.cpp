@@ -137,7 +137,7 @@ public:
                                       .decoration = {.labelText = l.inspNotes()},
                                       .keyboardType = tk::TextInputType::multiline,
                                       .textInputAction = tk::TextInputAction::newline,
-                                      .maxLines = 5,
+                                      .maxLines = 5, .minLines = 2,
                                       .maxLength = 1500,
                                       .onChanged = [this](const QString&) { save(); },
                                       .key = "insp-notes"}));

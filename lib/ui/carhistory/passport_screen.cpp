@@ -22,7 +22,6 @@
 #include "toolkit/platform/services.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
-#include "toolkit/text_field.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
@@ -306,8 +305,7 @@ private:
     rt::Task<std::optional<tk::NoResult>> showLinkDialog(const ShareLink& link) {
         const QString url = link.url.value_or(QString());
         const std::optional<rt::Instant> expires = link.expiresAt;
-        auto field = std::make_shared<tk::TextEditingController>(url);
-        return tk::showDialog(context(), [url, expires, field](tk::BuildContext& ctx) -> tk::WidgetPtr {
+        return tk::showDialog(context(), [url, expires](tk::BuildContext& ctx) -> tk::WidgetPtr {
             const auto& l = L10nX::l(ctx);
             const tk::ContextRef ref = ctx.ref();
             return tk::AlertDialog(
@@ -316,12 +314,7 @@ private:
                                         .mainAxisSize = tk::MainAxisSize::min,
                                         .spacing = 8,
                                         .children = {tk::Text(l.ppLinkCreated()),
-                                                     tk::TextField({.controller = field,
-                                                                    .decoration = {.border = false},
-                                                                    .textDirection = tk::TextDirection::ltr,
-                                                                    .readOnly = true,
-                                                                    .maxLines = 0,
-                                                                    .key = "share-url"}),
+                                                     tk::Text(url, {.textDirection = tk::TextDirection::ltr, .selectable = true, .key = "share-url"}),
                                                      tk::Text(l.ppLinkExpires(fmtDateTime(ctx, expires)),
                                                               {.style = tk::Theme::of(ctx).textTheme.bodySmall})}}),
                  .actions = {tk::TextButton({.onPressed =

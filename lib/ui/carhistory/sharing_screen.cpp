@@ -89,12 +89,10 @@ public:
                                           .mainAxisSize = tk::MainAxisSize::min,
                                           .spacing = 8,
                                           .children = {tk::Text(l.shareCarCode(), {.style = theme.textTheme.labelSmall}),
-                                                       tk::TextField({.controller = codeText_,
-                                                                      .decoration = {.border = false},
-                                                                      .style = theme.textTheme.headlineSmall.merge({.fontWeight = 600, .letterSpacing = 3}),
-                                                                      .textDirection = tk::TextDirection::ltr,
-                                                                      .readOnly = true,
-                                                                      .key = "invite-code-text"}),
+                                                       tk::Text(code, {.style = theme.textTheme.headlineSmall.merge({.fontWeight = 600, .letterSpacing = 3}),
+                                                                       .textDirection = tk::TextDirection::ltr,
+                                                                       .selectable = true,
+                                                                       .key = "invite-code-text"}),
                                                        tk::Text(l.shareCarCodeHint(), {.style = theme.textTheme.bodySmall}),
                                                        tk::Align({.alignment = tk::Alignment::centerStart(),
                                                                   .child = tk::FilledButton({.onPressed = [this, code] { sendCode(code); },
@@ -223,7 +221,6 @@ private:
         auto request = app->inviteToVehicle(id);
         VehicleInvite answer = co_await std::move(request);
         if (!alive || !mounted()) co_return;
-        codeText_->setText(answer.code);
         setState([&] { invite_ = std::move(answer); });
     }
 
@@ -277,7 +274,6 @@ private:
     std::optional<VehicleMembers> members_;
     std::exception_ptr failure_;
     std::optional<VehicleInvite> invite_;
-    std::shared_ptr<tk::TextEditingController> codeText_ = std::make_shared<tk::TextEditingController>();
     bool busy_ = false;
 };
 

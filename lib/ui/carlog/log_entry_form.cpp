@@ -44,7 +44,7 @@ public:
                                           .child = tk::TextFormField({.controller = body_,
                                                                       .label = l.logFieldBody(),
                                                                       .keyboardType = tk::TextInputType::multiline,
-                                                                      .maxLines = 6,
+                                                                      .maxLines = 6, .minLines = 3,
                                                                       .key = "log-body"})}));
         col.push_back(tk::SizedBox({.height = 8}));
         col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE935), {.color = look.accent()}),

@@ -90,7 +90,7 @@ public:
                                tk::TextField({.controller = comment_,
                                               .decoration = {.labelText = l.centerRateComment()},
                                               .keyboardType = tk::TextInputType::multiline,
-                                              .maxLines = 3,
+                                              .maxLines = 3, .minLines = 2,
                                               .maxLength = 500,
                                               .key = "rate-comment"}),
                                tk::Text(l.centerRateHint(), {.style = theme.textTheme.bodySmall.merge({.color = MerLook::of(ctx).muted()})}),

@@ -180,7 +180,6 @@ class DashCamState : public tk::State<DashCamScreen> {
 public:
     void initState() override {
         address_ = std::make_shared<tk::TextEditingController>();
-        said_ = std::make_shared<tk::TextEditingController>();
     }
 
     void didChangeDependencies() override {
@@ -346,12 +345,9 @@ private:
                  .child = tk::DecoratedBox({.decoration = {.color = look.raised(), .borderRadius = tk::BorderRadius::circular(12)},
                                             .child = tk::SingleChildScrollView(
                                                 {.padding = tk::EdgeInsets::all(10),
-                                                 .child = tk::TextField({.controller = said_,
-                                                                         .decoration = {.border = false},
-                                                                         .style = tk::TextStyle{.fontSize = 12, .fontFamily = QStringLiteral("monospace")},
-                                                                         .textDirection = tk::TextDirection::ltr,
-                                                                         .readOnly = true,
-                                                                         .maxLines = 0})})}),
+                                                 .child = tk::Text(said, {.style = tk::TextStyle{.fontSize = 12, .fontFamily = QStringLiteral("monospace")},
+                                                                          .textDirection = tk::TextDirection::ltr,
+                                                                          .selectable = true})})}),
                  .key = key("dc-test-said")}));
             c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                    .child = tk::TextButton({.onPressed = [ref = context().ref(), said] {
@@ -521,7 +517,6 @@ private:
         auto t = dc_->test();
         const std::optional<DcTest> result = co_await std::move(t);
         if (!alive || !mounted() || !result) co_return;
-        said_->setText(result->notes.join(u'\n'));
         setState([&] { lastTest_ = result; });
     }
 
@@ -554,7 +549,6 @@ private:
     }
 
     std::shared_ptr<tk::TextEditingController> address_;
-    std::shared_ptr<tk::TextEditingController> said_;
     std::optional<DcTest> lastTest_;
     bool linking_ = false;
     DashCam* dc_ = nullptr;

@@ -77,7 +77,7 @@ public:
                                       .keyboardType = tk::TextInputType::multiline,
                                       .textInputAction = tk::TextInputAction::newline,
                                       .enabled = idle,
-                                      .maxLines = 3,
+                                      .maxLines = 3, .minLines = 1,
                                       .maxLength = 300,
                                       .inputFormatters = {tk::formatters::lengthLimit(300)},
                                       .key = "fixed-note"}));

@@ -45,7 +45,7 @@ public:
                                       .decoration = {.labelText = l.techComplaint(), .hintText = l.techComplaintHint()},
                                       .keyboardType = tk::TextInputType::multiline,
                                       .textInputAction = tk::TextInputAction::newline,
-                                      .maxLines = 5,
+                                      .maxLines = 5, .minLines = 2,
                                       .maxLength = kComplaintLimit,
                                       .onChanged = [this](const QString&) { setState([] {}); },
                                       .key = "tech-complaint"}));

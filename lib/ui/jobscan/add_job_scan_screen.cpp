@@ -111,7 +111,7 @@ public:
                                                  .keyboardType = tk::TextInputType::multiline,
                                                  .textInputAction = tk::TextInputAction::newline,
                                                  .textDirection = tk::TextDirection::ltr,
-                                                 .maxLines = 14,
+                                                 .maxLines = 14, .minLines = 6,
                                                  .inputFormatters = {std::make_shared<MaxChars>(kMaxPastedText)},
                                                  .key = QStringLiteral("js-text")}),
                                   tk::FilledButton({.onPressed = [this] { paste(); }, .child = tk::Text(l.jsRead()), .key = QStringLiteral("js-read")}),

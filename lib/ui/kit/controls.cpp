@@ -336,14 +336,14 @@ tk::WidgetPtr Grow::build(tk::BuildContext& context) const {
 
 tk::WidgetPtr LtrText::build(tk::BuildContext& context) const {
     const bool rtl = tk::Directionality::maybeOf(context) == tk::TextDirection::rtl;
-    tk::TextArgs a{.textAlign = rtl ? tk::TextAlign::right : tk::TextAlign::left, .textDirection = tk::TextDirection::ltr};
+    tk::TextArgs a{.textAlign = rtl ? tk::TextAlign::right : tk::TextAlign::left, .textDirection = tk::TextDirection::ltr, .selectable = args.selectable};
     if (args.style) a.style = *args.style;
     return tk::Text(text, a);
 }
 
 tk::WidgetPtr CodeLabel::build(tk::BuildContext& context) const {
     const tk::TextStyle base = args.style.value_or(tk::Theme::of(context).textTheme.titleMedium);
-    return LtrText(code, {.style = base.merge({.fontWeight = 600, .letterSpacing = 0.6, .tabularFigures = true})});
+    return LtrText(code, {.style = base.merge({.fontWeight = 600, .letterSpacing = 0.6, .tabularFigures = true}), .selectable = args.selectable});
 }
 
 }  // namespace mer

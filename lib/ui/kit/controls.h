@@ -291,6 +291,7 @@ public:
 
 struct LtrTextArgs {
     std::optional<tk::TextStyle> style;
+    bool selectable = false;  // as tk::Text's
     tk::Key key;
 };
 // Text laid out left to right, at the reading start of the surrounding direction.

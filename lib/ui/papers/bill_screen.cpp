@@ -68,7 +68,7 @@ public:
                                            .decoration = {.labelText = l.sbLink(), .hintText = QStringLiteral("mervane.app/bill/…")},
                                            .textDirection = tk::TextDirection::ltr,
                                            .autocorrect = false,
-                                           .maxLines = 2,
+                                           .maxLines = 2, .minLines = 1,
                                            .key = QStringLiteral("sb-link")}));
             items.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { open(); },
                                               .icon = tk::Icon(merIcon(kIconLink), {.size = 18}),

@@ -149,7 +149,7 @@ public:
                                       .decoration = {.labelText = l.ahNoteLabel(), .helperText = l.ahNoteHint()},
                                       .keyboardType = tk::TextInputType::multiline,
                                       .textInputAction = tk::TextInputAction::newline,
-                                      .maxLines = 5,
+                                      .maxLines = 5, .minLines = 2,
                                       .maxLength = 300,
                                       .key = "ah-note"}));
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),

@@ -45,7 +45,7 @@ public:
             tk::TextField({.controller = text_,
                            .decoration = {.hintText = l.ideaHint()},
                            .keyboardType = tk::TextInputType::multiline,
-                           .maxLines = 4,
+                           .maxLines = 4, .minLines = 2,
                            .maxLength = 300,
                            .onChanged = [this](const QString&) { setState([&] { note_.reset(); }); },
                            .key = QStringLiteral("idea-text")}),

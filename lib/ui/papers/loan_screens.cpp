@@ -63,7 +63,7 @@ tk::WidgetPtr photoStrip(const QString& loanId, const char* side) {
 }
 
 tk::WidgetPtr noteField(const std::shared_ptr<tk::TextEditingController>& note, const AppLocalizations& l) {
-    return tk::TextField({.controller = note, .decoration = {.labelText = l.gwNote()}, .maxLines = 3, .maxLength = 500,
+    return tk::TextField({.controller = note, .decoration = {.labelText = l.gwNote()}, .maxLines = 3, .minLines = 1, .maxLength = 500,
                           .key = QStringLiteral("loan-note")});
 }
 

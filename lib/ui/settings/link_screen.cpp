@@ -99,12 +99,7 @@ public:
         if (manageUrl_)
             list.push_back(SectionCard(
                 {.child = column({tk::Text(l.lkManage()),
-                                  tk::TextField({.controller = manageText_,
-                                                 .decoration = {.border = false},
-                                                 .textDirection = tk::TextDirection::ltr,
-                                                 .readOnly = true,
-                                                 .maxLines = 0,
-                                                 .key = "link-manage"})})}));
+                                  tk::Text(*manageUrl_, {.textDirection = tk::TextDirection::ltr, .selectable = true, .key = "link-manage"})})}));
 
         return tk::Scaffold({.appBar = appBar,
                              .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12), .children = std::move(list)})});
@@ -202,7 +197,6 @@ private:
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;
             manageUrl_ = jNonEmpty(jField(answer, "manageUrl"));
-            manageText_->setText(manageUrl_.value_or(QString()));
             message_ = L10nX::l(context()).lkRevoked();
             auto sync = app->syncAll();
             co_await std::move(sync);
@@ -214,7 +208,6 @@ private:
     std::optional<QString> message_;
     std::optional<QString> authorizeUrl_;
     std::optional<QString> manageUrl_;
-    std::shared_ptr<tk::TextEditingController> manageText_ = std::make_shared<tk::TextEditingController>();
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ public:
                                                                    .decoration = {.labelText = l.repMore()},
                                                                    .keyboardType = tk::TextInputType::multiline,
                                                                    .textInputAction = tk::TextInputAction::newline,
-                                                                   .maxLines = 3,
+                                                                   .maxLines = 3, .minLines = 1,
                                                                    .maxLength = 300,
                                                                    .key = "report-text"})}})}),
              .actions = {tk::TextButton({.onPressed = [ref] {

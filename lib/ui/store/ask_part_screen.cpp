@@ -48,7 +48,7 @@ public:
                            .decoration = {.labelText = l.stAskNote()},
                            .keyboardType = tk::TextInputType::multiline,
                            .textInputAction = tk::TextInputAction::newline,
-                           .maxLines = 5,
+                           .maxLines = 5, .minLines = 2,
                            .maxLength = 500,
                            .key = QStringLiteral("ask-note")}),
             tk::Row({.spacing = 12,

@@ -69,7 +69,7 @@ public:
                                      .decoration = {.labelText = l.saleNote()},
                                      .keyboardType = tk::TextInputType::multiline,
                                      .textInputAction = tk::TextInputAction::newline,
-                                     .maxLines = 5,
+                                     .maxLines = 5, .minLines = 2,
                                      .maxLength = 500,
                                      .key = QStringLiteral("sale-note")}));
         tk::VoidCallback make;
@@ -90,7 +90,7 @@ public:
                                                                   .color = tk::Color(0xFFFFFFFF),
                                                                   .child = tk::QrCode(url.toUtf8(), {.size = 190, .quietZone = 0, .key = QStringLiteral("sale-qr")})}),
                                                    tk::Text(url, {.style = text.bodySmall, .textAlign = tk::TextAlign::center, .textDirection = tk::TextDirection::ltr,
-                                                                  .key = QStringLiteral("sale-url")}),
+                                                                  .selectable = true, .key = QStringLiteral("sale-url")}),
                                                    tk::FilledButton({.onPressed = [this, title, url] { share(title + u'\n' + url); },
                                                                      .icon = tk::Icon(merIcon(kShare), {.size = 18}),
                                                                      .child = tk::Text(l.saleShare()),

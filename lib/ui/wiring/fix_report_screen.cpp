@@ -99,7 +99,7 @@ public:
                                      .decoration = {.labelText = ui("fix_note")},
                                      .keyboardType = tk::TextInputType::multiline,
                                      .textInputAction = tk::TextInputAction::newline,
-                                     .maxLines = 3,
+                                     .maxLines = 3, .minLines = 1,
                                      .maxLength = 300,
                                      .key = QStringLiteral("wc-note")}));
 

@@ -46,7 +46,7 @@ public:
                                         tk::TextField({.controller = found_,
                                                        .decoration = {.labelText = l.gwFound(), .helperText = l.djFoundHint()},
                                                        .keyboardType = tk::TextInputType::multiline,
-                                                       .maxLines = 6,
+                                                       .maxLines = 6, .minLines = 3,
                                                        .maxLength = 1500,
                                                        .key = "dj-found"}),
                                         tk::TextField({.controller = waiting_,

@@ -214,6 +214,7 @@ TEST_F(AsstAsk, WithoutAConnectionTheKeptAnswerOfTheOneCodeIsShown) {
     askText(QStringLiteral("what is p0301? and P0301"));
     ASSERT_TRUE(t.exists(find::byKey("ai-answer-0")));
     EXPECT_EQ(t.text(find::byKey("ai-answer-text-0")), QStringLiteral("Swap the coil with cylinder 2 and scan again."));
+    EXPECT_TRUE(t.widget<tk::Text>(find::byKey("ai-answer-text-0")).args.selectable);
     EXPECT_FALSE(t.exists(find::byKey("ai-problem")));
     askText(QStringLiteral("P0301 and P0420?"));
     EXPECT_EQ(t.text(find::descendant(find::byKey("ai-problem"), find::byType<tk::Text>())), en().shareCarNeedsOnline());

@@ -118,7 +118,8 @@ TEST(PassportScreen, NewLinkIsShownOnceCopiedAndListedWithoutItsAddress) {
     EXPECT_EQ(*sent, (rt::Json{{"locale", "ar"}, {"days", 21}, {"includeReceipts", false}, {"showPersonal", false}}));
 
     // The dialog holds the address; the buttons stay off while it is open.
-    EXPECT_EQ(r.t.controller(find::byKey("share-url"))->text(), QString::fromLatin1(url));
+    EXPECT_EQ(r.t.text(find::byKey("share-url")), QString::fromLatin1(url));
+    EXPECT_TRUE(r.t.widget<tk::Text>(find::byKey("share-url")).args.selectable) << "the address can be selected and copied";
     EXPECT_FALSE(r.t.enabled(find::byKey("share-create")));
     r.t.tap(find::byKey("share-copy"));
     r.t.pump();

@@ -83,7 +83,8 @@ TEST(ShareCarScreen, OwnerSeesMembersInvitesAndRemoves) {
     r.t.tap(find::byKey("invite-new"));
     r.t.pumpAndSettle();
     ASSERT_TRUE(r.t.exists(find::byKey("invite-code")));
-    EXPECT_EQ(r.t.controller(find::byKey("invite-code-text"))->text(), QStringLiteral("ABCD-2345"));
+    EXPECT_EQ(r.t.text(find::byKey("invite-code-text")), QStringLiteral("ABCD-2345"));
+    EXPECT_TRUE(r.t.widget<tk::Text>(find::byKey("invite-code-text")).args.selectable);
     r.t.tap(find::byKey("invite-send"));
     r.t.pumpAndSettle();
     ASSERT_EQ(r.fakes->share->texts.size(), 1);

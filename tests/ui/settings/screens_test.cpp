@@ -116,7 +116,8 @@ TEST(LinkScreen, LinkedCarReadsNowAndCancels) {
     r.t.pump(std::chrono::seconds(30));
     r.t.pumpAndSettle();
     EXPECT_EQ(r.t.text(find::descendant(find::byKey("link-message"), find::byType<tk::Text>())), texts().lkRevoked());
-    EXPECT_EQ(r.t.controller(find::byKey("link-manage"))->text(), QStringLiteral("https://127.0.0.1/manage"));
+    EXPECT_EQ(r.t.text(find::byKey("link-manage")), QStringLiteral("https://127.0.0.1/manage"));
+    EXPECT_TRUE(r.t.widget<tk::Text>(find::byKey("link-manage")).args.selectable);
     EXPECT_TRUE(r.t.enabled(find::byKey("link-sync")));
 }
 

@@ -296,6 +296,7 @@ TEST(SaleCard, ALinkIsMadeAndAFailureKeepsIt) {
     EXPECT_EQ(bodies[0]["days"], 60);
     EXPECT_EQ(bodies[0]["sale"].dump(), R"({"price":15000,"currency":"USD"})");
     EXPECT_EQ(r.t.text(find::byKey("sale-url")), QStringLiteral("https://127.0.0.1/s/abc"));
+    EXPECT_TRUE(r.t.widget<tk::Text>(find::byKey("sale-url")).args.selectable);
     r.t.tap(find::byKey("sale-create"));
     for (int i = 0; i < 5; ++i) r.t.pump(rt::milliseconds(100));
     EXPECT_TRUE(r.has("sale-error"));

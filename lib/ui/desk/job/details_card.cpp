@@ -68,7 +68,7 @@ private:
                                          .decoration = {.labelText = l.gwComplaint()},
                                          .keyboardType = tk::TextInputType::multiline,
                                          .textInputAction = tk::TextInputAction::newline,
-                                         .maxLines = 5,
+                                         .maxLines = 5, .minLines = 2,
                                          .maxLength = 1000,
                                          .key = "dj-d-complaint"}));
             std::vector<tk::DropdownItem<qint64>> techs{{0, l.djNobody()}};

@@ -78,7 +78,7 @@ public:
                        tk::Wrap({.spacing = 8, .runSpacing = 6, .children = std::move(chips)}),
                        tk::TextField({.controller = note_,
                                       .decoration = {.labelText = l.fgNoteLabel()},
-                                      .maxLines = 3,
+                                      .maxLines = 3, .minLines = 1,
                                       .maxLength = 300,
                                       .inputFormatters = {tk::formatters::lengthLimit(300)},
                                       .key = tk::Key(QStringLiteral("fg-note"))}),

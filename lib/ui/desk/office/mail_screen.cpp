@@ -50,7 +50,7 @@ public:
             col.push_back(muted(ctx, l.mlNotReady(), QStringLiteral("ml-not-ready")));
         } else {
             const QString address = *page->address;
-            col.push_back(LtrText(address, {.style = text.titleSmall, .key = QStringLiteral("ml-address")}));
+            col.push_back(LtrText(address, {.style = text.titleSmall, .selectable = true, .key = QStringLiteral("ml-address")}));
             col.push_back(tk::Wrap({.spacing = 8,
                                     .children = {tk::OutlinedButton({.onPressed = [this, address] { copy(address); },
                                                                       .icon = tk::Icon(merIcon(0xE14D)),

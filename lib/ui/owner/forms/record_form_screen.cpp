@@ -152,7 +152,7 @@ public:
         col.push_back(tk::TextFormField({.controller = notes_,
                                          .label = l.recFieldNotes(),
                                          .keyboardType = tk::TextInputType::multiline,
-                                         .maxLines = 5,
+                                         .maxLines = 5, .minLines = 2,
                                          .key = "rec-notes"}));
         if (error_) col.push_back(tk::Text(*error_, {.style = small.merge({.color = tk::Theme::of(ctx).colorScheme.error}), .key = "rec-error"}));
         col.push_back(tk::FilledButton({.onPressed = saving_ ? tk::VoidCallback() : [this] { save(); },

@@ -75,7 +75,7 @@ public:
                                                        .suffixIcon = MicButton({.controller = question_, .maxLength = kMaxQuestion, .key = "ask-mic"})},
                                         .keyboardType = tk::TextInputType::multiline,
                                         .textInputAction = tk::TextInputAction::newline,
-                                        .maxLines = 10,
+                                        .maxLines = 10, .minLines = 4,
                                         .maxLength = kMaxQuestion,
                                         .key = "ask-text"}));
         column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),

@@ -49,6 +49,7 @@ struct Inbox : officetest::Rig {
 TEST(DeskMail, WaitingAndRecentReports) {
     Inbox r;
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("ml-address"))));
+    EXPECT_TRUE(r.t.widget<tk::Text>(descendant(byKey(QStringLiteral("ml-address")), tk::testing::find::byType<tk::Text>())).args.selectable);
     EXPECT_EQ(r.t.text(byKey(QStringLiteral("ml-reason-3"))), en().mlReasonSeveral());
     EXPECT_EQ(r.t.text(byKey(QStringLiteral("ml-reason-4"))), en().mlReasonNone());
     EXPECT_TRUE(r.in("ml-item-3", mer::autoIsolate(en().mlATool())));
