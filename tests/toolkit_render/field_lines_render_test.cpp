@@ -8,7 +8,9 @@
 #include "toolkit/tk.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -72,6 +74,34 @@ TEST(FieldLinesRender, AFieldStartsAtItsLeastLinesAndGrowsWithItsTextUpToItsMost
     growing->clear();
     settle(host);
     EXPECT_EQ(grow->height(), 2 * line + frame);
+}
+
+// A field of several lines starts its lines at the side it reads from: the
+// right in a right-to-left page, the left otherwise.
+TEST(FieldLinesRender, LinesStartAtTheSideTheFieldReadsFrom) {
+    for (const tk::TextDirection dir : {tk::TextDirection::rtl, tk::TextDirection::ltr}) {
+        SCOPED_TRACE(dir == tk::TextDirection::rtl ? "rtl" : "ltr");
+        rt::FakeClock clock;
+        auto text = std::make_shared<tk::TextEditingController>(QString::fromUtf8("سيارتي P0171"));
+        tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = std::make_shared<tk::Directionality>(tk::Directionality::Args
+                                                             {.textDirection = dir,
+                                                              .child = tk::ListView({.padding = tk::EdgeInsets::all(16),
+                                                                                     .children = {tk::TextField({.controller = text,
+                                                                                                                 .keyboardType = tk::TextInputType::multiline,
+                                                                                                                 .maxLines = 4,
+                                                                                                                 .minLines = 2})}})})})}),
+                          clock);
+        render_settle::showOffscreen(host, QSize(400, 300));
+        settle(host);
+        QPlainTextEdit* edit = editOf(host, text);
+        ASSERT_TRUE(edit);
+        const QTextLine first = edit->document()->firstBlock().layout()->lineAt(0);
+        ASSERT_TRUE(first.isValid());
+        const QRectF ink = first.naturalTextRect();
+        const double width = edit->viewport()->width();
+        if (dir == tk::TextDirection::rtl) EXPECT_GT(ink.left(), width / 2) << "against the right";
+        else EXPECT_LT(ink.right(), width / 2) << "against the left";
+    }
 }
 
 }  // namespace field_lines_render_test

@@ -292,6 +292,16 @@ public:
         const auto& a = static_cast<const EditableText&>(e.widget()).args;
         const TextDirection d = a.textDirection.value_or(dirOf(e));
         pe->setLayoutDirection(qtDir(d));
+        // The text's lines start at the side the field reads from (the
+        // document would set them all against the left).
+        QTextOption option = pe->document()->defaultTextOption();
+        const TextAlign al = resolveTextAlign(a.textAlign, d);
+        const Qt::Alignment align = (al == TextAlign::right ? Qt::AlignRight : al == TextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignAbsolute;
+        if (option.textDirection() != qtDir(d) || option.alignment() != align) {
+            option.setTextDirection(qtDir(d));
+            option.setAlignment(align);
+            pe->document()->setDefaultTextOption(option);
+        }
         pe->setFont(fontFor(a.style, TextScale::of(e)));
         QPalette pal = pe->palette();
         pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
