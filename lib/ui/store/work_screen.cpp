@@ -38,6 +38,13 @@ constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
 QString money(double v, const QString& currency) { return fmtMoney(double(std::llround(v)), currency); }
 QString minus(const QString& s) { return QChar(0x2212) + QStringLiteral(" ") + s; }
+// Figures on one line, each kept in its own direction: in a right-to-left
+// line, "Careem", "100 km" and "8 hours" would otherwise run together.
+QString dotLine(const QStringList& parts) {
+    QStringList isolated;
+    for (const QString& p : parts) isolated << autoIsolate(p);
+    return isolated.join(QStringLiteral(" · "));
+}
 // A stored number as the form shows it: a whole value without a decimal part
 // (a real 50000.0 opens as "50000"), any other in its shortest form.
 QString formText(const std::optional<Num>& v) {
@@ -106,7 +113,7 @@ public:
             if (!d.currency.isEmpty()) income += u' ' + d.currency;
             list.push_back(SectionCard({.child = tk::Row({.spacing = 12,
                                                           .children = {tk::Expanded(column({tk::Text(fmtDayIn(lang, d.day), {.style = text.titleMedium}),
-                                                                                            tk::Text(under.join(QStringLiteral(" · ")), {.style = text.bodySmall})})),
+                                                                                            tk::Text(dotLine(under), {.style = text.bodySmall})})),
                                                                        tk::Text(ltrIsolate(income), {.style = text.titleMedium})}}),
                                         .onTap = [ref, vehicleId, d] { runWhileMounted(ref, [&] { return showWorkSheet(ref, vehicleId, d); }); },
                                         .key = QStringLiteral("work-") + d.id}));
@@ -141,7 +148,7 @@ private:
         if (s.km > 0) line << l.unitKm(fmtNumberIn(lang, s.km));
         if (const auto k = s.perKm()) line << l.workPerKm(money(*k, currency));
         if (const auto h = s.perHour()) line << l.workPerHour(money(*h, currency));
-        rows.push_back(tk::Text(line.join(QStringLiteral(" · ")), {.style = text.bodySmall, .key = QStringLiteral("work-line-") + currency}));
+        rows.push_back(tk::Text(dotLine(line), {.style = text.bodySmall, .key = QStringLiteral("work-line-") + currency}));
         if (!s.fuelCost) rows.push_back(tk::Text(l.workNoFuel(), {.style = text.bodySmall, .key = QStringLiteral("work-no-fuel")}));
         if (const qint64 n = s.days - s.daysWithKm; n > 0) rows.push_back(tk::Text(l.workNoKm(n), {.style = text.bodySmall, .key = QStringLiteral("work-no-km")}));
         rows.push_back(tk::Text(l.workNote(), {.style = text.bodySmall}));

@@ -138,6 +138,10 @@ TEST(WorkLog, PeriodsCurrenciesAndTheDaysWithoutAnOdometer) {
     // Day c has its end below its start: one day of IQD without an odometer.
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("work-sum-IQD"), find::text(texts().workNoKm(1)))));
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("work-sum-IQD"), find::byKey("work-no-fuel"))));
+    // Each figure under a day keeps its own direction (a right-to-left line
+    // would run "100 km" into the figures beside it).
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("work-a"), find::text(mer::autoIsolate(texts().unitKm(QStringLiteral("100")))))));
+    EXPECT_TRUE(r.t.text(find::byKey("work-line-IQD")).startsWith(mer::autoIsolate(texts().workDays(2)) + QStringLiteral(" · ") + QChar(0x2068)));
     r.t.tap(find::byKey("work-period-0"));
     r.t.pump();
     EXPECT_TRUE(r.has("work-a"));
