@@ -2,6 +2,7 @@
 // frame; rebuilds limited to dirty elements and to dependents of a scope.
 #include "toolkit/render_equal.h"
 #include "toolkit/testing/tester.h"
+#include "toolkit/widget_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,57 @@ TEST(Framework, RebuildOnlyTouchesDirtyElementsAndReusedWidgets) {
     EXPECT_EQ(log.builds, 1) << "an identical child widget is not rebuilt";
     EXPECT_EQ(t.rebuildCount() - before, 1u);
     EXPECT_EQ(t.resolvedPadding(find::byType<SameChild>()).left, 1);
+}
+
+// A parent whose two children are kept in a memo under what they show.
+class Memoed : public tk::StatefulWidget {
+public:
+    Memoed(Log* a, Log* b) : a(a), b(b) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    Log* a;
+    Log* b;
+};
+
+class MemoedState : public tk::State<Memoed> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        const QString first = QStringLiteral("a%1").arg(labelA), second = QStringLiteral("b%1").arg(labelB);
+        return tk::Column({.children = {memo.get(QStringLiteral("a"), first, [&] { return Tally(first, widget().a); }),
+                                        memo.get(QStringLiteral("b"), second, [&] { return Tally(second, widget().b); })}});
+    }
+    void set(int a, int b) {
+        setState([&] {
+            labelA = a;
+            labelB = b;
+        });
+    }
+    tk::WidgetMemo memo;
+    int labelA = 0, labelB = 0;
+};
+
+std::unique_ptr<tk::StateBase> Memoed::createState() const { return std::make_unique<MemoedState>(); }
+
+TEST(Framework, AMemoKeepsAWidgetUntilItsSignatureChanges) {
+    Log a, b;
+    WidgetTester t;
+    t.pumpBare(Memoed(&a, &b));
+    ASSERT_EQ(a.builds, 1);
+    ASSERT_EQ(b.builds, 1);
+    auto& state = t.state<MemoedState>(find::byType<Memoed>());
+    state.set(0, 1);
+    t.pump();
+    EXPECT_EQ(a.builds, 1) << "the unchanged child is the same widget and is passed over";
+    EXPECT_EQ(b.builds, 2);
+    EXPECT_EQ(b.updates, std::vector<QString>{QStringLiteral("b0->b1")});
+    EXPECT_TRUE(t.exists(find::text(QStringLiteral("b1:1:0"))));
+    state.set(0, 1);
+    t.pump();
+    EXPECT_EQ(a.builds + b.builds, 3) << "a rebuild with the same signatures makes nothing again";
+    state.set(2, 1);
+    t.pump();
+    EXPECT_EQ(a.builds, 2);
+    EXPECT_TRUE(t.exists(find::text(QStringLiteral("a2:1:0"))));
+    EXPECT_EQ(a.created + b.created, 2) << "the states stay";
 }
 
 // ------------------------------------------------------------ inherited scopes

@@ -376,10 +376,11 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
     if (!chips.empty()) col.push_back(tk::Wrap({.spacing = 6, .runSpacing = 6, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(chips)}));
     col.push_back(CenterActions({.center = c}));
     const tk::ContextRef ref = context.ref();
-    const ServiceCenter center = c;
+    // One copy of the centre for the tap, shared by the copies of the callback.
+    auto center = std::make_shared<const ServiceCenter>(c);
     return TintCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)}),
                      .onTap = [ref, center] {
-                         if (ref) openCenterPage(*ref, center);
+                         if (ref) openCenterPage(*ref, *center);
                      },
                      .radius = 22,
                      .key = key()});

@@ -19,6 +19,7 @@
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
 #include "toolkit/theme.h"
+#include "toolkit/widget_memo.h"
 #include "toolkit/widgets.h"
 
 #include <QSet>
@@ -58,12 +59,14 @@ public:
             return (service_ && r.tier == 2) || (withOffers_ && directory.centers[r.index].offers.empty());
         });
 
+        // The parts above the cards that a filter change leaves as they are
+        // are the very widgets of the last build: the list passes over them.
         std::vector<tk::WidgetPtr> head;
         const bool anyTowing = offered.contains(QStringLiteral("towing"));
-        if (!widget().args.service && anyTowing) head.push_back(EmergencyEntry());
-        head.push_back(OriginBar());
+        if (!widget().args.service && anyTowing) head.push_back(memo_.get(QStringLiteral("emergency"), {}, [] { return EmergencyEntry(); }));
+        head.push_back(memo_.get(QStringLiteral("origin"), {}, [] { return OriginBar(); }));
         if (!present.isEmpty()) head.push_back(chipsRow(ctx, anyOffers, present));
-        head.push_back(BannerStrip({.slot = QStringLiteral("centers")}));
+        head.push_back(memo_.get(QStringLiteral("banners"), {}, [] { return BannerStrip({.slot = QStringLiteral("centers")}); }));
         if (directory.centers.empty()) {
             head.push_back(EmptyNote(merIcon(kIconEmpty), l.centersEmpty(), "centers-empty"));
         } else if (ranked.empty()) {
@@ -71,6 +74,12 @@ public:
         } else {
             head.push_back(tk::Text(l.centersCount(qint64(ranked.size())),
                                     {.style = text.bodySmall.merge({.color = MerLook::of(ctx).muted()}), .key = "centers-count"}));
+        }
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            const double top = i == 0 ? 16.0 : 5.0;
+            head[i] = memo_.get(QStringLiteral("row-") + QString::number(i), tk::WidgetMemo::of(head[i]) + QString::number(top), [&] {
+                return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = top, .right = 16, .bottom = 5}, .child = head[i]});
+            });
         }
         // The cards are built as they scroll into view: a directory may hold thousands.
         auto rows = std::make_shared<const std::vector<tk::WidgetPtr>>(std::move(head));
@@ -83,8 +92,7 @@ public:
                  {.itemCount = int(rows->size() + cards->size()),
                   .itemBuilder = [rows, cards, service](tk::BuildContext& b, int i) -> tk::WidgetPtr {
                       const std::size_t at = std::size_t(i);
-                      if (at < rows->size())
-                          return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = at == 0 ? 16.0 : 5.0, .right = 16, .bottom = 5}, .child = (*rows)[at]});
+                      if (at < rows->size()) return (*rows)[at];
                       // Read the directory as it is now: a refresh may have replaced it since the list was made.
                       std::optional<RankedCenter> card = rankedAt(AppScope::read<AppFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
                       if (!card) return tk::SizedBox({});
@@ -142,34 +150,43 @@ private:
 
     tk::WidgetPtr chipsRow(tk::BuildContext& ctx, bool anyOffers, const QStringList& present) {
         const auto& l = L10nX::l(ctx);
-        std::vector<tk::WidgetPtr> chips{tk::FilterChip({.label = l.centersAllServices(),
-                                                         .avatar = tk::Icon(merIcon(kIconAll), {.size = 18}),
-                                                         .selected = !service_,
-                                                         .onSelected = [this](bool) { setState([this] { service_.reset(); }); },
-                                                         .showCheckmark = false,
-                                                         .key = "service-all"})};
+        // A chip is made again only when its label or its choice changes.
+        const auto flag = [](bool on) { return on ? QStringLiteral("1:") : QStringLiteral("0:"); };
+        std::vector<tk::WidgetPtr> chips{memo_.get(QStringLiteral("service-all"), flag(!service_) + l.centersAllServices(), [&] {
+            return tk::FilterChip({.label = l.centersAllServices(),
+                                   .avatar = tk::Icon(merIcon(kIconAll), {.size = 18}),
+                                   .selected = !service_,
+                                   .onSelected = [this](bool) { setState([this] { service_.reset(); }); },
+                                   .showCheckmark = false,
+                                   .key = "service-all"});
+        })};
         if (anyOffers)
-            chips.push_back(tk::FilterChip({.label = l.centersWithOffers(),
-                                            .avatar = tk::Icon(withOffers_ ? merIconFill(kIconOffer) : merIcon(kIconOffer), {.size = 18}),
-                                            .selected = withOffers_,
-                                            .onSelected = [this](bool) { setState([this] { withOffers_ = !withOffers_; }); },
-                                            .showCheckmark = false,
-                                            .key = "centers-offers"}));
+            chips.push_back(memo_.get(QStringLiteral("centers-offers"), flag(withOffers_) + l.centersWithOffers(), [&] {
+                return tk::FilterChip({.label = l.centersWithOffers(),
+                                       .avatar = tk::Icon(withOffers_ ? merIconFill(kIconOffer) : merIcon(kIconOffer), {.size = 18}),
+                                       .selected = withOffers_,
+                                       .onSelected = [this](bool) { setState([this] { withOffers_ = !withOffers_; }); },
+                                       .showCheckmark = false,
+                                       .key = "centers-offers"});
+            }));
         for (const QString& s : present) {
             const bool chosen = service_ == std::optional<QString>(s);
-            chips.push_back(tk::FilterChip({.label = serviceName(l, s),
-                                            .avatar = tk::Icon(MerIcons::service(s), {.size = 18}),
-                                            .selected = chosen,
-                                            .onSelected = [this, s, chosen](bool) {
-                                                setState([&] {
-                                                    if (chosen)
-                                                        service_.reset();
-                                                    else
-                                                        service_ = s;
-                                                });
-                                            },
-                                            .showCheckmark = false,
-                                            .key = QStringLiteral("service-") + s}));
+            const QString label = serviceName(l, s);
+            chips.push_back(memo_.get(QStringLiteral("service-") + s, flag(chosen) + label, [&] {
+                return tk::FilterChip({.label = label,
+                                       .avatar = tk::Icon(MerIcons::service(s), {.size = 18}),
+                                       .selected = chosen,
+                                       .onSelected = [this, s, chosen](bool) {
+                                           setState([&] {
+                                               if (chosen)
+                                                   service_.reset();
+                                               else
+                                                   service_ = s;
+                                           });
+                                       },
+                                       .showCheckmark = false,
+                                       .key = QStringLiteral("service-") + s});
+            }));
         }
         // The toolkit has no sideways scroller: on the desktop's width the
         // chips wrap onto a second line instead.
@@ -178,6 +195,7 @@ private:
 
     std::optional<QString> service_;
     bool withOffers_ = false;
+    tk::WidgetMemo memo_;
     std::optional<Offered> offered_;
     struct Ranker {
         const DirectoryRepo* repo = nullptr;
