@@ -382,3 +382,32 @@ TEST(Pixels, ATallCachedPictureDrawnThroughARegionLooksAsDrawnDirectly) {
         EXPECT_EQ(first.pixel(int(200 * dpr), int(200 * dpr)), QColor(Qt::white).rgba()) << dpr;   // cut away by it
     }
 }
+
+TEST(Pixels, BoxesWithAGradientDrawTheirOwnLookAtTheirOwnSize) {
+    // Boxes of one size and shape that differ in colours, direction or size,
+    // side by side in one window: each shows its own.
+    const auto box = [](tk::Color from, tk::Color to, double w, std::optional<tk::TextDirection> dir = std::nullopt) -> tk::WidgetPtr {
+        tk::WidgetPtr b = tk::SizedBox({.width = w,
+                                        .height = 40,
+                                        .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(8),
+                                                                .gradient = tk::Gradient::linear(tk::Alignment::centerStart(), tk::Alignment::centerEnd(), {from, to})})});
+        if (dir) b = tk::Directionality({.textDirection = *dir, .child = b});
+        return b;
+    };
+    const tk::Color red = 0xFFFF0000, blue = 0xFF0000FF;
+    const QImage img = render(tk::Align({.alignment = tk::Alignment::topLeft(),
+                                         .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                              .children = {box(red, red, 100), box(blue, blue, 100), box(red, blue, 100),
+                                                                           box(red, blue, 100, tk::TextDirection::rtl), box(red, red, 160)}})}),
+                              {200, 220});
+    EXPECT_GT(pixel(img, 50, 20).red(), 245);
+    EXPECT_GT(pixel(img, 50, 60).blue(), 245);
+    EXPECT_LT(pixel(img, 50, 60).red(), 10);
+    EXPECT_GT(pixel(img, 5, 100).red(), 230);  // left to right: red at the start
+    // Right to left (the box stands at the column's right, 60 to 160): the start is on the right.
+    EXPECT_GT(pixel(img, 65, 140).blue(), 230);
+    EXPECT_GT(pixel(img, 155, 140).red(), 230);
+    EXPECT_GT(pixel(img, 150, 180).red(), 245);  // the wider box is drawn to its own width
+    EXPECT_LT(pixel(img, 150, 180).green(), 10);
+    EXPECT_GT(pixel(img, 190, 180).green(), 200);  // past it the window's ground
+}

@@ -235,6 +235,22 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter q(this);
+        // A gradient or a shadow is put down as a picture shared by the boxes
+        // of that look and size (a list's cards, painted on every scroll).
+        if (args.gradient.isSet() || !args.shadows.empty()) {
+            q.drawPixmap(0, 0, groundPicture(devicePixelRatioF()));
+            return;
+        }
+        paintGround(q);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        applyMask();
+        if (edge) edge->setGeometry(rect());
+    }
+
+private:
+    void paintGround(QPainter& q) {
         Canvas c(q, Size{double(width()), double(height())}, dir);
         const Outline& o = outline();
         for (const auto& s : args.shadows) c.drawShadow(o.outer, s.color, s.blurSigma, s.dx, s.dy);
@@ -247,13 +263,46 @@ protected:
         if (args.shape.side && args.shape.side->width > 0 && !edgeShown())
             c.drawPath(o.inner, Paint::stroke(args.shape.side->color, args.shape.side->width));
     }
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        applyMask();
-        if (edge) edge->setGeometry(rect());
+    // The pictures made last, the most recent last, within a bound on their
+    // pixels (a few screenfuls).
+    struct Ground {
+        ShapeBorder shape;
+        std::optional<Color> color;
+        Gradient gradient;
+        std::vector<BoxShadow> shadows;
+        bool border = false;
+        QSize size;
+        TextDirection dir = TextDirection::ltr;
+        double dpr = 1;
+        QPixmap picture;
+    };
+    static constexpr qint64 kGroundPixels = 4'000'000;
+    const QPixmap& groundPicture(double dpr) {
+        static std::vector<Ground> made;
+        const bool border = !edgeShown();
+        for (auto it = made.begin(); it != made.end(); ++it)
+            if (it->size == size() && it->dpr == dpr && it->dir == dir && it->border == border && it->shape == args.shape && it->color == args.color &&
+                it->gradient == args.gradient && it->shadows == args.shadows) {
+                if (std::next(it) != made.end()) std::rotate(it, std::next(it), made.end());
+                return made.back().picture;
+            }
+        QPixmap picture(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))));
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter pp(&picture);
+            paintGround(pp);
+        }
+        const auto pixels = [](const Ground& g) { return qint64(g.picture.width()) * g.picture.height(); };
+        qint64 total = qint64(picture.width()) * picture.height();
+        for (const Ground& g : made) total += pixels(g);
+        while (!made.empty() && total > kGroundPixels) {
+            total -= pixels(made.front());
+            made.erase(made.begin());
+        }
+        made.push_back({args.shape, args.color, args.gradient, args.shadows, border, size(), dir, dpr, std::move(picture)});
+        return made.back().picture;
     }
-
-private:
     // The outline and the border's path, made again only when the shape, the
     // size or the direction changes (a list's cards paint on every scroll).
     struct Outline {
