@@ -16,6 +16,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -156,6 +157,53 @@ QColor qc(Color c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
 
 // The border of a shaped box, drawn over its children: a child that fills the
 // box (a ground, a pattern) would otherwise cover the border where it curves.
+// What a box looks like at a size: the key of its kept picture.
+struct BoxLook {
+    ShapeBorder shape;
+    std::optional<Color> color;
+    Gradient gradient;
+    std::vector<BoxShadow> shadows;
+    bool border = false;  // the border is in the picture
+    bool edgeOnly = false;  // the picture is the border alone
+    QSize size;
+    TextDirection dir = TextDirection::ltr;
+    double dpr = 1;
+    bool operator==(const BoxLook&) const = default;
+};
+
+// The pictures of boxes, shared by the views of one look and size (a list's
+// cards, painted on every scroll): the most recent last, within a bound on
+// their pixels (a few screenfuls).
+const QPixmap& boxPicture(const BoxLook& look, const std::function<void(QPainter&)>& paint) {
+    struct Kept {
+        BoxLook look;
+        QPixmap picture;
+    };
+    static constexpr qint64 kPixels = 4'000'000;
+    static std::vector<Kept> kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->look == look) {
+            if (std::next(it) != kept.end()) std::rotate(it, std::next(it), kept.end());
+            return kept.back().picture;
+        }
+    QPixmap picture(QSize(int(std::ceil(look.size.width() * look.dpr)), int(std::ceil(look.size.height() * look.dpr))));
+    picture.setDevicePixelRatio(look.dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter q(&picture);
+        paint(q);
+    }
+    const auto pixels = [](const QPixmap& p) { return qint64(p.width()) * p.height(); };
+    qint64 total = pixels(picture);
+    for (const Kept& k : kept) total += pixels(k.picture);
+    while (!kept.empty() && total > kPixels) {
+        total -= pixels(kept.front().picture);
+        kept.erase(kept.begin());
+    }
+    kept.push_back({look, std::move(picture)});
+    return kept.back().picture;
+}
+
 class ShapeEdgeView : public QWidget {
 public:
     explicit ShapeEdgeView(QWidget* parent) : QWidget(parent) {
@@ -165,11 +213,22 @@ public:
     }
     ShapeBorder shape;
     TextDirection dir = TextDirection::ltr;
+    bool keep = false;  // drawn from a kept picture, as the box's ground is
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!shape.side || shape.side->width <= 0) return;
         QPainter q(this);
+        if (keep) {
+            const BoxLook look{.shape = shape, .border = true, .edgeOnly = true, .size = size(), .dir = dir, .dpr = devicePixelRatioF()};
+            q.drawPixmap(0, 0, boxPicture(look, [this](QPainter& p) { paintEdge(p); }));
+            return;
+        }
+        paintEdge(q);
+    }
+
+private:
+    void paintEdge(QPainter& q) {
         Canvas c(q, Size{double(width()), double(height())}, dir);
         const double half = shape.side->width / 2;
         const Path inner = shape.outerPath(QRectF(rect()).adjusted(half, half, -half, -half), dir);
@@ -225,20 +284,31 @@ public:
         if (!edge) return;
         edge->shape = args.shape;
         edge->dir = dir;
+        edge->keep = keepsPictures();
         edge->setGeometry(rect());
         edge->setVisible(wanted);
         edge->raise();
         edge->update();
     }
     bool edgeShown() const { return edge && !edge->isHidden(); }
+    // A gradient or a shadow (a card) is put down as a kept picture.
+    bool keepsPictures() const { return args.gradient.isSet() || !args.shadows.empty(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter q(this);
         // A gradient or a shadow is put down as a picture shared by the boxes
         // of that look and size (a list's cards, painted on every scroll).
-        if (args.gradient.isSet() || !args.shadows.empty()) {
-            q.drawPixmap(0, 0, groundPicture(devicePixelRatioF()));
+        if (keepsPictures()) {
+            const BoxLook look{.shape = args.shape,
+                               .color = args.color,
+                               .gradient = args.gradient,
+                               .shadows = args.shadows,
+                               .border = !edgeShown(),
+                               .size = size(),
+                               .dir = dir,
+                               .dpr = devicePixelRatioF()};
+            q.drawPixmap(0, 0, boxPicture(look, [this](QPainter& p) { paintGround(p); }));
             return;
         }
         paintGround(q);
@@ -262,46 +332,6 @@ private:
         }
         if (args.shape.side && args.shape.side->width > 0 && !edgeShown())
             c.drawPath(o.inner, Paint::stroke(args.shape.side->color, args.shape.side->width));
-    }
-    // The pictures made last, the most recent last, within a bound on their
-    // pixels (a few screenfuls).
-    struct Ground {
-        ShapeBorder shape;
-        std::optional<Color> color;
-        Gradient gradient;
-        std::vector<BoxShadow> shadows;
-        bool border = false;
-        QSize size;
-        TextDirection dir = TextDirection::ltr;
-        double dpr = 1;
-        QPixmap picture;
-    };
-    static constexpr qint64 kGroundPixels = 4'000'000;
-    const QPixmap& groundPicture(double dpr) {
-        static std::vector<Ground> made;
-        const bool border = !edgeShown();
-        for (auto it = made.begin(); it != made.end(); ++it)
-            if (it->size == size() && it->dpr == dpr && it->dir == dir && it->border == border && it->shape == args.shape && it->color == args.color &&
-                it->gradient == args.gradient && it->shadows == args.shadows) {
-                if (std::next(it) != made.end()) std::rotate(it, std::next(it), made.end());
-                return made.back().picture;
-            }
-        QPixmap picture(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))));
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        {
-            QPainter pp(&picture);
-            paintGround(pp);
-        }
-        const auto pixels = [](const Ground& g) { return qint64(g.picture.width()) * g.picture.height(); };
-        qint64 total = qint64(picture.width()) * picture.height();
-        for (const Ground& g : made) total += pixels(g);
-        while (!made.empty() && total > kGroundPixels) {
-            total -= pixels(made.front());
-            made.erase(made.begin());
-        }
-        made.push_back({args.shape, args.color, args.gradient, args.shadows, border, size(), dir, dpr, std::move(picture)});
-        return made.back().picture;
     }
     // The outline and the border's path, made again only when the shape, the
     // size or the direction changes (a list's cards paint on every scroll).
