@@ -562,8 +562,10 @@ TEST_F(QtHttpClientTest, AStreamHoldsLittleWhileItsReaderLags) {
         EXPECT_TRUE(same);
         EXPECT_GT(head.body->peakBuffered(), 0);
         // Qt stops reading the socket once its read buffer is full, but
-        // what its network thread had already handed over still arrives: on
-        // a busy machine a few buffers' worth, never the whole answer.
-        EXPECT_LE(head.body->peakBuffered(), 12LL * 1024 * 1024);
+        // what its network thread had already handed over still arrives. On
+        // an idle machine that is a few buffers' worth; with the reader's
+        // thread starved on a loaded one it has reached 21 MiB. Holding the
+        // whole answer (reading it all before handing any over) is the fault.
+        EXPECT_LT(head.body->peakBuffered(), size * 3 / 4);
     }
 }
