@@ -155,8 +155,6 @@ public:
 
 QColor qc(Color c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
 
-// The border of a shaped box, drawn over its children: a child that fills the
-// box (a ground, a pattern) would otherwise cover the border where it curves.
 // What a box looks like at a size: the key of its kept picture.
 struct BoxLook {
     ShapeBorder shape;
@@ -204,6 +202,8 @@ const QPixmap& boxPicture(const BoxLook& look, const std::function<void(QPainter
     return kept.back().picture;
 }
 
+// The border of a shaped box, drawn over its children: a child that fills the
+// box (a ground, a pattern) would otherwise cover the border where it curves.
 class ShapeEdgeView : public QWidget {
 public:
     explicit ShapeEdgeView(QWidget* parent) : QWidget(parent) {
