@@ -2,10 +2,15 @@
 #include "toolkit/testing/pixels.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using tk::testing::pixel;
@@ -381,6 +386,54 @@ TEST(Pixels, ATallCachedPictureDrawnThroughARegionLooksAsDrawnDirectly) {
         EXPECT_EQ(first.pixel(int(100 * dpr), int(200 * dpr)), QColor(0xFF6750A4u).rgba()) << dpr;  // inside the clip
         EXPECT_EQ(first.pixel(int(200 * dpr), int(200 * dpr)), QColor(Qt::white).rgba()) << dpr;   // cut away by it
     }
+}
+
+TEST(Pixels, AKeptPictureIsPutDownWithoutWaitingForOtherThreads) {
+    // A card-tall see-through picture through a clip of two rectangles: drawn
+    // at once, the painter shares its rows out to the shared pool and waits
+    // for it. With the pool's only thread held, such a drawing cannot end
+    // until the thread is let go.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore holding, letGo;
+    pool->start([&] {
+        holding.release();
+        letGo.acquire();
+    });
+    holding.acquire();
+
+    QImage picture(200, 400, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(20, 40, 200, 120));
+    QImage target(300, 500, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    std::atomic<bool> done = false;
+    std::thread painting([&] {
+        QPainter q(&target);
+        QRegion clip(QRect(0, 0, 300, 250));
+        clip += QRect(0, 250, 150, 250);
+        q.setClipRegion(clip);
+        tk::drawPicture(q, QPointF(10, 20), picture);
+        q.end();
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done; ++i) QThread::msleep(10);
+    const bool finished = done;
+    letGo.release();
+    painting.join();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+
+    EXPECT_TRUE(finished);
+    QImage alone(300, 500, QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+        QPainter q(&alone);
+        q.drawImage(QPointF(10, 20), picture);
+    }
+    for (const QPoint at : {QPoint(100, 100), QPoint(100, 400), QPoint(12, 22), QPoint(209, 249), QPoint(149, 419)})
+        EXPECT_EQ(target.pixel(at), alone.pixel(at)) << at.x() << "," << at.y();  // inside the clip: as drawn whole
+    EXPECT_EQ(target.pixel(180, 400), QColor(Qt::white).rgb());  // cut away by the clip
 }
 
 TEST(Pixels, BoxesWithAGradientDrawTheirOwnLookAtTheirOwnSize) {

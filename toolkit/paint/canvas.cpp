@@ -743,27 +743,20 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     cur_->restore();
 }
 
-namespace canvas_bands_detail {
-
-// Rows of a picture drawn at once. Drawn through a clip that is not a plain
-// rectangle (a widget partly covered, a rounded card), a picture is blended
-// row by row, and from about a hundred rows on the painter shares the rows
-// out to other threads: waking them costs more than the blend of a card.
-constexpr int kBandRows = 32;
-
-void drawInBands(QPainter& painter, QPointF at, const QImage& img) {
-    const double dpr = img.devicePixelRatio();
+void drawPicture(QPainter& painter, QPointF at, const QImage& picture) {
+    // Rows of a picture drawn at once: under the hundred from which the
+    // painter shares a blend out to other threads.
+    constexpr int kBandRows = 32;
+    const double dpr = picture.devicePixelRatio();
     // Bands start on whole logical pixels only at a whole ratio.
-    if (img.height() <= kBandRows || dpr != std::floor(dpr)) {
-        painter.drawImage(at, img);
+    if (picture.height() <= kBandRows || dpr != std::floor(dpr)) {
+        painter.drawImage(at, picture);
         return;
     }
     const int step = kBandRows - kBandRows % int(dpr);
-    for (int y = 0; y < img.height(); y += step)
-        painter.drawImage(at + QPointF(0, y / dpr), img, QRect(0, y, img.width(), std::min(step, img.height() - y)));
+    for (int y = 0; y < picture.height(); y += step)
+        painter.drawImage(at + QPointF(0, y / dpr), picture, QRect(0, y, picture.width(), std::min(step, picture.height() - y)));
 }
-
-}  // namespace canvas_bands_detail
 
 bool Canvas::drawCached(const Path& p, const Paint& paint) {
     if (cur_->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
@@ -805,7 +798,7 @@ bool Canvas::drawCached(const Path& p, const Paint& paint) {
     }
     cur_->save();
     cur_->resetTransform();
-    canvas_bands_detail::drawInBands(*cur_, area.topLeft(), img);
+    drawPicture(*cur_, area.topLeft(), img);
     cur_->restore();
     return true;
 }

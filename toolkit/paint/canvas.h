@@ -112,6 +112,12 @@ QImage gaussianBlur(const QImage& src, double sigma);
 // How many blurs were made on this thread so far (the canvas keeps the ones
 // it drew and draws them again while their inputs stay the same).
 std::uint64_t blursMade();
+// Puts a kept picture down with its top left at `at`, in bands of rows.
+// Through a clip that is not a plain rectangle (a widget partly covered, a
+// rounded card) the painter blends a picture row by row, and from about a
+// hundred rows on it shares the rows out to other threads and waits for
+// them: waking them costs more than the blend of a card.
+void drawPicture(QPainter& painter, QPointF at, const QImage& picture);
 
 // Draws on a QPainter in logical pixels. Save/restore nest; a layer collects
 // drawing off to the side until restore, then composites it (with its opacity

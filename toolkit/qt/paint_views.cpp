@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <algorithm>
@@ -35,7 +34,7 @@ class PainterLayer {
 public:
     void set(PainterPtr p, bool changed) {
         painter_ = std::move(p);
-        if (changed) cache_ = QPixmap();
+        if (changed) cache_ = QImage();
     }
     void paint(QPainter& q, QSize size, double dpr, TextDirection d, bool cache) {
         if (!painter_) return;
@@ -46,19 +45,19 @@ public:
         }
         const QSize px(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
         if (cache_.isNull() || cache_.size() != px) {
-            cache_ = QPixmap(px);
+            cache_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
             cache_.setDevicePixelRatio(dpr);
             cache_.fill(Qt::transparent);
             QPainter pp(&cache_);
             Canvas c(pp, Size{double(size.width()), double(size.height())}, d);
             painter_->paint(c, c.size());
         }
-        q.drawPixmap(0, 0, cache_);
+        drawPicture(q, QPointF(0, 0), cache_);
     }
 
 private:
     PainterPtr painter_;
-    QPixmap cache_;
+    QImage cache_;
 };
 
 // The transparent sheet over the child on which the foreground painter draws.
@@ -172,10 +171,10 @@ struct BoxLook {
 // The pictures of boxes, shared by the views of one look and size (a list's
 // cards, painted on every scroll): the most recent last, within a bound on
 // their pixels (a few screenfuls).
-const QPixmap& boxPicture(const BoxLook& look, const std::function<void(QPainter&)>& paint) {
+const QImage& boxPicture(const BoxLook& look, const std::function<void(QPainter&)>& paint) {
     struct Kept {
         BoxLook look;
-        QPixmap picture;
+        QImage picture;
     };
     static constexpr qint64 kPixels = 4'000'000;
     static std::vector<Kept> kept;
@@ -184,14 +183,14 @@ const QPixmap& boxPicture(const BoxLook& look, const std::function<void(QPainter
             if (std::next(it) != kept.end()) std::rotate(it, std::next(it), kept.end());
             return kept.back().picture;
         }
-    QPixmap picture(QSize(int(std::ceil(look.size.width() * look.dpr)), int(std::ceil(look.size.height() * look.dpr))));
+    QImage picture(QSize(int(std::ceil(look.size.width() * look.dpr)), int(std::ceil(look.size.height() * look.dpr))), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(look.dpr);
     picture.fill(Qt::transparent);
     {
         QPainter q(&picture);
         paint(q);
     }
-    const auto pixels = [](const QPixmap& p) { return qint64(p.width()) * p.height(); };
+    const auto pixels = [](const QImage& p) { return qint64(p.width()) * p.height(); };
     qint64 total = pixels(picture);
     for (const Kept& k : kept) total += pixels(k.picture);
     while (!kept.empty() && total > kPixels) {
@@ -221,7 +220,7 @@ protected:
         QPainter q(this);
         if (keep) {
             const BoxLook look{.shape = shape, .border = true, .edgeOnly = true, .size = size(), .dir = dir, .dpr = devicePixelRatioF()};
-            q.drawPixmap(0, 0, boxPicture(look, [this](QPainter& p) { paintEdge(p); }));
+            drawPicture(q, QPointF(0, 0), boxPicture(look, [this](QPainter& p) { paintEdge(p); }));
             return;
         }
         paintEdge(q);
@@ -308,7 +307,7 @@ protected:
                                .size = size(),
                                .dir = dir,
                                .dpr = devicePixelRatioF()};
-            q.drawPixmap(0, 0, boxPicture(look, [this](QPainter& p) { paintGround(p); }));
+            drawPicture(q, QPointF(0, 0), boxPicture(look, [this](QPainter& p) { paintGround(p); }));
             return;
         }
         paintGround(q);
