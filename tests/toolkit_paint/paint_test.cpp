@@ -417,7 +417,7 @@ TEST(Pixels, AKeptPictureIsPutDownWithoutWaitingForOtherThreads) {
         q.end();
         done = true;
     });
-    for (int i = 0; i < 500 && !done; ++i) QThread::msleep(10);
+    for (int i = 0; i < 2000 && !done; ++i) QThread::msleep(10);  // at most 20 s: a loaded machine is slow to start a thread
     const bool finished = done;
     letGo.release();
     painting.join();
