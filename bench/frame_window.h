@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,8 @@ struct FrameWindow {
         host->resize(900, 600);
         host->show();
         settle(frames);
+        // MER_BENCH_GRAB names a PNG to write the settled window to, to see what a run draws.
+        if (const QString grab = qEnvironmentVariable("MER_BENCH_GRAB"); !grab.isEmpty()) host->grab().save(grab);
     }
 
     // One frame, as the window draws it after a change: the tree patched, laid
@@ -103,13 +106,43 @@ struct FrameWindow {
     std::unique_ptr<tk::qt::Host> host;
 };
 
-// Times `step(n)` (n counts from 1) and the frame after it, once per iteration.
+// Runs `f`: the frames a measure counts go through here. Under callgrind,
+// `--toggle-collect='mer::bench::countedFrame*'` with MER_BENCH_COUNTED=W,N
+// counts the instructions of frames W+1 to W+N of the first run that gets
+// that far, and of no other run (Google Benchmark runs a benchmark a few
+// times to learn how many iterations fill its time): the same frames on
+// every run, whatever time the host gives it.
+[[gnu::noinline]] inline void countedFrame(const std::function<void()>& f) { f(); }
+
+// Times `step(n)` (n counts from 1) and the frame after it, once per
+// iteration. The mean hides the frames that cost most (the first key after
+// the search was cleared makes a screenful of cards at once): the counter
+// `worst_ms` is the slowest single step and frame of the run, the one to
+// hold against the 16 ms a frame has.
 inline void timeFrames(benchmark::State& state, FrameWindow& w, const std::function<void(int n)>& step) {
-    int n = 0;
-    for (auto _ : state) {
-        step(++n);
-        w.frame();
+    static bool countedOnce = false;
+    int n = 0, warm = 0, counted = 0;
+    if (const QStringList c = qEnvironmentVariable("MER_BENCH_COUNTED").split(u','); c.size() == 2 && !countedOnce) {
+        warm = c[0].toInt();
+        counted = c[1].toInt();
     }
+    const auto one = [&] {
+        step(n);
+        w.frame();
+    };
+    std::chrono::steady_clock::duration worst{};
+    for (auto _ : state) {
+        ++n;
+        const auto start = std::chrono::steady_clock::now();
+        if (n > warm && n <= warm + counted) {
+            countedOnce = countedOnce || n == warm + counted;
+            countedFrame(one);
+        } else {
+            one();
+        }
+        worst = std::max(worst, std::chrono::steady_clock::now() - start);
+    }
+    state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
 }
 
 // Scrolls the page's list 240 pixels a frame, from the top again at its end.
