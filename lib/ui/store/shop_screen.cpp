@@ -125,6 +125,9 @@ public:
                  .itemExtent = kCardHeight + kGap,
                  .measureRows = true,
                  .padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
+                 // Only the lines of cards in view: a key press makes no card
+                 // below them, and a scroll makes each line as it comes in.
+                 .cacheExtent = 0,
                  .itemKey = [rows](int index) {
                      return tk::Key(index == 0 ? QStringLiteral("shop-top") : index <= rows ? QStringLiteral("shop-row-") + QString::number(index) : QStringLiteral("shop-ask-row"));
                  }});
