@@ -46,6 +46,13 @@ struct FrameWindow {
         settle(frames);
         // MER_BENCH_GRAB names a PNG to write the settled window to, to see what a run draws.
         if (const QString grab = qEnvironmentVariable("MER_BENCH_GRAB"); !grab.isEmpty()) host->grab().save(grab);
+        if (qEnvironmentVariableIsSet("MER_BENCH_DUMP")) dump(host.get(), 0);
+    }
+    static void dump(QWidget* w, int d) {
+        if (!w->isVisible()) return;
+        fprintf(stderr, "%*s%s %d,%d %dx%d%s\n", d * 2, "", w->metaObject()->className(), w->x(), w->y(), w->width(), w->height(), w->layout() ? " L" : "");
+        for (QObject* o : w->children())
+            if (o->isWidgetType()) dump(static_cast<QWidget*>(o), d + 1);
     }
 
     // One frame, as the window draws it after a change: the tree patched, laid

@@ -201,6 +201,31 @@ TEST(Pixels, ShapesBevelRoundAndFollowTheDirection) {
     EXPECT_GT(pixel(ring, 3, 3).green(), 200);  // outside the circle
 }
 
+// A child that fills a round box is cut to its corners; one held well inside
+// by the box's padding needs no cut, and is drawn whole.
+TEST(Shapes, ChildrenAreCutToTheOutlineOnlyWhereTheyReachIt) {
+    auto box = [](tk::EdgeInsets padding, tk::Color inner) {
+        return tk::Align({.alignment = tk::Alignment::topLeft(),
+                          .child = tk::SizedBox({.width = 100,
+                                                 .height = 100,
+                                                 .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(24),
+                                                                         .color = 0xFF000000,
+                                                                         .padding = padding,
+                                                                         .child = tk::ColoredBox(inner)})})});
+    };
+    const QImage full = render(box(tk::EdgeInsets::all(0), 0xFFFF0000), {120, 120});
+    EXPECT_GT(pixel(full, 1, 1).green(), 200);  // the cut corner shows the ground behind
+    EXPECT_GT(pixel(full, 50, 50).red(), 200);
+    EXPECT_LT(pixel(full, 50, 50).green(), 10);
+    // Inset by 8 the child's corner (8, 8) lies within the 24 px round.
+    const QImage inset = render(box(tk::EdgeInsets::all(8), 0xFFFF0000), {120, 120});
+    EXPECT_GT(pixel(inset, 8, 8).red(), 200);
+    EXPECT_LT(pixel(inset, 8, 8).green(), 10);
+    EXPECT_GT(pixel(inset, 91, 91).red(), 200);
+    EXPECT_GT(pixel(inset, 1, 1).green(), 200);
+    EXPECT_LT(pixel(inset, 4, 50).red(), 10);  // the box's own ground round the child
+}
+
 TEST(Paths, ShapeOutlinesLerpAndClampTheirRadii) {
     const tk::ShapeBorder a = tk::ShapeBorder::rounded(10), b = tk::ShapeBorder::rounded(30);
     EXPECT_DOUBLE_EQ(a.lerp(b, 0.5).radii.topStart, 20);

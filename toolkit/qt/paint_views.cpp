@@ -266,7 +266,7 @@ public:
     ShapeEdgeView* edge = nullptr;
 
     void applyMask() {
-        if (!args.clip || args.shape.kind == ShapeBorder::Kind::rectangle) {
+        if (!args.clip || args.shape.kind == ShapeBorder::Kind::rectangle || holdsWithin()) {
             cut_.reset();
             clearMask();
             return;
@@ -290,6 +290,22 @@ public:
         edge->update();
     }
     bool edgeShown() const { return edge && !edge->isHidden(); }
+    // Whether all the box holds lies within its outline, so nothing needs
+    // cutting: the children stay inside the padding and the border, and the
+    // outline is convex, so the corners of that inner box decide. A cut box
+    // makes the window weigh the shape's region against every view inside it
+    // on every paint (a tag or a chip with its text well inside need not).
+    bool holdsWithin() const {
+        // The margins the children are laid out in (as the adapter gives them).
+        const Insets p = args.padding.resolve(dir);
+        const int b = args.shape.side ? int(std::ceil(args.shape.side->width)) : 0;
+        const QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + b, -(int(p.right) + b), -(int(p.bottom) + b));
+        if (inner.isEmpty()) return true;
+        // The corner pixels of that box, as the region cuts by pixels.
+        const QRegion shape = shapeMask(args.shape, size(), dir);
+        return shape.contains(inner.topLeft()) && shape.contains(inner.topRight()) && shape.contains(inner.bottomLeft()) &&
+               shape.contains(inner.bottomRight());
+    }
     // A gradient or a shadow (a card) is put down as a kept picture.
     bool keepsPictures() const { return args.gradient.isSet() || !args.shadows.empty(); }
 

@@ -93,21 +93,7 @@ renderer_impl::Adapter& Renderer::adapterFor(const Widget& w) {
     return it == adapters_.end() ? *fallback_ : *it->second;
 }
 
-QWidget* Renderer::cachedView(Element* e) {
-    // Down through components to the first primitive.
-    while (e && !e->isRenderElement()) {
-        Element* child = nullptr;
-        e->visitChildren([&](Element* c) { child = c; });
-        e = child;
-    }
-    if (!e) return nullptr;
-    auto it = nodes_.find(e);
-    return it == nodes_.end() ? nullptr : it->second.view.data();
-}
-
 namespace renderer_keep {
-
-void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 
 // The first primitive at or below `e` (components show their child's).
 Element* primitiveBelow(Element* e) {
@@ -118,6 +104,20 @@ Element* primitiveBelow(Element* e) {
     }
     return e;
 }
+
+}  // namespace renderer_keep
+
+QWidget* Renderer::cachedView(Element* e) {
+    e = renderer_keep::primitiveBelow(e);
+    if (!e) return nullptr;
+    auto it = nodes_.find(e);
+    return it == nodes_.end() ? nullptr : it->second.view.data();
+}
+
+namespace renderer_keep {
+
+void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+
 
 std::size_t viewCount(const renderer_impl::Kept& k) {
     std::size_t n = k.owned && k.view ? 1 : 0;

@@ -253,13 +253,17 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
         onPhoto.insert(onPhoto.begin(), tk::Positioned::fill(std::move(photo)));
         photo = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)});
     }
+    // Only the photo reaches the card's round corners: cut to them, it leaves
+    // the texts below uncut (a cut view weighs its outline against all inside
+    // it on every paint).
+    photo = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii{.topStart = 22, .topEnd = 22}), .clip = true, .child = std::move(photo)});
     const QString lang = L10nX::lang(context);
     const tk::ContextRef ref = context.ref();
     const qint64 id = product.id;
     return tk::ShapedBox(
         {.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
          .color = look.tile(),
-         .clip = true,
+         .clip = false,
          .child = tk::ShapedInk({.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
                                  .onTap = [ref, id] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("ProductScreen"), id); }); },
                                  .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
