@@ -74,6 +74,7 @@ struct ShapedInkArgs {
     VoidCallback onLongPress;
     PressFeedback feedback = PressFeedback::ripple;
     std::optional<Color> splashColor;  // the theme's on-surface at 12% when none
+    Insets padding;  // round the child; the press still covers the whole shape
     WidgetPtr child;
     Key key;
 };

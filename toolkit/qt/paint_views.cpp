@@ -258,6 +258,14 @@ QRegion shapeMask(const ShapeBorder& shape, QSize size, TextDirection dir) {
     return region;
 }
 
+// The press feedback view, when `v` is one: its shape and the margins it
+// holds its child in (the feedback itself is cut to that shape).
+struct InkFrame {
+    ShapeBorder shape;
+    QMargins margins;
+};
+std::optional<InkFrame> inkFrameOf(const QWidget* v);
+
 // Paints a shape (shadows, fill, gradient, border) and cuts children to it.
 class ShapeView : public QWidget {
 public:
@@ -299,8 +307,23 @@ public:
         // The margins the children are laid out in (as the adapter gives them).
         const Insets p = args.padding.resolve(dir);
         const int b = args.shape.side ? int(std::ceil(args.shape.side->width)) : 0;
-        const QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + b, -(int(p.right) + b), -(int(p.bottom) + b));
+        QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + b, -(int(p.right) + b), -(int(p.bottom) + b));
         if (inner.isEmpty()) return true;
+        // A press feedback of this very shape over the whole box cuts its own
+        // drawing to it: what it holds is looked at instead (a tappable card
+        // whose content keeps clear of the round corners).
+        QWidget* only = nullptr;
+        int views = 0;
+        for (QObject* o : children())
+            if (o->isWidgetType() && o != edge) {
+                ++views;
+                only = static_cast<QWidget*>(o);
+            }
+        if (const auto ink = views == 1 ? inkFrameOf(only) : std::nullopt; ink && ink->shape == args.shape) {
+            const QMargins& m = ink->margins;
+            inner.adjust(m.left(), m.top(), -m.right(), -m.bottom());
+            if (inner.isEmpty()) return true;
+        }
         // The corner pixels of that box, as the region cuts by pixels.
         const QRegion shape = shapeMask(args.shape, size(), dir);
         return shape.contains(inner.topLeft()) && shape.contains(inner.topRight()) && shape.contains(inner.bottomLeft()) &&
@@ -410,6 +433,7 @@ public:
     PressFeedback feedback = PressFeedback::ripple;
     QColor splash;
     TextDirection dir = TextDirection::ltr;
+    QMargins margins;  // the child's, from the padding
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -467,6 +491,12 @@ private:
     rt::Instant start_;
 };
 
+std::optional<InkFrame> inkFrameOf(const QWidget* v) {
+    const auto* ink = dynamic_cast<const InkView*>(v);
+    if (!ink) return std::nullopt;
+    return InkFrame{ink->shape, ink->margins};
+}
+
 class InkAdapter : public ViewAdapter {
 public:
     bool reusable() const override { return true; }
@@ -478,13 +508,21 @@ public:
     void update(Element& e, QWidget* view, const std::vector<QWidget*>& children, bool childrenChanged) override {
         auto* v = static_cast<InkView*>(view);
         const auto& w = static_cast<const ShapedInk&>(e.widget());
+        const TextDirection dir = directionOf(e);
+        const Insets p = w.args.padding.resolve(dir);
+        const QMargins margins(int(p.left), int(p.top), int(p.right), int(p.bottom));
+        const bool framed = !(v->shape == w.args.shape) || margins != v->margins;
         v->shape = w.args.shape;
+        v->margins = margins;
         v->feedback = w.args.feedback;
         v->splash = qc(w.splash(e));
-        v->dir = directionOf(e);
+        v->dir = dir;
         v->setCursor(w.args.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
         v->setFocusPolicy(w.args.onTap ? Qt::TabFocus : Qt::NoFocus);
-        if (childrenChanged) setChildViews(v, children);
+        if (childrenChanged || framed) setChildViews(v, children, margins);
+        // A shaped box round it may cut less or more with the new margins.
+        if (framed)
+            if (auto* box = dynamic_cast<ShapeView*>(v->parentWidget())) box->applyMask();
         // The feedback is drawn over the children: they let it through.
         for (QWidget* c : children)
             if (c) c->setAttribute(Qt::WA_TransparentForMouseEvents, false);

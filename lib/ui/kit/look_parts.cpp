@@ -74,9 +74,16 @@ tk::WidgetPtr TintCard::build(tk::BuildContext& context) const {
         {.value = {shape, r.tile},
          .duration = rt::milliseconds(200),
          .builder = [a, gradient](tk::BuildContext&, const tk::AnimatedShapeValue& v) -> tk::WidgetPtr {
-             tk::WidgetPtr content = tk::Padding({.padding = a.padding, .child = a.child});
-             if (a.onTap) content = tk::ShapedInk({.shape = v.shape, .onTap = a.onTap, .child = content});
-             return tk::ShapedBox({.shape = v.shape, .color = v.color, .gradient = gradient, .clip = true, .child = content});
+             // The padding is the box's, or the press feedback's (which covers
+             // the whole card): content that keeps clear of the round corners
+             // then needs no cutting to them.
+             if (a.onTap)
+                 return tk::ShapedBox({.shape = v.shape,
+                                       .color = v.color,
+                                       .gradient = gradient,
+                                       .clip = true,
+                                       .child = tk::ShapedInk({.shape = v.shape, .onTap = a.onTap, .padding = a.padding, .child = a.child})});
+             return tk::ShapedBox({.shape = v.shape, .color = v.color, .gradient = gradient, .clip = true, .padding = a.padding, .child = a.child});
          }});
 }
 
