@@ -588,6 +588,52 @@ TEST(Renderer, IconNamesReachTheProgramsOwnIconFace) {
     }
 }
 
+// A round box cuts what it holds to its outline only where that reaches the
+// round corners. Held clear of them by press feedback of the box's own shape
+// (which cuts its own drawing), nothing is cut; when the feedback's padding
+// shrinks, or its shape differs, the cut is back.
+TEST(Renderer, RoundBoxesCutOnlyWhatReachesTheirCorners) {
+    rt::FakeClock clock;
+    struct Look {
+        double inset;
+        double inkRadius;
+        bool operator==(const Look&) const = default;
+    };
+    auto look = std::make_shared<tk::ValueNotifier<Look>>(Look{8, 24});
+    const auto card = [look](tk::BuildContext&, const tk::WidgetPtr&) -> tk::WidgetPtr {
+        const Look l = look->value();
+        return tk::ShapedBox({.shape = tk::ShapeBorder::rounded(24),
+                              .color = 0xFF000000,
+                              .child = tk::ShapedInk({.shape = tk::ShapeBorder::rounded(l.inkRadius),
+                                                      .onTap = [] {},
+                                                      .padding = tk::EdgeInsets::all(l.inset),
+                                                      .child = tk::ColoredBox(0xFFFF0000)}),
+                              .key = "card"});
+    };
+    tk::qt::Host host(tk::App({.home = tk::Align({.alignment = tk::Alignment::topLeft(),
+                                                  .child = tk::SizedBox({.width = 100,
+                                                                         .height = 100,
+                                                                         .child = tk::ListenableBuilder({.listenable = look, .builder = card})})})}),
+                      clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(120, 120);
+    host.show();
+    renderer_test::settle(host);
+    QWidget* box = renderer_test::viewAt(host, renderer_test::byKey(host, "card"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->mask().isEmpty());
+    look->setValue({0, 24});  // the content now fills the box, round corners and all
+    renderer_test::settle(host);
+    EXPECT_FALSE(box->mask().isEmpty());
+    EXPECT_NE(host.grab().toImage().pixelColor(1, 1), QColor(0xFFFF0000u));
+    look->setValue({8, 24});
+    renderer_test::settle(host);
+    EXPECT_TRUE(box->mask().isEmpty());
+    look->setValue({8, 4});  // feedback of another shape may draw into the corners
+    renderer_test::settle(host);
+    EXPECT_FALSE(box->mask().isEmpty());
+}
+
 TEST(Renderer, TooltipsArePlainText) {
     rt::FakeClock clock;
     const QString marked = QStringLiteral("<b>Sync</b> & <i>save</i>");
