@@ -16,11 +16,13 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRegion>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -46,13 +48,17 @@ struct FrameWindow {
         settle(frames);
         // MER_BENCH_GRAB names a PNG to write the settled window to, to see what a run draws.
         if (const QString grab = qEnvironmentVariable("MER_BENCH_GRAB"); !grab.isEmpty()) host->grab().save(grab);
+        // MER_BENCH_DUMP prints the shown Qt widgets of the settled window, one
+        // a line, indented by depth (place, size, "L" for a layout, "M" for a
+        // mask): what a page costs the window to show, lay out and paint.
         if (qEnvironmentVariableIsSet("MER_BENCH_DUMP")) dump(host.get(), 0);
     }
-    static void dump(QWidget* w, int d) {
+    static void dump(QWidget* w, int depth) {
         if (!w->isVisible()) return;
-        fprintf(stderr, "%*s%s %d,%d %dx%d%s\n", d * 2, "", w->metaObject()->className(), w->x(), w->y(), w->width(), w->height(), w->layout() ? " L" : "");
+        fprintf(stderr, "%*s%s %d,%d %dx%d%s%s\n", depth * 2, "", w->metaObject()->className(), w->x(), w->y(), w->width(), w->height(),
+                w->layout() ? " L" : "", w->mask().isEmpty() ? "" : " M");
         for (QObject* o : w->children())
-            if (o->isWidgetType()) dump(static_cast<QWidget*>(o), d + 1);
+            if (o->isWidgetType()) dump(static_cast<QWidget*>(o), depth + 1);
     }
 
     // One frame, as the window draws it after a change: the tree patched, laid
