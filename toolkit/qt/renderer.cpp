@@ -118,7 +118,6 @@ namespace renderer_keep {
 
 void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 
-
 std::size_t viewCount(const renderer_impl::Kept& k) {
     std::size_t n = k.owned && k.view ? 1 : 0;
     for (const auto& c : k.children) n += viewCount(c);
