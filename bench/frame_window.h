@@ -69,7 +69,14 @@ struct FrameWindow {
         host->drawFrame();
         if (host->layout()) host->layout()->activate();
         QApplication::processEvents();
+        deleteLeftViews();
     }
+
+    // The program's event loop deletes the views a frame let go of when
+    // control comes back to it; frames driven from here have no loop to come
+    // back to, so Qt would keep every one of them, and look through all of
+    // them again on each later frame.
+    static void deleteLeftViews() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Frames 16 ms apart, for answers and timers to arrive.
     void settle(int frames) {
@@ -78,6 +85,7 @@ struct FrameWindow {
             QApplication::processEvents();
             host->drawFrame();
             if (host->layout()) host->layout()->activate();
+            deleteLeftViews();
         }
     }
 
@@ -135,7 +143,10 @@ struct FrameWindow {
 inline void timeFrames(benchmark::State& state, FrameWindow& w, const std::function<void(int n)>& step) {
     static bool countedOnce = false;
     int n = 0, warm = 0, counted = 0;
-    if (const QStringList c = qEnvironmentVariable("MER_BENCH_COUNTED").split(u','); c.size() == 2 && !countedOnce) {
+    // A run too short to get past the counted frames counts none of them:
+    // else it and the next run would both count some.
+    if (const QStringList c = qEnvironmentVariable("MER_BENCH_COUNTED").split(u','); c.size() == 2 && !countedOnce &&
+                                                                                   state.max_iterations >= c[0].toInt() + c[1].toInt()) {
         warm = c[0].toInt();
         counted = c[1].toInt();
     }

@@ -38,7 +38,6 @@ WidgetPtr ChoiceChip::build(BuildContext& context) const {
     std::vector<WidgetPtr> row;
     if (filter_ && args.selected && args.showCheckmark) row.push_back(Icon(kCheck, {.size = 16, .color = fg}));
     else if (args.avatar) row.push_back(IconTheme({.data = {.color = fg, .size = 16}, .child = args.avatar}));
-    if (!row.empty()) row.push_back(SizedBox({.width = 4}));
     row.push_back(Text(args.label, {.style = th.labelStyle.merge({.color = fg}), .maxLines = 1, .overflow = TextOverflow::ellipsis}));
     const TapTarget tap = tapTarget();
     return ShapedInk({.shape = shape,
@@ -47,7 +46,7 @@ WidgetPtr ChoiceChip::build(BuildContext& context) const {
                                           .color = fill,
                                           .padding = th.padding,
                                           // Centred when the chip is given more room than its label needs.
-                                          .child = Center(Row({.mainAxisSize = MainAxisSize::min, .children = std::move(row)}))})});
+                                          .child = Center(Row({.mainAxisSize = MainAxisSize::min, .spacing = 4, .children = std::move(row)}))})});
 }
 
 // --------------------------------------------------------------- segments

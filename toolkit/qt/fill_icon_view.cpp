@@ -37,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const Color bg = widget_.args.background;
-        p.fillRect(rect(), QColor(bg.red(), bg.green(), bg.blue(), bg.alpha()));
+        if (bg.alpha()) p.fillRect(rect(), QColor(bg.red(), bg.green(), bg.blue(), bg.alpha()));
         const double size = glyphSize();
         // The glyph in a square box of its size, centred as a layout centres a child.
         const int box = int(std::ceil(size));

@@ -163,7 +163,9 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
                 const double width = std::min(box.maxWidth, 960.0);
                 return tk::Center(tk::SizedBox({.width = width,
                                                 .height = width * 9.0 / 16.0,
-                                                .child = tk::ShapedBox({.shape = shape, .child = DirectoryImage({.url = url, .placeholder = tk::ColoredBox(wait)})})}));
+                                                .child = DirectoryImage({.url = url,
+                                                                                 .placeholder = tk::ShapedBox({.shape = shape, .color = wait, .clip = false}),
+                                                                                 .shape = shape})}));
             },
             "center-photo"));
     }

@@ -86,7 +86,10 @@ public:
     tk::WidgetPtr build(tk::BuildContext&) override {
         const tk::WidgetPtr placeholder = widget().args.placeholder ? widget().args.placeholder : tk::WidgetPtr(tk::SizedBox({}));
         if (!bytes_) return placeholder;
-        return tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [placeholder](tk::BuildContext&) { return placeholder; }});
+        tk::WidgetPtr picture = tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [placeholder](tk::BuildContext&) { return placeholder; }});
+        const tk::ShapeBorder& shape = widget().args.shape;
+        if (shape.kind == tk::ShapeBorder::Kind::rectangle) return picture;
+        return tk::ShapedBox({.shape = shape, .clip = true, .child = std::move(picture)});
     }
 
 private:
@@ -321,14 +324,16 @@ std::unique_ptr<tk::StateBase> DirectoryImage::createState() const { return std:
 tk::WidgetPtr CenterThumb::build(tk::BuildContext& context) const {
     const auto& scheme = tk::Theme::of(context).colorScheme;
     const double side = args.size;
-    // Fills the thumbnail's box, which already has its size.
-    tk::WidgetPtr placeholder = tk::Container({.color = scheme.secondaryContainer,
-                                               .alignment = tk::Alignment::center(),
-                                               .child = tk::Icon(merIcon(center_parts_detail::kIconBuilding), {.size = 0.46 * side, .color = scheme.onSecondaryContainer})});
-    return tk::SizedBox({.width = side,
-                         .height = side,
-                         .child = tk::ShapedBox({.shape = MerStyle::of(context).box(0.28 * side),
-                                                 .child = DirectoryImage({.url = args.center.photoUrl, .placeholder = placeholder})})});
+    const tk::ShapeBorder shape = MerStyle::of(context).box(0.28 * side);
+    // Fills the thumbnail's box, which already has its size, drawn in the
+    // outline: only a picture has to be cut to it (a cut view weighs its
+    // outline against all inside it on every paint).
+    tk::WidgetPtr placeholder =
+        tk::ShapedBox({.shape = shape,
+                       .color = scheme.secondaryContainer,
+                       .clip = false,
+                       .child = tk::Center(tk::Icon(merIcon(center_parts_detail::kIconBuilding), {.size = 0.46 * side, .color = scheme.onSecondaryContainer}))});
+    return tk::SizedBox({.width = side, .height = side, .child = DirectoryImage({.url = args.center.photoUrl, .placeholder = placeholder, .shape = shape})});
 }
 
 tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {

@@ -68,6 +68,8 @@ public:
 struct DirectoryImageArgs {
     std::optional<QString> url;
     tk::WidgetPtr placeholder;
+    // The outline the picture is cut to (the placeholder is drawn as it is given).
+    tk::ShapeBorder shape;
     tk::Key key;
 };
 // A picture of the directory, filling its box (cover): from the memory

@@ -79,10 +79,10 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
                                                     .spacing = 12,
                                                     .children = {tk::SizedBox({.width = 64,
                                                                                .height = 64,
-                                                                               .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii::all(14)),
-                                                                                                       .clip = true,
-                                                                                                       .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{
-                                                                                                           .url = photo, .icon = merIcon(item.product ? shopIcon(QStringLiteral("box")) : kParts)})})}),
+                                                                               .child = std::make_shared<ShopPhoto>(
+                                                                                   ShopPhotoArgs{.url = photo,
+                                                                                                 .icon = merIcon(item.product ? shopIcon(QStringLiteral("box")) : kParts),
+                                                                                                 .shape = tk::ShapeBorder::rounded(14)})}),
                                                                  tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                           .mainAxisSize = tk::MainAxisSize::min,
                                                                                           .spacing = 2,

@@ -253,10 +253,9 @@ public:
             bill.push_back(tk::Row({.spacing = 10,
                                     .children = {tk::SizedBox({.width = 46,
                                                                .height = 46,
-                                                               .child = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii::all(12)),
-                                                                                       .clip = true,
-                                                                                       .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{
-                                                                                           .url = line.photo, .icon = merIcon(line.requestId ? kParts : kBox)})})}),
+                                                               .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{.url = line.photo,
+                                                                                                                  .icon = merIcon(line.requestId ? kParts : kBox),
+                                                                                                                  .shape = tk::ShapeBorder::rounded(12)})}),
                                                  tk::Expanded(tk::Text(line.names.of(lang) + QStringLiteral("  ×") + QString::number(line.qty))),
                                                  tk::Text(money(line.qty * line.price))}}));
         bill.push_back(tk::Divider(tk::DividerArgs{}));

@@ -57,12 +57,19 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const MerLook look = MerLook::of(ctx);
-        const tk::IconData icon = widget().args.icon;
-        // The glyph follows the box's own size as it is laid out: no second build.
+        const ShopPhotoArgs& args = widget().args;
+        const bool round = args.shape.kind != tk::ShapeBorder::Kind::rectangle;
+        // The glyph follows the box's own size as it is laid out: no second
+        // build. Its tile is drawn in the outline, smooth at the corners: only
+        // a picture has to be cut to them (a cut view weighs its outline
+        // against all inside it on every paint).
+        const tk::Color ground = args.onTile || round ? tk::Color(0) : look.tile();
         tk::WidgetPtr fallback = std::make_shared<tk::FillIcon>(
-            tk::FillIconArgs{.icon = icon, .background = look.tile(), .color = look.muted(), .fraction = kGlyphShare, .minSize = kGlyphMin, .maxSize = kGlyphMax});
+            tk::FillIconArgs{.icon = args.icon, .background = ground, .color = look.muted(), .fraction = kGlyphShare, .minSize = kGlyphMin, .maxSize = kGlyphMax});
+        if (round && !args.onTile) fallback = tk::ShapedBox({.shape = args.shape, .color = look.tile(), .clip = false, .child = std::move(fallback)});
         if (!bytes_) return fallback;
-        return tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [fallback](tk::BuildContext&) { return fallback; }});
+        tk::WidgetPtr picture = tk::Image::memory(*bytes_, {.fit = tk::BoxFit::cover, .errorBuilder = [fallback](tk::BuildContext&) { return fallback; }});
+        return round ? tk::ShapedBox({.shape = args.shape, .clip = true, .child = std::move(picture)}) : picture;
     }
 
 private:
@@ -241,8 +248,12 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
                               .padding = tk::EdgeInsets::symmetric(8, 3),
                               .child = tk::Text(label, {.style = s})});
     };
-    tk::WidgetPtr photo = std::make_shared<ShopPhoto>(ShopPhotoArgs{
-        .url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()), .icon = shopIconData(iconKey)});
+    // Only the photo reaches the card's round corners: it is cut to them, and
+    // its placeholder lies on the card's own tile.
+    tk::WidgetPtr photo = std::make_shared<ShopPhoto>(ShopPhotoArgs{.url = product.photos.isEmpty() ? std::nullopt : std::optional<QString>(product.photos.first()),
+                                                                    .icon = shopIconData(iconKey),
+                                                                    .shape = tk::ShapeBorder::rounded(tk::Radii{.topStart = 22, .topEnd = 22}),
+                                                                    .onTile = true});
     std::vector<tk::WidgetPtr> onPhoto;
     if (const auto off = product.percentOff())
         onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(ltrIsolate(QString::number(*off))), look.vivid(), look.onVivid())}));
@@ -253,10 +264,6 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
         onPhoto.insert(onPhoto.begin(), tk::Positioned::fill(std::move(photo)));
         photo = tk::Stack({.fit = tk::StackFit::expand, .children = std::move(onPhoto)});
     }
-    // Only the photo reaches the card's round corners: cut to them, it leaves
-    // the texts below uncut (a cut view weighs its outline against all inside
-    // it on every paint).
-    photo = tk::ShapedBox({.shape = tk::ShapeBorder::rounded(tk::Radii{.topStart = 22, .topEnd = 22}), .clip = true, .child = std::move(photo)});
     const QString lang = L10nX::lang(context);
     const tk::ContextRef ref = context.ref();
     const qint64 id = product.id;

@@ -46,6 +46,10 @@ rt::Task<void> shopGo(tk::ContextRef context, QString page, qint64 number = 0, Q
 struct ShopPhotoArgs {
     std::optional<QString> url;
     tk::IconData icon;
+    // The outline the photo lies in: the picture is cut to it, the tile fills it.
+    tk::ShapeBorder shape;
+    // It lies on the tile colour already (a card's): the placeholder draws its glyph alone.
+    bool onTile = false;
     tk::Key key;
 };
 class ShopPhoto : public tk::StatefulWidget {

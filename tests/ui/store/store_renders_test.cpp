@@ -6,6 +6,7 @@
 #include "lib/core/look/look.h"
 #include "lib/core/store/shop_repo.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/kit/look.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/store/ask_part_screen.h"
 #include "lib/ui/store/cart_screen.h"
@@ -22,7 +23,9 @@
 #include "tests/ui/store/store_rig.h"
 #include "toolkit/qt/fill_icon_view.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace store_renders_test {
@@ -154,6 +157,57 @@ TEST(StoreRenders, APhotoPlaceholdersGlyphFollowsItsBox) {
         for (QWidget* w : host.findChildren<QWidget*>())
             if (const double g = tk::qt::fillIconGlyphShown(w); g >= 0) shown = g;
         EXPECT_DOUBLE_EQ(shown, c.glyph);
+    }
+}
+
+// A photo in a round outline: its placeholder's tile is drawn inside the
+// outline (or not at all on a card's own tile) with no view masked, and a
+// loaded picture is cut to it.
+TEST(StoreRenders, ARoundPhotoIsCutToItsOutlineAndItsTileDrawnInIt) {
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    red.save(&out, "PNG");
+    const struct {
+        const char* name;
+        std::optional<QString> url;
+        bool onTile;
+    } cases[] = {{"placeholder", std::nullopt, false}, {"on a tile", std::nullopt, true}, {"picture", QStringLiteral("/p/red.png"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::FakeClock clock;
+        mtest::AppHarness h(clock);
+        h.service.routes["GET /p/red.png"] = [png](const rt::HttpRequest&) { return mtest::FakeAnswer::status(200, png, {{"content-type", "image/png"}}); };
+        h.start();
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle{});
+        tk::WidgetPtr photo = std::make_shared<mer::ShopPhoto>(
+            mer::ShopPhotoArgs{.url = c.url, .icon = mer::shopIconData(QStringLiteral("box")), .shape = tk::ShapeBorder::rounded(20), .onTile = c.onTile});
+        tk::Color tile;
+        tk::WidgetPtr box = std::make_shared<tk::Builder>([&tile, photo](tk::BuildContext& b) -> tk::WidgetPtr {
+            tile = mer::MerLook::of(b).tile();
+            return tk::Center(tk::SizedBox({.width = 100, .height = 100, .child = photo}));
+        });
+        tk::qt::Host host(h.wrap(tk::App({.home = std::make_shared<tk::DecoratedBox>(tk::ColoredBox(tk::Color(0xFF000000), box)),
+                                          .theme = theme,
+                                          .themeMode = tk::ThemeMode::light,
+                                          .localizationsDelegates = mer::appDelegates()})),
+                          clock);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(400, 300);
+        host.show();
+        mtest::window::runFrames(host, 20, {.clock = &clock});
+        const QImage shot = host.grab().toImage();
+        const QPoint at(150, 100);
+        // The corner lies outside the outline: the black ground shows.
+        EXPECT_EQ(shot.pixelColor(at + QPoint(1, 1)), QColor(Qt::black));
+        const QColor inside = shot.pixelColor(at + QPoint(50, 6));
+        if (c.url) EXPECT_EQ(inside, QColor(Qt::red));
+        else EXPECT_EQ(inside, c.onTile ? QColor(Qt::black) : tk::qt::toQColor(tile));
+        // Only a picture needs cutting.
+        if (!c.url)
+            for (QWidget* w : host.findChildren<QWidget*>()) EXPECT_TRUE(w->mask().isEmpty()) << w->metaObject()->className();
     }
 }
 
