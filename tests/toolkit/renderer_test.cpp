@@ -634,6 +634,53 @@ TEST(Renderer, RoundBoxesCutOnlyWhatReachesTheirCorners) {
     EXPECT_FALSE(box->mask().isEmpty());
 }
 
+// The border of a round box is drawn over what it holds by a sheet of its
+// own only when what it holds can reach the border; else the box draws it.
+TEST(Renderer, ABorderGoesOverTheChildrenOnlyWhenTheyCanReachIt) {
+    rt::FakeClock clock;
+    auto inset = std::make_shared<tk::ValueNotifier<double>>(12);
+    const auto card = [inset](tk::BuildContext&, const tk::WidgetPtr&) -> tk::WidgetPtr {
+        return tk::ShapedBox({.shape = tk::ShapeBorder::rounded(24, tk::BorderSide{0xFF0000FF, 4}),
+                              .color = 0xFF000000,
+                              .padding = tk::EdgeInsets::all(inset->value()),
+                              .child = tk::ColoredBox(0xFFFF0000),
+                              .key = "card"});
+    };
+    tk::qt::Host host(tk::App({.home = tk::Align({.alignment = tk::Alignment::topLeft(),
+                                                  .child = tk::SizedBox({.width = 100,
+                                                                         .height = 100,
+                                                                         .child = tk::ListenableBuilder({.listenable = inset, .builder = card})})})}),
+                      clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(120, 120);
+    host.show();
+    QWidget* box = nullptr;
+    const auto shownInside = [&] {
+        int n = 0;
+        for (QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) n += w->isVisible() ? 1 : 0;
+        return n;
+    };
+    const auto blueAt = [&](int x, int y) { return host.grab().toImage().pixelColor(x, y).blue() > 200; };
+    renderer_test::settle(host);
+    box = renderer_test::viewAt(host, renderer_test::byKey(host, "card"));
+    ASSERT_TRUE(box);
+    // Held 12 px in, the child keeps inside the border's inner edge: no sheet,
+    // and the border is there at the round corner and along the sides.
+    EXPECT_EQ(shownInside(), 1);
+    EXPECT_TRUE(blueAt(9, 9));
+    EXPECT_TRUE(blueAt(1, 50));
+    EXPECT_GT(host.grab().toImage().pixelColor(50, 50).red(), 200);
+    // Filling the box, the child reaches the corner's border: the sheet draws it over the child.
+    inset->setValue(0);
+    renderer_test::settle(host);
+    EXPECT_EQ(shownInside(), 2);
+    EXPECT_TRUE(blueAt(9, 9));
+    inset->setValue(12);
+    renderer_test::settle(host);
+    EXPECT_EQ(shownInside(), 1);
+    EXPECT_TRUE(blueAt(9, 9));
+}
+
 TEST(Renderer, TooltipsArePlainText) {
     rt::FakeClock clock;
     const QString marked = QStringLiteral("<b>Sync</b> & <i>save</i>");

@@ -284,16 +284,34 @@ public:
         cut_ = Cut{args.shape, size(), dir};
         setMask(shapeMask(args.shape, size(), dir));
     }
-    // The border goes on a sheet over the children when there are any.
-    void placeEdge(bool hasChildren) {
-        const bool wanted = hasChildren && args.shape.side && args.shape.side->width > 0;
+    // Cuts the children, and places the border, as what the box holds now
+    // asks (after its children, its size or their margins changed).
+    void judge() {
+        applyMask();
+        placeEdge();
+    }
+    // The border goes on a sheet over the children when they can reach it;
+    // else the box draws it with its ground, one view fewer to paint.
+    void placeEdge() {
+        const bool wanted = hasChildren && args.shape.side && args.shape.side->width > 0 && !clearOfBorder();
         if (wanted && !edge) edge = new ShapeEdgeView(this);
         if (!edge) return;
+        if (!wanted) {
+            // The box draws the border again.
+            if (!edge->isHidden()) {
+                edge->hide();
+                update();
+            }
+            return;
+        }
         edge->shape = args.shape;
         edge->dir = dir;
         edge->keep = keepsPictures();
         edge->setGeometry(rect());
-        edge->setVisible(wanted);
+        if (edge->isHidden()) {
+            edge->show();
+            update();
+        }
         edge->raise();
         edge->update();
     }
@@ -303,32 +321,16 @@ public:
     // outline is convex, so the corners of that inner box decide. A cut box
     // makes the window weigh the shape's region against every view inside it
     // on every paint (a tag or a chip with its text well inside need not).
-    bool holdsWithin() const {
-        // The margins the children are laid out in (as the adapter gives them).
-        const Insets p = args.padding.resolve(dir);
-        const int b = args.shape.side ? int(std::ceil(args.shape.side->width)) : 0;
-        QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + b, -(int(p.right) + b), -(int(p.bottom) + b));
-        if (inner.isEmpty()) return true;
-        // A press feedback of this very shape over the whole box cuts its own
-        // drawing to it: what it holds is looked at instead (a tappable card
-        // whose content keeps clear of the round corners).
-        QWidget* only = nullptr;
-        int views = 0;
-        for (QObject* o : children())
-            if (o->isWidgetType() && o != edge) {
-                ++views;
-                only = static_cast<QWidget*>(o);
-            }
-        if (const auto ink = views == 1 ? inkFrameOf(only) : std::nullopt; ink && ink->shape == args.shape) {
-            const QMargins& m = ink->margins;
-            inner.adjust(m.left(), m.top(), -m.right(), -m.bottom());
-            if (inner.isEmpty()) return true;
-        }
-        // The corner pixels of that box, as the region cuts by pixels.
-        const QRegion shape = shapeMask(args.shape, size(), dir);
-        return shape.contains(inner.topLeft()) && shape.contains(inner.topRight()) && shape.contains(inner.bottomLeft()) &&
-               shape.contains(inner.bottomRight());
+    bool holdsWithin() const { return cornersWithin(shapeMask(args.shape, size(), dir)); }
+    // Whether all the box holds keeps inside its border's inner edge (the
+    // outline of the box taken in by the border's width), so that nothing it
+    // holds can be drawn over the border.
+    bool clearOfBorder() const {
+        const int b = int(std::ceil(args.shape.side->width));
+        const QSize in = size() - QSize(2 * b, 2 * b);
+        return in.isEmpty() || cornersWithin(shapeMask(args.shape, in, dir).translated(b, b));
     }
+    bool hasChildren = false;
     // A gradient or a shadow (a card) is put down as a kept picture.
     bool keepsPictures() const { return args.gradient.isSet() || !args.shadows.empty(); }
 
@@ -353,11 +355,36 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        applyMask();
-        if (edge) edge->setGeometry(rect());
+        judge();
     }
 
 private:
+    // Whether the corner pixels of the box the children are laid out in lie
+    // in `region` (the region cuts by pixels); true when there is no such box.
+    bool cornersWithin(const QRegion& region) const {
+        // The margins the children are laid out in (as the adapter gives them).
+        const Insets p = args.padding.resolve(dir);
+        const int b = args.shape.side ? int(std::ceil(args.shape.side->width)) : 0;
+        QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + b, -(int(p.right) + b), -(int(p.bottom) + b));
+        if (inner.isEmpty()) return true;
+        // A press feedback of this very shape over the whole box cuts its own
+        // drawing to it: what it holds is looked at instead (a tappable card
+        // whose content keeps clear of the round corners).
+        QWidget* only = nullptr;
+        int views = 0;
+        for (QObject* o : children())
+            if (o->isWidgetType() && o != edge) {
+                ++views;
+                only = static_cast<QWidget*>(o);
+            }
+        if (const auto ink = views == 1 ? inkFrameOf(only) : std::nullopt; ink && ink->shape == args.shape) {
+            const QMargins& m = ink->margins;
+            inner.adjust(m.left(), m.top(), -m.right(), -m.bottom());
+            if (inner.isEmpty()) return true;
+        }
+        return region.contains(inner.topLeft()) && region.contains(inner.topRight()) && region.contains(inner.bottomLeft()) &&
+               region.contains(inner.bottomRight());
+    }
     void paintGround(QPainter& q) {
         Canvas c(q, Size{double(width()), double(height())}, dir);
         const Outline& o = outline();
@@ -412,8 +439,8 @@ public:
         const Insets p = v->args.padding.resolve(v->dir);
         const int b = v->args.shape.side ? int(std::ceil(v->args.shape.side->width)) : 0;
         setChildViews(v, children, QMargins(int(p.left) + b, int(p.top) + b, int(p.right) + b, int(p.bottom) + b));
-        v->applyMask();
-        v->placeEdge(std::any_of(children.begin(), children.end(), [](QWidget* c) { return c != nullptr; }));
+        v->hasChildren = std::any_of(children.begin(), children.end(), [](QWidget* c) { return c != nullptr; });
+        v->judge();
         v->update();
     }
 };
@@ -520,9 +547,10 @@ public:
         v->setCursor(w.args.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
         v->setFocusPolicy(w.args.onTap ? Qt::TabFocus : Qt::NoFocus);
         if (childrenChanged || framed) setChildViews(v, children, margins);
-        // A shaped box round it may cut less or more with the new margins.
+        // A shaped box round it may cut less or more with the new margins,
+        // and its border be reached or not.
         if (framed)
-            if (auto* box = dynamic_cast<ShapeView*>(v->parentWidget())) box->applyMask();
+            if (auto* box = dynamic_cast<ShapeView*>(v->parentWidget())) box->judge();
         // The feedback is drawn over the children: they let it through.
         for (QWidget* c : children)
             if (c) c->setAttribute(Qt::WA_TransparentForMouseEvents, false);
