@@ -1,10 +1,10 @@
 // Controls and scopes read through the tester: text fields, formatters,
 // direction and locales, themes, the lazy list, buttons, images, tooltips.
+#include "tests/support/png_bytes.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/wheel.h"
 #include "toolkit/controls/wheel.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -363,15 +363,7 @@ TEST(Controls, TextIsNeverReadAsMarkup) {
 
 // ------------------------------------------------------------------ images
 
-QByteArray tinyPng() {
-    QImage img(4, 3, QImage::Format_ARGB32);
-    img.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return bytes;
-}
+QByteArray tinyPng() { return mtest::pngBytes({4, 3}, Qt::red, QImage::Format_ARGB32); }
 
 TEST(Image, DecodesBytesAndAssetsAndFallsBackOnError) {
     auto assets = std::make_shared<tk::MemoryAssetBundle>();

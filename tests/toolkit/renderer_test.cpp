@@ -1,5 +1,6 @@
 // The Qt renderer, offscreen: every primitive gets a view, rebuilds patch
 // views in place, right-to-left layouts mirror, screens render to PNG.
+#include "tests/support/png_bytes.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/tk.h"
@@ -7,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFont>
@@ -60,15 +60,7 @@ QWidget* viewAt(tk::qt::Host& h, tk::Element* e) {
     return nullptr;
 }
 
-QByteArray png() {
-    QImage img(8, 8, QImage::Format_ARGB32);
-    img.fill(Qt::blue);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
+QByteArray png() { return mtest::pngBytes({8, 8}, Qt::blue, QImage::Format_ARGB32); }
 
 tk::WidgetPtr everything() {
     return tk::Scaffold(

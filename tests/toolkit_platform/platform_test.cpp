@@ -1,5 +1,6 @@
 // Platform services (through the recording fakes) and pictures.
 #include "runtime/modules.h"
+#include "tests/support/png_bytes.h"
 #include "toolkit/pictures/svg_cache.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester_ext.h"
@@ -14,13 +15,7 @@ using namespace tk::testing;
 
 namespace {
 QByteArray png(int w, int h, bool alpha = false) {
-    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    img.fill(alpha ? QColor(255, 0, 0, 0) : QColor(200, 30, 30));
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return out;
+    return mtest::pngBytes({w, h}, alpha ? QColor(255, 0, 0, 0) : QColor(200, 30, 30), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 QSize sizeOf(const QByteArray& bytes) {
     QBuffer b;

@@ -1,4 +1,5 @@
 #include "lib/ui/app/device_services.h"
+#include "tests/support/png_bytes.h"
 #include "toolkit/testing/fake_services.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,7 @@ QByteArray pictureFile(int w, int h, qint64 fileSize) {
         QImage img(w, h, QImage::Format_RGB32);
         img.fill(QColor(30, 120, 200));
         for (int x = 0; x < w; x += 50) img.setPixel(x, x % h, 0xFFFF0000);
-        QBuffer b(&base);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
+        base = mtest::pngBytes(img);
     }
     QByteArray png = base;
     if (png.size() < fileSize) png.append(QByteArray(fileSize - png.size(), '\0'));

@@ -4,10 +4,10 @@
 // every log line.
 #include "lib/ui/carhistory/car_history_screen.h"
 #include "lib/ui/kit/error_texts.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/carhistory/history_fixture.h"
 #include "toolkit/testing/tester_ext.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -22,15 +22,7 @@ using mtest::texts;
 
 const char* const kVin = "JTDBR32E720012345";
 
-QByteArray pngBytes() {
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngBytes() { return mtest::pngBytes({40, 30}, Qt::darkCyan); }
 
 rt::Json foundAnswer() {
     return {{"vin", {{"ok", true}, {"length", 17}}},

@@ -3,9 +3,9 @@
 #include "lib/core/diagnosis/job_scans.h"
 #include "lib/ui/jobscan/job_scan_screen.h"
 #include "lib/ui/jobscan/job_scan_words.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/jobscan/jobscan_rig.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
@@ -235,14 +235,7 @@ TEST(JobScanOriginal, PdfPictureOrNothingDecodable) {
         QByteArray bytes;
         const char* shown;
     };
-    QByteArray png;
-    {
-        QImage img(4, 4, QImage::Format_RGB32);
-        img.fill(Qt::red);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "PNG");
-    }
+    const QByteArray png = mtest::pngBytes({4, 4}, Qt::red);
     const Case cases[] = {{QByteArray("%PDF"), "js-original-broken"}, {png, "js-original-image"}, {QByteArray("not a picture"), "js-original-broken"}};
     for (const Case& c : cases) {
         Review v(draftScan());

@@ -6,11 +6,11 @@
 #include "lib/ui/kit/format.h"
 #include "runtime/json.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/png_bytes.h"
 #include "toolkit/testing/fake_services.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
-#include <QBuffer>
 #include <QImage>
 
 namespace mer::kit_test {
@@ -43,14 +43,6 @@ inline void storeOneCar(mtest::AppHarness& h, const char* id = "car-1") {
 }
 
 // A small PNG of one colour.
-inline QByteArray pngOf(QRgb colour, int w = 24, int h = 24) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray pngOf(QRgb colour, int w = 24, int h = 24) { return mtest::pngBytes({w, h}, QColor::fromRgb(colour)); }
 
 }  // namespace mer::kit_test

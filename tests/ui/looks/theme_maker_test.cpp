@@ -6,10 +6,10 @@
 #include "lib/ui/looks/maker_parts.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "runtime/json.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/looks/looks_test_support.h"
 #include "toolkit/controls/choice.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -21,13 +21,7 @@ namespace {
 using looks_test::mount;
 using looks_test::options;
 
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(const QImage& image) { return mtest::pngBytes(image); }
 
 // A 160 x 120 photo: pure red in the middle, white along the edges.
 QByteArray redCarPhoto() {

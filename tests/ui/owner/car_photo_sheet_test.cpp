@@ -3,9 +3,9 @@
 // file's name, the removal, and every failure leaving the photo as it was.
 #include "lib/ui/owner/hero_card.h"
 #include "lib/ui/owner/setup_card.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/ownerforms/forms_fixture.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using namespace tk::testing;
@@ -13,15 +13,7 @@ using namespace tk::testing;
 namespace forms_test {
 namespace {
 
-QByteArray widePng() {
-    QImage img(2400, 1200, QImage::Format_RGB32);
-    img.fill(QColor(40, 90, 160));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray widePng() { return mtest::pngBytes({2400, 1200}, QColor(40, 90, 160)); }
 
 const std::string kHash(64, 'c');
 

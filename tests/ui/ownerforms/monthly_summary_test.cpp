@@ -1,10 +1,10 @@
 // The monthly summary screen: stepping between months, when there is a card
 // at all, and the card shared as a PNG named after its month.
 #include "lib/ui/owner/reports/monthly_summary_screen.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/ownerforms/forms_fixture.h"
 #include "toolkit/qt/renderer.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using namespace tk::testing;
@@ -30,10 +30,8 @@ public:
                 tk::App({.home = tk::Scaffold({.body = c.card}), .theme = c.theme, .locale = tk::Locale{c.lang},
                          .localizationsDelegates = {mer::appLocalizationsDelegate()}}),
                 QSize(int(c.width), 520), c.ratio);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (img.isNull() || !img.save(&buffer, "PNG")) return std::nullopt;
+            QByteArray bytes = mtest::pngBytes(img);
+            if (bytes.isEmpty()) return std::nullopt;
             return bytes;
         });
     }

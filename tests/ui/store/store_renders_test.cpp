@@ -19,13 +19,13 @@
 #include "lib/ui/store/shop_screen.h"
 #include "lib/ui/store/work_screen.h"
 #include "runtime/time.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/proscreens/window_rig.h"
 #include "tests/ui/store/store_rig.h"
 #include "toolkit/qt/fill_icon_view.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace store_renders_test {
@@ -130,6 +130,22 @@ TEST(StoreRenders, EveryScreenInBothLanguages) {
         }
 }
 
+// `home` in a 400 x 300 window in the light theme, shown for 20 frames.
+class PhotoWindow : public tk::qt::Host {
+public:
+    PhotoWindow(mtest::AppHarness& h, rt::FakeClock& clock, tk::WidgetPtr home)
+        : tk::qt::Host(h.wrap(tk::App({.home = std::move(home),
+                                       .theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle{}),
+                                       .themeMode = tk::ThemeMode::light,
+                                       .localizationsDelegates = mer::appDelegates()})),
+                       clock) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        resize(400, 300);
+        show();
+        mtest::window::runFrames(*this, 20, {.clock = &clock});
+    }
+};
+
 // A photo that is not there shows its placeholder glyph at 0.4 of the box's
 // shorter side, 18 to 72 pixels, as the window lays the box out.
 TEST(StoreRenders, APhotoPlaceholdersGlyphFollowsItsBox) {
@@ -142,17 +158,8 @@ TEST(StoreRenders, APhotoPlaceholdersGlyphFollowsItsBox) {
         rt::FakeClock clock;
         mtest::AppHarness h(clock);
         h.start();
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle{});
         tk::WidgetPtr photo = std::make_shared<mer::ShopPhoto>(mer::ShopPhotoArgs{.url = std::nullopt, .icon = mer::shopIconData(QStringLiteral("box"))});
-        tk::qt::Host host(h.wrap(tk::App({.home = tk::Center(tk::SizedBox({.width = double(c.box.width()), .height = double(c.box.height()), .child = photo})),
-                                          .theme = theme,
-                                          .themeMode = tk::ThemeMode::light,
-                                          .localizationsDelegates = mer::appDelegates()})),
-                          clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(400, 300);
-        host.show();
-        mtest::window::runFrames(host, 10, {.clock = &clock});
+        PhotoWindow host(h, clock, tk::Center(tk::SizedBox({.width = double(c.box.width()), .height = double(c.box.height()), .child = photo})));
         double shown = -1;
         for (QWidget* w : host.findChildren<QWidget*>())
             if (const double g = tk::qt::fillIconGlyphShown(w); g >= 0) shown = g;
@@ -164,12 +171,7 @@ TEST(StoreRenders, APhotoPlaceholdersGlyphFollowsItsBox) {
 // outline (or not at all on a card's own tile) with no view masked, and a
 // loaded picture is cut to it.
 TEST(StoreRenders, ARoundPhotoIsCutToItsOutlineAndItsTileDrawnInIt) {
-    QImage red(100, 100, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    red.save(&out, "PNG");
+    const QByteArray png = mtest::pngBytes({100, 100}, Qt::red);
     const struct {
         const char* name;
         std::optional<QString> url;
@@ -181,7 +183,6 @@ TEST(StoreRenders, ARoundPhotoIsCutToItsOutlineAndItsTileDrawnInIt) {
         mtest::AppHarness h(clock);
         h.service.routes["GET /p/red.png"] = [png](const rt::HttpRequest&) { return mtest::FakeAnswer::status(200, png, {{"content-type", "image/png"}}); };
         h.start();
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle{});
         tk::WidgetPtr photo = std::make_shared<mer::ShopPhoto>(
             mer::ShopPhotoArgs{.url = c.url, .icon = mer::shopIconData(QStringLiteral("box")), .shape = tk::ShapeBorder::rounded(20), .onTile = c.onTile});
         tk::Color tile;
@@ -189,15 +190,7 @@ TEST(StoreRenders, ARoundPhotoIsCutToItsOutlineAndItsTileDrawnInIt) {
             tile = mer::MerLook::of(b).tile();
             return tk::Center(tk::SizedBox({.width = 100, .height = 100, .child = photo}));
         });
-        tk::qt::Host host(h.wrap(tk::App({.home = std::make_shared<tk::DecoratedBox>(tk::ColoredBox(tk::Color(0xFF000000), box)),
-                                          .theme = theme,
-                                          .themeMode = tk::ThemeMode::light,
-                                          .localizationsDelegates = mer::appDelegates()})),
-                          clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(400, 300);
-        host.show();
-        mtest::window::runFrames(host, 20, {.clock = &clock});
+        PhotoWindow host(h, clock, std::make_shared<tk::DecoratedBox>(tk::ColoredBox(tk::Color(0xFF000000), box)));
         const QImage shot = host.grab().toImage();
         const QPoint at(150, 100);
         // The corner lies outside the outline: the black ground shows.

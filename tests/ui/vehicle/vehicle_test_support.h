@@ -8,10 +8,10 @@
 #include "runtime/json.h"
 #include "runtime/time.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/png_bytes.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QImage>
@@ -94,15 +94,7 @@ inline void mount(tk::testing::WidgetTester& t, mtest::AppHarness& h, tk::Widget
 }
 
 // A small PNG picture.
-inline QByteArray photo(QColor colour = QColor(40, 90, 160), QSize size = {64, 40}) {
-    QImage img(size, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray photo(QColor colour = QColor(40, 90, 160), QSize size = {64, 40}) { return mtest::pngBytes(size, colour, QImage::Format_ARGB32); }
 
 inline int thisYear(rt::Clock& clock) { return rt::localParts(clock.now()).year; }
 

@@ -2,9 +2,9 @@
 // The desk's job screens over a real controller signed in as a member of an
 // open workshop (with the rights given): the screen rig of the job scans with
 // the workshop's rights, answers made per request, and small pictures.
+#include "tests/support/png_bytes.h"
 #include "tests/ui/jobscan/jobscan_rig.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QUrlQuery>
@@ -33,15 +33,7 @@ inline rt::Json member(std::vector<const char*> may) {
 }
 
 // A small picture as PNG bytes.
-inline QByteArray picture(QColor colour) {
-    QImage img(24, 24, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray picture(QColor colour) { return mtest::pngBytes({24, 24}, colour); }
 
 struct Rig : jstest::Rig {
     explicit Rig(const char* lang = "en") : jstest::Rig(lang) {}

@@ -3,11 +3,11 @@
 // report on a job through the sheet, removing one after asking, and the file
 // shown inside the program and kept only under a name made here.
 #include "lib/ui/desk/office/mail_screen.h"
+#include "tests/support/png_bytes.h"
 #include "tests/ui/desk/office/office_rig.h"
 
 #include "lib/ui/kit/format.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -119,15 +119,7 @@ TEST(DeskMail, InboxClosedShowsOnlyTheCard) {
 }
 
 TEST(DeskMail, FileIsShownHereAndKeptUnderAMadeName) {
-    const QByteArray png = [] {
-        QImage img(8, 8, QImage::Format_RGB32);
-        img.fill(Qt::red);
-        QByteArray out;
-        QBuffer b(&out);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
-        return out;
-    }();
+    const QByteArray png = mtest::pngBytes({8, 8}, Qt::red);
     Inbox r;
     r.route("GET /shop/mail/reports/3/file", [png](const rt::HttpRequest&) {
         return mtest::FakeAnswer::status(200, png, {{"content-disposition", "attachment; filename=\"../../run.sh\""}});
