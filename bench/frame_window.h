@@ -129,10 +129,11 @@ struct FrameWindow {
 
 // Runs `f`: the frames a measure counts go through here. Under callgrind,
 // `--toggle-collect='mer::bench::countedFrame*'` with MER_BENCH_COUNTED=W,N
-// counts the instructions of frames W+1 to W+N of the first run that gets
-// that far, and of no other run (Google Benchmark runs a benchmark a few
-// times to learn how many iterations fill its time): the same frames on
-// every run, whatever time the host gives it.
+// counts the instructions of frames W+1 to W+N after the page opened, made
+// before the first run of the process starts timing: the same frames from
+// the same state on every count, whatever runs Google Benchmark then makes
+// (what it learns from their times changes from one count to the next, and
+// with it how warm the caches it leaves are).
 [[gnu::noinline]] inline void countedFrame(const std::function<void()>& f) { f(); }
 
 // Times `step(n)` (n counts from 1) and the frame after it, once per
@@ -142,28 +143,25 @@ struct FrameWindow {
 // hold against the 16 ms a frame has.
 inline void timeFrames(benchmark::State& state, FrameWindow& w, const std::function<void(int n)>& step) {
     static bool countedOnce = false;
-    int n = 0, warm = 0, counted = 0;
-    // A run too short to get past the counted frames counts none of them:
-    // else it and the next run would both count some.
-    if (const QStringList c = qEnvironmentVariable("MER_BENCH_COUNTED").split(u','); c.size() == 2 && !countedOnce &&
-                                                                                   state.max_iterations >= c[0].toInt() + c[1].toInt()) {
-        warm = c[0].toInt();
-        counted = c[1].toInt();
-    }
+    int n = 0;
     const auto one = [&] {
         step(n);
         w.frame();
     };
+    if (const QStringList c = qEnvironmentVariable("MER_BENCH_COUNTED").split(u','); c.size() == 2 && !countedOnce) {
+        countedOnce = true;
+        const int warm = c[0].toInt(), counted = c[1].toInt();
+        while (n < warm + counted) {
+            ++n;
+            if (n > warm) countedFrame(one);
+            else one();
+        }
+    }
     std::chrono::steady_clock::duration worst{};
     for (auto _ : state) {
         ++n;
         const auto start = std::chrono::steady_clock::now();
-        if (n > warm && n <= warm + counted) {
-            countedOnce = countedOnce || n == warm + counted;
-            countedFrame(one);
-        } else {
-            one();
-        }
+        one();
         worst = std::max(worst, std::chrono::steady_clock::now() - start);
     }
     state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
