@@ -271,6 +271,7 @@ class ShapeView : public QWidget {
 public:
     ShapedBoxArgs args;
     TextDirection dir = TextDirection::ltr;
+    bool hasChildren = false;  // as the adapter gave them last
     ShapeEdgeView* edge = nullptr;
 
     void applyMask() {
@@ -330,7 +331,6 @@ public:
         const QSize in = size() - QSize(2 * b, 2 * b);
         return in.isEmpty() || cornersWithin(shapeMask(args.shape, in, dir).translated(b, b));
     }
-    bool hasChildren = false;
     // A gradient or a shadow (a card) is put down as a kept picture.
     bool keepsPictures() const { return args.gradient.isSet() || !args.shadows.empty(); }
 
