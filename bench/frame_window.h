@@ -10,6 +10,7 @@
 #include "tests/support/app_harness.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/qt/views.h"
 #include "toolkit/tk.h"
 
 #include <QAbstractScrollArea>
@@ -24,7 +25,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 namespace mer::bench {
 
@@ -50,15 +54,28 @@ struct FrameWindow {
         if (const QString grab = qEnvironmentVariable("MER_BENCH_GRAB"); !grab.isEmpty()) host->grab().save(grab);
         // MER_BENCH_DUMP prints the shown Qt widgets of the settled window, one
         // a line, indented by depth (place, size, "L" for a layout, "M" for a
-        // mask): what a page costs the window to show, lay out and paint.
-        if (qEnvironmentVariableIsSet("MER_BENCH_DUMP")) dump(host.get(), 0);
+        // mask, the primitive it shows): what a page costs the window to
+        // show, lay out and paint.
+        if (qEnvironmentVariableIsSet("MER_BENCH_DUMP")) {
+            std::map<const QWidget*, std::string> kinds;
+            std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+                if (!e) return;
+                const tk::Widget& w = e->widget();
+                if (e->isRenderElement())
+                    if (const QWidget* v = host->viewOf(e); v && !kinds.count(v)) kinds[v] = typeid(w).name();
+                e->visitChildren(walk);
+            };
+            walk(host->binding().rootElement());
+            dump(host.get(), 0, kinds);
+        }
     }
-    static void dump(QWidget* w, int depth) {
-        if (!w->isVisible()) return;
-        fprintf(stderr, "%*s%s %d,%d %dx%d%s%s\n", depth * 2, "", w->metaObject()->className(), w->x(), w->y(), w->width(), w->height(),
-                w->layout() ? " L" : "", w->mask().isEmpty() ? "" : " M");
+    static void dump(QWidget* w, int depth, const std::map<const QWidget*, std::string>& kinds) {
+        if (!w->isVisible() || tk::qt::isParked(w)) return;
+        const auto k = kinds.find(w);
+        fprintf(stderr, "%*s%s %d,%d %dx%d%s%s %s\n", depth * 2, "", w->metaObject()->className(), w->x(), w->y(), w->width(), w->height(),
+                w->layout() ? " L" : "", w->mask().isEmpty() ? "" : " M", k == kinds.end() ? "" : k->second.c_str());
         for (QObject* o : w->children())
-            if (o->isWidgetType()) dump(static_cast<QWidget*>(o), depth + 1);
+            if (o->isWidgetType()) dump(static_cast<QWidget*>(o), depth + 1, kinds);
     }
 
     // One frame, as the window draws it after a change: the tree patched, laid

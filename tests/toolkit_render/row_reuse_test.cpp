@@ -261,10 +261,11 @@ TEST(ListRowReuse, KeptWidgetsAreBoundedAndGoWithTheList) {
     QPointer<QWidget> viewport = list->viewport();
     // Jumps far enough that no row stays: every jump leaves a screenful.
     for (int y = 0; y <= 36000; y += 1200) f.scrollTo(y);
-    int hidden = 0, shown = 0;
-    for (QWidget* w : viewport->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) (w->isHidden() ? hidden : shown)++;
+    int kept = 0, shown = 0;
+    for (QWidget* w : viewport->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        (w->isHidden() || tk::qt::isParked(w) ? kept : shown)++;
     EXPECT_GT(shown, 0);
-    EXPECT_LE(hidden, 48) << "no more rows kept than a screenful or two";
+    EXPECT_LE(kept, 48) << "no more rows kept than a screenful or two";
 
     std::vector<QPointer<QWidget>> rows;
     for (QWidget* w : viewport->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) rows.emplace_back(w);
@@ -274,6 +275,115 @@ TEST(ListRowReuse, KeptWidgetsAreBoundedAndGoWithTheList) {
     settle(f.host);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const auto& w : rows) EXPECT_FALSE(w) << "a kept row outlived its list";
+}
+
+// A list of item rows whose length the test sets.
+class Shrinking : public tk::StatefulWidget {
+public:
+    Shrinking(std::shared_ptr<Model> model, std::vector<int>* taps) : tk::StatefulWidget(tk::Key()), model(std::move(model)), taps(taps) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    std::shared_ptr<Model> model;
+    std::vector<int>* taps;
+};
+
+class ShrinkingState : public tk::State<Shrinking> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        auto model = widget().model;
+        auto* taps = widget().taps;
+        return tk::ListView::builder({.itemCount = count,
+                                      .itemBuilder = [model, taps](tk::BuildContext&, int i) -> tk::WidgetPtr {
+                                          return std::make_shared<ItemRow>(i, model, taps);
+                                      },
+                                      .itemExtent = 40,
+                                      .cacheExtent = 0});
+    }
+    void setCount(int n) { setState([&] { count = n; }); }
+    int count = 20;
+};
+
+std::unique_ptr<tk::StateBase> Shrinking::createState() const { return std::make_unique<ShrinkingState>(); }
+
+// Rows that leave with no new row to take them over are kept out of sight,
+// still shown: a row that takes one over later shows it without hiding and
+// showing every widget inside. A row that holds the focus is hidden instead.
+TEST(ListRowReuse, ARowThatLeftIsPutOutOfSightUnlessItHoldsTheFocus) {
+    auto model = std::make_shared<Model>();
+    std::vector<int> taps;
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::Directionality({.child = std::make_shared<Shrinking>(model, &taps)}), clock);
+    render_settle::showOffscreen(host, QSize(300, 200));
+    settle(host);
+    const auto state = [&] {
+        ShrinkingState* s = nullptr;
+        std::function<void(tk::Element*)> go = [&](tk::Element* e) {
+            if (auto* st = dynamic_cast<tk::StatefulElement*>(e); st && !s) s = dynamic_cast<ShrinkingState*>(st->state());
+            e->visitChildren(go);
+        };
+        go(host.binding().rootElement());
+        return s;
+    };
+    const auto rowView = [&](int i) -> QPointer<QWidget> {
+        QPointer<QWidget> out;
+        std::function<void(tk::Element*)> go = [&](tk::Element* e) {
+            if (!out && e->widget().key().value() == QStringLiteral("row-%1").arg(i)) {
+                tk::Element* p = e;
+                while (p && !host.viewOf(p)) {
+                    tk::Element* child = nullptr;
+                    p->visitChildren([&](tk::Element* c) {
+                        if (!child) child = c;
+                    });
+                    p = child;
+                }
+                if (p) out = host.viewOf(p);
+            }
+            e->visitChildren(go);
+        };
+        go(host.binding().rootElement());
+        return out;
+    };
+    auto* list = host.findChild<tk::qt::LazyListView*>();
+    ASSERT_TRUE(list && state());
+    QWidget* viewport = list->viewport();
+    const auto shrinkTo = [&](int n) {
+        state()->setCount(n);
+        settle(host);
+    };
+
+    // Rows 1.. leave: kept shown, where nothing of them is drawn or hit.
+    QPointer<QWidget> left = rowView(3);
+    ASSERT_TRUE(left);
+    shrinkTo(1);
+    ASSERT_FALSE(rowView(3));
+    ASSERT_TRUE(left) << "kept for a new row";
+    EXPECT_TRUE(tk::qt::isParked(left));
+    EXPECT_FALSE(left->isHidden());
+    EXPECT_FALSE(viewport->rect().intersects(left->geometry()));
+    EXPECT_TRUE(left->visibleRegion().isEmpty()) << "nothing of it is drawn";
+    for (QWidget* w : viewport->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !tk::qt::isParked(w)) EXPECT_TRUE(viewport->rect().intersects(w->geometry())) << "only the row in view is in sight";
+    // Back: the kept rows are taken over and come into view.
+    shrinkTo(20);
+    for (int i = 0; i < 5; ++i) {
+        QPointer<QWidget> v = rowView(i);
+        ASSERT_TRUE(v);
+        EXPECT_FALSE(tk::qt::isParked(v));
+        EXPECT_TRUE(viewport->rect().intersects(v->geometry()));
+    }
+
+    // The focus inside a row that leaves: that row is hidden.
+    QPointer<QWidget> focused = rowView(2);
+    ASSERT_TRUE(focused);
+    QLineEdit* field = focused->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    field->setFocus();
+    ASSERT_EQ(host.focusWidget(), field);
+    QPointer<QWidget> other = rowView(3);
+    shrinkTo(1);
+    ASSERT_TRUE(focused && other);
+    EXPECT_TRUE(focused->isHidden());
+    EXPECT_FALSE(tk::qt::isParked(focused));
+    EXPECT_TRUE(tk::qt::isParked(other)) << "the rows without the focus are kept out of sight";
 }
 
 // Rows that stay in the list (keyed by place) hold three parts keyed by what

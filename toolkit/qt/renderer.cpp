@@ -329,10 +329,10 @@ QWidget* Renderer::syncElement(Element* e, const Element* list, bool parentFresh
 QWidget* Renderer::sync(Element* root) {
     putAway();
     QWidget* v = syncElement(root, nullptr, false);
-    // Kept rows no new row took are hidden now; the ones taken stayed shown
-    // (hiding and showing again tells each widget inside twice).
+    // Kept rows no new row took are put out of sight now; the ones taken
+    // stayed where they are.
     for (const auto& p : hideAfterSync_)
-        if (p && !adoptedTops_.contains(p.data())) p->hide();
+        if (p && !adoptedTops_.contains(p.data())) parkView(p.data());
     hideAfterSync_.clear();
     adoptedTops_.clear();
     return v;

@@ -3,6 +3,7 @@
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/scroll.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -100,6 +101,25 @@ void revealView(QWidget* v) {
     else
         v->setVisible(shown);
 }
+
+namespace views_park_impl {
+
+// Far above the top of any parent: nothing of a view there is drawn or hit.
+constexpr int kParkedAt = -(1 << 22);
+
+}  // namespace views_park_impl
+
+void parkView(QWidget* v) {
+    if (!v || v->isHidden()) return;
+    const QWidget* focus = v->window()->focusWidget();
+    if (QAccessible::isActive() || (focus && (focus == v || v->isAncestorOf(focus)))) {
+        v->hide();
+        return;
+    }
+    if (v->y() != views_park_impl::kParkedAt) v->move(v->x(), views_park_impl::kParkedAt);
+}
+
+bool isParked(const QWidget* v) { return v && !v->isHidden() && v->y() == views_park_impl::kParkedAt; }
 
 QWidget* newHolderView() { return new HolderView(); }
 
@@ -1252,7 +1272,7 @@ void LazyListView::place(const std::vector<Row>& rows, double content, double st
     for (auto& r : rows_)
         if (r.view && std::none_of(rows.begin(), rows.end(), [w = r.view.data()](const Row& x) { return x.view == w; }) &&
             r.view->parentWidget() == viewport())
-            r.view->hide();
+            parkView(r.view);
     rows_.clear();
     for (const Row& r : rows) rows_.push_back({r.view, r.top, r.height});
     padding_ = padding;

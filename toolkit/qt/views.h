@@ -56,6 +56,14 @@ L* setQuietLayout(QWidget* view, L* layout) {
 }
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
+// Takes a kept view (a list row that left, kept for a new one) out of sight:
+// moved where its parent cuts it off whole, still shown, so the row that
+// takes it over shows it without Qt telling each widget inside twice, once
+// hidden and once shown again (for a card of forty views, about what making
+// them costs). It is hidden instead while an assistive technology reads the
+// window (it would read the row) or while the focus is inside it.
+void parkView(QWidget* v);
+bool isParked(const QWidget* v);
 // A view that only holds others and draws nothing of its own. One that is
 // offstage keeps its place in the tree but is not shown.
 class HolderView : public QWidget {
