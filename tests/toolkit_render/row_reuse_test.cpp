@@ -107,7 +107,7 @@ public:
         if (!shown) return tk::Text("no list", {.key = "gone"});
         auto model = widget().model;
         auto* taps = widget().taps;
-        return tk::ListView::builder({.itemCount = 1000,
+        return tk::ListView::builder({.itemCount = count,
                                       .itemBuilder = [model, taps](tk::BuildContext&, int i) -> tk::WidgetPtr {
                                           return std::make_shared<ItemRow>(i, model, taps);
                                       },
@@ -115,7 +115,9 @@ public:
                                       .cacheExtent = 0});
     }
     void hide() { setState([&] { shown = false; }); }
+    void setCount(int n) { setState([&] { count = n; }); }
     bool shown = true;
+    int count = 1000;
 };
 
 std::unique_ptr<tk::StateBase> Screen::createState() const { return std::make_unique<ScreenState>(); }
@@ -277,77 +279,21 @@ TEST(ListRowReuse, KeptWidgetsAreBoundedAndGoWithTheList) {
     for (const auto& w : rows) EXPECT_FALSE(w) << "a kept row outlived its list";
 }
 
-// A list of item rows whose length the test sets.
-class Shrinking : public tk::StatefulWidget {
-public:
-    Shrinking(std::shared_ptr<Model> model, std::vector<int>* taps) : tk::StatefulWidget(tk::Key()), model(std::move(model)), taps(taps) {}
-    std::unique_ptr<tk::StateBase> createState() const override;
-    std::shared_ptr<Model> model;
-    std::vector<int>* taps;
-};
-
-class ShrinkingState : public tk::State<Shrinking> {
-public:
-    tk::WidgetPtr build(tk::BuildContext&) override {
-        auto model = widget().model;
-        auto* taps = widget().taps;
-        return tk::ListView::builder({.itemCount = count,
-                                      .itemBuilder = [model, taps](tk::BuildContext&, int i) -> tk::WidgetPtr {
-                                          return std::make_shared<ItemRow>(i, model, taps);
-                                      },
-                                      .itemExtent = 40,
-                                      .cacheExtent = 0});
-    }
-    void setCount(int n) { setState([&] { count = n; }); }
-    int count = 20;
-};
-
-std::unique_ptr<tk::StateBase> Shrinking::createState() const { return std::make_unique<ShrinkingState>(); }
-
 // Rows that leave with no new row to take them over are kept out of sight,
 // still shown: a row that takes one over later shows it without hiding and
 // showing every widget inside. A row that holds the focus is hidden instead.
 TEST(ListRowReuse, ARowThatLeftIsPutOutOfSightUnlessItHoldsTheFocus) {
-    auto model = std::make_shared<Model>();
-    std::vector<int> taps;
-    rt::FakeClock clock;
-    tk::qt::Host host(tk::Directionality({.child = std::make_shared<Shrinking>(model, &taps)}), clock);
-    render_settle::showOffscreen(host, QSize(300, 200));
-    settle(host);
-    const auto state = [&] {
-        ShrinkingState* s = nullptr;
-        std::function<void(tk::Element*)> go = [&](tk::Element* e) {
-            if (auto* st = dynamic_cast<tk::StatefulElement*>(e); st && !s) s = dynamic_cast<ShrinkingState*>(st->state());
-            e->visitChildren(go);
-        };
-        go(host.binding().rootElement());
-        return s;
-    };
-    const auto rowView = [&](int i) -> QPointer<QWidget> {
-        QPointer<QWidget> out;
-        std::function<void(tk::Element*)> go = [&](tk::Element* e) {
-            if (!out && e->widget().key().value() == QStringLiteral("row-%1").arg(i)) {
-                tk::Element* p = e;
-                while (p && !host.viewOf(p)) {
-                    tk::Element* child = nullptr;
-                    p->visitChildren([&](tk::Element* c) {
-                        if (!child) child = c;
-                    });
-                    p = child;
-                }
-                if (p) out = host.viewOf(p);
-            }
-            e->visitChildren(go);
-        };
-        go(host.binding().rootElement());
-        return out;
-    };
-    auto* list = host.findChild<tk::qt::LazyListView*>();
-    ASSERT_TRUE(list && state());
+    Fixture f;
+    auto screens = f.all([](const tk::Element& e) { return dynamic_cast<const Screen*>(&e.widget()) != nullptr; });
+    ASSERT_EQ(screens.size(), 1u);
+    auto* state = static_cast<ScreenState*>(static_cast<tk::StatefulElement*>(screens.front())->state());
+    const auto rowView = [&](int i) { return QPointer<QWidget>(f.view(QStringLiteral("row-%1").arg(i))); };
+    auto* list = f.list();
+    ASSERT_TRUE(list);
     QWidget* viewport = list->viewport();
     const auto shrinkTo = [&](int n) {
-        state()->setCount(n);
-        settle(host);
+        state->setCount(n);
+        settle(f.host);
     };
 
     // Rows 1.. leave: kept shown, where nothing of them is drawn or hit.
@@ -377,7 +323,7 @@ TEST(ListRowReuse, ARowThatLeftIsPutOutOfSightUnlessItHoldsTheFocus) {
     QLineEdit* field = focused->findChild<QLineEdit*>();
     ASSERT_TRUE(field);
     field->setFocus();
-    ASSERT_EQ(host.focusWidget(), field);
+    ASSERT_EQ(f.host.focusWidget(), field);
     QPointer<QWidget> other = rowView(3);
     shrinkTo(1);
     ASSERT_TRUE(focused && other);
