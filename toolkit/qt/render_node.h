@@ -121,8 +121,8 @@ private:
         std::size_t views = 0;
     };
     std::unordered_map<const Element*, ListPool> pools_;
-    // Rows kept in this patch, hidden after it unless taken by a new row.
-    std::vector<QPointer<QWidget>> hideAfterSync_;
+    // Rows kept in this patch, put out of sight after it unless taken by a new row.
+    std::vector<QPointer<QWidget>> parkAfterSync_;
     // While a primitive's children are patched: the view their views go into.
     QWidget* placingInto_ = nullptr;
     // While a child is patched: the view that stood at its place before.

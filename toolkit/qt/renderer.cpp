@@ -331,9 +331,9 @@ QWidget* Renderer::sync(Element* root) {
     QWidget* v = syncElement(root, nullptr, false);
     // Kept rows no new row took are put out of sight now; the ones taken
     // stayed where they are.
-    for (const auto& p : hideAfterSync_)
+    for (const auto& p : parkAfterSync_)
         if (p && !adoptedTops_.contains(p.data())) parkView(p.data());
-    hideAfterSync_.clear();
+    parkAfterSync_.clear();
     adoptedTops_.clear();
     return v;
 }
@@ -405,14 +405,14 @@ void Renderer::putAway() {
             if (gone.contains(up)) return true;
         return false;
     };
-    // The tops of rows that left a lazy list stay where they are, hidden,
+    // The tops of rows that left a lazy list stay in their parent, out of sight,
     // with all inside them, for new rows of the same shape.
     QSet<const QWidget*> kept;
     for (auto& [e, entry] : droppedParts_) {
         auto& [list, k] = entry;
         QWidget* top = k.shown();
         if (!list || !k.reusable || !top || inner(top)) continue;
-        hideAfterSync_.emplace_back(top);  // unless a new row takes it in this patch
+        parkAfterSync_.emplace_back(top);  // unless a new row takes it in this patch
         kept.insert(top);
         ListPool& pool = pools_[list];
         pool.views += renderer_keep::viewCount(k);
