@@ -104,12 +104,23 @@ private:
     std::optional<std::size_t> shapeOf(Element* e);
     void forgetList(const Element* list);
     QWidget* cachedView(Element* e);
-    renderer_impl::Adapter& adapterFor(const Widget& w);
+    renderer_impl::Adapter& adapterFor(const Widget& w) { return *factsOf(w).adapter; }
+    // What the renderer needs of a kind of primitive, looked up once per kind:
+    // its adapter, and the hash of its type that kept rows are matched by
+    // (hashing a type hashes its name).
+    struct TypeFacts {
+        renderer_impl::Adapter* adapter = nullptr;
+        std::size_t hash = 0;
+    };
+    const TypeFacts& factsOf(const Widget& w);
 
     Host& host_;
     rt::Clock& clock_;
     std::unordered_map<const Element*, renderer_impl::Node> nodes_;
     renderer_impl::AdapterTable adapters_;
+    // By the address of the type's description (one type may have more than
+    // one, each looked up once).
+    std::unordered_map<const std::type_info*, TypeFacts> facts_;
     std::unique_ptr<renderer_impl::Adapter> fallback_;
     std::vector<QPointer<QWidget>> putAway_;  // views of dropped elements, outermost or not
     // What dropped elements showed, until the next patch: a parent's entry

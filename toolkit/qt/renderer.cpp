@@ -88,9 +88,13 @@ Renderer::Renderer(Host& host, rt::Clock& clock) : host_(host), clock_(clock) {
 
 Renderer::~Renderer() = default;
 
-renderer_impl::Adapter& Renderer::adapterFor(const Widget& w) {
-    auto it = adapters_.find(std::type_index(typeid(w)));
-    return it == adapters_.end() ? *fallback_ : *it->second;
+const Renderer::TypeFacts& Renderer::factsOf(const Widget& w) {
+    const std::type_info& type = typeid(w);
+    auto known = facts_.find(&type);
+    if (known != facts_.end()) return known->second;
+    auto it = adapters_.find(std::type_index(type));
+    TypeFacts f{.adapter = it == adapters_.end() ? fallback_.get() : it->second.get(), .hash = std::type_index(type).hash_code()};
+    return facts_.emplace(&type, f).first->second;
 }
 
 namespace renderer_keep {
@@ -134,9 +138,10 @@ bool whole(const renderer_impl::Kept& k) {
 
 // Whether the kept views have the very form of the primitives below `e`
 // (the shape is a hash: this rules out two shapes that hash alike).
-bool fits(Element* e, const renderer_impl::Kept& k) {
-    const Widget& w = e->widget();
-    if (k.type != std::type_index(typeid(w)).hash_code()) return false;
+// `typeHash` gives the hash of a primitive's type.
+template <typename TypeHash>
+bool fits(Element* e, const renderer_impl::Kept& k, const TypeHash& typeHash) {
+    if (k.type != typeHash(e->widget())) return false;
     std::size_t i = 0;
     bool ok = true;
     e->visitChildren([&](Element* c) {
@@ -147,7 +152,7 @@ bool fits(Element* e, const renderer_impl::Kept& k) {
         }
         const renderer_impl::Kept& kc = k.children[i++];
         Element* from = primitiveBelow(c);
-        ok = from ? fits(from, kc) : kc.shape == 1;
+        ok = from ? fits(from, kc, typeHash) : kc.shape == 1;
     });
     return ok && i == k.children.size();
 }
@@ -168,9 +173,9 @@ constexpr std::size_t kKeptViews = 1500;
 
 std::optional<std::size_t> Renderer::shapeOf(Element* e) {
     using namespace renderer_keep;
-    if (!adapterFor(e->widget()).reusable(*e)) return std::nullopt;
-    const Widget& w = e->widget();
-    std::size_t h = std::type_index(typeid(w)).hash_code();
+    const TypeFacts& facts = factsOf(e->widget());
+    if (!facts.adapter->reusable(*e)) return std::nullopt;
+    std::size_t h = facts.hash;
     std::size_t count = 0;
     bool ok = true;
     e->visitChildren([&](Element* c) {
@@ -241,7 +246,7 @@ bool Renderer::adoptRow(Element* e, const Element* list) {
         const bool atPlace = top == slotWas_, here = top->parentWidget() == placingInto_;
         // Only a better one than the one picked is looked at closely.
         if (!atPlace && pick != rows.rend() && (inParent || !here)) continue;
-        if (!renderer_keep::whole(*it) || !renderer_keep::fits(e, *it)) continue;
+        if (!renderer_keep::whole(*it) || !renderer_keep::fits(e, *it, [this](const Widget& w) { return factsOf(w).hash; })) continue;
         pick = it;
         inParent = here;
         if (atPlace || (inParent && !slotWas_)) break;
@@ -340,19 +345,20 @@ QWidget* Renderer::sync(Element* root) {
 
 void Renderer::dropped(Element* e) {
     using namespace renderer_impl;
-    const bool isList = dynamic_cast<const LazyListElement*>(e) != nullptr;
+    // Only a lazy list has a pool of kept rows (looked up, not cast for: this
+    // runs for every element that leaves).
     auto it = nodes_.find(e);
     if (it == nodes_.end()) {
-        if (isList) forgetList(e);
+        forgetList(e);
         return;
     }
     // What the element showed, its children's parts taken in (they went first).
+    const TypeFacts& facts = factsOf(e->widget());
     Kept k;
     k.owned = it->second.owned;
     k.view = k.owned ? it->second.view : QPointer<QWidget>();
-    k.reusable = adapterFor(e->widget()).reusable(*e);
-    const Widget& w = e->widget();
-    k.type = std::type_index(typeid(w)).hash_code();
+    k.reusable = facts.adapter->reusable(*e);
+    k.type = facts.hash;
     std::size_t shape = k.type;
     for (const Child& c : it->second.children) {
         if (!c.from) {
@@ -381,14 +387,14 @@ void Renderer::dropped(Element* e) {
     const bool owned = it->second.owned;
     nodes_.erase(it);
     if (owned && v)
-        if (auto* x = dynamic_cast<renderer_impl::ExternalAdapter*>(&adapterFor(e->widget()))) x->a->dropped(v);
+        if (auto* x = dynamic_cast<renderer_impl::ExternalAdapter*>(facts.adapter)) x->a->dropped(v);
     if (owned && v) {
         if (auto* link = dynamic_cast<ElementLink*>(v.data())) link->unlink();
         // Put away at the next patch (putAway), together with the views dropped with it.
         putAway_.push_back(v);
     }
     droppedParts_[e] = {list, std::move(k)};
-    if (isList) forgetList(e);
+    forgetList(e);
 }
 
 void Renderer::putAway() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace mer {
@@ -39,11 +40,11 @@ int rankCompare(const RankEntry& ea, const RankEntry& eb) {
 // strictly comes first. Every loop is bounded by the list's length, so a
 // comparison that is not transitive can only change the order, never the
 // run time or the memory touched.
-template <typename Cmp>
-void rankMergeSort(std::vector<RankEntry>& list, Cmp cmp) {
+template <typename T, typename Cmp>
+void rankMergeSort(std::vector<T>& list, Cmp cmp) {
     const std::size_t n = list.size();
     if (n < 2) return;
-    std::vector<RankEntry> buffer;
+    std::vector<T> buffer;
     buffer.reserve(n);
     for (std::size_t width = 1; width < n; width *= 2) {
         buffer.clear();
@@ -74,10 +75,13 @@ int numberOf(QHash<QString, int>& numbers, const QString& text) {
 
 // The places of `entries` in rank order.
 std::vector<RankedIndex> inRankOrder(std::vector<RankEntry>& entries) {
-    rankMergeSort(entries, [](const RankEntry& a, const RankEntry& b) { return rankCompare(a, b); });
+    // The sort moves the entries' numbers, not the entries (a tenth of their size).
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t at = 0; at < order.size(); ++at) order[at] = std::uint32_t(at);
+    rankMergeSort(order, [&](std::uint32_t a, std::uint32_t b) { return rankCompare(entries[a], entries[b]); });
     std::vector<RankedIndex> out;
     out.reserve(entries.size());
-    for (const RankEntry& e : entries) out.push_back(e.place);
+    for (std::uint32_t at : order) out.push_back(entries[at].place);
     return out;
 }
 
