@@ -102,6 +102,8 @@ private:
     void adoptInto(Element* e, renderer_impl::Kept& k, const Element* list);
     // The shape of the row below `e`; nullopt when a part of it cannot be kept.
     std::optional<std::size_t> shapeOf(Element* e);
+    // Whether the kept views `k` have the very form of the primitives below `e`.
+    bool fits(Element* e, const renderer_impl::Kept& k);
     void forgetList(const Element* list);
     QWidget* cachedView(Element* e);
     renderer_impl::Adapter& adapterFor(const Widget& w) { return *factsOf(w).adapter; }

@@ -136,27 +136,6 @@ bool whole(const renderer_impl::Kept& k) {
     return true;
 }
 
-// Whether the kept views have the very form of the primitives below `e`
-// (the shape is a hash: this rules out two shapes that hash alike).
-// `typeHash` gives the hash of a primitive's type.
-template <typename TypeHash>
-bool fits(Element* e, const renderer_impl::Kept& k, const TypeHash& typeHash) {
-    if (k.type != typeHash(e->widget())) return false;
-    std::size_t i = 0;
-    bool ok = true;
-    e->visitChildren([&](Element* c) {
-        if (!ok) return;
-        if (i >= k.children.size()) {
-            ok = false;
-            return;
-        }
-        const renderer_impl::Kept& kc = k.children[i++];
-        Element* from = primitiveBelow(c);
-        ok = from ? fits(from, kc, typeHash) : kc.shape == 1;
-    });
-    return ok && i == k.children.size();
-}
-
 void discard(renderer_impl::Kept& k) {
     if (QWidget* v = k.shown()) {
         v->hide();
@@ -170,6 +149,26 @@ constexpr std::size_t kKeptRows = 48;
 constexpr std::size_t kKeptViews = 1500;
 
 }  // namespace renderer_keep
+
+// Whether the kept views have the very form of the primitives below `e`
+// (the shape is a hash: this rules out two shapes that hash alike).
+bool Renderer::fits(Element* e, const renderer_impl::Kept& k) {
+    using renderer_keep::primitiveBelow;
+    if (k.type != factsOf(e->widget()).hash) return false;
+    std::size_t i = 0;
+    bool ok = true;
+    e->visitChildren([&](Element* c) {
+        if (!ok) return;
+        if (i >= k.children.size()) {
+            ok = false;
+            return;
+        }
+        const renderer_impl::Kept& kc = k.children[i++];
+        Element* from = primitiveBelow(c);
+        ok = from ? fits(from, kc) : kc.shape == 1;
+    });
+    return ok && i == k.children.size();
+}
 
 std::optional<std::size_t> Renderer::shapeOf(Element* e) {
     using namespace renderer_keep;
@@ -246,7 +245,7 @@ bool Renderer::adoptRow(Element* e, const Element* list) {
         const bool atPlace = top == slotWas_, here = top->parentWidget() == placingInto_;
         // Only a better one than the one picked is looked at closely.
         if (!atPlace && pick != rows.rend() && (inParent || !here)) continue;
-        if (!renderer_keep::whole(*it) || !renderer_keep::fits(e, *it, [this](const Widget& w) { return factsOf(w).hash; })) continue;
+        if (!renderer_keep::whole(*it) || !fits(e, *it)) continue;
         pick = it;
         inParent = here;
         if (atPlace || (inParent && !slotWas_)) break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 
 namespace mer {
@@ -77,7 +78,7 @@ int numberOf(QHash<QString, int>& numbers, const QString& text) {
 std::vector<RankedIndex> inRankOrder(std::vector<RankEntry>& entries) {
     // The sort moves the entries' numbers, not the entries (a tenth of their size).
     std::vector<std::uint32_t> order(entries.size());
-    for (std::size_t at = 0; at < order.size(); ++at) order[at] = std::uint32_t(at);
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
     rankMergeSort(order, [&](std::uint32_t a, std::uint32_t b) { return rankCompare(entries[a], entries[b]); });
     std::vector<RankedIndex> out;
     out.reserve(entries.size());
