@@ -1,6 +1,7 @@
 // Paths, canvases and shapes, checked on offscreen renders (pixel probes).
 #include "toolkit/testing/pixels.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -459,6 +461,95 @@ TEST(Pixels, AKeptPictureIsPutDownWithoutWaitingForOtherThreads) {
     for (const QPoint at : {QPoint(100, 100), QPoint(100, 400), QPoint(12, 22), QPoint(209, 249), QPoint(149, 419)})
         EXPECT_EQ(target.pixel(at), alone.pixel(at)) << at.x() << "," << at.y();  // inside the clip: as drawn whole
     EXPECT_EQ(target.pixel(180, 400), QColor(Qt::white).rgb());  // cut away by the clip
+}
+
+TEST(Pixels, AKeptPictureWithAPlainMiddleIsPutDownAsBlendedWhole) {
+    // Pictures whose middle is one colour (a card's ground, the inside of a
+    // border) have that part filled or left out after their first putting
+    // down. Every way of putting one down gives the pixels the whole picture
+    // blended at once gives, over a ground that shows what was left out.
+    const auto picture = [](QSize size, double dpr, const std::function<void(QPainter&, QRectF)>& paint) {
+        QImage p(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        p.setDevicePixelRatio(dpr);
+        p.fill(Qt::transparent);
+        QPainter q(&p);
+        q.setRenderHint(QPainter::Antialiasing);
+        paint(q, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5));
+        return p;
+    };
+    const auto card = [](QColor fill) {
+        return [fill](QPainter& q, QRectF r) {
+            q.setPen(QPen(QColor(90, 90, 90), 1));
+            q.setBrush(fill);
+            q.drawRoundedRect(r, 22, 22);
+        };
+    };
+    const auto ring = [](QPainter& q, QRectF r) {
+        q.setPen(QPen(QColor(20, 120, 60, 200), 2));
+        q.drawRoundedRect(r, 12, 12);
+    };
+    const auto graded = [](QPainter& q, QRectF r) {
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, QColor(250, 240, 230));
+        g.setColorAt(1, QColor(230, 240, 250));
+        q.setPen(Qt::NoPen);
+        q.setBrush(g);
+        q.drawRoundedRect(r, 22, 22);
+    };
+    struct Placement {
+        const char* what;
+        QPointF at;
+        QPointF moved;  // the painter's own translation
+        double opacity = 1;
+        bool clipped = false;
+    };
+    const Placement placements[] = {
+        {"at a whole point", QPointF(10, 20), QPointF()},
+        {"through a moved painter", QPointF(3, 4), QPointF(7, 9)},
+        {"between pixels", QPointF(10.5, 20.25), QPointF()},
+        {"half seen", QPointF(10, 20), QPointF(), 0.5},
+        {"through a clip of two rectangles", QPointF(10, 20), QPointF(), 1, true},
+    };
+    for (const double dpr : {1.0, 2.0}) {
+        struct Kind {
+            const char* what;
+            QImage picture;
+        };
+        const Kind kinds[] = {
+            {"opaque card", picture(QSize(206, 244), dpr, card(QColor(240, 239, 254)))},
+            {"another card of that size", picture(QSize(206, 244), dpr, card(QColor(30, 40, 200)))},
+            {"see-through ring", picture(QSize(180, 90), dpr, ring)},
+            {"gradient card", picture(QSize(206, 244), dpr, graded)},
+        };
+        for (const Kind& k : kinds)
+            for (const Placement& at : placements) {
+                const auto drawn = [&](bool whole) {
+                    QImage target(QSize(260, 300) * dpr, QImage::Format_ARGB32_Premultiplied);
+                    target.setDevicePixelRatio(dpr);
+                    {
+                        QPainter q(&target);
+                        QLinearGradient g(0, 0, 260, 300);
+                        g.setColorAt(0, QColor(200, 30, 30));
+                        g.setColorAt(1, QColor(30, 30, 200));
+                        q.fillRect(QRectF(0, 0, 260, 300), g);
+                        q.translate(at.moved);
+                        q.setOpacity(at.opacity);
+                        if (at.clipped) {
+                            QRegion clip(QRect(0, 0, 260, 150));
+                            clip += QRect(0, 150, 130, 150);
+                            q.setClipRegion(clip);
+                        }
+                        if (whole) q.drawImage(at.at, k.picture);
+                        else tk::drawPicture(q, at.at, k.picture);
+                    }
+                    return target;
+                };
+                const QImage expected = drawn(true);
+                // The first putting down looks the picture through; the later ones use what it found.
+                for (int time = 1; time <= 3; ++time)
+                    EXPECT_TRUE(drawn(false) == expected) << k.what << ", " << at.what << ", ratio " << dpr << ", time " << time;
+            }
+    }
 }
 
 TEST(Pixels, BoxesWithAGradientDrawTheirOwnLookAtTheirOwnSize) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace tk {
 
@@ -743,6 +744,64 @@ void Canvas::drawBlurred(const Path& p, const Paint& paint) {
     cur_->restore();
 }
 
+namespace {
+
+// The part of a picture that is one colour throughout, opaque or clear: a
+// card's ground inside its corners, the inside of a border. Put down as a
+// fill, or left out, instead of blended pixel by pixel: a card's picture is
+// larger than the processor's nearest caches, and reading it back on every
+// paint cost more than all else the card draws.
+struct Solid {
+    QRect rect;      // in the picture's pixels; empty: none worth it
+    QRgb color = 0;  // premultiplied, opaque or clear
+};
+
+// The rectangle around the middle pixel that has its colour throughout: as
+// wide as the middle row has it, as high as every row has it over that width.
+// Only worth it for most of a picture.
+Solid solidPartOf(const QImage& picture) {
+    const int w = picture.width(), h = picture.height();
+    if (w < 16 || h < 16 || picture.format() != QImage::Format_ARGB32_Premultiplied) return {};
+    const auto row = [&picture](int y) { return reinterpret_cast<const QRgb*>(picture.constScanLine(y)); };
+    const int cx = w / 2, cy = h / 2;
+    const QRgb* middle = row(cy);
+    const QRgb c = middle[cx];
+    if (c != 0 && qAlpha(c) != 255) return {};
+    int x0 = cx, x1 = cx + 1;
+    while (x0 > 0 && middle[x0 - 1] == c) --x0;
+    while (x1 < w && middle[x1] == c) ++x1;
+    const auto uniform = [&](int y) {
+        const QRgb* r = row(y);
+        return std::all_of(r + x0, r + x1, [c](QRgb p) { return p == c; });
+    };
+    int y0 = cy, y1 = cy + 1;
+    while (y0 > 0 && uniform(y0 - 1)) --y0;
+    while (y1 < h && uniform(y1)) ++y1;
+    const QRect r(x0, y0, x1 - x0, y1 - y0);
+    if (qint64(r.width()) * r.height() * 2 < qint64(w) * h) return {};
+    return {r, c};
+}
+
+// What was found of the pictures put down more than once, by their key (a
+// picture changed or made anew has another). A picture is looked through on
+// its second putting down: one drawn once costs no more than before.
+struct SolidParts {
+    std::unordered_map<qint64, std::optional<Solid>> byKey;  // nullopt: seen once
+    const Solid* of(const QImage& picture) {
+        if (byKey.size() > 2048) byKey.clear();
+        auto [it, fresh] = byKey.try_emplace(picture.cacheKey());
+        if (fresh) return nullptr;
+        if (!it->second) it->second = solidPartOf(picture);
+        return &*it->second;
+    }
+};
+SolidParts& solidParts() {
+    thread_local SolidParts s;
+    return s;
+}
+
+}  // namespace
+
 void drawPicture(QPainter& painter, QPointF at, const QImage& picture) {
     // Rows of a picture drawn at once: under the hundred from which the
     // painter shares a blend out to other threads.
@@ -753,9 +812,46 @@ void drawPicture(QPainter& painter, QPointF at, const QImage& picture) {
         painter.drawImage(at, picture);
         return;
     }
-    const int step = kBandRows - kBandRows % int(dpr);
-    for (int y = 0; y < picture.height(); y += step)
-        painter.drawImage(at + QPointF(0, y / dpr), picture, QRect(0, y, picture.width(), std::min(step, picture.height() - y)));
+    const int ratio = int(dpr);
+    const int step = kBandRows - kBandRows % ratio;
+    // Puts down the part `src` of the picture (in its pixels), band by band.
+    const auto put = [&](const QRect& src) {
+        for (int y = src.top(); y <= src.bottom(); y += step)
+            painter.drawImage(at + QPointF(src.left() / dpr, y / dpr), picture, QRect(src.left(), y, src.width(), std::min(step, src.bottom() + 1 - y)));
+    };
+    // The solid part is filled or left out only where that gives the very
+    // pixels a blend would: the picture on whole pixels at its own scale,
+    // blended as it is.
+    const QTransform& t = painter.worldTransform();
+    const QPointF origin = t.map(at);
+    const QPaintDevice* device = painter.device();
+    const bool plain = device && device->devicePixelRatio() == dpr && painter.opacity() == 1.0 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       t.type() <= QTransform::TxTranslate && origin == QPointF(std::round(origin.x()), std::round(origin.y()));
+    const Solid* solid = plain ? solidParts().of(picture) : nullptr;
+    if (!solid || solid->rect.isEmpty()) {
+        put(picture.rect());
+        return;
+    }
+    // In whole logical pixels.
+    const auto down = [ratio](int v) { return v / ratio * ratio; };
+    const auto up = [ratio](int v) { return (v + ratio - 1) / ratio * ratio; };
+    const QRect& s = solid->rect;
+    const int x0 = up(s.left()), x1 = down(s.right() + 1), y0 = up(s.top()), y1 = down(s.bottom() + 1);
+    if (x0 >= x1 || y0 >= y1) {
+        put(picture.rect());
+        return;
+    }
+    const int w = picture.width(), h = picture.height();
+    if (y0 > 0) put(QRect(0, 0, w, y0));
+    if (x0 > 0) put(QRect(0, y0, x0, y1 - y0));
+    if (x1 < w) put(QRect(x1, y0, w - x1, y1 - y0));
+    if (y1 < h) put(QRect(0, y1, w, h - y1));
+    if (qAlpha(solid->color) == 255) {
+        const QColor color = QColor::fromRgba(solid->color);
+        for (int y = y0; y < y1; y += step)
+            painter.fillRect(QRectF(at + QPointF(x0 / dpr, y / dpr), QSizeF((x1 - x0) / dpr, std::min(step, y1 - y) / dpr)), color);
+    }
 }
 
 bool Canvas::drawCached(const Path& p, const Paint& paint) {
@@ -872,3 +968,4 @@ void Canvas::fill(Color c) {
 }
 
 }  // namespace tk
+
