@@ -209,8 +209,7 @@ std::unique_ptr<tk::StateBase> PlainCards::createState() const { return std::mak
 
 enum class Page { plainList, plainCards, centres };
 
-void filtering(benchmark::State& state, Page page) {
-    mer::bench::FrameWindow w;
+void open(mer::bench::FrameWindow& w, Page page) {
     const rt::Json json = directoryJson();
     w.h.run(w.h.kv.setString(QString::fromLatin1(mer::DirectoryRepo::kJson), rt::toQString(json.dump())));
     w.h.run(w.h.kv.setString(QString::fromLatin1(mer::DirectoryRepo::kCity), QStringLiteral("baghdad")));
@@ -220,9 +219,30 @@ void filtering(benchmark::State& state, Page page) {
            : page == Page::plainCards ? tk::WidgetPtr(std::make_shared<PlainCards>(directory))
                                       : tk::WidgetPtr(std::make_shared<PlainList>(directory)),
            30);
+}
+
+// The step of a filter change: a tap on the page's service filter. Sets
+// `found` false once the filter is not there.
+std::function<void(int)> flipper(mer::bench::FrameWindow& w, Page page, bool& found) {
     const QString filter = page == Page::centres ? QStringLiteral("service-brakes") : QStringLiteral("plain-filter");
+    return [&w, filter, &found](int) { found = found && w.tap(filter); };
+}
+
+void filtering(benchmark::State& state, Page page) {
+    mer::bench::FrameWindow w;
+    open(w, page);
     bool found = true;
-    mer::bench::timeFrames(state, w, [&](int) { found = found && w.tap(filter); });
+    mer::bench::timeFrames(state, w, flipper(w, page, found));
+    if (!found) state.SkipWithError("no filter control");
+}
+
+// The centres list and the fair baseline open side by side, a frame of each in turn.
+void BM_FilterCentresAgainstPlainCards(benchmark::State& state) {
+    mer::bench::FrameWindow centres, plain;
+    open(centres, Page::centres);
+    open(plain, Page::plainCards);
+    bool found = true;
+    mer::bench::timeAgainst(state, centres, flipper(centres, Page::centres, found), plain, flipper(plain, Page::plainCards, found));
     if (!found) state.SkipWithError("no filter control");
 }
 
@@ -287,6 +307,7 @@ void BM_SortPlainFilterFlip(benchmark::State& state) {
 BENCHMARK(BM_FilterPlainList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterPlainCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCentres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterCentresAgainstPlainCards)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortPlainSameKeys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankCentres)->Unit(benchmark::kMicrosecond);

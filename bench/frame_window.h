@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace mer::bench {
 
@@ -184,19 +185,66 @@ inline void timeFrames(benchmark::State& state, FrameWindow& w, const std::funct
     state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
 }
 
+// The step of scrolling a window's list 240 pixels a frame, from the top
+// again at its end; null when the window shows no list.
+inline std::function<void(int)> scroller(FrameWindow& w) {
+    QAbstractScrollArea* list = w.list();
+    if (!list) return nullptr;
+    QScrollBar* bar = list->verticalScrollBar();
+    return [bar, at = 0](int) mutable {
+        at = (at + 240) % std::max(1, bar->maximum());
+        bar->setValue(at);
+    };
+}
+
 // Scrolls the page's list 240 pixels a frame, from the top again at its end.
 inline void timeScrolling(benchmark::State& state, FrameWindow& w) {
-    QAbstractScrollArea* list = w.list();
-    if (!list) {
+    const std::function<void(int)> step = scroller(w);
+    if (!step) {
         state.SkipWithError("no list");
         return;
     }
-    QScrollBar* bar = list->verticalScrollBar();
-    int at = 0;
-    timeFrames(state, w, [&](int) {
-        at = (at + 240) % std::max(1, bar->maximum());
-        bar->setValue(at);
-    });
+    timeFrames(state, w, step);
+}
+
+// Times a page's frames against its baseline's in one process, a frame of
+// each in turn, both windows open. Whatever else the machine does at a moment
+// weighs on both alike; two benchmarks run one after the other can meet
+// different loads (on a shared machine, the same frame's median moves by half
+// from one second to the next). Register with UseManualTime(): the time
+// reported is the page's frame. Counters: `page_ms` and `plain_ms`, the
+// median frame of each; `ratio`, the first over the second; `worst_ms`, the
+// page's slowest frame.
+inline void timeAgainst(benchmark::State& state, FrameWindow& page, const std::function<void(int)>& pageStep, FrameWindow& plain,
+                        const std::function<void(int)>& plainStep) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> pageMs, plainMs;
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const auto start = Clock::now();
+        pageStep(n);
+        page.frame();
+        const auto between = Clock::now();
+        plainStep(n);
+        plain.frame();
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(between - start).count());
+        pageMs.push_back(ms(between - start));
+        plainMs.push_back(ms(end - between));
+    }
+    if (pageMs.empty()) return;
+    const double worst = *std::max_element(pageMs.begin(), pageMs.end());
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double pageMedian = median(pageMs), plainMedian = median(plainMs);
+    state.counters["page_ms"] = pageMedian;
+    state.counters["plain_ms"] = plainMedian;
+    state.counters["ratio"] = plainMedian > 0 ? pageMedian / plainMedian : 0;
+    state.counters["worst_ms"] = worst;
 }
 
 }  // namespace mer::bench

@@ -138,23 +138,43 @@ void scrolling(benchmark::State& state, Page page) {
     mer::bench::timeScrolling(state, w);
 }
 
-// Types "1", "2", ... and clears every eighth key: each key filters the whole list again.
-void typing(benchmark::State& state, Page page) {
-    mer::bench::FrameWindow w;
-    open(w, page);
+// The step of typing into a window's search field: "1", "2", ..., clearing it
+// every eighth key; each key filters the whole list again. Null without a field.
+std::function<void(int)> typist(mer::bench::FrameWindow& w) {
     QLineEdit* field = w.field();
-    if (!field) {
-        state.SkipWithError("no search field");
-        return;
-    }
-    mer::bench::timeFrames(state, w, [&](int n) {
+    if (!field) return nullptr;
+    return [field](int n) {
         if (n % 8 == 0) {
             field->clear();
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QString::number(n % 10));
             QApplication::sendEvent(field, &press);
         }
-    });
+    };
+}
+
+void typing(benchmark::State& state, Page page) {
+    mer::bench::FrameWindow w;
+    open(w, page);
+    const std::function<void(int)> step = typist(w);
+    if (!step) {
+        state.SkipWithError("no search field");
+        return;
+    }
+    mer::bench::timeFrames(state, w, step);
+}
+
+// The store front and the plain list open side by side, a frame of each in turn.
+void against(benchmark::State& state, std::function<void(int)> (*stepOf)(mer::bench::FrameWindow&)) {
+    mer::bench::FrameWindow store, plain;
+    open(store, Page::store);
+    open(plain, Page::plain);
+    const std::function<void(int)> a = stepOf(store), b = stepOf(plain);
+    if (!a || !b) {
+        state.SkipWithError("no search field or list");
+        return;
+    }
+    mer::bench::timeAgainst(state, store, a, plain, b);
 }
 
 void BM_ScrollPlainNames(benchmark::State& s) { scrolling(s, Page::names); }
@@ -169,6 +189,10 @@ BENCHMARK(BM_ScrollStoreCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPlainNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPlainList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyStoreCatalogue)->Unit(benchmark::kMillisecond);
+void BM_KeyStoreAgainstPlainList(benchmark::State& s) { against(s, typist); }
+void BM_ScrollStoreAgainstPlainList(benchmark::State& s) { against(s, mer::bench::scroller); }
+BENCHMARK(BM_KeyStoreAgainstPlainList)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStoreAgainstPlainList)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace store_catalogue_bench
 
