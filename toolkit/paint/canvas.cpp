@@ -827,7 +827,7 @@ void drawPicture(QPainter& painter, QPointF at, const QImage& picture) {
     const QPaintDevice* device = painter.device();
     const bool plain = device && device->devicePixelRatio() == dpr && painter.opacity() == 1.0 &&
                        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                       t.type() <= QTransform::TxTranslate && origin == QPointF(std::round(origin.x()), std::round(origin.y()));
+                       t.type() <= QTransform::TxTranslate && origin.x() == std::round(origin.x()) && origin.y() == std::round(origin.y());
     const Solid* solid = plain ? solidParts().of(picture) : nullptr;
     if (!solid || solid->rect.isEmpty()) {
         put(picture.rect());
@@ -968,4 +968,3 @@ void Canvas::fill(Color c) {
 }
 
 }  // namespace tk
-
