@@ -545,7 +545,7 @@ TEST(Pixels, AKeptPictureWithAPlainMiddleIsPutDownAsBlendedWhole) {
                     return target;
                 };
                 const QImage expected = drawn(true);
-                // The first putting down looks the picture through; the later ones use what it found.
+                // The second putting down looks the picture through; the third uses what it found.
                 for (int time = 1; time <= 3; ++time)
                     EXPECT_TRUE(drawn(false) == expected) << k.what << ", " << at.what << ", ratio " << dpr << ", time " << time;
             }
