@@ -21,8 +21,21 @@ public:
     Key(const QString& v) : v_(v) {}
     Key(const char* v) : v_(QString::fromUtf8(v)) {}
     Key(const StateKeyBase& k);
+    // A key that only names its control (finders, screen keys): the element
+    // still follows the control's place among its siblings, so a repeated
+    // card that shows another item at the same place is updated, not made
+    // again.
+    static Key name(const QString& v) {
+        Key k(v);
+        k.nameOnly_ = true;
+        return k;
+    }
     bool isNull() const { return v_.isEmpty(); }
     const QString& value() const { return v_; }
+    // What ties an element to its widget: the value, or nothing for a key
+    // that only names.
+    bool identifies() const { return !v_.isEmpty() && !nameOnly_; }
+    bool sameIdentity(const Key& o) const { return identifies() == o.identifies() && (!identifies() || v_ == o.v_); }
     bool operator==(const Key& o) const { return v_ == o.v_; }
     bool operator!=(const Key& o) const { return v_ != o.v_; }
     // The state key's slot (opaque; set only for keys made from a StateKey).
@@ -31,6 +44,7 @@ public:
 private:
     QString v_;
     std::shared_ptr<void> slot_;
+    bool nameOnly_ = false;
 };
 
 // A 32-bit ARGB colour, alpha in the top byte.

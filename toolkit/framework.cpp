@@ -269,7 +269,7 @@ std::vector<std::unique_ptr<Element>> Element::updateChildren(std::vector<std::u
     std::map<QString, std::deque<std::size_t>> keyed;
     for (std::size_t i = oldTop; i < oldBottom; ++i) {
         const Key& k = old[i]->widget().key();
-        if (k.isNull()) {
+        if (!k.identifies()) {
             deactivateChild(std::move(old[i]));
         } else {
             keyed[k.value()].push_back(i);
@@ -278,7 +278,7 @@ std::vector<std::unique_ptr<Element>> Element::updateChildren(std::vector<std::u
     for (std::size_t n = newTop; n < newBottom; ++n) {
         const WidgetPtr& w = *nw[n];
         std::unique_ptr<Element> reuse;
-        if (!w->key().isNull()) {
+        if (w->key().identifies()) {
             auto it = keyed.find(w->key().value());
             if (it != keyed.end()) {
                 auto& q = it->second;

@@ -180,7 +180,7 @@ public:
 
     // Same runtime type and key: the element can be updated in place.
     static bool canUpdate(const Widget& a, const Widget& b) {
-        return typeid(a) == typeid(b) && a.key_ == b.key_;
+        return typeid(a) == typeid(b) && a.key_.sameIdentity(b.key_);
     }
 
 private:

@@ -315,7 +315,7 @@ void LazyListElement::rebuildRange(int first, int last) {
     for (int i = first; i <= last; ++i) {
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
-        const QString k = a.itemKey ? a.itemKey(i).value() : w->key().value();
+        const QString k = a.itemKey ? a.itemKey(i).value() : w->key().identifies() ? w->key().value() : QString();
         std::unique_ptr<Element> old;
         if (!k.isEmpty()) {
             if (auto it = byKey.find(k); it != byKey.end()) {
@@ -358,7 +358,7 @@ void LazyListElement::performRebuild() {
         if (items_.count(i)) continue;
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
-        itemKeys_[i] = a.itemKey ? a.itemKey(i).value() : w->key().value();
+        itemKeys_[i] = a.itemKey ? a.itemKey(i).value() : w->key().identifies() ? w->key().value() : QString();
         items_.emplace(i, inflate(w));
     }
     // The renderer places rows by the offset: any rebuild may move them.

@@ -61,7 +61,9 @@ class ListParentState : public tk::State<ListParent> {
 public:
     tk::WidgetPtr build(tk::BuildContext&) override {
         std::vector<tk::WidgetPtr> children;
-        for (const auto& [k, l] : widget().items->keyAndLabel) children.push_back(Tally(l, widget().log, tk::Key(k)));
+        // "=name": a key that only names the child.
+        for (const auto& [k, l] : widget().items->keyAndLabel)
+            children.push_back(Tally(l, widget().log, k.startsWith(u'=') ? tk::Key::name(k.mid(1)) : tk::Key(k)));
         return tk::Column({.children = std::move(children)});
     }
     void refresh() { setState(); }
@@ -137,6 +139,31 @@ TEST(Framework, DuplicateKeysAmongSiblingsAreMatchedInOrder) {
     // The last old child matches the last new one by type and key.
     EXPECT_EQ(shownTexts(t), (QStringList{"Only:4:0"}));
     EXPECT_EQ(log.disposed, 3);
+}
+
+TEST(Framework, AKeyThatOnlyNamesLeavesTheStateToThePlace) {
+    Log log;
+    WidgetTester t;
+    Items items{{{"=card-1", "A"}, {"=card-2", "B"}}};
+    t.pumpBare(ListParent(&items, &log));
+    t.tap(find::byKey("card-1"));
+    t.pump();
+    // Other names at the same places: the states stay where they are, and the
+    // new names find them.
+    items.keyAndLabel = {{"=card-7", "X"}, {"=card-1", "Y"}, {"=card-9", "Z"}};
+    t.state<ListParentState>(find::byType<ListParent>()).refresh();
+    t.pump();
+    EXPECT_EQ(shownTexts(t), (QStringList{"X:1:1", "Y:2:0", "Z:3:0"}));
+    EXPECT_EQ(t.text(find::descendant(find::byKey("card-7"), find::byType<tk::Text>())), QStringLiteral("X:1:1"));
+    EXPECT_EQ(log.created, 3);
+    EXPECT_EQ(log.disposed, 0);
+    // A key that identifies is another child than one that only names, even
+    // with the same value; an unkeyed child is the same as a named one.
+    items.keyAndLabel = {{"card-7", "X"}, {"", "Y"}};
+    t.state<ListParentState>(find::byType<ListParent>()).refresh();
+    t.pump();
+    EXPECT_EQ(shownTexts(t), (QStringList{"X:4:0", "Y:3:0"}));
+    EXPECT_EQ(log.disposed, 2);
 }
 
 // Counts its builds; setState twice per tap.

@@ -284,7 +284,9 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
                                                                                                                             .maxLines = 2,
                                                                                                                             .overflow = tk::TextOverflow::ellipsis}),
                                                                                                                   PriceLine(context, product, false)}})})}}),
-                                 .key = QStringLiteral("product-") + slot + u'-' + QString::number(id)})});
+                                 // The key names the card: a card that shows another product at the same
+                                 // place (the next key typed into the search) is updated where it stands.
+                                 .key = tk::Key::name(QStringLiteral("product-") + slot + u'-' + QString::number(id))})});
 }
 
 tk::WidgetPtr ShopCard::build(tk::BuildContext& context) const {

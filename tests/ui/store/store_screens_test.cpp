@@ -162,6 +162,16 @@ TEST(PartsStoreFront, SearchCategoriesEmptyTextsAndTheOrdersBadge) {
     r.t.pump();
     EXPECT_FALSE(r.has("product-g-7"));
     EXPECT_TRUE(r.has("product-g-8"));
+    // The battery now stands where the filter stood: that card shows the
+    // battery's glyph, and a tap on it opens the battery.
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("product-g-8"), find::byIcon(mer::shopIcon(QStringLiteral("battery"))))));
+    EXPECT_FALSE(r.t.exists(find::descendant(find::byKey("product-g-8"), find::byIcon(mer::shopIcon(QStringLiteral("filter"))))));
+    r.tapKey("product-g-8");
+    r.settle();
+    EXPECT_EQ(r.t.routes().last(), QStringLiteral("ProductScreen"));
+    EXPECT_EQ(r.t.text(find::byKey("product-name")), QStringLiteral("Car battery 70Ah"));
+    r.t.back();
+    r.settle();
     r.t.enterText(find::byKey("shop-search"), QStringLiteral("nothing like it"));
     r.t.pump();
     EXPECT_EQ(r.shown("shop-none"), texts().stNothing());
