@@ -82,6 +82,9 @@ struct ListViewBuilderArgs {
     Insets padding;
     double cacheExtent = 250;  // rows this far outside the view are built too
     std::optional<double> viewportHeight;  // default: what the renderer reports, else the screen height
+    // The scroll bar's room is kept while nothing scrolls: rows keep their
+    // width when the list grows past the view or shrinks back into it.
+    bool keepBarRoom = false;
     // The identity of the item at an index. Rows keep their state with their
     // item when items are inserted or removed. Without it, a row widget's own
     // key serves; rows without either keep their state by index.

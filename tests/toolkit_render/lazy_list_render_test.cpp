@@ -154,3 +154,50 @@ TEST(LazyListFixedRows, APaddedBoxOfSetHeightGivesTheRowItsHeight) {
 }
 
 }  // namespace lazy_list_fixed_rows_test
+
+namespace lazy_list_bar_room_test {
+
+// A list that keeps the scroll bar's room gives its rows one width whether
+// they fill the view or not; one that does not gives the bar's room to the
+// rows while nothing scrolls.
+TEST(LazyListBarRoom, RowsKeepTheirWidthAsTheListGrowsAndShrinks) {
+    const auto rowWidths = [](bool keep) {
+        rt::FakeClock clock;
+        auto count = std::make_shared<tk::ValueNotifier<int>>(3);
+        tk::qt::Host host(tk::Directionality({.child = std::make_shared<tk::ListenableBuilder>(tk::ListenableBuilder::Args{
+                                                  .listenable = count,
+                                                  .builder = [count, keep](tk::BuildContext&, const tk::WidgetPtr&) -> tk::WidgetPtr {
+                                                      return tk::ListView::builder({.itemCount = count->value(),
+                                                                                    .itemBuilder = [](tk::BuildContext&, int i) -> tk::WidgetPtr {
+                                                                                        return tk::Text(QStringLiteral("row %1").arg(i));
+                                                                                    },
+                                                                                    .itemExtent = 40,
+                                                                                    .keepBarRoom = keep});
+                                                  }})}),
+                          clock);
+        render_settle::showOffscreen(host, QSize(300, 400));
+        std::vector<int> widths;
+        for (int n : {3, 40, 3}) {
+            count->setValue(n);
+            lazy_list_render_test::settle(host);
+            QWidget* first = nullptr;
+            std::function<void(tk::Element*)> go = [&](tk::Element* e) {
+                if (first) return;
+                if (const auto* t = dynamic_cast<const tk::Text*>(&e->widget()); t && t->data == QStringLiteral("row 0")) first = host.viewOf(e);
+                e->visitChildren(go);
+            };
+            go(host.binding().rootElement());
+            widths.push_back(first ? first->width() : -1);
+        }
+        return widths;
+    };
+    const std::vector<int> kept = rowWidths(true);
+    EXPECT_GT(kept[0], 0);
+    EXPECT_EQ(kept, (std::vector<int>{kept[0], kept[0], kept[0]}));
+    const std::vector<int> given = rowWidths(false);
+    EXPECT_EQ(given[1], kept[0]);
+    EXPECT_GT(given[0], given[1]);
+    EXPECT_EQ(given[2], given[0]);
+}
+
+}  // namespace lazy_list_bar_room_test

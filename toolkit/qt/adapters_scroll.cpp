@@ -102,6 +102,8 @@ public:
         auto* v = static_cast<LazyListView*>(n.view.data());
         v->setLayoutDirection(qtDir(dirOf(e)));
         applyScheme(v->verticalScrollBar(), Theme::of(e).colorScheme);
+        const Qt::ScrollBarPolicy bar = a.keepBarRoom ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+        if (v->verticalScrollBarPolicy() != bar) v->setVerticalScrollBarPolicy(bar);
         std::vector<std::pair<int, QWidget*>> shown;
         std::size_t k = 0;
         for (const auto& [i, item] : l.items()) {

@@ -128,6 +128,9 @@ public:
                  // Only the lines of cards in view: a key press makes no card
                  // below them, and a scroll makes each line as it comes in.
                  .cacheExtent = 0,
+                 // The grid keeps its width as a search narrows it to fewer
+                 // products than fill the view: the cards do not jump.
+                 .keepBarRoom = true,
                  .itemKey = [rows](int index) {
                      return tk::Key(index == 0 ? QStringLiteral("shop-top") : index <= rows ? QStringLiteral("shop-row-") + QString::number(index) : QStringLiteral("shop-ask-row"));
                  }});
