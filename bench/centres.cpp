@@ -236,7 +236,7 @@ void filtering(benchmark::State& state, Page page) {
     if (!found) state.SkipWithError("no filter control");
 }
 
-// The centres list and the fair baseline open side by side, a frame of each in turn.
+// The centres list and the fair baseline open side by side, eight frames of each in turn.
 void BM_FilterCentresAgainstPlainCards(benchmark::State& state) {
     mer::bench::FrameWindow centres, plain;
     open(centres, Page::centres);

@@ -207,44 +207,55 @@ inline void timeScrolling(benchmark::State& state, FrameWindow& w) {
     timeFrames(state, w, step);
 }
 
-// Times a page's frames against its baseline's in one process, a frame of
-// each in turn, both windows open. Whatever else the machine does at a moment
-// weighs on both alike; two benchmarks run one after the other can meet
-// different loads (on a shared machine, the same frame's median moves by half
-// from one second to the next). Register with UseManualTime(): the time
-// reported is the page's frame. Counters: `page_ms` and `plain_ms`, the
-// median frame of each; `ratio`, the first over the second; `worst_ms`, the
-// page's slowest frame.
+// Times a page's frames against its baseline's in one process, both windows
+// open, in turns: a run of frames of the page, then one of the baseline.
+// Whatever else the machine does at a moment weighs on both alike; two
+// benchmarks run one after the other can meet different loads (on a shared
+// machine, the same frame's median moves by half from one second to the
+// next). A turn is as long as a typing round (eight keys) and far shorter
+// than such a change of load; within it each frame follows a frame of its
+// own window, as when one types or scrolls, and only a turn's first frame
+// meets what the other window left in the caches. Register with
+// UseManualTime(): the time reported is the page's frame. Counters:
+// `page_ms` and `plain_ms`, the mean frame of each; `ratio`, the first over
+// the second; `worst_ms`, the page's slowest frame. Means, not medians: the
+// frames of a round differ widely (a cleared search makes a screenful of
+// rows, a long word leaves a few), and each window's median falls on a frame
+// of another kind; the totals of whole turns weigh each kind of frame alike
+// in both, as the benchmarks of one window do (Google Benchmark's time is a
+// mean too).
 inline void timeAgainst(benchmark::State& state, FrameWindow& page, const std::function<void(int)>& pageStep, FrameWindow& plain,
                         const std::function<void(int)>& plainStep) {
     using Clock = std::chrono::steady_clock;
+    constexpr int kTurn = 8;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> pageMs, plainMs;
-    int n = 0;
-    for (auto _ : state) {
-        ++n;
-        const auto start = Clock::now();
-        pageStep(n);
-        page.frame();
-        const auto between = Clock::now();
-        plainStep(n);
-        plain.frame();
-        const auto end = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(between - start).count());
-        pageMs.push_back(ms(between - start));
-        plainMs.push_back(ms(end - between));
-    }
-    if (pageMs.empty()) return;
-    const double worst = *std::max_element(pageMs.begin(), pageMs.end());
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2];
+    Clock::duration pageTotal{}, plainTotal{}, worst{};
+    int pageN = 0, plainN = 0, turns = 0;
+    const auto turn = [&](FrameWindow& w, const std::function<void(int)>& step, int& n, Clock::duration& total) {
+        Clock::duration spent{};
+        for (int k = 0; k < kTurn; ++k) {
+            const auto start = Clock::now();
+            step(++n);
+            w.frame();
+            const auto took = Clock::now() - start;
+            spent += took;
+            if (&w == &page) worst = std::max(worst, took);
+        }
+        total += spent;
+        return spent;
     };
-    const double pageMedian = median(pageMs), plainMedian = median(plainMs);
-    state.counters["page_ms"] = pageMedian;
-    state.counters["plain_ms"] = plainMedian;
-    state.counters["ratio"] = plainMedian > 0 ? pageMedian / plainMedian : 0;
-    state.counters["worst_ms"] = worst;
+    for (auto _ : state) {
+        const Clock::duration spent = turn(page, pageStep, pageN, pageTotal);
+        turn(plain, plainStep, plainN, plainTotal);
+        ++turns;
+        state.SetIterationTime(std::chrono::duration<double>(spent).count() / kTurn);
+    }
+    if (turns == 0) return;
+    const double pageMs = ms(pageTotal) / (turns * kTurn), plainMs = ms(plainTotal) / (turns * kTurn);
+    state.counters["page_ms"] = pageMs;
+    state.counters["plain_ms"] = plainMs;
+    state.counters["ratio"] = plainMs > 0 ? pageMs / plainMs : 0;
+    state.counters["worst_ms"] = ms(worst);
 }
 
 }  // namespace mer::bench

@@ -164,7 +164,7 @@ void typing(benchmark::State& state, Page page) {
     mer::bench::timeFrames(state, w, step);
 }
 
-// The store front and the plain list open side by side, a frame of each in turn.
+// The store front and the plain list open side by side, eight frames of each in turn.
 void against(benchmark::State& state, std::function<void(int)> (*stepOf)(mer::bench::FrameWindow&)) {
     mer::bench::FrameWindow store, plain;
     open(store, Page::store);
