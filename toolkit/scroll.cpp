@@ -297,6 +297,13 @@ void LazyListElement::placeOffset() {
     lastOffset_ = c->offset();
 }
 
+// What ties the row at `i` to its element: the list's item key, else the
+// row widget's own key when it identifies; empty: the row keeps its index.
+static QString rowIdentity(const ListViewBuilderArgs& a, int i, const Widget& row) {
+    if (a.itemKey) return a.itemKey(i).value();
+    return row.key().identifies() ? row.key().value() : QString();
+}
+
 void LazyListElement::rebuildRange(int first, int last) {
     // Every row in range is built again; a row's element follows its item key.
     const auto& a = list().args;
@@ -315,7 +322,7 @@ void LazyListElement::rebuildRange(int first, int last) {
     for (int i = first; i <= last; ++i) {
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
-        const QString k = a.itemKey ? a.itemKey(i).value() : w->key().identifies() ? w->key().value() : QString();
+        const QString k = rowIdentity(a, i, *w);
         std::unique_ptr<Element> old;
         if (!k.isEmpty()) {
             if (auto it = byKey.find(k); it != byKey.end()) {
@@ -358,7 +365,7 @@ void LazyListElement::performRebuild() {
         if (items_.count(i)) continue;
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
-        itemKeys_[i] = a.itemKey ? a.itemKey(i).value() : w->key().identifies() ? w->key().value() : QString();
+        itemKeys_[i] = rowIdentity(a, i, *w);
         items_.emplace(i, inflate(w));
     }
     // The renderer places rows by the offset: any rebuild may move them.
