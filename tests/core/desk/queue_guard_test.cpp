@@ -216,9 +216,8 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a","qty":1})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"b","qty":1})"));
-    // Both lines were claimed for the pass each write started; neither left.
-    // The claims are let go with the next save, which the desk starts on its
-    // own at the next turn of the event loop.
+    // The first line was claimed for the pass each write started; it never
+    // left, and each pass let its claim go on the disk before it ended.
     QCoreApplication::processEvents();
     EXPECT_EQ(stored(QStringLiteral("tried")), J("[]"));
     // So no claim holds the lines after a restart: they are still changed here.
@@ -278,12 +277,19 @@ TEST_F(DeskFixture, PagesTheCacheLetsGoDuringAReplayAreRemovedOnceItIsOver) {
     for (int i = 0; i < 420; ++i) offlineWrite("POST", QStringLiteral("/shop/contacts"), J(R"({"name":"a"})"));
     int removed = 0;
     int removedBeforeLastSend = 0;
-    kv.onWrite = [&](const QString& op, const QString&) { removed += op == u"remove" ? 1 : 0; };
+    int arraysRemoved = 0;
+    const QString pagePrefix = *desk->keyOf(QStringLiteral("c."));
+    const QString arrayPrefix = *desk->keyOf(QStringLiteral("out."));
+    kv.onWrite = [&](const QString& op, const QString& key) {
+        if (op != u"remove") return;
+        removed += key.startsWith(pagePrefix) ? 1 : 0;
+        arraysRemoved += key.startsWith(arrayPrefix) ? 1 : 0;
+    };
     int next = 1;
     server.handler = [&](const Sent&) {
         // Slow answers after the cut, so the pass saves while it still sends.
         if (next > 400) QThread::msleep(15);
-        removedBeforeLastSend = removed;
+        removedBeforeLastSend = removed + arraysRemoved;
         return rt::Json{{"id", next++}};
     };
     flush();
@@ -292,6 +298,8 @@ TEST_F(DeskFixture, PagesTheCacheLetsGoDuringAReplayAreRemovedOnceItIsOver) {
     EXPECT_EQ(desk->waiting(), 0);
     EXPECT_EQ(removedBeforeLastSend, 0);
     EXPECT_EQ(removed, 21);
+    // The queue's arrays after the first (32 writes each) go too, once emptied.
+    EXPECT_EQ(arraysRemoved, 13);
     // Afterwards exactly the pages the index still names are stored.
     const auto index = stored(QStringLiteral("cidx"));
     ASSERT_TRUE(index && index->is_object());
