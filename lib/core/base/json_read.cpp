@@ -46,6 +46,13 @@ std::optional<QString> jStr(const rt::Json& v) {
     }
 }
 
+std::optional<QString> jText(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return rt::toQString(json_read_impl::textOf(v));
+}
+
+QString jTextForm(const rt::Json& v) { return jStr(v).value_or(QString()); }
+
 std::optional<QString> jNonBlank(const rt::Json& v) {
     if (!v.is_string()) return std::nullopt;
     QString s = rt::toQString(json_read_impl::textOf(v));

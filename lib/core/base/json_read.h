@@ -29,6 +29,11 @@ const rt::Json& jField(const rt::Json& obj, std::string_view key);
 // false as "true" and "false"; a list or an object as its compact JSON text.
 // Null or missing: absent.
 std::optional<QString> jStr(const rt::Json& v);
+// A JSON text as it is (the empty text included); anything else, numbers
+// included, is absent.
+std::optional<QString> jText(const rt::Json& v);
+// The text form of a value (jStr); absent or null gives the empty text.
+QString jTextForm(const rt::Json& v);
 // A text that is not empty after trimming, returned untrimmed; anything else
 // (numbers included) is absent.
 std::optional<QString> jNonBlank(const rt::Json& v);
