@@ -150,6 +150,11 @@ std::optional<rt::Instant> jTime(const rt::Json& v) {
 
 std::optional<rt::Instant> jLocalTime(const rt::Json& v) { return jTime(v); }
 
+std::optional<bool> jBool(const rt::Json& v) {
+    if (!v.is_boolean()) return std::nullopt;
+    return v.get<bool>();
+}
+
 bool jFlag(const rt::Json& v) { return v.is_boolean() && v.get<bool>(); }
 
 bool jFlagDefaultTrue(const rt::Json& v) { return !(v.is_boolean() && !v.get<bool>()); }

@@ -102,6 +102,8 @@ std::optional<rt::Instant> jTime(const rt::Json& v);
 // on the result for the local calendar fields.
 std::optional<rt::Instant> jLocalTime(const rt::Json& v);
 
+// A JSON true or false as itself; anything else is absent.
+std::optional<bool> jBool(const rt::Json& v);
 // True only for the JSON literal true (the text "true" and the number 1 are false).
 bool jFlag(const rt::Json& v);
 // True unless the value is the JSON literal false.
