@@ -231,7 +231,9 @@ TEST_F(StoreStates, EveryStoreKeepsItsCountsInStepWithItsEntries) {
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
             EXPECT_EQ(r.act(s), QString());
-            const QString state = u"ids:"_s + s.ids().join(u',') + u" | pending:"_s + QString::number(s.pending()) +
+            QStringList ids = s.ids();  // each store lists in its own order
+            ids.sort();
+            const QString state = u"ids:"_s + ids.join(u',') + u" | pending:"_s + QString::number(s.pending()) +
                                   u" | refused:"_s + QString::number(s.refused());
             EXPECT_EQ(state, QString::fromUtf8(r.state));
             std::vector<QString> held;
