@@ -67,7 +67,8 @@ DeskIndex::DeskIndex(KvStore& kv, DeskKeys keys) : kv_(kv), keys_(std::move(keys
 
 QString DeskIndex::plain(const rt::Json& value) {
     if (value.is_null()) return QString();
-    QString t = value.is_string() ? deskText(value) : rt::toQString(rt::dumpJson(value));
+    const auto text = jText(value);
+    QString t = text ? *text : rt::toQString(rt::dumpJson(value));
     t = t.toLower();
     for (QChar& c : t)
         if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
@@ -112,8 +113,8 @@ rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) 
             kind = QStringLiteral("supplier");
         else if (const auto it = query.find(QStringLiteral("kind")); it != query.end())
             kind = it->second;
-        else if (jField(answer, "kind").is_string())
-            kind = deskText(jField(answer, "kind"));
+        else if (const auto k = jText(jField(answer, "kind")))
+            kind = *k;
         else
             kind = QStringLiteral("customer");
         for (const auto& r : dataRows()) {
@@ -187,8 +188,8 @@ rt::Task<std::optional<DeskCached>> DeskIndex::search(DeskCache& cache, QString 
         for (auto& r : rowsOf("idx.items")) {
             if (data.size() >= kItemsFound) break;
             const rt::Json& rk = jField(r, "kind");
-            if (kind && !(rk.is_string() && deskText(rk) == *kind)) continue;
-            if (path == u"/shop/purchases/items" && rk.is_string() && deskText(rk) == u"labor") continue;
+            if (kind && jText(rk) != *kind) continue;
+            if (path == u"/shop/purchases/items" && jText(rk) == QStringLiteral("labor")) continue;
             bool hit = false;
             for (const char* f : {"name", "brand", "barcode", "sku", "fits"}) hit = hit || hasTerm(r, f, term);
             if (!hit) continue;
@@ -203,7 +204,7 @@ rt::Task<std::optional<DeskCached>> DeskIndex::search(DeskCache& cache, QString 
         rt::Json data = rt::Json::array();
         for (auto& r : rowsOf("idx.people")) {
             if (data.size() >= kPeopleFound) break;
-            if (!(jField(r, "kind").is_string() && deskText(jField(r, "kind")) == kind)) continue;
+            if (jText(jField(r, "kind")) != kind) continue;
             if (!hasTerm(r, "name", term) && !hasTerm(r, "phone", term)) continue;
             r["cars"] = rt::Json::array();
             data.push_back(std::move(r));

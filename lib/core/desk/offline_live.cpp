@@ -5,7 +5,6 @@
 #include "lib/core/desk/desk_records.h"
 
 #include <QStringList>
-#include <cmath>
 
 namespace mer {
 
@@ -13,18 +12,6 @@ namespace desk_live_impl {
 
 constexpr std::size_t kBatch = 60;
 constexpr int kStalls = 3;
-
-// The service's "lastT" as a whole number: an integer as it is, a real cut
-// toward zero while it lies in range; anything else is none.
-std::optional<qint64> lastTOf(const rt::Json& v) {
-    if (const auto i = jExactInt(v)) return i;
-    if (!v.is_number_float()) return std::nullopt;
-    const double d = v.get<double>();
-    // 2^63: the first real above every 64-bit integer.
-    constexpr double kTop = 9223372036854775808.0;
-    if (!std::isfinite(d) || d >= kTop || d < -kTop) return std::nullopt;
-    return qint64(d);
-}
 
 double markOf(const rt::Json& row) {
     if (row.empty() || !row[0].is_number()) return 0;
@@ -99,7 +86,8 @@ rt::Task<void> DeskLive::flush(std::shared_ptr<DeskPlace> p) {
                 co_return;
             }
             if (refused) break;
-            const qint64 lastT = lastTOf(jField(answer, "lastT")).value_or(-1);
+            // A lastT no whole number holds confirms nothing, as a missing one.
+            const qint64 lastT = jIntAs<qint64>(answer, "lastT", RealAs::truncated).value_or(-1);
             rt::Json left = rt::Json::array();
             for (const auto& row : rows)
                 if (markOf(row) > double(lastT)) left.push_back(row);

@@ -286,7 +286,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                         : std::optional<QString>(refusal->message());
         q.reason.reset();
         if (const auto& b = refusal->body(); b && b->is_object())
-            if (const rt::Json& r = jField(jField(*b, "error"), "reason"); r.is_string()) q.reason = deskText(r);
+            q.reason = jText(jField(jField(*b, "error"), "reason"));
         const int st = refusal->status();
         if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
             auto& b = p->backoff[id];
@@ -364,7 +364,7 @@ void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer)
     r.body = w.body;
     r.at = w.at;
     r.sentAt = core_.clock.now();
-    if (w.temp && jField(answer, "no").is_string()) r.no = deskText(jField(answer, "no"));
+    if (w.temp) r.no = jText(jField(answer, "no"));
     if (w.offline)
         if (const rt::Json& sync = jField(answer, "sync"); sync.is_array())
             for (const auto& n : sync)

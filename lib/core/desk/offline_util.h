@@ -8,11 +8,6 @@
 
 namespace mer {
 
-// A text value as it is; anything else as the empty text.
-inline QString deskText(const rt::Json& v) {
-    return v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : QString();
-}
-
 // A fresh UUID version 4, in its 36-character form.
 inline QString deskUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
