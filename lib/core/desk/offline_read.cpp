@@ -39,8 +39,12 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     auto overlay = [&](std::optional<rt::Json> answer) {
         return deskOverlayQueue(core.sync, p->queue, mapped, q, std::move(answer));
     };
-    auto stale = [&run](rt::Instant t) {
-        if (run.deskStale) run.deskStale->saw(t);
+    // An answer of the cache or the search: its time goes to the load's
+    // marker, and the waiting writes go on it.
+    auto served = [&](DeskCached c) {
+        if (run.deskStale) run.deskStale->saw(c.at);
+        if (auto o = overlay(c.answer)) return std::move(*o);
+        return std::move(c.answer);
     };
 
     if (DeskQueue::tempIn(mapped)) {
@@ -94,21 +98,13 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
         auto t = p->cache.cached(key);
         auto c = co_await std::move(t);
         if (!token || !core.current(p)) throw deskPlaceChanged();
-        if (c) {
-            stale(c->at);
-            if (auto o = overlay(c->answer)) co_return std::move(*o);
-            co_return std::move(c->answer);
-        }
+        if (c) co_return served(std::move(*c));
     }
     {
         auto t = p->index.search(p->cache, mapped, q, core.link.lastOk().value_or(core.clock.now()));
         auto found = co_await std::move(t);
         if (!token || !core.current(p)) throw deskPlaceChanged();
-        if (found) {
-            stale(found->at);
-            if (auto o = overlay(found->answer)) co_return std::move(*o);
-            co_return std::move(found->answer);
-        }
+        if (found) co_return served(std::move(*found));
     }
     if (auto made = overlay(std::nullopt)) co_return std::move(*made);
     throw NetworkException(QStringLiteral("offline"));

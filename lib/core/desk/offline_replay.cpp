@@ -418,15 +418,8 @@ rt::Task<void> DeskReplay::retry(QString writeId) {
             q.edit(s).code.reset();
         }
     }
-    const rt::LiveToken token = core_.token();
-    {
-        auto run = p->saver.save();
-        co_await run;
-    }
-    if (!token) co_return;
-    core_.notify();
-    auto pass = flush();
-    co_await pass;
+    auto t = saved(p, true);
+    co_await std::move(t);
 }
 
 rt::Task<void> DeskReplay::discard(QString writeId) {
@@ -434,6 +427,19 @@ rt::Task<void> DeskReplay::discard(QString writeId) {
     if (!p) co_return;
     p->queue.remove(writeId);
     p->backoff.erase(writeId);
+    auto t = saved(p, true);
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskReplay::seenNote(QString writeId) {
+    auto p = core_.ensure();
+    if (!p) co_return;
+    p->queue.markSeen(writeId);
+    auto t = saved(p, false);
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskReplay::saved(std::shared_ptr<DeskPlace> p, bool thenPass) {
     const rt::LiveToken token = core_.token();
     {
         auto run = p->saver.save();
@@ -441,18 +447,9 @@ rt::Task<void> DeskReplay::discard(QString writeId) {
     }
     if (!token) co_return;
     core_.notify();
+    if (!thenPass) co_return;
     auto pass = flush();
     co_await pass;
-}
-
-rt::Task<void> DeskReplay::seenNote(QString writeId) {
-    auto p = core_.ensure();
-    if (!p) co_return;
-    p->queue.markSeen(writeId);
-    const rt::LiveToken token = core_.token();
-    auto run = p->saver.save();
-    co_await run;
-    if (token) core_.notify();
 }
 
 }  // namespace mer

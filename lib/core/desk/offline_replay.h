@@ -62,6 +62,8 @@ private:
     // temporary id no waiting write makes are refused on the way ("depends").
     std::optional<DeskQueue::Seq> next(DeskPlace& p, const std::set<QString>& sentThisPass, bool& changed);
     void through(DeskPlace& p, const DeskOut& w, const rt::Json& answer);
+    // A change of the user's: saved, told, and with `thenPass` a pass after it.
+    rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
     std::optional<rt::Instant> backoffUntil(const DeskPlace& p, const QString& writeId) const;
     // Claims up to `count` waiting writes with a temporary id from `from` on;
     // `reach` becomes the last write looked at. The ids it claimed.
