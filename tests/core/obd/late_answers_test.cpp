@@ -97,34 +97,32 @@ TEST_F(OverTcp, AnAnswerLaterThanTheGraceIsStoppedAndTheLinkResynchronises) {
 
 TEST_F(OverTcp, ALateRpmAnswerCostsThatReadingOnly) {
     const ObdSession session = runLive(elm->start());
-    adapter().answerLate(QStringLiteral("010C"), rt::milliseconds(4300));
-    const ObdLive first = runLive(elm->live(session));
-    EXPECT_FALSE(first.rpm);
-    EXPECT_EQ(first.speed, 0);
-    EXPECT_EQ(first.coolant, 50);
-    EXPECT_TRUE(first.load && first.throttle && first.intake && first.shortTrim && first.longTrim);
-    EXPECT_EQ(first.voltage, 12.6);
-    EXPECT_TRUE(elm->silentPids().empty());
+    const struct {
+        const char* what;
+        SimBusyInput busy;
+        int answerMs;
+    } cases[] = {
+        {"within the grace", SimBusyInput::stop, 4300},
+        // The adapter reads the resync only once it has answered 010C, 1.5 s
+        // past the limit: the late answer and the identity may come in one read.
+        {"before the resync's answer", SimBusyInput::queue, 5500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter().setBusyInput(c.busy);
+        adapter().answerLate(QStringLiteral("010C"), rt::milliseconds(c.answerMs));
+        const ObdLive first = runLive(elm->live(session));
+        EXPECT_FALSE(first.rpm);
+        EXPECT_EQ(first.speed, 0);
+        EXPECT_EQ(first.coolant, 50);
+        EXPECT_TRUE(first.load && first.throttle && first.intake && first.shortTrim && first.longTrim);
+        EXPECT_EQ(first.voltage, 12.6);
+        EXPECT_TRUE(elm->silentPids().empty());
 
-    const ObdLive second = runLive(elm->live(session));
-    EXPECT_EQ(second.rpm, 800);
-    EXPECT_EQ(second.coolant, 50);
-}
-
-TEST_F(OverTcp, AnAdapterThatAnswersTheResyncAfterTheLateAnswerShiftsNothing) {
-    const ObdSession session = runLive(elm->start());
-    // The adapter reads the resync only once it has answered 010C, 1.5 s
-    // past the limit: the late answer and the identity may come in one read.
-    adapter().setBusyInput(SimBusyInput::queue);
-    adapter().answerLate(QStringLiteral("010C"), rt::milliseconds(5500));
-    const ObdLive first = runLive(elm->live(session));
-    EXPECT_FALSE(first.rpm);
-    EXPECT_EQ(first.speed, 0);
-    EXPECT_EQ(first.coolant, 50);
-    EXPECT_TRUE(first.load && first.throttle && first.intake && first.shortTrim && first.longTrim);
-    EXPECT_EQ(first.voltage, 12.6);
-    EXPECT_TRUE(elm->silentPids().empty());
-    EXPECT_EQ(runLive(elm->live(session)).rpm, 800);
+        const ObdLive second = runLive(elm->live(session));
+        EXPECT_EQ(second.rpm, 800);
+        EXPECT_EQ(second.coolant, 50);
+    }
 }
 
 TEST_F(OverTcp, AClearRequestIsSentOnceWhateverBecomesOfItsAnswer) {
