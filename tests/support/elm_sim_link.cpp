@@ -52,7 +52,9 @@ rt::Task<void> ElmSimLink::writeBytes(QByteArray bytes) {
             // the interrupting command itself is not run.
             timers_.erase(answering_);
             busy_ = false;
+            const std::shared_ptr<bool> gone = gone_;
             answer("STOPPED\r\r>");
+            if (*gone) co_return;
             continue;
         }
         queue_.push_back(command);
@@ -74,10 +76,10 @@ void ElmSimLink::pump() {
             return;
         }
         busy_ = true;
-        answering_ = later(ex.delay, [this, b = ex.bytes] {
+        answering_ = later(ex.delay, [this, b = ex.bytes, gone = gone_] {
             busy_ = false;
             answer(b);
-            pump();
+            if (!*gone) pump();  // the answer may have ended the link's owner, and the link
         });
     }
 }
@@ -107,7 +109,8 @@ void ElmSimLink::deliver(const QByteArray& bytes) {
         receive(bytes);
         return;
     }
-    for (qsizetype at = 0; at < bytes.size(); at += chunk_) receive(bytes.mid(at, chunk_));
+    const std::shared_ptr<bool> gone = gone_;
+    for (qsizetype at = 0; at < bytes.size() && !*gone; at += chunk_) receive(bytes.mid(at, chunk_));
 }
 
 }  // namespace mer::sim
