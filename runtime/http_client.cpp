@@ -466,19 +466,22 @@ bool boundaryOccurs(const QList<MultipartPart>& parts, const QByteArray& boundar
     return false;
 }
 
-// Quotes and line breaks would end the quoted value or the header line.
+// A quote would end the quoted value, a backslash would quote the character
+// after it (the closing quote too) for a reader of quoted strings, and a
+// line break would end the header line; no other control character (NUL,
+// tab, escape, DEL, ...) has a place in a header either. Each is sent
+// percent-encoded, as browsers send quotes and line breaks.
 QByteArray escapeFormValue(const QByteArray& v) {
     QByteArray out;
     out.reserve(v.size());
     for (char c : v) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || u < 0x20 || u == 0x7F) {
+            out += '%';
+            out += QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        } else {
             out += c;
+        }
     }
     return out;
 }

@@ -116,9 +116,11 @@ struct MultipartPart {
 };
 
 // Builds a multipart/form-data body; gives (content type with boundary, body).
-// Without a boundary a random one is chosen that occurs in no part. Quotes and
-// line breaks in names and file names are percent-encoded. Throws
-// std::invalid_argument for a given boundary that is malformed or occurs in a part.
+// Without a boundary a random one is chosen that occurs in no part. Quotes,
+// backslashes and control characters (line breaks, NUL, the rest of C0 and
+// DEL) in names and file names are percent-encoded ("%22", "%5C", "%0D").
+// Throws std::invalid_argument for a given boundary that is malformed or
+// occurs in a part.
 std::pair<QByteArray, QByteArray> buildMultipart(const QList<MultipartPart>& parts,
                                                  const QByteArray& boundary = {});
 

@@ -287,6 +287,31 @@ TEST(Multipart, NamesCannotBreakTheLayoutAndBoundariesNeverCollide) {
     EXPECT_FALSE(body.contains("\r\nX-Injected"));
     EXPECT_FALSE(body.contains("\r\nContent-Type: text/evil"));
 
+    // No control character of a picked file's name reaches the header raw,
+    // and a backslash cannot quote the closing quote.
+    struct Name {
+        QByteArray given;
+        QByteArray sent;
+    };
+    const Name names[] = {
+        {QByteArray("a\0b.png", 7), "a%00b.png"},
+        {"tab\there.png", "tab%09here.png"},
+        {"esc\x1b[31m.png", "esc%1B[31m.png"},
+        {"unit\x1fsep\x01.png", "unit%1Fsep%01.png"},
+        {"del\x7f.png", "del%7F.png"},
+        {"back\\", "back%5C"},
+        {"q\"\\\".png", "q%22%5C%22.png"},
+        {"caf\xc3\xa9 (1).png", "caf\xc3\xa9 (1).png"},  // UTF-8 and spaces stay as they are
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.sent.toStdString());
+        const QByteArray got = rt::buildMultipart({{"photo", n.given, "image/png", "d"}}, "B").second;
+        EXPECT_TRUE(got.contains("; filename=\"" + n.sent + "\"\r\n")) << got.toStdString();
+        const QByteArray head = got.left(got.indexOf("\r\n\r\n"));
+        for (char c : head)
+            if (c != '\r' && c != '\n') EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << int(c);
+    }
+
     // A random boundary never occurs in the data.
     const QByteArray data = "--mervane-boundary- and more";
     const auto [type2, body2] = rt::buildMultipart({{"f", "f.bin", {}, data}});
