@@ -308,12 +308,19 @@ private:
         const tk::PlatformServices services = tk::PlatformScope::of(context());
         std::optional<tk::ChosenFile> file;
         try {
-            auto pick = services.files->chooseFile({});
+            auto pick = services.files->chooseFile({}, kStockImportMaxBytes);
             file = co_await std::move(pick);
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
         }
         if (!file || !alive || !mounted()) co_return;
+        if (file->problem) {
+            const auto& words = L10nX::l(context());
+            showSnack(context(), *file->problem == tk::PickProblem::tooLarge   ? words.dsImportTooLarge()
+                                 : *file->problem == tk::PickProblem::notAFile ? words.dsImportNotAFile()
+                                                                               : words.dsImportUnreadable());
+            co_return;
+        }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8.decode(file->bytes);
         if (utf8.hasError()) {
