@@ -482,7 +482,7 @@ tk::WidgetPtr ShiftStrip::build(tk::BuildContext& ctx) const {
                                                                                                              {.style = theme.textTheme.bodySmall})}})}),
                                                     tk::Text(fmtMoney(reportPocket(report), shift->currency), {.style = theme.textTheme.titleMedium.merge({.fontWeight = 700}), .key = "home-shift-pocket"})}}),
                      .onTap = [ref] {
-                         if (ref) openRoute(*ref, QStringLiteral("ShiftScreen"));
+                         if (ref) openRoute(*ref, ShiftPage{});
                      },
                      .key = "home-shift"});
 }

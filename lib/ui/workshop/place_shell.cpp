@@ -93,7 +93,7 @@ public:
                                                    tk::Expanded(tk::IndexedStack({.index = index_, .children = std::move(pages)}))}});
         tk::VoidCallback search;
         if (place->may.contains(QStringLiteral("work")))
-            search = [this] { openRoute(context(), QStringLiteral("DeskSearchScreen")); };
+            search = [this] { openRoute(context(), DeskSearchPage{}); };
         return DeskFrame({.appBar = appBar,
                           .body = body,
                           .index = index_,
