@@ -196,11 +196,19 @@ struct TravelPage { using Result = NoPageResult; };
 struct AccidentPage { using Result = NoPageResult; };
 struct EmergencyPage { using Result = NoPageResult; };
 struct PassportPage { using Result = NoPageResult; };
-struct ContractPage { using Result = NoPageResult; };
 struct CarHistoryPage { using Result = NoPageResult; };
 struct IdeasPage { using Result = NoPageResult; };
 struct WorkshopsPage { using Result = NoPageResult; };
 struct ToolsSearchPage { using Result = NoPageResult; };
+// The deposit receipt or sale paper, with what the opener knows filled in.
+struct ContractPage {
+    using Result = NoPageResult;
+    std::optional<QString> car;
+    std::optional<QString> currency;
+    std::optional<qint64> year;
+    std::optional<qint64> km;
+    std::optional<double> price;
+};
 struct MonthlySummaryPage {
     using Result = NoPageResult;
     int year = 0, month = 0;  // none (0): the current local month

@@ -240,7 +240,9 @@ tk::WidgetPtr make(const TravelPage&) { return plain<TravelScreen>(); }
 tk::WidgetPtr make(const AccidentPage&) { return plain<AccidentScreen>(); }
 tk::WidgetPtr make(const EmergencyPage&) { return plain<EmergencyScreen>(); }
 tk::WidgetPtr make(const PassportPage&) { return plain<PassportScreen>(); }
-tk::WidgetPtr make(const ContractPage&) { return plain<ContractScreen>(); }
+tk::WidgetPtr make(const ContractPage& p) {
+    return std::make_shared<ContractScreen>(ContractScreenArgs{.car = p.car, .currency = p.currency, .year = p.year, .km = p.km, .price = p.price});
+}
 tk::WidgetPtr make(const CarHistoryPage&) { return plain<CarHistoryScreen>(); }
 tk::WidgetPtr make(const IdeasPage&) { return plain<IdeasScreen>(); }
 tk::WidgetPtr make(const WorkshopsPage&) { return plain<WorkshopsScreen>(); }

@@ -506,7 +506,12 @@ private:
     // The sale contract, filled with what the check knows of the car.
     void deposit() {
         save();
-        openRoute(context(), ContractPage{});
+        const QString car = b_.car.trimmed();
+        openRoute(context(), ContractPage{.car = car.isEmpty() ? std::nullopt : std::optional<QString>(car),
+                                          .currency = b_.currency,
+                                          .year = b_.year,
+                                          .km = b_.km(),
+                                          .price = numOf(b_.price)});
     }
 
     BuyerCheck b_;
