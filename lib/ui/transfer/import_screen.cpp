@@ -238,7 +238,7 @@ private:
                 rows.push_back(tk::ListTile({.title = CodeLabel(e.code.value_or(e.rawText.value_or(QString()))),
                                              .subtitle = tk::Text(under, {.style = theme.textTheme.bodySmall}),
                                              .onTap = [ref, id = e.id] {
-                                                 if (ref) openRoute(*ref, QStringLiteral("EventDetailScreen"), {.text = id});
+                                                 if (ref) openRoute(*ref, EventDetailPage{.eventId = id});
                                              },
                                              .key = "import-event-" + e.id}));
             }
