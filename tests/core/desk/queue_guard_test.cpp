@@ -228,6 +228,75 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     EXPECT_EQ(desk->items()[1].body["qty"], 4);
 }
 
+TEST_F(DeskFixture, AQueueStoredAsOneLongArrayIsReadAndSplitAtTheNextSave) {
+    // An earlier program stored the whole queue as the one array "out": 70
+    // questions, then a line on job 12 with a temporary id. All of it is
+    // read in its order, still editable, and written in arrays of 32 writes.
+    cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
+    QStringList entries;
+    for (int i = 0; i < 70; ++i) {
+        const QByteArray id = "q" + QByteArray::number(i);
+        const QByteArray path = "/shop/jobs/" + QByteArray::number(i + 100) + "/ask";
+        entries << writeText(id.constData(), "POST", path.constData(), "job.ask");
+    }
+    entries << writeText("line", "POST", "/shop/jobs/12/lines", "job.line", R"("name":"a","qty":1)")
+                   .replace(QStringLiteral(R"("temp":null)"), QStringLiteral(R"("temp":-1001)"));
+    const QString out = *desk->keyOf(QStringLiteral("out"));
+    run(kv.setString(out, u'[' + entries.join(u',') + u']'));
+    run(kv.setString(*desk->keyOf(QStringLiteral("tried")), QStringLiteral(R"(["q3"])")));
+    make();
+    auto ids = [&] {
+        QStringList l;
+        for (const auto& w : desk->items()) l << w.id;
+        return l;
+    };
+    QStringList expected;
+    for (int i = 0; i < 70; ++i) expected << u'q' + QString::number(i);
+    expected << QStringLiteral("line");
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(desk->droppedStored(), 0);
+    run(desk->settle());
+    const auto a0 = stored(QStringLiteral("out"));
+    const auto a1 = stored(QStringLiteral("out.1"));
+    const auto a2 = stored(QStringLiteral("out.2"));
+    ASSERT_TRUE(a0 && a1 && a2);
+    EXPECT_EQ(a0->size(), 32u);
+    EXPECT_EQ(a1->size(), 32u);
+    EXPECT_EQ(a2->size(), 7u);
+    EXPECT_FALSE(stored(QStringLiteral("out.3")));
+    EXPECT_EQ((*a1)[0]["id"], "q32");
+    EXPECT_EQ(stored(QStringLiteral("tried")), J(R"(["q3"])"));  // it may have left: still claimed
+
+    // The line never left: it is changed in place, and so it reads back.
+    make();
+    EXPECT_EQ(ids(), expected);
+    server.down = true;
+    call("POST", QStringLiteral("/shop/jobs/12/lines/-1001"), J(R"({"qty":4})"));
+    server.down = false;
+    make();
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(desk->items().back().body["qty"], 4);
+
+    // Replayed, each goes once in queue order, and the arrays after "out" go.
+    server.handler = [](const Sent& s) -> rt::Json {
+        if (s.path == u"/shop/jobs/12/lines") return J(R"({"id":12,"lines":[{"id":5}]})");
+        return J("{}");
+    };
+    server.sent.clear();
+    flush();
+    QStringList sentPaths;
+    for (const auto& s : server.sent)
+        if (s.method == "POST") sentPaths << s.path;
+    ASSERT_EQ(sentPaths.size(), 71);
+    EXPECT_EQ(sentPaths[3], QStringLiteral("/shop/jobs/103/ask"));
+    EXPECT_EQ(sentPaths[70], QStringLiteral("/shop/jobs/12/lines"));
+    EXPECT_EQ(desk->waiting(), 0);
+    run(desk->settle());
+    EXPECT_EQ(stored(QStringLiteral("out")), J("[]"));
+    EXPECT_FALSE(kv.getString(*desk->keyOf(QStringLiteral("out.1"))));
+    EXPECT_FALSE(kv.getString(*desk->keyOf(QStringLiteral("out.2"))));
+}
+
 TEST_F(DeskFixture, AWriteQueuedOfflineIsStoredOnceAsItReadsBack) {
     offlineWrite("POST", QStringLiteral("/shop/jobs"));
     QCoreApplication::processEvents();
