@@ -4,14 +4,16 @@
 // user's choices, runs the sync cycle and the quiet event poll, and tells its
 // listeners of every visible change. Screens read it and call its actions.
 //
-// Services that live outside lib/core (the owner features, parking, the drive
-// monitor, the user themes, the guide, ...) reach the controller through
-// FeatureHooks: an absent hook is a step that does nothing.
+// The services beside the core (the owner features, parking, the drive
+// monitor, the guide, ...) are made with the controller, by the maker its
+// Deps give (lib/controller/feature_wiring.h), and reach it through the small
+// interfaces of lib/controller/feature_steps.h; the device's push service and
+// sound player come in the Deps.
 #include "lib/controller/action_ports.h"
 #include "lib/controller/change_notifier.h"
 #include "lib/controller/code_set.h"
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_hooks.h"
+#include "lib/controller/feature_steps.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
 #include "lib/l10n/languages.h"
@@ -84,8 +86,15 @@ struct Variant;
 template <typename Scan>
 struct WarrantyClaimOf;
 
+class AppController;
+// Makes the services beside the controller's core over the controller, once
+// the controller's own services exist.
+using FeatureMaker = std::function<std::unique_ptr<AppFeatures>(AppController& app)>;
+
 class AppController : public ChangeNotifier, public AppFacade {
 public:
+    // Every pointer and the feature maker must be given: the constructor
+    // refuses a missing one (std::invalid_argument).
     struct Deps {
         BlobStore* blobs = nullptr;
         KvStore* kv = nullptr;
@@ -98,7 +107,9 @@ public:
         std::function<QStringList()> deviceLocales;
         QString platform = QString::fromLatin1(kPlatformTag);
         QStringList supportedLocales = appLanguages();
-        FeatureHooks hooks;
+        PushDevice* push = nullptr;
+        SoundPlayer* sound = nullptr;
+        FeatureMaker makeFeatures;
     };
 
     explicit AppController(Deps deps);
@@ -137,7 +148,6 @@ public:
     KvStore& kv() override { return *d_.kv; }
     BlobStore& blobs() override { return *d_.blobs; }
     rt::Clock& clock() override { return *d_.clock; }
-    FeatureHooks& hooks() override { return d_.hooks; }
     // The signed-call wrapper handed to the services (see Session::authed).
     AuthedRun authedRun() override;
     template <typename T>
@@ -150,10 +160,9 @@ public:
     // (startDashCam, dashCarName, openJobPage) when they are built.
 
     // ---- features beside the core, the dashcam's start, codes being looked up ----
-    // The owner features, parking, drive monitor, own themes, guide and work
-    // desk (lib/controller/feature_wiring.h); null until start-up wires them.
+    // The owner features, parking, drive monitor, guide and work desk
+    // (lib/controller/feature_wiring.h), made with the controller.
     AppFeatures* features() const override { return features_.get(); }
-    void attachFeatures(std::shared_ptr<AppFeatures> features) { features_ = std::move(features); }
     // A car's title in a language (its nickname when not blank, else its
     // make and model line); start-up installs the UI kit's. Without it the
     // nickname alone is used.
@@ -285,11 +294,11 @@ public:
     rt::Task<bool> playTapSound(bool preview = false) override;
 
     // ---- remote app control (settings screens) ----
-    std::optional<AppControl> control() const override { return d_.hooks.appControl ? d_.hooks.appControl() : std::nullopt; }
+    std::optional<AppControl> control() const override { return guide_->appControl(); }
 
     // ---- own themes (the theme maker and the gallery) ----
     // The user's own themes, made on first use over the service client and
-    // the key-value store; the own-theme hooks work on this instance.
+    // the key-value store.
     OwnThemes& ownThemes() override;
     // Keeps the recipe as an own theme under `id` (a new UUID when none),
     // selects "my_" + id as the app theme, starts a push of the own themes
@@ -319,10 +328,8 @@ public:
     // ==================================================================
 
     // The services beside the controller that the actions use (owner
-    // features, trips, parking, shifts, drives, position). Not owned; the
-    // start-up wiring attaches them. Without any, NoPorts stands in.
-    void attachPorts(ActionPorts* ports) { ports_ = ports; }
-    ActionPorts& ports() override { return ports_ ? *ports_ : noPorts_; }
+    // features, trips, parking, shifts, drives, position): the features'.
+    ActionPorts& ports() override;
 
     // ---- owner log, car book and trips (actions_log.cpp) ----
     // Stores the entry (id: the given one, else the vehicle id for "profile",
@@ -482,9 +489,6 @@ private:
                                   std::optional<ApiQuery> query = std::nullopt);
     rt::Task<MyShops> keepShops(rt::Json answer, std::optional<QString> userId);
 
-    ActionPorts* ports_ = nullptr;
-    NoPorts noPorts_;
-
 public:
 
     // The key prefixes that survive an account deletion.
@@ -515,13 +519,15 @@ private:
     rt::Task<void> pushThemes();
     void startThemePush();
 
-    // session hooks
+    // what the session asks of the controller
+    class SessionSide;
     rt::Task<void> syncPendingLogs();
     rt::Task<void> resetFeeds();
     rt::Task<void> dropUserData();
 
     Deps d_;
     rt::Liveness live_;
+    std::unique_ptr<SessionSide> sessionSide_;
     std::unique_ptr<ApiClient> api_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<CatalogSync> catalog_;
@@ -571,9 +577,15 @@ private:
     std::vector<ShopRepair> activeRepairs_;
     std::optional<GeoPoint> myLocation_;
 
-    // features beside the core (declared last: they go first)
+    // features beside the core (declared last: they go first), and the
+    // interfaces through which the controller reaches them
     NotifiedSet codesLookingUp_;
-    std::shared_ptr<AppFeatures> features_;
+    std::unique_ptr<AppFeatures> features_;
+    SyncSteps* syncSteps_ = nullptr;
+    RecordQueue* records_ = nullptr;
+    DataDrop* drop_ = nullptr;
+    NoticePlanner* planner_ = nullptr;
+    GuideStore* guide_ = nullptr;
 };
 
 }  // namespace mer

@@ -27,7 +27,6 @@ class CatalogSync;
 class KvStore;
 class MerUnits;
 class UsageMeter;
-struct FeatureHooks;
 
 class AppBasics {
 public:
@@ -45,7 +44,6 @@ public:
     virtual std::optional<AppControl> control() const = 0;
     virtual AppFeatures* features() const = 0;
     virtual ActionPorts& ports() = 0;
-    virtual FeatureHooks& hooks() = 0;
     virtual rt::Task<std::optional<QByteArray>> assetBytes(QString key) = 0;
     virtual QString localeCode() const = 0;
 
