@@ -6,6 +6,7 @@
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/carlog_stores.h"
+#include "lib/core/carlog/form_drafts.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog.h"
@@ -174,6 +175,42 @@ const AiAccess& AppController::aiAccess() { return assistant().access(); }
 LogRepo& AppController::log() { return carlog_->log; }
 
 CarBook& AppController::book() { return carlog_->book; }
+
+CarBookView& AppController::carBook() { return carlog_->book; }
+
+// ---- the parts of the features that screens reach ----
+
+OwnerFeatures& AppController::owner() { return features_->owner(); }
+
+const DiagGuide& AppController::guide() { return features_->guide(); }
+
+std::vector<Expense> AppController::carExpenses(const QString& vehicleId) { return ports().expenses(vehicleId); }
+
+std::vector<ServiceRecord> AppController::carRecords(const QString& vehicleId) { return ports().records(vehicleId); }
+
+DriveMonitor& AppController::monitor() { return features_->monitor(); }
+
+rt::Task<bool> AppController::startMonitor(std::optional<QString> vehicleId) {
+    auto t = features_->startMonitor(std::move(vehicleId));
+    co_return co_await std::move(t);
+}
+
+TripTracker& AppController::tracker() { return features_->tracker(); }
+
+Parking& AppController::parking() { return features_->parking(); }
+
+WorkDesk& AppController::work() { return features_->work(); }
+
+NoticeScheduler& AppController::notices() { return features_->notices(); }
+
+TrainingDesk& AppController::training() { return features_->training(); }
+
+FormDrafts& AppController::drafts() {
+    if (!drafts_) drafts_ = std::make_unique<FormDrafts>(*d_.kv);
+    return *drafts_;
+}
+
+PhotoSlots AppController::photoSlots() { return PhotoSlots(*d_.blobs); }
 
 MerUnits& AppController::units() {
     if (!units_) units_ = std::make_unique<MerUnits>(*d_.kv);

@@ -125,7 +125,7 @@ public:
     bool noticesSupported = false;
 
     // ---- services ----
-    ApiClient& api() override { return *api_; }
+    ApiClient& api() { return *api_; }
     Session& session() { return *session_; }
     CatalogSync& catalog() override { return *catalog_; }
     DeskSync& desk() override { return *desk_; }
@@ -138,15 +138,17 @@ public:
     CarScansRepo& carScans() override;
     AssistantRepo& assistant() override;
     DirectoryImages& directoryImages() override;
-    CarBook& book() override;
+    // The car book (start-up, the features and tests; screens read its view).
+    CarBook& book();
+    CarBookView& carBook() override;
     // The car log's five stores, made with the controller.
     CarLogStores& carlog() { return *carlog_; }
     MerUnits& units() override;
     ScanHistory& scans() override;
     SharedFiguresRepo& figures() override;
     FaultOutlookRepo& outlook() override;
-    KvStore& kv() override { return *d_.kv; }
-    BlobStore& blobs() override { return *d_.blobs; }
+    KvStore& kv() { return *d_.kv; }
+    BlobStore& blobs() { return *d_.blobs; }
     rt::Clock& clock() override { return *d_.clock; }
     // The signed-call wrapper handed to the services (see Session::authed).
     AuthedRun authedRun() override;
@@ -162,7 +164,7 @@ public:
     // ---- features beside the core, the dashcam's start, codes being looked up ----
     // The owner features, parking, drive monitor, guide and work desk
     // (lib/controller/feature_wiring.h), made with the controller.
-    AppFeatures* features() const override { return features_.get(); }
+    AppFeatures* features() const { return features_.get(); }
     // A car's title in a language (its nickname when not blank, else its
     // make and model line); start-up installs the UI kit's. Without it the
     // nickname alone is used.
@@ -195,7 +197,7 @@ public:
     bool simEnabled() const override { return simEnabled_; }
     const std::optional<rt::Instant>& lastDataSyncAt() const { return lastDataSyncAt_; }
     const QString& localeChoice() const override { return localeChoice_; }
-    bool onboarded() const { return onboarded_; }
+    bool onboarded() const override { return onboarded_; }
     const QString& themeMode() const override { return themeMode_; }
     const std::optional<QString>& themeId() const override { return themeId_; }
     bool themePerCar() const override { return themePerCar_; }
@@ -329,7 +331,7 @@ public:
 
     // The services beside the controller that the actions use (owner
     // features, trips, parking, shifts, drives, position): the features'.
-    ActionPorts& ports() override;
+    ActionPorts& ports();
 
     // ---- owner log, car book and trips (actions_log.cpp) ----
     // Stores the entry (id: the given one, else the vehicle id for "profile",
@@ -338,7 +340,7 @@ public:
     // starts the after-book step.
     rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data,
                              std::optional<QString> id = std::nullopt) override;
-    rt::Task<void> deleteEntry(QString vehicleId, QString entryId);
+    rt::Task<void> deleteEntry(QString vehicleId, QString entryId) override;
     // A note in the current vehicle's log; none without a current vehicle.
     rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
                                                   QString title) override;
@@ -474,6 +476,85 @@ public:
     rt::Task<std::optional<QByteArray>> assetBytes(QString key) override;
     bool isVariantArchived(const Vehicle& vehicle) const override;
 
+    // The keys of what the controller keeps for screens (a flag is "1").
+    static constexpr const char* kMeterConsentKey = "meter.consent";
+    static constexpr const char* kTyreConsentKey = "tyre.consent";
+    static constexpr const char* kRemindersKey = "prefs.phoneReminders";
+    static constexpr const char* kNudgeAnsweredKey = "push.prompt.answered";
+    static constexpr const char* kTrainingOfferedKey = "training.offered";
+    static constexpr const char* kSetupHiddenPrefix = "setup.hidden.";
+    // Followed by the user's id ("null" without a user).
+    static constexpr const char* kCarScreenSetUpPrefix = "setup.screen.";
+    // A JSON list of the ticked item ids.
+    static constexpr const char* kTravelCheckedKey = "travel.checked";
+    static constexpr const char* kThemeSuggestionPrefix = "themes.suggested.";
+
+    // ==================================================================
+    // What screens keep and reach through their facades (actions_keeping.cpp
+    // for what is kept here, actions_calls.cpp for the signed calls, the
+    // parts of the features in app_controller.cpp).
+    // ==================================================================
+    rt::Task<QByteArray> downloadFile(QString url, qint64 maxBytes = 0) override;
+    FormDrafts& drafts() override;
+    PhotoSlots photoSlots() override;
+    std::optional<SidePicture> sidePicture(const std::optional<QString>& variantId) override;
+    rt::Task<void> refreshSidePictures() override;
+    rt::Task<std::optional<QByteArray>> sidePictureBytes(SidePicture picture, bool fetch) override;
+    CarHistoryApi carHistory() override;
+    rt::Task<VinRead> readVin(QString vin) override;
+    OwnerFeatures& owner() override;
+    bool photoReadingAgreed(PhotoReading reading) const override;
+    rt::Task<void> agreeToPhotoReading(PhotoReading reading) override;
+    const DiagGuide& guide() override;
+    std::vector<Expense> carExpenses(const QString& vehicleId) override;
+    std::vector<ServiceRecord> carRecords(const QString& vehicleId) override;
+    obd::AdapterChoice adapterChoice() override;
+    obd::LiveFavourites liveFavourites() override;
+    obd::RecBook recordings() override;
+    obd::ProScanBook proScans() override;
+    DriveMonitor& monitor() override;
+    rt::Task<bool> startMonitor(std::optional<QString> vehicleId = std::nullopt) override;
+    TripTracker& tracker() override;
+    Parking& parking() override;
+    WorkDesk& work() override;
+    wiring::WiringChoices wiringChoices() override;
+    void useKeptWiringFixes() override;
+    rt::Task<bool> refreshWiringFixes() override;
+    rt::Task<void> sendWiringFix(wiring::WiringCar car, QString note, QString part, std::optional<QByteArray> photo,
+                                 std::optional<qint64> yearFrom, std::optional<qint64> yearTo,
+                                 std::optional<QString> zone) override;
+    rt::Task<wiring::CarDiagrams> carDiagrams(std::optional<QString> modelId, std::optional<QString> variantId,
+                                              std::optional<int> year) override;
+    bool remindersStoredOn() const override;
+    rt::Task<void> storeRemindersOn() override;
+    bool reminderNudgeAnswered() const override;
+    rt::Task<void> answerReminderNudge() override;
+    bool trainingOffered() const override;
+    rt::Task<void> markTrainingOffered() override;
+    bool setupHidden(const QString& vehicleId) const override;
+    rt::Task<void> hideSetup(QString vehicleId) override;
+    QStringList recentTools() const override;
+    rt::Task<void> rememberTool(QString toolId) override;
+    QStringList travelChecked() const override;
+    rt::Task<void> keepTravelChecked(QStringList itemIds) override;
+    NoticeScheduler& notices() override;
+    TrainingDesk& training() override;
+    bool themeSuggestionDismissed(const QString& vehicleId) const override;
+    rt::Task<void> dismissThemeSuggestion(QString vehicleId) override;
+    bool carScreenSetUp() const override;
+    rt::Task<void> markCarScreenSetUp() override;
+    rt::Task<void> sendReport(rt::Json body) override;
+    rt::Task<rt::Json> serverNotices() override;
+    rt::Task<rt::Json> repairsAnswer() override;
+    MarketApi market() override;
+    Office office() override;
+    Stock stock() override;
+    DeskJobsCalls deskJobs() override;
+    ScanMail scanMail() override;
+    JobScansApi jobScans() override;
+    std::optional<rt::Json> deskIndex(const QString& name) override;
+    std::shared_ptr<LiveRecording> liveRecording(LiveRecording::Deps deps) override;
+
 private:
     // The actions' own helpers and state.
     rt::Task<void> raiseOdometer(QString vehicleId, qint64 km);
@@ -547,6 +628,7 @@ private:
     std::unique_ptr<SharedFiguresRepo> figures_;
     std::unique_ptr<FaultOutlookRepo> outlook_;
     std::unique_ptr<OwnThemes> ownThemes_;
+    std::unique_ptr<FormDrafts> drafts_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;

@@ -330,7 +330,6 @@ rt::Task<void> AppFeatures::refreshRepairs() {
 rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     try {
-        if (!devices_.carSummary) co_return;
         const std::optional<CarSummary> summary = devices_.carSummary(vehicleId);
         if (!summary) co_return;
         AssistantRepo& assistant = app_.assistant();
@@ -455,35 +454,13 @@ std::vector<BookEntry> AppFeatures::entries(const QString& vehicleId) {
 }
 
 rt::Task<void> AppFeatures::saveEntry(QString vehicleId, QString kind, QString id, rt::Json data) {
-    if (devices_.saveEntry) {
-        auto t = devices_.saveEntry(vehicleId, kind, id, std::move(data));
-        co_await std::move(t);
-        co_return;
-    }
-    const rt::LiveToken alive = live_.token();
-    {
-        auto p = bookPut(vehicleId, kind, id, std::move(data));
-        co_await std::move(p);
-        if (!alive) co_return;
-    }
-    app_.touch();
-    rt::spawn(app_.afterBook(vehicleId, kind));
+    auto t = devices_.saveEntry(std::move(vehicleId), std::move(kind), std::move(id), std::move(data));
+    co_await std::move(t);
 }
 
 rt::Task<void> AppFeatures::deleteEntry(QString vehicleId, QString id) {
-    if (devices_.deleteEntry) {
-        auto t = devices_.deleteEntry(vehicleId, id);
-        co_await std::move(t);
-        co_return;
-    }
-    const rt::LiveToken alive = live_.token();
-    {
-        auto r = bookRemove(vehicleId, id);
-        co_await std::move(r);
-        if (!alive) co_return;
-    }
-    app_.touch();
-    rt::spawn(app_.afterBook(vehicleId, std::nullopt));
+    auto t = devices_.deleteEntry(std::move(vehicleId), std::move(id));
+    co_await std::move(t);
 }
 
 rt::Task<void> AppFeatures::bookPut(QString vehicleId, QString kind, QString id, rt::Json data) {

@@ -61,15 +61,15 @@ struct FeatureDevices {
     // The drive monitor's link maker for its settings; empty when no adapter
     // is set. obd::monitorLink when not given.
     std::function<DriveMonitor::LinkMaker(const MonitorConfig&)> monitorLink;
-    // The summary and stamp of a car for the assistant's review; no review
-    // is asked without it.
+    // The summary and stamp of a car for the assistant's review; the
+    // controller's when not given.
     std::function<std::optional<CarSummary>(const QString& vehicleId)> carSummary;
-    // Keeps a basic scan the drive monitor took.
+    // Keeps a basic scan the drive monitor took; the controller's recordScan
+    // when not given.
     std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> recordScan;
-    // The controller's own car-book actions (odometer raise, notice, push)
-    // and trip hand-over, when it has them. Without them the work desk saves
-    // straight to the car book, notifies and runs the after-book step, and
-    // hands a finished trip's km to the desk.
+    // The car-book actions (odometer raise, notice, push): the controller's
+    // when not given. The trip hand-over: without one the finished trip's km
+    // go to the work desk.
     std::function<rt::Task<void>(QString vehicleId, QString kind, QString id, rt::Json data)> saveEntry;
     std::function<rt::Task<void>(QString vehicleId, QString id)> deleteEntry;
     std::function<rt::Task<void>()> finishTrip;
