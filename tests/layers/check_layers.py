@@ -8,8 +8,9 @@ Every #include of every source under runtime/, toolkit/, plugins/, lib/ and
 macos/ is resolved to a path under the root (quoted includes are taken from
 the root, or from the including file's folder) and checked against the rules
 below, the order of the subsystems of lib/core (CORE_ORDER), that screens do
-not include the whole controller, and that lib/ui starts no bare rt::spawn
-outside SPAWN_ALLOWED. Prints each offence as "file:line: rule" and exits 1 when there is one.
+not include the whole controller, that lib/ui starts no bare rt::spawn
+outside SPAWN_ALLOWED, and that lib/ui reaches no raw store or service of the
+controller outside RAW_ALLOWED. Prints each offence as "file:line: rule" and exits 1 when there is one.
 """
 import os
 import re
@@ -47,6 +48,15 @@ CORE_ORDER = [
 # screen's: the start-up wiring (lib/ui/app) and the two helpers themselves.
 SPAWN = re.compile(r"\brt::spawn\s*\(")
 SPAWN_ALLOWED = ("lib/ui/app/", "lib/ui/kit/loads.cpp", "lib/ui/kit/screen_work.h")
+# Screens get operations from their area's facade, not the stores and services
+# behind them: the key-value store, the service client, the blob store, the
+# features beside the core, the bag of steps, or the whole car book (the
+# screens read it through its view). Only the start-up wires them.
+RAW = re.compile(r"(?:\.|->)\s*(?:kv|api|blobs|features|hooks)\s*\(\s*\)|\bCarBook\b|carlog/car_book\.h")
+RAW_ALLOWED = ("lib/ui/app/startup.h", "lib/ui/app/startup.cpp")
+# The services beside the core and the controller's wiring of them are for the
+# start-up (lib/ui/app) too.
+WIRING = ("lib/controller/feature_wiring.h", "lib/controller/feature_steps.h", "lib/controller/action_ports.h")
 # The whole controller is for the start-up and the root (lib/ui/app); screens
 # see it through the facades of lib/controller/facades.
 CONTROLLER = "lib/controller/app_controller.h"
@@ -110,6 +120,10 @@ def check(root, widgets):
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
                 offences.append(f"{rel}:{number}: rt::spawn: a screen starts work through its state "
                                 "(State::run, AsyncBuilder, Loads) or runWhileMounted")
+            if (rel.startswith("lib/ui/") and not rel.startswith(RAW_ALLOWED)
+                    and RAW.search(line) and not line.lstrip().startswith("//")):
+                offences.append(f"{rel}:{number}: a screen reaches a store or service of the controller; "
+                                "it calls an operation of its area's facade")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -126,6 +140,8 @@ def check(root, widgets):
                     offences.append(f"{where}: {target}: {reason}")
             if path == CONTROLLER and rel.startswith("lib/ui/") and not rel.startswith("lib/ui/app/"):
                 offences.append(f"{where}: {target}: screens see the controller through lib/controller/facades")
+            if path in WIRING and rel.startswith("lib/ui/") and not rel.startswith("lib/ui/app/"):
+                offences.append(f"{where}: {target}: screens reach the features through their area's facade")
             core = core_offence(rel, path)
             if core:
                 offences.append(f"{where}: {target}: {core}")
@@ -152,6 +168,14 @@ def self_test(widgets):
         "lib/core/records/o.h": '#include "../carlog/q.h"',
         "lib/ui/shell/p.cpp": '#include "lib/controller/app_controller.h"',
         "lib/ui/obd/q.cpp": "void f() { rt::spawn(load()); }",
+        "lib/ui/owner/r.cpp": "auto x = app.kv().getString(k);",
+        "lib/ui/papers/s.cpp": "run(app->api().call(\"GET\", path));",
+        "lib/ui/kit/t.cpp": "BlobStore& b = app . blobs ();",
+        "lib/ui/owner/u.cpp": "if (AppFeatures* f = app.features()) f->owner();",
+        "lib/ui/shell/v.cpp": "app.hooks();",
+        "lib/ui/papers/w.cpp": "CarBook& book = app.book();",
+        "lib/ui/papers/x.cpp": '#include "lib/core/carlog/car_book.h"',
+        "lib/ui/drive/y.cpp": '#include "lib/controller/feature_wiring.h"',
     }
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
@@ -164,6 +188,11 @@ def self_test(widgets):
         "lib/ui/app/r.cpp": '#include "lib/controller/app_controller.h"\nvoid g() { rt::spawn(start()); }',
         "lib/ui/kit/loads.cpp": "void h() { rt::spawn(load()); }",
         "lib/ui/obd/s.cpp": "// not rt::spawn(load()) but run(load())\nvoid i() { run(load()); }",
+        "lib/ui/app/startup.cpp": "into.kv_ = open();\nd.kv = &into.kv();\nfeatures->parking();",
+        "lib/ui/owner/y.cpp": ("// not app.kv() but an operation\nconst CarBookView& b = app.carBook();\n"
+                               "auto p = app.owner().kvHint(); auto q = desk->book();"),
+        "lib/core/carlog/z.cpp": "CarBook& b = host.book(); auto v = host.kv();",
+        "lib/ui/app/w.cpp": '#include "lib/controller/feature_wiring.h"',
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**cases, **allowed}.items():
