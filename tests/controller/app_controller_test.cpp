@@ -63,8 +63,7 @@ TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) 
         {"a maker that makes nothing",
          [](AppController::Deps& d) { d.makeFeatures = [](AppController&) { return std::unique_ptr<mer::AppFeatures>(); }; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto whole = [&] {
         AppController::Deps d;
         d.blobs = &blobs;
         d.kv = &kv;
@@ -74,26 +73,24 @@ TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) 
         d.push = &push;
         d.sound = &sounds;
         d.makeFeatures = features();
+        return d;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppController::Deps d = whole();
         c.spoil(d);
         EXPECT_THROW(AppController{std::move(d)}, std::invalid_argument);
     }
     // Whole, it is built, and its features are made over it once.
     int made = 0;
-    AppController::Deps d;
-    d.blobs = &blobs;
-    d.kv = &kv;
-    d.secrets = secrets.get();
-    d.client = &http;
-    d.clock = &clock;
-    d.push = &push;
-    d.sound = &sounds;
+    AppController::Deps d = whole();
     d.makeFeatures = [&made, maker = features()](AppController& a) {
         ++made;
         return maker(a);
     };
-    AppController whole(std::move(d));
+    AppController built(std::move(d));
     EXPECT_EQ(made, 1);
-    EXPECT_NE(whole.features(), nullptr);
+    EXPECT_NE(built.features(), nullptr);
 }
 
 TEST_F(AppControllerTest, StartUpReadsItsKeysTolerantly) {
