@@ -16,6 +16,7 @@
 #include "runtime/task.h"
 #include "tests/core/records/catalog_fixture.h"
 #include "tests/support/bench_main.h"
+#include "tests/support/feature_fakes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +138,8 @@ void runInit(benchmark::State& state, bool untilCatalog) {
         d.secrets = &secrets;
         d.client = &http;
         d.clock = &rt::Clock::system();
+        mtest::QuietWiring wiring;
+        wiring.into(d);
         mer::AppController app(std::move(d));
         bool notified = false;
         app.addListener([&] { notified = true; });

@@ -2,9 +2,8 @@
 // What the controller's actions take from the services that live beside it:
 // the owner features (service records, expenses, papers, odometer points and
 // the cached reminders), the trip tracker, parking, the driver-shift desk,
-// the drive monitor's drives and the device position. The start-up wiring
-// attaches FeaturePorts over the real services; tests attach a fake. Without
-// any, NoPorts answers empty lists and does nothing.
+// the drive monitor's drives and the device position. The features beside
+// the core serve FeaturePorts over the real services; tests give a fake.
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/places/parking.h"
@@ -61,26 +60,6 @@ public:
 
     // ---- the device position ----
     virtual rt::Task<std::optional<GeoPoint>> currentPosition() = 0;
-};
-
-// No services: empty lists, no trip, no parking, no shift, no position.
-class NoPorts final : public ActionPorts {
-public:
-    std::vector<ServiceRecord> records(const QString&) override { return {}; }
-    std::vector<Expense> expenses(const QString&) override { return {}; }
-    std::vector<CarDocument> documents(const QString&) override { return {}; }
-    std::vector<MerPoint> odometerPoints(const QString&) override { return {}; }
-    std::vector<Reminder> reminders(const QString&) override { return {}; }
-    std::vector<DriveRecord> drives(const QString&) override { return {}; }
-    std::optional<TripFix> lastTripFix() override { return std::nullopt; }
-    std::optional<QString> trackedVehicle() override { return std::nullopt; }
-    rt::Task<std::optional<StoppedTrip>> stopTrip() override { co_return std::nullopt; }
-    std::optional<UnfinishedTrip> unfinishedTrip() override { return std::nullopt; }
-    rt::Task<void> forgetTrip() override { co_return; }
-    bool autoParking() override { return false; }
-    rt::Task<void> park(QString, ParkFix, ParkedBy) override { co_return; }
-    rt::Task<bool> takeKm(double) override { co_return false; }
-    rt::Task<std::optional<GeoPoint>> currentPosition() override { co_return std::nullopt; }
 };
 
 // The ports over the real services; any of them may be absent (then that

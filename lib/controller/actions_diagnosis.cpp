@@ -65,7 +65,7 @@ rt::Task<void> AppController::recordScan(obd::ObdScan scan, std::optional<QStrin
         if (!alive) co_return;
     }
     if (!v->dirty || v->shared) rt::spawn(sendScan(v->id, scanBody(scan, t, newScanId())));
-    if (d_.hooks.replanNotices) rt::spawn(d_.hooks.replanNotices());
+    rt::spawn(planner_->replanNotices());
     notifyListeners();
 }
 
@@ -104,7 +104,7 @@ rt::Task<void> AppController::markRepaired(QString code, qint64 causeIndex, std:
         co_await std::move(m);
         if (!alive) co_return;
     }
-    if (d_.hooks.replanNotices) rt::spawn(d_.hooks.replanNotices());
+    rt::spawn(planner_->replanNotices());
     notifyListeners();
     if (v->dirty) co_return;
     rt::Json body = rt::Json::object();

@@ -2,9 +2,11 @@
 // session and account actions.
 #include "lib/controller/app_controller.h"
 
+#include "lib/controller/feature_wiring.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/carlog_stores.h"
+#include "lib/core/carlog/form_drafts.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog.h"
@@ -37,9 +39,28 @@ bool flagOf(const KvStore& kv, const char* k) { return kv.getString(key(k)) == Q
 
 }  // namespace
 
+// What the session asks of the controller, served by the controller.
+class AppController::SessionSide final : public SessionEvents {
+public:
+    explicit SessionSide(AppController& app) : app_(app) {}
+    rt::Task<void> pushGarage() override { return app_.pushGarage(); }
+    rt::Task<void> syncPending() override { return app_.syncPendingLogs(); }
+    rt::Task<void> resetFeeds() override { return app_.resetFeeds(); }
+    rt::Task<void> syncAll() override { return app_.syncAll(); }
+    rt::Task<void> stopPush() override { return app_.stopPush(); }
+    rt::Task<void> dropUserData() override { return app_.dropUserData(); }
+    void notify() override { app_.notifyListeners(); }
+    void setOnline(bool online) override { app_.online_ = online; }
+
+private:
+    AppController& app_;
+};
+
 AppController::AppController(Deps deps) : d_(std::move(deps)) {
     if (!d_.blobs || !d_.kv || !d_.secrets || !d_.client || !d_.clock)
         throw std::invalid_argument("the controller needs its stores, secrets, HTTP client and clock");
+    if (!d_.push || !d_.sound) throw std::invalid_argument("the controller needs the push service and the sound player");
+    if (!d_.makeFeatures) throw std::invalid_argument("the controller needs the maker of its features");
     if (!d_.deviceLocales) d_.deviceLocales = [] { return QStringList(); };
 
     ApiClient::Config c;
@@ -52,17 +73,9 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
     c.timeout = std::chrono::milliseconds(12000);
     api_ = std::make_unique<ApiClient>(std::move(c));
 
-    session_ = std::make_unique<Session>(*api_, *d_.kv, *d_.secrets, [this] { return localeCode(); }, d_.platform);
-    Session::Hooks h;
-    h.pushGarage = [this] { return pushGarage(); };
-    h.syncPending = [this] { return syncPendingLogs(); };
-    h.resetFeeds = [this] { return resetFeeds(); };
-    h.syncAll = [this] { return syncAll(); };
-    h.stopPush = [this] { return stopPush(); };
-    h.dropUserData = [this] { return dropUserData(); };
-    h.notify = [this] { notifyListeners(); };
-    h.setOnline = [this](bool v) { online_ = v; };
-    session_->setHooks(std::move(h));
+    sessionSide_ = std::make_unique<SessionSide>(*this);
+    session_ = std::make_unique<Session>(*api_, *d_.kv, *d_.secrets, [this] { return localeCode(); }, d_.platform,
+                                         *sessionSide_);
 
     catalog_ = std::make_unique<CatalogSync>(*api_, *d_.kv, *d_.blobs, *d_.clock);
 
@@ -88,7 +101,18 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
     dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock);
     carlog_ = std::make_unique<CarLogStores>(*d_.kv);
     log_ = &carlog_->log;
+
+    // Last: the features are made over the controller's own services.
+    features_ = d_.makeFeatures(*this);
+    if (!features_) throw std::invalid_argument("the feature maker made no features");
+    syncSteps_ = features_.get();
+    records_ = features_.get();
+    drop_ = features_.get();
+    planner_ = features_.get();
+    guide_ = features_.get();
 }
+
+ActionPorts& AppController::ports() { return features_->ports(); }
 
 AppController::~AppController() {
     disposed_ = true;
@@ -152,6 +176,42 @@ LogRepo& AppController::log() { return carlog_->log; }
 
 CarBook& AppController::book() { return carlog_->book; }
 
+CarBookView& AppController::carBook() { return carlog_->book; }
+
+// ---- the parts of the features that screens reach ----
+
+OwnerFeatures& AppController::owner() { return features_->owner(); }
+
+const DiagGuide& AppController::guide() { return features_->guide(); }
+
+std::vector<Expense> AppController::carExpenses(const QString& vehicleId) { return ports().expenses(vehicleId); }
+
+std::vector<ServiceRecord> AppController::carRecords(const QString& vehicleId) { return ports().records(vehicleId); }
+
+DriveMonitor& AppController::monitor() { return features_->monitor(); }
+
+rt::Task<bool> AppController::startMonitor(std::optional<QString> vehicleId) {
+    auto t = features_->startMonitor(std::move(vehicleId));
+    co_return co_await std::move(t);
+}
+
+TripTracker& AppController::tracker() { return features_->tracker(); }
+
+Parking& AppController::parking() { return features_->parking(); }
+
+WorkDesk& AppController::work() { return features_->work(); }
+
+NoticeScheduler& AppController::notices() { return features_->notices(); }
+
+TrainingDesk& AppController::training() { return features_->training(); }
+
+FormDrafts& AppController::drafts() {
+    if (!drafts_) drafts_ = std::make_unique<FormDrafts>(*d_.kv);
+    return *drafts_;
+}
+
+PhotoSlots AppController::photoSlots() { return PhotoSlots(*d_.blobs); }
+
 MerUnits& AppController::units() {
     if (!units_) units_ = std::make_unique<MerUnits>(*d_.kv);
     return *units_;
@@ -188,7 +248,7 @@ rt::Task<void> AppController::init() {
     pushOffers_ = flagOf(kv, "prefs.pushOffers");
     themeId_ = kv.getString(key("prefs.themeId"));
     themePerCar_ = flagOf(kv, "prefs.themePerCar");
-    if (d_.hooks.loadOwnThemes) d_.hooks.loadOwnThemes();
+    ownThemes().load();
     {
         auto pack = assistant().loadPack(*d_.blobs);
         co_await std::move(pack);
@@ -241,7 +301,7 @@ rt::Task<void> AppController::init() {
     }(this, alive));
     directory().load();
     shop().load();
-    if (d_.hooks.loadGuide) d_.hooks.loadGuide();
+    guide_->loadGuide();
     assistant().load();
     notifyListeners();
 }
@@ -430,7 +490,7 @@ rt::Task<QString> AppController::exportAccount() {
     co_return QString::fromStdString(answer.dump(2));
 }
 
-// ---- the session's hooks ----
+// ---- what the session asks of the controller ----
 
 rt::Task<void> AppController::syncPendingLogs() {
     const rt::LiveToken alive = live_.token();
@@ -441,8 +501,8 @@ rt::Task<void> AppController::syncPendingLogs() {
             co_await std::move(s);
             if (!alive) co_return;
         }
-        if (d_.hooks.recordsPending && d_.hooks.syncRecords && d_.hooks.recordsPending(v.id)) {
-            auto s = d_.hooks.syncRecords(v.id);
+        if (records_->recordsPending(v.id)) {
+            auto s = records_->syncRecords(v.id);
             co_await std::move(s);
             if (!alive) co_return;
         }
@@ -456,8 +516,8 @@ rt::Task<void> AppController::resetFeeds() {
         auto c = log_->resetCursor(v.id);
         co_await std::move(c);
         if (!alive) co_return;
-        if (d_.hooks.resetRecordsCursor) {
-            auto r = d_.hooks.resetRecordsCursor(v.id);
+        {
+            auto r = records_->resetRecordsCursor(v.id);
             co_await std::move(r);
             if (!alive) co_return;
         }
@@ -481,15 +541,13 @@ rt::Task<void> AppController::forgetVehicleData(QString vehicleId) {
         co_await std::move(l);
         if (!alive) co_return;
     }
-    if (d_.hooks.dropOwnerData) {
-        auto o = d_.hooks.dropOwnerData(vehicleId);
+    {
+        auto o = drop_->dropOwnerData(vehicleId);
         co_await std::move(o);
         if (!alive) co_return;
     }
-    if (d_.hooks.forgetParking) {
-        auto p = d_.hooks.forgetParking(vehicleId);
-        co_await std::move(p);
-    }
+    auto p = drop_->forgetParking(vehicleId);
+    co_await std::move(p);
 }
 
 rt::Task<void> AppController::dropUserData() {
@@ -500,13 +558,8 @@ rt::Task<void> AppController::dropUserData() {
         co_await std::move(f);
         if (!alive) co_return;
     }
-    auto step = [&](const FeatureHooks::Step& hook) -> rt::Task<void> {
-        if (!hook) co_return;
-        auto t = hook();
-        co_await std::move(t);
-    };
     {
-        auto s = step(d_.hooks.stopDevices);
+        auto s = drop_->stopDevices();
         co_await std::move(s);
         if (!alive) co_return;
     }
@@ -534,7 +587,7 @@ rt::Task<void> AppController::dropUserData() {
         if (!alive) co_return;
     }
     {
-        auto s = step(d_.hooks.clearOwnThemes);
+        auto s = ownThemes().clear();
         co_await std::move(s);
         if (!alive) co_return;
     }

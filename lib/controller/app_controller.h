@@ -4,14 +4,16 @@
 // user's choices, runs the sync cycle and the quiet event poll, and tells its
 // listeners of every visible change. Screens read it and call its actions.
 //
-// Services that live outside lib/core (the owner features, parking, the drive
-// monitor, the user themes, the guide, ...) reach the controller through
-// FeatureHooks: an absent hook is a step that does nothing.
+// The services beside the core (the owner features, parking, the drive
+// monitor, the guide, ...) are made with the controller, by the maker its
+// Deps give (lib/controller/feature_wiring.h), and reach it through the small
+// interfaces of lib/controller/feature_steps.h; the device's push service and
+// sound player come in the Deps.
 #include "lib/controller/action_ports.h"
 #include "lib/controller/change_notifier.h"
 #include "lib/controller/code_set.h"
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_hooks.h"
+#include "lib/controller/feature_steps.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
 #include "lib/l10n/languages.h"
@@ -84,8 +86,15 @@ struct Variant;
 template <typename Scan>
 struct WarrantyClaimOf;
 
+class AppController;
+// Makes the services beside the controller's core over the controller, once
+// the controller's own services exist.
+using FeatureMaker = std::function<std::unique_ptr<AppFeatures>(AppController& app)>;
+
 class AppController : public ChangeNotifier, public AppFacade {
 public:
+    // Every pointer and the feature maker must be given: the constructor
+    // refuses a missing one (std::invalid_argument).
     struct Deps {
         BlobStore* blobs = nullptr;
         KvStore* kv = nullptr;
@@ -98,7 +107,9 @@ public:
         std::function<QStringList()> deviceLocales;
         QString platform = QString::fromLatin1(kPlatformTag);
         QStringList supportedLocales = appLanguages();
-        FeatureHooks hooks;
+        PushDevice* push = nullptr;
+        SoundPlayer* sound = nullptr;
+        FeatureMaker makeFeatures;
     };
 
     explicit AppController(Deps deps);
@@ -114,7 +125,7 @@ public:
     bool noticesSupported = false;
 
     // ---- services ----
-    ApiClient& api() override { return *api_; }
+    ApiClient& api() { return *api_; }
     Session& session() { return *session_; }
     CatalogSync& catalog() override { return *catalog_; }
     DeskSync& desk() override { return *desk_; }
@@ -127,17 +138,18 @@ public:
     CarScansRepo& carScans() override;
     AssistantRepo& assistant() override;
     DirectoryImages& directoryImages() override;
-    CarBook& book() override;
+    // The car book (start-up, the features and tests; screens read its view).
+    CarBook& book();
+    CarBookView& carBook() override;
     // The car log's five stores, made with the controller.
     CarLogStores& carlog() { return *carlog_; }
     MerUnits& units() override;
     ScanHistory& scans() override;
     SharedFiguresRepo& figures() override;
     FaultOutlookRepo& outlook() override;
-    KvStore& kv() override { return *d_.kv; }
-    BlobStore& blobs() override { return *d_.blobs; }
+    KvStore& kv() { return *d_.kv; }
+    BlobStore& blobs() { return *d_.blobs; }
     rt::Clock& clock() override { return *d_.clock; }
-    FeatureHooks& hooks() override { return d_.hooks; }
     // The signed-call wrapper handed to the services (see Session::authed).
     AuthedRun authedRun() override;
     template <typename T>
@@ -150,10 +162,9 @@ public:
     // (startDashCam, dashCarName, openJobPage) when they are built.
 
     // ---- features beside the core, the dashcam's start, codes being looked up ----
-    // The owner features, parking, drive monitor, own themes, guide and work
-    // desk (lib/controller/feature_wiring.h); null until start-up wires them.
-    AppFeatures* features() const override { return features_.get(); }
-    void attachFeatures(std::shared_ptr<AppFeatures> features) { features_ = std::move(features); }
+    // The owner features, parking, drive monitor, guide and work desk
+    // (lib/controller/feature_wiring.h), made with the controller.
+    AppFeatures* features() const { return features_.get(); }
     // A car's title in a language (its nickname when not blank, else its
     // make and model line); start-up installs the UI kit's. Without it the
     // nickname alone is used.
@@ -186,7 +197,7 @@ public:
     bool simEnabled() const override { return simEnabled_; }
     const std::optional<rt::Instant>& lastDataSyncAt() const { return lastDataSyncAt_; }
     const QString& localeChoice() const override { return localeChoice_; }
-    bool onboarded() const { return onboarded_; }
+    bool onboarded() const override { return onboarded_; }
     const QString& themeMode() const override { return themeMode_; }
     const std::optional<QString>& themeId() const override { return themeId_; }
     bool themePerCar() const override { return themePerCar_; }
@@ -285,11 +296,11 @@ public:
     rt::Task<bool> playTapSound(bool preview = false) override;
 
     // ---- remote app control (settings screens) ----
-    std::optional<AppControl> control() const override { return d_.hooks.appControl ? d_.hooks.appControl() : std::nullopt; }
+    std::optional<AppControl> control() const override { return guide_->appControl(); }
 
     // ---- own themes (the theme maker and the gallery) ----
     // The user's own themes, made on first use over the service client and
-    // the key-value store; the own-theme hooks work on this instance.
+    // the key-value store.
     OwnThemes& ownThemes() override;
     // Keeps the recipe as an own theme under `id` (a new UUID when none),
     // selects "my_" + id as the app theme, starts a push of the own themes
@@ -319,10 +330,8 @@ public:
     // ==================================================================
 
     // The services beside the controller that the actions use (owner
-    // features, trips, parking, shifts, drives, position). Not owned; the
-    // start-up wiring attaches them. Without any, NoPorts stands in.
-    void attachPorts(ActionPorts* ports) { ports_ = ports; }
-    ActionPorts& ports() override { return ports_ ? *ports_ : noPorts_; }
+    // features, trips, parking, shifts, drives, position): the features'.
+    ActionPorts& ports();
 
     // ---- owner log, car book and trips (actions_log.cpp) ----
     // Stores the entry (id: the given one, else the vehicle id for "profile",
@@ -331,7 +340,7 @@ public:
     // starts the after-book step.
     rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data,
                              std::optional<QString> id = std::nullopt) override;
-    rt::Task<void> deleteEntry(QString vehicleId, QString entryId);
+    rt::Task<void> deleteEntry(QString vehicleId, QString entryId) override;
     // A note in the current vehicle's log; none without a current vehicle.
     rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
                                                   QString title) override;
@@ -467,6 +476,85 @@ public:
     rt::Task<std::optional<QByteArray>> assetBytes(QString key) override;
     bool isVariantArchived(const Vehicle& vehicle) const override;
 
+    // The keys of what the controller keeps for screens (a flag is "1").
+    static constexpr const char* kMeterConsentKey = "meter.consent";
+    static constexpr const char* kTyreConsentKey = "tyre.consent";
+    static constexpr const char* kRemindersKey = "prefs.phoneReminders";
+    static constexpr const char* kNudgeAnsweredKey = "push.prompt.answered";
+    static constexpr const char* kTrainingOfferedKey = "training.offered";
+    static constexpr const char* kSetupHiddenPrefix = "setup.hidden.";
+    // Followed by the user's id ("null" without a user).
+    static constexpr const char* kCarScreenSetUpPrefix = "setup.screen.";
+    // A JSON list of the ticked item ids.
+    static constexpr const char* kTravelCheckedKey = "travel.checked";
+    static constexpr const char* kThemeSuggestionPrefix = "themes.suggested.";
+
+    // ==================================================================
+    // What screens keep and reach through their facades (actions_keeping.cpp
+    // for what is kept here, actions_calls.cpp for the signed calls, the
+    // parts of the features in app_controller.cpp).
+    // ==================================================================
+    rt::Task<QByteArray> downloadFile(QString url, qint64 maxBytes = 0) override;
+    FormDrafts& drafts() override;
+    PhotoSlots photoSlots() override;
+    std::optional<SidePicture> sidePicture(const std::optional<QString>& variantId) override;
+    rt::Task<void> refreshSidePictures() override;
+    rt::Task<std::optional<QByteArray>> sidePictureBytes(SidePicture picture, bool fetch) override;
+    CarHistoryApi carHistory() override;
+    rt::Task<VinRead> readVin(QString vin) override;
+    OwnerFeatures& owner() override;
+    bool photoReadingAgreed(PhotoReading reading) const override;
+    rt::Task<void> agreeToPhotoReading(PhotoReading reading) override;
+    const DiagGuide& guide() override;
+    std::vector<Expense> carExpenses(const QString& vehicleId) override;
+    std::vector<ServiceRecord> carRecords(const QString& vehicleId) override;
+    obd::AdapterChoice adapterChoice() override;
+    obd::LiveFavourites liveFavourites() override;
+    obd::RecBook recordings() override;
+    obd::ProScanBook proScans() override;
+    DriveMonitor& monitor() override;
+    rt::Task<bool> startMonitor(std::optional<QString> vehicleId = std::nullopt) override;
+    TripTracker& tracker() override;
+    Parking& parking() override;
+    WorkDesk& work() override;
+    wiring::WiringChoices wiringChoices() override;
+    void useKeptWiringFixes() override;
+    rt::Task<bool> refreshWiringFixes() override;
+    rt::Task<void> sendWiringFix(wiring::WiringCar car, QString note, QString part, std::optional<QByteArray> photo,
+                                 std::optional<qint64> yearFrom, std::optional<qint64> yearTo,
+                                 std::optional<QString> zone) override;
+    rt::Task<wiring::CarDiagrams> carDiagrams(std::optional<QString> modelId, std::optional<QString> variantId,
+                                              std::optional<int> year) override;
+    bool remindersStoredOn() const override;
+    rt::Task<void> storeRemindersOn() override;
+    bool reminderNudgeAnswered() const override;
+    rt::Task<void> answerReminderNudge() override;
+    bool trainingOffered() const override;
+    rt::Task<void> markTrainingOffered() override;
+    bool setupHidden(const QString& vehicleId) const override;
+    rt::Task<void> hideSetup(QString vehicleId) override;
+    QStringList recentTools() const override;
+    rt::Task<void> rememberTool(QString toolId) override;
+    QStringList travelChecked() const override;
+    rt::Task<void> keepTravelChecked(QStringList itemIds) override;
+    NoticeScheduler& notices() override;
+    TrainingDesk& training() override;
+    bool themeSuggestionDismissed(const QString& vehicleId) const override;
+    rt::Task<void> dismissThemeSuggestion(QString vehicleId) override;
+    bool carScreenSetUp() const override;
+    rt::Task<void> markCarScreenSetUp() override;
+    rt::Task<void> sendReport(rt::Json body) override;
+    rt::Task<rt::Json> serverNotices() override;
+    rt::Task<rt::Json> repairsAnswer() override;
+    MarketApi market() override;
+    Office office() override;
+    Stock stock() override;
+    DeskJobsCalls deskJobs() override;
+    ScanMail scanMail() override;
+    JobScansApi jobScans() override;
+    std::optional<rt::Json> deskIndex(const QString& name) override;
+    std::shared_ptr<LiveRecording> liveRecording(LiveRecording::Deps deps) override;
+
 private:
     // The actions' own helpers and state.
     rt::Task<void> raiseOdometer(QString vehicleId, qint64 km);
@@ -481,9 +569,6 @@ private:
     rt::Task<rt::Json> signedCall(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                                   std::optional<ApiQuery> query = std::nullopt);
     rt::Task<MyShops> keepShops(rt::Json answer, std::optional<QString> userId);
-
-    ActionPorts* ports_ = nullptr;
-    NoPorts noPorts_;
 
 public:
 
@@ -515,13 +600,15 @@ private:
     rt::Task<void> pushThemes();
     void startThemePush();
 
-    // session hooks
+    // what the session asks of the controller
+    class SessionSide;
     rt::Task<void> syncPendingLogs();
     rt::Task<void> resetFeeds();
     rt::Task<void> dropUserData();
 
     Deps d_;
     rt::Liveness live_;
+    std::unique_ptr<SessionSide> sessionSide_;
     std::unique_ptr<ApiClient> api_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<CatalogSync> catalog_;
@@ -541,6 +628,7 @@ private:
     std::unique_ptr<SharedFiguresRepo> figures_;
     std::unique_ptr<FaultOutlookRepo> outlook_;
     std::unique_ptr<OwnThemes> ownThemes_;
+    std::unique_ptr<FormDrafts> drafts_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;
@@ -571,9 +659,15 @@ private:
     std::vector<ShopRepair> activeRepairs_;
     std::optional<GeoPoint> myLocation_;
 
-    // features beside the core (declared last: they go first)
+    // features beside the core (declared last: they go first), and the
+    // interfaces through which the controller reaches them
     NotifiedSet codesLookingUp_;
-    std::shared_ptr<AppFeatures> features_;
+    std::unique_ptr<AppFeatures> features_;
+    SyncSteps* syncSteps_ = nullptr;
+    RecordQueue* records_ = nullptr;
+    DataDrop* drop_ = nullptr;
+    NoticePlanner* planner_ = nullptr;
+    GuideStore* guide_ = nullptr;
 };
 
 }  // namespace mer

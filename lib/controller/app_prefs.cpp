@@ -62,7 +62,7 @@ rt::Task<void> AppController::setLocaleChoice(QString code) {
     co_await std::move(w);
     if (!alive) co_return;
     notifyListeners();
-    if (d_.hooks.replanNotices) rt::spawn(d_.hooks.replanNotices());
+    rt::spawn(planner_->replanNotices());
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
         if (!alive) co_return;
         auto r = self->refreshEventsQuietly(true);
@@ -88,8 +88,8 @@ std::vector<ThemeDef> AppController::availableThemes() const {
 ThemeDef AppController::activeTheme() const {
     const auto chosen = chosenThemeId();
     if (chosen) {
-        if (d_.hooks.ownThemes)
-            for (const ThemeDef& t : d_.hooks.ownThemes())
+        if (ownThemes_)
+            for (const ThemeDef& t : ownThemes_->list())
                 if (t.id == *chosen) return t;
         for (const ThemeDef& t : availableThemes())
             if (t.id == *chosen) return t;
@@ -184,13 +184,13 @@ bool AppController::themeHasSound() const { return tapAsset(catalog_->manifest()
 rt::Task<bool> AppController::playTapSound(bool preview) {
     if (!uiSounds_ && !preview) co_return false;
     const AssetRef* asset = tapAsset(catalog_->manifest(), activeTheme());
-    if (!asset || !d_.hooks.playSound) co_return false;
+    if (!asset) co_return false;
     const AssetRef ref = *asset;
     const rt::LiveToken alive = live_.token();
     auto r = catalog_->assetBytes(ref.id);
     const auto bytes = co_await std::move(r);
     if (!alive || !bytes) co_return false;
-    auto p = d_.hooks.playSound(*bytes, ref.sha256, ref.mime.value_or(QString()));
+    auto p = d_.sound->play(*bytes, ref.sha256, ref.mime.value_or(QString()));
     co_await std::move(p);
     co_return true;
 }
@@ -198,9 +198,9 @@ rt::Task<bool> AppController::playTapSound(bool preview) {
 // ---- push ----
 
 rt::Task<void> AppController::syncPush() {
-    if (!phoneReminders_ || !user() || !d_.hooks.pushToken) co_return;
+    if (!phoneReminders_ || !user()) co_return;
     const rt::LiveToken alive = live_.token();
-    auto t = d_.hooks.pushToken();
+    auto t = d_.push->token();
     const std::optional<QString> token = co_await std::move(t);
     if (!alive || !token || token->isEmpty() || !user()) co_return;
     const QString line = QStringList{user()->id, serverUrl_, pushOffers_ ? QStringLiteral("true") : QStringLiteral("false"),
@@ -243,10 +243,8 @@ rt::Task<void> AppController::stopPush() {
         // Withdrawing is best effort.
     }
     if (!alive) co_return;
-    if (d_.hooks.dropPushRegistration) {
-        auto d = d_.hooks.dropPushRegistration();
-        co_await std::move(d);
-    }
+    auto d = d_.push->forget();
+    co_await std::move(d);
 }
 
 rt::Task<void> AppController::pushOpened(QString id) {

@@ -32,12 +32,6 @@ constexpr int kEventPageSize = 50;
 constexpr rt::Micros kPollEvery = rt::Micros(15'000'000);
 constexpr rt::Micros kStaleAfter = rt::Micros(20'000'000);
 
-rt::Task<void> runHook(FeatureHooks::Step hook) {
-    if (!hook) co_return;
-    auto t = hook();
-    co_await std::move(t);
-}
-
 }  // namespace
 
 namespace {
@@ -174,7 +168,7 @@ rt::Task<void> AppController::syncSteps() {
         co_await std::move(r);
         if (!alive) co_return;
     }
-    if (online_) MER_AWAIT(runHook(d_.hooks.refreshGuide));
+    if (online_) MER_AWAIT(syncSteps_->refreshGuide());
     if (online_) MER_AWAIT(shop().refresh());
     if (!online_) {
         syncError_ = QStringLiteral("offline");
@@ -191,7 +185,7 @@ rt::Task<void> AppController::syncSteps() {
         if ((current && current->id == v.id) || log_->pendingCount(v.id) > 0) MER_AWAIT(log_->sync(*api_, v.id));
     if (const auto now = currentVehicle()) MER_AWAIT(pullEvents(now->id, false));
 
-    MER_AWAIT(runHook(d_.hooks.ownerSync));
+    MER_AWAIT(syncSteps_->ownerSync());
     MER_AWAIT(refreshUser());
     if (user() && !user()->isGuest) MER_AWAIT(shopsAfterSync());
     if (place()) {
@@ -200,8 +194,8 @@ rt::Task<void> AppController::syncSteps() {
         if (!alive) co_return;
     }
     MER_AWAIT(directory().refreshMyRatings());
-    MER_AWAIT(runHook(d_.hooks.deliverInbox));
-    MER_AWAIT(runHook(d_.hooks.syncOwnThemes));
+    MER_AWAIT(syncSteps_->deliverInbox());
+    MER_AWAIT(syncSteps_->syncOwnThemes());
     {
         auto f = carScans().flush(authedRun());
         co_await std::move(f);
@@ -209,9 +203,9 @@ rt::Task<void> AppController::syncSteps() {
     }
     if (user() && !user()->isGuest && shop().shop().open) MER_AWAIT(shop().refreshMine());
 
-    if (const auto v = currentVehicle(); v && !v->dirty && d_.hooks.figuresAfterSync) {
+    if (const auto v = currentVehicle(); v && !v->dirty) {
         try {
-            auto f = d_.hooks.figuresAfterSync(v->id);
+            auto f = syncSteps_->figuresAfterSync(v->id);
             co_await std::move(f);
         } catch (const ApiException&) {
             // Ends this step quietly.
@@ -260,8 +254,8 @@ rt::Task<void> AppController::assistantAfterSync() {
             if (!alive) co_return;
         }
         const auto v = currentVehicle();
-        if (!v || v->dirty || !d_.hooks.assistantReview) co_return;
-        auto review = d_.hooks.assistantReview(v->id);
+        if (!v || v->dirty) co_return;
+        auto review = syncSteps_->assistantReview(v->id);
         co_await std::move(review);
     } catch (const std::exception&) {
     }
@@ -274,7 +268,7 @@ rt::Task<void> AppController::shopsAfterSync() {
         const MyShops shops = co_await std::move(l);
         if (!alive) co_return;
         if (!shops.shops.empty()) {
-            auto r = runHook(d_.hooks.refreshRepairs);
+            auto r = syncSteps_->refreshRepairs();
             co_await std::move(r);
         }
     } catch (const ApiException&) {
@@ -364,8 +358,8 @@ rt::Task<void> AppController::pushBook(QString vehicleId) {
 
 rt::Task<void> AppController::afterBook(QString vehicleId, std::optional<QString> kind) {
     const rt::LiveToken alive = live_.token();
-    if ((!kind || *kind == u"fine" || *kind == u"part") && d_.hooks.replanNotices) {
-        auto r = d_.hooks.replanNotices();
+    if (!kind || *kind == u"fine" || *kind == u"part") {
+        auto r = planner_->replanNotices();
         co_await std::move(r);
         if (!alive) co_return;
     }

@@ -1,4 +1,4 @@
-// The services beside the controller's core, their host side and the hooks
+// The services beside the controller's core, their host side and the steps
 // through which the controller's sync pass and session reach them.
 #include "lib/controller/feature_wiring.h"
 
@@ -50,6 +50,27 @@ DriveMonitor::LinkMaker standardMonitorLink(const MonitorConfig& config, rt::Clo
 }  // namespace
 
 AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app), devices_(std::move(devices)) {
+    // The controller's own actions, where the devices give none of their own.
+    AppController* a = &app_;
+    if (!devices_.carSummary)
+        devices_.carSummary = [a](const QString& vehicleId) -> std::optional<CarSummary> {
+            for (const Vehicle& v : a->vehicles())
+                if (v.id == vehicleId) return CarSummary{a->assistantPayload(vehicleId), a->reviewStamp(v)};
+            return std::nullopt;
+        };
+    if (!devices_.recordScan)
+        devices_.recordScan = [a](obd::ObdScan scan, QString vehicleId) {
+            return a->recordScan(std::move(scan), std::move(vehicleId));
+        };
+    if (!devices_.saveEntry)
+        devices_.saveEntry = [a](QString vehicleId, QString kind, QString id, rt::Json data) {
+            std::optional<QString> given;
+            if (!id.isEmpty()) given = std::move(id);
+            return a->saveEntry(std::move(vehicleId), std::move(kind), std::move(data), std::move(given));
+        };
+    if (!devices_.deleteEntry)
+        devices_.deleteEntry = [a](QString vehicleId, QString id) { return a->deleteEntry(std::move(vehicleId), std::move(id)); };
+
     if (!devices_.notices) {
         ownNotices_ = createNoticeScheduler(&app_.kv());
         devices_.notices = ownNotices_.get();
@@ -81,7 +102,7 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app)
         }
         return std::nullopt;
     };
-    if (devices_.recordScan) monitor_->onScan = devices_.recordScan;
+    monitor_->onScan = devices_.recordScan;
     monitor_->shareLive = [this](rt::Json body, QString vehicleId) { return shareLive(std::move(body), std::move(vehicleId)); };
     monitor_->endLive = [this](QString vehicleId) { return endLive(std::move(vehicleId)); };
     monitorListener_ = monitor_->addListener([this] { followDrive(); });
@@ -99,7 +120,7 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app)
 
     tracker_ = std::make_unique<TripTracker>(app_.kv(), *devices_.trips, app_.clock());
 
-    // The controller's actions reach these services through its ports.
+    // The controller's actions reach these services through the ports.
     ports_ = std::make_unique<FeaturePorts>(FeaturePorts::Services{
         .owner = &owner(),
         .tracker = tracker_.get(),
@@ -108,12 +129,10 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app)
         .monitor = monitor_.get(),
         .location = {},
     });
-    app_.attachPorts(ports_.get());
 }
 
 AppFeatures::~AppFeatures() {
     live_.kill();
-    app_.attachPorts(nullptr);
     if (monitor_) monitor_->removeListener(monitorListener_);
     if (parking_) parking_->removeListener(parkingListener_);
 }
@@ -124,6 +143,8 @@ OwnerFeatures& AppFeatures::owner() {
 }
 
 OwnThemes& AppFeatures::ownThemes() { return app_.ownThemes(); }
+
+ActionPorts& AppFeatures::ports() { return *ports_; }
 
 GuideRepo& AppFeatures::guideRepo() {
     if (!guideRepo_) guideRepo_ = std::make_unique<GuideRepo>(app_.api(), app_.kv());
@@ -196,6 +217,42 @@ rt::Task<void> AppFeatures::deliverInbox() {
     auto d = owner().deliverInbox();
     co_await std::move(d);
 }
+
+rt::Task<void> AppFeatures::ownerSync() {
+    auto s = owner().onSync();
+    co_await std::move(s);
+}
+
+bool AppFeatures::recordsPending(const QString& vehicleId) { return owner().records().pendingCount(vehicleId) > 0; }
+
+rt::Task<void> AppFeatures::syncRecords(QString vehicleId) {
+    auto s = owner().records().sync(api(), std::move(vehicleId));
+    co_await std::move(s);
+}
+
+rt::Task<void> AppFeatures::resetRecordsCursor(QString vehicleId) {
+    auto r = owner().records().resetCursor(std::move(vehicleId));
+    co_await std::move(r);
+}
+
+rt::Task<void> AppFeatures::dropOwnerData(QString vehicleId) {
+    auto d = owner().dropVehicle(std::move(vehicleId));
+    co_await std::move(d);
+}
+
+rt::Task<void> AppFeatures::forgetParking(QString vehicleId) {
+    auto f = parking().forgetVehicle(std::move(vehicleId));
+    co_await std::move(f);
+}
+
+rt::Task<void> AppFeatures::replanNotices() {
+    auto r = owner().replanNotices();
+    co_await std::move(r);
+}
+
+void AppFeatures::loadGuide() { guideRepo().load(); }
+
+std::optional<AppControl> AppFeatures::appControl() { return guideRepo().guide().app; }
 
 void AppFeatures::followDrive() {
     const std::optional<QString> vehicleId = monitor_->vehicleId();
@@ -273,7 +330,6 @@ rt::Task<void> AppFeatures::refreshRepairs() {
 rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     try {
-        if (!devices_.carSummary) co_return;
         const std::optional<CarSummary> summary = devices_.carSummary(vehicleId);
         if (!summary) co_return;
         AssistantRepo& assistant = app_.assistant();
@@ -398,35 +454,13 @@ std::vector<BookEntry> AppFeatures::entries(const QString& vehicleId) {
 }
 
 rt::Task<void> AppFeatures::saveEntry(QString vehicleId, QString kind, QString id, rt::Json data) {
-    if (devices_.saveEntry) {
-        auto t = devices_.saveEntry(vehicleId, kind, id, std::move(data));
-        co_await std::move(t);
-        co_return;
-    }
-    const rt::LiveToken alive = live_.token();
-    {
-        auto p = bookPut(vehicleId, kind, id, std::move(data));
-        co_await std::move(p);
-        if (!alive) co_return;
-    }
-    app_.touch();
-    rt::spawn(app_.afterBook(vehicleId, kind));
+    auto t = devices_.saveEntry(std::move(vehicleId), std::move(kind), std::move(id), std::move(data));
+    co_await std::move(t);
 }
 
 rt::Task<void> AppFeatures::deleteEntry(QString vehicleId, QString id) {
-    if (devices_.deleteEntry) {
-        auto t = devices_.deleteEntry(vehicleId, id);
-        co_await std::move(t);
-        co_return;
-    }
-    const rt::LiveToken alive = live_.token();
-    {
-        auto r = bookRemove(vehicleId, id);
-        co_await std::move(r);
-        if (!alive) co_return;
-    }
-    app_.touch();
-    rt::spawn(app_.afterBook(vehicleId, std::nullopt));
+    auto t = devices_.deleteEntry(std::move(vehicleId), std::move(id));
+    co_await std::move(t);
 }
 
 rt::Task<void> AppFeatures::bookPut(QString vehicleId, QString kind, QString id, rt::Json data) {
@@ -508,65 +542,10 @@ rt::Task<void> AppFeatures::keepUnfinishedTrip() {
     co_await std::move(k);
 }
 
-// ---- hooks and wiring ----
+// ---- the maker ----
 
-FeatureHooks makeFeatureHooks(AppFeatures& f) {
-    AppFeatures* p = &f;
-    FeatureHooks h;
-    h.ownerSync = [p] { return p->owner().onSync(); };
-    h.recordsPending = [p](const QString& vehicleId) { return p->owner().records().pendingCount(vehicleId) > 0; };
-    h.syncRecords = [p](QString vehicleId) { return p->owner().records().sync(p->api(), std::move(vehicleId)); };
-    h.resetRecordsCursor = [p](QString vehicleId) { return p->owner().records().resetCursor(std::move(vehicleId)); };
-    h.dropOwnerData = [p](QString vehicleId) { return p->owner().dropVehicle(std::move(vehicleId)); };
-    h.forgetParking = [p](QString vehicleId) { return p->parking().forgetVehicle(std::move(vehicleId)); };
-    h.stopDevices = [p] { return p->stopDevices(); };
-    h.replanNotices = [p] { return p->owner().replanNotices(); };
-    h.deliverInbox = [p] { return p->deliverInbox(); };
-    h.loadGuide = [p] { p->guideRepo().load(); };
-    h.refreshGuide = [p] { return p->refreshGuide(); };
-    h.appControl = [p]() -> std::optional<AppControl> { return p->guideRepo().guide().app; };
-    h.loadOwnThemes = [p] { p->ownThemes().load(); };
-    h.syncOwnThemes = [p] { return p->syncOwnThemes(); };
-    h.clearOwnThemes = [p] { return p->ownThemes().clear(); };
-    h.ownThemes = [p] { return p->ownThemes().list(); };
-    h.assistantReview = [p](QString vehicleId) { return p->assistantReview(std::move(vehicleId)); };
-    h.figuresAfterSync = [p](QString vehicleId) { return p->figuresAfterSync(std::move(vehicleId)); };
-    h.refreshRepairs = [p] { return p->refreshRepairs(); };
-    return h;
-}
-
-AppFeatures& wireFeatures(AppController& app, FeatureDevices devices) {
-    // The controller's own actions, where start-up gave none of its own.
-    AppController* a = &app;
-    if (!devices.carSummary)
-        devices.carSummary = [a](const QString& vehicleId) -> std::optional<CarSummary> {
-            for (const Vehicle& v : a->vehicles())
-                if (v.id == vehicleId) return CarSummary{a->assistantPayload(vehicleId), a->reviewStamp(v)};
-            return std::nullopt;
-        };
-    if (!devices.recordScan)
-        devices.recordScan = [a](obd::ObdScan scan, QString vehicleId) {
-            return a->recordScan(std::move(scan), std::move(vehicleId));
-        };
-    if (!devices.saveEntry)
-        devices.saveEntry = [a](QString vehicleId, QString kind, QString id, rt::Json data) {
-            std::optional<QString> given;
-            if (!id.isEmpty()) given = std::move(id);
-            return a->saveEntry(std::move(vehicleId), std::move(kind), std::move(data), std::move(given));
-        };
-    if (!devices.deleteEntry)
-        devices.deleteEntry = [a](QString vehicleId, QString id) { return a->deleteEntry(std::move(vehicleId), std::move(id)); };
-    auto features = std::make_shared<AppFeatures>(app, std::move(devices));
-    AppFeatures& f = *features;
-    FeatureHooks made = makeFeatureHooks(f);
-    FeatureHooks& hooks = app.hooks();
-    // Hooks start-up set itself (push, sound) stay.
-    made.pushToken = hooks.pushToken;
-    made.dropPushRegistration = hooks.dropPushRegistration;
-    made.playSound = hooks.playSound;
-    hooks = std::move(made);
-    app.attachFeatures(std::move(features));
-    return f;
+std::function<std::unique_ptr<AppFeatures>(AppController& app)> featuresOver(FeatureDevices devices) {
+    return [devices = std::move(devices)](AppController& app) { return std::make_unique<AppFeatures>(app, devices); };
 }
 
 }  // namespace mer

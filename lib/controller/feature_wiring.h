@@ -2,17 +2,15 @@
 // The services that live beside the controller's core: the owner features,
 // parking, the trip tracker, the drive monitor, the user's own themes, the
 // diagnosis guide and the work desk. AppFeatures owns them, serves them the
-// controller (it is their OwnerHost and WorkDeskHost), and makeFeatureHooks
-// turns them into the controller's FeatureHooks.
+// controller (it is their OwnerHost and WorkDeskHost) and gives the
+// controller the steps of lib/controller/feature_steps.h over them.
 //
-// Start-up, after building the controller and before its init:
+// The controller makes them as it is built, through the maker of its Deps:
 //     mer::FeatureDevices devices;
 //     devices.notices = scheduler;            // the rest may stay empty
-//     mer::AppFeatures& f = mer::wireFeatures(app, std::move(devices));
-// wireFeatures hands the features to the controller (app.features()) and
-// installs their hooks.
+//     deps.makeFeatures = mer::featuresOver(std::move(devices));
 #include "lib/controller/action_ports.h"
-#include "lib/controller/feature_hooks.h"
+#include "lib/controller/feature_steps.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/looks/theme_recipe.h"
@@ -63,23 +61,32 @@ struct FeatureDevices {
     // The drive monitor's link maker for its settings; empty when no adapter
     // is set. obd::monitorLink when not given.
     std::function<DriveMonitor::LinkMaker(const MonitorConfig&)> monitorLink;
-    // The summary and stamp of a car for the assistant's review; no review
-    // is asked without it.
+    // The summary and stamp of a car for the assistant's review; the
+    // controller's when not given.
     std::function<std::optional<CarSummary>(const QString& vehicleId)> carSummary;
-    // Keeps a basic scan the drive monitor took.
+    // Keeps a basic scan the drive monitor took; the controller's recordScan
+    // when not given.
     std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> recordScan;
-    // The controller's own car-book actions (odometer raise, notice, push)
-    // and trip hand-over, when it has them. Without them the work desk saves
-    // straight to the car book, notifies and runs the after-book step, and
-    // hands a finished trip's km to the desk.
+    // The car-book actions (odometer raise, notice, push): the controller's
+    // when not given. The trip hand-over: without one the finished trip's km
+    // go to the work desk.
     std::function<rt::Task<void>(QString vehicleId, QString kind, QString id, rt::Json data)> saveEntry;
     std::function<rt::Task<void>(QString vehicleId, QString id)> deleteEntry;
     std::function<rt::Task<void>()> finishTrip;
 };
 
-class AppFeatures final : public OwnerHost, public WorkDeskHost {
+// The steps are virtual so that a test may trace them instead.
+class AppFeatures : public OwnerHost,
+                    public WorkDeskHost,
+                    public SyncSteps,
+                    public RecordQueue,
+                    public DataDrop,
+                    public NoticePlanner,
+                    public GuideStore {
 public:
-    // The controller must outlive the features (it owns them once wired).
+    // The controller must outlive the features (it owns them). The car
+    // summary, the scan keeper and the car-book actions the devices leave
+    // empty are the controller's own.
     AppFeatures(AppController& app, FeatureDevices devices);
     ~AppFeatures() override;
     AppFeatures(const AppFeatures&) = delete;
@@ -97,6 +104,8 @@ public:
     // The training films, watched marks and book of the app language.
     TrainingDesk& training();
     NoticeScheduler& notices() { return *notices_; }
+    // The services the controller's actions use.
+    virtual ActionPorts& ports();
     // VIN reading, signed through the controller.
     rt::Task<VinRead> readVin(QString vin);
 
@@ -120,27 +129,42 @@ public:
     rt::Task<void> endLive(QString vehicleId);
     bool leftByDrive() const { return leftByDrive_; }
 
-    // ---- steps of the sync pass ----
+    // ---- SyncSteps ----
     // The diagnosis guide (and the remote app control it carries): an
     // unreadable document keeps the kept guide and ends only this step.
-    rt::Task<void> refreshGuide();
+    rt::Task<void> refreshGuide() override;
+    rt::Task<void> ownerSync() override;
     // The user's own themes with the service; a refusal ends the step
     // quietly, a network failure ends the pass as offline.
-    rt::Task<void> syncOwnThemes();
+    rt::Task<void> syncOwnThemes() override;
     // The assistant's review of a vehicle after a pass, its bookkeeping and
     // the urgent findings as phone notices. Never fails.
-    rt::Task<void> assistantReview(QString vehicleId);
+    rt::Task<void> assistantReview(QString vehicleId) override;
     // Server messages to phone notices.
-    rt::Task<void> deliverInbox();
+    rt::Task<void> deliverInbox() override;
     // After a pass, for the current vehicle: the repair outcomes, its shared
     // figures and fault outlook, and (for a signed-in user) the scan-centre
     // state. A refusal of the service passes to the pass, which ends the
     // step quietly.
-    rt::Task<void> figuresAfterSync(QString vehicleId);
+    rt::Task<void> figuresAfterSync(QString vehicleId) override;
     // The user's active repairs at their linked workshops.
-    rt::Task<void> refreshRepairs();
+    rt::Task<void> refreshRepairs() override;
+
+    // ---- RecordQueue ----
+    bool recordsPending(const QString& vehicleId) override;
+    rt::Task<void> syncRecords(QString vehicleId) override;
+    rt::Task<void> resetRecordsCursor(QString vehicleId) override;
+
+    // ---- DataDrop ----
+    rt::Task<void> dropOwnerData(QString vehicleId) override;
+    rt::Task<void> forgetParking(QString vehicleId) override;
     // Stops automatic parking and the drive monitor.
-    rt::Task<void> stopDevices();
+    rt::Task<void> stopDevices() override;
+
+    // ---- NoticePlanner, GuideStore ----
+    rt::Task<void> replanNotices() override;
+    void loadGuide() override;
+    std::optional<AppControl> appControl() override;
 
     // ---- OwnerHost ----
     KvStore& kv() override;
@@ -214,11 +238,7 @@ private:
     rt::Liveness live_;
 };
 
-// The controller's hooks served by `features`, which must outlive them.
-FeatureHooks makeFeatureHooks(AppFeatures& features);
-
-// Makes the features, hands them to the controller to own and installs their
-// hooks. Call before the controller's init.
-AppFeatures& wireFeatures(AppController& app, FeatureDevices devices);
+// The maker of the features over these devices, for the controller's Deps.
+std::function<std::unique_ptr<AppFeatures>(AppController& app)> featuresOver(FeatureDevices devices);
 
 }  // namespace mer

@@ -39,14 +39,9 @@ ApiException sessionEndedError() {
 }
 
 Session::Session(ApiClient& api, KvStore& kv, SecretStore& secrets, std::function<QString()> locale,
-                 QString platform)
-    : api_(api), kv_(kv), secrets_(secrets), locale_(std::move(locale)), platform_(std::move(platform)) {}
-
-rt::Task<void> Session::run(const std::function<rt::Task<void>()>& hook) {
-    if (!hook) co_return;
-    auto t = hook();
-    co_await std::move(t);
-}
+                 QString platform, SessionEvents& events)
+    : api_(api), kv_(kv), secrets_(secrets), locale_(std::move(locale)), platform_(std::move(platform)),
+      events_(events) {}
 
 rt::Task<void> Session::load() {
     const rt::LiveToken alive = live_.token();
@@ -173,7 +168,7 @@ rt::Task<void> Session::endSession() {
     ended_ = true;
     token_.reset();
     ++generation_;
-    notify();
+    events_.notify();
     auto e = kv_.setString(QString::fromLatin1(kAuthEndedKey), QStringLiteral("1"));
     co_await std::move(e);
     if (!alive) co_return;
@@ -192,10 +187,10 @@ rt::Task<void> Session::enter(std::function<rt::Task<AuthResult>()> call) {
         auto signIn = call();
         result = co_await std::move(signIn);
     } else {
-        auto push = run(hooks_.pushGarage);
+        auto push = events_.pushGarage();
         co_await std::move(push);
         if (!alive) co_return;
-        auto pending = run(hooks_.syncPending);
+        auto pending = events_.syncPending();
         co_await std::move(pending);
         if (!alive) co_return;
         auto signIn = authed<AuthResult>(std::move(call));
@@ -205,7 +200,7 @@ rt::Task<void> Session::enter(std::function<rt::Task<AuthResult>()> call) {
     if (wasEnded && previousUser != result.user.id) {
         // Someone else signs in on a device whose signed-in user's session
         // ended: that user's local data is not handed to the new account.
-        auto drop = run(hooks_.dropUserData);
+        auto drop = events_.dropUserData();
         co_await std::move(drop);
         if (!alive) co_return;
         auto consent = kv_.remove(QString::fromLatin1(kAiConsentKey));
@@ -215,11 +210,11 @@ rt::Task<void> Session::enter(std::function<rt::Task<AuthResult>()> call) {
     auto keep = setSession(std::move(result));
     co_await std::move(keep);
     if (!alive) co_return;
-    auto reset = run(hooks_.resetFeeds);
+    auto reset = events_.resetFeeds();
     co_await std::move(reset);
     if (!alive) co_return;
-    notify();
-    auto sync = run(hooks_.syncAll);
+    events_.notify();
+    auto sync = events_.syncAll();
     co_await std::move(sync);
 }
 
@@ -251,13 +246,13 @@ rt::Task<void> Session::registerAccount(std::optional<QString> email, QString pa
         if (!alive) co_return;
         // A new account never takes over the local data of the user whose
         // session ended.
-        auto drop = run(hooks_.dropUserData);
+        auto drop = events_.dropUserData();
         co_await std::move(drop);
         if (!alive) co_return;
         auto consent = kv_.remove(QString::fromLatin1(kAiConsentKey));
         co_await std::move(consent);
     } else {
-        auto push = run(hooks_.pushGarage);
+        auto push = events_.pushGarage();
         co_await std::move(push);
         if (!alive) co_return;
         auto t = authed<AuthResult>(std::move(call));
@@ -267,8 +262,8 @@ rt::Task<void> Session::registerAccount(std::optional<QString> email, QString pa
     auto keep = setSession(std::move(result));
     co_await std::move(keep);
     if (!alive) co_return;
-    notify();
-    auto sync = run(hooks_.syncAll);
+    events_.notify();
+    auto sync = events_.syncAll();
     co_await std::move(sync);
 }
 
@@ -284,10 +279,10 @@ rt::Task<qint64> Session::forgotPassword(QString email) {
 
 rt::Task<void> Session::logout() {
     const rt::LiveToken alive = live_.token();
-    auto stop = run(hooks_.stopPush);
+    auto stop = events_.stopPush();
     co_await std::move(stop);
     if (!alive) co_return;
-    auto sync = run(hooks_.syncAll);
+    auto sync = events_.syncAll();
     co_await std::move(sync);
     if (!alive) co_return;
     try {
@@ -303,7 +298,7 @@ rt::Task<void> Session::logout() {
 
 rt::Task<void> Session::forgetSession() {
     const rt::LiveToken alive = live_.token();
-    auto drop = run(hooks_.dropUserData);
+    auto drop = events_.dropUserData();
     co_await std::move(drop);
     if (!alive) co_return;
     // The assistant's consent belongs to the user, not to the device.
@@ -323,15 +318,15 @@ rt::Task<void> Session::forgetSession() {
     auto e = kv_.remove(QString::fromLatin1(kAuthEndedKey));
     co_await std::move(e);
     if (!alive) co_return;
-    notify();
+    events_.notify();
     try {
         auto r = registerShared();
         co_await std::move(r);
     } catch (const NetworkException&) {
-        if (alive && hooks_.setOnline) hooks_.setOnline(false);
+        if (alive) events_.setOnline(false);
     }
     if (!alive) co_return;
-    notify();
+    events_.notify();
 }
 
 rt::Task<void> Session::refreshUser() {
@@ -353,7 +348,7 @@ rt::Task<void> Session::refreshUser() {
     auto w = kv_.setJson(QString::fromLatin1(kAuthUserKey), fetched->toJson());
     co_await std::move(w);
     if (!alive) co_return;
-    notify();
+    events_.notify();
 }
 
 }  // namespace mer

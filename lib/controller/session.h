@@ -37,40 +37,44 @@ inline constexpr char kAuthUserKey[] = "auth.user";
 inline constexpr char kAuthEndedKey[] = "auth.ended";
 inline constexpr char kAiConsentKey[] = "ai.consent";
 
+// What the session asks of the controller around its account actions.
+class SessionEvents {
+public:
+    // Sends the local garage to the service.
+    virtual rt::Task<void> pushGarage() = 0;
+    // Syncs the logs and service records that have pending changes, in
+    // garage order.
+    virtual rt::Task<void> syncPending() = 0;
+    // After a sign-in: resets every vehicle's log and record cursors and
+    // drops its event feed and stored events.
+    virtual rt::Task<void> resetFeeds() = 0;
+    // A full sync pass.
+    virtual rt::Task<void> syncAll() = 0;
+    // Stops push delivery to this device.
+    virtual rt::Task<void> stopPush() = 0;
+    // Drops everything that belongs to the user on this device: every
+    // vehicle's log, owner data, events and parking spots, the drive
+    // monitor, the store's orders, the driver shifts, the workshop mode,
+    // the assistant's access, votes and pack, the user themes, and the
+    // garage itself (stored empty).
+    virtual rt::Task<void> dropUserData() = 0;
+    // Tells the listeners of a visible change.
+    virtual void notify() = 0;
+    virtual void setOnline(bool online) = 0;
+
+protected:
+    ~SessionEvents() = default;
+};
+
 class Session {
 public:
-    // What the session asks of the controller around its account actions.
-    // Every hook is optional; an absent one does nothing.
-    struct Hooks {
-        // Sends the local garage to the service.
-        std::function<rt::Task<void>()> pushGarage;
-        // Syncs the logs and service records that have pending changes, in
-        // garage order.
-        std::function<rt::Task<void>()> syncPending;
-        // After a sign-in: resets every vehicle's log and record cursors and
-        // drops its event feed and stored events.
-        std::function<rt::Task<void>()> resetFeeds;
-        // A full sync pass.
-        std::function<rt::Task<void>()> syncAll;
-        // Stops push delivery to this device.
-        std::function<rt::Task<void>()> stopPush;
-        // Drops everything that belongs to the user on this device: every
-        // vehicle's log, owner data, events and parking spots, the drive
-        // monitor, the store's orders, the driver shifts, the workshop mode,
-        // the assistant's access, votes and pack, the user themes, and the
-        // garage itself (stored empty).
-        std::function<rt::Task<void>()> dropUserData;
-        std::function<void()> notify;
-        std::function<void(bool)> setOnline;
-    };
-
     // `api` signs its requests with token() (the controller wires that);
-    // `locale` gives the app language code sent on device registration.
-    Session(ApiClient& api, KvStore& kv, SecretStore& secrets, std::function<QString()> locale, QString platform);
+    // `locale` gives the app language code sent on device registration;
+    // `events` (which must outlive the session) hears of its account steps.
+    Session(ApiClient& api, KvStore& kv, SecretStore& secrets, std::function<QString()> locale, QString platform,
+            SessionEvents& events);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-
-    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // Start-up: reads the device identity, making a new one when the id or
     // the secret is missing, then the stored token and user. A new identity
@@ -136,17 +140,13 @@ private:
     rt::Task<void> keepIdentity(QString id, QString secret);
     // Completes once the identity made by load() is stored.
     rt::Task<void> identityKept();
-    void notify() const {
-        if (hooks_.notify) hooks_.notify();
-    }
-    static rt::Task<void> run(const std::function<rt::Task<void>()>& hook);
 
     ApiClient& api_;
     KvStore& kv_;
     SecretStore& secrets_;
     std::function<QString()> locale_;
     QString platform_;
-    Hooks hooks_;
+    SessionEvents& events_;
 
     std::optional<QString> deviceId_;
     std::optional<QString> deviceSecret_;

@@ -95,8 +95,8 @@ struct ActionsFixture : AppFixture {
 
     // A started controller with a session (the device registered).
     mer::AppController& begin() {
+        fakePorts = &ports;
         start();
-        app->attachPorts(&ports);
         run(app->session().ensureAuth());
         return *app;
     }

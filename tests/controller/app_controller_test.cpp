@@ -4,6 +4,7 @@
 #include "tests/controller/app_fixture.h"
 
 #include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
 #include "lib/core/base/format_error.h"
 #include "lib/core/directory/directory_repo.h"
 
@@ -11,6 +12,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -44,6 +47,50 @@ TEST_F(AppControllerTest, FirstStartMakesTheDeviceIdentityAndTheNextStartKeepsIt
     start();
     EXPECT_EQ(app->deviceId(), id);
     EXPECT_EQ(secrets->readNow(QStringLiteral("device.secret")), secret);
+}
+
+// The controller cannot be built without what it needs from the device and
+// the features: each missing piece is refused at once, nothing runs half-wired.
+TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(AppController::Deps&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"no push service", [](AppController::Deps& d) { d.push = nullptr; }},
+        {"no sound player", [](AppController::Deps& d) { d.sound = nullptr; }},
+        {"no feature maker", [](AppController::Deps& d) { d.makeFeatures = {}; }},
+        {"a maker that makes nothing",
+         [](AppController::Deps& d) { d.makeFeatures = [](AppController&) { return std::unique_ptr<mer::AppFeatures>(); }; }},
+    };
+    const auto whole = [&] {
+        AppController::Deps d;
+        d.blobs = &blobs;
+        d.kv = &kv;
+        d.secrets = secrets.get();
+        d.client = &http;
+        d.clock = &clock;
+        d.push = &push;
+        d.sound = &sounds;
+        d.makeFeatures = features();
+        return d;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppController::Deps d = whole();
+        c.spoil(d);
+        EXPECT_THROW(AppController{std::move(d)}, std::invalid_argument);
+    }
+    // Whole, it is built, and its features are made over it once.
+    int made = 0;
+    AppController::Deps d = whole();
+    d.makeFeatures = [&made, maker = features()](AppController& a) {
+        ++made;
+        return maker(a);
+    };
+    AppController built(std::move(d));
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(built.features(), nullptr);
 }
 
 TEST_F(AppControllerTest, StartUpReadsItsKeysTolerantly) {

@@ -10,6 +10,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/fake_http_client.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/feature_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -49,31 +50,30 @@ struct AppFixture : ::testing::Test {
         secrets = std::make_unique<mer::FileSecretStore>(dir.filePath(QStringLiteral("secrets.json")));
     }
 
-    mer::FeatureHooks hooks() {
-        mer::FeatureHooks h;
-        auto step = [this](const char* name) {
-            return [this, name]() -> rt::Task<void> {
-                trace.push_back(QStringLiteral("hook ") + QString::fromLatin1(name));
-                co_return;
-            };
-        };
-        auto vstep = [this](const char* name) {
-            return [this, name](QString id) -> rt::Task<void> {
-                trace.push_back(QStringLiteral("hook ") + QString::fromLatin1(name) + u' ' + id);
-                co_return;
-            };
-        };
-        h.ownerSync = step("ownerSync");
-        h.refreshGuide = step("refreshGuide");
-        h.deliverInbox = step("deliverInbox");
-        h.syncOwnThemes = step("syncOwnThemes");
-        h.assistantReview = vstep("assistantReview");
-        h.figuresAfterSync = vstep("figuresAfterSync");
-        h.dropOwnerData = vstep("dropOwnerData");
-        h.forgetParking = vstep("forgetParking");
-        h.refreshRepairs = step("refreshRepairs");
-        h.pushToken = [this]() -> rt::Task<std::optional<QString>> { co_return std::optional<QString>(pushToken); };
-        return h;
+    // The push service's token is `pushToken` at every ask.
+    struct Push final : mer::PushDevice {
+        explicit Push(AppFixture* f) : f_(f) {}
+        rt::Task<std::optional<QString>> token() override {
+            std::optional<QString> now = f_->pushToken;  // a copy: co_return moves from what it is given
+            co_return now;
+        }
+        rt::Task<void> forget() override { co_return; }
+        AppFixture* f_;
+    };
+    Push push{this};
+    mtest::FakeSounds sounds;
+    // The ports the features give the actions; the real ones when none.
+    mer::ActionPorts* fakePorts = nullptr;
+
+    // The features' steps traced instead of run, every other one quiet.
+    mer::FeatureMaker features() {
+        mtest::FakeFeatures::Options o;
+        o.traced = QStringList{"ownerSync",      "refreshGuide",  "deliverInbox",  "syncOwnThemes", "assistantReview",
+                               "figuresAfterSync", "dropOwnerData", "forgetParking", "refreshRepairs"};
+        o.trace = &trace;
+        o.quiet = true;
+        o.ports = fakePorts;
+        return mtest::FakeFeatures::maker({}, std::move(o));
     }
 
     // A controller, its init run to the end.
@@ -87,7 +87,9 @@ struct AppFixture : ::testing::Test {
         d.clock = &clock;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
-        d.hooks = hooks();
+        d.push = &push;
+        d.sound = &sounds;
+        d.makeFeatures = features();
         app = std::make_unique<mer::AppController>(std::move(d));
         app->addListener([this] { ++notified; });
         run(app->init());

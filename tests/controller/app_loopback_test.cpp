@@ -7,6 +7,7 @@
 #include "lib/core/storage/kv_store.h"
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/feature_fakes.h"
 #include "tests/support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,8 @@ TEST(AppLoopback, InitAndAFullPassStoreWhatTheServiceSent) {
     d.client = http.get();
     d.clock = &rt::Clock::system();
     d.deviceLocales = [] { return QStringList{"ar-IQ"}; };
+    mtest::QuietWiring wiring;
+    wiring.into(d);
     mer::AppController app(std::move(d));
     int notified = 0;
     app.addListener([&] { ++notified; });

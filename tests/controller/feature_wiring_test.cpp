@@ -82,7 +82,7 @@ struct FeatureTest : ctest::AppFixture {
         app.reset();
     }
 
-    // A controller with the features wired before its init.
+    // A controller with its real features (their steps run), before its init.
     mer::AppController& startWired() {
         app.reset();
         f = nullptr;
@@ -94,9 +94,11 @@ struct FeatureTest : ctest::AppFixture {
         d.clock = &clock;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
-        d.hooks = hooks();
+        d.push = &push;
+        d.sound = &sounds;
+        d.makeFeatures = mtest::FakeFeatures::maker(devices, {});
         app = std::make_unique<mer::AppController>(std::move(d));
-        f = &mer::wireFeatures(*app, devices);
+        f = app->features();
         app->addListener([this] { ++notified; });
         run(app->init());
         // The kept catalog is read on a worker thread after init.
@@ -106,10 +108,9 @@ struct FeatureTest : ctest::AppFixture {
 
     // The owner step traced instead of run (its own tests cover it).
     void quietOwner() {
-        app->hooks().ownerSync = [this]() -> rt::Task<void> {
-            trace.push_back(QStringLiteral("hook ownerSync"));
-            co_return;
-        };
+        auto& o = static_cast<mtest::FakeFeatures*>(f)->options();
+        o.traced << QStringLiteral("ownerSync");
+        o.trace = &trace;
     }
 
     void runFor(rt::Micros d) {

@@ -92,28 +92,31 @@ struct SessionTest : ::testing::Test {
         makeSession();
     }
 
+    // The session's events as they ran, in `steps`.
+    struct Events final : mer::SessionEvents {
+        explicit Events(SessionTest* t) : t_(t) {}
+        rt::Task<void> pushGarage() override { return step("pushGarage"); }
+        rt::Task<void> syncPending() override { return step("syncPending"); }
+        rt::Task<void> resetFeeds() override { return step("resetFeeds"); }
+        rt::Task<void> syncAll() override { return step("syncAll"); }
+        rt::Task<void> stopPush() override { return step("stopPush"); }
+        rt::Task<void> dropUserData() override { return step("dropUserData"); }
+        void notify() override {
+            ++t_->notified;
+            t_->steps.push_back("notify");
+        }
+        void setOnline(bool v) override { t_->online = v; }
+        rt::Task<void> step(const char* name) {
+            t_->steps.push_back(QString::fromLatin1(name));
+            co_return;
+        }
+        SessionTest* t_;
+    };
+    Events events{this};
+
     void makeSession() {
         session = std::make_unique<Session>(*api, kv, *secrets, [] { return QStringLiteral("ckb"); },
-                                            QStringLiteral("desktop_macos"));
-        Session::Hooks h;
-        auto step = [this](const char* name) {
-            return [this, name]() -> rt::Task<void> {
-                steps.push_back(QString::fromLatin1(name));
-                co_return;
-            };
-        };
-        h.pushGarage = step("pushGarage");
-        h.syncPending = step("syncPending");
-        h.resetFeeds = step("resetFeeds");
-        h.syncAll = step("syncAll");
-        h.stopPush = step("stopPush");
-        h.dropUserData = step("dropUserData");
-        h.notify = [this] {
-            ++notified;
-            steps.push_back("notify");
-        };
-        h.setOnline = [this](bool v) { online = v; };
-        session->setHooks(h);
+                                            QStringLiteral("desktop_macos"), events);
         runLive(session->load());
     }
 
@@ -182,7 +185,7 @@ TEST_F(SessionTest, ANewIdentityIsStoredBehindTheStartAndBeforeTheServiceSeesIt)
         return service.answer(r);
     });
     session = std::make_unique<Session>(*api, slow, *secrets, [] { return QStringLiteral("ckb"); },
-                                        QStringLiteral("desktop_macos"));
+                                        QStringLiteral("desktop_macos"), events);
 
     // The start does not wait for the store.
     const rt::Instant started = clock.now();

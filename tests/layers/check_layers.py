@@ -9,9 +9,10 @@ macos/ is resolved to a path under the root (quoted includes are taken from
 the root, or from the including file's folder) and checked against the rules
 below, the order of the subsystems of lib/core (CORE_ORDER), that screens do
 not include the whole controller, that lib/ui starts no bare rt::spawn
-outside SPAWN_ALLOWED, and that lib/core takes its time from the runtime's
-clock (no QTimer, no QElapsedTimer). Prints each offence as "file:line: rule"
-and exits 1 when there is one.
+outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
+(no QTimer, no QElapsedTimer), and that lib/ui reaches no raw store or service
+of the controller outside RAW_ALLOWED. Prints each offence as
+"file:line: rule" and exits 1 when there is one.
 """
 import os
 import re
@@ -54,6 +55,15 @@ SPAWN_ALLOWED = ("lib/ui/app/", "lib/ui/kit/loads.cpp", "lib/ui/kit/screen_work.
 CLOCK_ONLY = "lib/core/"
 QT_TIME = re.compile(r"\b(QTimer|QElapsedTimer)\b")
 
+# Screens get operations from their area's facade, not the stores and services
+# behind them: the key-value store, the service client, the blob store, the
+# features beside the core, the bag of steps, or the whole car book (the
+# screens read it through its view). Only the start-up wires them.
+RAW = re.compile(r"(?:\.|->)\s*(?:kv|api|blobs|features|hooks)\s*\(\s*\)|\bCarBook\b|carlog/car_book\.h")
+RAW_ALLOWED = ("lib/ui/app/startup.h", "lib/ui/app/startup.cpp")
+# The services beside the core and the controller's wiring of them are for the
+# start-up (lib/ui/app) too.
+WIRING = ("lib/controller/feature_wiring.h", "lib/controller/feature_steps.h", "lib/controller/action_ports.h")
 # The whole controller is for the start-up and the root (lib/ui/app); screens
 # see it through the facades of lib/controller/facades.
 CONTROLLER = "lib/controller/app_controller.h"
@@ -121,6 +131,10 @@ def check(root, widgets):
             if rel.startswith(CLOCK_ONLY) and QT_TIME.search(code):
                 offences.append(f"{rel}:{number}: {QT_TIME.search(code).group(1)}: lib/core takes time from "
                                 "rt::Clock (now, timers, delays)")
+            if (rel.startswith("lib/ui/") and not rel.startswith(RAW_ALLOWED)
+                    and RAW.search(line) and not line.lstrip().startswith("//")):
+                offences.append(f"{rel}:{number}: a screen reaches a store or service of the controller; "
+                                "it calls an operation of its area's facade")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -137,6 +151,8 @@ def check(root, widgets):
                     offences.append(f"{where}: {target}: {reason}")
             if path == CONTROLLER and rel.startswith("lib/ui/") and not rel.startswith("lib/ui/app/"):
                 offences.append(f"{where}: {target}: screens see the controller through lib/controller/facades")
+            if path in WIRING and rel.startswith("lib/ui/") and not rel.startswith("lib/ui/app/"):
+                offences.append(f"{where}: {target}: screens reach the features through their area's facade")
             core = core_offence(rel, path)
             if core:
                 offences.append(f"{where}: {target}: {core}")
@@ -165,6 +181,14 @@ def self_test(widgets):
         "lib/ui/obd/q.cpp": "void f() { rt::spawn(load()); }",
         "lib/core/desk/t.cpp": "#include <QTimer>",
         "lib/core/carlog/u.cpp": "void f() { QElapsedTimer t; t.start(); }",
+        "lib/ui/owner/r.cpp": "auto x = app.kv().getString(k);",
+        "lib/ui/papers/s.cpp": "run(app->api().call(\"GET\", path));",
+        "lib/ui/kit/t.cpp": "BlobStore& b = app . blobs ();",
+        "lib/ui/owner/u.cpp": "if (AppFeatures* f = app.features()) f->owner();",
+        "lib/ui/shell/v.cpp": "app.hooks();",
+        "lib/ui/papers/w.cpp": "CarBook& book = app.book();",
+        "lib/ui/papers/x.cpp": '#include "lib/core/carlog/car_book.h"',
+        "lib/ui/drive/y.cpp": '#include "lib/controller/feature_wiring.h"',
     }
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
@@ -179,6 +203,11 @@ def self_test(widgets):
         "lib/ui/obd/s.cpp": "// not rt::spawn(load()) but run(load())\nvoid i() { run(load()); }",
         "lib/core/desk/v.cpp": "// not a QTimer: the clock's timer\nvoid j() { clock.startTimer(d, fn); }",
         "lib/ui/kit/w.cpp": "#include <QTimer>",
+        "lib/ui/app/startup.cpp": "into.kv_ = open();\nd.kv = &into.kv();\nfeatures->parking();",
+        "lib/ui/owner/y.cpp": ("// not app.kv() but an operation\nconst CarBookView& b = app.carBook();\n"
+                               "auto p = app.owner().kvHint(); auto q = desk->book();"),
+        "lib/core/carlog/z.cpp": "CarBook& b = host.book(); auto v = host.kv();",
+        "lib/ui/app/w.cpp": '#include "lib/controller/feature_wiring.h"',
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**cases, **allowed}.items():

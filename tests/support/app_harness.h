@@ -14,6 +14,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/fake_http_client.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/feature_fakes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,9 +34,11 @@ public:
 
     ~AppHarness() {
         // The drive monitor's loops sleep on the fake clock: let them end.
-        if (!features) return;
+        if (!app) return;
+        mer::DriveMonitor& monitor = app->features()->monitor();
+        if (!features && monitor.phase() == mer::MonitorPhase::off) return;
         try {
-            run(features->monitor().stop());
+            run(monitor.stop());
         } catch (...) {
         }
         const rt::Instant end = clock_->now() + rt::minutes(5);
@@ -48,10 +51,12 @@ public:
     }
 
     // Builds the controller and runs its init to the end on the fake clock.
-    // Change `service`, `kv`, `deviceLocales`, `hooks`, `withFeatures` or
-    // `devices` before. With `withFeatures` the features (owner features,
-    // drive monitor, guide, ...) are wired first, as start-up does:
-    // app->features() and `features` are then set.
+    // Change `service`, `kv`, `deviceLocales`, `withFeatures`, `devices`,
+    // `appControl` or `fakePorts` before. The features (owner features, drive monitor,
+    // guide, ...) are made with the controller; with `withFeatures` their
+    // steps run as in the program and `features` is set, else every step of
+    // theirs that the controller runs does nothing (the guide's app control
+    // is then `appControl`).
     mer::AppController& start() {
         app.reset();
         mer::AppController::Deps d;
@@ -62,13 +67,20 @@ public:
         d.clock = clock_;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
-        d.hooks = hooks;
-        app = std::make_unique<mer::AppController>(std::move(d));
-        features = nullptr;
+        d.push = &push;
+        d.sound = &sounds;
+        if (!devices.notices) devices.notices = &notices;
         if (withFeatures) {
-            if (!devices.notices) devices.notices = &notices;
-            features = &mer::wireFeatures(*app, devices);
+            d.makeFeatures = mer::featuresOver(devices);
+        } else {
+            FakeFeatures::Options quiet;
+            quiet.quiet = true;
+            quiet.control = appControl;
+            quiet.ports = fakePorts;
+            d.makeFeatures = FakeFeatures::maker(devices, std::move(quiet));
         }
+        app = std::make_unique<mer::AppController>(std::move(d));
+        features = withFeatures ? app->features() : nullptr;
         run(app->init());
         // The kept catalog is read on a worker thread after init.
         mer::sim::runLive(app->catalog().load());
@@ -99,7 +111,12 @@ public:
     mer::MemoryBlobStore blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     QStringList deviceLocales{QStringLiteral("en-US")};
-    mer::FeatureHooks hooks;
+    FakePush push;
+    FakeSounds sounds;
+    std::optional<mer::AppControl> appControl;
+    // The ports of the controller's actions while the features are quiet;
+    // the features' own when none.
+    mer::ActionPorts* fakePorts = nullptr;
     bool withFeatures = false;
     mer::SilentNoticeScheduler notices;
     mer::FeatureDevices devices;

@@ -4,6 +4,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/records/garage.h"
 #include "runtime/instant.h"
+#include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QString>
@@ -32,11 +33,21 @@ public:
     virtual rt::Task<void> logout() = 0;
     virtual rt::Task<void> deleteAccount(std::optional<QString> password) = 0;
     virtual rt::Task<QString> exportAccount() = 0;
+    virtual bool onboarded() const = 0;
     virtual rt::Task<void> completeOnboarding() = 0;
     virtual rt::Task<std::vector<LinkedDevice>> linkedDevices() = 0;
     virtual rt::Task<void> unlinkDevice(QString deviceId) = 0;
     virtual rt::Task<LinkedDevice> pairCarScreen(QString code) = 0;
     virtual rt::Task<CarScreenCheck> checkCarScreen(QString code) = 0;
+    // Whether this user has set up a car screen; marking it notifies.
+    virtual bool carScreenSetUp() const = 0;
+    virtual rt::Task<void> markCarScreenSetUp() = 0;
+    // A report of content (signed); the service's own words of a refusal pass on.
+    virtual rt::Task<void> sendReport(rt::Json body) = 0;
+    // The user's server notices, and their repairs at the linked workshops,
+    // as the service answers them (signed).
+    virtual rt::Task<rt::Json> serverNotices() = 0;
+    virtual rt::Task<rt::Json> repairsAnswer() = 0;
     // The users' idea board.
     virtual rt::Task<IdeaList> ideas() = 0;
     virtual rt::Task<void> sendIdea(QString text) = 0;

@@ -1,9 +1,13 @@
 #pragma once
-// The services and plain state any screen may reach: the clock, the stores,
-// the service client and its signed-call wrapper, the catalog, units, the
-// usage meter, the remote app control and the features beside the core.
+// The services and plain state any screen may reach: the clock, the catalog,
+// units, the usage meter, the remote app control, the app's assets and
+// language, the signed-call wrapper, files at addresses the service gives,
+// the drafts of the long forms and the photos kept in numbered slots. The stores, the service client
+// and the services beside the core stay behind the facades: a screen calls an
+// operation of its area.
 #include "lib/core/records/app_control.h"
 #include "lib/core/service/authed_run.h"
+#include "lib/core/storage/photo_slots.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -19,22 +23,15 @@ class Clock;
 
 namespace mer {
 
-class ActionPorts;
-class ApiClient;
-class AppFeatures;
-class BlobStore;
 class CatalogSync;
-class KvStore;
+class FormDrafts;
 class MerUnits;
 class UsageMeter;
-struct FeatureHooks;
 
 class AppBasics {
 public:
     virtual rt::Clock& clock() = 0;
-    virtual KvStore& kv() = 0;
-    virtual BlobStore& blobs() = 0;
-    virtual ApiClient& api() = 0;
+    // The signed-call wrapper (see Session::authed).
     virtual AuthedRun authedRun() = 0;
     virtual CatalogSync& catalog() = 0;
     virtual MerUnits& units() = 0;
@@ -43,11 +40,15 @@ public:
     // Expires when the controller goes (for work that may outlive it).
     virtual std::weak_ptr<const void> appLifetime() const = 0;
     virtual std::optional<AppControl> control() const = 0;
-    virtual AppFeatures* features() const = 0;
-    virtual ActionPorts& ports() = 0;
-    virtual FeatureHooks& hooks() = 0;
     virtual rt::Task<std::optional<QByteArray>> assetBytes(QString key) = 0;
     virtual QString localeCode() const = 0;
+    // A file at an address the service gave (an attachment, a diagram, a
+    // photo); with `maxBytes` above 0 a larger one is refused.
+    virtual rt::Task<QByteArray> downloadFile(QString url, qint64 maxBytes = 0) = 0;
+    // The drafts of the long forms (accident, inspection, buyer's check, tyre fit).
+    virtual FormDrafts& drafts() = 0;
+    // Photos kept in numbered slots under one name (the forms' photo strips).
+    virtual PhotoSlots photoSlots() = 0;
 
     // Runs `call` under the session through authedRun(): the answer of the last run.
     template <typename T>

@@ -8,12 +8,15 @@
 #include "lib/controller/facades/app_basics.h"
 #include "lib/controller/facades/assistant_facade.h"
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/home_facade.h"
 #include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/controller/facades/settings_facade.h"
 #include "lib/controller/facades/sharing_facade.h"
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/wiring_facade.h"
 
 namespace mer {
 
@@ -24,7 +27,10 @@ class AppFacade : public AccountFacade,
                   public ShopFacade,
                   public SettingsFacade,
                   public SharingFacade,
-                  public AssistantFacade {
+                  public AssistantFacade,
+                  public DriveFacade,
+                  public ObdFacade,
+                  public WiringFacade {
 protected:
     ~AppFacade() = default;
 };

@@ -15,6 +15,7 @@ namespace mer {
 
 class AssistantRepo;
 class DirectoryImages;
+class MarketApi;
 struct ServiceCenter;
 
 // The day's question allowance as the service gives it.
@@ -41,6 +42,9 @@ public:
     virtual bool holdsMyLocation() const = 0;
     virtual rt::Task<void> rateCenter(ServiceCenter center, qint64 stars, QString text) = 0;
     virtual DirectoryImages& directoryImages() = 0;
+    // The owner's side of the service market (repair requests, the car's
+    // link with its maker's fleet service); its calls run under authed().
+    virtual MarketApi market() = 0;
 
 protected:
     ~AssistantFacade() = default;

@@ -23,10 +23,13 @@ class DirectoryRepo;
 class FaultOutlookRepo;
 class NotifiedSet;
 class ScanHistory;
+struct DiagGuide;
+struct Expense;
 struct Origin;
 struct RecallList;
 struct SavedScan;
 struct ScanInsight;
+struct ServiceRecord;
 struct VinFacts;
 template <typename Scan>
 struct WarrantyClaimOf;
@@ -54,6 +57,12 @@ public:
     virtual rt::Task<bool> keepBatteryTest(std::optional<double> lowest, double charging, double resting) = 0;
     virtual rt::Task<QByteArray> inspectionPdf(rt::Json report) = 0;
     virtual const AiAccess& aiAccess() = 0;
+    // The diagnosis guide held now (its rules, hints, provider and switches).
+    virtual const DiagGuide& guide() = 0;
+    // The car's expenses and service records as the owner's log keeps them,
+    // for the reports made from its scans.
+    virtual std::vector<Expense> carExpenses(const QString& vehicleId) = 0;
+    virtual std::vector<ServiceRecord> carRecords(const QString& vehicleId) = 0;
     virtual DirectoryRepo& directory() = 0;
     virtual std::optional<Origin> origin() = 0;
     // The car-data service: a VIN's decoding and the recalls of a model,

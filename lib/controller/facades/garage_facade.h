@@ -11,9 +11,12 @@
 
 namespace mer {
 
+struct SidePicture;
 struct Variant;
 struct VehicleContext;
-class CarBook;
+struct VinRead;
+class CarBookView;
+class CarHistoryApi;
 
 // What a new car starts from (see GarageFacade::newVehicle).
 struct NewVehicle {
@@ -44,15 +47,26 @@ public:
     virtual bool syncing() const = 0;
     virtual const std::optional<QString>& syncError() const = 0;
     virtual bool online() const = 0;
-    // The current car's powertrain (which expense categories apply) and the
-    // car book (tank profile and the other book entries).
+    // The current car's powertrain (which expense categories apply) and what
+    // screens read of the car book (tank profile and the other book entries;
+    // LogFacade writes them).
     virtual std::optional<QString> currentPowertrain() const = 0;
-    virtual CarBook& book() = 0;
+    virtual CarBookView& carBook() = 0;
     // The owner's own photo of a car: uploaded, then kept under the hash the
     // service gives it (a hash that is not 64 lower-case hex digits is
     // refused); removed on the service, then on the device.
     virtual rt::Task<void> setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName) = 0;
     virtual rt::Task<void> removeVehiclePhoto(QString vehicleId) = 0;
+    // The catalog's side picture of a variant as kept here (none when none
+    // is known); the list refreshed from the service when due; the picture's
+    // bytes, kept ones only or fetched and kept when `fetch`.
+    virtual std::optional<SidePicture> sidePicture(const std::optional<QString>& variantId) = 0;
+    virtual rt::Task<void> refreshSidePictures() = 0;
+    virtual rt::Task<std::optional<QByteArray>> sidePictureBytes(SidePicture picture, bool fetch) = 0;
+    // The car history calls, signed.
+    virtual CarHistoryApi carHistory() = 0;
+    // What the service reads in a VIN.
+    virtual rt::Task<VinRead> readVin(QString vin) = 0;
 
 protected:
     ~GarageFacade() = default;

@@ -7,13 +7,16 @@
 #include "runtime/task.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace mer {
 
 class DashCam;
 class DirectoryImages;
+class NoticeScheduler;
 class ShopRepo;
+class TrainingDesk;
 struct CarEvent;
 struct Explanation;
 struct LogEntry;
@@ -39,6 +42,30 @@ public:
     // The dashcam service and the current car's name as it keeps it with a clip.
     virtual DashCam& dashcam() = 0;
     virtual QString dashCarName() const = 0;
+
+    // ---- what the home keeps for its cards and offers ----
+    // The phone-reminders switch as stored (the nudge turns it on there) and
+    // whether the nudge was answered.
+    virtual bool remindersStoredOn() const = 0;
+    virtual rt::Task<void> storeRemindersOn() = 0;
+    virtual bool reminderNudgeAnswered() const = 0;
+    virtual rt::Task<void> answerReminderNudge() = 0;
+    // The one-time offer of the tour and the training films.
+    virtual bool trainingOffered() const = 0;
+    virtual rt::Task<void> markTrainingOffered() = 0;
+    // The setup card hidden for a car; hiding it notifies.
+    virtual bool setupHidden(const QString& vehicleId) const = 0;
+    virtual rt::Task<void> hideSetup(QString vehicleId) = 0;
+    // The tools opened lately, newest first, and opening one.
+    virtual QStringList recentTools() const = 0;
+    virtual rt::Task<void> rememberTool(QString toolId) = 0;
+    // The ticked items of the travel checklist.
+    virtual QStringList travelChecked() const = 0;
+    virtual rt::Task<void> keepTravelChecked(QStringList itemIds) = 0;
+    // The phone notices of the device.
+    virtual NoticeScheduler& notices() = 0;
+    // The training chapters and films.
+    virtual TrainingDesk& training() = 0;
 
 protected:
     ~HomeFacade() = default;

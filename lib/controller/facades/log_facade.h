@@ -15,10 +15,20 @@
 namespace mer {
 
 class LogRepo;
+class OwnerFeatures;
 class SharedFiguresRepo;
 struct MeterReading;
 struct TyreReading;
 struct ServicePoint;
+
+// What a photo is sent to the service to be read for: the owner agrees once
+// for each.
+enum class PhotoReading { meter, tyre };
+
+// An entry id as saveEntry takes it: none (a new id) for an empty one.
+inline std::optional<QString> givenEntryId(const QString& id) {
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
 
 class LogFacade : public virtual GarageFacade {
 public:
@@ -33,8 +43,16 @@ public:
     // while it has changes not yet sent), then notifies.
     virtual rt::Task<void> refreshFigures() = 0;
     virtual rt::Task<MeterReading> readMeter(QByteArray photo) = 0;
-    // ---- the owner's log forms: storing a car-book entry
+    // ---- the owner's log forms: storing and deleting a car-book entry
     virtual rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) = 0;
+    // Removes the entry, notifies, then plans the notices and sends the book.
+    virtual rt::Task<void> deleteEntry(QString vehicleId, QString entryId) = 0;
+    // The owner features: service records, expenses, papers and their
+    // photos, reminders, the server views and the figures of the log.
+    virtual OwnerFeatures& owner() = 0;
+    // Whether the owner agreed to send such photos to be read, and the agreement.
+    virtual bool photoReadingAgreed(PhotoReading reading) const = 0;
+    virtual rt::Task<void> agreeToPhotoReading(PhotoReading reading) = 0;
     // The brand and date code on a tyre's sidewall photo.
     virtual rt::Task<TyreReading> readTyre(QByteArray photo) = 0;
 

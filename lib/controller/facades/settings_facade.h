@@ -41,6 +41,9 @@ public:
     // The switch for centre offers and news sent as push messages.
     virtual bool pushOffers() const = 0;
     virtual rt::Task<void> setPushOffers(bool on) = 0;
+    // The theme suggestion of a car, once turned down.
+    virtual bool themeSuggestionDismissed(const QString& vehicleId) const = 0;
+    virtual rt::Task<void> dismissThemeSuggestion(QString vehicleId) = 0;
 
 protected:
     ~SettingsFacade() = default;

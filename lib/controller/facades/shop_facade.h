@@ -1,17 +1,24 @@
 #pragma once
 // The workshop side: the user's own workshop, shop mode and its jobs.
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/desk/live_send.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace mer {
 
+class DeskJobsCalls;
 class DeskSync;
+class JobScansApi;
+class Office;
+class ScanMail;
+class Stock;
 struct MyPlace;
 struct MyShops;
 struct PersonInvite;
@@ -42,6 +49,19 @@ public:
     virtual DeskSync& desk() = 0;
     // Asks the service for the invite of a workshop contact (its text and links).
     virtual rt::Task<PersonInvite> invitePerson(qint64 personId) = 0;
+    // The desk's calls, each signed: the office (till, money owed, reports,
+    // settings), the stock, the jobs, the mailed scan reports, the job scans.
+    virtual Office office() = 0;
+    virtual Stock stock() = 0;
+    virtual DeskJobsCalls deskJobs() = 0;
+    virtual ScanMail scanMail() = 0;
+    virtual JobScansApi jobScans() = 0;
+    // One of the desk's kept search indexes ("idx.people", "idx.cars",
+    // "idx.items") of the chosen workshop; none when none is kept.
+    virtual std::optional<rt::Json> deskIndex(const QString& name) = 0;
+    // A job's live-data recording, keeping its rows in the device's store
+    // (`deps.kv` is the controller's, whatever was given).
+    virtual std::shared_ptr<LiveRecording> liveRecording(LiveRecording::Deps deps) = 0;
 
 protected:
     ~ShopFacade() = default;

@@ -3,6 +3,7 @@
 // fines, tyres, trips, loans, work days, the profile, driver shifts), kept
 // offline first and synced with the service's generic entries collection.
 #include "lib/core/carlog/book_kinds.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/car_entry.h"
 #include "lib/core/carlog/offline_collection.h"
 #include "runtime/task.h"
@@ -47,7 +48,7 @@ struct BookStorage {
 extern template class OfflineCollection<CarEntry, BookStorage>;
 
 // The car book: every vehicle's entries in the book's order.
-class CarBook : public OfflineCollection<CarEntry, BookStorage> {
+class CarBook final : public OfflineCollection<CarEntry, BookStorage>, public CarBookView {
 public:
     using OfflineCollection::OfflineCollection;
 
@@ -56,15 +57,16 @@ public:
     // Entries the service would not take; kept and shown until put again.
     QStringList refused(const QString& vehicleId) { return refusedIds(vehicleId); }
 
-    // Typed lists, each a new list; equal entries keep the book's order.
-    std::vector<CarPart> parts(const QString& vehicleId);       // fittedOn descending
-    std::vector<Fine> fines(const QString& vehicleId);          // from descending
-    std::optional<TyreSet> tyres(const QString& vehicleId);     // the set fitted last
-    std::vector<Trip> trips(const QString& vehicleId);          // startAt descending
-    std::vector<Loan> loans(const QString& vehicleId);          // outAt descending
-    std::optional<Loan> openLoan(const QString& vehicleId);     // the newest still out
-    std::vector<WorkDay> workDays(const QString& vehicleId);    // day descending
-    CarProfile profile(const QString& vehicleId);
+    // Typed lists (CarBookView), each a new list; equal entries keep the
+    // book's order.
+    std::vector<CarPart> parts(const QString& vehicleId) override;
+    std::vector<Fine> fines(const QString& vehicleId) override;
+    std::optional<TyreSet> tyres(const QString& vehicleId) override;
+    std::vector<Trip> trips(const QString& vehicleId) override;
+    std::vector<Loan> loans(const QString& vehicleId) override;
+    std::optional<Loan> openLoan(const QString& vehicleId) override;
+    std::vector<WorkDay> workDays(const QString& vehicleId) override;
+    CarProfile profile(const QString& vehicleId) override;
 };
 
 }  // namespace mer

@@ -3,6 +3,7 @@
 // files and shrunk when very large, push messages never come, the position is
 // never known, speech input is absent, and interface sounds play from files in
 // the temporary folder.
+#include "lib/controller/feature_steps.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -69,12 +70,12 @@ private:
 // ------------------------------------------------------------- silent services
 
 // Push messages never reach this edition.
-class SilentPush {
+class SilentPush final : public PushDevice {
 public:
     rt::Task<std::optional<QString>> launched() { co_return std::nullopt; }
-    rt::Task<std::optional<QString>> token() { co_return std::nullopt; }
+    rt::Task<std::optional<QString>> token() override { co_return std::nullopt; }
     rt::Task<void> setUpChannels(QString /*messages*/, QString /*offers*/) { co_return; }
-    rt::Task<void> forget() { co_return; }
+    rt::Task<void> forget() override { co_return; }
 };
 SilentPush createPush();
 
@@ -137,13 +138,13 @@ std::unique_ptr<SoundOutput> createSystemSoundOutput();
 // as "mervane-ui-<name>.<ext>" (and not at all when a file there from an
 // earlier run holds the same bytes, checked by SHA-256); a new sound cuts off
 // the one playing; every failure is swallowed.
-class DeviceSoundPlayer {
+class DeviceSoundPlayer final : public SoundPlayer {
 public:
     // `folder` empty: "sounds" in the program's own folder, made private to
     // the user (0700).
     explicit DeviceSoundPlayer(std::unique_ptr<SoundOutput> output, QString folder = {});
     ~DeviceSoundPlayer();
-    rt::Task<void> play(QByteArray bytes, QString name, QString mimeType);
+    rt::Task<void> play(QByteArray bytes, QString name, QString mimeType) override;
 
     // The file a sound is played from; none for a name that is not a plain
     // word of letters, digits, "_", "-" and ".".

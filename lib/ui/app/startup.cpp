@@ -70,42 +70,22 @@ StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clo
     return p;
 }
 
-// ------------------------------------------------------------- hooks
+// ------------------------------------------------------------- features
 
-FeatureHooks deviceHooksFor(StartedApp& app) {
-    FeatureHooks h;
-    StartedApp* a = &app;
-    h.playSound = [a](QByteArray bytes, QString name, QString mediaType) -> rt::Task<void> {
-        auto play = a->sound().play(std::move(bytes), std::move(name), std::move(mediaType));
-        co_await std::move(play);
-    };
-    h.pushToken = [a]() -> rt::Task<std::optional<QString>> {
-        auto token = a->push().token();
-        std::optional<QString> t = co_await std::move(token);
-        co_return t;
-    };
-    h.dropPushRegistration = [a]() -> rt::Task<void> {
-        auto forget = a->push().forget();
-        co_await std::move(forget);
-    };
-    return h;
-}
-
-void wireProgramFeatures(StartedApp& app) {
+std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make) {
     FeatureDevices devices;
     devices.notices = &app.scheduler();
     // The drive monitor's alerts show in the window; a hidden window hands
     // them to the notice scheduler.
-    auto monitorHost = std::make_shared<DeviceMonitorHost>(app.controller(), &app.scheduler(), [] {
+    auto monitorHost = std::make_shared<DeviceMonitorHost>(controller, &app.scheduler(), [] {
         const AppLifeState s = appLifecycle().state();
         return s == AppLifeState::hidden || s == AppLifeState::paused;
     });
     devices.monitorHost = monitorHost;
-    AppFeatures& f = wireFeatures(app.controller(), std::move(devices));
-    f.monitor().noticeWords = [host = monitorHost.get()] { return host->words(); };
-    app.features_ = &f;
-    AppFeatures* features = &f;
-    app.collectParking = [features] { rt::spawn(features->parking().collect()); };
+    std::unique_ptr<AppFeatures> f =
+        make ? make(controller, std::move(devices)) : std::make_unique<AppFeatures>(controller, std::move(devices));
+    f->monitor().noticeWords = [host = monitorHost.get()] { return host->words(); };
+    return f;
 }
 
 // ------------------------------------------------------------- the sequence
@@ -146,18 +126,28 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     d.defaultServerUrl = parts.defaultServerUrl;
     d.deviceLocales = parts.deviceLocales;
     d.supportedLocales = appLanguages();
-    into.controller_ = std::make_unique<AppController>(std::move(d));
-    AppController& app = *into.controller_;
 
-    // Before the controller loads: the reminders switch, the push service and
-    // the other services' steps; phone notices may be offered.
+    // The reminders switch, the push service, the sound player and the
+    // services beside the core, made with the controller; phone notices may
+    // be offered.
     step(parts, "hooks");
     into.reminderSwitch = [](bool, QString) -> rt::Task<void> { co_return; };
-    app.hooks() = deviceHooksFor(into);
-    if (parts.wireFeatures)
-        parts.wireFeatures(into);
-    else
-        wireProgramFeatures(into);
+    d.push = &into.push_;
+    d.sound = into.sound_.get();
+    {
+        StartedApp* a = &into;
+        auto make = parts.makeFeatures;
+        d.makeFeatures = [a, make](AppController& controller) {
+            return make ? make(*a, controller) : programFeatures(*a, controller);
+        };
+    }
+    into.controller_ = std::make_unique<AppController>(std::move(d));
+    AppController& app = *into.controller_;
+    into.features_ = app.features();
+    {
+        AppFeatures* features = into.features_;
+        into.collectParking = [features] { rt::spawn(features->parking().collect()); };
+    }
     app.vehicleTitler = [c = &app](const Vehicle& vehicle, const QString& lang) {
         const auto l = lookupAppLocalizations(lang);
         return vehicleTitleIn(lang, *l, c->catalog().bundle(), vehicle);
@@ -189,11 +179,9 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
         return noticeChannelName(words);
     };
     app.noticeText = into.noticeWriter;
-    if (AppFeatures* f = into.features_) {
-        f->noticeText = into.noticeWriter;
-        f->channelName = into.channelNamer;
-        f->channel = into.reminderSwitch;
-    }
+    into.features_->noticeText = into.noticeWriter;
+    into.features_->channelName = into.channelNamer;
+    into.features_->channel = into.reminderSwitch;
 
     step(parts, "root");
     into.routes_ = std::make_unique<AppRouteHost>(app, appNavigatorKey());
@@ -222,7 +210,7 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
         }
         if (payload)
             parts.afterFrame([routes, p = *payload] { rt::spawn(openNotice(*routes, p)); });
-        if (app.hooks().replanNotices) rt::spawn(app.hooks().replanNotices());
+        rt::spawn(into.features_->replanNotices());
     }
     if (app.phoneReminders()) {
         step(parts, "push channels");

@@ -52,10 +52,10 @@ struct StartupParts {
     QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
     // The application-support folder (the dashcam keeps its clips inside).
     QString supportFolder;
-    // Wires the services beside the controller's core (the owner features,
-    // parking, the drive monitor, the own themes, the guide) once the
-    // controller exists; wireProgramFeatures when not given.
-    std::function<void(StartedApp& app)> wireFeatures;
+    // Makes the services beside the controller's core (the owner features,
+    // parking, the drive monitor, the guide) as the controller is built;
+    // programFeatures when not given.
+    std::function<std::unique_ptr<AppFeatures>(StartedApp& app, AppController& controller)> makeFeatures;
     // Hands the root of the screen tree to the host, which shows it.
     std::function<void(tk::WidgetPtr root)> showRoot;
     // Runs `fn` after the next frame has been drawn.
@@ -90,7 +90,7 @@ public:
     SilentPush& push() { return push_; }
     DeviceSoundPlayer& sound() { return *sound_; }
     RouteHost& routes() { return *routes_; }
-    // Null until wired.
+    // Null until the controller is built.
     AppFeatures* features() { return features_; }
 
     // The words of the planned phone notices and the name of their channel
@@ -119,17 +119,13 @@ private:
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<RouteHost> routes_;
     AppFeatures* features_ = nullptr;  // owned by the controller
-    friend void wireProgramFeatures(StartedApp& app);
 };
-
-// The controller's hooks served by the device services of this edition: the
-// sound player and the silent push.
-FeatureHooks deviceHooksFor(StartedApp& app);
 
 // The features beside the controller's core over this edition's devices (the
 // notice scheduler; the desktop's silent parking, trips and monitor host),
-// with the parking collection on the app's return to the front.
-void wireProgramFeatures(StartedApp& app);
+// made by `make` when given (a test's features), else as AppFeatures.
+using FeaturesOver = std::function<std::unique_ptr<AppFeatures>(AppController& controller, FeatureDevices devices)>;
+std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make = {});
 
 // Runs the start-up to its end into `into` (which must outlive the program's
 // run). A failing store, or a failing load of the controller, ends it before

@@ -1,7 +1,6 @@
 #include "lib/ui/assistant/assistant_cards.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/service/api_errors.h"
@@ -131,7 +130,7 @@ public:
         const auto& text = theme.textTheme;
         std::optional<QString> provider = app.assistant().access().provider;
         if (!provider)
-            if (AppFeatures* f = app.features()) provider = f->guide().provider;
+            provider = app.guide().provider;
         const QString who = provider ? *provider : l.aiProviderUnknown();
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
         const tk::ContextRef ref = ctx.ref();

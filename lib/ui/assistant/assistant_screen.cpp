@@ -1,7 +1,6 @@
 #include "lib/ui/assistant/assistant_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/record_repo.h"
@@ -143,8 +142,8 @@ private:
         const QString question = text.trimmed();
         AppFacade* app = &AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
-        AppFeatures* features = app->features();
-        if (question.isEmpty() || !car || busy_ || !features) co_return;
+        OwnerFeatures* owner = &app->owner();
+        if (question.isEmpty() || !car || busy_) co_return;
         const rt::LiveToken alive = token();
         const std::size_t at = turns_.size();
         setState([&] {
@@ -154,7 +153,7 @@ private:
         });
         const QString offline = L10nX::l(context()).asOffline();
         try {
-            auto asking = features->owner().ask(car->id, question);
+            auto asking = owner->ask(car->id, question);
             AssistantAnswer answer = co_await std::move(asking);
             if (alive && mounted()) setState([&] { turns_[at].answer = std::move(answer); });
         } catch (const NetworkException&) {
@@ -190,17 +189,15 @@ private:
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const auto& l = L10nX::l(context());
-        AppFeatures* features = app->features();
+        OwnerFeatures* owner = &app->owner();
         if (cite.type == u"record" || cite.type == u"invoice") {
-            if (cite.id && features && features->owner().records().byId(car->id, *cite.id)) {
+            if (cite.id && owner->records().byId(car->id, *cite.id)) {
                 auto page = push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
                 co_await std::move(page);
                 co_return;
             }
             if (cite.attachmentId) {
-                OwnerFeatures* owner = features ? &features->owner() : nullptr;
-                AttachmentLink link;
-                if (owner) link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
+                AttachmentLink link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
                 auto open = openAttachment(context(), car->id, *cite.attachmentId, std::nullopt, link);
                 co_await std::move(open);
                 co_return;

@@ -1,7 +1,6 @@
 #include "lib/ui/assistant/workshops_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -142,8 +141,8 @@ private:
                                                 .subtitle = e.simulated ? tk::WidgetPtr(tk::Text(l.simBadge(), {.style = small})) : nullptr,
                                                 .key = QStringLiteral("ws-event-") + id}));
         }
-        if (AppFeatures* f = app.features()) {
-            std::vector<ServiceRecord> records = f->owner().records().entries(car.id);
+        {
+            std::vector<ServiceRecord> records = app.owner().records().entries(car.id);
             if (records.size() > std::size_t(kRecentCount)) records.resize(kRecentCount);
             for (const ServiceRecord& r : records) {
                 const QString id = r.id;
@@ -279,8 +278,7 @@ private:
         try {
             auto up = app->ensureUploaded(car->id);
             co_await std::move(up);
-            ApiClient* api = &app->api();
-            auto get = app->authed<std::vector<rt::Json>>([api] { return MarketApi(*api).serviceRequests(); });
+            auto get = app->authed<std::vector<rt::Json>>([market = app->market()] { return market.serviceRequests(); });
             std::vector<rt::Json> all = co_await std::move(get);
             std::vector<rt::Json> mine = requestsForVehicle(all, car->id);
             if (alive && mounted())
@@ -322,8 +320,7 @@ private:
         setState([this] { busy_ = true; });
         std::optional<QString> note;
         try {
-            ApiClient* api = &app->api();
-            auto call = app->authed<void>([api, action] { return answerDropped(action(MarketApi(*api))); });
+            auto call = app->authed<void>([market = app->market(), action] { return answerDropped(action(market)); });
             co_await std::move(call);
             if (alive && mounted() && done) setState([&] { done(); });
             if (alive && mounted()) {

@@ -1,9 +1,9 @@
 #include "lib/ui/buyer/buyer_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/buyer/catalyst_verdict.h"
+#include "lib/core/carlog/form_drafts.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/odometer_verdict.h"
 #include "lib/core/notices/usage_meter.h"
@@ -60,7 +60,7 @@ class BuyerState : public tk::State<BuyerScreen> {
 public:
     void initState() override {
         AppFacade& app = AppScope::read<AppFacade>(context());
-        b_ = loadBuyerDraft(app.kv());
+        b_ = BuyerCheck::fromJson(app.drafts().read(FormDraft::buyer).value_or(rt::Json()));
         car_->setText(b_.car);
         year_->setText(b_.year ? QString::number(*b_.year) : QString());
         price_->setText(b_.price);
@@ -162,7 +162,7 @@ private:
         const auto& l = L10nX::l(ctx);
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         std::vector<tk::WidgetPtr> out = items(ctx, buyerPapersItems());
-        const bool vehicleData = app.features() && app.features()->guide().vehicleData;
+        const bool vehicleData = app.guide().vehicleData;
         if (vehicleData && app.currentVehicle())
             out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), VinPage{.mine = false}); },
                                               .icon = tk::Icon(merIcon(0xE8B6), {.size = 18}),
@@ -378,7 +378,7 @@ private:
         b_.price = price_->text();
         b_.odometer = km_->text();
         b_.notes = notes_->text();
-        return saveBuyerDraft(AppScope::read<AppFacade>(context()).kv(), b_);
+        return AppScope::read<AppFacade>(context()).drafts().keep(FormDraft::buyer, b_.toJson());
     }
 
     // Stores the draft (not waited for), shows the step from its top.
@@ -458,7 +458,7 @@ private:
         auto asking = confirmDialog(context(), l.buyReset(), l.buyResetConfirm());
         const bool sure = co_await std::move(asking);
         if (!alive || !sure) co_return;
-        auto removing = AppScope::read<AppFacade>(context()).blobs().removePrefixed(QStringLiteral("buyer-"));
+        auto removing = AppScope::read<AppFacade>(context()).photoSlots().removeAll(QStringLiteral("buyer-"));
         co_await std::move(removing);
         if (!alive) co_return;
         for (const auto& field : {car_, year_, price_, km_, notes_}) field->clear();

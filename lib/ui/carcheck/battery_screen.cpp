@@ -1,7 +1,6 @@
 #include "lib/ui/carcheck/battery_screen.h"
 
-#include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
@@ -34,10 +33,7 @@ std::optional<QString> sohDisplay(const BatteryInfo& info) {
 
 namespace battery_page {
 
-OwnerFeatures* ownerOf(GarageFacade& app) {
-    AppFeatures* features = app.features();
-    return features ? &features->owner() : nullptr;
-}
+OwnerFeatures* ownerOf(LogFacade& app) { return &app.owner(); }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 8) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -157,11 +153,11 @@ namespace battery_page {
 class BatteryState : public tk::State<BatteryScreen> {
 public:
     void didChangeDependencies() override {
-        if (GarageFacade* app = AppScope::maybeRead<GarageFacade>(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.battery"));
+        if (LogFacade* app = AppScope::maybeRead<LogFacade>(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.battery"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.liveVoltage())});
         const std::optional<Vehicle> car = app.currentVehicle();
@@ -302,7 +298,7 @@ private:
             setState([&] { error_ = l.batNeedOne(); });
             return;
         }
-        GarageFacade& app = AppScope::read<GarageFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         OwnerFeatures* owner = ownerOf(app);
         if (!car || !owner) return;

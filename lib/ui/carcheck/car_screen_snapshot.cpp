@@ -1,7 +1,6 @@
 #include "lib/ui/carcheck/car_screen_snapshot.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -170,7 +169,7 @@ rt::Json carScreenSnapshot(AppFacade& app) {
         return out;
     }
     const rt::Instant now = app.clock().now();
-    OwnerFeatures* owner = app.features() ? &app.features()->owner() : nullptr;
+    OwnerFeatures* owner = &app.owner();
     rt::Json carJson = rt::Json::object();
     carJson["name"] = text(vehicleTitleIn(lang, l, app.catalog().bundle(), *car));
     carJson["km"] = car->odometerKm ? text(l.unitKm(ltrIsolate(snapshotThousands(*car->odometerKm)))) : rt::Json(nullptr);

@@ -1,7 +1,7 @@
 #include "lib/ui/carcheck/inspection_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/carlog/form_drafts.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/storage/kv_store.h"
@@ -93,7 +93,7 @@ QString statusName(obd::ObdCodeStatus status) {
 class InspectionState : public tk::State<InspectionScreen> {
 public:
     void initState() override {
-        const std::optional<rt::Json> stored = AppScope::read<AppFacade>(context()).kv().getJson(QString::fromLatin1(kInspectionDraftKey));
+        const std::optional<rt::Json> stored = AppScope::read<AppFacade>(context()).drafts().read(FormDraft::inspection);
         draft_ = InspectionDraft::fromJson(stored.value_or(rt::Json()));
         car_->setText(draft_.car);
         odometer_->setText(draft_.odometer);
@@ -103,7 +103,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         AppFacade& app = AppScope::of<AppFacade>(ctx);
-        const DiagGuide& guide = app.features() ? app.features()->guide() : DiagGuide::empty();
+        const DiagGuide& guide = app.guide();
         sections_ = guide.inspection;
 
         auto appBar = tk::AppBar({.title = tk::Text(l.hubInspection()),
@@ -278,7 +278,7 @@ private:
     }
 
     rt::SharedFuture<void> store() {
-        return setJsonInTurn(AppScope::read<AppFacade>(context()).kv(), QString::fromLatin1(kInspectionDraftKey), draft_.toJson());
+        return AppScope::read<AppFacade>(context()).drafts().keep(FormDraft::inspection, draft_.toJson());
     }
 
     rt::Json report() {

@@ -15,9 +15,6 @@ namespace mer {
 
 class AppLocalizations;
 
-// The key of the one inspection draft of the device.
-inline constexpr const char* kInspectionDraftKey = "inspection.draft";
-
 // The report words in the language of `l`.
 InspectionWords inspectionWords(const AppLocalizations& l);
 

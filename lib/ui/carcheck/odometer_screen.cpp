@@ -1,7 +1,6 @@
 #include "lib/ui/carcheck/odometer_screen.h"
 
-#include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -183,12 +182,12 @@ namespace odometer_check_page {
 class OdometerState : public tk::State<OdometerScreen> {
 public:
     void initState() override {
-        paperDay_ = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
+        paperDay_ = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         run(loadMakes());
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
@@ -293,10 +292,10 @@ private:
     };
 
     // Everything worked out again from the present state.
-    Figures figures(GarageFacade& app) {
+    Figures figures(LogFacade& app) {
         Figures f;
         const std::optional<Vehicle> car = mine_ ? app.currentVehicle() : std::nullopt;
-        if (car && app.features()) f.points = app.features()->owner().odometerPoints(car->id);
+        if (car) f.points = app.owner().odometerPoints(car->id);
         f.points.insert(f.points.end(), paper_.begin(), paper_.end());
         f.problems = odometerProblems(f.points);
         f.dashKm = merDashboardKm(intOf(*dash_), miles_, car ? car->odometerKm : std::nullopt);
@@ -386,7 +385,7 @@ private:
 
     void pickDay() {
         const QDate today = QDate(paperDay_.year, paperDay_.month, paperDay_.day);
-        const rt::LocalDate now = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
+        const rt::LocalDate now = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         tk::DatePickerArgs args{.initialDate = today, .firstDate = QDate(1995, 1, 1), .lastDate = QDate(now.year, now.month, now.day)};
         run(pickDayFrom(std::move(args)));
     }
@@ -400,7 +399,7 @@ private:
     }
 
     // The make the read looks for: the current car's, or the chosen one.
-    std::optional<QString> ownMake(GarageFacade& app) {
+    std::optional<QString> ownMake(LogFacade& app) {
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return std::nullopt;
         if (const Variant* variant = app.currentVariant())
@@ -411,7 +410,7 @@ private:
     }
 
     void readCar() {
-        GarageFacade& app = AppScope::read<GarageFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<QString> make = mine_ ? ownMake(app) : make_;
         run(read(make));
     }
@@ -444,7 +443,7 @@ private:
     }
 
     QString report(tk::BuildContext& ctx) {
-        GarageFacade& app = AppScope::read<GarageFacade>(ctx);
+        LogFacade& app = AppScope::read<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const Figures f = figures(app);

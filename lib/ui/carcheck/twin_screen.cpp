@@ -1,7 +1,6 @@
 #include "lib/ui/carcheck/twin_screen.h"
 
-#include "lib/controller/facades/home_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/record_repo.h"
@@ -273,11 +272,11 @@ namespace twin_screen_detail {
 class TwinState : public tk::State<TwinScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        HomeFacade& app = AppScope::of<HomeFacade>(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.toolTwin())});
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = app.features() ? &app.features()->owner() : nullptr;
+        OwnerFeatures* owner = &app.owner();
         if (!car || !owner) return tk::Scaffold({.appBar = appBar, .body = tk::Center(tk::Text(l.homeNoVehicle(), {.key = "twin-no-car"}))});
         const QString id = car->id;
         const std::optional<VehicleHealth> view = owner->health(id);
@@ -309,10 +308,10 @@ private:
     // The record, the alert or the attachment behind a piece of evidence;
     // anything else opens nothing.
     void open(const Evidence& e) {
-        HomeFacade& app = AppScope::read<HomeFacade>(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || !e.id) return;
-        OwnerFeatures* owner = app.features() ? &app.features()->owner() : nullptr;
+        OwnerFeatures* owner = &app.owner();
         if (e.type == u"record" && owner && owner->records().byId(car->id, *e.id)) {
             run(push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*e.id), QStringLiteral("RecordDetailScreen"))));
             return;

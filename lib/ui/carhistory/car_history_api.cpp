@@ -8,7 +8,7 @@ namespace mer {
 
 CarHistoryApi carHistoryApi(tk::BuildContext& context) {
     GarageFacade& app = AppScope::read<GarageFacade>(context);
-    return CarHistoryApi(app.api(), app.authedRun());
+    return app.carHistory();
 }
 
 QString accidentDamageLabel(const AppLocalizations& l, const std::optional<QString>& damage) {

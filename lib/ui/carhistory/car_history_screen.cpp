@@ -124,10 +124,10 @@ private:
     // Fetched once per thumbnail; rebuilds keep the result.
     rt::Task<void> load(QString url) {
         const rt::LiveToken alive = token();
-        ApiClient* api = &AppScope::read<GarageFacade>(context()).api();
+        GarageFacade* app = &AppScope::read<GarageFacade>(context());
         std::shared_ptr<const QImage> picture;
         try {
-            auto fetching = api->download(url, kPhotoMaxBytes);
+            auto fetching = app->downloadFile(url, kPhotoMaxBytes);
             const QByteArray bytes = co_await std::move(fetching);
             picture = tk::decodeAtWidth(bytes, std::nullopt);
         } catch (const std::exception&) {

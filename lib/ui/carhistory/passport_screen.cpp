@@ -1,7 +1,6 @@
 #include "lib/ui/carhistory/passport_screen.h"
 
-#include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/passport.h"
@@ -33,23 +32,19 @@ namespace mer {
 
 namespace passport_screen_detail {
 
-// The owner features of the app, when they are wired.
-OwnerFeatures* ownerOf(GarageFacade& app) {
-    AppFeatures* features = app.features();
-    return features ? &features->owner() : nullptr;
-}
+OwnerFeatures* ownerOf(LogFacade& app) { return &app.owner(); }
 
 class PassportScreenState : public tk::State<PassportScreen> {
 public:
     void initState() override {
-        GarageFacade& app = AppScope::read<GarageFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         locale_ = app.localeCode();
         usageOpen(usage_, &app.usage(), QStringLiteral("owner.passport"));
         loadLinks();
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -201,7 +196,7 @@ private:
         QString vehicleId;
     };
     std::optional<Target> target() {
-        GarageFacade& app = AppScope::read<GarageFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         OwnerFeatures* owner = ownerOf(app);
         if (!car || !owner) return std::nullopt;

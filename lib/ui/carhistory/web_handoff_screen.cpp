@@ -1,7 +1,6 @@
 #include "lib/ui/carhistory/web_handoff_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"
@@ -90,9 +89,7 @@ private:
             handoff_.reset();
             failure_.reset();
         });
-        AppFeatures* features = AppScope::read<GarageFacade>(context()).features();
-        if (!features) return;
-        run(fetch(&features->owner()));
+        run(fetch(&AppScope::read<LogFacade>(context()).owner()));
     }
 
     rt::Task<void> fetch(OwnerFeatures* owner) {

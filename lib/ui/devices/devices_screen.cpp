@@ -111,9 +111,8 @@ private:
             std::vector<LinkedDevice> devices = co_await std::move(call);
             const bool carScreen = std::any_of(devices.begin(), devices.end(), [](const LinkedDevice& d) { return d.isCarScreen(); });
             if (carScreen && app->user()) {
-                auto write = app->kv().setString(QStringLiteral("setup.screen.") + app->user()->id, QStringLiteral("1"));
-                co_await std::move(write);
-                app->touch();
+                auto mark = app->markCarScreenSetUp();
+                co_await std::move(mark);
             }
             if (!alive || !mounted()) co_return;
             setState([&] { devices_ = std::move(devices); });

@@ -1,7 +1,6 @@
 #include "lib/ui/diagnosis/fault_extras.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
@@ -87,7 +86,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
-        const DiagGuide& guide = app.features() ? app.features()->guide() : DiagGuide::empty();
+        const DiagGuide& guide = app.guide();
         const std::optional<Vehicle> car = app.currentVehicle();
 
         std::vector<HistoryRemark> remarks;

@@ -1,7 +1,7 @@
 #include "lib/ui/diagnosis/plan_texts.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/l10n/languages.h"
@@ -68,7 +68,7 @@ std::vector<PlanStep> planFor(AppFacade& app, const QString& lang, const std::ve
                               const WiringMapView* wiringMap, const std::optional<QString>& modelId,
                               const std::optional<FaultOutlook>& outlook, const std::optional<QString>& vehicleId,
                               std::optional<double> voltage, const std::optional<obd::ObdFreezeFrame>& freeze) {
-    const DiagGuide& guide = app.features() ? app.features()->guide() : DiagGuide::empty();
+    const DiagGuide& guide = app.guide();
 
     std::optional<Vehicle> vehicle;
     if (vehicleId) {

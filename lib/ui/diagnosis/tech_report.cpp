@@ -1,6 +1,5 @@
 #include "lib/ui/diagnosis/tech_report.h"
 
-#include "lib/controller/action_ports.h"
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -94,13 +93,13 @@ rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& lo
 
     // Measured consumption over the real expenses.
     std::vector<Expense> expenses;
-    for (const Expense& e : app.ports().expenses(car->id))
+    for (const Expense& e : app.carExpenses(car->id))
         if (!e.simulated) expenses.push_back(e);
     const std::optional<FuelStats> fuel = fuelStats(expenses);
 
     // Real, live service records, newest performed-on text first.
     std::vector<ServiceRecord> services;
-    for (const ServiceRecord& r : app.ports().records(car->id))
+    for (const ServiceRecord& r : app.carRecords(car->id))
         if (!r.simulated && !r.deletedAt) services.push_back(r);
     std::stable_sort(services.begin(), services.end(),
                      [](const ServiceRecord& a, const ServiceRecord& b) { return a.performedOn > b.performedOn; });

@@ -1,10 +1,10 @@
 #include "lib/ui/drive/drive_mode_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/drive/drive_monitor.h"
 #include "lib/core/shifts/work_desk.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -115,7 +115,7 @@ public:
         if (const Variant* v = app.currentVariant())
             if (const CarModel* m = app.catalog().bundle().model(v->modelId)) body = m->bodyStyle;
         std::optional<Shift> shift;
-        if (app.currentVehicle() && app.features()) shift = app.features()->work().running(app.currentVehicle()->id);
+        if (app.currentVehicle()) shift = app.work().running(app.currentVehicle()->id);
         const tk::ContextRef ref = ctx.ref();
 
         // 1. the car card

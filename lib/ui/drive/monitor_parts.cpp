@@ -1,7 +1,7 @@
 #include "lib/ui/drive/monitor_parts.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/drive/drive_monitor.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
@@ -38,7 +38,7 @@ class ListenerState : public tk::State<MonitorListener> {
 public:
     void didChangeDependencies() override {
         AppFacade& app = AppScope::of<AppFacade>(context());
-        DriveMonitor* now = app.features() ? &app.features()->monitor() : nullptr;
+        DriveMonitor* now = &app.monitor();
         if (now == monitor_) return;
         stop();
         monitor_ = now;

@@ -1,7 +1,7 @@
 #include "lib/ui/drive/monitor_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/drive/drive_monitor.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/garage.h"
 #include "lib/l10n/app_localizations.h"
@@ -161,23 +161,21 @@ private:
     rt::Task<void> start() {
         const rt::LiveToken alive = token();
         AppFacade& app = AppScope::read<AppFacade>(context());
-        AppFeatures* f = app.features();
-        if (!f || !app.currentVehicle()) co_return;
-        if (!f->monitor().config().hasAdapter()) {
+        DriveFacade* drive = &app;
+        if (!app.currentVehicle()) co_return;
+        if (!drive->monitor().config().hasAdapter()) {
             auto pick = pickOnly();
             co_await std::move(pick);
             if (!alive || !mounted()) co_return;
-            if (!f->monitor().config().hasAdapter()) co_return;
+            if (!drive->monitor().config().hasAdapter()) co_return;
         }
-        auto go = f->startMonitor();
+        auto go = drive->startMonitor();
         co_await std::move(go);
     }
 
     rt::Task<void> stop() {
         const rt::LiveToken alive = token();
-        AppFeatures* f = AppScope::read<AppFacade>(context()).features();
-        if (!f) co_return;
-        auto end = f->monitor().stop();
+        auto end = AppScope::read<DriveFacade>(context()).monitor().stop();
         const std::optional<DriveRecord> kept = co_await std::move(end);
         if (!alive || !mounted()) co_return;
         const auto& l = L10nX::l(context());

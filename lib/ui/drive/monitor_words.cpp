@@ -1,7 +1,7 @@
 #include "lib/ui/drive/monitor_words.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/drive/drive_monitor.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/format.h"
@@ -93,9 +93,7 @@ rt::Task<void> DeviceMonitorHost::release() { co_return; }
 
 std::pair<QString, QString> DeviceMonitorHost::words() {
     const auto l = lookupAppLocalizations(app_.localeCode());
-    AppFeatures* f = app_.features();
-    if (!f) return {monitorPhaseText(*l, MonitorPhase::off), l->monRunning()};
-    return monitorNoticeWords(*l, f->monitor());
+    return monitorNoticeWords(*l, app_.monitor());
 }
 
 int DeviceMonitorHost::noticeId(AlertKind kind) { return 0x4d4f0000 + int(kind); }

@@ -1,7 +1,7 @@
 #include "lib/ui/guides/guide_bits.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/diagnosis/diag_guide.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -102,7 +102,7 @@ std::vector<Symptom> symptomsOfArea(const std::vector<Symptom>& symptoms, const 
 
 const DiagGuide& heldGuide(tk::BuildContext& context) {
     AppFacade& app = AppScope::of<AppFacade>(context);
-    return app.features() ? app.features()->guide() : DiagGuide::empty();
+    return app.guide();
 }
 
 tk::WidgetPtr GuideEmpty::build(tk::BuildContext& context) const {

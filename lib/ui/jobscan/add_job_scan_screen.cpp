@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/add_job_scan_screen.h"
 
-#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/jobscan/job_scan_screen.h"
@@ -214,9 +214,9 @@ private:
             say(documentProblemText(l, *picked->problem));
             co_return;
         }
-        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         const bool ai = ai_ && app.aiAccess().available;
-        const JobScansApi api(app.api(), app.authedRun());
+        const JobScansApi api = app.jobScans();
         const qint64 job = widget().args.job;
         auto read = run_([api, job, bytes = picked->bytes, name = picked->name, ai, moment = moment_]() {
             return api.readScanFile(job, bytes, name, ai, moment);
@@ -231,8 +231,8 @@ private:
             say(L10nX::l(context()).jsEmpty());
             return;
         }
-        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
-        const JobScansApi api(app.api(), app.authedRun());
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        const JobScansApi api = app.jobScans();
         const qint64 job = widget().args.job;
         run(run_([api, job, text, moment = moment_]() { return api.readScanText(job, text, moment); }));
     }
@@ -249,8 +249,8 @@ private:
             say(l.jsEmpty());
             return;
         }
-        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
-        const JobScansApi api(app.api(), app.authedRun());
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        const JobScansApi api = app.jobScans();
         const qint64 job = widget().args.job;
         const QString tool = tool_->text().trimmed();
         const std::optional<QString> toolName = tool.isEmpty() ? std::nullopt : std::optional<QString>(tool);

@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/job_scan_screen.h"
 
-#include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -310,8 +310,8 @@ private:
             busy_ = true;
             error_.reset();
         });
-        AppBasics& app = AppScope::read<AppBasics>(context());
-        run(runSave(JobScansApi(app.api(), app.authedRun()), widget().args.job, s_.id, typed.codes, keep_, moment_, shown_));
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        run(runSave(app.jobScans(), widget().args.job, s_.id, typed.codes, keep_, moment_, shown_));
     }
 
     rt::Task<void> runSave(JobScansApi api, qint64 job, qint64 scan, QStringList extra, QStringList keep, QString moment, bool shown) {
@@ -339,9 +339,9 @@ private:
 
     void drop() {
         if (busy_ || !mounted()) return;
-        AppBasics& app = AppScope::read<AppBasics>(context());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
         auto ask = confirmDialog(context(), L10nX::l(context()).jsDrop(), L10nX::l(context()).jsDropSure());
-        run(runDrop(std::move(ask), JobScansApi(app.api(), app.authedRun()), widget().args.job, s_.id));
+        run(runDrop(std::move(ask), app.jobScans(), widget().args.job, s_.id));
     }
 
     rt::Task<void> runDrop(rt::Task<bool> ask, JobScansApi api, qint64 job, qint64 scan) {
@@ -377,8 +377,8 @@ public:
     void initState() override {
         addPostFrameCallback([this] {
             if (!mounted()) return;
-            AppBasics& app = AppScope::read<AppBasics>(context());
-            const JobScansApi api(app.api(), app.authedRun());
+            ShopFacade& app = AppScope::read<ShopFacade>(context());
+            const JobScansApi api = app.jobScans();
             run<QByteArray>(api.scanFile(widget().args.job, widget().args.scan),
                             [this](QByteArray bytes) { setState([&] { bytes_ = std::move(bytes); }); },
                             [this](std::exception_ptr e) { setState([&] { error_ = std::move(e); }); });

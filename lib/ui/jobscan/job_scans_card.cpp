@@ -1,6 +1,6 @@
 #include "lib/ui/jobscan/job_scans_card.h"
 
-#include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/service/api_errors.h"
@@ -146,8 +146,8 @@ private:
 
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
-        AppBasics& app = AppScope::read<AppBasics>(context());
-        const JobScansApi api(app.api(), app.authedRun());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        const JobScansApi api = app.jobScans();
         try {
             auto call = api.jobScans(widget().args.job);
             JobScans answer = co_await std::move(call);

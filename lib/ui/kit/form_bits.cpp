@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/service/api_errors.h"
-#include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/photo_slots.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -27,7 +27,7 @@ constexpr char32_t kStripIconBrokenImage = 0xE3AD;  // broken_image
 // while a run is writing is written by a further run, so the slots always
 // end as the latest list and two runs never interleave their writes.
 struct SlotWriter {
-    BlobStore* blobs = nullptr;
+    PhotoSlots store;
     QString key;
     int max = 0;
     std::vector<QByteArray> latest;
@@ -46,7 +46,7 @@ rt::Task<void> writeSlots(std::shared_ptr<SlotWriter> w) {
         const std::vector<QByteArray> photos = w->latest;
         for (int i = 0; i < w->max; ++i) {
             QByteArray bytes = i < int(photos.size()) ? photos[std::size_t(i)] : QByteArray();
-            auto write = w->blobs->write(photoSlot(w->key, i), std::move(bytes));
+            auto write = w->store.write(w->key, i, std::move(bytes));
             try {
                 co_await std::move(write);
             } catch (...) {
@@ -64,8 +64,9 @@ public:
         addPostFrameCallback([this] {
             AppFacade* app = AppScope::maybeRead<AppFacade>(context());
             if (!app) return;
-            writer_ = std::make_shared<SlotWriter>(SlotWriter{.blobs = &app->blobs(), .key = widget().args.storeKey, .max = widget().args.max});
-            run<std::vector<QByteArray>>(keptPhotos(&app->blobs(), widget().args.storeKey, widget().args.max),
+            const PhotoSlots kept = app->photoSlots();
+            writer_ = std::make_shared<SlotWriter>(SlotWriter{.store = kept, .key = widget().args.storeKey, .max = widget().args.max});
+            run<std::vector<QByteArray>>(kept.photos(widget().args.storeKey, widget().args.max),
                                          [this](std::vector<QByteArray> photos) {
                                              setState([&] {
                                                  photos_ = std::move(photos);
@@ -180,13 +181,13 @@ private:
 
     rt::Task<void> reading(rt::LiveToken alive, tk::ContextRef ref) {
         AppFacade* app = &AppScope::read<AppFacade>(*ref);
-        if (app->kv().getString(kMeterConsentKey).value_or(QString()) != u"1") {
+        if (!app->photoReadingAgreed(PhotoReading::meter)) {
             const auto& l = L10nX::l(*ref);
             const std::optional<QString> provider = app->aiAccess().provider;
             auto asking = confirmDialog(*ref, l.meterAgree(), l.meterConsent(provider.value_or(l.aiProviderUnknown())));
             const bool agreed = co_await std::move(asking);
             if (!agreed || !alive) co_return;
-            auto storing = app->kv().setString(kMeterConsentKey, QStringLiteral("1"));
+            auto storing = app->agreeToPhotoReading(PhotoReading::meter);
             co_await std::move(storing);
             if (!alive) co_return;
         }
@@ -217,7 +218,6 @@ private:
         if (alive) setState([&] { busy_ = false; });
     }
 
-    static constexpr const char* kMeterConsentKey = "meter.consent";
     bool busy_ = false;
     std::optional<QString> note_;
 };
@@ -275,21 +275,10 @@ rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::Pic
     return pickPhotoFor(context.ref(), tk::PlatformScope::of(context).pictures, source);
 }
 
-QString photoSlot(const QString& key, int index) { return key + QLatin1Char('-') + QString::number(index); }
-
-rt::Task<std::vector<QByteArray>> keptPhotos(BlobStore* blobs, QString key, int max) {
-    std::vector<QByteArray> photos;
-    if (!blobs) co_return photos;
-    for (int i = 0; i < max; ++i) {
-        auto read = blobs->read(photoSlot(key, i));
-        std::optional<QByteArray> bytes = co_await std::move(read);
-        if (bytes && !bytes->isEmpty()) photos.push_back(std::move(*bytes));
-    }
-    co_return photos;
-}
+QString photoSlot(const QString& key, int index) { return PhotoSlots::slotName(key, index); }
 
 rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max) {
-    return keptPhotos(&AppScope::read<AppFacade>(context).blobs(), std::move(key), max);
+    return AppScope::read<AppFacade>(context).photoSlots().photos(std::move(key), max);
 }
 
 std::optional<qint64> intOf(const QString& text) {

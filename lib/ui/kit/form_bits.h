@@ -19,7 +19,6 @@
 namespace mer {
 
 class AppLocalizations;
-class BlobStore;
 
 // One picture from the camera or the gallery (on the desktop both open a
 // picture file), at most 1280 by 1280 and at quality 80, as encoded bytes;
@@ -39,8 +38,6 @@ QString documentProblemText(const AppLocalizations& l, tk::PickProblem problem);
 QString photoSlot(const QString& key, int index);
 // The photos kept under key-0 ... key-(max-1), in order, skipping missing and
 // empty slots.
-rt::Task<std::vector<QByteArray>> keptPhotos(BlobStore* blobs, QString key, int max = 8);
-// The same from the controller's blob store.
 rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max = 8);
 
 // The trimmed text as a number: whole when it is one, else decimal; none

@@ -3,7 +3,6 @@
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/ui/app/app_scope.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
@@ -166,7 +165,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
     const auto& text = tk::Theme::of(context).textTheme;
     const auto vehicle = app.currentVehicle();
     std::optional<RemindersInfo> view;
-    if (vehicle && app.features()) view = app.features()->owner().reminders(vehicle->id);
+    if (vehicle) view = app.owner().reminders(vehicle->id);
     const std::optional<Reminder> next = view ? view->next() : std::nullopt;
 
     std::vector<tk::WidgetPtr> rows;

@@ -22,11 +22,11 @@ constexpr char32_t kViewerIconLock = 0xE897;   // lock
 constexpr char32_t kViewerIconShare = 0xE80D;  // share
 
 // The file behind the attachment's private link.
-rt::Task<QByteArray> fetchAttachment(ApiClient* api, AttachmentLink link, QString vehicleId, QString attachmentId) {
+rt::Task<QByteArray> fetchAttachment(AppBasics* app, AttachmentLink link, QString vehicleId, QString attachmentId) {
     if (!link) throw ApiException(404, QStringLiteral("not_found"), QStringLiteral("no attachment link"));
     auto ask = link(vehicleId, attachmentId);
     const QString url = co_await std::move(ask);
-    auto download = api->download(url);
+    auto download = app->downloadFile(url);
     co_return co_await std::move(download);
 }
 
@@ -35,7 +35,7 @@ public:
     void initState() override {
         const auto& a = widget().args;
         AppBasics& app = AppScope::read<AppBasics>(context());
-        run<QByteArray>(fetchAttachment(&app.api(), a.link, a.vehicleId, a.attachmentId),
+        run<QByteArray>(fetchAttachment(&app, a.link, a.vehicleId, a.attachmentId),
                         [this](QByteArray bytes) { setState([&] { bytes_ = std::move(bytes); }); },
                         [this](std::exception_ptr e) { setState([&] { error_ = std::move(e); }); });
     }

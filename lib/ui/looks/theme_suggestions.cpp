@@ -49,15 +49,15 @@ public:
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto vehicle = app.currentVehicle();
         if (!vehicle || app.themeId()) return tk::SizedBox::shrink();
-        const QString dismissKey = QString::fromLatin1(ThemeSuggestionCard::kDismissedPrefix) + vehicle->id;
-        if (app.kv().getString(dismissKey) == u"1") return tk::SizedBox::shrink();
-        return ThemeSuggestions({.builder = [this, dismissKey](tk::BuildContext& c, const std::vector<ThemeSuggestion>& list) {
-            return list.empty() ? tk::WidgetPtr(tk::SizedBox::shrink()) : card(c, list.front(), dismissKey);
+        const QString vehicleId = vehicle->id;
+        if (app.themeSuggestionDismissed(vehicleId)) return tk::SizedBox::shrink();
+        return ThemeSuggestions({.builder = [this, vehicleId](tk::BuildContext& c, const std::vector<ThemeSuggestion>& list) {
+            return list.empty() ? tk::WidgetPtr(tk::SizedBox::shrink()) : card(c, list.front(), vehicleId);
         }});
     }
 
 private:
-    tk::WidgetPtr card(tk::BuildContext& ctx, const ThemeSuggestion& s, const QString& dismissKey) {
+    tk::WidgetPtr card(tk::BuildContext& ctx, const ThemeSuggestion& s, const QString& vehicleId) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const ThemeRecipe recipe = s.recipe;
@@ -78,13 +78,13 @@ private:
                       tk::Wrap({.spacing = 8,
                                 .runSpacing = 8,
                                 .children = {
-                                    tk::FilledButton::tonal({.onPressed = [this, recipe, dismissKey] { use(recipe, dismissKey); },
+                                    tk::FilledButton::tonal({.onPressed = [this, recipe, vehicleId] { use(recipe, vehicleId); },
                                                              .child = tk::Text(l.themeSugUse()),
                                                              .key = QStringLiteral("theme-suggestion-use")}),
                                     tk::TextButton({.onPressed = [this, recipe] { change(recipe); },
                                                     .child = tk::Text(l.themeSugEdit()),
                                                     .key = QStringLiteral("theme-suggestion-edit")}),
-                                    tk::TextButton({.onPressed = [this, dismissKey] { dismiss(dismissKey); },
+                                    tk::TextButton({.onPressed = [this, vehicleId] { dismiss(vehicleId); },
                                                     .child = tk::Text(l.themeSugNo()),
                                                     .key = QStringLiteral("theme-suggestion-no")}),
                                 }}),
@@ -93,23 +93,23 @@ private:
     }
 
     // Stored first, so the card is gone however the save ends.
-    static rt::Task<void> useIt(AppFacade* app, ThemeRecipe recipe, QString dismissKey) {
-        auto mark = app->kv().setString(dismissKey, QStringLiteral("1"));
+    static rt::Task<void> useIt(AppFacade* app, ThemeRecipe recipe, QString vehicleId) {
+        auto mark = app->dismissThemeSuggestion(vehicleId);
         co_await std::move(mark);
         auto save = app->saveOwnTheme(std::move(recipe));
         co_await std::move(save);
     }
 
-    void use(const ThemeRecipe& recipe, const QString& dismissKey) {
-        run(useIt(&AppScope::read<AppFacade>(context()), recipe, dismissKey), [this] { setState([] {}); });
+    void use(const ThemeRecipe& recipe, const QString& vehicleId) {
+        run(useIt(&AppScope::read<AppFacade>(context()), recipe, vehicleId), [this] { setState([] {}); });
     }
 
     void change(const ThemeRecipe& recipe) {
         run<std::optional<tk::NoResult>>(tk::Navigator::push(context(), tk::pageRoute(ThemeMakerScreen({.recipe = recipe}))));
     }
 
-    void dismiss(const QString& dismissKey) {
-        run(AppScope::read<AppFacade>(context()).kv().setString(dismissKey, QStringLiteral("1")), [this] { setState([] {}); });
+    void dismiss(const QString& vehicleId) {
+        run(AppScope::read<AppFacade>(context()).dismissThemeSuggestion(vehicleId), [this] { setState([] {}); });
     }
 };
 

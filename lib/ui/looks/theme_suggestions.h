@@ -31,7 +31,6 @@ public:
 // for the whole app.
 class ThemeSuggestionCard : public tk::StatefulWidget {
 public:
-    static constexpr const char* kDismissedPrefix = "themes.suggested.";
     explicit ThemeSuggestionCard(tk::Key key = {}) : tk::StatefulWidget(std::move(key)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
 };

@@ -2,8 +2,8 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/diagnosis/car_scans.h"
+#include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
@@ -381,7 +381,7 @@ std::vector<tk::WidgetPtr> obdResult(tk::BuildContext& context, const ObdResultA
     const bool inspect = args.mode == ObdMode::inspect;
     const bool ownCar = scanMode && app.currentVehicle().has_value();
     const QStringList codeSet = codeSetOf(scan);
-    const DiagGuide& guide = app.features() ? app.features()->guide() : DiagGuide::empty();
+    const DiagGuide& guide = app.guide();
     const std::vector<CodeCombo> combos = guide.combosFor(codeSet);
 
     if (inspect)

@@ -1,7 +1,6 @@
 #include "lib/ui/obd/obd_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/buyer/buyer_check.h"
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/drive/drive_monitor.h"
@@ -11,6 +10,7 @@
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/link/obd_link.h"
 #include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/obd/records/obd_choices.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -47,11 +47,6 @@
 namespace mer {
 
 namespace {
-
-const QString kHostKey = QStringLiteral("obd.host");
-const QString kPortKey = QStringLiteral("obd.port");
-const QString kLastKey = QStringLiteral("obd.last");
-const QString kMonitorKey = QStringLiteral("monitor.config");
 
 // Icons of the buttons (the app's icon font).
 constexpr char32_t kIconRead = 0xE8B6;
@@ -179,15 +174,14 @@ public:
         app_ = &app;
         // Borrow the adapter from the drive monitor first: every link
         // choice waits until it has let go of its own.
-        if (widget().args.mode != ObdMode::watch && app.features()) {
-            monitor_ = &app.features()->monitor();
+        if (widget().args.mode != ObdMode::watch) {
+            monitor_ = &app.monitor();
             free_ = rt::SharedFuture<void>::start(monitor_->hold());
         }
-        KvStore& kv = app.kv();
-        host_->setText(kv.getString(kHostKey).value_or(QString::fromLatin1(obd::kObdWifiDefaultHost)));
-        port_->setText(kv.getString(kPortKey).value_or(QString::number(obd::kObdWifiDefaultPort)));
-        const auto last = kv.getJson(kLastKey);
-        last_ = obd::ObdDevice::of(last ? *last : rt::Json());
+        const obd::AdapterChoice chosen = app.adapterChoice();
+        host_->setText(chosen.host());
+        port_->setText(chosen.port());
+        last_ = chosen.device();
     }
 
     void dispose() override {
@@ -339,23 +333,21 @@ private:
         const rt::SharedFuture<void> free = free_;
         if (free.valid()) co_await free;
         if (!alive || !mounted()) co_return std::nullopt;
-        KvStore* kv = &app_->kv();
+        const obd::AdapterChoice chosen = app_->adapterChoice();
         rt::Clock* clock = &context().clock();
         if (!bluetooth()) {
             const QString host = host_->text().trimmed();
             const std::optional<int> typed = typedPort();
             if (!typed) co_return std::nullopt;
             const int port = *typed;
-            auto storeHost = kv->setString(kHostKey, host);
-            co_await std::move(storeHost);
-            auto storePort = kv->setString(kPortKey, QString::number(port));
-            co_await std::move(storePort);
+            auto store = chosen.keepWifi(host, port);
+            co_await std::move(store);
             co_return LinkFactory([host, port, clock] { return obd::tcpObdLink(host, port, *clock); });
         }
         if (!picked_) co_return std::nullopt;
         const obd::ObdDevice device = *picked_;
         stopLooking();
-        auto storeLast = kv->setJson(kLastKey, device.toJson());
+        auto storeLast = chosen.keepDevice(device);
         co_await std::move(storeLast);
         co_return LinkFactory([device, clock] { return obd::bluetoothObdLink(device, *clock); });
     }
@@ -454,15 +446,14 @@ private:
     rt::Task<void> choose() {
         const rt::LiveToken alive = token();
         AppFacade* app = app_;
-        DriveMonitor* monitor = app->features() ? &app->features()->monitor() : nullptr;
-        KvStore* kv = &app->kv();
-        const auto stored = kv->getJson(kMonitorKey);
-        MonitorConfig config = monitor ? monitor->config() : MonitorConfig::of(stored ? *stored : rt::Json());
+        DriveMonitor* monitor = &app->monitor();
+        const obd::AdapterChoice chosen = app->adapterChoice();
+        MonitorConfig config = monitor->config();
         if (bluetooth()) {
             if (!picked_) co_return;
             const obd::ObdDevice device = *picked_;
             stopLooking();
-            auto storeLast = kv->setJson(kLastKey, device.toJson());
+            auto storeLast = chosen.keepDevice(device);
             co_await std::move(storeLast);
             config.via = device.ble ? QStringLiteral("ble") : QStringLiteral("bt");
             config.name = device.name;
@@ -472,20 +463,15 @@ private:
             const std::optional<int> typed = typedPort();
             if (!typed) co_return;
             const int port = *typed;
-            auto storeHost = kv->setString(kHostKey, host);
-            co_await std::move(storeHost);
-            auto storePort = kv->setString(kPortKey, QString::number(port));
-            co_await std::move(storePort);
+            auto store = chosen.keepWifi(host, port);
+            co_await std::move(store);
             config.via = QStringLiteral("wifi");
             config.host = host;
             config.port = port;
         }
-        if (monitor) {
+        {
             auto configure = monitor->configure(config);
             co_await std::move(configure);
-        } else {
-            auto write = kv->setJson(kMonitorKey, config.toJson());
-            co_await std::move(write);
         }
         if (!alive || !mounted()) co_return;
         tk::Navigator::pop<bool>(context(), true);

@@ -1,7 +1,6 @@
 #include "lib/ui/owner/ask_odometer.h"
 
-#include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/dialogs.h"
@@ -18,7 +17,7 @@ namespace mer {
 
 rt::Task<bool> askOdometer(tk::ContextRef ref) {
     if (!ref) co_return false;
-    GarageFacade* app = &AppScope::read<GarageFacade>(*ref);
+    LogFacade* app = &AppScope::read<LogFacade>(*ref);
     const std::optional<Vehicle> vehicle = app->currentVehicle();
     auto field = std::make_shared<tk::TextEditingController>(
         vehicle && vehicle->odometerKm ? QString::number(*vehicle->odometerKm) : QString());
@@ -48,10 +47,8 @@ rt::Task<bool> askOdometer(tk::ContextRef ref) {
     });
     const std::optional<qint64> km = co_await std::move(dialog);
     if (!km) co_return false;
-    AppFeatures* features = app->features();
-    if (!features) co_return false;
     try {
-        auto saving = features->owner().updateOdometer(*km);
+        auto saving = app->owner().updateOdometer(*km);
         co_await std::move(saving);
     } catch (const std::exception& e) {
         // Not saved: told in a snack, and the caller hears no.

@@ -1,7 +1,6 @@
 #include "lib/ui/owner/event_detail_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
@@ -141,8 +140,7 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     const std::optional<Explanation> explanation = app.explanationFor(e);
     const bool saved = app.isEventSaved(e);
     const bool cleared = feed->isCleared(e.id);
-    AppFeatures* features = app.features();
-    OwnerFeatures* owner = features ? &features->owner() : nullptr;
+    OwnerFeatures* owner = &app.owner();
 
     Rows list;
     Rows chips;

@@ -1,7 +1,6 @@
 #include "lib/ui/owner/expenses_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
@@ -72,8 +71,7 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    AppFeatures* features = app.features();
-    const std::vector<Expense> expenses = features && car ? features->owner().currentExpenses() : std::vector<Expense>{};
+    const std::vector<Expense> expenses = car ? app.owner().currentExpenses() : std::vector<Expense>{};
     const std::optional<QString> powertrain = app.currentPowertrain();
     const std::optional<FuelStats> stats = fuelStats(expenses);
     const auto ref = ctx.ref();
@@ -107,7 +105,7 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     if (expenses.empty())
         rows.push_back(car ? EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
                            : EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .key = "exp-empty"}));
-    for (const Expense& e : expenses) rows.push_back(expenseCard(ctx, features->owner().expenses(), e));
+    for (const Expense& e : expenses) rows.push_back(expenseCard(ctx, app.owner().expenses(), e));
     rows.push_back(tk::SizedBox({.height = 72}));
 
     tk::WidgetPtr fab;

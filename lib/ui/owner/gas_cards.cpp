@@ -1,8 +1,7 @@
 #include "lib/ui/owner/gas_cards.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/gas_kit.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -52,7 +51,7 @@ public:
         AppFacade& app = AppScope::read<AppFacade>(context());
         if (const std::optional<Vehicle> v = app.currentVehicle()) {
             vehicleId_ = v->id;
-            kept_ = app.book().profile(v->id);
+            kept_ = app.carBook().profile(v->id);
         }
         km_ = std::make_shared<tk::TextEditingController>(kept_.gasKm ? QString::number(*kept_.gasKm) : QString());
         cost_ = std::make_shared<tk::TextEditingController>(kept_.gasCost ? kept_.gasCost->toString() : QString());
@@ -151,12 +150,11 @@ tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     using namespace owner_gas_cards;
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    AppFeatures* features = app.features();
     if (!car) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    const std::vector<Expense> expenses = features ? features->owner().currentExpenses() : std::vector<Expense>{};
-    const GasResult result = gasSavings(expenses, app.book().profile(car->id));
+    const std::vector<Expense> expenses = app.owner().currentExpenses();
+    const GasResult result = gasSavings(expenses, app.carBook().profile(car->id));
 
     Rows c{CardTitle({.icon = merIcon(57872), .title = l.gasTitle()})};
     if (!result.savings) {

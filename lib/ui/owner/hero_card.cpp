@@ -127,9 +127,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                       .key = tk::Key(QStringLiteral("hero-model|") + v.id + u'|' + id)});
     };
     const Builder sidePicture = [&app, v, modelLine, modelOrDrawing](tk::BuildContext&) -> tk::WidgetPtr {
-        return CarSidePicture({.api = &app.api(),
-                               .kv = &app.kv(),
-                               .blobs = &app.blobs(),
+        return CarSidePicture({.app = &app,
                                .variantId = v.variantId,
                                .name = modelLine,
                                .fallback = modelOrDrawing,

@@ -1,9 +1,8 @@
 #include "lib/ui/owner/home_panel.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/home_cards.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
@@ -55,12 +54,11 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     const MerLook look = MerLook::of(ctx);
     const StateColours colours = coloursOf(look);
     const std::optional<Vehicle> car = app.currentVehicle();
-    AppFeatures* features = app.features();
-    if (!car || !features || !args.feed) return tk::SizedBox::shrink();
-    OwnerFeatures& owner = features->owner();
+    if (!car || !args.feed) return tk::SizedBox::shrink();
+    OwnerFeatures& owner = app.owner();
     const rt::Instant now = app.clock().now();
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
-    const OwnerFeatures::HomeFigures& figures = owner.homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters, now);
+    const OwnerFeatures::HomeFigures& figures = owner.homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now);
     const std::optional<CarEvent> reading = args.feed->lastReading();
     const auto ref = ctx.ref();
 
@@ -169,7 +167,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     }
     const QString monthValue = figures.thisMonth ? compactNumber(figures.thisMonth->total().toDouble()) : QStringLiteral("—");
     QString tyresValue = QStringLiteral("—");
-    if (const std::optional<TyreSet> tyres = app.book().tyres(car->id)) {
+    if (const std::optional<TyreSet> tyres = app.carBook().tyres(car->id)) {
         tyresValue = l.homeTileFitted();
         if (car->odometerKm && tyres->fittedKm && *car->odometerKm - *tyres->fittedKm >= 0)
             tyresValue = l.unitKm(compactNumber(double(*car->odometerKm - *tyres->fittedKm)));
@@ -221,11 +219,10 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    AppFeatures* features = app.features();
-    if (!car || !features) return tk::SizedBox::shrink();
+    if (!car) return tk::SizedBox::shrink();
     const rt::Instant now = app.clock().now();
     const std::optional<SpendSummary> summary =
-        features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters, now).lastSixMonths;
+        app.owner().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now).lastSixMonths;
     std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(0xE26B), .title = l.dashSpend()})),
                                                           tk::Icon(merIcon(0xE5CC), {.size = 20})}})};
     if (!summary) {

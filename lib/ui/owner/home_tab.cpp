@@ -3,9 +3,8 @@
 #include "lib/ui/owner/home_tab.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/controller/vehicle_feed.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/home_cards.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/themes.h"
@@ -248,7 +247,7 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
-    if (AppFeatures* f = app.features()) last = f->owner().homeFigures(car.id, car.odometerKm, app.book().profile(car.id).tankLiters, app.clock().now()).lastService;
+    last = app.owner().homeFigures(car.id, car.odometerKm, app.carBook().profile(car.id).tankLiters, app.clock().now()).lastService;
     Rows body{CardTitle({.icon = merIcon(0xE869), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
@@ -339,32 +338,24 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
     AppFacade* app = &AppScope::read<AppFacade>(*ref);
     if (turnOn) {
         const ShellServices& services = ShellScope::of(*ref);
-        std::shared_ptr<NoticeScheduler> scheduler = shellScheduler(*ref);
         if (services.turnOnPhoneReminders) {
             auto on = services.turnOnPhoneReminders(ref);
             co_await std::move(on);
-        } else if (AppFeatures* features = app->features()) {
+        } else {
             // Asks the system, keeps the switch and plans the notices.
-            auto on = features->owner().setPhoneReminders(true);
+            auto on = app->owner().setPhoneReminders(true);
             co_await std::move(on);
-        } else if (scheduler) {
-            auto ask = scheduler->askPermission();
-            const bool granted = co_await std::move(ask);
-            if (granted && ref) {
-                auto write = app->kv().setString(QString::fromLatin1(NotificationsNudge::kRemindersKey), QStringLiteral("1"));
-                co_await std::move(write);
-            }
         }
         if (!ref) co_return;
     }
-    auto write = app->kv().setString(QString::fromLatin1(NotificationsNudge::kAnsweredKey), QStringLiteral("1"));
+    auto write = app->answerReminderNudge();
     co_await std::move(write);
     if (ref) app->touch();
 }
 
 tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
-    const bool on = app.phoneReminders() || app.kv().getString(QString::fromLatin1(NotificationsNudge::kRemindersKey)) == QStringLiteral("1");
-    if (on || !app.currentVehicle() || app.kv().getString(QString::fromLatin1(NotificationsNudge::kAnsweredKey)) == QStringLiteral("1")) return nullptr;
+    const bool on = app.phoneReminders() || app.remindersStoredOn();
+    if (on || !app.currentVehicle() || app.reminderNudgeAnswered()) return nullptr;
     const auto& l = L10nX::l(ctx);
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -402,7 +393,7 @@ Rows toolsSection(tk::BuildContext& ctx, AppFacade& app) {
     const auto& theme = tk::Theme::of(ctx);
     Rows out;
     const std::vector<ToolGroup> groups = toolGroups(ctx);
-    KvStore* kv = &app.kv();
+    HomeFacade* home = &app;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (groups[i].tools.empty()) continue;
         out.push_back(std::make_shared<GuideSpot>(QStringLiteral("tools-") + QString::number(i), tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -411,7 +402,7 @@ Rows toolsSection(tk::BuildContext& ctx, AppFacade& app) {
                                   .children = {tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 12, .right = 4, .bottom = 0},
                                                             .child = tk::Text(groups[i].title, {.style = theme.textTheme.titleMedium})}),
                                                ToolsGrid({.tools = groups[i].tools,
-                                                          .onOpen = [kv](QString id) { return rememberTool(*kv, std::move(id)); },
+                                                          .onOpen = [home](QString id) { return home->rememberTool(std::move(id)); },
                                                           .keyPrefix = QStringLiteral("tool-")})},
                                   .key = tk::Key(QStringLiteral("tools-") + QString::number(i))})));
     }

@@ -3,7 +3,6 @@
 #include "lib/ui/owner/forms/record_form_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
@@ -30,10 +29,7 @@ QString pageTitle(tk::BuildContext& ctx) {
     return lang == u"ar" || lang == u"ckb" ? l.capMaintenanceLog() : l.toolRecords();
 }
 
-OwnerFeatures* ownerOf(AppFacade& app) {
-    AppFeatures* f = app.features();
-    return f ? &f->owner() : nullptr;
-}
+OwnerFeatures* ownerOf(AppFacade& app) { return &app.owner(); }
 
 tk::WidgetPtr sourceChips(tk::BuildContext& ctx, const ServiceRecord& r, bool withCategory) {
     const auto& l = L10nX::l(ctx);
@@ -212,9 +208,7 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                                                        auto ask = confirmDialog(*c, l.delete_(), l.logDeleteConfirm());
                                                                        const bool yes = co_await std::move(ask);
                                                                        if (!yes || !c) co_return;
-                                                                       AppFeatures* f = app->features();
-                                                                       if (!f) co_return;
-                                                                       auto del = f->owner().deleteRecord(vehicleId, id);
+                                                                       auto del = app->owner().deleteRecord(vehicleId, id);
                                                                        co_await std::move(del);
                                                                        if (c) tk::Navigator::pop(*c);
                                                                    }(ref, a, r.vehicleId, r.id);

@@ -1,7 +1,6 @@
 #include "lib/ui/owner/reminders_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
@@ -103,11 +102,10 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    AppFeatures* features = app.features();
     auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}), .body = std::move(body)}); };
-    if (!car || !features)
+    if (!car)
         return page(tk::Center(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Text(l.homeNoVehicle(), {.textAlign = tk::TextAlign::center})})));
-    OwnerFeatures* owner = &features->owner();
+    OwnerFeatures* owner = &app.owner();
     const QString vehicleId = car->id;
     const std::optional<RemindersInfo> view = owner->reminders(vehicleId);
     return page(OnlineLoader(

@@ -1,7 +1,6 @@
 #include "lib/ui/owner/season_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/season.h"
 #include "lib/l10n/app_localizations.h"
@@ -35,7 +34,7 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
     const auto& theme = tk::Theme::of(ctx);
     const QString season = seasonFor(rt::localDate(app.clock().now()));
     std::vector<ServiceRecord> records;
-    if (AppFeatures* f = app.features(); f && app.currentVehicle()) records = f->owner().currentRecords();
+    if (app.currentVehicle()) records = app.owner().currentRecords();
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
     const auto ref = ctx.ref();
 

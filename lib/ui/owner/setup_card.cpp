@@ -1,7 +1,6 @@
 #include "lib/ui/owner/setup_card.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -29,8 +28,6 @@ using Rows = std::vector<tk::WidgetPtr>;
 constexpr int kShownSteps = 3;
 
 bool signedInUser(AppFacade& app) { return app.user() && !app.user()->isGuest; }
-
-QString hiddenKey(const QString& vehicleId) { return QStringLiteral("setup.hidden.") + vehicleId; }
 
 struct StepLook {
     char32_t glyph;
@@ -92,14 +89,13 @@ std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Ve
         }
         papers = !owner->documents().live(v.id).empty();
     }
-    const QString userId = app.user() ? app.user()->id : QStringLiteral("null");
     return {
         {QStringLiteral("account"), signedInUser(app)},
         {QStringLiteral("odometer"), v.odometerKm.has_value()},
         {QStringLiteral("photo"), v.photoSha.has_value()},
         {QStringLiteral("first"), first},
         {QStringLiteral("papers"), papers},
-        {QStringLiteral("screen"), app.kv().getString(QStringLiteral("setup.screen.") + userId) == std::optional<QString>(QStringLiteral("1"))},
+        {QStringLiteral("screen"), app.carScreenSetUp()},
         {QStringLiteral("theme"), app.themeId().has_value()},
     };
 }
@@ -109,12 +105,11 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car || car->shared) return tk::SizedBox::shrink();
-    AppFeatures* features = app.features();
-    const std::vector<SetupStep> steps = setupSteps(app, features ? &features->owner() : nullptr, *car);
+    const std::vector<SetupStep> steps = setupSteps(app, &app.owner(), *car);
     const auto open = std::count_if(steps.begin(), steps.end(), [](const SetupStep& s) { return !s.done; });
     if (open == 0) return tk::SizedBox::shrink();
     const bool signedIn = signedInUser(app);
-    if (signedIn && app.kv().getString(hiddenKey(car->id)) == std::optional<QString>(QStringLiteral("1"))) return tk::SizedBox::shrink();
+    if (signedIn && app.setupHidden(car->id)) return tk::SizedBox::shrink();
 
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
@@ -134,14 +129,8 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
     if (signedIn) {
         const auto ref = ctx.ref();
         AppFacade* a = &app;
-        header.push_back(tk::TextButton({.onPressed = [ref, a, key = hiddenKey(car->id)] {
-                                             runWhileMounted(ref, [&]() -> rt::Task<void> {
-                                                 return [](AppFacade* app, QString k) -> rt::Task<void> {
-                                                     auto write = app->kv().setString(k, QStringLiteral("1"));
-                                                     co_await std::move(write);
-                                                     app->touch();
-                                                 }(a, key);
-                                             });
+        header.push_back(tk::TextButton({.onPressed = [ref, a, id = car->id] {
+                                             runWhileMounted(ref, [&] { return a->hideSetup(id); });
                                          },
                                          .child = tk::Text(l.setupHide()),
                                          .key = "setup-hide"}));

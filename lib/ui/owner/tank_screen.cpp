@@ -1,8 +1,7 @@
 #include "lib/ui/owner/tank_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/tank_log.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -45,10 +44,9 @@ struct Figures {
 Figures figuresOf(AppFacade& app) {
     Figures f;
     f.car = app.currentVehicle();
-    AppFeatures* features = app.features();
-    if (!f.car || !features) return f;
-    f.profile = app.book().profile(f.car->id);
-    f.tank = &features->owner().tankFigures(f.car->id, f.car->odometerKm, f.profile);
+    if (!f.car) return f;
+    f.profile = app.carBook().profile(f.car->id);
+    f.tank = &app.owner().tankFigures(f.car->id, f.car->odometerKm, f.profile);
     return f;
 }
 
@@ -203,10 +201,9 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     if (app.currentPowertrain() == QStringLiteral("bev")) return tk::SizedBox::shrink();
     const std::optional<Vehicle> car = app.currentVehicle();
-    AppFeatures* features = app.features();
-    if (!car || !features) return tk::SizedBox::shrink();
+    if (!car) return tk::SizedBox::shrink();
     // Read on every notification: the kept figures, not the whole log.
-    const std::optional<RangeLeft> range = features->owner().homeFigures(car->id, car->odometerKm, app.book().profile(car->id).tankLiters, app.clock().now()).range;
+    const std::optional<RangeLeft> range = app.owner().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()).range;
     if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,

@@ -1,7 +1,6 @@
 #include "lib/ui/owner/tools_grid.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/core/catalog/catalog.h"
@@ -51,11 +50,9 @@ ToolFacts factsOf(AppFacade& app) {
     f.hasVehicle = car.has_value();
     f.powertrain = app.currentPowertrain();
     f.shopOpen = app.shop().shop().open;
-    if (AppFeatures* features = app.features()) {
-        f.vehicleData = features->guideRepo().guide().vehicleData;
-        if (car)
-            if (const std::optional<BatteryInfo> battery = features->owner().battery(car->id)) f.batteryApplicable = battery->applicable;
-    }
+    f.vehicleData = app.guide().vehicleData;
+    if (car)
+        if (const std::optional<BatteryInfo> battery = app.owner().battery(car->id)) f.batteryApplicable = battery->applicable;
     if (car) {
         f.providerKey = car->provider.key;
         f.vehicleShared = car->shared;
@@ -176,14 +173,6 @@ tk::WidgetPtr ToolsGrid::build(tk::BuildContext& context) const {
         }
         return tk::Grid({.columns = toolColumnsFor(box.maxWidth), .spacing = 10, .runSpacing = 10, .children = std::move(tiles)});
     });
-}
-
-rt::Task<void> rememberTool(KvStore& kv, QString id) {
-    const QStringList list = recentToolsAfter(kv.getJson(QString::fromLatin1(kRecentToolsKey)), id);
-    rt::Json out = rt::Json::array();
-    for (const QString& s : list) out.push_back(s.toStdString());
-    auto write = kv.setJson(QString::fromLatin1(kRecentToolsKey), out);
-    co_await std::move(write);
 }
 
 }  // namespace mer

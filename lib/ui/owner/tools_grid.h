@@ -12,8 +12,6 @@
 
 namespace mer {
 
-class KvStore;
-
 // One tile: its id (also its feature key), glyph, label and the page it opens.
 struct ToolEntry {
     QString id;
@@ -52,6 +50,5 @@ public:
 };
 
 // Puts the tool first in "tools.recent" (at most six); completes when written.
-rt::Task<void> rememberTool(KvStore& kv, QString id);
 
 }  // namespace mer

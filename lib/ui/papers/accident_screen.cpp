@@ -1,6 +1,7 @@
 #include "lib/ui/papers/accident_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/carlog/form_drafts.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/blob_store.h"
@@ -55,7 +56,7 @@ QString stepText(const AppLocalizations& l, const QString& id) {
 class AccidentState : public tk::State<AccidentScreen> {
 public:
     void initState() override {
-        const std::optional<rt::Json> stored = AppScope::read<AppFacade>(context()).kv().getJson(QString::fromLatin1(kAccidentDraftKey));
+        const std::optional<rt::Json> stored = AppScope::read<AppFacade>(context()).drafts().read(FormDraft::accident);
         draft_ = AccidentDraft::fromJson(stored.value_or(rt::Json()));
         for (const char* id : kAccidentFields) {
             auto field = std::make_shared<tk::TextEditingController>();
@@ -139,7 +140,7 @@ private:
     rt::SharedFuture<void> save() {
         for (const auto& [id, field] : fields_) draft_.fields[id] = field->text();
         const rt::Instant when = at();
-        return setJsonInTurn(AppScope::read<AppFacade>(context()).kv(), QString::fromLatin1(kAccidentDraftKey), draft_.toJson(when));
+        return AppScope::read<AppFacade>(context()).drafts().keep(FormDraft::accident, draft_.toJson(when));
     }
 
     rt::Json report() {
@@ -186,12 +187,10 @@ private:
         const bool sure = co_await std::move(asking);
         if (!alive || !sure || !mounted()) co_return;
         AppFacade* app = &AppScope::read<AppFacade>(context());
-        auto removing = app->kv().remove(QString::fromLatin1(kAccidentDraftKey));
+        auto removing = app->drafts().drop(FormDraft::accident);
         co_await std::move(removing);
-        for (int i = 0; i < kAccidentPhotoSlots; ++i) {
-            auto emptying = app->blobs().write(photoSlot(QString::fromLatin1(kAccidentPhotos), i), QByteArray());
-            co_await std::move(emptying);
-        }
+        auto emptying = app->photoSlots().clear(QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
+        co_await std::move(emptying);
         if (!alive || !mounted()) co_return;
         tk::Navigator::pop(context());
     }

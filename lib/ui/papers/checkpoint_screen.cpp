@@ -1,7 +1,6 @@
 #include "lib/ui/papers/checkpoint_screen.h"
 
-#include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
@@ -96,10 +95,10 @@ private:
     void load() {
         image_.reset();
         if (!widget().args.hasPhoto) return;
-        GarageFacade* app = AppScope::maybeRead<GarageFacade>(context());
-        if (!app || !app->features()) return;
+        LogFacade* app = AppScope::maybeRead<LogFacade>(context());
+        if (!app) return;
         loading_ = true;
-        run<std::optional<QByteArray>>(app->features()->owner().photos().documentPhoto(widget().args.paper),
+        run<std::optional<QByteArray>>(app->owner().photos().documentPhoto(widget().args.paper),
             [this](std::optional<QByteArray> bytes) {
                 setState([&] {
                     loading_ = false;
@@ -122,10 +121,10 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        OwnerFeatures* owner = app.features() ? &app.features()->owner() : nullptr;
+        OwnerFeatures* owner = &app.owner();
         const std::vector<CarDocument> papers =
             app.currentVehicle() && owner ? checkpointOrder(owner->currentDocuments()) : std::vector<CarDocument>{};
         const tk::ContextRef ref = ctx.ref();

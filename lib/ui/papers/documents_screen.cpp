@@ -1,7 +1,6 @@
 #include "lib/ui/papers/documents_screen.h"
 
-#include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
@@ -46,7 +45,7 @@ const QStringList& formKinds() {
     return kinds;
 }
 
-OwnerFeatures* ownerOf(GarageFacade& app) { return app.features() ? &app.features()->owner() : nullptr; }
+OwnerFeatures* ownerOf(LogFacade& app) { return &app.owner(); }
 
 QString isoDayOf(const QDate& d) {
     return QStringLiteral("%1-%2-%3")
@@ -65,11 +64,11 @@ std::optional<QString> trimmedOrNone(const QString& text) {
 class DocumentsState : public tk::State<DocumentsScreen> {
 public:
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.documents"));
+        usageOpen(usage_, &AppScope::read<LogFacade>(context()).usage(), QStringLiteral("owner.documents"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<Vehicle> vehicle = app.currentVehicle();
@@ -177,7 +176,7 @@ public:
 
 private:
     void load() {
-        GarageFacade* app = AppScope::maybeRead<GarageFacade>(context());
+        LogFacade* app = AppScope::maybeRead<LogFacade>(context());
         OwnerFeatures* owner = app ? ownerOf(*app) : nullptr;
         if (!owner) return;
         run<std::optional<QByteArray>>(owner->photos().documentPhoto(widget().args.paper), [this](std::optional<QByteArray> bytes) {
@@ -205,7 +204,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         OwnerFeatures* owner = ownerOf(app);
         const auto& l = L10nX::l(ctx);
         const auto& args = widget().args;
@@ -307,7 +306,7 @@ private:
     }
 
     void save() {
-        GarageFacade* app = AppScope::maybeRead<GarageFacade>(context());
+        LogFacade* app = AppScope::maybeRead<LogFacade>(context());
         OwnerFeatures* owner = app ? ownerOf(*app) : nullptr;
         const CarDocument paper = paperOfForm();
         // The store owns the write: it runs on after the sheet has gone.
@@ -317,7 +316,7 @@ private:
 
     rt::Task<void> pickDate() {
         const rt::LiveToken alive = token();
-        const rt::LocalDate today = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
+        const rt::LocalDate today = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         tk::DatePickerArgs pick{.initialDate = expires_.value_or(QDate(today.year, today.month, today.day)),
                                 .firstDate = QDate(today.year - 10, 1, 1),
                                 .lastDate = QDate(today.year + 30, 1, 1)};
@@ -329,7 +328,7 @@ private:
 
     rt::Task<void> photo(tk::PictureSource source) {
         const rt::LiveToken alive = token();
-        GarageFacade* app = &AppScope::read<GarageFacade>(context());
+        LogFacade* app = &AppScope::read<LogFacade>(context());
         OwnerFeatures* owner = ownerOf(*app);
         const auto& l = L10nX::l(context());
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(context());
@@ -366,7 +365,7 @@ private:
 
     rt::Task<void> removePhoto() {
         const rt::LiveToken alive = token();
-        OwnerFeatures* owner = ownerOf(AppScope::read<GarageFacade>(context()));
+        OwnerFeatures* owner = ownerOf(AppScope::read<LogFacade>(context()));
         if (!owner || !widget().args.existing) co_return;
         const QString needsOnline = L10nX::l(context()).docPhotoRemoveNeedsOnline();
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(context());
@@ -390,7 +389,7 @@ private:
         auto ask = confirmDialog(context(), l.expDelete(), l.docDeleteConfirm());
         const bool yes = co_await std::move(ask);
         if (!yes || !alive || !mounted()) co_return;
-        OwnerFeatures* owner = ownerOf(AppScope::read<GarageFacade>(context()));
+        OwnerFeatures* owner = ownerOf(AppScope::read<LogFacade>(context()));
         const QString vehicleId = widget().args.vehicleId;
         const QString id = widget().args.existing->id;
         if (owner) run(owner->deleteDocument(vehicleId, id));

@@ -1,8 +1,7 @@
 #include "lib/ui/papers/fines_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/diagnosis/diag_guide.h"
@@ -80,19 +79,18 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto title = tk::AppBar({.title = tk::Text(l.finesTitle())});
         const std::optional<Vehicle> vehicle = app.currentVehicle();
-        AppFeatures* features = app.features();
-        if (!vehicle || !features) return tk::Scaffold({.appBar = title, .body = tk::SizedBox({})});
+        if (!vehicle) return tk::Scaffold({.appBar = title, .body = tk::SizedBox({})});
 
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         const rt::Instant now = app.clock().now();
-        const FineRules& rules = features->guide().fines;
+        const FineRules& rules = app.guide().fines;
         std::vector<Shown> list;
-        for (Fine& f : features->book().fines(vehicle->id)) {
+        for (Fine& f : app.carBook().fines(vehicle->id)) {
             const FineState s = fineState(f, rules, now);
             list.push_back({std::move(f), s});
         }
@@ -278,15 +276,15 @@ private:
         f.from = from_;
         f.place = trimmed(*place_);
         f.who = trimmed(*who_);
-        AppFeatures* features = paperFeatures(context());
+        LogFacade* log = paperLog(context());
         // The car book owns the write: it runs on after the sheet has gone.
-        if (features) run(features->saveEntry(widget().args.vehicleId, QStringLiteral("fine"), f.id, f.toData()));
+        if (log) run(log->saveEntry(widget().args.vehicleId, QStringLiteral("fine"), f.toData(), givenEntryId(f.id)));
         tk::Navigator::pop(context());
     }
 
     void remove() {
-        AppFeatures* features = paperFeatures(context());
-        if (features) run(features->deleteEntry(widget().args.vehicleId, widget().args.existing->id));
+        LogFacade* log = paperLog(context());
+        if (log) run(log->deleteEntry(widget().args.vehicleId, widget().args.existing->id));
         tk::Navigator::pop(context());
     }
 
@@ -408,19 +406,18 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     auto amount = std::make_shared<tk::TextEditingController>();
     amount->setText(due == std::floor(due) ? QString::number(qint64(due)) : QString::number(due));
     auto addCost = std::make_shared<bool>(true);
-    GarageFacade* app = AppScope::maybeRead<GarageFacade>(*context);
-    AppFeatures* features = app ? app->features() : nullptr;
+    LogFacade* app = AppScope::maybeRead<LogFacade>(*context);
     const QString note = fineLabel(L10nX::l(*context), fine.what);
     auto ask = tk::showDialog<bool>(
         *context, [amount, addCost](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<fines_page::PaidDialog>(fines_page::PaidDialogArgs{amount, addCost}); },
         tk::DialogOptions{.name = QStringLiteral("FinePaidDialog")});
     const std::optional<bool> yes = co_await std::move(ask);
-    if (!yes || !*yes || !features || !app) co_return;
+    if (!yes || !*yes || !app) co_return;
     const double paid = numOf(*amount).value_or(due);
     const QString day = isoDay(rt::localDate(app->clock().now()));
     fine.paidOn = day;
     fine.paidAmount = paid == std::floor(paid) && std::fabs(paid) < 9e15 ? Num(qint64(paid)) : Num(paid);
-    auto store = features->saveEntry(vehicleId, QStringLiteral("fine"), fine.id, fine.toData());
+    auto store = app->saveEntry(vehicleId, QStringLiteral("fine"), fine.toData(), givenEntryId(fine.id));
     co_await std::move(store);
     if (!*addCost) co_return;
     Expense e;
@@ -431,7 +428,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     e.amount = *fine.paidAmount;
     e.currency = fine.currency;
     e.note = note;
-    auto cost = features->owner().saveExpense(e);
+    auto cost = app->owner().saveExpense(e);
     co_await std::move(cost);
 }
 

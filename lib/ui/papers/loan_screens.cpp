@@ -1,9 +1,8 @@
 #include "lib/ui/papers/loan_screens.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/blob_names.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -76,17 +75,16 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const auto bar = tk::AppBar({.title = tk::Text(l.loanTitle())});
         const std::optional<Vehicle> vehicle = app.currentVehicle();
-        AppFeatures* features = app.features();
-        if (!vehicle || !features) return tk::Scaffold({.appBar = bar, .body = tk::SizedBox({})});
-        CarBook& book = features->book();
+        if (!vehicle) return tk::Scaffold({.appBar = bar, .body = tk::SizedBox({})});
+        CarBookView& book = app.carBook();
         const std::vector<Loan> loans = book.loans(vehicle->id);
         const std::vector<DriverTotal> drivers = driverTotals(loans, book.trips(vehicle->id), l.loanMe());
-        const std::optional<PerUnit> perKm = energyPerKm(features->owner().expenses().entries(vehicle->id), book.profile(vehicle->id));
+        const std::optional<PerUnit> perKm = energyPerKm(app.owner().expenses().entries(vehicle->id), book.profile(vehicle->id));
         const tk::ContextRef ref = ctx.ref();
 
         std::vector<tk::WidgetPtr> items{tk::Text(l.loanIntro(), {.key = QStringLiteral("loan-intro")})};
@@ -172,10 +170,10 @@ class LoanOutState : public tk::State<LoanOutScreen> {
 public:
     void initState() override {
         id_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        GarageFacade& app = AppScope::read<GarageFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         vehicle_ = app.currentVehicle();
         if (vehicle_ && vehicle_->odometerKm) km_->setText(QString::number(*vehicle_->odometerKm));
-        if (vehicle_ && app.features()) earlier_ = app.features()->book().loans(vehicle_->id);
+        if (vehicle_) earlier_ = app.carBook().loans(vehicle_->id);
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -220,23 +218,7 @@ private:
     void dropPhotos() {
         const std::optional<QString> prefix = loanPhotoPrefix(id_, QStringLiteral("out"));
         GarageFacade* app = AppScope::maybeRead<GarageFacade>(context());
-        if (prefix && app) run(clearSlots(&app->blobs(), *prefix));
-    }
-
-    static rt::Task<void> clearSlots(BlobStore* blobs, QString prefix) {
-        bool removed = true;
-        try {
-            auto drop = blobs->removePrefixed(prefix + u'-');
-            co_await std::move(drop);
-        } catch (const StoreException&) {
-            removed = false;
-        }
-        if (removed) co_return;
-        // A store that cannot remove by name: empty slots read as no picture.
-        for (int i = 0; i < kPhotos; ++i) {
-            auto clear = blobs->write(photoSlot(prefix, i), QByteArray());
-            co_await std::move(clear);
-        }
+        if (prefix && app) run(app->photoSlots().drop(*prefix, kPhotos));
     }
 
     rt::Task<void> save() {
@@ -248,8 +230,8 @@ private:
             whoError_ = who.isEmpty() ? std::optional<QString>(l.validationRequired()) : std::nullopt;
             kmError_ = km ? std::nullopt : std::optional<QString>(l.validationRequired());
         });
-        AppFeatures* features = paperFeatures(context());
-        if (whoError_ || kmError_ || !vehicle_ || !features) co_return;
+        LogFacade* log = paperLog(context());
+        if (whoError_ || kmError_ || !vehicle_ || !log) co_return;
         Loan loan;
         loan.id = id_;
         loan.who = who;
@@ -259,7 +241,7 @@ private:
         loan.note = trimmedOrNone(*note_);
         saved_ = true;
         setState([this] { busy_ = true; });
-        auto store = features->saveEntry(vehicle_->id, QStringLiteral("loan"), loan.id, loan.toData());
+        auto store = log->saveEntry(vehicle_->id, QStringLiteral("loan"), loan.toData(), givenEntryId(loan.id));
         co_await std::move(store);
         if (!alive || !mounted()) co_return;
         tk::Navigator::pop(context());
@@ -321,8 +303,8 @@ private:
             setState([&] { kmError_ = l.loanKmLess(fmtNumber(context(), out.outKm)); });
             co_return;
         }
-        AppFeatures* features = paperFeatures(context());
-        if (!vehicle_ || !features) co_return;
+        LogFacade* log = paperLog(context());
+        if (!vehicle_ || !log) co_return;
         Loan back = out;
         back.backAt = AppScope::read<GarageFacade>(context()).clock().now();
         back.backKm = *km;
@@ -332,7 +314,7 @@ private:
             kmError_.reset();
             busy_ = true;
         });
-        auto store = features->saveEntry(vehicle_->id, QStringLiteral("loan"), back.id, back.toData());
+        auto store = log->saveEntry(vehicle_->id, QStringLiteral("loan"), back.toData(), givenEntryId(back.id));
         co_await std::move(store);
         if (!alive || !mounted()) co_return;
         auto shown = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(tk::pageRoute(std::make_shared<LoanReportScreen>(back)));
@@ -393,10 +375,10 @@ private:
         auto ask = confirmDialog(context(), l.delete_(), l.loanDeleteConfirm());
         const bool yes = co_await std::move(ask);
         if (!yes || !alive || !mounted()) co_return;
-        GarageFacade& app = AppScope::read<GarageFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const auto vehicle = app.currentVehicle();
-        if (!vehicle || !app.features()) co_return;
-        auto drop = app.features()->deleteEntry(vehicle->id, widget().loan.id);
+        if (!vehicle) co_return;
+        auto drop = app.deleteEntry(vehicle->id, widget().loan.id);
         co_await std::move(drop);
         if (alive && mounted()) tk::Navigator::pop(context());
     }
@@ -422,11 +404,9 @@ QStringList loanLines(tk::BuildContext& ctx, const Loan& loan) {
     QStringList lines{l.loanLineWho(loan.who), l.loanLineOut(fmtDateTime(ctx, loan.outAt), loan_pages::kmText(ctx, loan.outKm))};
     if (loan.backAt && loan.backKm) lines << l.loanLineBack(fmtDateTime(ctx, *loan.backAt), loan_pages::kmText(ctx, *loan.backKm));
     std::optional<LoanSummary> s;
-    GarageFacade& app = AppScope::read<GarageFacade>(ctx);
-    if (const auto vehicle = app.currentVehicle(); vehicle && app.features()) {
-        AppFeatures& f = *app.features();
-        s = loanSummary(loan, f.owner().expenses().entries(vehicle->id), f.book().profile(vehicle->id).tankLiters);
-    }
+    LogFacade& app = AppScope::read<LogFacade>(ctx);
+    if (const auto vehicle = app.currentVehicle(); vehicle)
+        s = loanSummary(loan, app.owner().expenses().entries(vehicle->id), app.carBook().profile(vehicle->id).tankLiters);
     if (s) {
         lines << l.loanLineKm(fmtNumber(ctx, s->km), fmtSpan(ctx, s->duration));
         if (s->liters) lines << l.loanLineFuel(fmtPlain(std::round(*s->liters * 10) / 10));
@@ -460,13 +440,13 @@ tk::WidgetPtr FuelGauge::build(tk::BuildContext& context) const {
 tk::WidgetPtr OpenLoanCard::build(tk::BuildContext& context) const {
     GarageFacade& app = AppScope::of<GarageFacade>(context);
     const auto vehicle = app.currentVehicle();
-    if (!vehicle || !app.features()) return tk::SizedBox({});
+    if (!vehicle) return tk::SizedBox({});
     const auto& l = L10nX::l(context);
     const auto& text = tk::Theme::of(context).textTheme;
     const rt::Instant now = app.clock().now();
     std::vector<tk::WidgetPtr> cards;
     const tk::ContextRef ref = context.ref();
-    for (const Loan& loan : app.features()->book().loans(vehicle->id)) {
+    for (const Loan& loan : app.carBook().loans(vehicle->id)) {
         if (loan.backAt) continue;
         cards.push_back(SectionCard(
             {.child = tk::Row({.spacing = 12,

@@ -1,8 +1,8 @@
 #include "lib/ui/papers/paper_pieces.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/service/calls/market_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
@@ -92,10 +92,9 @@ tk::WidgetPtr DocStatusChip::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
-    GarageFacade& app = AppScope::of<GarageFacade>(context);
-    if (!app.features()) return tk::SizedBox({});
+    LogFacade& app = AppScope::of<LogFacade>(context);
     const rt::LocalDate today = rt::localDate(app.clock().now());
-    const std::optional<CarDocument> urgent = mostUrgentDocument(app.features()->owner().currentDocuments(), today);
+    const std::optional<CarDocument> urgent = mostUrgentDocument(app.owner().currentDocuments(), today);
     if (!urgent) return tk::SizedBox({});
     const auto& theme = tk::Theme::of(context);
     const auto& l = L10nX::l(context);
@@ -174,9 +173,6 @@ tk::WidgetPtr qualityChips(const AppLocalizations& l, const std::optional<QStrin
     return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)});
 }
 
-AppFeatures* paperFeatures(tk::BuildContext& context) {
-    GarageFacade* app = AppScope::maybeRead<GarageFacade>(context);
-    return app ? app->features() : nullptr;
-}
+LogFacade* paperLog(tk::BuildContext& context) { return AppScope::maybeRead<LogFacade>(context); }
 
 }  // namespace mer

@@ -17,8 +17,8 @@ struct DatePickerArgs;
 
 namespace mer {
 
-class AppFeatures;
 class AppLocalizations;
+class LogFacade;
 
 // The glyph of a paper kind ("registration", ...; the generic paper glyph
 // for any other key).
@@ -68,6 +68,6 @@ tk::WidgetPtr qualityChips(const AppLocalizations& l, const std::optional<QStrin
                            std::function<void(std::optional<QString>)> pick, const QString& keyPrefix);
 
 // The owner features of the controller in scope; null before they are wired.
-AppFeatures* paperFeatures(tk::BuildContext& context);
+LogFacade* paperLog(tk::BuildContext& context);
 
 }  // namespace mer

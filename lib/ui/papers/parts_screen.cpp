@@ -1,8 +1,7 @@
 #include "lib/ui/papers/parts_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/l10n/app_localizations.h"
@@ -285,16 +284,16 @@ private:
         p.fittedKm = fittedKm;
         p.removedKm = outKm;
         p.codes = codesOf(codes_->text());
-        AppFeatures* features = paperFeatures(context());
+        LogFacade* log = paperLog(context());
         tk::Navigator::pop(context());
         // The car book owns the write: it runs on after the sheet has gone.
-        if (features) run(features->saveEntry(a.vehicleId, QStringLiteral("part"), p.id, p.toData()));
+        if (log) run(log->saveEntry(a.vehicleId, QStringLiteral("part"), p.toData(), givenEntryId(p.id)));
     }
 
     void remove() {
-        AppFeatures* features = paperFeatures(context());
+        LogFacade* log = paperLog(context());
         tk::Navigator::pop(context());
-        if (features) run(features->deleteEntry(widget().args.vehicleId, id_));
+        if (log) run(log->deleteEntry(widget().args.vehicleId, id_));
     }
 
     rt::Task<void> pickDay() {
@@ -388,13 +387,13 @@ tk::WidgetPtr ClaimCard::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
-    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
+    AppFacade& app = AppScope::of<AppFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    if (!car || !app.features()) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.partsTitle())}), .body = tk::SizedBox({})});
+    if (!car) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.partsTitle())}), .body = tk::SizedBox({})});
     const QString vehicleId = car->id;
-    std::vector<CarPart> parts = app.features()->book().parts(vehicleId);
-    std::vector<PartLife> life = app.features()->figures().partsLife(vehicleId);
+    std::vector<CarPart> parts = app.carBook().parts(vehicleId);
+    std::vector<PartLife> life = app.figures().partsLife(vehicleId);
     std::vector<CarPart> ordered = parts;
     std::stable_sort(ordered.begin(), ordered.end(), [](const CarPart& a, const CarPart& b) {
         if (parts_page::onCar(a) != parts_page::onCar(b)) return parts_page::onCar(a);

@@ -1,8 +1,8 @@
 #include "lib/ui/papers/tyre_fit_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/figures/tyre_size.h"
+#include "lib/core/carlog/form_drafts.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/storage/kv_store.h"
@@ -110,9 +110,9 @@ public:
     void initState() override {
         LogFacade& app = AppScope::read<LogFacade>(context());
         vehicle_ = app.currentVehicle();
-        key_ = QStringLiteral("tyrefit.") + (vehicle_ ? vehicle_->id : QStringLiteral("none"));
+        draftCar_ = vehicle_ ? std::optional<QString>(vehicle_->id) : std::nullopt;
         rt::Json kept = rt::Json::object();
-        if (const std::optional<rt::Json> got = app.kv().getJson(key_); got && got->is_object()) kept = *got;
+        if (const std::optional<rt::Json> got = app.drafts().read(FormDraft::tyreFit, draftCar_); got && got->is_object()) kept = *got;
         for (const char* name : kFields) {
             auto c = std::make_shared<tk::TextEditingController>();
             const auto it = kept.find(name);
@@ -233,7 +233,7 @@ private:
                                                      .key = QStringLiteral("tf-set")}));
                 LogFacade& app = AppScope::read<LogFacade>(ctx);
                 std::vector<Expense> expenses;
-                if (app.features()) expenses = app.features()->owner().expenses().entries(vehicle_->id);
+                expenses = app.owner().expenses().entries(vehicle_->id);
                 const std::optional<TyreFuel> fuel = measuredFuel(expenses, change, *fitted_, odometerSet_);
                 if (!fuel) {
                     rows.push_back(tk::Text(l.tfNotEnough(), {.key = QStringLiteral("tf-few")}));
@@ -291,8 +291,8 @@ private:
     }
 
     rt::Task<void> store(rt::Json kept) {
-        auto write = AppScope::read<LogFacade>(context()).kv().setJson(key_, kept);
-        co_await std::move(write);
+        const rt::SharedFuture<void> write = AppScope::read<LogFacade>(context()).drafts().keep(FormDraft::tyreFit, kept, draftCar_);
+        co_await write;
     }
 
     rt::Task<void> pickFitted() {
@@ -308,7 +308,7 @@ private:
     }
 
     std::optional<Vehicle> vehicle_;
-    QString key_;
+    std::optional<QString> draftCar_;  // the tyre fit's draft is one per vehicle
     std::vector<std::shared_ptr<tk::TextEditingController>> fields_;
     std::optional<rt::LocalDate> fitted_;
     bool odometerSet_ = false;

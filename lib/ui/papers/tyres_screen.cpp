@@ -2,9 +2,8 @@
 
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/assistant/ai_records.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
@@ -58,7 +57,7 @@ public:
     void initState() override {
         LogFacade& app = AppScope::read<LogFacade>(context());
         vehicle_ = app.currentVehicle();
-        if (vehicle_ && app.features()) kept_ = app.features()->book().tyres(vehicle_->id);
+        if (vehicle_) kept_ = app.carBook().tyres(vehicle_->id);
         // The set edited in this visit keeps one id: a second save replaces
         // the first rather than adding another set.
         id_ = kept_ ? kept_->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -221,10 +220,10 @@ private:
     rt::Task<void> save() {
         const rt::LiveToken alive = token();
         LogFacade& app = AppScope::read<LogFacade>(context());
-        if (!vehicle_ || !app.features()) co_return;
+        if (!vehicle_) co_return;
         const TyreSet set = edited();
         const QString saved = L10nX::l(context()).tyreSaved();
-        auto store = app.features()->saveEntry(vehicle_->id, QStringLiteral("tyres"), set.id, set.toData());
+        auto store = app.saveEntry(vehicle_->id, QStringLiteral("tyres"), set.toData(), givenEntryId(set.id));
         co_await std::move(store);
         if (alive && mounted()) showSnack(context(), saved);
     }
@@ -244,12 +243,12 @@ private:
         const rt::LiveToken alive = token();
         LogFacade* app = &AppScope::read<LogFacade>(context());
         const auto& l = L10nX::l(context());
-        if (app->kv().getString(QStringLiteral("tyre.consent")) != u"1") {
+        if (!app->photoReadingAgreed(PhotoReading::tyre)) {
             const AiAccess& access = AppScope::read<DiagnosisFacade>(context()).aiAccess();
             auto ask = confirmDialog(context(), l.meterAgree(), l.tyreConsent(access.provider.value_or(l.aiProviderUnknown())));
             const bool yes = co_await std::move(ask);
             if (!yes || !alive || !mounted()) co_return;
-            auto agree = app->kv().setString(QStringLiteral("tyre.consent"), QStringLiteral("1"));
+            auto agree = app->agreeToPhotoReading(PhotoReading::tyre);
             co_await std::move(agree);
             if (!alive || !mounted()) co_return;
         }

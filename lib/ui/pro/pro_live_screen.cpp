@@ -1,11 +1,12 @@
 #include "lib/ui/pro/pro_live_screen.h"
 
-#include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/pro/pro_engine.h"
 #include "lib/core/obd/pro/recordings.h"
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/protocol/pid_decode.h"
+#include "lib/core/obd/records/obd_choices.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
@@ -49,7 +50,6 @@ constexpr char32_t kLiveIconShare = 0xE80D;
 constexpr char32_t kLiveIconDelete = 0xE872;
 constexpr char32_t kLiveIconSearch = 0xE8B6;
 
-const QString kFavKey = QStringLiteral("vaduze.fav");
 constexpr int kFastWhenNoneStarred = 6;
 constexpr std::array<int, 14> kPriority{0x0C, 0x0D, 0x05, 0x04, 0x06, 0x07, 0x11, 0x0F, 0x10, 0x0B, 0x0E, 0x14, 0x15, 0x42};
 
@@ -190,17 +190,11 @@ public:
 class ProLiveState : public tk::State<ProLiveScreen> {
 public:
     void initState() override {
-        AppBasics& app = AppScope::read<AppBasics>(context());
+        ObdFacade& app = AppScope::read<ObdFacade>(context());
         app_ = &app;
         filter_ = std::make_shared<tk::TextEditingController>();
-        if (const auto stored = app.kv().getString(kFavKey)) {
-            if (const auto json = rt::tryParseJson(*stored); json && json->is_array())
-                for (const auto& item : *json)
-                    if (item.is_string()) {
-                        const QString id = rt::toQString(item.get<std::string>());
-                        if (!starred_.contains(id)) starred_ << id;
-                    }
-        }
+        for (const QString& id : app.liveFavourites().ids())
+            if (!starred_.contains(id)) starred_ << id;
         recs_ = book().list();
         if (widget().args.links) link_ = std::shared_ptr<obd::StreamObdLink>(widget().args.links());
         if (link_) tk::StateBase::run(run(this, token(), link_, &app.clock(), widget().args.interval));
@@ -266,7 +260,7 @@ public:
     }
 
 private:
-    obd::RecBook book() const { return obd::RecBook(app_->kv(), app_->blobs()); }
+    obd::RecBook book() const { return app_->recordings(); }
 
     // ---- cards ----
 
@@ -381,9 +375,7 @@ private:
             if (starred_.contains(id)) starred_.removeAll(id);
             else starred_ << id;
         });
-        rt::Json list = rt::Json::array();
-        for (const QString& s : starred_) list.push_back(rt::fromQString(s));
-        tk::StateBase::run(app_->kv().setString(kFavKey, rt::dumpJsonText(list)));
+        tk::StateBase::run(app_->liveFavourites().keep(starred_));
     }
 
     void startRec() {
@@ -538,7 +530,7 @@ private:
         }
     }
 
-    AppBasics* app_ = nullptr;
+    ObdFacade* app_ = nullptr;
     std::shared_ptr<obd::StreamObdLink> link_;
     std::optional<obd::ObdSession> session_;
     std::optional<obd::ObdException> failure_;

@@ -425,12 +425,12 @@ private:
                         auto record = in.app->recordScan(*scan.basicScan, car->id);
                         co_await std::move(record);
                     }
-                    obd::ProScanBook book(in.app->kv());
+                    obd::ProScanBook book = in.app->proScans();
                     auto add = book.addForCar(car->id, scan);
                     co_await std::move(add);
                 }
                 if (in.job) {
-                    obd::ProScanBook book(in.app->kv());
+                    obd::ProScanBook book = in.app->proScans();
                     auto keep = book.keepForJob(in.job->id, scan);
                     co_await std::move(keep);
                 }
@@ -472,7 +472,7 @@ private:
         bool sent = false;
         std::exception_ptr fault;
         try {
-            JobScansApi api(app->api(), app->authedRun());
+            JobScansApi api = app->jobScans();
             auto add = api.addAdapterScan(jobId, *body);
             co_await std::move(add);
             sent = true;
@@ -518,7 +518,7 @@ private:
             try {
                 auto open = link->open();
                 co_await std::move(open);
-                obd::ProScanBook book(app->kv());
+                obd::ProScanBook book = app->proScans();
                 auto clearing = obd::clearCodesForJob(*link, std::move(scan), book, permit, app->clock());
                 ClearResult result = co_await std::move(clearing);
                 if (shown()) {

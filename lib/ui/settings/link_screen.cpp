@@ -152,18 +152,13 @@ private:
         });
     }
 
-    static QString linkPath(const QString& vehicleId, const char* tail = "") {
-        return QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/link") + QString::fromLatin1(tail);
-    }
-
     void startLinking() {
         const QString vin = vin_->text().trimmed().toUpper();
         const rt::LiveToken alive = token();
         act([this, vin, alive](AppFacade* app, QString id) -> rt::Task<void> {
             auto upload = app->ensureUploaded(id);
             co_await std::move(upload);
-            const rt::Json body = {{"provider", "tesla_fleet"}, {"vin", vin.toStdString()}};
-            auto call = app->authed<rt::Json>([app, id, body]() { return app->api().call("POST", linkPath(id), body); });
+            auto call = app->authed<rt::Json>([market = app->market(), id, vin]() { return market.linkStart(id, vin); });
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;
             authorizeUrl_ = jNonEmpty(jField(answer, "authorizeUrl"));
@@ -174,7 +169,7 @@ private:
         const rt::LiveToken alive = token();
         act([this, alive](AppFacade* app, QString id) -> rt::Task<void> {
             auto call = app->authed<rt::Json>(
-                [app, id]() { return app->api().call("POST", linkPath(id, "/sync"), rt::Json::object()); });
+                [market = app->market(), id]() { return market.linkSync(id); });
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;
             const auto& l = L10nX::l(context());
@@ -193,7 +188,7 @@ private:
     void revoke() {
         const rt::LiveToken alive = token();
         act([this, alive](AppFacade* app, QString id) -> rt::Task<void> {
-            auto call = app->authed<rt::Json>([app, id]() { return app->api().call("DELETE", linkPath(id)); });
+            auto call = app->authed<rt::Json>([market = app->market(), id]() { return market.linkRevoke(id); });
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;
             manageUrl_ = jNonEmpty(jField(answer, "manageUrl"));

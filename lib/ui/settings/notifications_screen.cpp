@@ -56,7 +56,7 @@ tk::IconData noticeIcon(const QString& type) {
 
 // The user's repairs at the linked workshops.
 rt::Task<std::vector<ShopRepair>> fetchRepairs(AppFacade* app) {
-    auto call = app->authed<rt::Json>([app]() { return app->api().call("GET", QStringLiteral("/me/repairs")); });
+    auto call = app->repairsAnswer();
     const rt::Json answer = co_await std::move(call);
     std::vector<ShopRepair> out;
     const rt::Json& data = answer.is_array() ? answer : jField(answer, "data");
@@ -120,7 +120,7 @@ private:
         std::vector<rt::Json> got;
         std::exception_ptr failed;
         try {
-            auto call = app->authed<rt::Json>([app]() { return app->api().call("GET", QStringLiteral("/me/notifications")); });
+            auto call = app->serverNotices();
             const rt::Json answer = co_await std::move(call);
             const rt::Json& data = jField(answer, "data");
             if (data.is_array())

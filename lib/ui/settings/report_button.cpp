@@ -1,6 +1,6 @@
 #include "lib/ui/settings/report_button.h"
 
-#include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/account_facade.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -88,7 +88,7 @@ std::unique_ptr<tk::StateBase> ReportDialog::createState() const { return std::m
 
 rt::Task<void> askReport(tk::ContextRef ref, QString kind, std::optional<QString> refId, std::optional<QString> text) {
     if (!ref) co_return;
-    AppBasics* app = &AppScope::read<AppBasics>(*ref);
+    AccountFacade* app = &AppScope::read<AccountFacade>(*ref);
     const std::vector<ReportReason> reasons = reportReasons(L10nX::l(*ref), kind);
     auto draft = std::make_shared<ReportDraft>();
     draft->reason = reasons.front().value;
@@ -100,7 +100,7 @@ rt::Task<void> askReport(tk::ContextRef ref, QString kind, std::optional<QString
     const rt::Json body = reportBody(kind, refId, draft->reason, draft->note->text(), text);
     QString message;
     try {
-        auto call = app->authed<rt::Json>([app, body]() { return app->api().call("POST", QStringLiteral("/me/reports"), body); });
+        auto call = app->sendReport(body);
         co_await std::move(call);
         if (!ref) co_return;
         message = L10nX::l(*ref).repDone();

@@ -2,10 +2,10 @@
 
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_hooks.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/look/look.h"
+#include "lib/core/looks/own_themes.h"
 #include "lib/core/looks/theme_recipe.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -162,8 +162,7 @@ rt::Task<void> pickCarTheme(tk::ContextRef ref) {
 }  // namespace
 
 std::vector<ThemeDef> carScreenThemes(AppFacade& app) {
-    std::vector<ThemeDef> out;
-    if (app.hooks().ownThemes) out = app.hooks().ownThemes();
+    std::vector<ThemeDef> out = app.ownThemes().list();
     for (ThemeDef& t : app.catalog().bundle().themesFor(app.currentVariant(), QStringLiteral("car_app")))
         out.push_back(std::move(t));
     return out;
@@ -274,7 +273,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     }
 
     // 4. The user's own themes.
-    const std::vector<ThemeDef> own = app.hooks().ownThemes ? app.hooks().ownThemes() : std::vector<ThemeDef>{};
+    const std::vector<ThemeDef>& own = app.ownThemes().list();
     if (!own.empty()) {
         list.push_back(galleryHeading(ctx, l.themeMine()));
         for (const ThemeDef& t : own) {

@@ -225,10 +225,9 @@ private:
         if (!mounted()) co_return false;
         AppFacade& app = AppScope::read<AppFacade>(context());
         const ShellServices& services = ShellScope::of(context());
-        const QString offeredKey = QString::fromLatin1(kTrainingOfferedKey);
-        if (!services.trainingOfferAllowed || app.kv().getString(offeredKey) == QStringLiteral("1") || !onTop()) co_return false;
+        if (!services.trainingOfferAllowed || app.trainingOffered() || !onTop()) co_return false;
         // Marked before it is shown, so it is never shown twice.
-        auto mark = app.kv().setString(offeredKey, QStringLiteral("1"));
+        auto mark = app.markTrainingOffered();
         co_await std::move(mark);
         if (!alive || !mounted()) co_return true;
         auto sheet = tk::showModalBottomSheet<QString>(context(), [](tk::BuildContext& c) { return offerSheet(c); },

@@ -17,16 +17,14 @@
 namespace mer {
 namespace {
 
-bool remindersOn(AppFacade& app) {
-    return app.kv().getString(QString::fromLatin1(NotificationsNudge::kRemindersKey)) == QStringLiteral("1");
-}
+bool remindersOn(AppFacade& app) { return app.remindersStoredOn(); }
 
 // Without a provided form: ask the system, and keep reminders on when allowed.
 rt::Task<bool> standardTurnOn(std::shared_ptr<NoticeScheduler> scheduler, AppFacade* app) {
     auto ask = scheduler->askPermission();
     const bool granted = co_await std::move(ask);
     if (!granted) co_return false;
-    auto write = app->kv().setString(QString::fromLatin1(NotificationsNudge::kRemindersKey), QStringLiteral("1"));
+    auto write = app->storeRemindersOn();
     co_await std::move(write);
     co_return true;
 }
@@ -112,7 +110,7 @@ rt::Task<bool> NotificationsNudge::show(tk::ContextRef context) {
     auto turnOn = services.turnOnPhoneReminders ? services.turnOnPhoneReminders(context) : standardTurnOn(scheduler, app);
     const bool on = co_await std::move(turnOn);
     if (!context) co_return false;
-    auto write = app->kv().setString(QString::fromLatin1(kAnsweredKey), QStringLiteral("1"));
+    auto write = app->answerReminderNudge();
     co_await std::move(write);
     if (!context) co_return false;
     app->touch();

@@ -8,11 +8,6 @@
 namespace mer {
 
 struct NotificationsNudge {
-    // Set to "1" once the user said yes in the ask form (the owner home
-    // tab's own prompt reads it).
-    static constexpr const char* kAnsweredKey = "push.prompt.answered";
-    static constexpr const char* kRemindersKey = "prefs.phoneReminders";
-
     // Whether the nudge should be shown now.
     static rt::Task<bool> due(tk::ContextRef context);
     // Shows the nudge; true only when it has just turned phone reminders on.

@@ -20,7 +20,7 @@ AppControl shellControl(tk::BuildContext& context) {
 std::shared_ptr<NoticeScheduler> shellScheduler(tk::BuildContext& context) {
     const ShellServices& s = ShellScope::of(context);
     if (s.scheduler) return s.scheduler;
-    return createNoticeScheduler(&AppScope::read<AppFacade>(context).kv());
+    return std::shared_ptr<NoticeScheduler>(std::shared_ptr<void>(), &AppScope::read<HomeFacade>(context).notices());
 }
 
 }  // namespace mer

@@ -50,7 +50,4 @@ AppControl shellControl(tk::BuildContext& context);
 // The notice scheduler of the context (see ShellServices::scheduler).
 std::shared_ptr<NoticeScheduler> shellScheduler(tk::BuildContext& context);
 
-// The training offer was made once on this installation.
-inline constexpr const char* kTrainingOfferedKey = "training.offered";
-
 }  // namespace mer

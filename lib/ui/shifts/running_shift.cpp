@@ -1,5 +1,4 @@
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/places/trip_tracker.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/drive/monitor_config.h"
@@ -42,14 +41,12 @@ public:
         visibility_ = &binding.visibilityNotifier();
         visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
         AppFacade& app = AppScope::read<AppFacade>(context());
-        if (AppFeatures* f = app.features()) {
-            appAlive_ = app.appLifetime();
-            tracker_ = &f->tracker();
-            trackerListener_ = tracker_->addListener([this] {
-                // A distance update redraws the figures at the last drawing's time.
-                if (mounted() && shown()) setState();
-            });
-        }
+        appAlive_ = app.appLifetime();
+        tracker_ = &app.tracker();
+        trackerListener_ = tracker_->addListener([this] {
+            // A distance update redraws the figures at the last drawing's time.
+            if (mounted() && shown()) setState();
+        });
         if (binding.visible()) startTimer();
     }
 
@@ -291,24 +288,23 @@ private:
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(ctx);
         rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();
         const QString saved = L10nX::l(ctx).shSaved();
-        const MonitorConfig config = MonitorConfig::of(app.kv().getJson(QStringLiteral("monitor.config")).value_or(rt::Json()));
+        const MonitorConfig config = app.monitor().config();
         saving_ = true;
         if (desk)
             runWhileMounted(ctx.ref(), [&] {
-            return ending(desk, app.features(), widget().vehicleId, widget().shift, ShiftEnd{.endKm = endKm, .note = note_->text(), .startKm = startKm},
+            return ending(desk, &app.monitor(), widget().vehicleId, widget().shift, ShiftEnd{.endKm = endKm, .note = note_->text(), .startKm = startKm},
                           config.withShift, messenger, std::move(messengerAlive), saved);
             });
         tk::Navigator::pop(ctx);
     }
 
-    static rt::Task<void> ending(WorkDesk* desk, AppFeatures* features, QString vehicleId, Shift shift, ShiftEnd end, bool withShift,
+    static rt::Task<void> ending(WorkDesk* desk, DriveMonitor* monitor, QString vehicleId, Shift shift, ShiftEnd end, bool withShift,
                                  tk::ScaffoldMessengerState* messenger, rt::LiveToken messengerAlive, QString saved) {
         auto ended = desk->end(vehicleId, std::move(shift), std::move(end));
         co_await std::move(ended);
-        if (features && withShift) {
-            DriveMonitor& monitor = features->monitor();
-            if (monitor.phase() != MonitorPhase::off && monitor.vehicleId() == vehicleId) {
-                auto stopping = monitor.stop();
+        if (withShift) {
+            if (monitor->phase() != MonitorPhase::off && monitor->vehicleId() == vehicleId) {
+                auto stopping = monitor->stop();
                 co_await std::move(stopping);
             }
         }

@@ -1,7 +1,6 @@
 #include "lib/ui/shifts/shift_parts.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/shifts/report_figures.h"
 #include "lib/core/shifts/work_desk.h"
 #include "lib/l10n/app_localizations.h"
@@ -316,8 +315,7 @@ QString fmtWorked(const AppLocalizations& l, rt::Micros duration) {
 char32_t shiftModeIcon(const QString& mode) { return mode == u"delivery" ? kGlyphDelivery : kGlyphTaxi; }
 
 WorkDesk* workDeskOf(tk::BuildContext& context) {
-    AppFeatures* features = AppScope::read<AppFacade>(context).features();
-    return features ? &features->work() : nullptr;
+    return &AppScope::read<DriveFacade>(context).work();
 }
 
 QString workKeypad(const QString& digits, const QString& key) {

@@ -1,6 +1,5 @@
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/shifts/report_figures.h"
@@ -45,17 +44,15 @@ Period gather(AppFacade& app, WorkDesk& desk, const QString& vehicleId, int span
         p.shifts.push_back(std::move(shown));
     }
     std::vector<WorkDay> days;
-    for (const WorkDay& d : app.book().workDays(vehicleId)) {
+    for (const WorkDay& d : app.carBook().workDays(vehicleId)) {
         const rt::LocalDate day = rt::parseDay(d.day).value_or(rt::makeDate(2000, 1, 1));
         if (!(day < fromDay)) days.push_back(d);
     }
     std::vector<Expense> expenses;
     std::vector<ServiceRecord> records;
-    if (AppFeatures* f = app.features()) {
-        expenses = f->owner().currentExpenses();
-        records = f->owner().currentRecords();
-    }
-    const CarProfile profile = app.book().profile(vehicleId);
+    expenses = app.owner().currentExpenses();
+    records = app.owner().currentRecords();
+    const CarProfile profile = app.carBook().profile(vehicleId);
     const std::optional<Vehicle> car = app.currentVehicle();
     const std::optional<qint64> odometer = car ? car->odometerKm : std::nullopt;
     PerKm fuel = [&](const QString& currency) -> std::optional<double> {

@@ -1,7 +1,7 @@
 #include "lib/ui/shifts/shift_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
+#include "lib/core/drive/drive_monitor.h"
 #include "lib/core/drive/monitor_config.h"
 #include "lib/core/shifts/work_desk.h"
 #include "lib/core/storage/kv_store.h"
@@ -27,7 +27,7 @@ using Controller = std::shared_ptr<tk::TextEditingController>;
 constexpr int kAppMax = 30;
 
 MonitorConfig monitorConfig(AppFacade& app) {
-    return MonitorConfig::of(app.kv().getJson(QStringLiteral("monitor.config")).value_or(rt::Json()));
+    return app.monitor().config();
 }
 
 QString numberText(const std::optional<Num>& n) { return n ? amountText(*n) : QString(); }
@@ -197,7 +197,7 @@ private:
     rt::Task<void> starting(WorkDesk* desk, ShiftStart start) {
         auto alive = token();
         const QString vehicleId = widget().vehicleId;
-        AppFeatures* features = AppScope::read<AppFacade>(context()).features();
+        DriveFacade* drive = &AppScope::read<DriveFacade>(context());
         const QString noTrack = L10nX::l(context()).shNoTrack();
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(context());
         rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();
@@ -213,7 +213,7 @@ private:
             if (alive) setState([&] { busy_ = false; });
             throw;
         }
-        if (watch && features) runWhileMounted(appRef, [&] { return watchCar(features, vehicleId); });
+        if (watch) runWhileMounted(appRef, [&] { return watchCar(drive, vehicleId); });
         if (!measured && messenger && messengerAlive) {
             messenger->hideCurrentSnackBar();
             messenger->showSnackBar(tk::SnackBar({.content = tk::Text(noTrack)}));
@@ -221,8 +221,8 @@ private:
         if (alive) setState([&] { busy_ = false; });
     }
 
-    static rt::Task<void> watchCar(AppFeatures* features, QString vehicleId) {
-        auto starting = features->startMonitor(std::move(vehicleId));
+    static rt::Task<void> watchCar(DriveFacade* drive, QString vehicleId) {
+        auto starting = drive->startMonitor(std::move(vehicleId));
         co_await std::move(starting);
     }
 

@@ -1,7 +1,6 @@
 #include "lib/ui/store/sale_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/diagnosis/odometer_verdict.h"
 #include "lib/core/records/passport.h"
@@ -42,8 +41,8 @@ public:
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return tk::Scaffold({.appBar = appBar, .body = tk::SizedBox({})});
         std::vector<tk::WidgetPtr> col{tk::Text(l.saleIntro())};
-        if (AppFeatures* f = app.features()) {
-            const qint64 n = qint64(odometerProblems(f->owner().odometerPoints(car->id)).size());
+        {
+            const qint64 n = qint64(odometerProblems(app.owner().odometerPoints(car->id)).size());
             if (n >= 1) {
                 tk::TextStyle warn = text.bodyMedium;
                 warn.color = tk::Color(kWarn);
@@ -111,8 +110,8 @@ private:
         const rt::LiveToken alive = token();
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        AppFeatures* features = app.features();
-        if (!car || !features) co_return;
+        OwnerFeatures* owner = &app.owner();
+        if (!car) co_return;
         setState([&] {
             busy_ = true;
             error_ = nullptr;
@@ -123,7 +122,7 @@ private:
         std::optional<ShareLink> made;
         std::exception_ptr failed;
         try {
-            auto call = features->owner().createShare(car->id, 60, std::move(args));
+            auto call = owner->createShare(car->id, 60, std::move(args));
             made = co_await std::move(call);
         } catch (...) {
             failed = std::current_exception();

@@ -1,8 +1,7 @@
 #include "lib/ui/store/work_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -71,14 +70,10 @@ public:
         const auto appBar = tk::AppBar({.title = tk::Text(l.workTitle())});
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return tk::Scaffold({.appBar = appBar});
-        const std::vector<WorkDay> shown = workShownDays(app.book().workDays(car->id), period_, app.clock().now());
-        std::vector<Expense> expenses;
-        std::vector<ServiceRecord> records;
-        if (AppFeatures* f = app.features()) {
-            expenses = f->owner().currentExpenses();
-            records = f->owner().currentRecords();
-        }
-        const CarProfile profile = app.book().profile(car->id);
+        const std::vector<WorkDay> shown = workShownDays(app.carBook().workDays(car->id), period_, app.clock().now());
+        const std::vector<Expense> expenses = app.owner().currentExpenses();
+        const std::vector<ServiceRecord> records = app.owner().currentRecords();
+        const CarProfile profile = app.carBook().profile(car->id);
 
         std::vector<tk::WidgetPtr> list{tk::SegmentedButton<int>({.segments = {{.value = 1, .label = l.workToday()},
                                                                                {.value = 7, .label = l.workWeek()},
@@ -266,10 +261,9 @@ private:
 
     void remove() {
         AppFacade& app = AppScope::read<AppFacade>(context());
-        AppFeatures* features = app.features();
         const QString vehicleId = widget().args.vehicleId;
         const QString id = widget().args.existing->id;
-        if (features) run(features->deleteEntry(vehicleId, id));
+        run(app.deleteEntry(vehicleId, id));
         tk::Navigator::pop(context());
     }
 

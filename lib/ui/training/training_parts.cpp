@@ -1,11 +1,11 @@
 #include "lib/ui/training/training_parts.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/directory/directory_images.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/store/shop_repo.h"
+#include "lib/core/training/training_desk.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -225,8 +225,7 @@ tk::WidgetPtr stepLine(tk::BuildContext& ctx, int number, const QString& text) {
 }  // namespace training_parts_detail
 
 TrainingDesk* trainingDeskOf(tk::BuildContext& context) {
-    AppFeatures* features = AppScope::read<AppFacade>(context).features();
-    return features ? &features->training() : nullptr;
+    return &AppScope::read<HomeFacade>(context).training();
 }
 
 std::optional<TrainingTarget> trainingTarget(const TrainingFacts& facts, const QString& id) {
@@ -260,7 +259,7 @@ TrainingFacts trainingFactsOf(AppFacade& app) {
     TrainingFacts f;
     f.control = app.control().value_or(AppControl{});
     f.shellLive = HomeShell::live();
-    f.onboarded = app.kv().getString(QStringLiteral("prefs.onboarded")) == QStringLiteral("1");
+    f.onboarded = app.onboarded();
     if (const std::optional<Vehicle> car = app.currentVehicle()) {
         f.vehicleId = car->id;
         f.vehicleShared = car->shared;
@@ -268,7 +267,7 @@ TrainingFacts trainingFactsOf(AppFacade& app) {
     const Shop& shop = app.shop().shop();
     f.shopOpen = shop.open;
     f.shopRequests = shop.requests;
-    if (AppFeatures* features = app.features()) f.vehicleData = features->guideRepo().guide().vehicleData;
+    f.vehicleData = app.guide().vehicleData;
     return f;
 }
 

@@ -1,7 +1,6 @@
 #include "lib/ui/transfer/import_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/log_forms.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -105,7 +104,7 @@ public:
 
         if (access.available) {
             QString provider = access.provider.value_or(QString());
-            if (provider.isEmpty() && app.features()) provider = app.features()->guide().provider.value_or(QString());
+            if (provider.isEmpty()) provider = app.guide().provider.value_or(QString());
             if (provider.isEmpty()) provider = l.aiProviderUnknown();
             tk::SwitchListTileArgs sw{.value = ai_, .title = tk::Text(l.impAiRead()), .subtitle = tk::Text(l.impAiReadHint(provider), {.style = small}), .key = "import-ai"};
             if (!busy_) sw.onChanged = [this](bool v) { setState([&] { ai_ = v; }); };
@@ -154,7 +153,7 @@ private:
         const tk::ContextRef ref = ctx.ref();
         AppFacade& app = AppScope::read<AppFacade>(ctx);
         const QString vehicleId = app.currentVehicle() ? app.currentVehicle()->id : QString();
-        OwnerFeatures* owner = app.features() ? &app.features()->owner() : nullptr;
+        OwnerFeatures* owner = &app.owner();
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::TextButton({.onPressed = [ref, vehicleId, id = a.id, owner] {
                                                                AttachmentLink link;
@@ -309,8 +308,8 @@ private:
         auto alive = token();
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        if (!car || !app.features()) co_return;
-        OwnerFeatures* owner = &app.features()->owner();
+        if (!car) co_return;
+        OwnerFeatures* owner = &app.owner();
         const bool ai = ai_ && app.aiAccess().available;
         setState([&] {
             busy_ = true;
@@ -346,8 +345,8 @@ private:
         auto alive = token();
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        if (!attachment_ || !car || !app.features()) co_return;
-        OwnerFeatures* owner = &app.features()->owner();
+        if (!attachment_ || !car) co_return;
+        OwnerFeatures* owner = &app.owner();
         const AppLocalizations* l = &L10nX::l(context());
         setState([&] {
             busy_ = true;

@@ -1,8 +1,7 @@
 #include "lib/ui/transfer/transfer_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/transfer/csv_export.h"
@@ -35,7 +34,7 @@ std::vector<KnownExpense> known(const std::vector<Expense>& expenses) {
 Num numOfValue(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? Num(qint64(v)) : Num(v); }
 
 // The car's money and service history as the export reads it.
-CarLogForCsv logOf(CarBook& book, const QString& vehicleId, const std::vector<Expense>& expenses, const std::vector<ServiceRecord>& records) {
+CarLogForCsv logOf(CarBookView& book, const QString& vehicleId, const std::vector<Expense>& expenses, const std::vector<ServiceRecord>& records) {
     CarLogForCsv log;
     for (const Expense& e : expenses)
         log.expenses.push_back({.spentOn = e.spentOn, .category = e.category, .amount = e.amount, .currency = e.currency, .odometerKm = e.odometerKm,
@@ -60,7 +59,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = app.features() ? &app.features()->owner() : nullptr;
+        OwnerFeatures* owner = &app.owner();
         auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.trTitle())}), .body = std::move(body)}); };
         if (!car || !owner) return page(tk::SizedBox::shrink());
         const tk::TextStyle small = theme.textTheme.bodySmall;
@@ -180,7 +179,7 @@ private:
     void save(std::vector<ImportRow> rows) {
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        if (!car || !app.features() || saving_) return;
+        if (!car || saving_) return;
         std::vector<Expense> list;
         QStringList ids;
         for (const ImportRow& r : rows) {
@@ -201,7 +200,7 @@ private:
             list.push_back(std::move(e));
         }
         saving_ = true;
-        run(storing(&app.features()->owner(), car->id, std::move(list), ids));
+        run(storing(&app.owner(), car->id, std::move(list), ids));
     }
 
     rt::Task<void> storing(OwnerFeatures* owner, QString vehicleId, std::vector<Expense> list, QStringList ids) {
@@ -224,19 +223,19 @@ private:
     void undo() {
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        if (!car || !app.features() || savedIds_.isEmpty()) return;
+        if (!car || savedIds_.isEmpty()) return;
         const QStringList ids = savedIds_;
         setState([&] { savedIds_.clear(); });
-        run(app.features()->owner().deleteExpenses(car->id, ids));
+        run(app.owner().deleteExpenses(car->id, ids));
     }
 
     void exportAll() {
         const auto& l = L10nX::l(context());
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        if (!car || !app.features()) return;
-        OwnerFeatures& owner = app.features()->owner();
-        const CarLogForCsv log = logOf(app.book(), car->id, owner.expenses().entries(car->id), owner.records().entries(car->id));
+        if (!car) return;
+        OwnerFeatures& owner = app.owner();
+        const CarLogForCsv log = logOf(app.carBook(), car->id, owner.expenses().entries(car->id), owner.records().entries(car->id));
         const QString text = exportCsv(
             log, l.trHeads().split(u'|'),
             [&l](const QString& kind) {

@@ -1,7 +1,7 @@
 #include "lib/ui/vehicle/car_side_picture.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/carart/car_profiles.h"
-#include "lib/core/storage/blob_store.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_roles.h"
@@ -16,7 +16,7 @@ public:
     void initState() override { start(); }
 
     void didUpdateWidget(const CarSidePicture& old) override {
-        if (old.args.variantId == widget().args.variantId && old.args.kv == widget().args.kv) return;
+        if (old.args.variantId == widget().args.variantId && old.args.app == widget().args.app) return;
         bytes_.reset();
         sha_.reset();
         broken_ = false;
@@ -77,24 +77,22 @@ private:
     void start() {
         const CarSidePictureArgs& a = widget().args;
         const quint64 gen = ++generation_;
-        if (!a.api || !a.kv || !a.blobs) return;
-        run(load(token(), gen, a.variantId, a.api, a.kv, a.blobs, &context().clock()));
+        if (!a.app) return;
+        run(load(token(), gen, a.variantId, a.app));
     }
 
-    rt::Task<void> load(rt::LiveToken alive, quint64 gen, std::optional<QString> variantId, ApiClient* api, KvStore* kv,
-                        BlobStore* blobs, rt::Clock* clock) {
-        CarProfiles& profiles = CarProfiles::of(*kv, *clock);
+    rt::Task<void> load(rt::LiveToken alive, quint64 gen, std::optional<QString> variantId, GarageFacade* app) {
         // What is kept here shows at once, also offline.
-        if (const std::optional<SidePicture> p = profiles.picture(variantId)) {
-            auto read = blobs->read(p->sha256);
+        if (const std::optional<SidePicture> p = app->sidePicture(variantId)) {
+            auto read = app->sidePictureBytes(*p, false);
             const std::optional<QByteArray> kept = co_await std::move(read);
             if (!alive) co_return;
             if (kept) show(gen, *kept, p->sha256);
         }
-        auto refresh = profiles.refresh(*api);
+        auto refresh = app->refreshSidePictures();
         co_await std::move(refresh);
         if (!alive || gen != generation_) co_return;
-        const std::optional<SidePicture> now = profiles.picture(variantId);
+        const std::optional<SidePicture> now = app->sidePicture(variantId);
         if (!now) {
             if (bytes_) setState([this] {
                     bytes_.reset();
@@ -103,7 +101,7 @@ private:
             co_return;
         }
         if (bytes_ && sha_ == now->sha256) co_return;
-        auto fetch = profiles.load(*api, *blobs, *now);
+        auto fetch = app->sidePictureBytes(*now, true);
         const std::optional<QByteArray> got = co_await std::move(fetch);
         if (!alive) co_return;
         if (got) show(gen, *got, now->sha256);

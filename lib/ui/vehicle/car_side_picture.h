@@ -11,14 +11,10 @@
 
 namespace mer {
 
-class ApiClient;
-class BlobStore;
-class KvStore;
+class GarageFacade;
 
 struct CarSidePictureArgs {
-    ApiClient* api = nullptr;  // these three must outlive the control
-    KvStore* kv = nullptr;
-    BlobStore* blobs = nullptr;
+    GarageFacade* app = nullptr;  // must outlive the control
     std::optional<QString> variantId;
     QString name;  // the car's name, for assistive technology
     std::function<tk::WidgetPtr(tk::BuildContext&)> fallback;

@@ -124,7 +124,7 @@ private:
         if (problem) return;
         setState([this] { busy_ = true; });
         GarageFacade& app = AppScope::read<GarageFacade>(context());
-        auto ask = VinReadCalls(app.api()).readVin(vin);
+        auto ask = app.readVin(vin);
         run<VinRead>(
             std::move(ask),
             [this](VinRead r) {

@@ -36,13 +36,13 @@ public:
 
     void load() {
         if (loading_ || !mounted()) return;
-        auto* app = AppScope::maybeRead<AppBasics>(context());
+        auto* app = AppScope::maybeRead<WiringFacade>(context());
         if (!app) return;
         setState([&] {
             loading_ = true;
             failure_ = nullptr;
         });
-        run(fetch(&app->api(), token()));
+        run(fetch(app, token()));
     }
 
     rt::Task<void> refresh() {
@@ -50,12 +50,12 @@ public:
         co_return;
     }
 
-    rt::Task<void> fetch(ApiClient* api, rt::LiveToken alive) {
+    rt::Task<void> fetch(WiringFacade* app, rt::LiveToken alive) {
         const auto& a = widget().args;
         std::exception_ptr failure;
         std::optional<CarDiagrams> answer;
         try {
-            answer = co_await wiring::fetchCarDiagrams(*api, a.modelId, a.variantId, a.year);
+            answer = co_await app->carDiagrams(a.modelId, a.variantId, a.year);
         } catch (const ApiException&) {
             failure = std::current_exception();
         } catch (const NetworkException&) {
@@ -204,15 +204,15 @@ class ViewerState : public tk::State<CarDiagramViewer> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            if (auto* app = AppScope::maybeRead<AppBasics>(context())) run(download(&app->api(), token()));
+            if (auto* app = AppScope::maybeRead<AppBasics>(context())) run(download(app, token()));
         });
     }
 
-    rt::Task<void> download(ApiClient* api, rt::LiveToken alive) {
+    rt::Task<void> download(AppBasics* app, rt::LiveToken alive) {
         std::optional<QByteArray> bytes;
         std::exception_ptr failure;
         try {
-            bytes = co_await api->download(widget().file.url);
+            bytes = co_await app->downloadFile(widget().file.url);
         } catch (const std::exception&) {
             failure = std::current_exception();
         }

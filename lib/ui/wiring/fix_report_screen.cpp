@@ -173,9 +173,8 @@ private:
         setState([&] { sending_ = true; });
         AppFacade& app = AppScope::read<AppFacade>(context());
         const WiringFixScreen::Args& a = widget().args;
-        auto work = wiring::sendWiringFix(app.api(), app.authedRun(), app.atShop(), a.car, note_->text(), a.part.id, photo_,
-                                          wholeYear(from_->text()), wholeYear(to_->text()),
-                                          absent_ ? std::nullopt : zone_);
+        auto work = app.sendWiringFix(a.car, note_->text(), a.part.id, photo_, wholeYear(from_->text()), wholeYear(to_->text()),
+                                      absent_ ? std::nullopt : zone_);
         run(std::move(work),
             [this] {
                 sending_ = false;

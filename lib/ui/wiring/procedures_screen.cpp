@@ -13,6 +13,7 @@
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/core/wiring/book_text.h"
+#include "lib/core/wiring/wiring_choices.h"
 #include "lib/ui/wiring/book_wait.h"
 
 #include <QUrl>
@@ -177,7 +178,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const ProcedureBook::Ptr book = wait_.book;
         const auto appBar = tk::AppBar({.title = tk::Text(l.prTitle())});
         if (!book)
@@ -287,17 +288,15 @@ public:
 
     // The car the screen starts with: the remembered one at the workshop,
     // else the current car of the garage.
-    std::optional<ProcedureCarRecord> start(tk::BuildContext& ctx, ShopFacade& app) {
+    std::optional<ProcedureCarRecord> start(tk::BuildContext& ctx, AppFacade& app) {
         const auto bundle = app.catalog().sharedBundle();
         if (!bundle) return std::nullopt;
         if (app.atShop()) {
-            const auto stored = app.kv().getJson(QStringLiteral("resets.car"));
-            if (!stored || !stored->is_object() || !stored->contains("model")) return std::nullopt;
-            const CarModel* model = bundle->model(wiring::asText(stored->at("model")));
+            const std::optional<wiring::ProcedureCarChoice> kept = app.wiringChoices().procedureCar();
+            if (!kept) return std::nullopt;
+            const CarModel* model = bundle->model(kept->model);
             if (!model) return std::nullopt;
-            std::optional<qint64> year;
-            if (stored->contains("year") && stored->at("year").is_number_integer()) year = stored->at("year").get<qint64>();
-            return procedureCarNamed(*bundle, *model, year, L10nX::lang(ctx));
+            return procedureCarNamed(*bundle, *model, kept->year, L10nX::lang(ctx));
         }
         const auto vehicle = app.currentVehicle();
         const Variant* variant = app.currentVariant();
@@ -306,7 +305,7 @@ public:
     }
 
     rt::Task<void> choose() {
-        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         const auto bundle = app.catalog().sharedBundle();
         if (!bundle) co_return;
         const QString lang = L10nX::lang(context());
@@ -316,16 +315,16 @@ public:
             if (const Variant* variant = (v.variantId ? bundle->variant(*v.variantId) : nullptr))
                 garage.push_back({ProcedureCar::of(*bundle, *variant), vehicleTitleIn(lang, l, *bundle, v)});
         rt::LiveToken alive = token();
-        KvStore* kv = &app.kv();
+        const wiring::WiringChoices choices = app.wiringChoices();
         auto sheet = tk::showModalBottomSheet<ProcedureCarRecord>(
             context(), [garage, bundle, lang](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<CarSheet>(garage, bundle, lang); },
             {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("pr-car-sheet")});
         const std::optional<ProcedureCarRecord> picked = co_await std::move(sheet);
         if (!alive || !picked) co_return;
         if (picked->car.model) {
-            rt::Json remembered = {{"model", picked->car.model->toStdString()}, {"year", nullptr}};
-            if (picked->car.yearFrom) remembered["year"] = *picked->car.yearFrom;
-            co_await kv->setJson(QStringLiteral("resets.car"), remembered);
+            std::optional<qint64> year;
+            if (picked->car.yearFrom) year = *picked->car.yearFrom;
+            co_await choices.keepProcedureCar(*picked->car.model, year);
             if (!alive) co_return;
         }
         setState([&] { chosen_ = picked; });
@@ -446,8 +445,8 @@ private:
 
 }  // namespace procedures_screen_detail
 
-
 std::unique_ptr<tk::StateBase> ProceduresScreen::createState() const { return std::make_unique<procedures_screen_detail::ListState>(); }
+
 std::unique_ptr<tk::StateBase> ProcedureKindScreen::createState() const { return std::make_unique<procedures_screen_detail::KindState>(); }
 
 QString procedureModelName(const CatalogBundle& bundle, const CarModel& model, const QString& lang) {

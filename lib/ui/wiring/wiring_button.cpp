@@ -104,7 +104,7 @@ class ButtonState : public tk::State<WiringButton> {
 public:
     void didChangeDependencies() override {
         wait_.take(L10nX::lang(context()), *this);
-        wiring::WiringFixSync::fromKv(AppScope::read<AppFacade>(context()).kv());
+        AppScope::read<AppFacade>(context()).useKeptWiringFixes();
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -192,7 +192,7 @@ void watchWiringOpensForTests(std::function<void(const WiringOpen&)> w) { watche
 
 std::shared_ptr<const wiring::WiringMap> wiringCarMap(AppFacade& app, const wiring::WiringBook& book,
                                                       const std::optional<Variant>& variant, bool other) {
-    wiring::WiringFixSync::fromKv(app.kv());
+    app.useKeptWiringFixes();
     const Variant* car = variant ? &*variant : other ? nullptr : wiringStartCar(app);
     return book.forCar(wiringCarOf(app, car, other, false));
 }

@@ -1,12 +1,13 @@
 #include "lib/ui/wiring/wiring_screen.h"
 
-#include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/workshop_links.h"
-#include "lib/core/storage/kv_store.h"
 #include "lib/core/wiring/circuit_book.h"
+#include "lib/core/wiring/wiring_choices.h"
 #include "lib/core/wiring/wiring_fix_sync.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
@@ -64,9 +65,9 @@ char32_t groupGlyph(const QString& group) {
     return it == glyphs.end() ? 0xE63C : it->second;
 }
 
-int currentYear(ShopFacade& app) { return rt::localDate(app.clock().now()).year; }
+int currentYear(AppFacade& app) { return rt::localDate(app.clock().now()).year; }
 
-const CatalogBundle& catalogOf(ShopFacade& app) { return app.catalog().bundle(); }
+const CatalogBundle& catalogOf(AppFacade& app) { return app.catalog().bundle(); }
 
 QString variantKey(const Variant* v) { return v ? v->id : QString(); }
 
@@ -415,7 +416,7 @@ public:
     }
 
     void didChangeDependencies() override {
-        ShopFacade* app = AppScope::maybeRead<ShopFacade>(context());
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
         if (app) usageOpen(usage_, &app->usage(), QStringLiteral("owner.wiring"));
         if (app && !chosen_ && widget().args.variantId && !variantLooked_) {
             variantLooked_ = true;
@@ -423,13 +424,12 @@ public:
         }
         if (app && !prefsRead_) {
             prefsRead_ = true;
-            const auto rhd = app->kv().getJson(QStringLiteral("wiring.rhd"));
-            rightHand_ = rhd && rhd->is_boolean() && rhd->get<bool>();
-            const auto lines = app->kv().getJson(QStringLiteral("wiring.lines"));
-            lines_ = !(lines && lines->is_boolean() && !lines->get<bool>());
+            const wiring::WiringChoices choices = app->wiringChoices();
+            rightHand_ = choices.rightHand();
+            lines_ = choices.lines();
             // The community's placement fixes: the stored ones at once, new
             // ones from the service when they are due.
-            wiring::WiringFixSync::fromKv(app->kv());
+            app->useKeptWiringFixes();
             run(refreshFixes(token()));
         }
         const QString lang = L10nX::lang(context());
@@ -439,8 +439,8 @@ public:
 
     // ---------------------------------------------------------- operations
 
-    std::shared_ptr<const WiringMap> mapFor(ShopFacade& app, const WiringBook& book, const Variant* variant) {
-        wiring::WiringFixSync::fromKv(app.kv());
+    std::shared_ptr<const WiringMap> mapFor(AppFacade& app, const WiringBook& book, const Variant* variant) {
+        app.useKeptWiringFixes();
         car_ = wiringCarOf(app, variant, widget().args.other, rightHand_);
         if (const auto it = pendingDiesel_.find(variantKey(variant)); it != pendingDiesel_.end() && car_.powertrain == u"ice") car_ = car_.withDiesel(it->second);
         const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -460,8 +460,7 @@ public:
     }
 
     rt::Task<void> refreshFixes(rt::LiveToken alive) {
-        ShopFacade& app = AppScope::read<ShopFacade>(context());
-        auto work = wiring::WiringFixSync::refresh(app.api(), app.kv(), app.clock());
+        auto work = AppScope::read<AppFacade>(context()).refreshWiringFixes();
         const bool fresh = co_await std::move(work);
         if (alive && fresh) setState();
     }
@@ -499,8 +498,10 @@ public:
         });
     }
 
-    void keep(const QString& key, rt::Json value) {
-        if (ShopFacade* app = AppScope::maybeRead<ShopFacade>(context())) run(app->kv().setJson(key, value));
+    // The browser's kept choices, when a scope is above.
+    std::optional<wiring::WiringChoices> choices() {
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        return app ? std::optional<wiring::WiringChoices>(app->wiringChoices()) : std::nullopt;
     }
 
     void keepTicks(const WiringMap* old, const WiringMap* now) {
@@ -525,18 +526,15 @@ public:
         keepTicks(old.get(), now.get());
     }
 
-    const Variant* variantInEffect(ShopFacade& app) {
+    const Variant* variantInEffect(AppFacade& app) {
         if (chosen_) return &*chosen_;
         if (widget().args.other) return nullptr;
         return wiringStartCar(app);
     }
 
     void setDiesel(const Variant* variant, bool diesel) {
-        ShopFacade& app = AppScope::read<ShopFacade>(context());
-        rt::Json stored = rt::Json::object();
-        if (const auto now = app.kv().getJson(QStringLiteral("wiring.diesel")); now && now->is_object()) stored = *now;
-        stored[variantKey(variant).toStdString()] = diesel;
-        keep(QStringLiteral("wiring.diesel"), stored);
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        run(app.wiringChoices().setDiesel(variantKey(variant), diesel));
         const auto old = lastMap_;
         // This screen's choice holds while the write is on its way.
         pendingDiesel_[variantKey(variant)] = diesel;
@@ -547,7 +545,7 @@ public:
     }
 
     void chooseCar() {
-        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         const QString lang = L10nX::lang(context());
         const auto& l = L10nX::l(context());
         const CatalogBundle& catalog = catalogOf(app);
@@ -565,16 +563,16 @@ public:
                                                          tk::SheetOptions{.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("wir-car-sheet")});
         const std::optional<Variant> answer = co_await std::move(shown);
         if (!alive || !answer) co_return;
-        ShopFacade* app = AppScope::maybeRead<ShopFacade>(context());
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
         if (!app) co_return;
-        const rt::Json recent = wiringRecentAfter(*app, answer->id);
-        auto write = app->kv().setJson(QStringLiteral("wiring.recent"), recent);
+        const QStringList recent = wiringRecentAfter(*app, answer->id);
+        auto write = app->wiringChoices().keepRecentCars(recent);
         co_await std::move(write);
         if (!alive || !books_.book) co_return;
         const auto old = lastMap_;
         setState([this, answer, old] {
             chosen_ = *answer;
-            ShopFacade& a2 = AppScope::read<ShopFacade>(context());
+            AppFacade& a2 = AppScope::read<AppFacade>(context());
             const auto now = mapFor(a2, *books_.book, &*chosen_);
             changeMap(old, now);
         });
@@ -878,14 +876,14 @@ public:
                                         .selected = lines_,
                                         .onSelected = [this](bool on) {
                                             setState([this, on] { lines_ = on; });
-                                            keep(QStringLiteral("wiring.lines"), on);
+                                            if (auto c = choices()) run(c->setLines(on));
                                         },
                                         .key = "wir-lines"}));
         chips.push_back(tk::FilterChip({.label = book.ui(QStringLiteral("rhd")),
                                         .selected = rightHand_,
                                         .onSelected = [this](bool on) {
                                             setState([this, on] { rightHand_ = on; });
-                                            keep(QStringLiteral("wiring.rhd"), on);
+                                            if (auto c = choices()) run(c->setRightHand(on));
                                         },
                                         .key = "wir-rhd"}));
         chips.push_back(actionChip(l.wirLegend(), tk::Icon(merIcon(kInfo), {.size = 18}), [this, mapPtr] { legend(mapPtr); }, QStringLiteral("wir-legend")));
@@ -1059,7 +1057,7 @@ public:
 
     std::vector<tk::WidgetPtr> fixSection(tk::BuildContext& ctx, const std::shared_ptr<const WiringMap>& map, const WiringPart& part,
                                           const std::optional<QString>& carName) {
-        ShopFacade& app = AppScope::read<ShopFacade>(ctx);
+        AppFacade& app = AppScope::read<AppFacade>(ctx);
         const WiringBook& book = *books_.book;
         const MerLook look = MerLook::of(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -1159,7 +1157,7 @@ public:
         return out;
     }
 
-    bool ownCar(ShopFacade& app) {
+    bool ownCar(AppFacade& app) {
         if (app.atShop() || widget().args.other || !app.currentVehicle()) return false;
         if (!chosen_) return true;
         const Variant* mine = app.currentVariant();
@@ -1167,7 +1165,7 @@ public:
     }
 
     void openCode(const QString& code) {
-        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        AppFacade& app = AppScope::read<AppFacade>(context());
         CodeTab::Args a{.code = code};
         if (!ownCar(app)) {
             a.otherCar = true;
@@ -1313,7 +1311,7 @@ public:
     // ---------------------------------------------------------- build
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         if (!books_.book || !circuits_.book)
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.wirTitle())}), .body = tk::Center(tk::CircularProgressIndicator(tk::ProgressArgs{})), .key = "wir-loading"});
@@ -1544,7 +1542,7 @@ std::unique_ptr<tk::StateBase> WiringScreen::createState() const { return std::m
 
 // ------------------------------------------------------------------ car choice
 
-const Variant* wiringStartCar(ShopFacade& app) {
+const Variant* wiringStartCar(AppFacade& app) {
     if (app.atShop()) {
         const auto recent = wiringRecentCars(app);
         return recent.empty() ? nullptr : recent.front();
@@ -1557,35 +1555,27 @@ const Variant* wiringStartCar(ShopFacade& app) {
     return nullptr;
 }
 
-std::vector<const Variant*> wiringRecentCars(ShopFacade& app) {
+std::vector<const Variant*> wiringRecentCars(AppFacade& app) {
     std::vector<const Variant*> out;
-    const auto stored = app.kv().getJson(QStringLiteral("wiring.recent"));
-    if (!stored || !stored->is_array()) return out;
     const CatalogBundle& catalog = catalogOf(app);
-    for (const rt::Json& e : *stored) {
-        const QString id = e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump());
+    for (const QString& id : app.wiringChoices().recentCars())
         if (const Variant* v = catalog.variant(id)) out.push_back(v);
-    }
     return out;
 }
 
-rt::Json wiringRecentAfter(ShopFacade& app, const QString& variantId) {
-    rt::Json out = rt::Json::array();
-    out.push_back(variantId.toStdString());
+QStringList wiringRecentAfter(AppFacade& app, const QString& variantId) {
+    QStringList out{variantId};
     int n = 0;
     for (const Variant* v : wiringRecentCars(app)) {
         if (v->id == variantId) continue;
         if (n++ >= 4) break;
-        out.push_back(v->id.toStdString());
+        out << v->id;
     }
     return out;
 }
 
-bool wiringDiesel(ShopFacade& app, const Variant* variant, bool other) {
-    if (const auto stored = app.kv().getJson(QStringLiteral("wiring.diesel")); stored && stored->is_object()) {
-        const auto it = stored->find(variantKey(variant).toStdString());
-        if (it != stored->end() && it->is_boolean()) return it->get<bool>();
-    }
+bool wiringDiesel(AppFacade& app, const Variant* variant, bool other) {
+    if (const std::optional<bool> chosen = app.wiringChoices().diesel(variantKey(variant))) return *chosen;
     if (variant && QRegularExpression(QStringLiteral("\\bdiesel\\b"), QRegularExpression::CaseInsensitiveOption).match(variant->trim.of(u"en")).hasMatch())
         return true;
     if (other) return false;
@@ -1595,15 +1585,14 @@ bool wiringDiesel(ShopFacade& app, const Variant* variant, bool other) {
         const Variant* mine = app.currentVariant();
         if (!mine || mine->id != variant->id) return false;
     }
-    ExpenseRepo repo(app.kv());
-    for (const Expense& e : repo.entries(vehicle->id)) {
+    for (const Expense& e : app.owner().expenses().entries(vehicle->id)) {
         if (e.category != u"fuel" || !e.fuelType || e.simulated) continue;
         return *e.fuelType == u"diesel";
     }
     return false;
 }
 
-wiring::WiringCar wiringCarOf(ShopFacade& app, const Variant* variant, bool other, bool rightHand) {
+wiring::WiringCar wiringCarOf(AppFacade& app, const Variant* variant, bool other, bool rightHand) {
     wiring::WiringCar car;
     if (variant) {
         car = wiring::WiringCar::of(catalogOf(app), *variant, rightHand, currentYear(app));
@@ -1616,7 +1605,7 @@ wiring::WiringCar wiringCarOf(ShopFacade& app, const Variant* variant, bool othe
     return car;
 }
 
-std::shared_ptr<const wiring::WiringMap> wiringMapOf(ShopFacade& app, const wiring::WiringBook& book, const Variant* variant) {
+std::shared_ptr<const wiring::WiringMap> wiringMapOf(AppFacade& app, const wiring::WiringBook& book, const Variant* variant) {
     if (!variant) variant = wiringStartCar(app);
     return book.forCar(wiringCarOf(app, variant, false, false));
 }

@@ -12,8 +12,7 @@
 
 namespace mer {
 
-class KvStore;
-class ShopFacade;
+class AppFacade;
 
 struct WiringScreenArgs {
     std::optional<QString> code;      // a fault code the screen is opened for
@@ -31,17 +30,17 @@ public:
 };
 
 // The car the wiring map is drawn for when nobody names one.
-const Variant* wiringStartCar(ShopFacade& app);
+const Variant* wiringStartCar(AppFacade& app);
 // The cars recently chosen in the wiring screen, in stored order.
-std::vector<const Variant*> wiringRecentCars(ShopFacade& app);
+std::vector<const Variant*> wiringRecentCars(AppFacade& app);
 // The stored list after choosing `variantId`: it first, then up to 4 earlier.
-rt::Json wiringRecentAfter(ShopFacade& app, const QString& variantId);
+QStringList wiringRecentAfter(AppFacade& app, const QString& variantId);
 // Whether the map of a combustion car shows the diesel parts.
-bool wiringDiesel(ShopFacade& app, const Variant* variant, bool other);
+bool wiringDiesel(AppFacade& app, const Variant* variant, bool other);
 // The car identity of the map of a variant, or of no variant.
-wiring::WiringCar wiringCarOf(ShopFacade& app, const Variant* variant, bool other, bool rightHand);
+wiring::WiringCar wiringCarOf(AppFacade& app, const Variant* variant, bool other, bool rightHand);
 // The wiring map of a variant, else of the start car (for other screens).
-std::shared_ptr<const wiring::WiringMap> wiringMapOf(ShopFacade& app, const wiring::WiringBook& book, const Variant* variant = nullptr);
+std::shared_ptr<const wiring::WiringMap> wiringMapOf(AppFacade& app, const wiring::WiringBook& book, const Variant* variant = nullptr);
 // "2018–2020", "2015", "2021–" or "".
 QString wiringYears(const Variant& variant, int currentYear);
 // Make, model, the years (isolated left to right) and the trim.

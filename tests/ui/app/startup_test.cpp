@@ -1,5 +1,6 @@
 // The start-up sequence through fakes: the order of its steps, what it hands
 // the controller, the root it shows, and the work after the first frame.
+#include "lib/controller/feature_wiring.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/notices/notice_scheduler.h"
@@ -48,6 +49,26 @@ public:
     rt::Task<void> play(QString) override { co_return; }
 };
 
+// The program's features, telling `log` when the controller's init loads the
+// kept guide ("init") and when it plans the phone notices ("replan", which
+// does nothing more).
+class LoggedFeatures final : public mer::AppFeatures {
+public:
+    LoggedFeatures(mer::AppController& app, mer::FeatureDevices devices, std::vector<QString>* log)
+        : AppFeatures(app, std::move(devices)), log_(log) {}
+    void loadGuide() override {
+        log_->push_back(QStringLiteral("init"));
+        AppFeatures::loadGuide();
+    }
+    rt::Task<void> replanNotices() override {
+        log_->push_back(QStringLiteral("replan"));
+        co_return;
+    }
+
+private:
+    std::vector<QString>* log_;
+};
+
 class StartupTest : public ::testing::Test {
 protected:
     StartupTest() : t({.media = {.width = 800, .height = 600}}) { service.trace = &requests; }
@@ -87,18 +108,11 @@ protected:
         p.deviceLocales = [] { return QStringList{QStringLiteral("en-US")}; };
         p.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         p.supportFolder = dir.path();
-        p.wireFeatures = [this](mer::StartedApp& app) {
+        p.makeFeatures = [this](mer::StartedApp& app, mer::AppController& controller) {
             log.push_back(QStringLiteral("features"));
-            mer::wireProgramFeatures(app);
-            mer::FeatureHooks& h = app.controller().hooks();
-            h.loadOwnThemes = [this, load = h.loadOwnThemes] {
-                log.push_back(QStringLiteral("init"));
-                if (load) load();
-            };
-            h.replanNotices = [this]() -> rt::Task<void> {
-                log.push_back(QStringLiteral("replan"));
-                co_return;
-            };
+            return mer::programFeatures(app, controller, [this](mer::AppController& c, mer::FeatureDevices devices) {
+                return std::make_unique<LoggedFeatures>(c, std::move(devices), &log);
+            });
         };
         p.showRoot = [this](tk::WidgetPtr r) {
             log.push_back(QStringLiteral("showRoot"));

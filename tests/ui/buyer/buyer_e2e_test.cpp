@@ -79,7 +79,7 @@ public:
         h_.storeText("guide.json", R"({"vehicleData":true})");
         h_.deviceLocales = {lang_};  // the app's language is the window's
         serve();
-        f_ = obd_test::startWired(h_, clock_);
+        f_ = obd_test::startWired(h_);
         if (!sim_.listen()) throw std::runtime_error("the simulated adapter could not listen");
     }
     ~BuyerWindow() {

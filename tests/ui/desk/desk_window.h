@@ -16,6 +16,7 @@
 #include "lib/ui/app/theme.h"
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/feature_fakes.h"
 #include "tests/support/signed_in_workshop.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/window_driver.h"
@@ -164,6 +165,7 @@ public:
         d.clock = &clock;
         d.defaultServerUrl = server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        wiring.into(d);
         app = std::make_unique<mer::AppController>(std::move(d));
         mer::sim::runLive(app->init());
     }
@@ -366,6 +368,7 @@ public:
     std::unique_ptr<mer::FileBlobStore> blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    mtest::QuietWiring wiring;
     std::unique_ptr<mer::AppController> app;
     std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 

@@ -1,6 +1,7 @@
 #include "lib/ui/kit/form_bits.h"
 
 #include "lib/core/storage/blob_store.h"
+#include "lib/core/storage/photo_slots.h"
 #include "tests/ui/kit/app_frame.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "tests/support/elm_sim_link.h"
@@ -42,7 +43,7 @@ protected:
         t.pumpAndSettle();
     }
     std::optional<QByteArray> slot(int i) { return h.run(h.blobs.read(photoSlot(QStringLiteral("accident"), i))); }
-    std::vector<QByteArray> kept(int max = 8) { return h.run(keptPhotos(&h.blobs, QStringLiteral("accident"), max)); }
+    std::vector<QByteArray> kept(int max = 8) { return h.run(PhotoSlots(h.blobs).photos(QStringLiteral("accident"), max)); }
 
     WidgetTester t{appOptions()};
     mtest::AppHarness h{t.clock()};
@@ -138,7 +139,7 @@ TEST_F(PhotoStripTest, AnUndecodablePhotoIsShownBrokenAndKept) {
 TEST(FormBits, KeptPhotosOfAnUnknownKeyIsEmpty) {
     rt::FakeClock clock;
     MemoryBlobStore blobs;
-    EXPECT_TRUE(mer::sim::runFaked(clock, keptPhotos(&blobs, QStringLiteral("nothing"), 8)).empty());
+    EXPECT_TRUE(mer::sim::runFaked(clock, PhotoSlots(blobs).photos(QStringLiteral("nothing"), 8)).empty());
 }
 
 TEST(FormBits, NumberReaders) {

@@ -35,10 +35,5 @@ inline void mount(tk::testing::WidgetTester& t, mtest::AppHarness& h, tk::Widget
                                .localizationsDelegates = t.options().delegates})));
 }
 
-// The own-theme hooks on the controller's own collection, as the app wires them.
-inline void wireOwnThemes(mtest::AppHarness& h) {
-    h.hooks.loadOwnThemes = [&h] { h.app->ownThemes().load(); };
-    h.hooks.ownThemes = [&h] { return h.app->ownThemes().list(); };
-}
 
 }  // namespace mer::looks_test

@@ -22,7 +22,6 @@ TEST(ThemeMakerRender, EnglishAndArabic) {
         for (const bool editing : {false, true}) {
             tk::testing::WidgetTester t{looks_test::options(lang)};
             mtest::AppHarness h{t.clock()};
-            looks_test::wireOwnThemes(h);
             h.start();
             const ThemeDef& base = ThemeDef::builtIn();
             ThemeRecipe recipe;

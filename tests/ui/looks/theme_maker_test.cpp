@@ -48,7 +48,6 @@ void storeCar(mtest::AppHarness& h, const std::optional<QByteArray>& photo) {
 
 class ThemeMaker : public ::testing::Test {
 protected:
-    void SetUp() override { looks_test::wireOwnThemes(h); }
 
     // Starts the controller, mounts the app and opens the maker above the first page.
     void open(ThemeMakerScreen::Args args = {}) {
@@ -194,7 +193,6 @@ TEST(ThemeMakerPhoto, ACarWithoutAPhotoOrAnUnreadableOneGivesNoChip) {
     for (const std::optional<QByteArray>& photo : {std::optional<QByteArray>(), std::optional<QByteArray>(QByteArray("garbage"))}) {
         WidgetTester t{options()};
         mtest::AppHarness h{t.clock()};
-        looks_test::wireOwnThemes(h);
         storeCar(h, photo);
         h.start();
         ASSERT_TRUE(h.app->currentVehicle());

@@ -36,7 +36,6 @@ public:
 
 class Suggestions : public ::testing::Test {
 protected:
-    void SetUp() override { looks_test::wireOwnThemes(h); }
     void withCar() {
         Vehicle v;
         v.id = QStringLiteral("car-1");
@@ -106,7 +105,6 @@ TEST_F(Suggestions, NoCardWithoutACarOrWhileAThemeIsChosenForTheApp) {
 
     WidgetTester t2{options()};
     mtest::AppHarness h2{t2.clock()};
-    looks_test::wireOwnThemes(h2);
     Vehicle v;
     v.id = QStringLiteral("car-2");
     rt::Json list = rt::Json::array();

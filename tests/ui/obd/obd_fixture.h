@@ -35,22 +35,10 @@ inline const mer::AppLocalizations& texts(const char* lang = "en") {
 
 // The harness's controller with its features wired before its init, as
 // start-up does; the features.
-inline mer::AppFeatures* startWired(mtest::AppHarness& h, rt::FakeClock& clock) {
-    h.app.reset();
-    mer::AppController::Deps d;
-    d.blobs = &h.blobs;
-    d.kv = &h.kv;
-    d.secrets = h.secrets.get();
-    d.client = &h.http;
-    d.clock = &clock;
-    d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
-    d.deviceLocales = [&h] { return h.deviceLocales; };
-    d.hooks = h.hooks;
-    h.app = std::make_unique<mer::AppController>(std::move(d));
-    mer::AppFeatures* f = &mer::wireFeatures(*h.app, mer::FeatureDevices{});
-    h.run(h.app->init());
-    mer::sim::runLive(h.app->catalog().load());
-    return f;
+inline mer::AppFeatures* startWired(mtest::AppHarness& h) {
+    h.withFeatures = true;
+    h.start();
+    return h.features;
 }
 
 // One car kept on the device, current.
@@ -126,7 +114,7 @@ public:
     // One car kept on the device, current.
     void withCar() { keepCar(h); }
 
-    void start() { f = startWired(h, t.clock()); }
+    void start() { f = startWired(h); }
 
     // The opener in the app frame.
     void show() {

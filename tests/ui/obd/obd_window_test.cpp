@@ -61,7 +61,7 @@ public:
     ObdWindow(QString lang, QString dir, QString prefix) : lang_(std::move(lang)), dir_(std::move(dir)), prefix_(std::move(prefix)) {
         keepCar(h_);
         answerExplanations(h_, lang_);
-        f_ = startWired(h_, clock_);
+        f_ = startWired(h_);
         if (!sim_.listen()) throw std::runtime_error("the simulated adapter could not listen");
         // Each exchange takes a little while, so the steps can be seen.
         sim_.adapter().setDelay(rt::milliseconds(120));

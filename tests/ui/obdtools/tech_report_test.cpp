@@ -94,8 +94,8 @@ protected:
             h.storeText("garage.vehicles", cars.dump().c_str());
             h.storeText("garage.current", "v1");
         }
+        h.fakePorts = &ports;
         h.start();
-        h.app->attachPorts(&ports);
     }
     void keep(mer::SavedScan scan) { h.run(h.app->scans().add(QStringLiteral("v1"), std::move(scan))); }
 

@@ -135,7 +135,7 @@ public:
     void SetUp() override { keepCatalog(); }
     void startWithGuide() {
         start();
-        mer::AppFeatures& features = mer::wireFeatures(*h.app, {});
+        mer::AppFeatures& features = *h.app->features();
         h.run(h.kv.setJson(QString::fromLatin1(mer::GuideRepo::kJsonKey), guideJson()));
         features.guideRepo().load();
     }

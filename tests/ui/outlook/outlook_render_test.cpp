@@ -127,7 +127,7 @@ TEST_F(OutlookRender, AnyCarSearchAndAModelWithItsFaults) {
 }
 
 TEST_F(OutlookRender, CardsAndTheExtrasOfACode) {
-    mer::AppFeatures& features = mer::wireFeatures(*h.app, {});
+    mer::AppFeatures& features = *h.app->features();
     const Json guide = {
         {"historyHints", Json::array({{{"codes", {"P0420"}}, {"category", "o2"}, {"km", 60000},
                                        {"text", {{"en", {{"never", "No oxygen sensor change is recorded for this car."}}},

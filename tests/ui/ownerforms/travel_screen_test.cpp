@@ -57,7 +57,7 @@ public:
     QString shown(const char* key) { return t.text(find::byKey(key)); }
     QStringList checkedStored() {
         QStringList out;
-        if (auto v = h.app->kv().getJson(QString::fromLatin1(mer::TravelScreen::kCheckedKey)))
+        if (auto v = h.app->kv().getJson(QString::fromLatin1(mer::AppController::kTravelCheckedKey)))
             for (const auto& s : *v) out << QString::fromStdString(s.get<std::string>());
         return out;
     }
@@ -183,7 +183,7 @@ TEST_F(TravelTest, TheChecklistIsKeptAcrossVisitsAndWorksWithoutACar) {
     signIn();
     start();  // no car
     rt::Json stored = rt::Json::array({"oil", 7, "lights"});  // a number is dropped
-    h.run(h.app->kv().setJson(QString::fromLatin1(mer::TravelScreen::kCheckedKey), stored));
+    h.run(h.app->kv().setJson(QString::fromLatin1(mer::AppController::kTravelCheckedKey), stored));
     show();
     type("travel-km", "100");
     EXPECT_FALSE(t.exists(find::byKey("travel-plan"))) << "no car, no plan";

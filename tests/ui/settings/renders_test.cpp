@@ -2,6 +2,7 @@
 // Arabic to PNG files in this test's build folder (settings-*.png), to be
 // looked at. Each render also checks that it is not blank and that the page
 // is laid out in its language's direction.
+#include "lib/core/looks/own_themes.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/settings/settings_tab.h"
@@ -54,15 +55,13 @@ TEST(SettingsRenders, SettingsTabAndThemeGalleryInEnglishAndArabic) {
         mtest::keepCatalog(h);
         h.service.user = {{"id", "u-40213"}, {"isGuest", false}, {"email", "sara@example.iq"},
                           {"shop", {{"id", 3}, {"name", "Karrada Garage"}, {"status", "verified"}}}};
-        h.hooks.ownThemes = [] {
-            mer::ThemeDef t = *mer::ThemeDef::tryParse(rt::parseJson(
-                R"({"id": "my_r1", "names": {"en": "Sunset", "ar": "غروب"}, "shape": "leaf", "pattern": "waves",
+        // One own theme kept on the device.
+        h.run(h.kv.setJson(QString::fromLatin1(mer::OwnThemes::kStoreKey), rt::parseJson(
+            R"({"themes": {"my_r1": {"id": "my_r1", "names": {"en": "Sunset", "ar": "غروب"}, "shape": "leaf", "pattern": "waves",
                    "light": {"background": "#FFF6EE", "text": "#2B1B12", "action": "#C2410C", "onAction": "#FFFFFF",
                              "accentSurface": "#FED7AA", "onAccentSurface": "#2B1B12", "divider": "#E7C9B0"},
                    "dark": {"background": "#1A0F0A", "text": "#FFF6EE", "action": "#FB923C", "onAction": "#1A0F0A",
-                            "accentSurface": "#4A2A1A", "onAccentSurface": "#FFF6EE", "divider": "#6B4A3A"}})"));
-            return std::vector<mer::ThemeDef>{t};
-        };
+                            "accentSurface": "#4A2A1A", "onAccentSurface": "#FFF6EE", "divider": "#6B4A3A"}}}})")));
         h.service.vehicles = rt::Json{{"data", {{{"id", "v1"}, {"nickname", "Camry"}, {"usageCountry", "IQ"}}}}};
         h.start();
         h.run(h.app->syncAll());

@@ -231,11 +231,11 @@ TEST(UpdateGate, StoreLinkOrItsNoteAndARetryThatCannotRunTwice) {
         SCOPED_TRACE(withStore);
         ScreenRig r;
         if (withStore)
-            r.h.hooks.appControl = [] {
+            r.h.appControl = [] {
                 mer::AppControl c;
                 c.storeAndroid = QStringLiteral("https://127.0.0.1/store");
                 return std::optional<mer::AppControl>(c);
-            };
+            }();
         r.h.start();
         r.h.service.delay = std::chrono::seconds(2);
         r.show(mer::UpdateGate({.minVersion = QStringLiteral("1.2.0")}));

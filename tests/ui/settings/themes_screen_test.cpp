@@ -34,18 +34,18 @@ void keepCatalog(AppHarness& h) {
     h.run(h.kv.setString(QStringLiteral("catalog.active"), QString::fromStdString(active.dump())));
 }
 
-// The own themes as a list; the car-screen choice is the controller's own.
+// The own themes kept on the device before the start, as the controller
+// reads them; the car-screen choice is the controller's own.
 struct OwnThemesFake {
-    std::vector<mer::ThemeDef> list;
+    std::vector<rt::Json> list;
     void install(AppHarness& h) {
-        h.hooks.ownThemes = [this] { return list; };
+        rt::Json themes = rt::Json::object();
+        for (const rt::Json& t : list) themes[t["id"].get<std::string>()] = t;
+        h.run(h.kv.setJson(QString::fromLatin1(mer::OwnThemes::kStoreKey), rt::Json{{"themes", themes}}));
     }
 };
 
-mer::ThemeDef ownTheme(const char* id, const char* name) {
-    mer::ThemeDef t = *mer::ThemeDef::tryParse(themeJson(id, {{"names", {{"en", name}, {"ar", name}}}}));
-    return t;
-}
+rt::Json ownTheme(const char* id, const char* name) { return themeJson(id, {{"names", {{"en", name}, {"ar", name}}}}); }
 
 }  // namespace mtest
 

@@ -37,9 +37,7 @@ protected:
     void show(const char* variant) {
         mount(t, h, tk::Scaffold({.body = tk::SizedBox(
                                       {.height = 160,
-                                       .child = mer::CarSidePicture({.api = &h.app->api(),
-                                                                     .kv = &h.kv,
-                                                                     .blobs = &h.blobs,
+                                       .child = mer::CarSidePicture({.app = h.app.get(),
                                                                      .variantId = QString::fromLatin1(variant),
                                                                      .name = "Corolla",
                                                                      .fallback = [](tk::BuildContext&) -> tk::WidgetPtr {

@@ -260,8 +260,11 @@ public:
         d.clock = &rt::Clock::system();
         d.defaultServerUrl = service.server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        d.push = &push;
+        d.sound = &sounds;
+        d.makeFeatures = mer::featuresOver({});
         app = std::make_unique<mer::AppController>(std::move(d));
-        features = &mer::wireFeatures(*app, mer::FeatureDevices{});
+        features = app->features();
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
         host = std::make_unique<tk::qt::Host>(tk::PlatformScope({.services = fakes->services(), .child = std::make_shared<mer::MervaneApp>(*app)}),
@@ -385,6 +388,8 @@ public:
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     std::unique_ptr<mer::AppController> app;
+    mtest::FakePush push;
+    mtest::FakeSounds sounds;
     mer::AppFeatures* features = nullptr;
     std::unique_ptr<tk::qt::Host> host;
     std::unique_ptr<mer::AppRouteHost> routes;

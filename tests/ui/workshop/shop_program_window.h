@@ -9,6 +9,7 @@
 #include "lib/ui/app/mervane_app.h"
 #include "runtime/http_client.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/feature_fakes.h"
 #include "tests/support/signed_in_workshop.h"
 #include "tests/support/window_driver.h"
 #include "toolkit/qt/renderer.h"
@@ -45,6 +46,7 @@ public:
         d.clock = &rt::Clock::system();
         d.defaultServerUrl = serverUrl;
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        wiring.into(d);
         app = std::make_unique<mer::AppController>(std::move(d));
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
@@ -125,6 +127,7 @@ public:
     std::unique_ptr<mer::FileBlobStore> blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    mtest::QuietWiring wiring;
     std::unique_ptr<mer::AppController> app;
     std::unique_ptr<tk::qt::Host> host;
 };

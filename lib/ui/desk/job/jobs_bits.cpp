@@ -332,7 +332,7 @@ bool djJobGone(const std::exception_ptr& e) {
 
 DeskJobsCalls deskCalls(tk::BuildContext& context) {
     ShopFacade& app = AppScope::read<ShopFacade>(context);
-    return DeskJobsCalls(app.api(), app.authedRun());
+    return app.deskJobs();
 }
 
 }  // namespace mer

@@ -9,6 +9,7 @@
 #include "lib/core/obd/pro/pro_engine.h"
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/protocol/pid_decode.h"
+#include "lib/core/obd/records/obd_choices.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/job/jobs_bits.h"
@@ -38,7 +39,6 @@ namespace job_live_impl {
 
 using obd::PidValue;
 
-const QString kFavKey = QStringLiteral("vaduze.fav");
 constexpr int kNeverOffered = 0xA6;
 constexpr int kPickedWithoutFavourites = 4;
 
@@ -68,16 +68,16 @@ struct LiveRun {
 class JobLiveState : public tk::State<JobLiveScreen> {
 public:
     void initState() override {
-        AppBasics& app = AppScope::read<AppBasics>(context());
-        kv_ = &app.kv();
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        favourites_.emplace(app.liveFavourites());
         clock_ = &context().clock();
         const qint64 job = widget().args.job;
         const DeskLiveCalls calls{deskCalls(context())};
         DeskSync* desk = &AppScope::read<ShopFacade>(context()).desk();
         std::shared_ptr<LiveRun> shared = run_;
-        rec_ = LiveRecording::make({
+        rec_ = app.liveRecording({
             .clock = clock_,
-            .kv = kv_,
+            .kv = nullptr,
             .start = [calls, job, shared](QString key, std::vector<LiveColumn> columns, QString moment) {
                 return calls.liveStart(job, std::move(key), std::move(columns), std::move(moment), shared->simulated, shared->tool);
             },
@@ -329,10 +329,7 @@ private:
                 }
         }
         if (!shown()) co_return;
-        QStringList favourites;
-        if (const auto stored = self->kv_->getJson(kFavKey); stored && stored->is_array())
-            for (const rt::Json& item : *stored)
-                if (item.is_string()) favourites << rt::toQString(item.get<std::string>());
+        const QStringList favourites = self->favourites_->ids();
         QStringList picked;
         for (const PidValue& v : readable)
             if (favourites.contains(v.id) && picked.size() < JobLiveScreen::kMostValues) picked << v.id;
@@ -369,7 +366,7 @@ private:
 
     std::shared_ptr<LiveRun> run_ = std::make_shared<LiveRun>();
     std::shared_ptr<LiveRecording> rec_;
-    KvStore* kv_ = nullptr;
+    std::optional<obd::LiveFavourites> favourites_;
     rt::Clock* clock_ = nullptr;
     std::optional<obd::ObdSession> session_;
     std::optional<obd::ObdException> failure_;

@@ -7,13 +7,13 @@
 namespace mer {
 
 Office officeOf(tk::BuildContext& context) {
-    AppBasics& app = AppScope::read<AppFacade>(context);
-    return Office(app.api(), app.authedRun());
+    ShopFacade& app = AppScope::read<ShopFacade>(context);
+    return app.office();
 }
 
 Stock stockOf(tk::BuildContext& context) {
-    AppBasics& app = AppScope::read<AppFacade>(context);
-    return Stock(app.api(), app.authedRun());
+    ShopFacade& app = AppScope::read<ShopFacade>(context);
+    return app.stock();
 }
 
 bool placeMay(tk::BuildContext& context, const QString& right, bool listen) {

@@ -24,7 +24,7 @@ namespace office_mail {
 
 ScanMail mailOf(tk::BuildContext& ctx) {
     ShopFacade& app = AppScope::read<ShopFacade>(ctx);
-    return ScanMail(app.api(), app.authedRun());
+    return app.scanMail();
 }
 
 tk::WidgetPtr muted(tk::BuildContext& ctx, const QString& text, tk::Key key = {}) {

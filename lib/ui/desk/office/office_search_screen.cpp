@@ -125,7 +125,7 @@ private:
     rt::Task<void> ask(QString term, int number) {
         const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
-        const Office office(app->api(), app->authedRun());
+        const Office office = app->office();
         std::optional<std::vector<FindHit>> hits;
         std::exception_ptr failed;
         bool unreached = false;
@@ -170,10 +170,8 @@ private:
         const rt::LiveToken alive = token();
         if (!finder_) {
             auto built = std::make_shared<DeskFinder>();
-            DeskSync& desk = app->desk();
             for (const char* name : {"idx.people", "idx.cars", "idx.items"}) {
-                const auto key = desk.keyOf(QString::fromLatin1(name));
-                const auto entry = key ? app->kv().getJson(*key) : std::nullopt;
+                const auto entry = app->deskIndex(QString::fromLatin1(name));
                 if (!entry) continue;
                 if (name[4] == 'p') built->addPeople(*entry);
                 else if (name[4] == 'c') built->addCars(*entry);

@@ -45,7 +45,7 @@ public:
     rt::Task<void> load(RunContext run) override {
         auto token = this->token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
-        const DeskJobsCalls calls(app->api(), app->authedRun());
+        const DeskJobsCalls calls = app->deskJobs();
         auto t = calls.tillSetup(run);
         TillSetup setup = co_await std::move(t);
         if (!token || !mounted()) co_return;
@@ -269,7 +269,7 @@ private:
     rt::Task<void> send(rt::Json body) {
         const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
-        const DeskJobsCalls calls(app->api(), app->authedRun());
+        const DeskJobsCalls calls = app->deskJobs();
         std::optional<DeskDoc> doc;
         std::exception_ptr failed;
         try {

@@ -29,7 +29,7 @@ Ctl ctl() { return std::make_shared<tk::TextEditingController>(); }
 
 Office officeOf(tk::BuildContext& ctx) {
     ShopFacade& app = AppScope::read<ShopFacade>(ctx);
-    return Office(app.api(), app.authedRun());
+    return app.office();
 }
 
 QString roleText(const AppLocalizations& l, const QString& role) {

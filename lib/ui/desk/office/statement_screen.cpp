@@ -24,7 +24,7 @@ public:
     rt::Task<void> load(RunContext run) override {
         auto token = this->token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
-        const DeskJobsCalls calls(app->api(), app->authedRun());
+        const DeskJobsCalls calls = app->deskJobs();
         auto t = calls.statement(run, widget().args.contact, widget().args.currency);
         Statement s = co_await std::move(t);
         if (!token || !mounted()) co_return;

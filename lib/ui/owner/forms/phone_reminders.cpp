@@ -1,7 +1,6 @@
 #include "lib/ui/owner/forms/phone_reminders.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/l10n/app_localizations.h"
@@ -17,12 +16,9 @@
 namespace mer {
 namespace phone_reminders_impl {
 
-// The scheduler the owner features plan with and ask; the context's when no
-// features are wired.
+// The scheduler the owner features plan with and ask.
 std::shared_ptr<NoticeScheduler> schedulerOf(tk::BuildContext& context) {
-    if (AppFeatures* features = AppScope::read<AppFacade>(context).features())
-        return std::shared_ptr<NoticeScheduler>(std::shared_ptr<void>(), &features->notices());
-    return shellScheduler(context);
+    return std::shared_ptr<NoticeScheduler>(std::shared_ptr<void>(), &AppScope::read<HomeFacade>(context).notices());
 }
 
 rt::Task<void> openSettings(std::shared_ptr<NoticeScheduler> scheduler) {

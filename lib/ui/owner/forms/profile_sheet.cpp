@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/book_kinds.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/log_forms.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -33,7 +33,7 @@ public:
         LogFacade& app = AppScope::read<LogFacade>(context());
         if (const std::optional<Vehicle> v = app.currentVehicle()) {
             vehicleId_ = v->id;
-            kept_ = app.book().profile(v->id);
+            kept_ = app.carBook().profile(v->id);
         }
         tank_ = textOf(kept_.tankLiters);
         price_ = textOf(kept_.boughtPrice);

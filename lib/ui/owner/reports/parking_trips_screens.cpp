@@ -1,7 +1,6 @@
 #include "lib/ui/owner/reports/parking_trips_screens.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/places/parking.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
@@ -22,10 +21,10 @@ tk::WidgetPtr pageFor(tk::BuildContext& context, const QString& title, const cha
 class ParkingState : public tk::State<ParkingScreen> {
 public:
     void initState() override {
-        AppBasics* app = AppScope::maybeRead<AppBasics>(context());
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
         if (!app) return;
         run(app->usage().open(QStringLiteral("owner.parking")));
-        if (AppFeatures* features = app->features()) run(features->parking().collect());
+        run(app->parking().collect());
     }
     tk::WidgetPtr build(tk::BuildContext& context) override { return pageFor(context, L10nX::l(context).pkTitle(), "parking-page"); }
 };

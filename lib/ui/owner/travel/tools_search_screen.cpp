@@ -19,8 +19,8 @@ namespace tools_search_impl {
 
 // Keeps the tool first in the recent list, then rebuilds the screen if it is
 // still open, so the list is current when the owner comes back.
-rt::Task<void> rememberThenRebuild(KvStore* kv, QString id, rt::LiveToken alive, std::function<void()> rebuild) {
-    auto write = rememberTool(*kv, std::move(id));
+rt::Task<void> rememberThenRebuild(HomeFacade* home, QString id, rt::LiveToken alive, std::function<void()> rebuild) {
+    auto write = home->rememberTool(std::move(id));
     co_await std::move(write);
     if (alive) rebuild();
 }
@@ -30,16 +30,16 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppBasics& app = AppScope::of<AppBasics>(ctx);
-        KvStore* kv = &app.kv();
+        HomeFacade& app = AppScope::of<HomeFacade>(ctx);
+        HomeFacade* home = &app;
 
         std::vector<ToolEntry> tools;
         const std::vector<ToolGroup> groups = toolGroups(ctx);
         for (const ToolGroup& g : groups) tools.insert(tools.end(), g.tools.begin(), g.tools.end());
         const QString query = query_->text().trimmed();
 
-        const auto onOpen = [this, kv, alive = token()](QString id) {
-            return rememberThenRebuild(kv, std::move(id), alive, [this] { setState([] {}); });
+        const auto onOpen = [this, home, alive = token()](QString id) {
+            return rememberThenRebuild(home, std::move(id), alive, [this] { setState([] {}); });
         };
         const auto grid = [&](std::vector<ToolEntry> list, const char* prefix, tk::Key key) {
             return ToolsGrid({.tools = std::move(list), .onOpen = onOpen, .keyPrefix = QString::fromLatin1(prefix), .key = std::move(key)});
@@ -66,7 +66,7 @@ public:
             }
         } else {
             std::vector<ToolEntry> recent;
-            for (const QString& id : recentTools(app.kv().getJson(QString::fromLatin1(kRecentToolsKey)))) {
+            for (const QString& id : app.recentTools()) {
                 const auto it = std::find_if(tools.begin(), tools.end(), [&](const ToolEntry& t) { return t.id == id; });
                 if (it != tools.end()) recent.push_back(*it);
             }

@@ -1,7 +1,7 @@
 #include "lib/ui/owner/travel/travel_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/tank_log.h"
 #include "lib/core/carlog/figures/travel_plan.h"
@@ -46,10 +46,10 @@ constexpr tk::Color kWarning(0xFFB7791F);
 class TravelState : public tk::State<TravelScreen> {
 public:
     void initState() override {
-        AppBasics* basics = AppScope::maybeRead<AppBasics>(context());
-        if (!basics) return;
-        run(basics->usage().open(QStringLiteral("owner.travel")));
-        from_ = basics->kv().getString(QString::fromLatin1(DirectoryRepo::kCity));
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        if (!app) return;
+        run(app->usage().open(QStringLiteral("owner.travel")));
+        from_ = app->directory().cityKey();
         if (OwnerFeatures* owner = ownerFeaturesOf(context()))
             if (const std::optional<PerUnit> price = litrePrice(owner->currentExpenses())) {
                 price_->setText(travelPriceText(price->value));
@@ -61,9 +61,9 @@ public:
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
+        AppFacade& app = AppScope::of<AppFacade>(ctx);
         const Directory& directory = app.directory().directory();
-        loadChecked(app.kv());
+        loadChecked(app);
 
         const CityRef* from = directory.city(from_);
         const CityRef* to = directory.city(to_);
@@ -157,7 +157,7 @@ private:
                        .km = km,
                        .per100 = usualPer100(tanks(expenses)),
                        .reminders = std::move(reminders),
-                       .tankLiters = app.book().profile(car.id).tankLiters,
+                       .tankLiters = app.carBook().profile(car.id).tankLiters,
                        .to = to ? std::optional<GeoPoint>(to->point) : std::nullopt};
         return planTravel(in);
     }
@@ -221,12 +221,10 @@ private:
                             .key = key});
     }
 
-    void loadChecked(KvStore& kv) {
+    void loadChecked(HomeFacade& app) {
         if (checkedRead_) return;
         checkedRead_ = true;
-        if (const std::optional<rt::Json> stored = kv.getJson(QString::fromLatin1(TravelScreen::kCheckedKey)); stored && stored->is_array())
-            for (const rt::Json& v : *stored)
-                if (v.is_string()) checked_.insert(QString::fromStdString(v.get<std::string>()));
+        for (const QString& id : app.travelChecked()) checked_.insert(id);
     }
     void toggle(const QString& id) {
         setState([&] {
@@ -240,10 +238,10 @@ private:
     }
     // The whole set, rewritten after every change.
     void storeChecked() {
-        rt::Json list = rt::Json::array();
+        QStringList list;
         for (const CheckItem& item : checkItems())
-            if (checked_.contains(QString::fromLatin1(item.id))) list.push_back(item.id);
-        run(AppScope::read<AppBasics>(context()).kv().setJson(QString::fromLatin1(TravelScreen::kCheckedKey), std::move(list)));
+            if (checked_.contains(QString::fromLatin1(item.id))) list << QString::fromLatin1(item.id);
+        run(AppScope::read<HomeFacade>(context()).keepTravelChecked(std::move(list)));
     }
 
     std::optional<QString> from_, to_, currency_;

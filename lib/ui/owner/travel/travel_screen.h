@@ -13,7 +13,6 @@ public:
     TravelScreen() = default;
     std::unique_ptr<tk::StateBase> createState() const override;
 
-    static constexpr const char* kCheckedKey = "travel.checked";
     static constexpr int kMaxDays = 60;
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// The OBD tools' own keeping: the adapter chosen last, the live values
+// starred, the recordings of live data and the book of pro scans.
+#include "lib/controller/facades/garage_facade.h"
+
+namespace mer::obd {
+class AdapterChoice;
+class LiveFavourites;
+class ProScanBook;
+class RecBook;
+}  // namespace mer::obd
+
+namespace mer {
+
+class ObdFacade : public virtual GarageFacade {
+public:
+    virtual obd::AdapterChoice adapterChoice() = 0;
+    virtual obd::LiveFavourites liveFavourites() = 0;
+    virtual obd::RecBook recordings() = 0;
+    virtual obd::ProScanBook proScans() = 0;
+
+protected:
+    ~ObdFacade() = default;
+};
+
+}  // namespace mer

@@ -1,0 +1,45 @@
+#include "lib/core/obd/records/obd_choices.h"
+
+#include "lib/core/storage/kv_store.h"
+#include "runtime/json.h"
+
+namespace mer::obd {
+
+QString AdapterChoice::host() const { return store_->getString(hostKey()).value_or(QString::fromLatin1(kObdWifiDefaultHost)); }
+
+QString AdapterChoice::port() const { return store_->getString(portKey()).value_or(QString::number(kObdWifiDefaultPort)); }
+
+std::optional<ObdDevice> AdapterChoice::device() const {
+    const std::optional<rt::Json> kept = store_->getJson(deviceKey());
+    return ObdDevice::of(kept ? *kept : rt::Json());
+}
+
+rt::Task<void> AdapterChoice::keepWifi(QString host, int port) const {
+    KvStore* store = store_;
+    auto address = store->setString(hostKey(), host);
+    co_await std::move(address);
+    auto number = store->setString(portKey(), QString::number(port));
+    co_await std::move(number);
+}
+
+rt::Task<void> AdapterChoice::keepDevice(ObdDevice device) const {
+    auto write = store_->setJson(deviceKey(), device.toJson());
+    co_await std::move(write);
+}
+
+QStringList LiveFavourites::ids() const {
+    QStringList out;
+    if (const std::optional<rt::Json> kept = store_->getJson(key()); kept && kept->is_array())
+        for (const rt::Json& item : *kept)
+            if (item.is_string()) out << rt::toQString(item.get<std::string>());
+    return out;
+}
+
+rt::Task<void> LiveFavourites::keep(QStringList ids) const {
+    rt::Json list = rt::Json::array();
+    for (const QString& id : ids) list.push_back(rt::fromQString(id));
+    auto write = store_->setString(key(), rt::dumpJsonText(list));
+    co_await std::move(write);
+}
+
+}  // namespace mer::obd

@@ -1,0 +1,80 @@
+#include "lib/core/wiring/wiring_choices.h"
+
+#include "lib/core/storage/kv_store.h"
+#include "lib/core/wiring/book_text.h"
+#include "runtime/json.h"
+
+namespace mer::wiring {
+
+namespace wiring_choices_impl {
+
+std::optional<bool> flagOf(const KvStore& store, const QString& key) {
+    const std::optional<rt::Json> kept = store.getJson(key);
+    if (!kept || !kept->is_boolean()) return std::nullopt;
+    return kept->get<bool>();
+}
+
+}  // namespace wiring_choices_impl
+
+using wiring_choices_impl::flagOf;
+
+bool WiringChoices::rightHand() const { return flagOf(*store_, rightHandKey()).value_or(false); }
+
+rt::Task<void> WiringChoices::setRightHand(bool on) const { return setFlag(rightHandKey(), on); }
+
+bool WiringChoices::lines() const { return flagOf(*store_, linesKey()).value_or(true); }
+
+rt::Task<void> WiringChoices::setLines(bool on) const { return setFlag(linesKey(), on); }
+
+rt::Task<void> WiringChoices::setFlag(QString key, bool on) const {
+    auto write = store_->setJson(key, rt::Json(on));
+    co_await std::move(write);
+}
+
+std::optional<bool> WiringChoices::diesel(const QString& carKey) const {
+    const std::optional<rt::Json> kept = store_->getJson(dieselKey());
+    if (!kept || !kept->is_object()) return std::nullopt;
+    const auto it = kept->find(carKey.toStdString());
+    if (it == kept->end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
+rt::Task<void> WiringChoices::setDiesel(QString carKey, bool diesel) const {
+    rt::Json all = rt::Json::object();
+    if (const std::optional<rt::Json> kept = store_->getJson(dieselKey()); kept && kept->is_object()) all = *kept;
+    all[carKey.toStdString()] = diesel;
+    auto write = store_->setJson(dieselKey(), all);
+    co_await std::move(write);
+}
+
+QStringList WiringChoices::recentCars() const {
+    QStringList out;
+    const std::optional<rt::Json> kept = store_->getJson(recentKey());
+    if (!kept || !kept->is_array()) return out;
+    for (const rt::Json& e : *kept) out << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+    return out;
+}
+
+rt::Task<void> WiringChoices::keepRecentCars(QStringList variantIds) const {
+    rt::Json list = rt::Json::array();
+    for (const QString& id : variantIds) list.push_back(id.toStdString());
+    auto write = store_->setJson(recentKey(), list);
+    co_await std::move(write);
+}
+
+std::optional<ProcedureCarChoice> WiringChoices::procedureCar() const {
+    const std::optional<rt::Json> kept = store_->getJson(procedureCarKey());
+    if (!kept || !kept->is_object() || !kept->contains("model")) return std::nullopt;
+    ProcedureCarChoice out{.model = asText(kept->at("model")), .year = std::nullopt};
+    if (kept->contains("year") && kept->at("year").is_number_integer()) out.year = kept->at("year").get<qint64>();
+    return out;
+}
+
+rt::Task<void> WiringChoices::keepProcedureCar(QString model, std::optional<qint64> year) const {
+    rt::Json kept = {{"model", model.toStdString()}, {"year", nullptr}};
+    if (year) kept["year"] = *year;
+    auto write = store_->setJson(procedureCarKey(), kept);
+    co_await std::move(write);
+}
+
+}  // namespace mer::wiring

@@ -1,0 +1,142 @@
+#pragma once
+// The services beside the controller as a test wants them: the real ones
+// (owner features, parking, the drive monitor, the guide, ...) over the
+// controller's stores, with chosen steps of the controller traced instead of
+// run, every other step quiet or real, and the actions' ports replaced by a
+// fake when one is given. Beside them, a push service and a sound player
+// that do nothing unless told.
+#include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mtest {
+
+class FakeFeatures : public mer::AppFeatures {
+public:
+    struct Options {
+        // Steps traced as "hook <name>" (with " <vehicle id>" for a
+        // vehicle's step) into `trace` instead of run.
+        QStringList traced;
+        std::vector<QString>* trace = nullptr;
+        // Every step not traced does nothing (a pending check answers
+        // false); else it runs.
+        bool quiet = false;
+        // The ports of the actions; the real ones when none.
+        mer::ActionPorts* ports = nullptr;
+        // The remote app control while quiet.
+        std::optional<mer::AppControl> control;
+    };
+
+    FakeFeatures(mer::AppController& app, mer::FeatureDevices devices, Options options)
+        : AppFeatures(app, std::move(devices)), o_(std::move(options)) {}
+
+    // The maker for the controller's Deps.
+    static mer::FeatureMaker maker(mer::FeatureDevices devices, Options options) {
+        return [devices = std::move(devices), options = std::move(options)](mer::AppController& app) {
+            return std::make_unique<FakeFeatures>(app, devices, options);
+        };
+    }
+
+    Options& options() { return o_; }
+
+    mer::ActionPorts& ports() override { return o_.ports ? *o_.ports : AppFeatures::ports(); }
+
+    rt::Task<void> refreshGuide() override { return step("refreshGuide", [this] { return AppFeatures::refreshGuide(); }); }
+    rt::Task<void> ownerSync() override { return step("ownerSync", [this] { return AppFeatures::ownerSync(); }); }
+    rt::Task<void> refreshRepairs() override { return step("refreshRepairs", [this] { return AppFeatures::refreshRepairs(); }); }
+    rt::Task<void> deliverInbox() override { return step("deliverInbox", [this] { return AppFeatures::deliverInbox(); }); }
+    rt::Task<void> syncOwnThemes() override { return step("syncOwnThemes", [this] { return AppFeatures::syncOwnThemes(); }); }
+    rt::Task<void> figuresAfterSync(QString id) override {
+        return step("figuresAfterSync", [this, id] { return AppFeatures::figuresAfterSync(id); }, id);
+    }
+    rt::Task<void> assistantReview(QString id) override {
+        return step("assistantReview", [this, id] { return AppFeatures::assistantReview(id); }, id);
+    }
+    bool recordsPending(const QString& id) override { return !o_.quiet && AppFeatures::recordsPending(id); }
+    rt::Task<void> syncRecords(QString id) override {
+        return step("syncRecords", [this, id] { return AppFeatures::syncRecords(id); }, id);
+    }
+    rt::Task<void> resetRecordsCursor(QString id) override {
+        return step("resetRecordsCursor", [this, id] { return AppFeatures::resetRecordsCursor(id); }, id);
+    }
+    rt::Task<void> dropOwnerData(QString id) override {
+        return step("dropOwnerData", [this, id] { return AppFeatures::dropOwnerData(id); }, id);
+    }
+    rt::Task<void> forgetParking(QString id) override {
+        return step("forgetParking", [this, id] { return AppFeatures::forgetParking(id); }, id);
+    }
+    rt::Task<void> stopDevices() override { return step("stopDevices", [this] { return AppFeatures::stopDevices(); }); }
+    rt::Task<void> replanNotices() override { return step("replanNotices", [this] { return AppFeatures::replanNotices(); }); }
+    void loadGuide() override {
+        if (!faked("loadGuide")) AppFeatures::loadGuide();
+    }
+    std::optional<mer::AppControl> appControl() override { return o_.quiet ? o_.control : AppFeatures::appControl(); }
+
+private:
+    // True when the step is traced or quiet (and so not run).
+    bool faked(const char* name, const QString& id = QString()) {
+        if (o_.traced.contains(QString::fromLatin1(name))) {
+            if (o_.trace)
+                o_.trace->push_back(QStringLiteral("hook ") + QString::fromLatin1(name) + (id.isEmpty() ? QString() : u' ' + id));
+            return true;
+        }
+        return o_.quiet;
+    }
+    static rt::Task<void> done() { co_return; }
+    rt::Task<void> step(const char* name, const std::function<rt::Task<void>()>& real, const QString& id = QString()) {
+        if (faked(name, id)) return done();
+        return real();
+    }
+
+    Options o_;
+};
+
+// A push service with the token a test gives (none at first).
+class FakePush final : public mer::PushDevice {
+public:
+    std::optional<QString> given;
+    int forgotten = 0;
+    rt::Task<std::optional<QString>> token() override {
+        std::optional<QString> now = given;  // a copy: co_return moves from what it is given
+        co_return now;
+    }
+    rt::Task<void> forget() override {
+        ++forgotten;
+        co_return;
+    }
+};
+
+// A sound player that keeps the names of the sounds it was given.
+class FakeSounds final : public mer::SoundPlayer {
+public:
+    std::vector<QString> played;
+    rt::Task<void> play(QByteArray, QString name, QString) override {
+        played.push_back(name);
+        co_return;
+    }
+};
+
+// The device's services and quiet features for a controller whose feature
+// steps a test does not run: given to the Deps by into(). Must outlive the
+// controller.
+struct QuietWiring {
+    FakePush push;
+    FakeSounds sounds;
+    void into(mer::AppController::Deps& d) {
+        d.push = &push;
+        d.sound = &sounds;
+        FakeFeatures::Options quiet;
+        quiet.quiet = true;
+        d.makeFeatures = FakeFeatures::maker({}, std::move(quiet));
+    }
+};
+
+}  // namespace mtest
