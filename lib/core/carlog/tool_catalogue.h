@@ -19,12 +19,11 @@ inline constexpr int kToolGroupCount = 4;
 // When a tile is offered.
 enum class ToolShown { always, notBev, shopOpen, vehicleData, electric, notSharedCar, liveLink };
 
-// One row of the catalogue: the tile's id (also its feature key), group,
-// glyph of the regular icon font and the page it opens in the route table.
+// One row of the catalogue: the tile's id (also its feature key), group and
+// the page it opens in the route table.
 struct ToolSpec {
     const char* id;
     ToolGroupId group;
-    char32_t glyph;
     const char* page;
     ToolShown shown;
     const char* pageText = "";  // the text argument the page is opened with

@@ -10,6 +10,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/owner_reach.h"
 
@@ -81,7 +82,7 @@ public:
         }
         col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::OutlinedButton({.onPressed = [this] { run(pickDay()); },
-                                                              .icon = tk::Icon(merIcon(0xE916)),
+                                                              .icon = tk::Icon(merIcon(glyph::date_range)),
                                                               .child = tk::Text(day_ ? fmtCalendarDay(L10nX::lang(ctx), *day_) : l.partFittedOn()),
                                                               .key = "gas-day"})}));
         col.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),

@@ -13,6 +13,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "lib/ui/owner/car_photo_sheet.h"
@@ -45,7 +46,7 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
         return [ref, name] { runWhileMounted(ref, [&] { return pushRoute(ref, QString::fromLatin1(name)); }); };
     };
     if (id == u"account")
-        return {0xE4C2, l.setupAccount(), [ref] {
+        return {glyph::person, l.setupAccount(), [ref] {
                     runWhileMounted(ref, [&]() -> rt::Task<void> {
                         return [](tk::ContextRef r) -> rt::Task<void> {
                             auto asked = needAccount(r);
@@ -54,7 +55,7 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                     });
                 }};
     if (id == u"odometer")
-        return {0xE628, l.setupOdo(), [ref] {
+        return {glyph::speed, l.setupOdo(), [ref] {
                     runWhileMounted(ref, [&]() -> rt::Task<void> {
                         return [](tk::ContextRef r) -> rt::Task<void> {
                             auto asked = askOdometer(r);
@@ -63,17 +64,17 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                     });
                 }};
     if (id == u"photo")
-        return {0xE10E, l.setupPhoto(), [ref, car] { runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, car); }); }};
+        return {glyph::photo_camera, l.setupPhoto(), [ref, car] { runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, car); }); }};
     if (id == u"first") {
         const QString category = app.currentPowertrain() == std::optional<QString>(QStringLiteral("bev")) ? QStringLiteral("charging")
                                                                                                           : QStringLiteral("fuel");
-        return {0xE768, l.setupFirst(), [ref, vehicleId = car.id, category] {
+        return {glyph::local_gas_station, l.setupFirst(), [ref, vehicleId = car.id, category] {
                     runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category); });
                 }};
     }
-    if (id == u"papers") return {0xE2C8, l.setupPapers(), page("DocumentsScreen")};
-    if (id == u"screen") return {0xE3E6, l.setupScreen(), page("DevicesScreen")};
-    return {0xE6C8, l.setupTheme(), page("ThemesScreen")};
+    if (id == u"papers") return {glyph::folder_open, l.setupPapers(), page("DocumentsScreen")};
+    if (id == u"screen") return {glyph::link, l.setupScreen(), page("DevicesScreen")};
+    return {glyph::palette, l.setupTheme(), page("ThemesScreen")};
 }
 
 }  // namespace owner_setup_card
@@ -152,7 +153,7 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
         if (shown++ == kShownSteps) break;
         StepLook look = lookOf(ctx, app, *car, s.id);
         Rows row{tk::Icon(merIcon(look.glyph), {.size = 22, .color = theme.colorScheme.primary}), tk::Expanded(tk::Text(look.text))};
-        if (look.action) row.push_back(tk::Icon(merIcon(0xE5CC), {.size = 20}));
+        if (look.action) row.push_back(tk::Icon(merIcon(glyph::chevron_right), {.size = 20}));
         col.push_back(tk::GestureDetector({.onTap = std::move(look.action),
                                            .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
                                                                  .child = tk::Row({.spacing = 12, .children = std::move(row)})}),

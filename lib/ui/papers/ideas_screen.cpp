@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -24,7 +25,7 @@
 namespace mer {
 namespace ideas_page {
 
-constexpr char32_t kIconThumb = 0xE8DC;
+constexpr char32_t kIconThumb = glyph::thumb_up;
 
 class IdeasState : public tk::State<IdeasScreen> {
 public:

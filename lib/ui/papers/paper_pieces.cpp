@@ -8,6 +8,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "runtime/clock.h"
 #include "toolkit/controls/choice.h"
@@ -24,7 +25,7 @@
 namespace mer {
 namespace paper_pieces_detail {
 
-constexpr char32_t kChevronEnd = 0xE5CC;  // chevron pointing right; mirrored in right-to-left
+constexpr char32_t kChevronEnd = glyph::chevron_right;  // chevron pointing right; mirrored in right-to-left
 
 // `top` at `opacity` laid over `below`.
 tk::Color over(tk::Color top, double opacity, tk::Color below) {
@@ -47,10 +48,10 @@ char32_t documentKindIcon(const QString& kind) {
 tk::IconData documentKindGlyph(const QString& kind) {
     // Glyphs the bundled icon font lacks, drawn with one of the same meaning.
     switch (documentKindIcon(kind)) {
-        case 59128: return merIcon(0xE870);  // a licence card
-        case 60124: return merIcon(0xE869);  // an inspection: a spanner
-        case 57752: return merIcon(0xE7FD);  // ownership: the owner
-        case 57914: return merIcon(0xE873);  // any other paper: a page of text
+        case 59128: return merIcon(glyph::credit_card);  // a licence card
+        case 60124: return merIcon(glyph::build);  // an inspection: a spanner
+        case 57752: return merIcon(glyph::person);  // ownership: the owner
+        case 57914: return merIcon(glyph::description);  // any other paper: a page of text
         default: return merIcon(documentKindIcon(kind));
     }
 }

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/owner_cards.h"
 #include "lib/ui/kit/screen_work.h"
@@ -37,9 +38,9 @@ namespace parts_page {
 
 constexpr char32_t kIconPart = 58252;
 constexpr char32_t kIconWork = 58836;
-constexpr char32_t kIconWarn = 0xE002;
-constexpr char32_t kIconShare = 0xE80D;
-constexpr char32_t kIconDelete = 0xE872;
+constexpr char32_t kIconWarn = glyph::warning;
+constexpr char32_t kIconShare = glyph::share;
+constexpr char32_t kIconDelete = glyph::delete_;
 constexpr tk::Color kGreen = 0xFF2E9E5B;
 constexpr tk::Color kOrange = 0xFFC2410C;
 

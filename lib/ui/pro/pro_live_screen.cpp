@@ -12,6 +12,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "lib/ui/pro/full_scan_view.h"
 #include "lib/ui/pro/pro_words.h"
@@ -41,13 +42,13 @@ namespace pro_live_impl {
 using obd::PidValue;
 using obd::RecInfo;
 
-constexpr char32_t kLiveIconStar = 0xE838;
-constexpr char32_t kLiveIconStarOutline = 0xE83A;
-constexpr char32_t kLiveIconRecord = 0xE061;
-constexpr char32_t kLiveIconStop = 0xE047;
-constexpr char32_t kLiveIconShare = 0xE80D;
-constexpr char32_t kLiveIconDelete = 0xE872;
-constexpr char32_t kLiveIconSearch = 0xE8B6;
+constexpr char32_t kLiveIconStar = glyph::star;
+constexpr char32_t kLiveIconStarOutline = glyph::star_border;
+constexpr char32_t kLiveIconRecord = glyph::fiber_manual_record;
+constexpr char32_t kLiveIconStop = glyph::stop;
+constexpr char32_t kLiveIconShare = glyph::share;
+constexpr char32_t kLiveIconDelete = glyph::delete_;
+constexpr char32_t kLiveIconSearch = glyph::search;
 
 const QString kFavKey = QStringLiteral("vaduze.fav");
 constexpr int kFastWhenNoneStarred = 6;

@@ -4,6 +4,7 @@
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
@@ -14,8 +15,8 @@
 namespace mer {
 namespace place_bits_impl {
 
-constexpr char32_t kIconFault = 0xE002;
-constexpr char32_t kIconTalk = 0xE0B7;
+constexpr char32_t kIconFault = glyph::warning;
+constexpr char32_t kIconTalk = glyph::chat;
 
 bool holds(const MyPlace& place, const char* right) { return place.may.contains(QString::fromLatin1(right)); }
 
@@ -43,25 +44,25 @@ std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place)
     auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, const char* page, PageArgs args = {}) {
         if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, QString::fromLatin1(page), std::move(args)});
     };
-    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), 0xE8B6, "DeskSearchScreen");
-    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, 0xE8CC, "QuickSaleScreen");
-    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, 0xE873, "DeskDocsScreen");
-    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, 0xE878, "DueScreen");
-    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, 0xE1DB, "StockScreen");
-    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, 0xE854, "BuyScreen");
-    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, 0xE0BF, "PartsAsksScreen");
-    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, 0xE227, "CashScreen");
-    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, 0xE26B, "ReportsScreen");
-    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, 0xE8B8, "ShopSettingsScreen");
-    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), 0xE0BE, "DeskMailScreen");
-    add(shop, "more-scan", l.gwScan(), std::nullopt, 0xE869, "CenterScanScreen");
-    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), 0xE8D1, "ProJobPickScreen");
-    add(shop, "more-record", l.oxRecord(), std::nullopt, 0xE061, "ObdScreen", {.text = QStringLiteral("record")});
-    add(shop, "more-wiring", l.wirTitle(), std::nullopt, 0xE63C, "WiringScreen");
-    add(shop, "more-circuits", l.cirTitle(), std::nullopt, 0xE1B7, "CircuitsScreen");
-    add(shop, "more-code", l.codeTitle(), std::nullopt, 0xE88E, "");
-    add(true, "more-settings", l.settingsTitle(), std::nullopt, 0xE8B8, "");
-    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, 0xE531, "");
+    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), glyph::search, "DeskSearchScreen");
+    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, glyph::shopping_cart, "QuickSaleScreen");
+    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, glyph::description, "DeskDocsScreen");
+    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, glyph::event, "DueScreen");
+    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, glyph::storage, "StockScreen");
+    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, glyph::add_shopping_cart, "BuyScreen");
+    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, glyph::forum, "PartsAsksScreen");
+    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, glyph::attach_money, "CashScreen");
+    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, glyph::bar_chart, "ReportsScreen");
+    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, glyph::settings, "ShopSettingsScreen");
+    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), glyph::email, "DeskMailScreen");
+    add(shop, "more-scan", l.gwScan(), std::nullopt, glyph::build, "CenterScanScreen");
+    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), glyph::store, "ProJobPickScreen");
+    add(shop, "more-record", l.oxRecord(), std::nullopt, glyph::fiber_manual_record, "ObdScreen", {.text = QStringLiteral("record")});
+    add(shop, "more-wiring", l.wirTitle(), std::nullopt, glyph::power, "WiringScreen");
+    add(shop, "more-circuits", l.cirTitle(), std::nullopt, glyph::location_searching, "CircuitsScreen");
+    add(shop, "more-code", l.codeTitle(), std::nullopt, glyph::info, "");
+    add(true, "more-settings", l.settingsTitle(), std::nullopt, glyph::settings, "");
+    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, glyph::directions_car, "");
     return out;
 }
 

@@ -1,6 +1,7 @@
 // A sampler of the kit's parts drawn offscreen in English and Arabic, light
 // and dark, to PNG files in this test's build folder (kit-sampler-*.png), to
 // be looked at. Each render also checks that the look's colours arrived.
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -44,7 +45,7 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                             gap(8),
                             SectionCard({.child = tk::Column(
                                              {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                              .children = {CardTitle({.icon = merIcon(0xE531), .title = l.tr("Oil service", "تبديل الدهن"), .trailing = Pill({.text = l.tr("Due", "مستحق")})}),
+                                              .children = {CardTitle({.icon = merIcon(glyph::directions_car), .title = l.tr("Oil service", "تبديل الدهن"), .trailing = Pill({.text = l.tr("Due", "مستحق")})}),
                                                            gap(8),
                                                            LabeledValue({.label = l.tr("Fault code", "رمز العطل"), .value = CodeLabel("P0301")}),
                                                            LabeledValue({.label = l.tr("Cost", "الكلفة"), .value = LtrText("61,000 IQD")}),
@@ -60,8 +61,8 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                                                            gap(6),
                                                            tk::Row({.children = {SimBadge()}})}})}),
                             tk::Row({.spacing = 10,
-                                     .children = {tk::Expanded(InfoTile({.icon = merIcon(0xE546), .label = l.tr("Fuel", "البانزين"), .value = ltr("42 L")})),
-                                                  tk::Expanded(InfoTile({.icon = merIcon(0xE1A4), .label = l.tr("Battery", "البطارية"), .value = ltr("12.6 V")}))}}),
+                                     .children = {tk::Expanded(InfoTile({.icon = merIcon(glyph::local_gas_station), .label = l.tr("Fuel", "البانزين"), .value = ltr("42 L")})),
+                                                  tk::Expanded(InfoTile({.icon = merIcon(glyph::battery_full), .label = l.tr("Battery", "البطارية"), .value = ltr("12.6 V")}))}}),
                             gap(10),
                             StatCard({.rows = {{l.tr("This month", "هذا الشهر"), ltr("184,500 IQD")}, {l.tr("Trips", "المشاوير"), "23"}}}),
                             gap(10),
@@ -73,12 +74,12 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                             gap(10),
                             SectionCard({.child = AreaChart({.values = {3, 7, 4, 9, 6, 9}, .labels = months})}),
                             tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceAround,
-                                     .children = {Orb({.icon = merIcon(0xE1B1), .label = "Scan", .size = 64}), GlowDisc({.size = 64}),
-                                                  RingIcon({.icon = merIcon(0xE531)}), StepDisc({.number = 2}), StepDisc({.number = 3, .done = true})}}),
+                                     .children = {Orb({.icon = merIcon(glyph::devices), .label = "Scan", .size = 64}), GlowDisc({.size = 64}),
+                                                  RingIcon({.icon = merIcon(glyph::directions_car)}), StepDisc({.number = 2}), StepDisc({.number = 3, .done = true})}}),
                             gap(10),
                             NumberedSteps({.steps = {l.tr("Open the bonnet", "افتح الكبوت"), l.tr("Check the level", "افحص المستوى")}}),
                             DeskStaleNote({.time = rt::utcTime(2026, 3, 2, 11, 5)}),
-                            EmptyNote(merIcon(0xE873), l.tr("No bills yet", "ماكو فواتير بعد")),
+                            EmptyNote(merIcon(glyph::description), l.tr("No bills yet", "ماكو فواتير بعد")),
                         }})});
 }
 

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -26,9 +27,9 @@
 namespace mer {
 namespace job_live_card_impl {
 
-constexpr char32_t kIconLive = 0xE922;  // the live-data mark
-constexpr char32_t kIconMenu = 0xE5D4;  // more_vert
-constexpr char32_t kIconTick = 0xE5CA;  // check
+constexpr char32_t kIconLive = glyph::timeline;  // the live-data mark
+constexpr char32_t kIconMenu = glyph::more_vert;  // more_vert
+constexpr char32_t kIconTick = glyph::check;  // check
 
 // Local hours, minutes and seconds, each two digits.
 QString hms(rt::Instant t) {
