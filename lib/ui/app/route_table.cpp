@@ -294,7 +294,7 @@ std::vector<RouteRow> makeRows() {
         built<MyShopsScreen>("MyShopsScreen"),
         built("ShopLinkScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopLinkScreen>(ShopLinkScreenArgs{.id = a.number}); }),
         built<WorkshopsScreen>("WorkshopsScreen"),
-        built<ToolsSearchScreen>("ToolsSearchScreen"),
+        built("ToolsSearchScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ToolsSearchScreen>(ToolsSearchArgs{.query = a.text}); }),
         built("EventDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr { return EventDetailScreen({.eventId = a.text}); }),
 
         // ---- notices and app links
