@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
 #include "runtime/task.h"
@@ -80,7 +81,7 @@ public:
         if (last_ && last_->coolant.value_or(0) >= kHotC) {
             list.push_back(SectionCard(
                 {.child = tk::Row({.spacing = 12,
-                                   .children = {tk::Icon(merIcon(0xE002), {.size = 28, .color = kHotColour}),
+                                   .children = {tk::Icon(merIcon(glyph::warning), {.size = 28, .color = kHotColour}),
                                                 tk::Expanded({.child = tk::Text(l.buyRunHot(), {.style = text.titleLarge})})}}),
                  .key = "run-hot"}));
         }
@@ -100,8 +101,8 @@ public:
                                                                   .textDirection = tk::TextDirection::ltr,
                                                                   .key = QString::fromLatin1(key)})}}));
         };
-        if (last_ && last_->coolant) row(l.obdFreezeCoolant(), QString::number(*last_->coolant) + QStringLiteral(" °C"), "run-coolant");
-        if (maxC_) row(l.buyRunTemp(), QString::number(*maxC_) + QStringLiteral(" °C"), "run-max");
+        if (last_ && last_->coolant) row(l.obdFreezeCoolant(), fmtNumber(ctx, *last_->coolant) + QStringLiteral(" °C"), "run-coolant");
+        if (maxC_) row(l.buyRunTemp(), fmtNumber(ctx, *maxC_) + QStringLiteral(" °C"), "run-max");
         if (last_ && last_->rpm) row(l.obdFreezeRpm(), fmtNumber(ctx, qint64(*last_->rpm)), "run-rpm");
         if (last_ && last_->voltage) row(l.liveVoltage(), rt::formatFixed(*last_->voltage, 1) + QStringLiteral(" V"), "run-volts");
         if (!rows.empty())
@@ -124,7 +125,7 @@ public:
         if (last_)
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { finish(); },
-                                                                 .icon = tk::Icon(merIcon(0xE5CA), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::check), {.size = 18}),
                                                                  .child = tk::Text(l.buyRunStop()),
                                                                  .key = "run-finish"})}));
 
