@@ -16,6 +16,7 @@ namespace mer {
     X(account_balance_wallet, "account_balance_wallet", 0xE850) \
     X(ad_units, "ad_units", 0xEF39) \
     X(add, "add", 0xE145) \
+    X(add_alert, "add_alert", 0xE003) \
     X(add_circle, "add_circle", 0xE147) \
     X(add_shopping_cart, "add_shopping_cart", 0xE854) \
     X(air, "air", 0xEFD8) \

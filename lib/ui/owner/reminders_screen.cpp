@@ -16,6 +16,7 @@
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
+#include "lib/ui/owner/forms/reminder_form.h"
 #include "lib/ui/owner/records_screen.h"
 
 #include <cmath>
@@ -111,7 +112,11 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
     OwnerFeatures* owner = &features->owner();
     const QString vehicleId = car->id;
     const std::optional<RemindersInfo> view = owner->reminders(vehicleId);
-    return page(OnlineLoader(
+    const auto ref = ctx.ref();
+    const auto add = [ref] { runWhileMounted(ref, [&] { return showReminderForm(ref); }); };
+    return tk::Scaffold(
+        {.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}),
+         .body = OnlineLoader(
         {.load = [owner, vehicleId]() -> rt::Task<void> {
              return [](OwnerFeatures* o, QString id) -> rt::Task<void> {
                  auto refresh = o->refreshReminders(id);
@@ -150,12 +155,18 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
                                              .child = tk::Row({.spacing = 8,
                                                                .children = {tk::Icon(merIcon(glyph::info), {.size = 18}),
                                                                             tk::Expanded(tk::Text(l.remNoPlan(), {.key = "reminder-no-plan"}))}})}));
-             if (!view || view->reminders.empty()) rows.push_back(EmptyState({.icon = merIcon(glyph::notifications), .message = l.remEmpty(), .key = "reminders-empty"}));
+             if (!view || view->reminders.empty())
+                 rows.push_back(EmptyState({.icon = merIcon(glyph::notifications),
+                                            .message = l.remEmpty(),
+                                            .actionLabel = l.remAdd(),
+                                            .onAction = [ref] { runWhileMounted(ref, [&] { return showReminderForm(ref); }); },
+                                            .key = "reminders-empty"}));
              if (view)
                  for (const Reminder& r : view->sorted()) rows.push_back(reminderCard(c, *owner, vehicleId, r));
              return tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "reminders-list"});
          },
-         .key = tk::Key(QStringLiteral("reminders-") + vehicleId)}));
+         .key = tk::Key(QStringLiteral("reminders-") + vehicleId)}),
+         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add_alert)), .child = tk::Text(l.remAdd()), .key = "reminder-add"})});
 }
 
 }  // namespace mer
