@@ -159,7 +159,7 @@ tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     const std::vector<Expense> expenses = features ? features->owner().currentExpenses() : std::vector<Expense>{};
     const GasResult result = gasSavings(expenses, app.book().profile(car->id));
 
-    Rows c{CardTitle({.icon = merIcon(57872), .title = l.gasTitle()})};
+    Rows c{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.gasTitle()})};
     if (!result.savings) {
         const QString verdict = result.reason.value_or(QStringLiteral("no_kit"));
         const QString said = verdict == u"no_before" ? l.gasNoBefore() : verdict == u"no_after" ? l.gasNoAfter() : l.gasNoKit();
@@ -204,7 +204,7 @@ tk::WidgetPtr ChargingCard::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<ChargingSummary> summary = chargingSummary(args.expenses);
-    Rows c{CardTitle({.icon = merIcon(59600), .title = l.chargeTitle()})};
+    Rows c{CardTitle({.icon = merIcon(glyph::ev_station), .title = l.chargeTitle()})};
     if (!summary) {
         c.push_back(tk::Text(l.chargeNone(), {.style = theme.textTheme.bodySmall, .key = "charge-none"}));
         return card(std::move(c), "charge-card");

@@ -1,5 +1,4 @@
 #include "lib/ui/guides/guide_spot.h"
-#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
 #include "lib/ui/owner/home_tab.h"
 
@@ -24,6 +23,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -399,7 +399,7 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                              .mainAxisSize = tk::MainAxisSize::min,
                                              .spacing = 8,
-                                             .children = {CardTitle({.icon = merIcon(58856), .title = l.pushPromptTitle()}),
+                                             .children = {CardTitle({.icon = merIcon(glyph::notifications), .title = l.pushPromptTitle()}),
                                                           tk::Text(l.pushPromptBody()),
                                                           tk::Wrap({.spacing = 8, .runSpacing = 8,
                                                                     .children = {tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return answerPrompt(ref, true); }); },
@@ -416,7 +416,7 @@ tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
     std::vector<ToolEntry> tiles{
         {.id = QStringLiteral("main-shift"), .icon = glyph::local_taxi, .label = l.workTitle(), .page = QStringLiteral("ShiftScreen"), .args = {}},
         {.id = QStringLiteral("main-parking"), .icon = glyph::local_parking, .label = l.pkTitle(), .page = QStringLiteral("ParkingScreen"), .args = {}},
-        {.id = QStringLiteral("main-monitor"), .icon = 61044, .label = l.monTitle(), .page = QStringLiteral("MonitorScreen"), .args = {}},
+        {.id = QStringLiteral("main-monitor"), .icon = glyph::speed, .label = l.monTitle(), .page = QStringLiteral("MonitorScreen"), .args = {}},
         {.id = QStringLiteral("main-diagnosis"), .icon = glyph::settings_suggest, .label = l.toolDiagnosis(), .page = QStringLiteral("DiagnosisHub"), .args = {}},
     };
     if (app.shop().shop().open)
@@ -598,7 +598,7 @@ rt::Task<void> showSimSheet(tk::ContextRef ref) {
                                   tk::Text(l.simNote(), {.style = theme.textTheme.bodySmall})};
         for (const char* s : kScenarios) {
             const QString id = QString::fromLatin1(s);
-            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(59294)),
+            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::science)),
                                          .title = tk::Text(simScenarioLabel(l, id)),
                                          .onTap = [sheet, id] {
                                              if (sheet) tk::Navigator::pop(*sheet, id);

@@ -179,7 +179,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     for (std::size_t i = all.size(); i-- > from;) {
         const Tank& t = all[i];
         Rows first{tk::Expanded(tk::Text(l.unitKm(fmtNumberIn(lang, t.km)), {.style = theme.textTheme.titleMedium}))};
-        if (compare && &t == best) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(58474), .selected = true, .key = "tank-best"}));
+        if (compare && &t == best) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(glyph::star), .selected = true, .key = "tank-best"}));
         else if (compare && &t == worst) first.push_back(TagChip({.label = l.tankWorst(), .selected = false, .key = "tank-worst"}));
         QStringList second{l.fuelValue(one(t.per100()))};
         if (t.cost) {

@@ -37,24 +37,15 @@ tk::Color over(tk::Color top, double opacity, tk::Color below) {
 }  // namespace paper_pieces_detail
 
 char32_t documentKindIcon(const QString& kind) {
-    if (kind == u"registration") return 58056;
-    if (kind == u"insurance") return 58378;
-    if (kind == u"driving_license") return 59128;
-    if (kind == u"inspection") return 60124;
-    if (kind == u"ownership") return 57752;
-    return 57914;
+    if (kind == u"registration") return glyph::description;
+    if (kind == u"insurance") return glyph::security;
+    if (kind == u"driving_license") return glyph::credit_card;  // a licence card
+    if (kind == u"inspection") return glyph::fact_check;
+    if (kind == u"ownership") return glyph::person;  // the owner
+    return glyph::description;                        // any other paper: a page of text
 }
 
-tk::IconData documentKindGlyph(const QString& kind) {
-    // Glyphs the bundled icon font lacks, drawn with one of the same meaning.
-    switch (documentKindIcon(kind)) {
-        case 59128: return merIcon(glyph::credit_card);  // a licence card
-        case 60124: return merIcon(glyph::build);  // an inspection: a spanner
-        case 57752: return merIcon(glyph::person);  // ownership: the owner
-        case 57914: return merIcon(glyph::description);  // any other paper: a page of text
-        default: return merIcon(documentKindIcon(kind));
-    }
-}
+tk::IconData documentKindGlyph(const QString& kind) { return merIcon(documentKindIcon(kind)); }
 
 QString documentStatusText(const AppLocalizations& l, const CarDocument& paper, rt::LocalDate day) {
     const std::optional<qint64> n = paper.daysLeft(day);

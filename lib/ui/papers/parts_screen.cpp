@@ -36,8 +36,8 @@
 namespace mer {
 namespace parts_page {
 
-constexpr char32_t kIconPart = 58252;
-constexpr char32_t kIconWork = 58836;
+constexpr char32_t kIconPart = glyph::inventory_2;
+constexpr char32_t kIconWork = glyph::build;
 constexpr char32_t kIconWarn = glyph::warning;
 constexpr char32_t kIconShare = glyph::share;
 constexpr char32_t kIconDelete = glyph::delete_;

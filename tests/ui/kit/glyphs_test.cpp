@@ -62,11 +62,19 @@ TEST(Glyphs, EveryNameIsTheFontsOwnNameForItsCodePoint) {
     EXPECT_EQ(mer::glyph::delete_, font.value(QStringLiteral("delete")));
 }
 
+// A number that can be a code point of the icon font.
+bool inGlyphRange(const QString& literal) {
+    const uint n = literal.startsWith(u"0x", Qt::CaseInsensitive) ? literal.mid(2).toUInt(nullptr, 16) : literal.toUInt();
+    return n >= 0xE000 && n <= 0xF8FF;
+}
+
 // A glyph written as a bare code point is what let a bin stand for a box:
 // the screens name their glyphs from the table, and only the table holds
 // code points.
 TEST(Glyphs, NoScreenNamesAGlyphByABareCodePoint) {
-    const QRegularExpression bare(QStringLiteral(R"(\b0x[EeFf][0-9A-Fa-f]{3}\b)"));
+    // Hexadecimal, or decimal from 57344 (U+E000) to 63743 (U+F8FF), where
+    // the icon font keeps its glyphs, on a line about an icon or a glyph.
+    const QRegularExpression bare(QStringLiteral(R"(\b0x[EeFf][0-9A-Fa-f]{3}\b|(?<![0-9.])\b(?:5[7-9]|6[0-3])[0-9]{3}\b)"));
     const QSet<QString> notGlyphs{QStringLiteral("0xFEFF")};  // the byte-order mark
     QStringList found;
     QDirIterator it(mtest::sourcePath(QStringLiteral("lib/ui")), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
@@ -80,7 +88,9 @@ TEST(Glyphs, NoScreenNamesAGlyphByABareCodePoint) {
         for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
             ++n;
             for (auto m = bare.globalMatch(line); m.hasNext();)
-                if (const QString hit = m.next().captured(); !notGlyphs.contains(hit.toUpper().replace(u'X', u'x')))
+                if (const QString hit = m.next().captured(); !notGlyphs.contains(hit.toUpper().replace(u'X', u'x')) && inGlyphRange(hit) &&
+                                                                (hit.startsWith(u"0x", Qt::CaseInsensitive) || line.contains(u"icon", Qt::CaseInsensitive) ||
+                                                                 line.contains(u"glyph", Qt::CaseInsensitive) || line.contains(u"char32_t")))
                     found << QStringLiteral("%1:%2: %3").arg(path.section(u'/', -3), QString::number(n), hit);
         }
     }
