@@ -176,6 +176,8 @@ QString ltrIsolate(const QString& value) { return QChar(kLri) + value + QChar(kP
 
 QString autoIsolate(const QString& value) { return QChar(kFsi) + value + QChar(kPdi); }
 
+QString listSeparator(const QString& lang) { return isRightToLeft(lang) ? QStringLiteral("، ") : QStringLiteral(", "); }
+
 QString languageName(const AppLocalizations& l, const QString& code) {
     if (code == u"ar") return l.languageNameAr();
     if (code == u"en") return l.languageNameEn();

@@ -57,6 +57,9 @@ tk::TextDirection textDirectionOf(const QString& lang);
 QString ltrIsolate(const QString& value);
 // U+2068, the text, U+2069: names and free texts that users typed.
 QString autoIsolate(const QString& value);
+// What a list of names is joined with: "، " (the Arabic comma and a blank)
+// in Arabic and Kurdish, ", " in every other language.
+QString listSeparator(const QString& lang);
 // The name of the language of `code` ("ar" and "en" have one); any other
 // code as it stands, isolated left to right.
 QString languageName(const AppLocalizations& l, const QString& code);

@@ -103,7 +103,7 @@ public:
                 {.child = column({tk::Row({.spacing = 8,
                                            .children = {tk::Expanded(tk::Text(l.stOrder(ltrIsolate(o.number)), {.style = text.titleMedium})),
                                                         StatusChip(ctx, o.status, QStringLiteral("order-status-") + o.number)}}),
-                                  tk::Text(names.join(QStringLiteral("، ")), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
+                                  tk::Text(names.join(listSeparator(L10nX::lang(ctx))), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
                                   tk::Row({.spacing = 8,
                                            .children = {tk::Expanded(tk::Text(fmtDateTime(ctx, o.placedAt) + QStringLiteral(" · ") + l.stItems(units),
                                                                               {.style = text.bodySmall})),
@@ -284,7 +284,7 @@ public:
         if (o.address) where << *o.address;
         where.removeAll(QString());
         std::vector<tk::WidgetPtr> dest{tk::Text(l.stTo(), {.style = text.bodySmall}), tk::Text(who.join(QStringLiteral(" · ")), {.style = text.titleMedium}),
-                                        tk::Text(where.join(QStringLiteral("، ")), {.key = QStringLiteral("order-address")})};
+                                        tk::Text(where.join(listSeparator(lang)), {.key = QStringLiteral("order-address")})};
         if (o.vehicleName) dest.push_back(tk::Text(*o.vehicleName, {.style = text.bodySmall}));
         list.push_back(SectionCard({.child = column(std::move(dest)), .key = QStringLiteral("order-to")}));
         // Reaching the store, cancelling.

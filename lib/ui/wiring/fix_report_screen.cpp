@@ -217,8 +217,7 @@ QString wiringPlacesText(const wiring::WiringMap& map, const wiring::WiringPart&
         const QString how = map.book ? map.book->how(place.how) : place.how;
         items << map.zoneName(place.zone) + QStringLiteral(" (") + how + u')';
     }
-    const bool arabic = lang == u"ar" || lang == u"ckb";
-    return items.join(arabic ? QStringLiteral("، ") : QStringLiteral(", "));
+    return items.join(listSeparator(lang));
 }
 
 }  // namespace mer

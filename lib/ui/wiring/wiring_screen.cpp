@@ -659,10 +659,7 @@ public:
         return items.join(listSeparator());
     }
 
-    QString listSeparator() {
-        const QString lang = books_.lang;
-        return lang == u"ar" || lang == u"ckb" ? QStringLiteral("، ") : QStringLiteral(", ");
-    }
+    QString listSeparator() const { return mer::listSeparator(books_.lang); }
 
     // ---------------------------------------------------------- the map
 
