@@ -55,7 +55,7 @@ std::pair<QString, QString> monitorNoticeWords(const AppLocalizations& l, DriveM
     const QString title = active.empty() ? l.monRunning() : alertWords(l, active.front()).title;
     QStringList text{monitorPhaseText(l, monitor.phase())};
     if (monitor.phase() == MonitorPhase::live && monitor.live()) {
-        if (monitor.live()->coolant) text << ltrIsolate(QString::number(*monitor.live()->coolant) + QStringLiteral(" °C"));
+        if (monitor.live()->coolant) text << ltrIsolate(fmtNumberIn(QStringLiteral("en"), *monitor.live()->coolant) + QStringLiteral(" °C"));
         if (monitor.live()->voltage) text << ltrIsolate(oneDecimal(*monitor.live()->voltage) + QStringLiteral(" V"));
     }
     return {text.join(QStringLiteral(" · ")), title};

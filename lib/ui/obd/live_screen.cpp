@@ -45,18 +45,16 @@ struct Tile {
     QString value;
 };
 
-QString wholeText(int value) { return QString::number(value); }
-
 std::vector<Tile> tilesOf(tk::BuildContext& ctx, const AppLocalizations& l, const obd::ObdLive& v) {
     std::vector<Tile> tiles;
     if (v.rpm) tiles.push_back({QStringLiteral("rpm"), glyph::speed, l.obdFreezeRpm(), fmtNumber(ctx, *v.rpm)});
     if (v.speed) tiles.push_back({QStringLiteral("speed"), glyph::directions_car, l.obdFreezeSpeed(), l.unitKmh(fmtNumber(ctx, *v.speed))});
-    if (v.coolant) tiles.push_back({QStringLiteral("coolant"), glyph::thermostat, l.obdFreezeCoolant(), wholeText(*v.coolant) + QStringLiteral(" °C")});
+    if (v.coolant) tiles.push_back({QStringLiteral("coolant"), glyph::thermostat, l.obdFreezeCoolant(), fmtNumber(ctx, *v.coolant) + QStringLiteral(" °C")});
     if (v.voltage)
         tiles.push_back({QStringLiteral("voltage"), glyph::battery_full, l.liveVoltage(), rt::formatFixed(*v.voltage, 1) + QStringLiteral(" V")});
-    if (v.load) tiles.push_back({QStringLiteral("load"), glyph::fitness_center, l.obdFreezeLoad(), wholeText(*v.load) + QStringLiteral("%")});
-    if (v.throttle) tiles.push_back({QStringLiteral("throttle"), glyph::tune, l.liveThrottle(), wholeText(*v.throttle) + QStringLiteral("%")});
-    if (v.intake) tiles.push_back({QStringLiteral("intake"), glyph::air, l.liveIntake(), wholeText(*v.intake) + QStringLiteral(" °C")});
+    if (v.load) tiles.push_back({QStringLiteral("load"), glyph::fitness_center, l.obdFreezeLoad(), fmtNumber(ctx, *v.load) + QStringLiteral("%")});
+    if (v.throttle) tiles.push_back({QStringLiteral("throttle"), glyph::tune, l.liveThrottle(), fmtNumber(ctx, *v.throttle) + QStringLiteral("%")});
+    if (v.intake) tiles.push_back({QStringLiteral("intake"), glyph::air, l.liveIntake(), fmtNumber(ctx, *v.intake) + QStringLiteral(" °C")});
     if (v.shortTrim) tiles.push_back({QStringLiteral("st"), glyph::local_gas_station, l.obdFreezeShortTrim(), fuelTrimText(*v.shortTrim)});
     if (v.longTrim) tiles.push_back({QStringLiteral("lt"), glyph::local_gas_station, l.obdFreezeLongTrim(), fuelTrimText(*v.longTrim)});
     return tiles;

@@ -227,10 +227,7 @@ tk::Color obdStatusColour(obd::ObdCodeStatus status) {
     return status == obd::ObdCodeStatus::pending ? tk::Color(0xFF2B6CB0) : tk::Color(0xFFB7791F);
 }
 
-QString trimText(double trim) {
-    const QString sign = trim >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
-    return sign + rt::formatFixed(std::abs(trim), 1) + QLatin1Char('%');
-}
+QString trimText(const QString& lang, double trim) { return fmtSignedIn(lang, trim, {.maxDecimals = 1, .minDecimals = 1}) + QLatin1Char('%'); }
 
 MixtureHint mixtureHint(const obd::ObdFreezeFrame& frame, const QStringList& remarks) {
     const double trim = frame.longTrim.value_or(0.0);
@@ -264,9 +261,9 @@ tk::WidgetPtr ObdFreezeCard::build(tk::BuildContext& context) const {
         column.push_back(valueRow(context, l.obdFreezeLoad(), fmtNumber(context, *f.loadPercent) + QLatin1Char('%'),
                                   QStringLiteral("obd-freeze-load")));
     if (f.shortTrim)
-        column.push_back(valueRow(context, l.obdFreezeShortTrim(), trimText(*f.shortTrim), QStringLiteral("obd-freeze-short")));
+        column.push_back(valueRow(context, l.obdFreezeShortTrim(), trimText(L10nX::lang(context), *f.shortTrim), QStringLiteral("obd-freeze-short")));
     if (f.longTrim)
-        column.push_back(valueRow(context, l.obdFreezeLongTrim(), trimText(*f.longTrim), QStringLiteral("obd-freeze-long")));
+        column.push_back(valueRow(context, l.obdFreezeLongTrim(), trimText(L10nX::lang(context), *f.longTrim), QStringLiteral("obd-freeze-long")));
     column.push_back(tk::Text(l.obdFreezeNote(), {.style = text.bodySmall.merge({.color = look.muted()})}));
     switch (mixtureHint(f, remarks)) {
         case MixtureHint::lean:

@@ -219,7 +219,7 @@ tk::WidgetPtr ChargingCard::build(tk::BuildContext& ctx) const {
     if (!summary->kwhPer100 || !summary->costPer100)
         c.push_back(tk::Text(l.chargeNoKm(), {.style = theme.textTheme.bodySmall, .key = "charge-100"}));
     else
-        c.push_back(tk::Text(l.chargePer100(fmtMoney(shortAmount(*summary->costPer100), summary->currency), QString::number(*summary->kwhPer100, 'f', 1)),
+        c.push_back(tk::Text(l.chargePer100(fmtMoney(shortAmount(*summary->costPer100), summary->currency), fmtNumber(ctx, *summary->kwhPer100, {.maxDecimals = 1, .minDecimals = 1})),
                              {.key = "charge-100"}));
     return card(std::move(c), "charge-card");
 }

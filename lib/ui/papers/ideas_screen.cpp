@@ -90,7 +90,7 @@ private:
         } else {
             const bool open = !busy_ && list_->canVote && idea.status != u"done";
             const qint64 ideaId = idea.id;
-            chips.push_back(tk::ChoiceChip({.label = l.ideaVote(QString::number(idea.votes)),
+            chips.push_back(tk::ChoiceChip({.label = l.ideaVote(fmtNumber(ctx, idea.votes)),
                                             .avatar = tk::Icon(idea.voted ? merIconFill(kIconThumb) : merIcon(kIconThumb), {.size = 18}),
                                             .selected = idea.voted,
                                             // A tap turns the vote over: a voted idea is un-voted.

@@ -133,7 +133,7 @@ tk::WidgetPtr lifeCard(tk::BuildContext& ctx, std::vector<PartLife> rows, const 
         if (rows.size() > 12) rows.resize(12);
         for (const PartLife& r : rows) {
             lines.push_back(tk::Text(partLabel(l, r.category) + QStringLiteral(" · ") + r.brand, {.style = text.titleSmall}));
-            lines.push_back(tk::Text(l.partsLifeRow(l.unitKm(fmtNumberIn(lang, r.km)), QString::number(r.owners)), {.style = text.bodySmall}));
+            lines.push_back(tk::Text(l.partsLifeRow(l.unitKm(fmtNumberIn(lang, r.km)), fmtNumberIn(lang, r.owners)), {.style = text.bodySmall}));
         }
     }
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -290,7 +290,7 @@ tk::WidgetPtr infoCard(tk::BuildContext& ctx, const FullScan& scan) {
         if (!e.ipt.empty()) {
             children.push_back(text(l.oxCounters(), s.title));
             std::vector<tk::WidgetPtr> counters;
-            for (const auto& [name, value] : e.ipt) counters.push_back(LtrText(name + QLatin1Char(' ') + QString::number(value), {.style = s.small}));
+            for (const auto& [name, value] : e.ipt) counters.push_back(LtrText(name + QLatin1Char(' ') + fmtNumberIn(l.localeTag(), value), {.style = s.small}));
             children.push_back(tk::Wrap({.spacing = 14, .runSpacing = 4, .children = std::move(counters)}));
             children.push_back(text(l.oxCountersNote(), s.small));
         }

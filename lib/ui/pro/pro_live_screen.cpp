@@ -67,7 +67,10 @@ QString clockText(qint64 seconds) {
     return ltrIsolate(QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0')));
 }
 
-QString withDigits(double number, int digits) { return QString::number(number, 'f', std::clamp(digits, 0, PidValue::kMaxDigits)); }
+QString withDigits(const QString& lang, double number, int digits) {
+    const int d = std::clamp(digits, 0, PidValue::kMaxDigits);
+    return fmtNumberIn(lang, number, {.maxDecimals = d, .minDecimals = d});
+}
 
 tk::WidgetPtr liveColumn(std::vector<tk::WidgetPtr> children, double spacing = 6) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -163,8 +166,8 @@ public:
                                   leftToRight ? tk::WidgetPtr(LtrText(shown, {.style = figures}))
                                               : tk::WidgetPtr(tk::Text(shown, {.style = figures}))}})};
         if (args.track.lowest && args.track.highest)
-            texts.push_back(tk::Text(l.oxLiveMinMax(/*highest=*/ltrIsolate(withDigits(*args.track.highest, v.digits)),
-                                                    /*lowest=*/ltrIsolate(withDigits(*args.track.lowest, v.digits))),
+            texts.push_back(tk::Text(l.oxLiveMinMax(/*highest=*/ltrIsolate(withDigits(l.localeTag(), *args.track.highest, v.digits)),
+                                                    /*lowest=*/ltrIsolate(withDigits(l.localeTag(), *args.track.lowest, v.digits))),
                                      {.style = theme.textTheme.bodySmall, .key = "prolive-minmax"}));
         std::vector<tk::WidgetPtr> row{tk::Expanded({.child = liveColumn(std::move(texts), 2)})};
         if (args.graph && args.track.samples.size() >= 2) {

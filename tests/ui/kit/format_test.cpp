@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFont>
+#include <QTextLayout>
 #include <array>
 #include <ctime>
 #include <functional>
@@ -274,3 +276,26 @@ TEST(Format, ContextFunctionsFollowTheLocale) {
 }
 
 }  // namespace format_test
+
+// Laid out in an Arabic line, a negative figure keeps its sign on its left,
+// where the reader of the digits meets it first, both alone and in an
+// isolate.
+TEST(Format, AnArabicNegativeFigureKeepsItsSignOnItsLeft) {
+    for (const QString& figure : {mer::fmtNumberIn(QStringLiteral("ar"), -3.1), mer::ltrIsolate(mer::fmtNumberIn(QStringLiteral("ar"), -3.1))}) {
+        const QString line = QStringLiteral(u"الأقل ") + figure + QStringLiteral(u" المعدل");
+        QTextLayout layout(line, QFont());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        layout.endLayout();
+        ASSERT_TRUE(l.isValid());
+        const qsizetype minus = line.indexOf(QChar(0x2212)), three = line.indexOf(u'3');
+        ASSERT_GE(minus, 0);
+        // The left edge of each character: the sign must lie left of the 3.
+        const qreal minusX = std::min(l.cursorToX(int(minus)), l.cursorToX(int(minus + 1)));
+        const qreal threeX = std::min(l.cursorToX(int(three)), l.cursorToX(int(three + 1)));
+        EXPECT_LT(minusX, threeX) << line.toStdString();
+    }
+}

@@ -380,7 +380,7 @@ void LiveLines::paint(tk::Canvas& canvas, tk::Size size) const {
 
 QString lvFig(tk::BuildContext& context, std::optional<double> value, qint64 digits) {
     if (!value) return QStringLiteral("—");
-    if (digits > 0) return QString::number(*value, 'f', int(digits));
+    if (digits > 0) return fmtNumber(context, *value, {.maxDecimals = int(digits), .minDecimals = int(digits)});
     return fmtNumber(context, qint64(std::llround(*value)));
 }
 
