@@ -49,6 +49,26 @@ rt::Json* byId(rt::Json& list, const QString& id) {
     return nullptr;
 }
 
+// The language a request asks its texts in ("en" when it names none).
+QString languageOf(const rt::HttpRequest& r) {
+    for (const auto& [k, v] : r.headers)
+        if (k.compare("accept-language", Qt::CaseInsensitive) == 0) return QString::fromLatin1(v).section(u',', 0, 0).section(u'-', 0, 0).trimmed();
+    return QStringLiteral("en");
+}
+
+// The seed keeps a text the service words itself (a reminder's title, an
+// answer of the assistant) as {"@text": {"en": ..., "ar": ...}}; the
+// service sends it in the language asked, else in English.
+void speak(rt::Json& j, const std::string& lang) {
+    if (j.is_object() && j.size() == 1 && j.contains("@text") && j["@text"].is_object()) {
+        const rt::Json& forms = j["@text"];
+        j = forms.contains(lang) ? forms[lang] : forms.value("en", rt::Json(""));
+        return;
+    }
+    if (j.is_object() || j.is_array())
+        for (rt::Json& e : j) speak(e, lang);
+}
+
 }  // namespace sample_service_impl
 
 void serveOnLoopback(LoopbackHttpServer& server, std::function<std::optional<FakeAnswer>(const rt::HttpRequest&)> answer) {
@@ -138,6 +158,12 @@ FakeAnswer SampleService::answer(const rt::HttpRequest& r) {
     if (!a) {
         unanswered_.push_back(line);
         a = error(404, "not_found");
+    }
+    if (a->response.body.contains("\"@text\"")) {
+        if (std::optional<rt::Json> j = rt::tryParseJson(a->response.body)) {
+            speak(*j, languageOf(r).toStdString());
+            a->response.body = QByteArray::fromStdString(j->dump());
+        }
     }
     if (log) log(line, a->response.status);
     return *a;
@@ -278,7 +304,11 @@ std::optional<FakeAnswer> SampleService::stateful(const QString& who, const QByt
             rt::Json items = rt::Json::array();
             for (const rt::Json& it : body.value("items", rt::Json::array())) {
                 goods += it.value("price", qint64(0)) * it.value("qty", qint64(1));
-                items.push_back({{"names", {{"en", it.value("name", "Part")}}}, {"price", it.value("price", 0)}, {"qty", it.value("qty", 1)}});
+                // The line is named as the store names its product.
+                rt::Json names = {{"en", "Part"}};
+                for (const rt::Json& p : seed_["any"]["GET /store"].value("products", rt::Json::array()))
+                    if (it.contains("productId") && p.value("id", rt::Json()) == it["productId"]) names = p.value("names", names);
+                items.push_back({{"names", names}, {"price", it.value("price", 0)}, {"qty", it.value("qty", 1)}});
             }
             rt::Json order = {{"number", "MV" + std::to_string(100000 + n)},
                               {"status", {{"id", 1}, {"names", {{"en", "Received"}, {"ar", "استلمنا"}}}, {"kind", "open"}, {"color", "#5B7FFF"}}},

@@ -14,8 +14,9 @@
 #include "toolkit/controls/choice.h"
 
 #include <QDir>
-#include <cstdio>
 #include <QGuiApplication>
+#include <QUrl>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace sample_walk_e2e {
@@ -24,7 +25,10 @@ namespace {
 class Walk {
 public:
     Walk(const char* side, const QString& lang) : lang_(lang), side_(QString::fromLatin1(side)) {
-        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/sample-walk"));
+        // A fresh set of pictures: steps of an earlier run would sit beside this one's.
+        QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/sample-walk"));
+        dir.mkpath(QStringLiteral("."));
+        for (const QString& old : dir.entryList({QStringLiteral("%1-%2-*.png").arg(side_, lang)}, QDir::Files)) dir.remove(old);
         if (qEnvironmentVariableIsSet("MERVANE_WALK_LOG"))
             service.log = [](const QString& line, int status) { fprintf(stderr, "service %d %s\n", status, qPrintable(line)); };
         w = std::make_unique<desktest::DeskWindow>(service.http(), QStringLiteral("sample-walk/%1-%2").arg(side_, lang), std::nullopt, true);
@@ -194,7 +198,8 @@ void workshopWalk(const QString& lang) {
     walk.signIn();
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-title")); })) << walk.unanswered().toStdString();
-    w.settle(60);
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-new-job")); })) << walk.unanswered().toStdString();
+    w.settle(20);
     walk.shot("home");
 
     // The jobs, a job's page with its fault guide and live data, and telling
@@ -252,6 +257,39 @@ void workshopWalk(const QString& lang) {
         EXPECT_TRUE(w.toShell()) << p.tile;
     }
     EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
+}
+
+// The service itself: it takes only the sample sign-ins, and words its own
+// texts in the language the program asks for.
+TEST(SampleService, SignsInTheSampleUsersAndSpeaksTheLanguageAsked) {
+    mtest::SampleService service;
+    const auto ask = [&](QByteArray method, const QString& path, const QString& lang, QByteArray body = {}, const QString& token = {}) {
+        rt::HttpRequest r;
+        r.method = std::move(method);
+        r.url = QUrl(service.baseUrl() + QStringLiteral("/api/v1") + path);
+        r.headers.append({"Accept-Language", lang.toLatin1()});
+        if (!token.isEmpty()) r.headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        r.body = std::move(body);
+        return service.answer(r).response;
+    };
+    for (const mtest::SampleSignIn& s : mtest::sampleSignIns()) {
+        const rt::HttpResponse ok = ask("POST", QStringLiteral("/auth/login"), QStringLiteral("en"),
+                                        QByteArray::fromStdString(rt::Json{{"email", s.email.toStdString()}, {"password", s.password.toStdString()}}.dump()));
+        EXPECT_EQ(ok.status, 200) << s.email.toStdString();
+        EXPECT_EQ(rt::tryParseJson(ok.body).value_or(rt::Json())["token"], mtest::SampleService::tokenOf(s.who).toStdString());
+        const rt::HttpResponse wrong = ask("POST", QStringLiteral("/auth/login"), QStringLiteral("en"),
+                                           QByteArray::fromStdString(rt::Json{{"email", s.email.toStdString()}, {"password", "guess"}}.dump()));
+        EXPECT_EQ(wrong.status, 401) << s.email.toStdString();
+    }
+    const QString owner = mtest::SampleService::tokenOf(QStringLiteral("owner"));
+    const auto firstTitle = [&](const QString& lang) {
+        const rt::HttpResponse r = ask("GET", QStringLiteral("/vehicles/v1/reminders"), lang, {}, owner);
+        return QString::fromStdString(rt::tryParseJson(r.body).value_or(rt::Json())["data"][0].value("title", std::string()));
+    };
+    EXPECT_EQ(firstTitle(QStringLiteral("en")), QStringLiteral("Oil change"));
+    EXPECT_EQ(firstTitle(QStringLiteral("ar")), QStringLiteral(u"تبديل الدهن"));
+    EXPECT_EQ(firstTitle(QStringLiteral("fr")), QStringLiteral("Oil change"));  // no French form: English
+    EXPECT_TRUE(service.unanswered().empty());
 }
 
 TEST(SampleWalkOnX, TheOwnersSideThroughTheSampleService) {
