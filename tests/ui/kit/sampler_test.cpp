@@ -115,6 +115,17 @@ TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
             for (int y = 0; y < img.height(); y += 5)
                 for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
             EXPECT_GT(colours.size(), 30) << path.toStdString();
+            // The gauges' arcs and the inverted card are in the look's loud
+            // colour: black in the light look, white in the dark one (the
+            // band of the three gauges and the band of the card).
+            const auto loudIn = [&](int top, int bottom) {
+                int n = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == (dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+                return n;
+            };
+            EXPECT_GT(loudIn(655, 745), 2000) << path.toStdString() << ": the gauge arcs";
+            EXPECT_GT(loudIn(540, 640), 20000) << path.toStdString() << ": the inverted card";
             // The ground: black in the dark look, white in the light one (bottom corner, under no card).
             const QColor corner = img.pixelColor(2, img.height() - 2);
             if (dark)
