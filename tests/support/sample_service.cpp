@@ -220,6 +220,8 @@ std::optional<FakeAnswer> SampleService::stateful(const QString& who, const QByt
         return FakeAnswer::json(200, car);
     }
     if (who == u"owner" && line == u"GET /vehicles") return FakeAnswer::json(200, {{"data", state_["owner"]["vehicles"]}});
+    // A guest has no cars on the service.
+    if (who.startsWith(u"guest") && line == u"GET /vehicles") return FakeAnswer::json(200, {{"data", rt::Json::array()}});
     if (path.startsWith(u"/vehicles/") && path.count(u'/') >= 3 && (method == "PUT" || method == "POST") && path.count(u'/') == 4) {
         // A log entry written: kept as sent, with its id.
         rt::Json entry = body;
