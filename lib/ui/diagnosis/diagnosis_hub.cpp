@@ -25,20 +25,16 @@ namespace mer {
 namespace {
 
 // Pushes the page and forgets it; the hub follows the controller, not the page.
-void push(tk::ContextRef ref, const QString& page, const PageArgs& args = {}) {
-    runWhileMounted(ref, [&] { return pushRoute(ref, page, args); });
+void push(tk::ContextRef ref, const AnyPage& page) {
+    runWhileMounted(ref, [&] { return pushRoute(ref, page); });
 }
-
-// The OBD screen opened for one of its modes.
-PageArgs obdMode(const char* mode) { return {.text = QString::fromLatin1(mode)}; }
 
 struct HubEntry {
     const char* key;
     char32_t icon;
     QString title;
     QString subtitle;
-    QString page;  // in the route table
-    PageArgs args = {};
+    AnyPage page;
 };
 
 // One tool: a round badge, the title over the subtitle, and a chevron.
@@ -54,7 +50,7 @@ tk::WidgetPtr entry(tk::BuildContext& ctx, const HubEntry& e) {
                                                                               tk::SizedBox({.height = 2}),
                                                                               tk::Text(e.subtitle, {.style = text.bodySmall.merge({.color = look.muted()})})}})),
                                         tk::SizedBox({.width = 8}), tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         .onTap = [ref = ctx.ref(), page = e.page, args = e.args] { push(ref, page, args); },
+         .onTap = [ref = ctx.ref(), page = e.page] { push(ref, page); },
          .padding = tk::EdgeInsets::symmetric(14, 12),
          .key = tk::Key(QStringLiteral("hub-") + QString::fromLatin1(e.key))});
 }
@@ -111,9 +107,7 @@ tk::WidgetPtr offerCard(tk::BuildContext& ctx, const ServiceCenter& center) {
                                                                               tk::Text(center.offers.front().titles.of(lang), {.style = text.titleMedium}),
                                                                               tk::Text(name, {.style = text.bodySmall})}})),
                                         tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         .onTap = [ref = ctx.ref(), name, shown = std::make_shared<const ServiceCenter>(center)] {
-             push(ref, QStringLiteral("CenterDetailScreen"), {.text = name, .number = shown->id, .center = shown});
-         },
+         .onTap = [ref = ctx.ref(), page = AnyPage(CenterDetailPage{.center = center})] { push(ref, page); },
          .key = "hub-offer"});
 }
 
@@ -125,7 +119,7 @@ tk::WidgetPtr scanPanel(tk::BuildContext& ctx) {
     return tk::Padding(
         {.padding = tk::EdgeInsetsDirectional{.top = 8, .bottom = 4},
          .child = tk::GestureDetector(
-             {.onTap = [ref = ctx.ref()] { push(ref, QStringLiteral("ObdScreen"), obdMode("scan")); },
+             {.onTap = [ref = ctx.ref()] { push(ref, ObdPage<ObdMode::scan>{}); },
               .child = Panel({.child = tk::Padding({.padding = tk::EdgeInsets::symmetric(20, 22),
                                                     .child = tk::Column({.children = {
                                                                              tk::Semantics({.excludeSemantics = true,
@@ -194,41 +188,41 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
         for (auto& row : rows) list.push_back(std::move(row));
     };
     std::vector<HubEntry> scanner;
-    if (car) scanner.push_back({"visit", glyph::location_on, l.visitTitle(), l.visitSub(), QStringLiteral("ScanVisitScreen")});
-    if (app.carScans().center()) scanner.push_back({"center-scan", glyph::build, l.centerTitle(), l.centerSub(), QStringLiteral("CenterScanScreen")});
-    scanner.push_back({"monitor", glyph::devices, l.monTitle(), l.monSub(), QStringLiteral("MonitorScreen")});
-    scanner.push_back({"live", glyph::speed, l.hubLive(), l.hubLiveSub(), QStringLiteral("ObdScreen"), obdMode("live")});
-    scanner.push_back({"catalyst", glyph::camera_alt, l.catTitle(), l.catSub(), QStringLiteral("ObdScreen"), obdMode("catalyst")});
-    scanner.push_back({"battery", glyph::battery_full, l.hubBattery(), l.hubBatterySub(), QStringLiteral("ObdScreen"), obdMode("battery")});
+    if (car) scanner.push_back({"visit", glyph::location_on, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
+    if (app.carScans().center()) scanner.push_back({"center-scan", glyph::build, l.centerTitle(), l.centerSub(), CenterScanPage{}});
+    scanner.push_back({"monitor", glyph::devices, l.monTitle(), l.monSub(), MonitorPage{}});
+    scanner.push_back({"live", glyph::speed, l.hubLive(), l.hubLiveSub(), ObdPage<ObdMode::live>{}});
+    scanner.push_back({"catalyst", glyph::camera_alt, l.catTitle(), l.catSub(), ObdPage<ObdMode::catalyst>{}});
+    scanner.push_back({"battery", glyph::battery_full, l.hubBattery(), l.hubBatterySub(), ObdPage<ObdMode::battery>{}});
     add(group(ctx, "scanner", l.hubGroupScanner(), scanner));
 
     add(group(ctx, "pro", l.oxGroup(),
-              {{"full", glyph::search, l.oxFull(), l.oxFullSub(), QStringLiteral("ObdScreen"), obdMode("full")},
-               {"record", glyph::show_chart, l.oxRecord(), l.oxRecordSub(), QStringLiteral("ObdScreen"), obdMode("record")},
-               {"tests", glyph::verified_user, l.oxTests(), l.oxTestsSub(), QStringLiteral("ObdScreen"), obdMode("tests")},
-               {"computers", glyph::computer, l.oxComputers(), l.oxComputersSub(), QStringLiteral("ObdScreen"), obdMode("computers")}}));
+              {{"full", glyph::search, l.oxFull(), l.oxFullSub(), ObdPage<ObdMode::full>{}},
+               {"record", glyph::show_chart, l.oxRecord(), l.oxRecordSub(), ObdPage<ObdMode::record>{}},
+               {"tests", glyph::verified_user, l.oxTests(), l.oxTestsSub(), ObdPage<ObdMode::tests>{}},
+               {"computers", glyph::computer, l.oxComputers(), l.oxComputersSub(), ObdPage<ObdMode::computers>{}}}));
 
     std::vector<HubEntry> noScanner;
-    noScanner.push_back({"symptoms", glyph::image, l.hubSymptoms(), l.hubSymptomsSub(), QStringLiteral("SymptomScreen")});
-    noScanner.push_back({"lights", glyph::lightbulb, l.hubLights(), l.hubLightsSub(), QStringLiteral("LightsScreen")});
-    if (car) noScanner.push_back({"outlook", glyph::assessment, l.outTitle(), l.outSub(), QStringLiteral("OutlookScreen")});
-    noScanner.push_back({"anycar", glyph::directions_car, l.outAnyTitle(), l.outSub(), QStringLiteral("AnyCarFaultsScreen")});
+    noScanner.push_back({"symptoms", glyph::image, l.hubSymptoms(), l.hubSymptomsSub(), SymptomPage{}});
+    noScanner.push_back({"lights", glyph::lightbulb, l.hubLights(), l.hubLightsSub(), LightsPage{}});
+    if (car) noScanner.push_back({"outlook", glyph::assessment, l.outTitle(), l.outSub(), OutlookPage{}});
+    noScanner.push_back({"anycar", glyph::directions_car, l.outAnyTitle(), l.outSub(), AnyCarFaultsPage{}});
     add(group(ctx, "no-scanner", l.hubGroupNoScanner(), noScanner));
 
     std::vector<HubEntry> electric;
-    electric.push_back({"wiring", glyph::power, l.wirTitle(), l.wirSub(), QStringLiteral("WiringScreen")});
-    electric.push_back({"circuits", glyph::flash_on, l.cirTitle(), l.cirSub(), QStringLiteral("CircuitsScreen")});
-    if (car) electric.push_back({"tech", glyph::description, l.techTitle(), l.techSub(), QStringLiteral("TechReportScreen")});
+    electric.push_back({"wiring", glyph::power, l.wirTitle(), l.wirSub(), WiringPage{}});
+    electric.push_back({"circuits", glyph::flash_on, l.cirTitle(), l.cirSub(), CircuitsPage{}});
+    if (car) electric.push_back({"tech", glyph::description, l.techTitle(), l.techSub(), TechReportPage{}});
     add(group(ctx, "electric", l.hubGroupElectric(), electric));
 
     add(group(ctx, "buy", l.hubGroupBuy(),
-              {{"buyer", glyph::shopping_cart, l.buyTitle(), l.buySub(), QStringLiteral("BuyerScreen")},
-               {"repair-ok", glyph::check_circle, l.okTitle(), l.okSub(), QStringLiteral("RepairOkScreen")},
-               {"inspection", glyph::visibility, l.hubInspection(), l.hubInspectionSub(), QStringLiteral("InspectionScreen")}}));
+              {{"buyer", glyph::shopping_cart, l.buyTitle(), l.buySub(), BuyerPage{}},
+               {"repair-ok", glyph::check_circle, l.okTitle(), l.okSub(), RepairOkPage{}},
+               {"inspection", glyph::visibility, l.hubInspection(), l.hubInspectionSub(), InspectionPage{}}}));
 
     std::vector<HubEntry> ask;
-    if (car) ask.push_back({"smart", glyph::auto_awesome, l.smartTitle(), l.smartSub(), QStringLiteral("SmartAssistantScreen")});
-    if (car && app.aiAccess().available) ask.push_back({"ask", glyph::chat, l.hubAsk(), l.hubAskSub(), QStringLiteral("AiAskScreen")});
+    if (car) ask.push_back({"smart", glyph::auto_awesome, l.smartTitle(), l.smartSub(), SmartAssistantPage{}});
+    if (car && app.aiAccess().available) ask.push_back({"ask", glyph::chat, l.hubAsk(), l.hubAskSub(), AiAskPage{}});
     add(group(ctx, "ask", l.hubGroupAsk(), ask));
     list.push_back(tk::SizedBox({.height = 24}));
 

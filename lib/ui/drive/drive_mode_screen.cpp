@@ -164,17 +164,17 @@ public:
                                          .padding = tk::EdgeInsets::symmetric(4, 6)},
                  .key = tk::Key(QString::fromLatin1(key))}));
         };
-        auto open = [ref](const char* page) {
-            return tk::VoidCallback([ref, p = QString::fromLatin1(page)] {
-                if (ref) openRoute(*ref, p);
+        auto open = [ref](AnyPage page) {
+            return tk::VoidCallback([ref, page = std::move(page)] {
+                if (ref) openRoute(*ref, page);
             });
         };
         Rows buttons;
-        if (shift) buttons.push_back(button("drive-shift", glyph::attach_money, l.shKFare(), kButton, open("ShiftScreen")));
-        buttons.push_back(button("drive-monitor", glyph::visibility, l.monTitle(), kButton, open("MonitorScreen")));
-        buttons.push_back(button("drive-trip", glyph::map, l.tripTitle(), kButton, open("TripsScreen")));
-        buttons.push_back(button("drive-centers", glyph::build, l.navCenters(), kButton, open("CentersScreen")));
-        buttons.push_back(button("drive-accident", glyph::warning, l.accTitle(), kAccident, open("AccidentScreen")));
+        if (shift) buttons.push_back(button("drive-shift", glyph::attach_money, l.shKFare(), kButton, open(ShiftPage{})));
+        buttons.push_back(button("drive-monitor", glyph::visibility, l.monTitle(), kButton, open(MonitorPage{})));
+        buttons.push_back(button("drive-trip", glyph::map, l.tripTitle(), kButton, open(TripsPage{})));
+        buttons.push_back(button("drive-centers", glyph::build, l.navCenters(), kButton, open(CentersPage{})));
+        buttons.push_back(button("drive-accident", glyph::warning, l.accTitle(), kAccident, open(AccidentPage{})));
         buttons.push_back(button("drive-close", glyph::close, l.close(), kButton, [ref] {
             if (ref) tk::Navigator::maybePop(*ref);
         }));

@@ -60,7 +60,7 @@ public:
                                             .child = tk::Align({.alignment = tk::Alignment::centerStart(),
                                                                 .child = tk::OutlinedButton({.onPressed =
                                                                                                  [ref] {
-                                                                                                     if (ref) openRoute(*ref, QStringLiteral("AiAskScreen"));
+                                                                                                     if (ref) openRoute(*ref, AiAskPage{});
                                                                                                  },
                                                                                              .icon = tk::Icon(merIcon(glyph::shopping_bag)),
                                                                                              .child = tk::Text(l.symAskAi()),

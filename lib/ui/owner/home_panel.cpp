@@ -36,8 +36,8 @@ StateColours coloursOf(const MerLook& look) {
     return {tk::Color(0xFF8A5A00), tk::Color(0xFFB93C00), tk::Color(0xFFB3261E)};
 }
 
-std::function<void()> opener(const tk::ContextRef& ref, const char* page) {
-    return [ref, name = QString::fromLatin1(page)] { runWhileMounted(ref, [&] { return pushRoute(ref, name); }); };
+std::function<void()> opener(const tk::ContextRef& ref, AnyPage page) {
+    return [ref, page = std::move(page)] { runWhileMounted(ref, [&] { return pushRoute(ref, page); }); };
 }
 
 int tileColumns(double width) { return width >= 560 ? 6 : width >= 300 ? 3 : 2; }
@@ -77,7 +77,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
         }
     }
     const std::optional<RangeLeft> range = electric ? std::nullopt : figures.range;
-    GaugeArgs energy{.size = 112, .onTap = opener(ref, electric ? "BatteryScreen" : "TankScreen"), .key = "gauge-energy"};
+    GaugeArgs energy{.size = 112, .onTap = opener(ref, electric ? AnyPage(BatteryPage{}) : AnyPage(TankPage{})), .key = "gauge-energy"};
     if (percent) {
         energy.fraction = *percent / 100;
         energy.value = fmtNumber(ctx, *percent);
@@ -101,7 +101,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     // Service gauge.
     const std::optional<RemindersInfo> reminders = owner.reminders(car->id);
     const std::optional<Reminder> next = reminders ? reminders->next() : std::nullopt;
-    GaugeArgs service{.size = 112, .onTap = opener(ref, "RemindersScreen"), .key = "gauge-service"};
+    GaugeArgs service{.size = 112, .onTap = opener(ref, RemindersPage{}), .key = "gauge-service"};
     if (!next) {
         service.value = QStringLiteral("—");
         service.label = l.homeGaugeService();
@@ -149,7 +149,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     std::optional<tk::Color> papersColour;
     {
         std::optional<qint64> soonest;
-        for (const CarDocument& d : owner.currentDocuments()) {
+        for (const CarDocument& d : owner.documents().live(car->id)) {
             const std::optional<qint64> left = d.daysLeft(now);
             if (left && (!soonest || *left < *soonest)) {
                 soonest = left;
@@ -181,17 +181,17 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
                   .value = codesValue,
                   .color = alerts.empty() ? std::nullopt : std::optional<tk::Color>(colours.red),
                   .leading = codesSim ? tk::WidgetPtr(SimBadge()) : nullptr,
-                  .onTap = opener(ref, "DiagnosisHub"),
+                  .onTap = opener(ref, DiagnosisHubPage{}),
                   .key = "tile-codes"}),
-        InfoTile({.icon = merIcon(glyph::build), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, "RecordsScreen"), .key = "tile-last"}),
-        InfoTile({.icon = merIcon(glyph::description), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, "DocumentsScreen"), .key = "tile-papers"}),
+        InfoTile({.icon = merIcon(glyph::build), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, ServiceRecordsPage{}), .key = "tile-last"}),
+        InfoTile({.icon = merIcon(glyph::description), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, DocumentsPage{}), .key = "tile-papers"}),
         InfoTile({.icon = merIcon(electric ? glyph::electric_car : glyph::local_gas_station),
                   .label = electric ? l.liveVoltage() : l.homeTileUse(),
                   .value = useValue,
-                  .onTap = opener(ref, electric ? "BatteryScreen" : "TankScreen"),
+                  .onTap = opener(ref, electric ? AnyPage(BatteryPage{}) : AnyPage(TankPage{})),
                   .key = "tile-use"}),
-        InfoTile({.icon = merIcon(glyph::payments), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, "ExpensesScreen"), .key = "tile-month"}),
-        InfoTile({.icon = merIcon(glyph::tire_repair), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, "TyresScreen"), .key = "tile-tyres"}),
+        InfoTile({.icon = merIcon(glyph::payments), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, ExpensesPage{}), .key = "tile-month"}),
+        InfoTile({.icon = merIcon(glyph::tire_repair), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, TyresPage{}), .key = "tile-tyres"}),
     };
 
     std::vector<tk::WidgetPtr> column;
@@ -202,7 +202,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     column.push_back(tk::LayoutBuilder([tiles](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
         return tk::Grid({.columns = owner_home_panel::tileColumns(box.maxWidth), .spacing = 10, .runSpacing = 10, .children = tiles});
     }));
-    column.push_back(tk::FilledButton({.onPressed = opener(ref, "DiagnosisHub"),
+    column.push_back(tk::FilledButton({.onPressed = opener(ref, DiagnosisHubPage{}),
                                        .icon = tk::Icon(merIcon(glyph::settings_suggest)),
                                        .child = tk::Text(l.homeDiagnose()),
                                        .key = "home-diagnose"}));
@@ -249,7 +249,7 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
     }
     const auto ref = ctx.ref();
     return TintCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 8, .children = std::move(rows)}),
-                     .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("FinanceScreen")); }); },
+                     .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, FinancePage{}); }); },
                      .key = "home-spend"});
 }
 

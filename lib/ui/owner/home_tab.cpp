@@ -133,7 +133,7 @@ tk::WidgetPtr eventRow(tk::BuildContext& ctx, HomeFacade& app, const CarEvent& e
         onTap = [ref, inSheet, id = e.id] {
             if (!ref) return;
             if (inSheet) tk::Navigator::pop(*ref);
-            runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("EventDetailScreen"), {.text = id}); });
+            runWhileMounted(ref, [&] { return pushRoute(ref, EventDetailPage{.eventId = id}); });
         };
     }
     return tk::GestureDetector({.onTap = std::move(onTap),
@@ -286,7 +286,7 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
                                                                        if (!sheet) return;
                                                                        const tk::ContextRef under = tk::Navigator::of(*sheet).context().ref();
                                                                        tk::Navigator::pop(*sheet);
-                                                                       runWhileMounted(under, [&] { return pushRoute(under, QStringLiteral("RecordsScreen")); });
+                                                                       runWhileMounted(under, [&] { return pushRoute(under, ServiceRecordsPage{}); });
                                                                    },
                                                                    .child = tk::Text(l.toolRecords()),
                                                                    .key = "why-records"}));
@@ -356,7 +356,7 @@ private:
         const tk::ContextRef ref = context().ref();
         // Once the page takes over, the entry is empty again for the next time.
         typed_->clear();
-        runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("ToolsSearchScreen"), {.text = query}); });
+        runWhileMounted(ref, [&] { return pushRoute(ref, ToolsSearchPage{.query = std::move(query)}); });
     }
     std::shared_ptr<tk::TextEditingController> typed_ = std::make_shared<tk::TextEditingController>();
 };
@@ -414,16 +414,16 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
 tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
     const auto& l = L10nX::l(ctx);
     std::vector<ToolEntry> tiles{
-        {.id = QStringLiteral("main-shift"), .icon = glyph::local_taxi, .label = l.workTitle(), .page = QStringLiteral("ShiftScreen"), .args = {}},
-        {.id = QStringLiteral("main-parking"), .icon = glyph::local_parking, .label = l.pkTitle(), .page = QStringLiteral("ParkingScreen"), .args = {}},
-        {.id = QStringLiteral("main-monitor"), .icon = glyph::speed, .label = l.monTitle(), .page = QStringLiteral("MonitorScreen"), .args = {}},
-        {.id = QStringLiteral("main-diagnosis"), .icon = glyph::settings_suggest, .label = l.toolDiagnosis(), .page = QStringLiteral("DiagnosisHub"), .args = {}},
+        {.id = QStringLiteral("main-shift"), .icon = glyph::local_taxi, .label = l.workTitle(), .page = ShiftPage{}},
+        {.id = QStringLiteral("main-parking"), .icon = glyph::local_parking, .label = l.pkTitle(), .page = ParkingPage{}},
+        {.id = QStringLiteral("main-monitor"), .icon = glyph::speed, .label = l.monTitle(), .page = MonitorPage{}},
+        {.id = QStringLiteral("main-diagnosis"), .icon = glyph::settings_suggest, .label = l.toolDiagnosis(), .page = DiagnosisHubPage{}},
     };
     if (app.shop().shop().open)
-        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = glyph::storefront, .label = l.stTitle(), .page = QStringLiteral("ShopScreen"), .args = {}});
+        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = glyph::storefront, .label = l.stTitle(), .page = ShopPage{}});
     else
-        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = glyph::description, .label = l.toolDocuments(), .page = QStringLiteral("DocumentsScreen"), .args = {}});
-    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = glyph::receipt_long, .label = l.toolExpenses(), .page = QStringLiteral("ExpensesScreen"), .args = {}});
+        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = glyph::description, .label = l.toolDocuments(), .page = DocumentsPage{}});
+    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = glyph::receipt_long, .label = l.toolExpenses(), .page = ExpensesPage{}});
     return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
 }
 

@@ -42,8 +42,8 @@ struct StepLook {
 StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const QString& id) {
     const auto& l = L10nX::l(ctx);
     const auto ref = ctx.ref();
-    auto page = [ref](const char* name) {
-        return [ref, name] { runWhileMounted(ref, [&] { return pushRoute(ref, QString::fromLatin1(name)); }); };
+    auto page = [ref](AnyPage to) {
+        return [ref, to = std::move(to)] { runWhileMounted(ref, [&] { return pushRoute(ref, to); }); };
     };
     if (id == u"account")
         return {glyph::person, l.setupAccount(), [ref] {
@@ -72,9 +72,9 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                     runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category); });
                 }};
     }
-    if (id == u"papers") return {glyph::folder_open, l.setupPapers(), page("DocumentsScreen")};
-    if (id == u"screen") return {glyph::link, l.setupScreen(), page("DevicesScreen")};
-    return {glyph::palette, l.setupTheme(), page("ThemesScreen")};
+    if (id == u"papers") return {glyph::folder_open, l.setupPapers(), page(DocumentsPage{})};
+    if (id == u"screen") return {glyph::link, l.setupScreen(), page(DevicesPage{})};
+    return {glyph::palette, l.setupTheme(), page(ThemesPage{})};
 }
 
 }  // namespace owner_setup_card
@@ -84,13 +84,14 @@ std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Ve
     bool first = false;
     bool papers = false;
     if (owner) {
-        const std::vector<Expense> spent = owner->expenses().entries(v.id);
+        // The stores' kept lists, not copies: this runs on every change.
+        const std::vector<Expense>& spent = owner->expenses().live(v.id);
         first = std::any_of(spent.begin(), spent.end(), [](const Expense& e) { return !e.simulated; });
         if (!first) {
-            const std::vector<ServiceRecord> records = owner->records().entries(v.id);
+            const std::vector<ServiceRecord>& records = owner->records().live(v.id);
             first = std::any_of(records.begin(), records.end(), [](const ServiceRecord& r) { return !r.simulated && !r.deletedAt; });
         }
-        papers = !owner->documents().entries(v.id).empty();
+        papers = !owner->documents().live(v.id).empty();
     }
     const QString userId = app.user() ? app.user()->id : QStringLiteral("null");
     return {

@@ -113,7 +113,7 @@ struct Tool {
     const char* id;
     QString label;
     char32_t glyph;
-    const char* page;  // in the route table
+    AnyPage page;
 };
 
 tk::WidgetPtr heading(tk::BuildContext& ctx, const QString& text) {
@@ -125,14 +125,14 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
     const auto& l = L10nX::l(ctx);
     const AppControl control = shellControl(ctx);
     const std::vector<Tool> tools{
-        {"symptoms", l.hubSymptoms(), glyph::search, "SymptomScreen"},
-        {"lights", l.hubLights(), glyph::light, "LightsScreen"},
-        {"faults", l.outAnyTitle(), glyph::report_problem, "AnyCarFaultsScreen"},
-        {"buyer", l.buyTitle(), glyph::local_offer, "BuyerScreen"},
-        {"contract", l.ctTitle(), glyph::receipt_long, "ContractScreen"},
-        {"emergency", l.emergencyButton(), MerIcons::emergency, "EmergencyScreen"},
-        {"training", l.trnTitle(), glyph::school, "TrainingScreen"},
-        {"ideas", l.ideaTitle(), glyph::lightbulb, "IdeasScreen"},
+        {"symptoms", l.hubSymptoms(), glyph::search, SymptomPage{}},
+        {"lights", l.hubLights(), glyph::light, LightsPage{}},
+        {"faults", l.outAnyTitle(), glyph::report_problem, AnyCarFaultsPage{}},
+        {"buyer", l.buyTitle(), glyph::local_offer, BuyerPage{}},
+        {"contract", l.ctTitle(), glyph::receipt_long, ContractPage{}},
+        {"emergency", l.emergencyButton(), MerIcons::emergency, EmergencyPage{}},
+        {"training", l.trnTitle(), glyph::school, TrainingPage{}},
+        {"ideas", l.ideaTitle(), glyph::lightbulb, IdeasPage{}},
     };
     const auto ref = ctx.ref();
     std::vector<tk::WidgetPtr> tiles;
@@ -143,7 +143,7 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
         tiles.push_back(SectionCard({.child = tk::Row({.spacing = 10,
                                                        .children = {LeadingTile({.icon = merIcon(t.glyph), .size = 34}),
                                                                     tk::Expanded(tk::Text(label, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}))}}),
-                                     .onTap = [ref, page = QString::fromLatin1(t.page)] {
+                                     .onTap = [ref, page = t.page] {
                                          runWhileMounted(ref, [&] { return pushRoute(ref, page); });
                                      },
                                      .padding = tk::EdgeInsets::all(12),

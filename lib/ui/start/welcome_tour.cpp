@@ -50,7 +50,7 @@ public:
         // last page, keeping its place).
         auto top = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceBetween,
                             .children = {
-                                tk::TextButton({.onPressed = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("TrainingScreen")); }); },
+                                tk::TextButton({.onPressed = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pushRoute(ref, TrainingPage{}); }); },
                                                 .icon = tk::Icon(merIcon(glyph::school)),
                                                 .child = tk::Text(l.trnBefore()),
                                                 .key = "tour-training"}),

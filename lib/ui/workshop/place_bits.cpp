@@ -41,40 +41,42 @@ std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place)
     using place_bits_impl::holds;
     const bool shop = !place.parts();
     std::vector<MoreTile> out;
-    auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, const char* page, PageArgs args = {}) {
-        if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, QString::fromLatin1(page), std::move(args)});
+    auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, std::optional<AnyPage> page) {
+        if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, std::move(page)});
     };
-    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), glyph::search, "DeskSearchScreen");
-    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, glyph::shopping_cart, "QuickSaleScreen");
-    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, glyph::description, "DeskDocsScreen");
-    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, glyph::event, "DueScreen");
-    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, glyph::storage, "StockScreen");
-    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, glyph::add_shopping_cart, "BuyScreen");
-    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, glyph::forum, "PartsAsksScreen");
-    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, glyph::attach_money, "CashScreen");
-    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, glyph::bar_chart, "ReportsScreen");
-    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, glyph::settings, "ShopSettingsScreen");
-    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), glyph::email, "DeskMailScreen");
-    add(shop, "more-scan", l.gwScan(), std::nullopt, glyph::build, "CenterScanScreen");
-    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), glyph::store, "ProJobPickScreen");
-    add(shop, "more-record", l.oxRecord(), std::nullopt, glyph::fiber_manual_record, "ObdScreen", {.text = QStringLiteral("record")});
-    add(shop, "more-wiring", l.wirTitle(), std::nullopt, glyph::power, "WiringScreen");
-    add(shop, "more-circuits", l.cirTitle(), std::nullopt, glyph::location_searching, "CircuitsScreen");
-    add(shop, "more-code", l.codeTitle(), std::nullopt, glyph::info, "");
-    add(true, "more-settings", l.settingsTitle(), std::nullopt, glyph::settings, "");
-    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, glyph::directions_car, "");
+    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), glyph::search, DeskSearchPage{});
+    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, glyph::shopping_cart, QuickSalePage{});
+    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, glyph::description, DeskDocsPage{});
+    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, glyph::event, DuePage{});
+    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, glyph::storage, StockPage{});
+    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, glyph::add_shopping_cart, BuyPage{});
+    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, glyph::forum, PartsAsksPage{});
+    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, glyph::attach_money, CashPage{});
+    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, glyph::bar_chart, ReportsPage{});
+    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, glyph::settings, ShopSettingsPage{});
+    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), glyph::email, DeskMailPage{});
+    add(shop, "more-scan", l.gwScan(), std::nullopt, glyph::build, CenterScanPage{});
+    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), glyph::store, ProJobPickPage{});
+    add(shop, "more-record", l.oxRecord(), std::nullopt, glyph::fiber_manual_record, ObdPage<ObdMode::record>{});
+    add(shop, "more-wiring", l.wirTitle(), std::nullopt, glyph::power, WiringPage{});
+    add(shop, "more-circuits", l.cirTitle(), std::nullopt, glyph::location_searching, CircuitsPage{});
+    add(shop, "more-code", l.codeTitle(), std::nullopt, glyph::info, std::nullopt);
+    add(true, "more-settings", l.settingsTitle(), std::nullopt, glyph::settings, std::nullopt);
+    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, glyph::directions_car, std::nullopt);
     return out;
 }
 
 std::vector<JobFilter> jobFilters(const AppLocalizations& l, const MyPlace& place, const std::vector<PlaceJob>& jobs) {
     std::vector<PlaceJob> mine, ready, late;
+    // A technician's own jobs are those marked so and every job that names a technician.
+    const bool technician = place.role == u"technician";
     for (const PlaceJob& j : jobs) {
-        if (j.mine) mine.push_back(j);
+        if (j.mine || (technician && j.technician && !j.technician->isEmpty())) mine.push_back(j);
         if (j.status == u"ready") ready.push_back(j);
         if (j.late) late.push_back(j);
     }
     std::vector<JobFilter> out{{QStringLiteral("all"), l.gwAll(), jobs}};
-    if (place.role == u"technician" || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
+    if (technician || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
     out.push_back({QStringLiteral("ready"), l.gwReady(), std::move(ready)});
     out.push_back({QStringLiteral("late"), l.gwLate(), std::move(late)});
     return out;

@@ -76,11 +76,11 @@ public:
         return w->clickUntil(tile, [&] { return w->visible(p); });
     }
     // Opens a page as a notice, an app link or another screen does.
-    void go(const QString& page, mer::PageArgs args) {
+    void go(mer::AnyPage page) {
         tk::Element* root = w->find(QStringLiteral("home-shell"));
         if (!root) root = w->find(QStringLiteral("place-shell"));
         ASSERT_TRUE(root);
-        rt::spawn(mer::pushRoute(root->ref(), page, std::move(args)));
+        rt::spawn(mer::pushRoute(root->ref(), std::move(page)));
         w->settle(20);
     }
     // What the screens asked that the sample service did not answer.
@@ -170,19 +170,19 @@ void ownerWalk(const QString& lang) {
 
     // Pages a user reaches from elsewhere (a notice, a message, a bill's
     // link): the repair case, a workshop's bill and the directory.
-    walk.go(QStringLiteral("CaseScreen"), {.number = 9});
+    walk.go(mer::CasePage{.caseId = 9});
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Karim Motors")); }));
     w.settle(30);
     walk.shot("case");
     while (w.back()) {
     }
-    walk.go(QStringLiteral("BillScreen"), {.text = QStringLiteral("SAMPLE-BILL-42")});
+    walk.go(mer::BillPage{.token = QStringLiteral("SAMPLE-BILL-42")});
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Karim Motors")); }));
     w.settle(30);
     walk.shot("bill");
     while (w.back()) {
     }
-    walk.go(QStringLiteral("CentersScreen"), {});
+    walk.go(mer::CentersPage{});
     EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("centers-list")); }));
     w.settle(30);
     walk.shot("directory");

@@ -76,7 +76,7 @@ public:
         const QString line = parts.join(QStringLiteral(" · "));
         const char32_t icon = offline ? glyph::cloud_off : glyph::sync;
         return tk::GestureDetector(
-            {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("DeskSyncScreen")); }); },
+            {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, DeskSyncPage{}); }); },
              .child = tk::AnimatedValue<tk::Color>(
                  {.value = back,
                   .duration = rt::milliseconds(200),
