@@ -259,9 +259,9 @@ private:
     rt::Timer timer_;
 };
 
-LoopbackHttpServer::LoopbackHttpServer() : server_(new QTcpServer(this)) {
+LoopbackHttpServer::LoopbackHttpServer(quint16 port) : server_(new QTcpServer(this)) {
     fallback_ = ScriptedReply::withStatus(404);
-    if (!server_->listen(QHostAddress::LocalHost, 0))
+    if (!server_->listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("loopback server cannot listen: " + server_->errorString().toStdString());
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = server_->nextPendingConnection()) {

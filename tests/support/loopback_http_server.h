@@ -64,8 +64,9 @@ struct ScriptedReply {
 
 class LoopbackHttpServer : public QObject {
 public:
-    // Listens on 127.0.0.1 on a free port; throws std::runtime_error if it cannot.
-    LoopbackHttpServer();
+    // Listens on 127.0.0.1 on a free port, or on `port` when given; throws
+    // std::runtime_error if it cannot.
+    explicit LoopbackHttpServer(quint16 port = 0);
     ~LoopbackHttpServer() override;
 
     quint16 port() const;

@@ -306,6 +306,9 @@ public:
         QPalette pal = pe->palette();
         pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
         pal.setColor(QPalette::Base, Qt::transparent);
+        // The hint in the theme's hint colour: the window's default would be
+        // black at half strength, lost on a dark field.
+        pal.setColor(QPalette::PlaceholderText, toQColor(Theme::of(e).colorScheme.onSurfaceVariant));
         pe->setPalette(pal);
         pe->setReadOnly(a.readOnly);
         pe->setEnabled(a.enabled);
@@ -323,6 +326,9 @@ public:
         QPalette pal = le->palette();
         pal.setColor(QPalette::Text, toQColor(a.style.color.value_or(colors::black)));
         pal.setColor(QPalette::Base, Qt::transparent);
+        // The hint in the theme's hint colour: the window's default would be
+        // black at half strength, lost on a dark field.
+        pal.setColor(QPalette::PlaceholderText, toQColor(Theme::of(e).colorScheme.onSurfaceVariant));
         le->setPalette(pal);
         const TextAlign al = resolveTextAlign(a.textAlign, d);
         le->setAlignment((al == TextAlign::right ? Qt::AlignRight : al == TextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft) |

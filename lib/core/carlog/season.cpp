@@ -6,16 +6,16 @@ QString seasonFor(rt::LocalDate day) { return day.month >= 3 && day.month <= 8 ?
 
 const std::vector<SeasonItem>& seasonItems(const QString& season) {
     static const std::vector<SeasonItem> summer{
-        {"ac", 0xE5AA, "cabin_filter", "ac"},
-        {"coolant", 0xF076, "coolant", "engine"},
-        {"battery", 0xEE30, "battery_12v", "battery"},
-        {"tires", 0xEDD2, "tires", "tires"},
+        {"ac", "cabin_filter", "ac"},
+        {"coolant", "coolant", "engine"},
+        {"battery", "battery_12v", "battery"},
+        {"tires", "tires", "tires"},
     };
     static const std::vector<SeasonItem> winter{
-        {"battery", 0xEE30, "battery_12v", "battery"},
-        {"tires", 0xEDD2, "tires", "tires"},
-        {"brakes", 0xE610, "brakes", "brakes"},
-        {"lights", 0xE6FE, "", "electrical"},
+        {"battery", "battery_12v", "battery"},
+        {"tires", "tires", "tires"},
+        {"brakes", "brakes", "brakes"},
+        {"lights", "", "electrical"},
     };
     return season == u"summer" ? summer : winter;
 }

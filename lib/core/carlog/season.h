@@ -15,7 +15,6 @@ QString seasonFor(rt::LocalDate day);
 
 struct SeasonItem {
     const char* id;
-    char32_t glyph;
     const char* category;  // the service-record category; empty for none
     const char* centreService;
 };

@@ -19,13 +19,12 @@ inline constexpr int kToolGroupCount = 4;
 // When a tile is offered.
 enum class ToolShown { always, notBev, shopOpen, vehicleData, electric, notSharedCar, liveLink };
 
-// One row of the catalogue: the tile's id (also its feature key), group,
-// glyph of the regular icon font and when it is offered. The screens map
-// each id to the page it opens.
+// One row of the catalogue: the tile's id (also its feature key), group and
+// when it is offered. The screens map each id to the page it opens and the
+// glyph its tile shows.
 struct ToolSpec {
     const char* id;
     ToolGroupId group;
-    char32_t glyph;
     ToolShown shown;
 };
 

@@ -91,6 +91,17 @@ TakeInFault takeInFault(const TakeIn& in) {
     return TakeInFault::none;
 }
 
+QStringList takeInUnread(const TakeIn& in) {
+    QStringList out;
+    const auto unread = [&in](const char* name) {
+        const auto text = in.v(QString::fromLatin1(name));
+        return text && !job_forms_impl::wholeOf(text);
+    };
+    if (!in.car && unread("year")) out << QStringLiteral("year");
+    if (unread("km")) out << QStringLiteral("km");
+    return out;
+}
+
 rt::Json takeInBody(const TakeIn& in, bool again) {
     using job_forms_impl::textOrNull;
     using job_forms_impl::wholeOf;

@@ -1,6 +1,6 @@
 #include "lib/core/desk/office_queue.h"
 
-#include <QStringList>
+#include <string_view>
 
 namespace mer {
 
@@ -35,25 +35,28 @@ QueueRetry queueRetry(const DeskOut& w) {
     return QueueRetry::again;
 }
 
-QString queueDetail(const rt::Json& body) {
-    if (!body.is_object()) return QString();
-    QStringList parts;
+std::vector<QueueDetailPart> queueDetailParts(const rt::Json& body) {
+    using Kind = QueueDetailPart::Kind;
+    std::vector<QueueDetailPart> parts;
+    if (!body.is_object()) return parts;
     for (const char* key : {"car", "name", "complaint", "to"}) {
         const auto it = body.find(key);
         if (it != body.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-            parts << rt::toQString(it->get_ref<const std::string&>());
+            parts.push_back({.kind = key == std::string_view("to") ? Kind::status : Kind::typed,
+                             .text = rt::toQString(it->get_ref<const std::string&>())});
     }
     for (const char* key : {"amount", "counted", "qty", "now"}) {
         const auto it = body.find(key);
         if (it == body.end()) continue;
         if (it->is_string())
-            parts << rt::toQString(it->get_ref<const std::string&>());
+            parts.push_back({.kind = Kind::figure, .text = rt::toQString(it->get_ref<const std::string&>())});
         else if (it->is_number())
-            parts << rt::toQString(rt::dumpJson(*it));
+            parts.push_back({.kind = Kind::figure, .text = rt::toQString(rt::dumpJson(*it))});
     }
     if (const auto it = body.find("lines"); it != body.end() && it->is_array())
-        parts << QStringLiteral("× ") + QString::number(it->size());
-    return parts.mid(0, 3).join(QStringLiteral(" · "));
+        parts.push_back({.kind = Kind::lines, .text = QString::number(it->size())});
+    if (parts.size() > 3) parts.resize(3);
+    return parts;
 }
 
 }  // namespace mer

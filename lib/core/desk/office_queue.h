@@ -28,8 +28,18 @@ QueueWhy queueWhy(const DeskOut& write);
 enum class QueueRetry { none, today, second, again };
 QueueRetry queueRetry(const DeskOut& write);
 
-// Up to three of the body's telling values joined by " · "; empty for a
-// body that is not an object.
-QString queueDetail(const rt::Json& body);
+// One telling value of a write's body: a text someone typed (car, name,
+// complaint), the step a car was moved to (a job status such as "ready",
+// which the screen says in its own words), an amount or count as written
+// (a number in its own JSON text, no grouping), or the number of lines.
+struct QueueDetailPart {
+    enum class Kind { typed, status, figure, lines };
+    Kind kind = Kind::typed;
+    QString text;  // the value; for lines, their count
+};
+
+// Up to three of the body's telling values, in the order they are shown;
+// none for a body that is not an object.
+std::vector<QueueDetailPart> queueDetailParts(const rt::Json& body);
 
 }  // namespace mer

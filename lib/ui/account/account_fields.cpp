@@ -4,6 +4,7 @@
 #include "lib/core/workshop/lenient.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scroll.h"
@@ -37,11 +38,11 @@ tk::WidgetPtr accountField(AccountFieldArgs a) {
 }
 
 tk::WidgetPtr passwordToggle(bool shown, QString tooltip, tk::VoidCallback onToggle) {
-    return tk::IconButton({.icon = tk::Icon(merIcon(0xE8F4)),  // an open eye
+    return tk::IconButton({.icon = tk::Icon(merIcon(glyph::visibility)),  // an open eye
                            .onPressed = std::move(onToggle),
                            .tooltip = std::move(tooltip),
                            .isSelected = shown,
-                           .selectedIcon = tk::Icon(merIcon(0xE8F5))});  // the eye struck through
+                           .selectedIcon = tk::Icon(merIcon(glyph::visibility_off))});  // the eye struck through
 }
 
 tk::WidgetPtr narrowScroll(double maxWidth, tk::Insets padding, tk::WidgetPtr child) {

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 
 namespace mer {
@@ -32,7 +33,8 @@ public:
         col.push_back(tk::SizedBox({.height = 16}));
         col.push_back(tk::Text(l.acctTitle(), {.style = text.headlineSmall.merge({.fontWeight = 600})}));
         col.push_back(tk::SizedBox({.height = 6}));
-        col.push_back(tk::Text(l.acctWhyCar(), {.style = text.bodyMedium.merge({.color = look.muted()})}));
+        col.push_back(tk::Text(widget().args.forShop ? l.acctWhyShop() : l.acctWhyCar(),
+                               {.style = text.bodyMedium.merge({.color = look.muted()}), .key = "account-why"}));
         if (!app.vehicles().empty()) {
             col.push_back(tk::SizedBox({.height = 8}));
             col.push_back(tk::Text(l.acctKeepCar(), {.style = text.bodyMedium, .key = "account-keep"}));
@@ -134,7 +136,7 @@ public:
                                           .key = "account-privacy"})}));
             col.push_back(tk::SizedBox({.height = 8}));
             const QString benefits[] = {l.acctBenefit1(), l.acctBenefit2(), l.acctBenefit3()};
-            const char32_t glyphs[] = {0xE32C, 0xE1B1, 0xE7EF};  // phone, devices, family
+            const char32_t glyphs[] = {glyph::smartphone, glyph::devices, glyph::group};  // phone, devices, family
             for (int i = 0; i < 3; ++i) {
                 col.push_back(tk::Padding(
                     {.padding = tk::EdgeInsets::symmetric(0, 4),

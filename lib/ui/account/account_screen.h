@@ -9,6 +9,9 @@ namespace mer {
 struct AccountScreenArgs {
     // Opens on creating an account (true) or on signing in (false).
     bool registerMode = true;
+    // Opened from the workshop's side: the line under the title speaks of
+    // the workshop's desk instead of the owner's car.
+    bool forShop = false;
     tk::Key key;
 };
 

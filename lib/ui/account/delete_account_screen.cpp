@@ -6,6 +6,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "toolkit/platform/services.h"
@@ -47,11 +48,11 @@ public:
             }
         }
         list.push_back(tk::SizedBox({.height = 12}));
-        list.push_back(itemsCard(ctx, merIcon(0xE872), l.delGoes(), l.delGoesList(), merIcon(0xE15D), "delete-goes"));
-        list.push_back(itemsCard(ctx, merIcon(0xE86C), l.delStays(), l.delStaysList(), merIcon(0xE5CA), "delete-stays"));
+        list.push_back(itemsCard(ctx, merIcon(glyph::delete_), l.delGoes(), l.delGoesList(), merIcon(glyph::remove_circle_outline), "delete-goes"));
+        list.push_back(itemsCard(ctx, merIcon(glyph::check_circle), l.delStays(), l.delStaysList(), merIcon(glyph::check), "delete-stays"));
         list.push_back(tk::SizedBox({.height = 12}));
         list.push_back(tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { copy(); },
-                                           .icon = tk::Icon(merIcon(0xE2C4)),
+                                           .icon = tk::Icon(merIcon(glyph::file_download)),
                                            .child = tk::Text(l.delCopy()),
                                            .key = "delete-copy"}));
         if (member) {
@@ -87,7 +88,7 @@ public:
         if (error_) {
             list.push_back(tk::Padding(
                 {.padding = tk::EdgeInsets::symmetric(0, 6),
-                 .child = tk::Row({.children = {tk::Icon(merIcon(0xE002), {.size = 20, .color = theme.colorScheme.error}),
+                 .child = tk::Row({.children = {tk::Icon(merIcon(glyph::warning), {.size = 20, .color = theme.colorScheme.error}),
                                                 tk::SizedBox({.width = 8}),
                                                 tk::Expanded(tk::Text(*error_, {.style = text.bodyMedium.merge(
                                                                                      {.color = theme.colorScheme.error}),
@@ -98,7 +99,7 @@ public:
         list.push_back(tk::FilledButton(
             {.onPressed = canDelete ? tk::VoidCallback([this] { remove(); }) : tk::VoidCallback(),
              .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
-                           : tk::WidgetPtr(tk::Icon(merIcon(0xE872))),
+                           : tk::WidgetPtr(tk::Icon(merIcon(glyph::delete_))),
              .child = tk::Text(l.delButton()),
              .style = {.backgroundColor = theme.colorScheme.error, .foregroundColor = theme.colorScheme.onError,
                        .iconColor = theme.colorScheme.onError},

@@ -16,7 +16,7 @@ rt::Task<bool> needAccount(tk::ContextRef context, NeedAccountOptions options) {
     if (signedInMember(*app)) co_return true;
     const std::weak_ptr<const void> appAlive = app->appLifetime();
     // Whatever the page answers, what counts is the sign-in it leaves behind.
-    auto page = pushRoute(context, AccountPage{.registerMode = options.registerMode});
+    auto page = pushRoute(context, AccountPage{.registerMode = options.registerMode, .forShop = options.forShop});
     co_await std::move(page);
     if (appAlive.expired()) co_return false;
     co_return signedInMember(*app);

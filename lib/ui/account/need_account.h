@@ -10,6 +10,9 @@ namespace mer {
 struct NeedAccountOptions {
     // The account page opens on registration (true) or on sign-in (false).
     bool registerMode = true;
+    // Asked for the workshop's side: the page says what the account is for
+    // there, not what it does for a car owner.
+    bool forShop = false;
 };
 
 rt::Task<bool> needAccount(tk::ContextRef context, NeedAccountOptions options = {});

@@ -93,6 +93,7 @@ struct GuideTourPage { using Result = NoPageResult; };
 struct AccountPage {
     using Result = bool;
     bool registerMode = false;  // opens on creating an account, else on signing in
+    bool forShop = false;       // the account is the workshop's
 };
 struct PairCarPage {
     using Result = NoPageResult;
@@ -199,7 +200,10 @@ struct PassportPage { using Result = NoPageResult; };
 struct CarHistoryPage { using Result = NoPageResult; };
 struct IdeasPage { using Result = NoPageResult; };
 struct WorkshopsPage { using Result = NoPageResult; };
-struct ToolsSearchPage { using Result = NoPageResult; };
+struct ToolsSearchPage {
+    using Result = NoPageResult;
+    QString query;  // what was typed before the page opened
+};
 // The deposit receipt or sale paper, with what the opener knows filled in.
 struct ContractPage {
     using Result = NoPageResult;

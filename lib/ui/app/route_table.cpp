@@ -151,7 +151,7 @@ tk::WidgetPtr make(const WebHandoffPage&) { return plain<WebHandoffScreen>(); }
 tk::WidgetPtr make(const RegisterPlacePage&) { return plain<RegisterPlaceScreen>(); }
 tk::WidgetPtr make(const TrainingPage&) { return plain<TrainingScreen>(); }
 tk::WidgetPtr make(const GuideTourPage&) { return std::make_shared<GuideTour>(GuideTourArgs{}); }
-tk::WidgetPtr make(const AccountPage& p) { return AccountScreen({.registerMode = p.registerMode}); }
+tk::WidgetPtr make(const AccountPage& p) { return AccountScreen({.registerMode = p.registerMode, .forShop = p.forShop}); }
 tk::WidgetPtr make(const PairCarPage& p) { return PairCarScreen({.code = p.code}); }
 
 // ---- the OBD screen
@@ -246,7 +246,7 @@ tk::WidgetPtr make(const ContractPage& p) {
 tk::WidgetPtr make(const CarHistoryPage&) { return plain<CarHistoryScreen>(); }
 tk::WidgetPtr make(const IdeasPage&) { return plain<IdeasScreen>(); }
 tk::WidgetPtr make(const WorkshopsPage&) { return plain<WorkshopsScreen>(); }
-tk::WidgetPtr make(const ToolsSearchPage&) { return plain<ToolsSearchScreen>(); }
+tk::WidgetPtr make(const ToolsSearchPage& p) { return std::make_shared<ToolsSearchScreen>(ToolsSearchArgs{.query = p.query}); }
 tk::WidgetPtr make(const MonthlySummaryPage& p) {
     return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = p.year, .month = p.month});
 }

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/settings/report_button.h"
 #include "toolkit/controls.h"
@@ -26,9 +27,9 @@
 namespace mer {
 namespace ai_ask_detail {
 
-constexpr char32_t kIconScan = 0xF05E;
-constexpr char32_t kIconInfo = 0xE88E;
-constexpr char32_t kIconMic = 0xE029;
+constexpr char32_t kIconScan = glyph::settings_suggest;
+constexpr char32_t kIconInfo = glyph::info;
+constexpr char32_t kIconMic = glyph::mic;
 constexpr int kQuestionLimit = 400;
 
 struct Asked {

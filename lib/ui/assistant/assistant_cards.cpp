@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/style.h"
@@ -27,17 +28,17 @@
 namespace mer {
 namespace assistant_cards_detail {
 
-constexpr char32_t kIconAssistant = 0xE65F;
-constexpr char32_t kIconChevron = 0xE5CC;
-constexpr char32_t kIconInfo = 0xE88E;
-constexpr char32_t kIconCheck = 0xE86C;
-constexpr char32_t kIconYes = 0xE8DC;
-constexpr char32_t kIconNo = 0xE8DB;
-constexpr char32_t kIconLock = 0xE897;
-constexpr char32_t kIconLearned = 0xEA3E;
-constexpr char32_t kIconNew = 0xE3C9;
-constexpr char32_t kIconCar = 0xE531;
-constexpr char32_t kIconBook = 0xE865;
+constexpr char32_t kIconAssistant = glyph::auto_awesome;
+constexpr char32_t kIconChevron = glyph::chevron_right;
+constexpr char32_t kIconInfo = glyph::info;
+constexpr char32_t kIconCheck = glyph::check_circle;
+constexpr char32_t kIconYes = glyph::thumb_up;
+constexpr char32_t kIconNo = glyph::thumb_down;
+constexpr char32_t kIconLock = glyph::lock;
+constexpr char32_t kIconLearned = glyph::history_edu;
+constexpr char32_t kIconNew = glyph::edit;
+constexpr char32_t kIconCar = glyph::directions_car;
+constexpr char32_t kIconBook = glyph::book;
 
 struct ActionLook {
     QString label;
@@ -203,7 +204,7 @@ tk::WidgetPtr SmartAssistantCard::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const tk::IconData chevron =
-        merIcon(tk::Directionality::of(ctx) == tk::TextDirection::rtl ? 0xE5CB : assistant_cards_detail::kIconChevron);
+        merIcon(tk::Directionality::of(ctx) == tk::TextDirection::rtl ? glyph::chevron_left : assistant_cards_detail::kIconChevron);
     std::vector<tk::WidgetPtr> col{CardTitle({.icon = merIcon(assistant_cards_detail::kIconAssistant), .title = l.smartTitle(), .trailing = tk::Icon(chevron)})};
     if (!review) {
         col.push_back(tk::Text(l.smartWaiting(), {.key = "smart-card-waiting"}));
@@ -313,7 +314,7 @@ tk::WidgetPtr questionBar(tk::BuildContext& context, QuestionBarArgs a) {
                                                                .onSubmitted = std::move(a.onSubmitted),
                                                                .key = a.fieldKey}))};
     if (a.voice) row.push_back(a.voice);
-    row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(0xE163)),  // send
+    row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::send)),  // send
                                   .onPressed = std::move(a.onSend),
                                   .tooltip = a.sendTooltip,
                                   .filled = true,

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
@@ -34,9 +35,9 @@
 namespace mer {
 namespace car_memory_detail {
 
-constexpr char32_t kIconOffline = 0xE2C1;
-constexpr char32_t kIconEvent = 0xE878;
-constexpr char32_t kIconRecord = 0xE873;
+constexpr char32_t kIconOffline = glyph::cloud_off;
+constexpr char32_t kIconEvent = glyph::event;
+constexpr char32_t kIconRecord = glyph::description;
 
 struct Turn {
     QString question;

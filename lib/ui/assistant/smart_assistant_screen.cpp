@@ -9,6 +9,7 @@
 #include "lib/ui/assistant/smart_error_text.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -21,8 +22,8 @@
 namespace mer {
 namespace smart_screen_detail {
 
-constexpr char32_t kIconRules = 0xE8E8;
-constexpr char32_t kIconLabel = 0xE88E;
+constexpr char32_t kIconRules = glyph::verified_user;
+constexpr char32_t kIconLabel = glyph::info;
 
 class SmartState : public tk::State<SmartAssistantScreen> {
 public:

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "toolkit/controls.h"
@@ -29,8 +30,8 @@
 namespace mer {
 namespace workshops_detail {
 
-constexpr char32_t kIconStar = 0xE838;
-constexpr char32_t kIconEmpty = 0xE869;
+constexpr char32_t kIconStar = glyph::star;
+constexpr char32_t kIconEmpty = glyph::build;
 constexpr int kRecentCount = 6;
 
 std::optional<double> numberOf(const rt::Json& obj, std::string_view key) {

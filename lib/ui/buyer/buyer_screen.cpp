@@ -19,6 +19,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "runtime/numbers.h"
 #include "runtime/task.h"
@@ -48,10 +49,10 @@ constexpr tk::Color kGreen{0xFF2E9E5B};
 constexpr tk::Color kOrange{0xFFC2410C};
 constexpr tk::Color kRed{0xFFB42318};
 constexpr tk::Color kAmber{0xFFB7791F};
-constexpr char32_t kTick = 0xE86C;
-constexpr char32_t kCross = 0xE5C9;
-constexpr char32_t kAlarm = 0xE000;
-constexpr char32_t kWarning = 0xE002;
+constexpr char32_t kTick = glyph::check_circle;
+constexpr char32_t kCross = glyph::cancel;
+constexpr char32_t kAlarm = glyph::error;
+constexpr char32_t kWarning = glyph::warning;
 
 // The local calendar year now.
 int currentYear(rt::Clock& clock) { return rt::localParts(clock.now()).year; }
@@ -88,7 +89,7 @@ public:
 
         return tk::Scaffold(
             {.appBar = tk::AppBar({.title = tk::Text(l.buyTitle()),
-                                   .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE5D5)),
+                                   .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::refresh)),
                                                                .onPressed = [this] { askReset(); },
                                                                .tooltip = l.buyReset(),
                                                                .key = "buy-reset"})}}),
@@ -165,11 +166,11 @@ private:
         const bool vehicleData = app.guide().vehicleData;
         if (vehicleData && app.currentVehicle())
             out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), VinPage{.mine = false}); },
-                                              .icon = tk::Icon(merIcon(0xE8B6), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::search), {.size = 18}),
                                               .child = tk::Text(l.vinTitle()),
                                               .key = "buy-vin"}));
         out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), CarHistoryPage{}); },
-                                              .icon = tk::Icon(merIcon(0xE889), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::history), {.size = 18}),
                                               .child = tk::Text(l.ahTitle()),
                                               .key = "buy-history"}));
         return out;
@@ -211,7 +212,7 @@ private:
                                                             .children = std::move(lines)})}));
         }
         out.push_back(tk::FilledButton::tonal({.onPressed = [this] { run(scan()); },
-                                               .icon = tk::Icon(merIcon(0xE1E0), {.size = 18}),
+                                               .icon = tk::Icon(merIcon(glyph::cable), {.size = 18}),
                                                .child = tk::Text(l.buyScan()),
                                                .key = "buy-scan"}));
         if (b_.modules && b_.km()) {
@@ -226,7 +227,7 @@ private:
                                        .key = "buy-modules"}));
         }
         out.push_back(tk::OutlinedButton({.onPressed = [this] { run(modules()); },
-                                          .icon = tk::Icon(merIcon(0xE9E4), {.size = 18}),
+                                          .icon = tk::Icon(merIcon(glyph::speed), {.size = 18}),
                                           .child = tk::Text(l.merReadAll()),
                                           .key = "buy-mer"}));
         if (b_.catalyst) {
@@ -235,7 +236,7 @@ private:
             out.push_back(SectionCard({.child = tk::Text(said, {.style = text.titleMedium, .key = QStringLiteral("buy-cat-") + word})}));
         }
         out.push_back(tk::OutlinedButton({.onPressed = [this] { run(catalyst()); },
-                                          .icon = tk::Icon(merIcon(0xE3E7), {.size = 18}),
+                                          .icon = tk::Icon(merIcon(glyph::flash_on), {.size = 18}),
                                           .child = tk::Text(l.buyCatCheck()),
                                           .key = "buy-cat"}));
         return out;
@@ -245,7 +246,7 @@ private:
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> out{tk::Text(l.buyRunIntro()),
                                        tk::FilledButton::tonal({.onPressed = [this] { run(engineRun()); },
-                                                                .icon = tk::Icon(merIcon(0xE425), {.size = 18}),
+                                                                .icon = tk::Icon(merIcon(glyph::timer), {.size = 18}),
                                                                 .child = tk::Text(l.buyRunStart()),
                                                                 .key = "buy-run"})};
         if (b_.run) {
@@ -276,7 +277,7 @@ private:
         if (b_.simulated || (b_.run && b_.run->simulated)) out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
 
         const QString level = risk.level();
-        char32_t icon = 0xE8FD;
+        char32_t icon = glyph::help_outline;
         std::optional<tk::Color> colour;
         if (level == u"high") {
             icon = kAlarm;
@@ -321,11 +322,11 @@ private:
                                      .maxLength = 1500,
                                      .key = "buy-notes"}));
         out.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(pdf()); },
-                                        .icon = tk::Icon(merIcon(0xE415), {.size = 18}),
+                                        .icon = tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18}),
                                         .child = tk::Text(l.buyPdf()),
                                         .key = "buy-pdf"}));
         out.push_back(tk::OutlinedButton({.onPressed = [this] { deposit(); },
-                                          .icon = tk::Icon(merIcon(0xE873), {.size = 18}),
+                                          .icon = tk::Icon(merIcon(glyph::description), {.size = 18}),
                                           .child = tk::Text(l.buyMakeDeposit()),
                                           .key = "buy-deposit"}));
         out.push_back(tk::Text(l.buyNote(), {.style = text.bodySmall}));

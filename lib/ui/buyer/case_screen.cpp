@@ -15,6 +15,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/settings/report_button.h"
@@ -221,7 +222,7 @@ private:
                                                                                  .maxLength = 1500,
                                                                                  .key = "case-text"})}),
                                             MicButton({.controller = text_, .maxLength = 1500, .key = "case-mic"}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(0xE163)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::send)),
                                                             .onPressed = busy ? tk::VoidCallback() : [this] { send(); },
                                                             .tooltip = l.gwSend(),
                                                             .key = "case-send"})}})});

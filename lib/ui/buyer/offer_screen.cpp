@@ -9,6 +9,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/task.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -76,22 +77,22 @@ public:
             const rt::Instant slot = form_.visits[i];
             chips.push_back(tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                                      .spacing = 2,
-                                     .children = {TagChip({.label = fmtDateTime(ctx, slot), .icon = merIcon(0xE916), .key = QStringLiteral("offer-slot-%1").arg(i)}),
-                                                  tk::IconButton({.icon = tk::Icon(merIcon(0xE5CD), {.size = 18}),
+                                     .children = {TagChip({.label = fmtDateTime(ctx, slot), .icon = merIcon(glyph::date_range), .key = QStringLiteral("offer-slot-%1").arg(i)}),
+                                                  tk::IconButton({.icon = tk::Icon(merIcon(glyph::close), {.size = 18}),
                                                                   .onPressed = [this, slot] { removeSlot(slot); },
                                                                   .tooltip = l.delete_(),
                                                                   .key = QStringLiteral("offer-slot-%1-remove").arg(i)})}}));
         }
         if (form_.visits.size() < std::size_t(kOfferSlots))
             chips.push_back(tk::OutlinedButton({.onPressed = [this] { run(pickSlot()); },
-                                                .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                 .child = tk::Text(l.gwAddTime()),
                                                 .key = "offer-slot"}));
         list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}));
 
         if (problem_) list.push_back(tk::Text(*problem_, {.style = text.bodyMedium.merge({.color = theme.colorScheme.error}), .key = "offer-problem"}));
         list.push_back(tk::FilledButton({.onPressed = sending_ ? tk::VoidCallback() : [this] { send(); },
-                                         .icon = tk::Icon(merIcon(0xE163), {.size = 18}),
+                                         .icon = tk::Icon(merIcon(glyph::send), {.size = 18}),
                                          .child = tk::Text(l.gwSendOffer()),
                                          .key = "offer-send"}));
 

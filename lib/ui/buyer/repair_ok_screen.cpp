@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/owner_cards.h"
 #include "lib/ui/kit/vehicle_titles.h"
@@ -29,8 +30,8 @@ namespace mer {
 namespace {
 namespace repair_ok_page {
 
-constexpr char32_t kIconQuestions = 0xE88E;  // info
-constexpr char32_t kIconConverter = 0xE002;  // warning
+constexpr char32_t kIconQuestions = glyph::info;  // info
+constexpr char32_t kIconConverter = glyph::warning;  // warning
 
 class RepairOkState : public tk::State<RepairOkScreen> {
 public:

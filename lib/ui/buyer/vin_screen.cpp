@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/vehicle/vin_field.h"
 #include "runtime/task.h"
 #include "toolkit/controls.h"
@@ -77,7 +78,7 @@ public:
         list.push_back(tk::Text(l.vinAgree(), {.style = text.bodySmall}));
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { check(); },
-                                                             .icon = tk::Icon(merIcon(0xE8B6), {.size = 18}),
+                                                             .icon = tk::Icon(merIcon(glyph::search), {.size = 18}),
                                                              .child = tk::Text(l.vinCheck()),
                                                              .key = "vin-check"})}));
         if (checkError_) list.push_back(tk::Text(*checkError_, {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error}),
@@ -102,7 +103,7 @@ public:
         const bool canLoad = !busy_ && intOf(*year_).has_value();
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::OutlinedButton({.onPressed = canLoad ? tk::VoidCallback([this] { loadRecalls(); }) : tk::VoidCallback(),
-                                                               .icon = tk::Icon(merIcon(0xE8B5), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::schedule), {.size = 18}),
                                                                .child = tk::Text(l.recallLoad()),
                                                                .key = "recall-load"})}));
         if (recallError_)
@@ -145,7 +146,7 @@ private:
     static tk::WidgetPtr warning(tk::BuildContext& ctx, const QString& line, const char* key) {
         return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                         .spacing = 8,
-                        .children = {tk::Icon(merIcon(0xE002), {.size = 20, .color = kWarnColour}),
+                        .children = {tk::Icon(merIcon(glyph::warning), {.size = 20, .color = kWarnColour}),
                                      tk::Expanded({.child = tk::Text(line, {.style = tk::Theme::of(ctx).textTheme.bodyMedium,
                                                                             .key = QString::fromLatin1(key)})})}});
     }
@@ -217,7 +218,7 @@ private:
             for (const auto& part : {r.summary, r.consequence, r.remedy})
                 if (part) body.push_back(tk::Text(*part, {.textDirection = tk::TextDirection::ltr}));
             out.push_back(SectionCard(
-                {.child = tk::ExpansionTile({.leading = tk::Icon(merIcon(0xE160), {.color = r.park ? std::optional(kParkColour) : std::nullopt}),
+                {.child = tk::ExpansionTile({.leading = tk::Icon(merIcon(glyph::report), {.color = r.park ? std::optional(kParkColour) : std::nullopt}),
                                              .title = tk::Text(r.component.value_or(r.campaign), {.maxLines = 2,
                                                                                                   .overflow = tk::TextOverflow::ellipsis,
                                                                                                   .textDirection = tk::TextDirection::ltr}),
@@ -230,7 +231,7 @@ private:
         out.push_back(tk::Text(l.recallNote(), {.style = text.bodySmall, .key = "recall-note"}));
         out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::TextButton({.onPressed = [this] { run(openLink(context(), QUrl(QString::fromLatin1(kRecallsPage)))); },
-                                                          .icon = tk::Icon(merIcon(0xE89E), {.size = 18}),
+                                                          .icon = tk::Icon(merIcon(glyph::open_in_new), {.size = 18}),
                                                           .child = tk::Text(QString::fromLatin1(kRecallsPageLabel), {.textDirection = tk::TextDirection::ltr}),
                                                           .key = "recall-page"})}));
         return out;

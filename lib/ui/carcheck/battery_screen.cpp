@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/owner_cards.h"
 #include "runtime/clock.h"
@@ -74,7 +75,7 @@ tk::WidgetPtr BatteryView::build(tk::BuildContext& ctx) const {
     const tk::TextStyle muted = text.bodySmall.merge({.color = theme.colorScheme.onSurfaceVariant});
 
     // State of charge.
-    std::vector<tk::WidgetPtr> soc{bp::heading(ctx, 0xE1A4, l.readingSoc(), info.socSimulated), tk::Text(l.batSocExplain(), {.style = muted})};
+    std::vector<tk::WidgetPtr> soc{bp::heading(ctx, glyph::battery_full, l.readingSoc(), info.socSimulated), tk::Text(l.batSocExplain(), {.style = muted})};
     if (!info.socPercent) {
         soc.push_back(tk::Text(l.batSocNone(), {.key = "battery-soc-none"}));
     } else {
@@ -85,7 +86,7 @@ tk::WidgetPtr BatteryView::build(tk::BuildContext& ctx) const {
     }
 
     // State of health.
-    std::vector<tk::WidgetPtr> soh{bp::heading(ctx, 0xE1A3, l.batSohTitle(), info.sohSimulated), tk::Text(l.batSohExplain(), {.style = muted})};
+    std::vector<tk::WidgetPtr> soh{bp::heading(ctx, glyph::battery_charging_full, l.batSohTitle(), info.sohSimulated), tk::Text(l.batSohExplain(), {.style = muted})};
     if (const std::optional<QString> shown = sohDisplay(info)) {
         soh.push_back(tk::Text(l.unitPercent(*shown), {.style = big, .key = "battery-soh-value"}));
         if (info.sohMethod) soh.push_back(tk::Text(l.batSohMethod(*info.sohMethod)));
@@ -93,7 +94,7 @@ tk::WidgetPtr BatteryView::build(tk::BuildContext& ctx) const {
         if (info.sohOrigin) soh.push_back(tk::Text(l.sourceLabel(originLabel(l, *info.sohOrigin)), {.style = muted}));
     } else {
         soh.push_back(tk::Row({.spacing = 8,
-                               .children = {tk::Icon(merIcon(0xE88E), {.size = 18}),
+                               .children = {tk::Icon(merIcon(glyph::info), {.size = 18}),
                                             tk::Expanded({.child = tk::Text(l.batSohNone(), {.key = "battery-soh-none"})})}}));
     }
     if (!info.sohTrend.empty()) {
@@ -169,7 +170,7 @@ public:
         tk::WidgetPtr add;
         if (view && view->applicable)
             add = tk::FilledButton({.onPressed = [this] { addReading(); },
-                                    .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                    .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                     .child = tk::Text(l.batAddReading()),
                                     .key = "battery-add"});
         return tk::Scaffold(

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "runtime/task.h"
@@ -107,7 +108,7 @@ public:
         sections_ = guide.inspection;
 
         auto appBar = tk::AppBar({.title = tk::Text(l.hubInspection()),
-                                  .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE5D5)),
+                                  .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::refresh)),
                                                               .onPressed = [this] { run(reset()); },
                                                               .tooltip = l.inspReset(),
                                                               .key = "insp-reset"})}});
@@ -178,8 +179,8 @@ private:
             };
             rows.push_back(tk::Row({.spacing = 4,
                                     .children = {tk::Expanded({.child = tk::Text(label, {.textDirection = dir})}),
-                                                 toggle("ok", state == u"ok" ? 0xE86C : 0xE5CA, kFine, l.inspOk()),
-                                                 toggle("issue", state == u"issue" ? 0xE000 : 0xE001, kIssue, l.inspIssue())}}));
+                                                 toggle("ok", state == u"ok" ? glyph::check_circle : glyph::check, kFine, l.inspOk()),
+                                                 toggle("issue", state == u"issue" ? glyph::error : glyph::error_outline, kIssue, l.inspIssue())}}));
             if (state == u"issue")
                 rows.push_back(tk::TextField({.controller = noteField(key),
                                               .decoration = {.hintText = l.inspNoteHint()},
@@ -212,7 +213,7 @@ private:
     tk::WidgetPtr codesCard(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        std::vector<tk::WidgetPtr> heading{tk::Icon(merIcon(0xE1E0), {.size = 20}),
+        std::vector<tk::WidgetPtr> heading{tk::Icon(merIcon(glyph::cable), {.size = 20}),
                                            tk::Expanded({.child = tk::Text(l.inspCodesTitle(), {.style = text.titleMedium})})};
         if (draft_.simulated) heading.push_back(SimBadge());
         std::vector<tk::WidgetPtr> rows{tk::Row({.spacing = 8, .children = std::move(heading)})};
@@ -227,7 +228,7 @@ private:
         }
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::TextButton({.onPressed = [this] { run(scan()); },
-                                                           .icon = tk::Icon(merIcon(0xE1E0), {.size = 18}),
+                                                           .icon = tk::Icon(merIcon(glyph::cable), {.size = 18}),
                                                            .child = tk::Text(l.inspScan()),
                                                            .key = "insp-scan"})}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -240,7 +241,7 @@ private:
         const auto& l = L10nX::l(ctx);
         const InspectionCounts n = draft_.tally(sections_);
         tk::WidgetPtr icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 18, .height = 18, .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}))
-                                   : tk::WidgetPtr(tk::Icon(merIcon(0xE415), {.size = 18}));
+                                   : tk::WidgetPtr(tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18}));
         return SectionCard(
             {.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                   .mainAxisSize = tk::MainAxisSize::min,
@@ -254,7 +255,7 @@ private:
                                                                                         .child = tk::Text(l.inspPdf()),
                                                                                         .key = "insp-pdf"}),
                                                                       tk::OutlinedButton({.onPressed = [this] { run(shareText()); },
-                                                                                          .icon = tk::Icon(merIcon(0xE80D), {.size = 18}),
+                                                                                          .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                                           .child = tk::Text(l.inspShareText()),
                                                                                           .key = "insp-text"})}})}})});
     }

@@ -16,6 +16,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "runtime/clock.h"
@@ -86,9 +87,9 @@ tk::WidgetPtr VerdictCard::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<tk::Color> colour = ocp::wordColour(verdict.verdict);
-    const char32_t icon = verdict.verdict == u"tampered" || verdict.verdict == u"suspect" ? 0xE002
-                          : verdict.verdict == u"clean"                                      ? 0xE86C
-                                                                                             : 0xE88E;
+    const char32_t icon = verdict.verdict == u"tampered" || verdict.verdict == u"suspect" ? glyph::warning
+                          : verdict.verdict == u"clean"                                      ? glyph::check_circle
+                                                                                             : glyph::info;
     std::vector<tk::WidgetPtr> rows{tk::Row(
         {.spacing = 12,
          .children = {tk::Icon(merIcon(icon), {.size = 30, .color = colour}),
@@ -139,7 +140,7 @@ tk::WidgetPtr ModulesCard::build(tk::BuildContext& ctx) const {
     const auto& text = tk::Theme::of(ctx).textTheme;
     const QString lang = L10nX::lang(ctx);
     const auto number = [&lang](qint64 km) { return fmtNumberIn(lang, km); };
-    std::vector<tk::WidgetPtr> rows{CardTitle({.icon = merIcon(0xE30A), .title = l.merTable()})};
+    std::vector<tk::WidgetPtr> rows{CardTitle({.icon = merIcon(glyph::computer), .title = l.merTable()})};
     if (modules.noMap) rows.push_back(tk::Text(l.merNoMap(), {.key = "mer-nomap"}));
     if (modules.oldBus) rows.push_back(tk::Text(l.merOldBus(), {.key = "mer-oldbus"}));
     if (modules.limited) rows.push_back(tk::Text(l.merLimited(), {.style = tk::TextStyle{.color = ocp::kCaution}, .key = "mer-limited"}));
@@ -209,12 +210,12 @@ public:
                                                                  .key = "mer-day"})}}));
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::TextButton({.onPressed = [this] { addPaper(); },
-                                                           .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                           .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                            .child = tk::Text(l.merAdd()),
                                                            .key = "mer-add"})}));
         for (std::size_t i = 0; i < paper_.size(); ++i) {
             rows.push_back(tk::Row({.children = {tk::Expanded({.child = tk::Text(pointText(ctx, paper_[i]))}),
-                                                 tk::IconButton({.icon = tk::Icon(merIcon(0xE872), {.size = 18}),
+                                                 tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                                                  .onPressed = [this, i] { setState([&] { if (i < paper_.size()) paper_.erase(paper_.begin() + long(i)); }); },
                                                                  .tooltip = l.delete_(),
                                                                  .key = "mer-paper-" + QString::number(i)})}}));
@@ -249,7 +250,7 @@ public:
         }
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::FilledButton::tonal({.onPressed = [this] { readCar(); },
-                                                                    .icon = tk::Icon(merIcon(0xE1E1), {.size = 18}),
+                                                                    .icon = tk::Icon(merIcon(glyph::wifi_lock), {.size = 18}),
                                                                     .child = tk::Text(l.merReadAll()),
                                                                     .key = "mer-read"})}));
         if (f.verdict) {
@@ -264,7 +265,7 @@ public:
             rows.push_back(tk::Text(l.merLimits(), {.style = text.bodySmall}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::OutlinedButton({.onPressed = [this] { share(); },
-                                                                   .icon = tk::Icon(merIcon(0xE80D), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                    .child = tk::Text(l.merShare()),
                                                                    .key = "mer-share"})}));
             rows.push_back(tk::Text(l.merCredit(), {.style = text.bodySmall}));
@@ -312,7 +313,7 @@ private:
             lines.push_back(tk::Text(l.merFew(), {.key = "mer-few"}));
         } else if (f.problems.empty()) {
             lines.push_back(tk::Row({.spacing = 8,
-                                     .children = {tk::Icon(merIcon(0xE86C), {.size = 20, .color = kGood}),
+                                     .children = {tk::Icon(merIcon(glyph::check_circle), {.size = 20, .color = kGood}),
                                                   tk::Expanded({.child = tk::Text(l.merNoProblem(qint64(f.points.size())), {.key = "mer-ok"})})}}));
         } else {
             for (const MerProblem& p : f.problems) {
@@ -320,7 +321,7 @@ private:
                 const QString sentence = p.kind == u"went_back" ? l.merWentBack(later, earlier) : l.merTooFast(later, earlier);
                 lines.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                          .spacing = 8,
-                                         .children = {tk::Icon(merIcon(0xE002), {.size = 20, .color = kBad}),
+                                         .children = {tk::Icon(merIcon(glyph::warning), {.size = 20, .color = kBad}),
                                                       tk::Expanded({.child = tk::Text(sentence, {.key = "mer-problem-" + p.kind})})}}));
             }
         }

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/vehicle/vin_field.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -39,11 +40,11 @@ namespace mer {
 
 namespace car_history_screen_detail {
 
-constexpr char32_t kIconSearch = 0xE8B6;
-constexpr char32_t kIconCar = 0xE531;
-constexpr char32_t kIconOpen = 0xE89E;  // open_in_new
-constexpr char32_t kIconPicture = 0xE3F4;
-constexpr char32_t kIconBroken = 0xE3AD;
+constexpr char32_t kIconSearch = glyph::search;
+constexpr char32_t kIconCar = glyph::directions_car;
+constexpr char32_t kIconOpen = glyph::open_in_new;  // open_in_new
+constexpr char32_t kIconPicture = glyph::image;
+constexpr char32_t kIconBroken = glyph::broken_image;
 constexpr double kThumbWidth = 110;
 constexpr double kThumbHeight = 84;
 constexpr qint64 kPhotoMaxBytes = 12 * 1024 * 1024;

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/kit/viewers.h"
 #include "runtime/clock.h"
@@ -81,7 +82,7 @@ public:
         list.push_back(SectionCard(
             {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                .spacing = 12,
-                               .children = {tk::Icon(merIcon(0xE88E), {.color = theme.colorScheme.primary}),
+                               .children = {tk::Icon(merIcon(glyph::info), {.color = theme.colorScheme.primary}),
                                             tk::Expanded({.child = tk::Text(l.ctIntro())})}}),
              .key = "ct-intro"}));
         list.push_back(tk::SegmentedButton<QString>(
@@ -145,7 +146,7 @@ public:
                        .icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 18,
                                                                    .height = 18,
                                                                    .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}))
-                                     : tk::WidgetPtr(tk::Icon(merIcon(0xE415), {.size = 18})),
+                                     : tk::WidgetPtr(tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18})),
                        .child = tk::Text(l.ctMake()),
                        .key = "ct-make"})})}));
 
@@ -195,7 +196,7 @@ private:
         const QString text = day ? label + u' ' + fmtCalendarDay(L10nX::lang(ctx), *day) : label;
         const std::optional<rt::LocalDate> chosen = day;
         return tk::OutlinedButton({.onPressed = [this, chosen, keep] { run(pickDay(chosen, keep)); },
-                                   .icon = tk::Icon(merIcon(0xE916), {.size = 18}),
+                                   .icon = tk::Icon(merIcon(glyph::date_range), {.size = 18}),
                                    .child = tk::Text(text),
                                    .key = QString::fromLatin1(key)});
     }

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/papers/car_accident_screen.h"
 #include "runtime/time.h"
@@ -59,7 +60,7 @@ public:
         const auto& l = L10nX::l(ctx);
         auto appBar = tk::AppBar({.title = tk::Text(l.ahShareTitle())});
         if (shared_)
-            return tk::Scaffold({.appBar = appBar, .body = EmptyNote(merIcon(0xE897), l.ahOwnerOnly(), "ah-owner-only")});
+            return tk::Scaffold({.appBar = appBar, .body = EmptyNote(merIcon(glyph::lock), l.ahOwnerOnly(), "ah-owner-only")});
         return tk::Scaffold({.appBar = appBar, .body = body([this] { return rows(); }, settings_.has_value())});
     }
 
@@ -100,25 +101,25 @@ private:
         list.push_back(tk::Row({.spacing = 8,
                                 .children = {tk::Expanded({.child = tk::Text(l.ahMyAccidents(), {.style = theme.textTheme.titleSmall})}),
                                              tk::TextButton({.onPressed = [this] { edit(std::nullopt); },
-                                                             .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                             .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                              .child = tk::Text(l.ahAddAccident()),
                                                              .key = "ah-add"})}}));
         if (!s.on) list.push_back(tk::Text(l.ahPrivateUntilOn(), {.style = muted, .key = "ah-private"}));
-        if (s.accidents.empty()) list.push_back(EmptyNote(merIcon(0xE531), l.ahNoOwnAccidents(), "ah-none"));
+        if (s.accidents.empty()) list.push_back(EmptyNote(merIcon(glyph::directions_car), l.ahNoOwnAccidents(), "ah-none"));
         const bool rtl = tk::Directionality::of(ctx) == tk::TextDirection::rtl;
         for (const OwnAccident& accident : s.accidents) {
             const OwnAccident copy = accident;
             const QString line = accidentDamageLabel(l, accident.damage) + QStringLiteral(" · ") + l.ahPhotoCount(accident.photos);
             list.push_back(SectionCard(
                 {.child = tk::Row({.spacing = 12,
-                                   .children = {LeadingTile({.icon = merIcon(0xE002)}),
+                                   .children = {LeadingTile({.icon = merIcon(glyph::warning)}),
                                                 tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                    .mainAxisSize = tk::MainAxisSize::min,
                                                                                    .spacing = 2,
                                                                                    .children = {tk::Text(l.ahAccidentOn(fmtDayIn(L10nX::lang(ctx), accident.happenedOn)),
                                                                                                          {.style = theme.textTheme.bodyLarge.merge({.fontWeight = 600})}),
                                                                                                 tk::Text(line, {.style = muted})}})}),
-                                                tk::Icon(merIcon(rtl ? 0xE5CB : 0xE5CC))}}),
+                                                tk::Icon(merIcon(rtl ? glyph::chevron_left : glyph::chevron_right))}}),
                  .onTap = [this, copy] { edit(copy); },
                  .key = "ah-acc-" + accident.id}));
         }

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/viewers.h"
 #include "runtime/clock.h"
@@ -103,7 +104,7 @@ public:
                   .icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 18,
                                                               .height = 18,
                                                               .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}))
-                                : tk::WidgetPtr(tk::Icon(merIcon(0xE415), {.size = 18})),
+                                : tk::WidgetPtr(tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18})),
                   .child = tk::Text(l.ppOpenPdf()),
                   .key = "passport-open"})}));
         if (actionError_)
@@ -114,14 +115,14 @@ public:
         list.push_back(tk::Row(
             {.spacing = 4,
              .children = {tk::Expanded({.child = tk::Text(l.ppLinkDays())}),
-                          tk::IconButton({.icon = tk::Icon(merIcon(0xE15B)),
+                          tk::IconButton({.icon = tk::Icon(merIcon(glyph::remove)),
                                           .onPressed = days_ > kShareDaysMin ? tk::VoidCallback([this] {
                                               setState([&] { days_ = shareDaysDown(days_); });
                                           })
                                                                              : tk::VoidCallback(),
                                           .key = "share-minus"}),
                           tk::Text(fmtNumber(ctx, days_), {.style = theme.textTheme.titleMedium, .key = "share-days"}),
-                          tk::IconButton({.icon = tk::Icon(merIcon(0xE145)),
+                          tk::IconButton({.icon = tk::Icon(merIcon(glyph::add)),
                                           .onPressed = days_ < kShareDaysMax ? tk::VoidCallback([this] {
                                               setState([&] { days_ = shareDaysUp(days_); });
                                           })
@@ -129,7 +130,7 @@ public:
                                           .key = "share-plus"})}}));
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { createLink(); }),
-                                                               .icon = tk::Icon(merIcon(0xE157), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::link), {.size = 18}),
                                                                .child = tk::Text(l.ppCreateLink()),
                                                                .key = "share-create"})}));
 

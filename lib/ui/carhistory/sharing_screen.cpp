@@ -8,7 +8,9 @@
 #include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -31,8 +33,12 @@ QString sharingProblem(const AppLocalizations& l, const std::exception& failure)
         if (code == u"invite_own") return l.shareCarJoinOwn();
         if (code == u"share_full") return l.shareCarFull();
         if (code == u"forbidden") return l.shareCarOwnerOnly();
+        // Anything else the service refused is said as it is: a missing car
+        // or invite is not a missing connection.
+        return errorText(l, failure);
     }
-    return l.shareCarNeedsOnline();
+    if (dynamic_cast<const NetworkException*>(&failure)) return l.shareCarNeedsOnline();
+    return errorText(l, failure);
 }
 
 QString sharingProblem(const AppLocalizations& l, std::exception_ptr failure) {
@@ -42,7 +48,7 @@ QString sharingProblem(const AppLocalizations& l, std::exception_ptr failure) {
         return sharingProblem(l, e);
     } catch (...) {
     }
-    return l.shareCarNeedsOnline();
+    return l.errServer();
 }
 
 namespace sharing_page {
@@ -96,7 +102,7 @@ public:
                                                        tk::Text(l.shareCarCodeHint(), {.style = theme.textTheme.bodySmall}),
                                                        tk::Align({.alignment = tk::Alignment::centerStart(),
                                                                   .child = tk::FilledButton({.onPressed = [this, code] { sendCode(code); },
-                                                                                             .icon = tk::Icon(merIcon(0xE80D), {.size = 18}),
+                                                                                             .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                                              .child = tk::Text(l.shareCarSendCode()),
                                                                                              .key = "invite-send"})})}}),
                      .key = "invite-code"}));
@@ -104,13 +110,13 @@ public:
             const bool room = qint64(m.members.size()) - 1 < m.max;
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::OutlinedButton({.onPressed = !busy_ && room ? tk::VoidCallback([this] { newCode(); }) : tk::VoidCallback(),
-                                                                   .icon = tk::Icon(merIcon(0xE7FE), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::person_add), {.size = 18}),
                                                                    .child = tk::Text(l.shareCarInvite()),
                                                                    .key = "invite-new"})}));
         } else {
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { leave(); }),
-                                                                   .icon = tk::Icon(merIcon(0xE879), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::exit_to_app), {.size = 18}),
                                                                    .child = tk::Text(l.shareCarLeave()),
                                                                    .key = "share-leave"})}));
         }
@@ -141,7 +147,7 @@ private:
         if (member.since) detail += QStringLiteral(" · ") + fmtDate(ctx, member.since);
         const QString id = QString::number(member.userId);
         std::vector<tk::WidgetPtr> row{
-            LeadingTile({.icon = merIcon(owner ? 0xE8E8 : 0xE7FD)}),
+            LeadingTile({.icon = merIcon(owner ? glyph::verified_user : glyph::person)}),
             tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                .mainAxisSize = tk::MainAxisSize::min,
                                                .spacing = 2,

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures/pictures.h"
@@ -68,7 +69,7 @@ public:
                                         {.textAlign = tk::TextAlign::center, .key = "handoff-expires"}));
         }
         list.push_back(tk::Center(tk::OutlinedButton({.onPressed = [this] { load(); },
-                                                      .icon = tk::Icon(merIcon(0xE5D5), {.size = 18}),
+                                                      .icon = tk::Icon(merIcon(glyph::refresh), {.size = 18}),
                                                       .child = tk::Text(l.whNew()),
                                                       .key = "handoff-new"})));
         list.push_back(tk::Text(l.whNoSecrets(), {.style = theme.textTheme.bodySmall, .textAlign = tk::TextAlign::center}));

@@ -6,6 +6,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "runtime/time.h"
 
@@ -47,7 +48,7 @@ public:
                                                                       .maxLines = 6, .minLines = 3,
                                                                       .key = "log-body"})}));
         col.push_back(tk::SizedBox({.height = 8}));
-        col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE935), {.color = look.accent()}),
+        col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::calendar_today), {.color = look.accent()}),
                                     .title = tk::Text(l.logFieldDate()),
                                     .subtitle = tk::Text(fmtDate(ctx, chosen_), {.key = "log-date-value"}),
                                     .onTap = [this] { pickDate(); },

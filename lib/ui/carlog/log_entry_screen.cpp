@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 
@@ -70,7 +71,7 @@ tk::WidgetPtr LogEntryScreen::build(tk::BuildContext& ctx) const {
 
     const QString id = entry->id;
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.logEntryTitle()),
-                                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE872)),
+                                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                                            .onPressed = [ref = ctx.ref(), id] {
                                                                                runWhileMounted(ref, [&] { return deleteEntry(ref, id); });
                                                                            },

@@ -8,6 +8,7 @@
 #include "lib/ui/carlog/log_icons.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/shell/garage.h"
@@ -83,9 +84,9 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     const MerLook look = MerLook::of(ctx);
 
     std::vector<tk::WidgetPtr> list;
-    tk::IconData chevron = merIcon(0xE5CC);
+    tk::IconData chevron = merIcon(glyph::chevron_right);
     chevron.matchTextDirection = true;
-    list.push_back(SectionCard({.child = tk::Row({.children = {LeadingTile({.icon = merIcon(0xE869), .size = 40}), tk::SizedBox({.width = 12}),
+    list.push_back(SectionCard({.child = tk::Row({.children = {LeadingTile({.icon = merIcon(glyph::build), .size = 40}), tk::SizedBox({.width = 12}),
                                                                tk::Expanded(tk::Text(l.toolRecords(), {.style = text.titleMedium})),
                                                                tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
                                 .onTap = [ref = ctx.ref()] {
@@ -95,7 +96,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     const qsizetype pending = app.log().pendingCount(car->id);
     if (pending > 0)
         list.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 6, .top = 4, .bottom = 4},
-                                    .child = tk::Row({.children = {tk::Icon(merIcon(0xE627), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
+                                    .child = tk::Row({.children = {tk::Icon(merIcon(glyph::sync), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
                                                                    tk::Expanded(tk::Text(l.logPending(qint64(pending)),
                                                                                          {.style = text.bodySmall.merge({.color = look.muted()})}))}}),
                                     .key = "log-pending"}));
@@ -116,7 +117,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                                    .child = tk::FilledButton({.onPressed = [ref = ctx.ref()] {
                                                                                   runWhileMounted(ref, [&] { return openLogEntryForm(ref); });
                                                                               },
-                                                                              .icon = tk::Icon(merIcon(0xE145), {.size = 20}),
+                                                                              .icon = tk::Icon(merIcon(glyph::add), {.size = 20}),
                                                                               .child = tk::Text(l.logAdd()),
                                                                               .key = "log-add"})})}});
 }

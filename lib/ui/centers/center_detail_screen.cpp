@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/style.h"
@@ -30,14 +31,14 @@
 namespace mer {
 namespace center_detail_detail {
 
-constexpr char32_t kIconVerified = 0xEF76;
-constexpr char32_t kIconPin = 0xE55F;
-constexpr char32_t kIconStar = 0xE838;
-constexpr char32_t kIconStarOutline = 0xE83A;
-constexpr char32_t kIconRepairs = 0xE86C;
-constexpr char32_t kIconClock = 0xE8B5;
-constexpr char32_t kIconOffer = 0xE54E;
-constexpr char32_t kIconCopy = 0xE14D;
+constexpr char32_t kIconVerified = glyph::verified;
+constexpr char32_t kIconPin = glyph::place;
+constexpr char32_t kIconStar = glyph::star;
+constexpr char32_t kIconStarOutline = glyph::star_border;
+constexpr char32_t kIconRepairs = glyph::check_circle;
+constexpr char32_t kIconClock = glyph::schedule;
+constexpr char32_t kIconOffer = glyph::local_offer;
+constexpr char32_t kIconCopy = glyph::content_copy;
 
 tk::WidgetPtr section(tk::BuildContext& ctx, const QString& title, tk::WidgetPtr content, tk::Key key = {}) {
     const auto& text = tk::Theme::of(ctx).textTheme;

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -30,15 +31,15 @@
 namespace mer {
 namespace center_parts_detail {
 
-constexpr char32_t kIconPin = 0xE55F;
-constexpr char32_t kIconVerified = 0xEF76;
-constexpr char32_t kIconCall = 0xE0B0;
-constexpr char32_t kIconChat = 0xE0B7;
-constexpr char32_t kIconMap = 0xE55B;
-constexpr char32_t kIconBuilding = 0xEA12;
-constexpr char32_t kIconOffer = 0xE54E;
-constexpr char32_t kIconLocation = 0xE55C;
-constexpr char32_t kIconCity = 0xE7F1;
+constexpr char32_t kIconPin = glyph::place;
+constexpr char32_t kIconVerified = glyph::verified;
+constexpr char32_t kIconCall = glyph::call;
+constexpr char32_t kIconChat = glyph::chat;
+constexpr char32_t kIconMap = glyph::map;
+constexpr char32_t kIconBuilding = glyph::storefront;
+constexpr char32_t kIconOffer = glyph::local_offer;
+constexpr char32_t kIconLocation = glyph::my_location;
+constexpr char32_t kIconCity = glyph::location_city;
 
 QString& mapBase() {
     static QString base = QStringLiteral("https://www.google.com/maps/search/");

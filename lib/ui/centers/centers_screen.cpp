@@ -9,6 +9,7 @@
 #include "lib/ui/centers/center_parts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/papers/emergency_screen.h"
 #include "lib/ui/shell/banners.h"
@@ -28,9 +29,9 @@
 namespace mer {
 namespace centers_screen_detail {
 
-constexpr char32_t kIconOffer = 0xE54E;
-constexpr char32_t kIconAll = 0xE5C3;
-constexpr char32_t kIconEmpty = 0xEA12;
+constexpr char32_t kIconOffer = glyph::local_offer;
+constexpr char32_t kIconAll = glyph::apps;
+constexpr char32_t kIconEmpty = glyph::storefront;
 
 class CentersViewState : public tk::State<CentersView> {
 public:

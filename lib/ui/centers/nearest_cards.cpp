@@ -10,6 +10,7 @@
 #include "lib/ui/centers/center_parts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/controls.h"
@@ -23,11 +24,11 @@
 namespace mer {
 namespace nearest_cards_detail {
 
-constexpr char32_t kIconPin = 0xE55F;
-constexpr char32_t kIconVerified = 0xEF76;
-constexpr char32_t kIconChevron = 0xE5CC;
-constexpr char32_t kIconChevronBack = 0xE5CB;
-constexpr char32_t kIconTruck = 0xE558;
+constexpr char32_t kIconPin = glyph::place;
+constexpr char32_t kIconVerified = glyph::verified;
+constexpr char32_t kIconChevron = glyph::chevron_right;
+constexpr char32_t kIconChevronBack = glyph::chevron_left;
+constexpr char32_t kIconTruck = glyph::local_shipping;
 
 // The chevron that points onward in the reading direction.
 tk::IconData chevron(tk::BuildContext& context) {

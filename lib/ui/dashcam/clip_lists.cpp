@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "toolkit/controls.h"
@@ -26,13 +27,13 @@ namespace dashcam_lists_detail {
 
 using Rows = std::vector<tk::WidgetPtr>;
 
-constexpr char32_t kIconStar = 0xE838;      // star
-constexpr char32_t kIconStarLine = 0xE83A;  // star outline
-constexpr char32_t kIconSave = 0xE161;      // save
-constexpr char32_t kIconFolder = 0xE2C8;    // folder open
-constexpr char32_t kIconDownload = 0xE2C4;  // download
-constexpr char32_t kIconDelete = 0xE872;    // delete
-constexpr char32_t kIconRefresh = 0xE5D5;   // refresh
+constexpr char32_t kIconStar = glyph::star;      // star
+constexpr char32_t kIconStarLine = glyph::star_border;  // star outline
+constexpr char32_t kIconSave = glyph::save;      // save
+constexpr char32_t kIconFolder = glyph::folder_open;    // folder open
+constexpr char32_t kIconDownload = glyph::file_download;  // download
+constexpr char32_t kIconDelete = glyph::delete_;    // delete
+constexpr char32_t kIconRefresh = glyph::refresh;   // refresh
 
 const QString kVideo = QStringLiteral("video/mp4");
 

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "toolkit/controls.h"
@@ -30,17 +31,17 @@ namespace dashcam_screen {
 
 using Rows = std::vector<tk::WidgetPtr>;
 
-constexpr char32_t kIconCamera = 0xE04B;   // videocam
-constexpr char32_t kIconFolder = 0xE2C7;   // folder
-constexpr char32_t kIconForward = 0xE5CC;  // chevron
-constexpr char32_t kIconInfo = 0xE88E;     // info
-constexpr char32_t kIconOk = 0xE86C;       // check circle
-constexpr char32_t kIconNo = 0xE000;       // error
-constexpr char32_t kIconLine = 0xE5CA;     // check: a state line
-constexpr char32_t kIconCloud = 0xE2BD;    // cloud
-constexpr char32_t kIconPhone = 0xE32C;    // phone
-constexpr char32_t kIconWarn = 0xE002;     // warning
-constexpr char32_t kIconTime = 0xE8B5;     // schedule
+constexpr char32_t kIconCamera = glyph::videocam;   // videocam
+constexpr char32_t kIconFolder = glyph::folder;   // folder
+constexpr char32_t kIconForward = glyph::chevron_right;  // chevron
+constexpr char32_t kIconInfo = glyph::info;     // info
+constexpr char32_t kIconOk = glyph::check_circle;       // check circle
+constexpr char32_t kIconNo = glyph::error;       // error
+constexpr char32_t kIconLine = glyph::check;     // check: a state line
+constexpr char32_t kIconCloud = glyph::cloud;    // cloud
+constexpr char32_t kIconPhone = glyph::smartphone;    // phone
+constexpr char32_t kIconWarn = glyph::warning;     // warning
+constexpr char32_t kIconTime = glyph::schedule;     // schedule
 
 const QString kFolder = QStringLiteral("folder");
 

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scaffold.h"
@@ -28,9 +29,9 @@ namespace mer {
 namespace {
 namespace devices_list {
 
-constexpr char32_t kIconPair = 0xE3E6;    // link a screen
-constexpr char32_t kIconCar = 0xE112;     // a car screen
-constexpr char32_t kIconPhone = 0xE1E0;   // a phone
+constexpr char32_t kIconPair = glyph::link;    // link a screen
+constexpr char32_t kIconCar = glyph::tv;     // a car screen
+constexpr char32_t kIconPhone = glyph::smartphone;   // a phone
 
 class DevicesState : public tk::State<DevicesScreen> {
 public:

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
@@ -25,9 +26,9 @@ namespace mer {
 namespace {
 namespace devices_pair {
 
-constexpr char32_t kIconScreen = 0xE412;  // the confirmation's icon
-constexpr char32_t kIconLink = 0xE2E2;    // link
-constexpr char32_t kIconDone = 0xE184;    // done, filled
+constexpr char32_t kIconScreen = glyph::security;  // the confirmation's icon
+constexpr char32_t kIconLink = glyph::link;    // link
+constexpr char32_t kIconDone = glyph::check_circle;    // done, filled
 constexpr quint32 kDoneGreen = 0xFF2E9E5B;
 
 // Keeps only letters, digits and the hyphen of a typed code.

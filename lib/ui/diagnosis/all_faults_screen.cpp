@@ -3,6 +3,7 @@
 #include "lib/ui/diagnosis/fault_card.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
@@ -60,7 +61,7 @@ public:
 
         std::vector<tk::WidgetPtr> list{tk::TextField(
             {.controller = field_,
-             .decoration = {.hintText = l.outSearch(), .prefixIcon = tk::Icon(merIcon(0xE8B6))},
+             .decoration = {.hintText = l.outSearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
              .textInputAction = tk::TextInputAction::search,
              .onChanged = [this](const QString& text) { setState([this, text] { search_ = text.trimmed(); }); },
              .key = "out-search"})};

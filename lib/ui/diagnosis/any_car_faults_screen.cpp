@@ -13,6 +13,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/vehicle/make_grid.h"
 #include "lib/ui/vehicle/vin_field.h"
 #include "toolkit/controls.h"
@@ -48,7 +49,7 @@ QString anyCarModelName(const CatalogBundle& catalog, const CarModel& model, con
 namespace {
 
 tk::IconData anyCarChevron() {
-    tk::IconData i = merIcon(0xE5CC);  // chevron_right
+    tk::IconData i = merIcon(glyph::chevron_right);  // chevron_right
     i.matchTextDirection = true;
     return i;
 }
@@ -100,7 +101,7 @@ private:
         list.push_back(tk::Padding(
             {.padding = tk::EdgeInsets{.top = 4, .bottom = 12},
              .child = tk::TextField({.controller = search_,
-                                     .decoration = {.hintText = l.outAnySearch(), .prefixIcon = tk::Icon(merIcon(0xE8B6))},
+                                     .decoration = {.hintText = l.outAnySearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                      .textInputAction = tk::TextInputAction::search,
                                      .autofocus = true,
                                      .onChanged = [this](const QString& text) { setState([this, text] { query_ = text; }); },
@@ -118,7 +119,7 @@ private:
 
     void makeStage(tk::BuildContext& ctx, const CatalogBundle& catalog, const Make& make, std::vector<tk::WidgetPtr>& list) {
         const QString lang = L10nX::lang(ctx);
-        tk::IconData back = merIcon(0xE5C4);  // arrow_back
+        tk::IconData back = merIcon(glyph::arrow_back);  // arrow_back
         back.matchTextDirection = true;
         const QString name = make.names.of(lang);
         list.push_back(tk::ListTile({.leading = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
@@ -171,7 +172,7 @@ private:
                                                       .size = 40,
                                                       .key = "any-make-logo"}),
                                             tk::Expanded({.child = tk::Text(name, {.style = theme.textTheme.titleLarge})}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(0xE8B6)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                             .onPressed = [this] { backToSearch(); },
                                                             .tooltip = l.outAnySearch(),
                                                             .key = "any-back-search"})}}),

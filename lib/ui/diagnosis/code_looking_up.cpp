@@ -7,6 +7,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/notifier.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
@@ -48,7 +49,7 @@ tk::WidgetPtr CodeLookingUp::build(tk::BuildContext& context) const {
              const tk::ThemeData& theme = tk::Theme::of(ctx);
              return tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                              .spacing = 6,
-                             .children = {tk::Icon(merIcon(0xE8B6), {.size = 16, .color = theme.colorScheme.primary}),
+                             .children = {tk::Icon(merIcon(glyph::search), {.size = 16, .color = theme.colorScheme.primary}),
                                           tk::Flexible({.child = tk::Text(L10nX::l(ctx).codeAiLooking(),
                                                                           {.style = theme.textTheme.bodySmall,
                                                                            .key = tk::Key("code-looking-up")})})}});

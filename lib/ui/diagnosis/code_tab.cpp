@@ -11,6 +11,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 
@@ -104,7 +105,7 @@ public:
         list.push_back(tk::FilledButton(
             {.onPressed = busy_ ? tk::VoidCallback() : [this] { explain(); },
              .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
-                           : tk::WidgetPtr(tk::Icon(merIcon(0xE8B6), {.size = 20})),
+                           : tk::WidgetPtr(tk::Icon(merIcon(glyph::search), {.size = 20})),
              .child = tk::Text(l.codeExplain()),
              .key = "code-explain"}));
         // 6. While the lookup runs.
@@ -239,7 +240,7 @@ private:
         if (r.offline) {
             col.push_back(tk::SizedBox({.height = 6}));
             col.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                   .children = {tk::Icon(merIcon(0xE88E), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
+                                   .children = {tk::Icon(merIcon(glyph::info), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
                                                 tk::Expanded(tk::Text(l.codeOfflineNote(), {.style = text.bodySmall.merge({.color = look.muted()})}))},
                                    .key = "code-offline"}));
         }
@@ -268,7 +269,7 @@ private:
         if (!saved && !saving_) save = [this, r] { saveToLog(r); };
         return tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 8},
                             .child = tk::OutlinedButton({.onPressed = save,
-                                                         .icon = tk::Icon(merIcon(saved ? 0xE876 : 0xE161), {.size = 20}),
+                                                         .icon = tk::Icon(merIcon(saved ? glyph::done : glyph::save), {.size = 20}),
                                                          .child = tk::Text(saved ? l.savedToLog() : l.saveToLog()),
                                                          .key = "code-save"})});
     }

@@ -14,6 +14,7 @@
 #include "lib/ui/diagnosis/insights_card.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -40,7 +41,7 @@ struct HubEntry {
 tk::WidgetPtr entry(tk::BuildContext& ctx, const HubEntry& e) {
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);
-    tk::IconData chevron = merIcon(0xE5CC);
+    tk::IconData chevron = merIcon(glyph::chevron_right);
     chevron.matchTextDirection = true;
     return SectionCard(
         {.child = tk::Row({.children = {LeadingTile({.icon = merIcon(e.icon), .size = 44}), tk::SizedBox({.width = 14}),
@@ -83,7 +84,7 @@ tk::WidgetPtr claimCard(tk::BuildContext& ctx, const WarrantyClaimOf<SavedScan>&
     const QString body = l.claimBody(ltrIsolate(claim.code), fmtDay(ctx, claim.part.fittedOn), fmtDate(ctx, claim.scan.at),
                                      claim.part.shop.value_or(noValueText()));
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                             .children = {CardTitle({.icon = merIcon(0xE002), .title = l.claimTitle()}),
+                                             .children = {CardTitle({.icon = merIcon(glyph::warning), .title = l.claimTitle()}),
                                                           tk::SizedBox({.height = 6}), tk::Text(body, {.style = text.bodyMedium}),
                                                           tk::SizedBox({.height = 6}),
                                                           tk::Text(l.claimNote(), {.style = text.bodySmall.merge({.color = look.muted()})})}}),
@@ -96,11 +97,11 @@ tk::WidgetPtr offerCard(tk::BuildContext& ctx, const ServiceCenter& center) {
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);
     const QString lang = L10nX::lang(ctx);
-    tk::IconData chevron = merIcon(0xE5CC);
+    tk::IconData chevron = merIcon(glyph::chevron_right);
     chevron.matchTextDirection = true;
     const QString name = center.names.of(lang);
     return SectionCard(
-        {.child = tk::Row({.children = {LeadingTile({.icon = merIcon(0xE54E), .size = 44}), tk::SizedBox({.width = 14}),
+        {.child = tk::Row({.children = {LeadingTile({.icon = merIcon(glyph::local_offer), .size = 44}), tk::SizedBox({.width = 14}),
                                         tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                  .children = {tk::Text(l.hubOfferTitle(), {.style = text.bodySmall.merge({.color = look.muted()})}),
                                                                               tk::Text(center.offers.front().titles.of(lang), {.style = text.titleMedium}),
@@ -122,7 +123,7 @@ tk::WidgetPtr scanPanel(tk::BuildContext& ctx) {
               .child = Panel({.child = tk::Padding({.padding = tk::EdgeInsets::symmetric(20, 22),
                                                     .child = tk::Column({.children = {
                                                                              tk::Semantics({.excludeSemantics = true,
-                                                                                            .child = Orb({.icon = merIcon(0xF05E), .label = l.toolObd(), .size = 92})}),
+                                                                                            .child = Orb({.icon = merIcon(glyph::settings_suggest), .label = l.toolObd(), .size = 92})}),
                                                                              tk::SizedBox({.height = 14}),
                                                                              tk::Text(l.toolObd(), {.style = text.headlineSmall, .textAlign = tk::TextAlign::center}),
                                                                              tk::SizedBox({.height = 4}),
@@ -187,41 +188,41 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
         for (auto& row : rows) list.push_back(std::move(row));
     };
     std::vector<HubEntry> scanner;
-    if (car) scanner.push_back({"visit", 0xE0C8, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
-    if (app.carScans().center()) scanner.push_back({"center-scan", 0xE869, l.centerTitle(), l.centerSub(), CenterScanPage{}});
-    scanner.push_back({"monitor", 0xE1B1, l.monTitle(), l.monSub(), MonitorPage{}});
-    scanner.push_back({"live", 0xE9E4, l.hubLive(), l.hubLiveSub(), ObdPage<ObdMode::live>{}});
-    scanner.push_back({"catalyst", 0xE3B0, l.catTitle(), l.catSub(), ObdPage<ObdMode::catalyst>{}});
-    scanner.push_back({"battery", 0xE1A4, l.hubBattery(), l.hubBatterySub(), ObdPage<ObdMode::battery>{}});
+    if (car) scanner.push_back({"visit", glyph::location_on, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
+    if (app.carScans().center()) scanner.push_back({"center-scan", glyph::build, l.centerTitle(), l.centerSub(), CenterScanPage{}});
+    scanner.push_back({"monitor", glyph::devices, l.monTitle(), l.monSub(), MonitorPage{}});
+    scanner.push_back({"live", glyph::speed, l.hubLive(), l.hubLiveSub(), ObdPage<ObdMode::live>{}});
+    scanner.push_back({"catalyst", glyph::camera_alt, l.catTitle(), l.catSub(), ObdPage<ObdMode::catalyst>{}});
+    scanner.push_back({"battery", glyph::battery_full, l.hubBattery(), l.hubBatterySub(), ObdPage<ObdMode::battery>{}});
     add(group(ctx, "scanner", l.hubGroupScanner(), scanner));
 
     add(group(ctx, "pro", l.oxGroup(),
-              {{"full", 0xE8B6, l.oxFull(), l.oxFullSub(), ObdPage<ObdMode::full>{}},
-               {"record", 0xE6E1, l.oxRecord(), l.oxRecordSub(), ObdPage<ObdMode::record>{}},
-               {"tests", 0xE8E8, l.oxTests(), l.oxTestsSub(), ObdPage<ObdMode::tests>{}},
-               {"computers", 0xE30A, l.oxComputers(), l.oxComputersSub(), ObdPage<ObdMode::computers>{}}}));
+              {{"full", glyph::search, l.oxFull(), l.oxFullSub(), ObdPage<ObdMode::full>{}},
+               {"record", glyph::show_chart, l.oxRecord(), l.oxRecordSub(), ObdPage<ObdMode::record>{}},
+               {"tests", glyph::verified_user, l.oxTests(), l.oxTestsSub(), ObdPage<ObdMode::tests>{}},
+               {"computers", glyph::computer, l.oxComputers(), l.oxComputersSub(), ObdPage<ObdMode::computers>{}}}));
 
     std::vector<HubEntry> noScanner;
-    noScanner.push_back({"symptoms", 0xE3F4, l.hubSymptoms(), l.hubSymptomsSub(), SymptomPage{}});
-    noScanner.push_back({"lights", 0xE0F0, l.hubLights(), l.hubLightsSub(), LightsPage{}});
-    if (car) noScanner.push_back({"outlook", 0xE85C, l.outTitle(), l.outSub(), OutlookPage{}});
-    noScanner.push_back({"anycar", 0xE531, l.outAnyTitle(), l.outSub(), AnyCarFaultsPage{}});
+    noScanner.push_back({"symptoms", glyph::image, l.hubSymptoms(), l.hubSymptomsSub(), SymptomPage{}});
+    noScanner.push_back({"lights", glyph::lightbulb, l.hubLights(), l.hubLightsSub(), LightsPage{}});
+    if (car) noScanner.push_back({"outlook", glyph::assessment, l.outTitle(), l.outSub(), OutlookPage{}});
+    noScanner.push_back({"anycar", glyph::directions_car, l.outAnyTitle(), l.outSub(), AnyCarFaultsPage{}});
     add(group(ctx, "no-scanner", l.hubGroupNoScanner(), noScanner));
 
     std::vector<HubEntry> electric;
-    electric.push_back({"wiring", 0xE63C, l.wirTitle(), l.wirSub(), WiringPage{}});
-    electric.push_back({"circuits", 0xE3E7, l.cirTitle(), l.cirSub(), CircuitsPage{}});
-    if (car) electric.push_back({"tech", 0xE873, l.techTitle(), l.techSub(), TechReportPage{}});
+    electric.push_back({"wiring", glyph::power, l.wirTitle(), l.wirSub(), WiringPage{}});
+    electric.push_back({"circuits", glyph::flash_on, l.cirTitle(), l.cirSub(), CircuitsPage{}});
+    if (car) electric.push_back({"tech", glyph::description, l.techTitle(), l.techSub(), TechReportPage{}});
     add(group(ctx, "electric", l.hubGroupElectric(), electric));
 
     add(group(ctx, "buy", l.hubGroupBuy(),
-              {{"buyer", 0xE8CC, l.buyTitle(), l.buySub(), BuyerPage{}},
-               {"repair-ok", 0xE86C, l.okTitle(), l.okSub(), RepairOkPage{}},
-               {"inspection", 0xE8F4, l.hubInspection(), l.hubInspectionSub(), InspectionPage{}}}));
+              {{"buyer", glyph::shopping_cart, l.buyTitle(), l.buySub(), BuyerPage{}},
+               {"repair-ok", glyph::check_circle, l.okTitle(), l.okSub(), RepairOkPage{}},
+               {"inspection", glyph::visibility, l.hubInspection(), l.hubInspectionSub(), InspectionPage{}}}));
 
     std::vector<HubEntry> ask;
-    if (car) ask.push_back({"smart", 0xE65F, l.smartTitle(), l.smartSub(), SmartAssistantPage{}});
-    if (car && app.aiAccess().available) ask.push_back({"ask", 0xE0B7, l.hubAsk(), l.hubAskSub(), AiAskPage{}});
+    if (car) ask.push_back({"smart", glyph::auto_awesome, l.smartTitle(), l.smartSub(), SmartAssistantPage{}});
+    if (car && app.aiAccess().available) ask.push_back({"ask", glyph::chat, l.hubAsk(), l.hubAskSub(), AiAskPage{}});
     add(group(ctx, "ask", l.hubGroupAsk(), ask));
     list.push_back(tk::SizedBox({.height = 24}));
 

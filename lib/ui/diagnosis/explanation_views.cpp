@@ -9,6 +9,7 @@
 #include "lib/ui/diagnosis/fault_extras.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 
@@ -37,7 +38,7 @@ tk::WidgetPtr AiWritten::build(tk::BuildContext& ctx) const {
     const auto& text = tk::Theme::of(ctx).textTheme;
     const QString line = args.compact ? l.codeAiShort() : args.note.approved ? l.codeAiApproved() : l.codeAiNew();
     const tk::TextStyle style = args.compact ? text.bodySmall : text.bodySmall.merge({.fontWeight = 600});
-    return tk::Row({.children = {tk::Icon(merIcon(0xE762), {.size = args.compact ? 14.0 : 18.0, .color = MerLook::of(ctx).accent()}),
+    return tk::Row({.children = {tk::Icon(merIcon(glyph::auto_awesome), {.size = args.compact ? 14.0 : 18.0, .color = MerLook::of(ctx).accent()}),
                                  tk::SizedBox({.width = 6}), tk::Flexible({.child = tk::Text(line, {.style = style})})}});
 }
 
@@ -51,7 +52,7 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     std::vector<tk::WidgetPtr> chips{UrgencyChip({.urgency = e.urgency})};
     if (e.simulated) chips.push_back(SimBadge());
     if (!e.ai)
-        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(0xE606)}));
+        chips.push_back(TagChip({.label = matchLevelLabel(l, e.matchLevel.value_or(QString())), .icon = merIcon(glyph::verified)}));
     col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .children = std::move(chips)}));
 
     if (e.ai) {
@@ -61,9 +62,9 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
     const QString lang = L10nX::lang(ctx);
     std::optional<std::pair<char32_t, QString>> notice;
     if (e.translationStatus == u"fallback" || e.locale != lang)
-        notice = {{0xE8E2, l.translationFallback(languageName(l, e.locale))}};
+        notice = {{glyph::translate, l.translationFallback(languageName(l, e.locale))}};
     else if (e.translationStatus == u"draft" && !e.ai)
-        notice = {{0xE3C9, l.translationDraft()}};
+        notice = {{glyph::edit, l.translationDraft()}};
     if (notice) {
         col.push_back(tk::SizedBox({.height = 8}));
         col.push_back(tk::Row({.children = {tk::Icon(merIcon(notice->first), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
@@ -88,7 +89,7 @@ tk::WidgetPtr ExplanationView::build(tk::BuildContext& ctx) const {
         for (const QString& cause : e.causes)
             rows.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.bottom = 4},
                                         .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
-                                                          .children = {tk::Icon(merIcon(0xE061), {.size = 8, .color = look.accent()}),
+                                                          .children = {tk::Icon(merIcon(glyph::fiber_manual_record), {.size = 8, .color = look.accent()}),
                                                                        tk::SizedBox({.width = 8}), tk::Expanded(bodyText(ctx, cause))}})}));
         col.push_back(section(ctx, l.explCauses(),
                               inOwn(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(rows)}))));
@@ -139,7 +140,7 @@ tk::WidgetPtr NoExplanationView::build(tk::BuildContext& ctx) const {
     const QString sentence = noExplanationText(l, args.result, args.aiState);
     const MerLook look = MerLook::of(ctx);
     return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                    .children = {tk::Icon(merIcon(0xE2CE), {.size = 22, .color = look.muted()}), tk::SizedBox({.width = 10}),
+                    .children = {tk::Icon(merIcon(glyph::info), {.size = 22, .color = look.muted()}), tk::SizedBox({.width = 10}),
                                  tk::Expanded(tk::Text(sentence, {.style = tk::Theme::of(ctx).textTheme.bodyLarge, .key = "no-explanation"}))}});
 }
 

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/wiring/circuits_screen.h"
 #include "lib/ui/wiring/wiring_button.h"
 #include "toolkit/controls.h"
@@ -108,7 +109,7 @@ public:
             std::vector<tk::WidgetPtr> lines{tk::Text(l.extraHistoryTitle(), {.style = theme.textTheme.titleSmall})};
             for (const HistoryRemark& r : remarks)
                 lines.push_back(tk::Text(r.text, {.key = QStringLiteral("history-") + r.category + u'-' + r.status}));
-            parts.push_back(extrasTile(ctx, 0xE889,  // history
+            parts.push_back(extrasTile(ctx, glyph::history,  // history
                                        tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                    .mainAxisSize = tk::MainAxisSize::min,
                                                    .spacing = 4,
@@ -119,16 +120,16 @@ public:
             const QString cause = top->cause >= 0 && top->cause < ex.causes.size() ? ex.causes[top->cause] : l.extraFixOther();
             const QString line = top->fromModel ? l.extraFixStatModel(top->percent, top->reports, cause)
                                                 : l.extraFixStat(top->percent, top->reports, cause);
-            parts.push_back(extrasTile(ctx, 0xE26B, tk::Text(line, {.key = "fix-stat"})));  // bar_chart
+            parts.push_back(extrasTile(ctx, glyph::bar_chart, tk::Text(line, {.key = "fix-stat"})));  // bar_chart
         }
 
         if (!videos.empty() || diy) {
             std::vector<tk::WidgetPtr> area{tk::Text(l.videoTitle(), {.style = theme.textTheme.titleSmall})};
             for (const FaultVideo& v : videos) {
                 const QUrl url(v.url);
-                area.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE1C4), {.color = theme.colorScheme.primary}),  // play_circle
+                area.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::play_circle), {.color = theme.colorScheme.primary}),  // play_circle
                                              .title = tk::Text(v.title),
-                                             .trailing = tk::Icon(merIcon(0xE89E), {.size = 18}),  // open_in_new
+                                             .trailing = tk::Icon(merIcon(glyph::open_in_new), {.size = 18}),  // open_in_new
                                              .onTap = [this, ref = ctx.ref(), url] {
                                                  if (ref) run(openLink(*ref, url));
                                              },
@@ -142,7 +143,7 @@ public:
                 area.push_back(tk::OutlinedButton({.onPressed = [this, ref = ctx.ref(), search] {
                                                        if (ref) run(openLink(*ref, search));
                                                    },
-                                                   .icon = tk::Icon(merIcon(0xE8B6)),  // search
+                                                   .icon = tk::Icon(merIcon(glyph::search)),  // search
                                                    .child = tk::Text(l.videoSearch()),
                                                    .key = "video-search"}));
             }
@@ -153,13 +154,13 @@ public:
                                         .children = std::move(area),
                                         .key = "video-area"}));
         } else {
-            parts.push_back(extrasTile(ctx, 0xE14B, tk::Text(l.videoNoDiy()), noDiyTint(ex.urgency), "video-no-diy"));  // block
+            parts.push_back(extrasTile(ctx, glyph::block, tk::Text(l.videoNoDiy()), noDiyTint(ex.urgency), "video-no-diy"));  // block
         }
 
         if (car && !ex.simulated) {
             if (mark)
                 parts.push_back(tk::Row({.spacing = 8,
-                                         .children = {tk::Icon(merIcon(0xE86C), {.size = 20, .color = tk::Color(0xFF2F855A)}),  // check_circle
+                                         .children = {tk::Icon(merIcon(glyph::check_circle), {.size = 20, .color = tk::Color(0xFF2F855A)}),  // check_circle
                                                       tk::Expanded({.child = tk::Text(l.fixedDone(fmtDate(ctx, mark->at)))})},
                                          .key = "fixed-done"}));
             const Explanation explanation = ex;
@@ -167,7 +168,7 @@ public:
                                        .child = tk::TextButton({.onPressed = [this, ref = ctx.ref(), explanation] {
                                                                     run(showRepairReportSheet(ref, explanation));
                                                                 },
-                                                                .icon = tk::Icon(merIcon(0xE869)),  // build
+                                                                .icon = tk::Icon(merIcon(glyph::build)),  // build
                                                                 .child = tk::Text(l.fixedAsk()),
                                                                 .key = "fixed-ask"})}));
         }
@@ -197,7 +198,7 @@ tk::WidgetPtr KeptAnswerCard::build(tk::BuildContext& context) const {
                               .mainAxisSize = tk::MainAxisSize::min,
                               .spacing = 6,
                               .children = {tk::Row({.spacing = 8,
-                                                    .children = {tk::Icon(merIcon(0xF06C), {.size = 20, .color = theme.colorScheme.primary}),  // smart_toy
+                                                    .children = {tk::Icon(merIcon(glyph::smart_toy), {.size = 20, .color = theme.colorScheme.primary}),  // smart_toy
                                                                  tk::Expanded({.child = tk::Text(l.keptTitle(), {.style = theme.textTheme.titleSmall})})}}),
                                            tk::Text(*a.answer),
                                            tk::Text(label, {.style = theme.textTheme.bodySmall})}}),

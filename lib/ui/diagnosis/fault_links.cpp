@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/workshop/links/link_bits.h"
 #include "toolkit/controls.h"
 #include "toolkit/widgets.h"
@@ -21,7 +22,7 @@ tk::WidgetPtr CarDiagramsButton::build(tk::BuildContext& context) const {
     return tk::OutlinedButton({.onPressed = [ref = context.ref(), page] {
                                    if (ref) openRoute(*ref, page);
                                },
-                               .icon = tk::Icon(merIcon(0xE873)),  // description
+                               .icon = tk::Icon(merIcon(glyph::description)),  // description
                                .child = tk::Text(title),
                                .key = "dg-open"});
 }
@@ -33,7 +34,7 @@ tk::WidgetPtr AskShopButton::build(tk::BuildContext& context) const {
     return tk::OutlinedButton({.onPressed = [ref = context.ref(), codes = askableCodes(args.codes)] {
                                    if (ref) openRoute(*ref, AskShopPage{.codes = codes});
                                },
-                               .icon = tk::Icon(merIcon(0xEA3C), {.size = 18}),  // construction
+                               .icon = tk::Icon(merIcon(glyph::construction), {.size = 18}),  // construction
                                .child = tk::Text(l.gwAskThis()),
                                .style = codeActionStyle(context),
                                .key = QStringLiteral("ask-shop-") + args.codes.join(QString())});

@@ -2,6 +2,7 @@
 
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_report.h"
 #include "toolkit/controls.h"
 
@@ -10,15 +11,15 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kIconInsights = 0xE922;  // compare arrows
-constexpr char32_t kIconLamp = 0xE002;      // the warning lamp of the dashboard lights
-constexpr char32_t kIconBattery = 0xE1A4;   // the battery of the battery test
-constexpr char32_t kIconReturned = 0xE889;  // history
-constexpr char32_t kIconHeld = 0xE86C;      // check circle
-constexpr char32_t kIconNew = 0xE031;       // new releases
-constexpr char32_t kIconGone = 0xE5CA;      // done
-constexpr char32_t kIconHeat = 0xE1FF;      // thermostat
-constexpr char32_t kIconFuel = 0xE546;      // fuel pump
+constexpr char32_t kIconInsights = glyph::compare_arrows;  // compare arrows
+constexpr char32_t kIconLamp = glyph::warning;      // the warning lamp of the dashboard lights
+constexpr char32_t kIconBattery = glyph::battery_full;   // the battery of the battery test
+constexpr char32_t kIconReturned = glyph::history;  // history
+constexpr char32_t kIconHeld = glyph::check_circle;      // check circle
+constexpr char32_t kIconNew = glyph::new_releases;       // new releases
+constexpr char32_t kIconGone = glyph::check;      // done
+constexpr char32_t kIconHeat = glyph::device_thermostat;      // thermostat
+constexpr char32_t kIconFuel = glyph::local_gas_station;      // fuel pump
 
 constexpr tk::Color kCaution = tk::Color(0xFFB7791F);
 constexpr tk::Color kWarning = tk::Color(0xFFC2410C);

@@ -8,6 +8,7 @@
 #include "lib/ui/diagnosis/outlook_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
@@ -32,7 +33,7 @@ std::optional<FaultOutlook> keptCarOutlook(AppFacade& app) {
 bool outlookComingSoon(const ExpectedFault& f) { return !f.routine && (f.level == u"likely" || f.level == u"watch"); }
 
 tk::IconData outlookChevron() {
-    tk::IconData i = merIcon(0xE5CC);  // chevron_right
+    tk::IconData i = merIcon(glyph::chevron_right);  // chevron_right
     i.matchTextDirection = true;
     return i;
 }
@@ -68,7 +69,7 @@ tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
 
     std::vector<tk::WidgetPtr> rows{
-        CardTitle({.icon = merIcon(0xE8E5), .title = l.outTitle(), .trailing = tk::Icon(outlookChevron())})};  // trending_up
+        CardTitle({.icon = merIcon(glyph::trending_up), .title = l.outTitle(), .trailing = tk::Icon(outlookChevron())})};  // trending_up
     for (const ExpectedFault& f : faults)
         rows.push_back(tk::Row({.spacing = 8,
                                 .children = {tk::Expanded({.child = tk::Text(f.name, {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis})}),

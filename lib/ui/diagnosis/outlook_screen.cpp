@@ -10,6 +10,7 @@
 #include "lib/ui/diagnosis/outlook_pages.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scaffold.h"
@@ -85,10 +86,10 @@ std::vector<tk::WidgetPtr> outlookBody(tk::BuildContext& context, const FaultOut
                                                                   tk::Expanded({.child = tk::Text(heading, {.style = theme.textTheme.titleMedium})})}})}));
         for (const ExpectedFault& f : faults) out.push_back(FaultCard({.fault = f, .key = prefix + f.id}));
     };
-    section(s.known, l.outKnown(), QStringLiteral("out-known-"), 0xE88E);     // info
-    section(s.soon, l.outSoon(), QStringLiteral("out-soon-"), 0xE8B5);        // schedule
-    section(s.danger, l.outDanger(), QStringLiteral("out-danger-"), 0xE002);  // warning
-    section(s.wear, l.outWear(), QStringLiteral("out-wear-"), 0xE869);        // build
+    section(s.known, l.outKnown(), QStringLiteral("out-known-"), glyph::info);     // info
+    section(s.soon, l.outSoon(), QStringLiteral("out-soon-"), glyph::schedule);        // schedule
+    section(s.danger, l.outDanger(), QStringLiteral("out-danger-"), glyph::warning);  // warning
+    section(s.wear, l.outWear(), QStringLiteral("out-wear-"), glyph::build);        // build
 
     const FaultOutlook all = outlook;
     out.push_back(tk::Padding(
@@ -96,7 +97,7 @@ std::vector<tk::WidgetPtr> outlookBody(tk::BuildContext& context, const FaultOut
          .child = tk::OutlinedButton({.onPressed = [ref = context.ref(), all] {
                                           if (ref) openOutlookPage(*ref, AllFaultsScreen({.outlook = all}));
                                       },
-                                      .icon = tk::Icon(merIcon(0xE896)),  // list
+                                      .icon = tk::Icon(merIcon(glyph::list)),  // list
                                       .child = tk::Text(l.outAll(fmtNumberIn(L10nX::lang(context), qint64(outlook.items.size())))),
                                       .key = "out-all"})}));
     return out;

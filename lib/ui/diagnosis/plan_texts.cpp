@@ -8,6 +8,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/wiring/wiring_button.h"
 #include "runtime/numbers.h"
@@ -18,7 +19,7 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kPlanIcon = 0xE8B5;  // route / schedule of checks
+constexpr char32_t kPlanIcon = glyph::schedule;  // route / schedule of checks
 
 // Lists inside a sentence: the Arabic comma in Arabic and Kurdish.
 QString joinList(const QString& lang, const QStringList& items) {
@@ -378,7 +379,7 @@ private:
                                           .child = tk::TextButton({.onPressed = [this, open] {
                                                                        if (mounted()) openWiringScreen(context(), open);
                                                                    },
-                                                                   .icon = tk::Icon(merIcon(0xE55B), {.size = 18}),  // map
+                                                                   .icon = tk::Icon(merIcon(glyph::map), {.size = 18}),  // map
                                                                    .child = tk::Text(map->ui(QStringLiteral("show"))),
                                                                    .key = QStringLiteral("plan-map-") + index})}));
         }

@@ -7,6 +7,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/viewers.h"
 #include "runtime/task.h"
 #include "toolkit/controls.h"
@@ -37,7 +38,7 @@ public:
 
         std::vector<tk::WidgetPtr> list{tk::Text(l.techIntro())};
         if (!app.currentVehicle()) {
-            list.push_back(EmptyNote(merIcon(0xE531), l.setupNoCarTitle(), "tech-no-car"));
+            list.push_back(EmptyNote(merIcon(glyph::directions_car), l.setupNoCarTitle(), "tech-no-car"));
             return page(appBar, std::move(list));
         }
 
@@ -68,11 +69,11 @@ public:
 
         list.push_back(tk::Row({.spacing = 12,
                                 .children = {tk::Expanded({.child = tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { shareText(); },
-                                                                                      .icon = tk::Icon(merIcon(0xE0C9), {.size = 18}),
+                                                                                      .icon = tk::Icon(merIcon(glyph::message), {.size = 18}),
                                                                                       .child = tk::Text(l.techSend()),
                                                                                       .key = "tech-text"})}),
                                              tk::Expanded({.child = tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { sharePdf(); },
-                                                                                        .icon = tk::Icon(merIcon(0xE415), {.size = 18}),
+                                                                                        .icon = tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18}),
                                                                                         .child = tk::Text(l.techPdf()),
                                                                                         .key = "tech-pdf"})})}}));
         return page(appBar, std::move(list));

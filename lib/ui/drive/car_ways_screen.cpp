@@ -12,6 +12,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -33,13 +34,13 @@ QString carWaysCarPage() { return QStringLiteral(MER_WEB_SITE "/car"); }
 
 std::vector<CarWay> carWays(const AppLocalizations& l) {
     return {
-        {QStringLiteral("android"), l.wayAndroid(), l.wayAndroidWho(), {l.wayAndroid1(), l.wayAndroid2(), l.wayAndroid3(), l.wayScan()}, carWaysInstallPage(), 0xE32B, true},
-        {QStringLiteral("browser"), l.wayBrowser(), l.wayBrowserWho(), {l.wayBrowser1(), l.wayScan(), l.wayBrowser3(), l.wayBrowser4()}, carWaysCarPage(), 0xE894, true},
-        {QStringLiteral("auto"), l.wayAuto(), l.wayAutoWho(), {l.wayAuto1(), l.wayAuto2(), l.wayAuto3()}, std::nullopt, 0xE531, true},
-        {QStringLiteral("play"), l.wayPlay(), l.wayPlayWho(), {l.wayPlay1()}, std::nullopt, 0xE8F8, false},
-        {QStringLiteral("none"), l.wayNone(), l.wayNoneWho(), {l.wayNone1(), l.wayNone2()}, std::nullopt, 0xE32C, true},
-        {QStringLiteral("box"), l.wayBox(), l.wayBoxWho(), {l.wayBox1(), l.wayBox2()}, std::nullopt, 0xE1B1, true},
-        {QStringLiteral("carplay"), l.wayCarplay(), l.wayCarplayWho(), {l.wayCarplay1()}, std::nullopt, 0xE325, false},
+        {QStringLiteral("android"), l.wayAndroid(), l.wayAndroidWho(), {l.wayAndroid1(), l.wayAndroid2(), l.wayAndroid3(), l.wayScan()}, carWaysInstallPage(), glyph::sim_card, true},
+        {QStringLiteral("browser"), l.wayBrowser(), l.wayBrowserWho(), {l.wayBrowser1(), l.wayScan(), l.wayBrowser3(), l.wayBrowser4()}, carWaysCarPage(), glyph::language, true},
+        {QStringLiteral("auto"), l.wayAuto(), l.wayAutoWho(), {l.wayAuto1(), l.wayAuto2(), l.wayAuto3()}, std::nullopt, glyph::directions_car, true},
+        {QStringLiteral("play"), l.wayPlay(), l.wayPlayWho(), {l.wayPlay1()}, std::nullopt, glyph::card_travel, false},
+        {QStringLiteral("none"), l.wayNone(), l.wayNoneWho(), {l.wayNone1(), l.wayNone2()}, std::nullopt, glyph::smartphone, true},
+        {QStringLiteral("box"), l.wayBox(), l.wayBoxWho(), {l.wayBox1(), l.wayBox2()}, std::nullopt, glyph::devices, true},
+        {QStringLiteral("carplay"), l.wayCarplay(), l.wayCarplayWho(), {l.wayCarplay1()}, std::nullopt, glyph::phone_iphone, false},
     };
 }
 
@@ -187,7 +188,7 @@ private:
                                                                        tk::PlatformScope::of(*ref).clipboard->setText(QStringLiteral("https://") + address);
                                                                        if (ref) showSnack(*ref, L10nX::l(*ref).wayCopied());
                                                                    },
-                                                                   .icon = tk::Icon(merIcon(0xE14D), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::content_copy), {.size = 18}),
                                                                    .child = tk::Text(*w.copy, {.textDirection = tk::TextDirection::ltr}),
                                                                    .key = tk::Key(QStringLiteral("way-copy-") + w.key)})}));
         auto go = [ref](AnyPage page) {

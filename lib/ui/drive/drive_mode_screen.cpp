@@ -15,6 +15,7 @@
 #include "lib/ui/kit/car_art.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -65,9 +66,9 @@ std::optional<std::pair<QString, bool>> liveLine(const AppLocalizations& l, Driv
     if (!active.empty()) return std::make_pair(alertWords(l, active.front()).title, true);
     const obd::ObdLive& v = *m->live();
     QStringList parts;
-    if (v.coolant) parts << ltrIsolate(QString::number(*v.coolant) + QStringLiteral(" °C"));
-    if (v.voltage) parts << ltrIsolate(QString::number(std::round(*v.voltage * 10) / 10, 'f', 1) + QStringLiteral(" V"));
-    if (v.speed) parts << ltrIsolate(QString::number(*v.speed)) + u' ' + l.monKmh();
+    if (v.coolant) parts << ltrIsolate(fmtNumberIn(QStringLiteral("en"), *v.coolant) + QStringLiteral(" °C"));
+    if (v.voltage) parts << ltrIsolate(fmtNumberIn(QStringLiteral("en"), *v.voltage, {.maxDecimals = 1, .minDecimals = 1}) + QStringLiteral(" V"));
+    if (v.speed) parts << ltrIsolate(fmtNumberIn(QStringLiteral("en"), *v.speed)) + u' ' + l.monKmh();
     if (parts.isEmpty()) return std::nullopt;
     return std::make_pair(parts.join(QStringLiteral("  ·  ")), false);
 }
@@ -169,12 +170,12 @@ public:
             });
         };
         Rows buttons;
-        if (shift) buttons.push_back(button("drive-shift", 0xE227, l.shKFare(), kButton, open(ShiftPage{})));
-        buttons.push_back(button("drive-monitor", 0xE8F4, l.monTitle(), kButton, open(MonitorPage{})));
-        buttons.push_back(button("drive-trip", 0xE55B, l.tripTitle(), kButton, open(TripsPage{})));
-        buttons.push_back(button("drive-centers", 0xE869, l.navCenters(), kButton, open(CentersPage{})));
-        buttons.push_back(button("drive-accident", 0xE002, l.accTitle(), kAccident, open(AccidentPage{})));
-        buttons.push_back(button("drive-close", 0xE5CD, l.close(), kButton, [ref] {
+        if (shift) buttons.push_back(button("drive-shift", glyph::attach_money, l.shKFare(), kButton, open(ShiftPage{})));
+        buttons.push_back(button("drive-monitor", glyph::visibility, l.monTitle(), kButton, open(MonitorPage{})));
+        buttons.push_back(button("drive-trip", glyph::map, l.tripTitle(), kButton, open(TripsPage{})));
+        buttons.push_back(button("drive-centers", glyph::build, l.navCenters(), kButton, open(CentersPage{})));
+        buttons.push_back(button("drive-accident", glyph::warning, l.accTitle(), kAccident, open(AccidentPage{})));
+        buttons.push_back(button("drive-close", glyph::close, l.close(), kButton, [ref] {
             if (ref) tk::Navigator::maybePop(*ref);
         }));
         tk::WidgetPtr row = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 8, .children = std::move(buttons), .key = tk::Key(QStringLiteral("drive-buttons"))});

@@ -26,9 +26,10 @@ namespace monitor_parts_detail {
 using namespace monitor_colours;
 using Rows = std::vector<tk::WidgetPtr>;
 
-QString one(double v) { return QString::number(std::round(v * 10) / 10, 'f', 1); }
-QString degreesText(int c) { return ltrIsolate(QString::number(c) + QStringLiteral(" °C")); }
-QString wholeOr(const std::optional<int>& v) { return v ? QString::number(*v) : noValueText(); }
+QString one(double v) { return fmtNumberIn(QStringLiteral("en"), v, {.maxDecimals = 1, .minDecimals = 1}); }
+QString whole(int v) { return fmtNumberIn(QStringLiteral("en"), v); }
+QString degreesText(int c) { return ltrIsolate(whole(c) + QStringLiteral(" °C")); }
+QString wholeOr(const std::optional<int>& v) { return v ? whole(*v) : noValueText(); }
 
 tk::WidgetPtr alertIcon(const MonitorAlert& a, double size) {
     return tk::Icon(merIcon(a.urgent ? monitor_colours::kIconUrgent : monitor_colours::kIconWarning), {.size = size, .color = tk::Color(a.urgent ? monitor_colours::kUrgent : monitor_colours::kWarning)});
@@ -132,8 +133,8 @@ tk::WidgetPtr monitorPanel(tk::BuildContext& ctx, DriveMonitor& monitor) {
                              .key = tk::Key(QStringLiteral("mon-volt"))})}}));
     QStringList others;
     if (live.oil) others << l.monOil() + u' ' + degreesText(*live.oil);
-    if (live.fuel) others << l.monTank() + u' ' + ltrIsolate(QString::number(*live.fuel) + u'%');
-    if (live.load) others << l.monLoad() + u' ' + ltrIsolate(QString::number(*live.load) + u'%');
+    if (live.fuel) others << l.monTank() + u' ' + ltrIsolate(whole(*live.fuel) + u'%');
+    if (live.load) others << l.monLoad() + u' ' + ltrIsolate(whole(*live.load) + u'%');
     if (!others.isEmpty())
         rows.push_back(tk::Text(others.join(QStringLiteral(" · ")), {.style = theme.textTheme.bodySmall, .textAlign = tk::TextAlign::center, .key = tk::Key(QStringLiteral("mon-others"))}));
     const DriveMeter& m = monitor.meter();

@@ -4,6 +4,7 @@
 // They read the monitor and rebuild when it notifies; none changes it.
 #include "lib/core/drive/device_walkie.h"
 #include "lib/core/drive/drive_monitor.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/tk.h"
 
 #include <functional>
@@ -16,9 +17,9 @@ inline constexpr quint32 kUrgent = 0xFFB42318;
 inline constexpr quint32 kWarning = 0xFFC2410C;
 inline constexpr quint32 kLive = 0xFF2FA46F;
 inline constexpr quint32 kNotLive = 0xFFB7791F;
-inline constexpr char32_t kIconWarning = 58592;
-inline constexpr char32_t kIconUrgent = 58596;
-inline constexpr char32_t kIconCalm = 57344;
+inline constexpr char32_t kIconWarning = glyph::warning;
+inline constexpr char32_t kIconUrgent = glyph::block;
+inline constexpr char32_t kIconCalm = glyph::check_circle;
 }  // namespace monitor_colours
 
 // Rebuilds `builder` whenever the program's drive monitor notifies; the

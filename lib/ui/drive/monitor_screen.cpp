@@ -12,6 +12,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/obd/obd_failure_text.h"
@@ -29,8 +30,8 @@ namespace mer {
 namespace monitor_screen_detail {
 
 using Rows = std::vector<tk::WidgetPtr>;
-constexpr char32_t kIconWatch = 0xE8F4;  // eye
-constexpr char32_t kIconAdapter = 0xE1A7;
+constexpr char32_t kIconWatch = glyph::visibility;  // eye
+constexpr char32_t kIconAdapter = glyph::bluetooth;
 
 tk::Key key(const char* k) { return tk::Key(QString::fromLatin1(k)); }
 
@@ -123,7 +124,7 @@ private:
                                        .subtitle = hint.isEmpty() ? tk::WidgetPtr() : tk::WidgetPtr(tk::Text(hint)),
                                        .key = key(k)});
         };
-        Rows c{tk::Text(l.monWarnAt(ltrIsolate(QString::number(cfg.coolantWarn) + QStringLiteral(" °C"))), {.style = theme.textTheme.titleSmall}),
+        Rows c{tk::Text(l.monWarnAt(ltrIsolate(fmtNumberIn(QStringLiteral("en"), cfg.coolantWarn) + QStringLiteral(" °C"))), {.style = theme.textTheme.titleSmall}),
                tk::Slider({.value = double(cfg.coolantWarn),
                            .min = 95,
                            .max = 125,
@@ -136,7 +137,7 @@ private:
                toggle("mon-speak", l.monSpeak(), l.monSpeakHint(), cfg.speak, [](MonitorConfig& c, bool v) { c.speak = v; }),
                toggle("mon-share", l.monShare(), l.monShareHint(), cfg.shareToCar, [](MonitorConfig& c, bool v) { c.shareToCar = v; }),
                toggle("mon-shift", l.monWithShift(), {}, cfg.withShift, [](MonitorConfig& c, bool v) { c.withShift = v; }),
-               toggle("mon-limit", l.monSpeedLimit(), cfg.speedLimit ? ltrIsolate(QString::number(*cfg.speedLimit)) + u' ' + l.monKmh() : QString(), cfg.speedLimit.has_value(),
+               toggle("mon-limit", l.monSpeedLimit(), cfg.speedLimit ? ltrIsolate(fmtNumberIn(QStringLiteral("en"), *cfg.speedLimit)) + u' ' + l.monKmh() : QString(), cfg.speedLimit.has_value(),
                       [](MonitorConfig& c, bool v) { c.speedLimit = v ? std::optional<int>(120) : std::nullopt; })};
         if (cfg.speedLimit)
             c.push_back(tk::Slider({.value = double(*cfg.speedLimit),
@@ -180,7 +181,7 @@ private:
         if (!alive || !mounted()) co_return;
         const auto& l = L10nX::l(context());
         if (!kept) showSnack(context(), l.monEnded());
-        else showSnack(context(), l.monSaved(ltrIsolate(QString::number(std::round(kept->km * 10) / 10, 'f', 1)), fmtSpan(context(), rt::minutes(kept->minutes))));
+        else showSnack(context(), l.monSaved(ltrIsolate(fmtNumberIn(QStringLiteral("en"), kept->km, {.maxDecimals = 1, .minDecimals = 1})), fmtSpan(context(), rt::minutes(kept->minutes))));
     }
 
     UsageSlot usage_;

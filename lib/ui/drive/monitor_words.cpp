@@ -13,13 +13,13 @@ namespace drive_monitor_words {
 
 // Half away from zero, as every figure of the program.
 qint64 whole(const std::optional<Num>& v) { return v ? qint64(std::llround(v->toDouble())) : 0; }
-QString oneDecimal(double v) { return QString::number(std::round(v * 10) / 10, 'f', 1); }
+QString oneDecimal(double v) { return fmtNumberIn(QStringLiteral("en"), v, {.maxDecimals = 1, .minDecimals = 1}); }
 
 }  // namespace drive_monitor_words
 
 AlertWords alertWords(const AppLocalizations& l, const MonitorAlert& alert) {
     using namespace drive_monitor_words;
-    const QString n = QString::number(whole(alert.value));
+    const QString n = fmtNumberIn(QStringLiteral("en"), whole(alert.value));
     const QString v = oneDecimal(alert.value ? alert.value->toDouble() : 0.0);
     const QString degrees = ltrIsolate(n + QStringLiteral(" °C"));
     switch (alert.kind) {
@@ -55,7 +55,7 @@ std::pair<QString, QString> monitorNoticeWords(const AppLocalizations& l, DriveM
     const QString title = active.empty() ? l.monRunning() : alertWords(l, active.front()).title;
     QStringList text{monitorPhaseText(l, monitor.phase())};
     if (monitor.phase() == MonitorPhase::live && monitor.live()) {
-        if (monitor.live()->coolant) text << ltrIsolate(QString::number(*monitor.live()->coolant) + QStringLiteral(" °C"));
+        if (monitor.live()->coolant) text << ltrIsolate(fmtNumberIn(QStringLiteral("en"), *monitor.live()->coolant) + QStringLiteral(" °C"));
         if (monitor.live()->voltage) text << ltrIsolate(oneDecimal(*monitor.live()->voltage) + QStringLiteral(" V"));
     }
     return {text.join(QStringLiteral(" · ")), title};

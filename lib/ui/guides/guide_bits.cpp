@@ -6,53 +6,33 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 
 #include <QHash>
 
 namespace mer {
 
-char32_t guideIcon(const QString& name) {
-    static const QHash<QString, char32_t> glyphs{
-        {QStringLiteral("ear"), 0xE70C},           {QStringLiteral("door"), 0xE61C},
-        {QStringLiteral("wind"), 0xE5D2},          {QStringLiteral("lightning"), 0xE2DE},
-        {QStringLiteral("cloud"), 0xE1AA},         {QStringLiteral("engine"), 0xEA80},
-        {QStringLiteral("vibrate"), 0xE4D8},       {QStringLiteral("circleDashed"), 0xE602},
-        {QStringLiteral("key"), 0xE2D6},           {QStringLiteral("tire"), 0xEDD2},
-        {QStringLiteral("gauge"), 0xE628},         {QStringLiteral("carProfile"), 0xE8CC},
-        {QStringLiteral("disc"), 0xE564},          {QStringLiteral("gasPump"), 0xE768},
-        {QStringLiteral("steeringWheel"), 0xE9AC}, {QStringLiteral("gear"), 0xE270},
-        {QStringLiteral("thermometerHot"), 0xE5CA}, {QStringLiteral("waveform"), 0xE802},
-        {QStringLiteral("drop"), 0xE210},          {QStringLiteral("wrench"), 0xE5D4},
-        {QStringLiteral("dropHalf"), 0xE566},      {QStringLiteral("lightbulb"), 0xE2DC},
-        {QStringLiteral("carBattery"), 0xEE30},    {QStringLiteral("snowflake"), 0xE5AA},
-        {QStringLiteral("shieldWarning"), 0xE412}, {QStringLiteral("headlights"), 0xE6FE},
-        {QStringLiteral("seatbelt"), 0xEDFE},      {QStringLiteral("power"), 0xE3DA},
-        {QStringLiteral("speedometer"), 0xEE74},
-    };
-    return glyphs.value(name, 0xE4E2);
-}
-
 tk::IconData guideGlyph(const QString& name) {
     // The same names drawn from the program's own icon font, by meaning.
     static const QHash<QString, char32_t> ours{
-        {QStringLiteral("ear"), 0xE023},           {QStringLiteral("door"), 0xEFFC},
-        {QStringLiteral("wind"), 0xEFD8},          {QStringLiteral("lightning"), 0xEA0B},
-        {QStringLiteral("cloud"), 0xE2BD},         {QStringLiteral("engine"), 0xEA57},
-        {QStringLiteral("vibrate"), 0xE62D},       {QStringLiteral("circleDashed"), 0xE836},
-        {QStringLiteral("key"), 0xE73C},           {QStringLiteral("tire"), 0xEBC8},
-        {QStringLiteral("gauge"), 0xE9E4},         {QStringLiteral("carProfile"), 0xE531},
-        {QStringLiteral("disc"), 0xE019},          {QStringLiteral("gasPump"), 0xE546},
-        {QStringLiteral("steeringWheel"), 0xE531}, {QStringLiteral("gear"), 0xE8B8},
-        {QStringLiteral("thermometerHot"), 0xE1FF}, {QStringLiteral("waveform"), 0xE1B8},
-        {QStringLiteral("drop"), 0xE798},          {QStringLiteral("wrench"), 0xE869},
-        {QStringLiteral("dropHalf"), 0xE91C},      {QStringLiteral("lightbulb"), 0xE0F0},
-        {QStringLiteral("carBattery"), 0xE1A4},    {QStringLiteral("snowflake"), 0xEB3B},
-        {QStringLiteral("shieldWarning"), 0xF014}, {QStringLiteral("headlights"), 0xE25F},
-        {QStringLiteral("seatbelt"), 0xE632},      {QStringLiteral("power"), 0xE8AC},
-        {QStringLiteral("speedometer"), 0xE9E4},
+        {QStringLiteral("ear"), glyph::hearing},           {QStringLiteral("door"), glyph::door_back},
+        {QStringLiteral("wind"), glyph::air},          {QStringLiteral("lightning"), glyph::bolt},
+        {QStringLiteral("cloud"), glyph::cloud},         {QStringLiteral("engine"), glyph::dinner_dining},
+        {QStringLiteral("vibrate"), glyph::vibration},       {QStringLiteral("circleDashed"), glyph::radio_button_unchecked},
+        {QStringLiteral("key"), glyph::key},           {QStringLiteral("tire"), glyph::tire_repair},
+        {QStringLiteral("gauge"), glyph::speed},         {QStringLiteral("carProfile"), glyph::directions_car},
+        {QStringLiteral("disc"), glyph::album},          {QStringLiteral("gasPump"), glyph::local_gas_station},
+        {QStringLiteral("steeringWheel"), glyph::directions_car}, {QStringLiteral("gear"), glyph::settings},
+        {QStringLiteral("thermometerHot"), glyph::device_thermostat}, {QStringLiteral("waveform"), glyph::graphic_eq},
+        {QStringLiteral("drop"), glyph::water_drop},          {QStringLiteral("wrench"), glyph::build},
+        {QStringLiteral("dropHalf"), glyph::opacity},      {QStringLiteral("lightbulb"), glyph::lightbulb},
+        {QStringLiteral("carBattery"), glyph::battery_full},    {QStringLiteral("snowflake"), glyph::ac_unit},
+        {QStringLiteral("shieldWarning"), glyph::gpp_maybe}, {QStringLiteral("headlights"), glyph::highlight},
+        {QStringLiteral("seatbelt"), glyph::airline_seat_individual_suite},      {QStringLiteral("power"), glyph::power_settings_new},
+        {QStringLiteral("speedometer"), glyph::speed},
     };
-    return tk::IconData{ours.value(name, 0xE8FD), kMerIconsRegular};
+    return tk::IconData{ours.value(name, glyph::help_outline), kMerIconsRegular};
 }
 
 tk::Color lightColor(const QString& color) {
@@ -108,7 +88,7 @@ const DiagGuide& heldGuide(tk::BuildContext& context) {
 tk::WidgetPtr GuideEmpty::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     return tk::Center(tk::Padding({.padding = tk::EdgeInsets::symmetric(24, 0),
-                                   .child = EmptyState({.icon = merIcon(0xE7EA), .message = l.guideEmpty(), .key = "guide-empty"})}));
+                                   .child = EmptyState({.icon = merIcon(glyph::cloud_off), .message = l.guideEmpty(), .key = "guide-empty"})}));
 }
 
 tk::WidgetPtr GuideDraftNote::build(tk::BuildContext& context) const {
@@ -119,7 +99,7 @@ tk::WidgetPtr GuideDraftNote::build(tk::BuildContext& context) const {
     return tk::Padding({.padding = tk::Insets{.top = 8},
                         .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                           .spacing = 6,
-                                          .children = {tk::Icon(merIcon(0xE34C), {.size = 16, .color = look.muted()}),
+                                          .children = {tk::Icon(merIcon(glyph::edit), {.size = 16, .color = look.muted()}),
                                                        tk::Expanded(tk::Text(l.guideDraftNote(),
                                                                              {.style = theme.textTheme.bodySmall, .key = "guide-draft"}))}})});
 }

@@ -13,9 +13,6 @@
 
 namespace mer {
 
-// The glyph of the regular icon font for a guide icon name (exact match; any
-// other name, the empty one too, gives 0xE4E2).
-char32_t guideIcon(const QString& name);
 // The icon drawn for a guide icon name: the glyph of our bundled icon font
 // that means the same (a question mark for any other name).
 tk::IconData guideGlyph(const QString& name);

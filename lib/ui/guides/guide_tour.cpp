@@ -6,6 +6,7 @@
 #include "lib/ui/guides/guide_spot.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -186,7 +187,7 @@ public:
         else
             buttons.push_back(tk::Spacer());
         if (index > 0) {
-            tk::IconData backIcon = merIcon(0xE5C4);  // arrow_back
+            tk::IconData backIcon = merIcon(glyph::arrow_back);  // arrow_back
             backIcon.matchTextDirection = true;
             buttons.push_back(tk::IconButton({.icon = tk::Icon(backIcon),
                                               .onPressed = busy_ ? tk::VoidCallback() : [this, index] { run(go(index - 1, -1)); },

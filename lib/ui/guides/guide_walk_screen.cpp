@@ -10,6 +10,7 @@
 #include "lib/ui/centers/nearest_cards.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/settings/report_button.h"
 #include "toolkit/controls.h"
@@ -71,7 +72,7 @@ private:
             const GuideQuestion* q = walk_->question(trail_[i].at);
             rows.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                     .spacing = 6,
-                                    .children = {tk::Icon(merIcon(0xE182), {.size = 16, .color = look.muted()}),
+                                    .children = {tk::Icon(merIcon(glyph::check), {.size = 16, .color = look.muted()}),
                                                  tk::Expanded(tk::Text((q ? q->ask : QString()) + u' ' + trail_[i].label,
                                                                        {.style = theme.textTheme.bodySmall,
                                                                         .key = QStringLiteral("walk-trail-") + QString::number(i)}))}}));
@@ -90,7 +91,7 @@ private:
         if (const GuideEnd* end = walk_->end(at_)) rows.push_back(endCard(ctx, *end));
         if (!trail_.empty()) {
             std::vector<tk::WidgetPtr> actions{tk::TextButton({.onPressed = [this] { back(); },
-                                                               .icon = tk::Icon(merIcon(0xE038)),
+                                                               .icon = tk::Icon(merIcon(glyph::undo)),
                                                                .child = tk::Text(l.walkBack()),
                                                                .key = "walk-back"})};
             if (walk_->end(at_))
@@ -112,7 +113,7 @@ private:
         col.push_back(tk::Text(l.explSteps(), {.style = theme.textTheme.titleSmall.merge({.fontWeight = 600})}));
         col.push_back(NumberedSteps({.steps = end.steps}));
         col.push_back(tk::Row({.spacing = 6,
-                               .children = {tk::Icon(merIcon(0xE762), {.size = 16, .color = look.muted()}),
+                               .children = {tk::Icon(merIcon(glyph::verified), {.size = 16, .color = look.muted()}),
                                             tk::Expanded(tk::Text(approved_ ? l.aiApproved() : l.aiLabel(),
                                                                   {.style = theme.textTheme.bodySmall, .key = "walk-approved"}))}}));
         if (caseId_) col.push_back(std::make_shared<AiVote>(*caseId_));

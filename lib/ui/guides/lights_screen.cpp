@@ -14,6 +14,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/style.h"
@@ -118,7 +119,7 @@ private:
             const QString label = chip.second;
             const bool selected = filter_ && *filter_ == color;
             row.push_back(tk::ChoiceChip({.label = label,
-                                          .avatar = tk::Icon(merIconFill(0xE18A), {.size = 14, .color = lightColor(color)}),
+                                          .avatar = tk::Icon(merIconFill(glyph::fiber_manual_record), {.size = 14, .color = lightColor(color)}),
                                           .selected = selected,
                                           .onSelected =
                                               [this, color](bool) {
@@ -147,7 +148,7 @@ public:
         std::vector<tk::WidgetPtr> col;
         if (!opened_) {
             col.push_back(tk::FilledButton::tonal({.onPressed = [this] { setState([&] { opened_ = true; }); },
-                                                   .icon = tk::Icon(merIcon(0xE10E)),
+                                                   .icon = tk::Icon(merIcon(glyph::photo_camera)),
                                                    .child = tk::Text(l.lampPhoto()),
                                                    .key = "lamp-open"}));
         } else {
@@ -158,7 +159,7 @@ public:
                     {.spacing = 8,
                      .runSpacing = 8,
                      .children = {tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(take(tk::PictureSource::camera)); },
-                                                    .icon = tk::Icon(merIcon(0xE10E)),
+                                                    .icon = tk::Icon(merIcon(glyph::photo_camera)),
                                                     .child = tk::Text(l.lampPhotoAgree()),
                                                     .key = "lamp-camera"}),
                                   tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(take(tk::PictureSource::gallery)); },

@@ -11,6 +11,7 @@
 #include "lib/ui/guides/guide_walk_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -61,7 +62,7 @@ public:
                                                                                                  [ref] {
                                                                                                      if (ref) openRoute(*ref, AiAskPage{});
                                                                                                  },
-                                                                                             .icon = tk::Icon(merIcon(0xE6A2)),
+                                                                                             .icon = tk::Icon(merIcon(glyph::shopping_bag)),
                                                                                              .child = tk::Text(l.symAskAi()),
                                                                                              .key = "sym-ask-ai"})})}));
             }
@@ -91,13 +92,13 @@ public:
         std::vector<tk::WidgetPtr> col{tk::Row(
             {.spacing = 8,
              .children = {tk::Expanded(tk::Text(s.title(lang), {.style = theme.textTheme.titleMedium, .textDirection = dir, .key = "sym-title"})),
-                          tk::Icon(merIcon(expanded_ ? 0xE5CE : 0xE5CF))}})};
+                          tk::Icon(merIcon(expanded_ ? glyph::expand_less : glyph::expand_more))}})};
         if (expanded_) {
             col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = UrgencyChip({.urgency = s.urgency})}));
             col.push_back(heading(ctx, l.explCauses()));
             for (const QString& cause : s.likely(lang))
                 col.push_back(tk::Row({.spacing = 8,
-                                       .children = {tk::Icon(merIconFill(0xE18A), {.size = 6}),
+                                       .children = {tk::Icon(merIconFill(glyph::fiber_manual_record), {.size = 6}),
                                                     tk::Expanded(tk::Text(cause, {.textDirection = dir}))}}));
             col.push_back(heading(ctx, l.explSteps()));
             col.push_back(NumberedSteps({.steps = s.steps(lang), .direction = dir}));
@@ -118,7 +119,7 @@ public:
                                                                    co_await std::move(page);
                                                                });
                                                            },
-                                                       .icon = tk::Icon(merIcon(0xE16C)),
+                                                       .icon = tk::Icon(merIcon(glyph::quiz)),
                                                        .child = tk::Text(l.walkStart()),
                                                        .key = QStringLiteral("walk-") + s.id})}));
             }

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/platform/services.h"
@@ -26,12 +27,12 @@ namespace mer {
 namespace {
 namespace jobscan_add {
 
-constexpr char32_t kIconCamera = 0xE412;   // photo_camera
-constexpr char32_t kIconGallery = 0xE3F4;  // image
-constexpr char32_t kIconFile = 0xE24D;     // insert_drive_file
-constexpr char32_t kIconPaste = 0xE14F;    // content_paste
-constexpr char32_t kIconTyped = 0xE312;    // keyboard
-constexpr char32_t kIconChevron = 0xE5CC;  // chevron_right
+constexpr char32_t kIconCamera = glyph::photo_camera;   // photo_camera
+constexpr char32_t kIconGallery = glyph::image;  // image
+constexpr char32_t kIconFile = glyph::insert_drive_file;     // insert_drive_file
+constexpr char32_t kIconPaste = glyph::content_paste;    // content_paste
+constexpr char32_t kIconTyped = glyph::keyboard;    // keyboard
+constexpr char32_t kIconChevron = glyph::chevron_right;  // chevron_right
 constexpr int kMaxPastedText = 300000;
 constexpr int kMaxToolName = 60;
 

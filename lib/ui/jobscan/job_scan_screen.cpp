@@ -11,6 +11,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/wiring/circuits_screen.h"
@@ -32,8 +33,8 @@ namespace mer {
 namespace {
 namespace jobscan_review {
 
-constexpr char32_t kIconOriginal = 0xE873;  // description
-constexpr char32_t kIconExplain = 0xE8FD;   // help
+constexpr char32_t kIconOriginal = glyph::description;  // description
+constexpr char32_t kIconExplain = glyph::help_outline;   // help
 const QString kDot = QStringLiteral(" · ");
 
 rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }

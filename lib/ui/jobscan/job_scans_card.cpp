@@ -13,6 +13,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/workshop/code_row.h"
 #include "toolkit/controls.h"
@@ -26,11 +27,11 @@ namespace mer {
 namespace {
 namespace jobscan_card {
 
-constexpr char32_t kIconReport = 0xE873;   // description: a tool's report
-constexpr char32_t kIconAdapter = 0xE1E0;  // phone: the app with its adapter
-constexpr char32_t kIconTyped = 0xE312;    // keyboard: typed by hand
-constexpr char32_t kIconAdd = 0xE145;      // add
-constexpr char32_t kIconChevron = 0xE5CC;  // chevron_right
+constexpr char32_t kIconReport = glyph::description;   // description: a tool's report
+constexpr char32_t kIconAdapter = glyph::smartphone;  // phone: the app with its adapter
+constexpr char32_t kIconTyped = glyph::keyboard;    // keyboard: typed by hand
+constexpr char32_t kIconAdd = glyph::add;      // add
+constexpr char32_t kIconChevron = glyph::chevron_right;  // chevron_right
 const QString kDot = QStringLiteral(" · ");
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, tk::Key key = {}) {

@@ -2,6 +2,7 @@
 
 #include "lib/core/directory/directory_records.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/label_bridge.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/look_roles.h"
@@ -33,66 +34,11 @@ double screenWidth(tk::BuildContext& ctx) { return tk::MediaQuery::of(ctx).width
 }  // namespace
 
 tk::IconData merIcon(char32_t codePoint) {
-    switch (codePoint) {
-        case 0xE182: return {0xE5CA, kMerIconsRegular};  // check mark
-        case 0xE2CE: return {0xE88E, kMerIconsRegular};  // information
-        case 0xE4E0: return {0xE002, kMerIconsRegular};  // warning
-        case 0xE4E4: return {0xE14B, kMerIconsRegular};  // stop
-        case 0xE79E: return {0xEA4B, kMerIconsRegular};  // simulated data
-        // The owner's home, its tools and log pages.
-        case 0xE094: return {0xEA18, kMerIconsRegular};  // move data
-        case 0xE10A: return {0xE7F4, kMerIconsRegular};  // reminders
-        case 0xE5E8: return {0xE7F4, kMerIconsRegular};  // notifications
-        case 0xE10E: return {0xE412, kMerIconsRegular};  // camera
-        case 0xE112: return {0xE8C0, kMerIconsRegular};  // car components
-        case 0xE17E: return {0xE322, kMerIconsRegular};  // car memory
-        case 0xE18A: return {0xE061, kMerIconsRegular};  // plain event
-        case 0xE198: return {0xE873, kMerIconsRegular};  // contract
-        case 0xE210: return {0xE546, kMerIconsRegular};  // fuel pump
-        case 0xE768: return {0xE546, kMerIconsRegular};  // fuel pump
-        case 0xE2D6: return {0xE73C, kMerIconsRegular};  // hand over
-        case 0xE2DC: return {0xE0F0, kMerIconsRegular};  // idea
-        case 0xE2E2: return {0xE51E, kMerIconsRegular};  // live data source
-        case 0xE34C: return {0xE3C9, kMerIconsRegular};  // corrected
-        case 0xE38C: return {0xE1A1, kMerIconsRegular};  // parts
-        case 0xE39C: return {0xEACD, kMerIconsRegular};  // trips
-        case 0xE470: return {0xF10B, kMerIconsRegular};  // workshop work
-        case 0xE478: return {0xF05B, kMerIconsRegular};  // sale
-        case 0xE4A6: return {0xE872, kMerIconsRegular};  // delete
-        case 0xE4C2: return {0xE7FD, kMerIconsRegular};  // owner
-        case 0xE4DA: return {0xE04B, kMerIconsRegular};  // camera on the road
-        case 0xE4E2: return {0xE629, kMerIconsRegular};  // link trouble
-        case 0xE5AA: return {0xEB3B, kMerIconsRegular};  // air conditioning
-        case 0xE606: return {0xEF76, kMerIconsRegular};  // confirmed
-        case 0xE68E: return {0xE8E5, kMerIconsRegular};  // market
-        case 0xE6A2: return {0xF1CC, kMerIconsRegular};  // accessories
-        case 0xE6FE: return {0xE25F, kMerIconsRegular};  // lights
-        case 0xE702: return {0xEA67, kMerIconsRegular};  // passport
-        case 0xE7B4: return {0xEBCC, kMerIconsRegular};  // this month
-        case 0xE9AC: return {0xE531, kMerIconsRegular};  // driving
-        case 0xE9B8: return {0xEBF2, kMerIconsRegular};  // accident
-        case 0xEADC: return {0xE6B1, kMerIconsRegular};  // what works
-        case 0xEDD2: return {0xEBC8, kMerIconsRegular};  // tyres
-        case 0xEE30: return {0xE1A4, kMerIconsRegular};  // battery
-        case 0xEE74: return {0xE9E4, kMerIconsRegular};  // drive watch
-        case 0xE46A: return {0xE838, kMerIconsRegular};  // star
-        case 0xE136: return {0xE8D4, kMerIconsRegular};  // choose another
-        case 0xE184: return {0xE86C, kMerIconsRegular};  // cleared
-        case 0xE7EA: return {0xE2C1, kMerIconsRegular};  // nothing arrived yet
-        case 0xE3B8: return {0xE0B0, kMerIconsRegular};  // call
-        case 0xE5D0: return {0xE0B7, kMerIconsRegular};  // chat
-        // The send arrow points the way the text runs.
-        case 0xE163: return {0xE163, kMerIconsRegular, true};
-        default: return {codePoint, kMerIconsRegular};
-    }
+    // The send arrow points the way the text runs.
+    return {codePoint, kMerIconsRegular, codePoint == glyph::send};
 }
 
-tk::IconData merIconFill(char32_t codePoint) {
-    // A glyph named by another font's code point is drawn as this font's same glyph.
-    const tk::IconData ours = merIcon(codePoint);
-    if (ours.codePoint != codePoint) return ours;
-    return {codePoint, kMerIconsFill};
-}
+tk::IconData merIconFill(char32_t codePoint) { return {codePoint, kMerIconsFill}; }
 
 tk::WidgetPtr SectionCard::build(tk::BuildContext&) const {
     return tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6),
@@ -129,7 +75,7 @@ tk::WidgetPtr EmptyState::build(tk::BuildContext& context) const {
     if (args.actionLabel && args.onAction) {
         column.push_back(tk::SizedBox({.height = 16}));
         column.push_back(tk::OutlinedButton({.onPressed = args.onAction,
-                                             .icon = tk::Icon(merIcon(0xE3D4)),
+                                             .icon = tk::Icon(merIcon(glyph::add)),
                                              .child = tk::Text(*args.actionLabel),
                                              .key = "empty-action"}));
     }
@@ -210,11 +156,11 @@ tk::WidgetPtr SolidChip::build(tk::BuildContext&) const {
 }
 
 UrgencyLook urgencyLook(const QString& urgency) {
-    if (urgency == u"info") return {0xFF2B6CB0, 0xE2CE};
-    if (urgency == u"check_soon") return {0xFFB7791F, 0xE5D4};
-    if (urgency == u"urgent") return {0xFFC2410C, 0xE4E0};
-    if (urgency == u"stop_safely") return {0xFFB42318, 0xE4E4};
-    return {0xFF5F6272, 0xE3E8};
+    if (urgency == u"info") return {0xFF2B6CB0, glyph::info};
+    if (urgency == u"check_soon") return {0xFFB7791F, glyph::build};
+    if (urgency == u"urgent") return {0xFFC2410C, glyph::warning};
+    if (urgency == u"stop_safely") return {0xFFB42318, glyph::block};
+    return {0xFF5F6272, glyph::help_outline};
 }
 
 tk::WidgetPtr UrgencyChip::build(tk::BuildContext& context) const {
@@ -223,7 +169,7 @@ tk::WidgetPtr UrgencyChip::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr SimBadge::build(tk::BuildContext& context) const {
-    return SolidChip({.fill = 0xFFFFE58A, .foreground = 0xFF3D2F00, .icon = merIcon(0xE79E), .label = L10nX::l(context).simBadge(), .border = tk::Color(0xFF3D2F00)});
+    return SolidChip({.fill = 0xFFFFE58A, .foreground = 0xFF3D2F00, .icon = merIcon(glyph::science), .label = L10nX::l(context).simBadge(), .border = tk::Color(0xFF3D2F00)});
 }
 
 RatingBadgeArgs RatingBadgeArgs::of(const ServiceCenter& center, tk::Key key) {
@@ -240,7 +186,7 @@ tk::WidgetPtr RatingBadge::build(tk::BuildContext& context) const {
          .excludeSemantics = true,
          .child = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                            .spacing = 4,
-                           .children = {tk::Icon(merIconFill(0xE46A), {.size = 16, .color = theme.colorScheme.primary}),
+                           .children = {tk::Icon(merIconFill(glyph::star), {.size = 16, .color = theme.colorScheme.primary}),
                                         tk::Text(average, {.style = theme.textTheme.labelLarge.merge({.fontWeight = 600}), .key = "rating-average"}),
                                         tk::Text(QStringLiteral("(%1)").arg(args.count),
                                                  {.style = theme.textTheme.bodySmall.merge({.color = theme.colorScheme.onSurface.withOpacity(0.72)}),
@@ -307,22 +253,86 @@ tk::WidgetPtr NumberedSteps::build(tk::BuildContext& context) const {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .children = std::move(rows)});
 }
 
-std::vector<tk::FormatterPtr> numberFieldFormatters(bool decimal) {
-    static const QRegularExpression digits(QStringLiteral("[0-9]"));
-    static const QRegularExpression digitsAndPoint(QStringLiteral("[0-9.]"));
-    auto latin = latinDigitsFormatter();
-    return {latin, tk::formatters::allow(decimal ? digitsAndPoint : digits), tk::formatters::lengthLimit(13)};
+namespace {
+
+// Leaves out what the rule does not take and cuts what runs past its length,
+// and tells each edit what it left out.
+class NumberRuleFormatter : public tk::TextInputFormatter {
+public:
+    NumberRuleFormatter(NumberRule rule, std::function<void(std::optional<NumberRefusal>)> told)
+        : rule_(rule), told_(std::move(told)) {}
+    tk::TextEditingValue formatEditUpdate(const tk::TextEditingValue& oldValue, const tk::TextEditingValue& newValue) const override {
+        std::optional<NumberRefusal> refused;
+        QString kept;
+        int cursor = newValue.selection.isValid() ? newValue.selection.extentOffset : int(newValue.text.size());
+        for (qsizetype i = 0; i < newValue.text.size(); ++i) {
+            const QChar c = newValue.text[i];
+            if (takes(c)) {
+                kept += c;
+            } else {
+                refused = NumberRefusal::notTaken;
+                if (i < cursor) --cursor;
+            }
+        }
+        if (rule_.maxLength > 0 && kept.size() > rule_.maxLength) {
+            kept.truncate(rule_.maxLength);
+            refused = NumberRefusal::tooLong;
+        }
+        if (told_) told_(refused);
+        if (!refused) return newValue;
+        // Nothing taken from an edit that brought only what is refused: the
+        // text stays as it was.
+        if (kept == oldValue.text) return oldValue;
+        return {kept, tk::TextSelection::collapsed(std::clamp(cursor, 0, int(kept.size())))};
+    }
+
+private:
+    bool takes(QChar c) const {
+        if (c >= u'0' && c <= u'9') return true;
+        if (c == u'.') return rule_.decimal;
+        if (c == u',') return rule_.commas;
+        return false;
+    }
+    NumberRule rule_;
+    std::function<void(std::optional<NumberRefusal>)> told_;
+};
+
+class NumberFieldState : public tk::State<NumberField> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& context) override {
+        const NumberFieldArgs& a = widget().args;
+        const NumberRule rule{.decimal = a.decimal, .commas = a.commas, .maxLength = a.maxLength};
+        std::optional<QString> error = a.errorText;
+        if (!error && refusal_) error = numberRefusalText(L10nX::l(context), rule, *refusal_);
+        return tk::TextField({.controller = a.controller,
+                              .decoration = {.labelText = a.label, .helperText = a.helperText, .errorText = error},
+                              .keyboardType = a.decimal ? tk::TextInputType::numberDecimal : tk::TextInputType::number,
+                              .textAlign = tk::TextAlign::start,
+                              .textDirection = tk::TextDirection::ltr,
+                              .autofocus = a.autofocus,
+                              .inputFormatters = numberFieldFormatters(rule, [this, alive = token()](std::optional<NumberRefusal> r) {
+                                  if (alive && refusal_ != r) setState([&] { refusal_ = r; });
+                              }),
+                              .onChanged = a.onChanged,
+                              .key = a.fieldKey});
+    }
+
+private:
+    std::optional<NumberRefusal> refusal_;
+};
+
+}  // namespace
+
+std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule, std::function<void(std::optional<NumberRefusal>)> told) {
+    return {latinDigitsFormatter(), std::make_shared<const NumberRuleFormatter>(rule, std::move(told))};
 }
 
-tk::WidgetPtr NumberField::build(tk::BuildContext&) const {
-    return tk::TextField({.controller = args.controller,
-                          .decoration = {.labelText = args.label, .errorText = args.errorText},
-                          .keyboardType = args.decimal ? tk::TextInputType::numberDecimal : tk::TextInputType::number,
-                          .textAlign = tk::TextAlign::start,
-                          .textDirection = tk::TextDirection::ltr,
-                          .inputFormatters = numberFieldFormatters(args.decimal),
-                          .onChanged = args.onChanged});
+QString numberRefusalText(const AppLocalizations& l, const NumberRule& rule, NumberRefusal refusal) {
+    if (refusal == NumberRefusal::tooLong) return l.fieldAtMost(fmtNumberIn(QStringLiteral("en"), qint64(rule.maxLength)));
+    return rule.decimal ? l.fieldNumberOnly() : l.fieldDigitsOnly();
 }
+
+std::unique_ptr<tk::StateBase> NumberField::createState() const { return std::make_unique<NumberFieldState>(); }
 
 tk::WidgetPtr Grow::build(tk::BuildContext& context) const {
     const bool off = tk::MediaQuery::of(context).disableAnimations || tk::Motion::reduced();

@@ -4,6 +4,8 @@
 // and value rows, the sync status lines, the brand pictures, numbered steps,
 // the numeric field, the grow-in animation and left-to-right codes.
 #include "lib/core/catalog/catalog_sync.h"
+#include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/instant.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/notifier.h"
@@ -12,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace mer {
@@ -20,11 +23,10 @@ struct ServiceCenter;
 
 inline const QString kMerIconsRegular = QStringLiteral("MerIconsRegular");
 inline const QString kMerIconsFill = QStringLiteral("MerIconsFill");
-// A glyph of the app's icon font by its code point. The few code points the
-// bundled font lacks are drawn with a glyph of the same meaning.
+// A glyph of the app's icon font, named in glyphs.h (glyph::delete_).
 tk::IconData merIcon(char32_t codePoint);
-// A glyph of the filled icon font (drawn from the regular font while the
-// filled one is not bundled).
+// The same glyph of the filled icon font (drawn from the regular font while
+// the filled one is not bundled).
 tk::IconData merIconFill(char32_t codePoint);
 
 struct SectionCardArgs {
@@ -253,23 +255,44 @@ public:
     NumberedStepsArgs args;
 };
 
-// The input formatters of a NumberField: Latin digits, then only digits (and
-// points when `decimal`), then at most 13 characters.
-std::vector<tk::FormatterPtr> numberFieldFormatters(bool decimal);
+// What a numeric field takes: digits, with points when `decimal`, with
+// commas (thousands marks) when `commas`; at most `maxLength` characters.
+struct NumberRule {
+    bool decimal = false;
+    bool commas = false;
+    int maxLength = 13;
+};
+// Why a typed edit was not taken whole.
+enum class NumberRefusal { notTaken, tooLong };
+// The input formatters of a numeric field: Latin digits, then the rule. What
+// the rule does not take is left out (a letter, a sign, a second line) and a
+// text past the length is cut, and each edit reports to `told` what it left
+// out, or none when it took everything.
+std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule,
+                                                    std::function<void(std::optional<NumberRefusal>)> told = {});
+// The line a field shows under it after a refusal: what it takes.
+QString numberRefusalText(const AppLocalizations& l, const NumberRule& rule, NumberRefusal refusal);
 
 struct NumberFieldArgs {
     std::shared_ptr<tk::TextEditingController> controller;
     QString label;
     bool decimal = false;
+    bool commas = false;
+    int maxLength = 13;
+    QString helperText;  // what the field takes, when it needs saying up front
     std::optional<QString> errorText;
     std::function<void(const QString&)> onChanged;
+    bool autofocus = false;
+    tk::Key fieldKey;  // the text field's own key, when it needs one
     tk::Key key;
 };
-// A one-line numeric field, laid out left to right.
-class NumberField : public tk::StatelessWidget {
+// A one-line numeric field, laid out left to right. It refuses visibly: when
+// an edit had something it does not take, the field says what it takes under
+// it until the next edit it takes whole (the caller's error text wins).
+class NumberField : public tk::StatefulWidget {
 public:
-    explicit NumberField(NumberFieldArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
-    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    explicit NumberField(NumberFieldArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
     NumberFieldArgs args;
 };
 

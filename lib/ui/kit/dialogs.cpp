@@ -3,6 +3,7 @@
 #include "lib/core/workshop/lenient.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/navigator.h"
@@ -140,11 +141,11 @@ tk::WidgetPtr CallRow::build(tk::BuildContext& context) const {
     return tk::Wrap({.spacing = 8,
                      .runSpacing = 8,
                      .children = {tk::OutlinedButton({.onPressed = open(call),
-                                                      .icon = tk::Icon(merIcon(0xE3B8), {.size = 18}),
+                                                      .icon = tk::Icon(merIcon(glyph::call), {.size = 18}),
                                                       .child = tk::Text(l.kitCall()),
                                                       .key = "call-row-call"}),
                                   tk::OutlinedButton({.onPressed = open(chat),
-                                                      .icon = tk::Icon(merIcon(0xE5D0), {.size = 18}),
+                                                      .icon = tk::Icon(merIcon(glyph::chat), {.size = 18}),
                                                       .child = tk::Text(l.kitWhatsapp()),
                                                       .key = "call-row-whatsapp"})}});
 }

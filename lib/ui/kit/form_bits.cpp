@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures/pictures.h"
 
@@ -19,9 +20,9 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kStripIconCamera = 0xE3AF;       // photo_camera
-constexpr char32_t kStripIconDelete = 0xE5C9;       // cancel
-constexpr char32_t kStripIconBrokenImage = 0xE3AD;  // broken_image
+constexpr char32_t kStripIconCamera = glyph::camera;       // photo_camera
+constexpr char32_t kStripIconDelete = glyph::cancel;       // cancel
+constexpr char32_t kStripIconBrokenImage = glyph::broken_image;  // broken_image
 
 // Writes a strip's photos to its slots, one run at a time: a change made
 // while a run is writing is written by a further run, so the slots always

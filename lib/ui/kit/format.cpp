@@ -54,10 +54,11 @@ struct Symbols {
 // The decimal symbols of the number locale of a language; Kurdish (and any
 // language without its own entry) uses English.
 Symbols symbolsOf(const QString& lang) {
-    if (lang == u"es") return {QStringLiteral(","), QStringLiteral("."), QStringLiteral("-")};
-    if (lang == u"fr") return {QStringLiteral(","), QString(QChar(kNarrowNbsp)), QStringLiteral("-")};
-    if (lang == u"ar") return {QStringLiteral("."), QStringLiteral(","), QString(QChar(kLrm)) + u'-'};
-    return {QStringLiteral("."), QStringLiteral(","), QStringLiteral("-")};
+    const QString& minus = minusSign();
+    if (lang == u"es") return {QStringLiteral(","), QStringLiteral("."), minus};
+    if (lang == u"fr") return {QStringLiteral(","), QString(QChar(kNarrowNbsp)), minus};
+    if (lang == u"ar") return {QStringLiteral("."), QStringLiteral(","), QChar(kLrm) + minus};
+    return {QStringLiteral("."), QStringLiteral(","), minus};
 }
 
 QString groupDigits(QStringView digits, const QString& group) {
@@ -71,12 +72,15 @@ QString groupDigits(QStringView digits, const QString& group) {
     return out;
 }
 
-// "#,##0" followed by up to `decimals` fraction digits without trailing
-// zeros, rounding halves away from zero; no minus sign on a result of zero.
-QString decimalText(double number, int decimals, const Symbols& sym) {
+// "#,##0" followed by `minDecimals` to `maxDecimals` fraction digits
+// (trailing zeros dropped), rounding halves away from zero; no minus sign on
+// a result of zero.
+QString decimalText(double number, NumberForm form, const Symbols& sym) {
     if (std::isnan(number)) return QStringLiteral("NaN");
     if (std::isinf(number)) return (number < 0 ? sym.minus : QString()) + QChar(0x221E);
-    QString fixed = rt::formatFixed(number, decimals);
+    const int most = std::clamp(form.maxDecimals, 0, 15);
+    const int least = std::clamp(form.minDecimals, 0, most);
+    QString fixed = rt::formatFixed(number, most);
     bool negative = false;
     if (fixed.startsWith(u'-')) {
         negative = true;
@@ -85,9 +89,10 @@ QString decimalText(double number, int decimals, const Symbols& sym) {
     const qsizetype point = fixed.indexOf(u'.');
     QStringView whole = point < 0 ? QStringView(fixed) : QStringView(fixed).left(point);
     QStringView frac = point < 0 ? QStringView() : QStringView(fixed).mid(point + 1);
-    while (!frac.isEmpty() && frac.back() == u'0') frac.chop(1);
+    while (frac.size() > least && frac.back() == u'0') frac.chop(1);
+    if (negative && std::all_of(fixed.begin(), fixed.end(), [](QChar c) { return c == u'0' || c == u'.'; })) negative = false;
     QString out = negative ? sym.minus : QString();
-    out += groupDigits(whole, sym.group);
+    out += form.grouped ? groupDigits(whole, sym.group) : whole.toString();
     if (!frac.isEmpty()) {
         out += sym.decimal;
         out += frac;
@@ -95,10 +100,13 @@ QString decimalText(double number, int decimals, const Symbols& sym) {
     return out;
 }
 
-QString integerText(qint64 number, const Symbols& sym) {
+QString integerText(qint64 number, NumberForm form, const Symbols& sym) {
     const QString digits = QString::number(number);
-    if (number < 0) return sym.minus + groupDigits(QStringView(digits).mid(1), sym.group);
-    return groupDigits(digits, sym.group);
+    const QStringView magnitude = number < 0 ? QStringView(digits).mid(1) : QStringView(digits);
+    QString out = number < 0 ? sym.minus : QString();
+    out += form.grouped ? groupDigits(magnitude, sym.group) : magnitude.toString();
+    if (form.minDecimals > 0) out += sym.decimal + QString(form.minDecimals, u'0');
+    return out;
 }
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
@@ -168,6 +176,8 @@ QString ltrIsolate(const QString& value) { return QChar(kLri) + value + QChar(kP
 
 QString autoIsolate(const QString& value) { return QChar(kFsi) + value + QChar(kPdi); }
 
+QString listSeparator(const QString& lang) { return isRightToLeft(lang) ? QStringLiteral("، ") : QStringLiteral(", "); }
+
 QString languageName(const AppLocalizations& l, const QString& code) {
     if (code == u"ar") return l.languageNameAr();
     if (code == u"en") return l.languageNameEn();
@@ -206,21 +216,41 @@ tk::FormatterPtr latinDigitsFormatter() {
 
 // --- numbers -----------------------------------------------------------------------
 
-QString fmtNumberIn(const QString& lang, double number) { return decimalText(number, 3, symbolsOf(lang)); }
+QString fmtNumberIn(const QString& lang, double number, NumberForm form) { return decimalText(number, form, symbolsOf(lang)); }
 
-QString fmtNumberIn(const QString& lang, qint64 number) { return integerText(number, symbolsOf(lang)); }
+QString fmtNumberIn(const QString& lang, qint64 number, NumberForm form) { return integerText(number, form, symbolsOf(lang)); }
 
-QString fmtNumber(tk::BuildContext& context, double number) { return fmtNumberIn(L10nX::lang(context), number); }
+QString fmtNumber(tk::BuildContext& context, double number, NumberForm form) { return fmtNumberIn(L10nX::lang(context), number, form); }
 
-QString fmtNumber(tk::BuildContext& context, qint64 number) { return fmtNumberIn(L10nX::lang(context), number); }
+QString fmtNumber(tk::BuildContext& context, qint64 number, NumberForm form) { return fmtNumberIn(L10nX::lang(context), number, form); }
 
-QString fmtPlain(double number) { return decimalText(number, 2, symbolsOf(QStringLiteral("en"))); }
+QString fmtSignedIn(const QString& lang, double number, NumberForm form) {
+    const Symbols sym = symbolsOf(lang);
+    // A figure that rounds to zero takes the plus sign, as zero does.
+    const bool below = decimalText(number, form, sym).startsWith(sym.minus);
+    return (below ? minusSign() : QStringLiteral("+")) + decimalText(std::fabs(number), form, sym);
+}
+
+QString minusBefore(const QString& text) { return minusSign() + u' ' + text; }
+
+QString fmtPlain(double number) { return decimalText(number, {.maxDecimals = 2}, symbolsOf(QStringLiteral("en"))); }
 
 QString fmtMoney(std::optional<double> amount, const std::optional<QString>& currency) {
     if (!amount) return noValueText();
     QString text = fmtPlain(*amount);
     if (currency && !currency->isEmpty()) text += u' ' + *currency;
     return ltrIsolate(text);
+}
+
+QString fieldNumberText(double number, int maxDecimals) {
+    if (!std::isfinite(number)) return QString();
+    QString fixed = rt::formatFixed(number, std::clamp(maxDecimals, 0, 15));
+    if (fixed.contains(u'.')) {
+        while (fixed.endsWith(u'0')) fixed.chop(1);
+        if (fixed.endsWith(u'.')) fixed.chop(1);
+    }
+    if (fixed == u"-0") fixed = QStringLiteral("0");
+    return fixed;
 }
 
 // --- dates -------------------------------------------------------------------------

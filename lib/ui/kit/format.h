@@ -30,6 +30,12 @@ inline const QString& noValueText() {
     return kDash;
 }
 
+// "−" (U+2212), the minus sign of every negative figure a screen shows.
+inline const QString& minusSign() {
+    static const QString kMinus(QChar(0x2212));
+    return kMinus;
+}
+
 // The text table and the language of a screen context.
 struct L10nX {
     // The table loaded for the context's locale (the table of the context's
@@ -51,6 +57,9 @@ tk::TextDirection textDirectionOf(const QString& lang);
 QString ltrIsolate(const QString& value);
 // U+2068, the text, U+2069: names and free texts that users typed.
 QString autoIsolate(const QString& value);
+// What a list of names is joined with: "، " (the Arabic comma and a blank)
+// in Arabic and Kurdish, ", " in every other language.
+QString listSeparator(const QString& lang);
 // The name of the language of `code` ("ar" and "en" have one); any other
 // code as it stands, isolated left to right.
 QString languageName(const AppLocalizations& l, const QString& code);
@@ -72,23 +81,51 @@ public:
 tk::FormatterPtr latinDigitsFormatter();
 
 // --- numbers ------------------------------------------------------------------
+//
+// The one printer of every figure a screen shows: counts, quantities,
+// distances, readings and amounts all come out of these functions, so one
+// screen never groups a quantity's digits differently from its total, nor
+// writes a minus sign one way here and another way there. A negative figure
+// carries the minus sign U+2212 (Arabic puts U+200E before it). What a text
+// field holds is not a figure: a field is filled with the plain digits it
+// reads back (fieldNumberText).
+
+// How a figure is written: at most `maxDecimals` decimals (halves away from
+// zero, trailing zeros dropped down to `minDecimals`), grouped by three
+// unless `grouped` is off (years, pin and step numbers).
+struct NumberForm {
+    int maxDecimals = 3;
+    int minDecimals = 0;
+    bool grouped = true;
+};
 
 // The standard decimal form of the language: grouping by three, at most
 // three decimals, no trailing zeros, rounding halves away from zero.
-// Kurdish formats as English; French groups with U+202F; the Arabic minus is
-// U+200E and "-".
-QString fmtNumberIn(const QString& lang, double number);
-QString fmtNumberIn(const QString& lang, qint64 number);
-inline QString fmtNumberIn(const QString& lang, int number) { return fmtNumberIn(lang, qint64(number)); }
-QString fmtNumber(tk::BuildContext& context, double number);
-QString fmtNumber(tk::BuildContext& context, qint64 number);
-inline QString fmtNumber(tk::BuildContext& context, int number) { return fmtNumber(context, qint64(number)); }
+// Kurdish formats as English; French groups with U+202F.
+QString fmtNumberIn(const QString& lang, double number, NumberForm form = {});
+QString fmtNumberIn(const QString& lang, qint64 number, NumberForm form = {});
+inline QString fmtNumberIn(const QString& lang, int number, NumberForm form = {}) { return fmtNumberIn(lang, qint64(number), form); }
+QString fmtNumber(tk::BuildContext& context, double number, NumberForm form = {});
+QString fmtNumber(tk::BuildContext& context, qint64 number, NumberForm form = {});
+inline QString fmtNumber(tk::BuildContext& context, int number, NumberForm form = {}) { return fmtNumber(context, qint64(number), form); }
 
-// "#,##0.##" in English symbols, not isolated: 1250.5 -> "1,250.5".
+// "+" for zero and above (a negative zero too), "−" (U+2212) below, then the
+// figure's size in the language's form: "+3", "−2.5".
+QString fmtSignedIn(const QString& lang, double number, NumberForm form = {});
+// "−" (U+2212), a blank and the text: a deduction before its amount.
+QString minusBefore(const QString& text);
+
+// "#,##0.##" in English symbols, not isolated: 1250.5 -> "1,250.5";
+// -7000 -> "−7,000".
 QString fmtPlain(double number);
 // "—" without an amount; else fmtPlain of the amount, a space and the
 // currency code when there is one, isolated left to right.
 QString fmtMoney(std::optional<double> amount, const std::optional<QString>& currency);
+
+// What a text field is filled with to show a number it reads back: ASCII
+// digits, "." before decimals, "-" before a negative one, no grouping, at
+// most `maxDecimals` decimals without trailing zeros (1480.5, 12000).
+QString fieldNumberText(double number, int maxDecimals = 2);
 
 // --- dates --------------------------------------------------------------------
 

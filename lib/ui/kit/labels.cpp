@@ -1,6 +1,7 @@
 #include "lib/ui/kit/labels.h"
 
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 
 #include <QStringView>
 #include <initializer_list>
@@ -184,6 +185,22 @@ QString categoryLabel(const L& l, const QString& category) {
                  category, &L::catOther);
 }
 
+QString categoryInText(const L& l, const QString& category) {
+    return orKey(l,
+                 {{u"oil_service", &L::catInTextOilService},
+                  {u"cabin_filter", &L::catInTextCabinFilter},
+                  {u"air_filter", &L::catInTextAirFilter},
+                  {u"brakes", &L::catInTextBrakes},
+                  {u"tires", &L::catInTextTires},
+                  {u"battery_12v", &L::catInTextBattery12v},
+                  {u"traction_battery", &L::catInTextTractionBattery},
+                  {u"coolant", &L::catInTextCoolant},
+                  {u"spark_plugs", &L::catInTextSparkPlugs},
+                  {u"transmission", &L::catInTextTransmission},
+                  {u"inspection", &L::catInTextInspection}},
+                 category, &L::catInTextOther);
+}
+
 QString documentKindLabel(const L& l, const QString& kind) {
     return orKey(l,
                  {{u"registration", &L::docKindRegistration},
@@ -330,10 +347,10 @@ tk::IconData componentIcon(const QString& component) {
         char32_t codePoint;
     };
     static constexpr Glyph kGlyphs[] = {
-        {u"traction_battery", 0xE0BA}, {u"engine", 0xE869}, {u"transmission", 0xE8B8}, {u"battery_12v", 0xE1A4},
-        {u"brakes", 0xE610},           {u"tires", 0xEBC8},  {u"cabin", 0xEB3B},        {u"charging", 0xE8D0},
+        {u"traction_battery", glyph::battery_charging_full}, {u"engine", glyph::build}, {u"transmission", glyph::settings}, {u"battery_12v", glyph::battery_full},
+        {u"brakes", glyph::disc_full},           {u"tires", glyph::tire_repair},  {u"cabin", glyph::ac_unit},        {u"charging", glyph::ev_station},
     };
-    char32_t code = 0xE3E8;
+    char32_t code = glyph::help_outline;
     for (const Glyph& g : kGlyphs)
         if (g.component == component) {
             code = g.codePoint;

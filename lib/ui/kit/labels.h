@@ -52,6 +52,9 @@ QString linkStateText(const AppLocalizations& l, LinkState state, bool hasAlerts
 
 // Service category; unknown: catOther.
 QString categoryLabel(const AppLocalizations& l, const QString& category);
+// The same category as it reads inside a sentence ("No tyre work in the
+// log"), in each language's own grammar; unknown: the form of catOther.
+QString categoryInText(const AppLocalizations& l, const QString& category);
 // Field of a service record by its record key; unknown: isolated.
 QString recordFieldLabel(const AppLocalizations& l, const QString& field);
 // "ocr" or anything else (manual).

@@ -3,6 +3,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/label_bridge.h"
 #include "runtime/json.h"
 #include "toolkit/controls.h"
@@ -146,7 +147,7 @@ tk::WidgetPtr DeskStaleNote::build(tk::BuildContext& context) const {
     if (c.argb == 0) c = theme.colorScheme.onSurface;
     const auto& l = L10nX::l(context);
     return tk::Padding({.padding = tk::EdgeInsets{.bottom = 8},
-                        .child = tk::Row({.children = {tk::Icon(tk::IconData{0xE1B6, QStringLiteral("MerIconsRegular")}, {.size = 16, .color = c}),
+                        .child = tk::Row({.children = {tk::Icon(tk::IconData{glyph::location_disabled, QStringLiteral("MerIconsRegular")}, {.size = 16, .color = c}),
                                                        tk::SizedBox({.width = 6}),
                                                        tk::Expanded(tk::Text(l.deskOffStale(staleTimeText(context, args.time)),
                                                                              {.style = theme.textTheme.bodySmall.merge({.color = c})}))},

@@ -1,6 +1,7 @@
 #include "lib/ui/kit/look_parts.h"
 
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 
 #include "lib/ui/kit/look_roles.h"
 #include "lib/ui/kit/style.h"
@@ -342,7 +343,7 @@ tk::WidgetPtr StepDisc::build(tk::BuildContext& context) const {
     const LookRoles r = lookRoles(context);
     tk::WidgetPtr mark;
     if (args.done)
-        mark = tk::Icon(merIcon(0xE182), {.size = 18, .color = r.onVivid});
+        mark = tk::Icon(merIcon(glyph::check), {.size = 18, .color = r.onVivid});
     else
         mark = tk::NoTextScale(tk::Text(QString::number(args.number),
                                         {.style = tk::Theme::of(context).textTheme.bodySmall.merge({.fontWeight = 600, .color = r.onVivid}),

@@ -6,6 +6,7 @@
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "toolkit/navigator.h"
@@ -19,13 +20,13 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kCardIconInfo = 0xE88E;     // info
-constexpr char32_t kCardIconWarning = 0xE002;  // warning
-constexpr char32_t kCardIconError = 0xE000;    // error
-constexpr char32_t kCardIconRefresh = 0xE5D5;  // refresh
+constexpr char32_t kCardIconInfo = glyph::info;     // info
+constexpr char32_t kCardIconWarning = glyph::warning;  // warning
+constexpr char32_t kCardIconError = glyph::error;    // error
+constexpr char32_t kCardIconRefresh = glyph::refresh;  // refresh
 
-constexpr char32_t kCardIconReminder = 0xE855;  // alarm
-constexpr char32_t kCardIconOdometer = 0xE628;  // gauge
+constexpr char32_t kCardIconReminder = glyph::alarm;  // alarm
+constexpr char32_t kCardIconOdometer = glyph::speed;  // gauge
 
 rt::Task<void> askAndForget(tk::ContextRef ref) {
     auto asking = askOdometer(ref);

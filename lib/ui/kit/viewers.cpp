@@ -7,6 +7,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures/pictures.h"
@@ -18,8 +19,8 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kViewerIconLock = 0xE897;   // lock
-constexpr char32_t kViewerIconShare = 0xE80D;  // share
+constexpr char32_t kViewerIconLock = glyph::lock;   // lock
+constexpr char32_t kViewerIconShare = glyph::share;  // share
 
 // The file behind the attachment's private link.
 rt::Task<QByteArray> fetchAttachment(AppBasics* app, AttachmentLink link, QString vehicleId, QString attachmentId) {

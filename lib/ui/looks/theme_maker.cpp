@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/looks/maker_parts.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -22,10 +23,10 @@ namespace mer {
 namespace {
 
 // Icons of the maker's controls.
-constexpr char32_t kMakerIconSurprise = 0xE043;  // auto_awesome
-constexpr char32_t kMakerIconSave = 0xE5CA;      // check
-constexpr char32_t kMakerIconDelete = 0xE872;    // delete
-constexpr char32_t kMakerIconInfo = 0xE88E;      // info
+constexpr char32_t kMakerIconSurprise = glyph::auto_awesome;  // auto_awesome
+constexpr char32_t kMakerIconSave = glyph::check;      // check
+constexpr char32_t kMakerIconDelete = glyph::delete_;    // delete
+constexpr char32_t kMakerIconInfo = glyph::info;      // info
 
 constexpr std::array<const char*, 5> kShapes = {"soft", "round", "sharp", "cut", "leaf"};
 constexpr std::array<const char*, 8> kPatterns = {"trace", "waves", "reeds", "dunes", "bricks", "stars", "weave", "none"};

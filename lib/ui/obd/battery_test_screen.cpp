@@ -11,6 +11,7 @@
 #include "lib/ui/diagnosis/nearest_for_service.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
 #include "runtime/task.h"
@@ -89,15 +90,15 @@ public:
         list.push_back(SectionCard(
             {.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                   .mainAxisSize = tk::MainAxisSize::min,
-                                  .children = {resultRow(ctx, QStringLiteral("resting"), 0xE1A4, l.battResting(), resting_,
+                                  .children = {resultRow(ctx, QStringLiteral("resting"), glyph::battery_full, l.battResting(), resting_,
                                                          verdict ? std::optional(restRemark()) : std::nullopt,
                                                          verdict ? std::optional(verdict->resting == u"weak") : std::nullopt),
                                                tk::Divider({.color = divider}),
-                                               resultRow(ctx, QStringLiteral("crank"), 0xE1A3, l.battCrank(), lowest_,
+                                               resultRow(ctx, QStringLiteral("crank"), glyph::battery_charging_full, l.battCrank(), lowest_,
                                                          verdict ? std::optional(crankRemark()) : std::nullopt,
                                                          verdict ? std::optional(verdict->cranking == QStringLiteral("weak")) : std::nullopt),
                                                tk::Divider({.color = divider}),
-                                               resultRow(ctx, QStringLiteral("charging"), 0xEA0B, l.battCharging(), charging_,
+                                               resultRow(ctx, QStringLiteral("charging"), glyph::bolt, l.battCharging(), charging_,
                                                          verdict ? std::optional(chargeRemark()) : std::nullopt,
                                                          verdict ? std::optional(verdict->charging != u"good") : std::nullopt)}}),
              .padding = tk::EdgeInsets::symmetric(12, 16)}));
@@ -128,7 +129,7 @@ public:
             const bool again = stage_ == Stage::done || noStart_;
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { start(); },
-                                                                 .icon = tk::Icon(merIcon(0xE037), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::play_arrow), {.size = 18}),
                                                                  .child = tk::Text(again ? l.battAgain() : l.battBegin()),
                                                                  .key = "batt-start"})}));
         }

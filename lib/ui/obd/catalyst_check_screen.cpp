@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
 #include "runtime/task.h"
@@ -74,7 +75,7 @@ public:
 
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::FilledButton({.onPressed = running_ ? tk::VoidCallback() : [this] { start(); },
-                                                             .icon = tk::Icon(merIcon(0xE037), {.size = 18}),
+                                                             .icon = tk::Icon(merIcon(glyph::play_arrow), {.size = 18}),
                                                              .child = tk::Text(verdict_ ? l.catAgain() : l.catStart()),
                                                              .key = "cat-start"})}));
         if (verdict_ && verdict_->say() == u"suspect")
@@ -106,15 +107,15 @@ private:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const QString say = v.say();
-        char32_t icon = 0xE8FD;  // unknown
+        char32_t icon = glyph::help_outline;  // unknown
         std::optional<tk::Color> colour;
         QString headline = l.catUnknown();
         if (say == u"suspect") {
-            icon = 0xE002;
+            icon = glyph::warning;
             colour = kSuspectColour;
             headline = l.catSuspect();
         } else if (say == u"clear") {
-            icon = 0xE86C;
+            icon = glyph::check_circle;
             colour = kClearColour;
             headline = l.catClear();
         }

@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
 #include "runtime/task.h"
@@ -75,7 +76,7 @@ public:
         if (last && last->coolant.value_or(0) >= kHotC) {
             list.push_back(SectionCard(
                 {.child = tk::Row({.spacing = 12,
-                                   .children = {tk::Icon(merIcon(0xE002), {.size = 28, .color = kHotColour}),
+                                   .children = {tk::Icon(merIcon(glyph::warning), {.size = 28, .color = kHotColour}),
                                                 tk::Expanded({.child = tk::Text(l.buyRunHot(), {.style = text.titleLarge})})}}),
                  .key = "run-hot"}));
         }
@@ -95,8 +96,8 @@ public:
                                                                   .textDirection = tk::TextDirection::ltr,
                                                                   .key = QString::fromLatin1(key)})}}));
         };
-        if (last && last->coolant) row(l.obdFreezeCoolant(), QString::number(*last->coolant) + QStringLiteral(" °C"), "run-coolant");
-        if (const std::optional<qint64> maxC = samples_.maxC()) row(l.buyRunTemp(), QString::number(*maxC) + QStringLiteral(" °C"), "run-max");
+        if (last && last->coolant) row(l.obdFreezeCoolant(), fmtNumber(ctx, *last->coolant) + QStringLiteral(" °C"), "run-coolant");
+        if (const std::optional<qint64> maxC = samples_.maxC()) row(l.buyRunTemp(), fmtNumber(ctx, *maxC) + QStringLiteral(" °C"), "run-max");
         if (last && last->rpm) row(l.obdFreezeRpm(), fmtNumber(ctx, qint64(*last->rpm)), "run-rpm");
         if (last && last->voltage) row(l.liveVoltage(), rt::formatFixed(*last->voltage, 1) + QStringLiteral(" V"), "run-volts");
         if (!rows.empty())
@@ -119,7 +120,7 @@ public:
         if (last)
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { finish(); },
-                                                                 .icon = tk::Icon(merIcon(0xE5CA), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::check), {.size = 18}),
                                                                  .child = tk::Text(l.buyRunStop()),
                                                                  .key = "run-finish"})}));
 

@@ -9,6 +9,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
 #include "runtime/task.h"
@@ -44,20 +45,18 @@ struct Tile {
     QString value;
 };
 
-QString wholeText(int value) { return QString::number(value); }
-
 std::vector<Tile> tilesOf(tk::BuildContext& ctx, const AppLocalizations& l, const obd::ObdLive& v) {
     std::vector<Tile> tiles;
-    if (v.rpm) tiles.push_back({QStringLiteral("rpm"), 0xE9E4, l.obdFreezeRpm(), fmtNumber(ctx, *v.rpm)});
-    if (v.speed) tiles.push_back({QStringLiteral("speed"), 0xE531, l.obdFreezeSpeed(), l.unitKmh(fmtNumber(ctx, *v.speed))});
-    if (v.coolant) tiles.push_back({QStringLiteral("coolant"), 0xF076, l.obdFreezeCoolant(), wholeText(*v.coolant) + QStringLiteral(" °C")});
+    if (v.rpm) tiles.push_back({QStringLiteral("rpm"), glyph::speed, l.obdFreezeRpm(), fmtNumber(ctx, *v.rpm)});
+    if (v.speed) tiles.push_back({QStringLiteral("speed"), glyph::directions_car, l.obdFreezeSpeed(), l.unitKmh(fmtNumber(ctx, *v.speed))});
+    if (v.coolant) tiles.push_back({QStringLiteral("coolant"), glyph::thermostat, l.obdFreezeCoolant(), fmtNumber(ctx, *v.coolant) + QStringLiteral(" °C")});
     if (v.voltage)
-        tiles.push_back({QStringLiteral("voltage"), 0xE1A4, l.liveVoltage(), rt::formatFixed(*v.voltage, 1) + QStringLiteral(" V")});
-    if (v.load) tiles.push_back({QStringLiteral("load"), 0xEB43, l.obdFreezeLoad(), wholeText(*v.load) + QStringLiteral("%")});
-    if (v.throttle) tiles.push_back({QStringLiteral("throttle"), 0xE429, l.liveThrottle(), wholeText(*v.throttle) + QStringLiteral("%")});
-    if (v.intake) tiles.push_back({QStringLiteral("intake"), 0xEFD8, l.liveIntake(), wholeText(*v.intake) + QStringLiteral(" °C")});
-    if (v.shortTrim) tiles.push_back({QStringLiteral("st"), 0xE546, l.obdFreezeShortTrim(), fuelTrimText(*v.shortTrim)});
-    if (v.longTrim) tiles.push_back({QStringLiteral("lt"), 0xE546, l.obdFreezeLongTrim(), fuelTrimText(*v.longTrim)});
+        tiles.push_back({QStringLiteral("voltage"), glyph::battery_full, l.liveVoltage(), rt::formatFixed(*v.voltage, 1) + QStringLiteral(" V")});
+    if (v.load) tiles.push_back({QStringLiteral("load"), glyph::fitness_center, l.obdFreezeLoad(), fmtNumber(ctx, *v.load) + QStringLiteral("%")});
+    if (v.throttle) tiles.push_back({QStringLiteral("throttle"), glyph::tune, l.liveThrottle(), fmtNumber(ctx, *v.throttle) + QStringLiteral("%")});
+    if (v.intake) tiles.push_back({QStringLiteral("intake"), glyph::air, l.liveIntake(), fmtNumber(ctx, *v.intake) + QStringLiteral(" °C")});
+    if (v.shortTrim) tiles.push_back({QStringLiteral("st"), glyph::local_gas_station, l.obdFreezeShortTrim(), fuelTrimText(*v.shortTrim)});
+    if (v.longTrim) tiles.push_back({QStringLiteral("lt"), glyph::local_gas_station, l.obdFreezeLongTrim(), fuelTrimText(*v.longTrim)});
     return tiles;
 }
 
@@ -128,7 +127,7 @@ public:
             if (live_->coolant.value_or(0) >= kLiveHotCoolant) {
                 list.push_back(SectionCard(
                     {.child = tk::Row({.spacing = 12,
-                                       .children = {tk::Icon(merIcon(0xE002), {.size = 28, .color = kHotColour}),
+                                       .children = {tk::Icon(merIcon(glyph::warning), {.size = 28, .color = kHotColour}),
                                                     tk::Expanded({.child = tk::Text(l.liveCoolantHot(),
                                                                                     {.style = text.bodyMedium.merge({.fontWeight = 600, .color = kHotColour})})})}}),
                      .key = "live-hot"}));
@@ -200,8 +199,8 @@ private:
 }  // namespace live_page
 
 QString fuelTrimText(double percent) {
-    const QString sign = percent < 0 ? QString(QChar(0x2212)) : QStringLiteral("+");
-    return sign + rt::formatFixed(std::fabs(percent), 1) + QStringLiteral("%");
+    // Latin digits and a point in every language, as the gauges write them.
+    return fmtSignedIn(QStringLiteral("en"), percent, {.maxDecimals = 1, .minDecimals = 1}) + QStringLiteral("%");
 }
 
 std::unique_ptr<tk::StateBase> LiveScreen::createState() const { return std::make_unique<live_page::LiveState>(); }

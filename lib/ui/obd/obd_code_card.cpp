@@ -9,6 +9,7 @@
 #include "lib/ui/diagnosis/plan_texts.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/obd_report.h"
@@ -24,11 +25,11 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kIconFreeze = 0xE3B0;      // photo camera: the saved moment
-constexpr char32_t kIconRemark = 0xE90F;      // lightbulb
-constexpr char32_t kIconNoExplain = 0xE2CE;   // no explanation
-constexpr char32_t kIconSave = 0xE161;        // save
-constexpr char32_t kIconSaved = 0xE876;       // check
+constexpr char32_t kIconFreeze = glyph::camera_alt;      // photo camera: the saved moment
+constexpr char32_t kIconRemark = glyph::lightbulb_outline;      // lightbulb
+constexpr char32_t kIconNoExplain = glyph::info;   // no explanation
+constexpr char32_t kIconSave = glyph::save;        // save
+constexpr char32_t kIconSaved = glyph::done;       // check
 
 // A chevron pointing down, turned by `turns` of a full turn around its centre.
 tk::WidgetPtr chevron(double turns, tk::Color colour, double size) {
@@ -147,7 +148,7 @@ private:
                                                            .key = QStringLiteral("obd-code-title-") + code}));
             if (explanation->ai)
                 column.push_back(tk::Row({.spacing = 6,
-                                          .children = {tk::Icon(merIcon(0xE762), {.size = 16}),
+                                          .children = {tk::Icon(merIcon(glyph::auto_awesome), {.size = 16}),
                                                        tk::Flexible({.child = tk::Text(explanation->ai->approved ? l.codeAiApproved() : l.codeAiNew(),
                                                                                        {.style = text.bodySmall.merge({.fontWeight = 600})})})}}));
             // Open, the whole meaning; closed, its first three lines.
@@ -226,10 +227,7 @@ tk::Color obdStatusColour(obd::ObdCodeStatus status) {
     return status == obd::ObdCodeStatus::pending ? tk::Color(0xFF2B6CB0) : tk::Color(0xFFB7791F);
 }
 
-QString trimText(double trim) {
-    const QString sign = trim >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
-    return sign + rt::formatFixed(std::abs(trim), 1) + QLatin1Char('%');
-}
+QString trimText(const QString& lang, double trim) { return fmtSignedIn(lang, trim, {.maxDecimals = 1, .minDecimals = 1}) + QLatin1Char('%'); }
 
 MixtureHint mixtureHint(const obd::ObdFreezeFrame& frame, const QStringList& remarks) {
     const double trim = frame.longTrim.value_or(0.0);
@@ -257,15 +255,15 @@ tk::WidgetPtr ObdFreezeCard::build(tk::BuildContext& context) const {
         column.push_back(valueRow(context, l.obdFreezeSpeed(), l.unitKmh(fmtNumber(context, *f.speedKmh)),
                                   QStringLiteral("obd-freeze-speed")));
     if (f.coolantC)
-        column.push_back(valueRow(context, l.obdFreezeCoolant(), QString::number(*f.coolantC) + QStringLiteral(" \u00B0C"),
+        column.push_back(valueRow(context, l.obdFreezeCoolant(), fmtNumber(context, *f.coolantC) + QStringLiteral(" \u00B0C"),
                                   QStringLiteral("obd-freeze-coolant")));
     if (f.loadPercent)
-        column.push_back(valueRow(context, l.obdFreezeLoad(), QString::number(*f.loadPercent) + QLatin1Char('%'),
+        column.push_back(valueRow(context, l.obdFreezeLoad(), fmtNumber(context, *f.loadPercent) + QLatin1Char('%'),
                                   QStringLiteral("obd-freeze-load")));
     if (f.shortTrim)
-        column.push_back(valueRow(context, l.obdFreezeShortTrim(), trimText(*f.shortTrim), QStringLiteral("obd-freeze-short")));
+        column.push_back(valueRow(context, l.obdFreezeShortTrim(), trimText(L10nX::lang(context), *f.shortTrim), QStringLiteral("obd-freeze-short")));
     if (f.longTrim)
-        column.push_back(valueRow(context, l.obdFreezeLongTrim(), trimText(*f.longTrim), QStringLiteral("obd-freeze-long")));
+        column.push_back(valueRow(context, l.obdFreezeLongTrim(), trimText(L10nX::lang(context), *f.longTrim), QStringLiteral("obd-freeze-long")));
     column.push_back(tk::Text(l.obdFreezeNote(), {.style = text.bodySmall.merge({.color = look.muted()})}));
     switch (mixtureHint(f, remarks)) {
         case MixtureHint::lean:

@@ -16,7 +16,7 @@ tk::Color obdStatusColour(obd::ObdCodeStatus status);
 
 // A fuel trim as shown: "+" for zero and above, "−" (U+2212) below, the
 // absolute value with one decimal and "%".
-QString trimText(double trim);
+QString trimText(const QString& lang, double trim);
 
 // Which mixture hint the freeze frame gets: none, lean or rich.
 enum class MixtureHint { none, lean, rich };

@@ -24,9 +24,9 @@ QString volts(const ScanInsight& insight, std::size_t index) {
     return rt::formatFixed(v, 1);
 }
 
-QString wholeText(const ScanInsight& insight) {
+QString wholeText(const AppLocalizations& l, const ScanInsight& insight) {
     const double v = insight.numbers.empty() ? 0.0 : insight.numbers.front();
-    return QString::number(rt::roundToInt(v).value_or(0));
+    return fmtNumberIn(l.localeTag(), rt::roundToInt(v).value_or(0));
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ QString insightText(const AppLocalizations& l, const ScanInsight& insight) {
         return first >= 13.2 ? l.insightChargeSoft(v) : l.insightChargeLow(v);
     }
     if (kind == u"charge_high") return l.insightChargeHigh(v);
-    if (kind == u"ran_hot") return l.insightRanHot(wholeText(insight));
+    if (kind == u"ran_hot") return l.insightRanHot(wholeText(l, insight));
     const double percent = insight.numbers.empty() ? 0.0 : insight.numbers.front();
     return l.insightConsumption(rt::roundToInt(percent).value_or(0));
 }
@@ -145,6 +145,7 @@ QString obdReportText(const AppLocalizations& l, const QString& lang, const ObdR
     if (scan.freeze) {
         const obd::ObdFreezeFrame& f = *scan.freeze;
         QStringList bits{l.obdFreezeTitle(), f.code};
+        // The shared report keeps the scan tool's plain figures: "LTFT -12.5%".
         if (f.rpm) bits << QString::number(*f.rpm) + QStringLiteral(" rpm");
         if (f.coolantC) bits << QString::number(*f.coolantC) + QStringLiteral(" \u00B0C");
         if (f.longTrim) bits << QStringLiteral("LTFT ") + rt::formatFixed(*f.longTrim, 1) + QLatin1Char('%');

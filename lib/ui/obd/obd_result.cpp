@@ -14,6 +14,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/obd_code_card.h"
@@ -109,19 +110,19 @@ constexpr tk::Color kAmber = tk::Color(0xFFB7791F);
 constexpr tk::Color kGreen = tk::Color(0xFF2E9E5B);
 constexpr tk::Color kWhite = tk::Color(0xFFFFFFFF);
 
-constexpr char32_t kIconStop = 0xE000;      // error
-constexpr char32_t kIconSoon = 0xE002;      // warning
-constexpr char32_t kIconOk = 0xE86C;        // check circle
-constexpr char32_t kIconCombos = 0xE8B8;    // join of codes
-constexpr char32_t kIconMonitors = 0xE8E8;  // verified (self-tests)
-constexpr char32_t kIconUp = 0xE5CE;        // expand less
-constexpr char32_t kIconDown = 0xE5CF;      // expand more
-constexpr char32_t kIconReady = 0xE5CA;     // check
-constexpr char32_t kIconWaiting = 0xE88B;   // hourglass
-constexpr char32_t kIconShare = 0xE80D;     // share
-constexpr char32_t kIconChat = 0xE0B7;      // chat
-constexpr char32_t kIconAsk = 0xE8AF;       // question answer
-constexpr char32_t kIconUse = 0xE876;       // done
+constexpr char32_t kIconStop = glyph::error;      // error
+constexpr char32_t kIconSoon = glyph::warning;      // warning
+constexpr char32_t kIconOk = glyph::check_circle;        // check circle
+constexpr char32_t kIconCombos = glyph::device_hub;    // join of codes
+constexpr char32_t kIconMonitors = glyph::verified_user;  // verified (self-tests)
+constexpr char32_t kIconUp = glyph::expand_less;        // expand less
+constexpr char32_t kIconDown = glyph::expand_more;      // expand more
+constexpr char32_t kIconReady = glyph::check;     // check
+constexpr char32_t kIconWaiting = glyph::hourglass_empty;   // hourglass
+constexpr char32_t kIconShare = glyph::share;     // share
+constexpr char32_t kIconChat = glyph::chat;      // chat
+constexpr char32_t kIconAsk = glyph::question_answer;       // question answer
+constexpr char32_t kIconUse = glyph::done;       // done
 
 tk::WidgetPtr lamp(bool lit) {
     return tk::Opacity({.opacity = lit ? 1.0 : 0.3,

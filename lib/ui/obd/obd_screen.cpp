@@ -16,6 +16,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/battery_test_screen.h"
 #include "lib/ui/obd/catalyst_check_screen.h"
 #include "lib/ui/obd/engine_run_screen.h"
@@ -49,17 +50,17 @@ namespace mer {
 namespace {
 
 // Icons of the buttons (the app's icon font).
-constexpr char32_t kIconRead = 0xE8B6;
-constexpr char32_t kIconLive = 0xE9E4;
-constexpr char32_t kIconBattery = 0xE1A3;
-constexpr char32_t kIconCatalyst = 0xEA35;
-constexpr char32_t kIconRun = 0xE425;
-constexpr char32_t kIconWatch = 0xE8F4;
-constexpr char32_t kIconOdometer = 0xE531;
-constexpr char32_t kIconFull = 0xF0C5;
-constexpr char32_t kIconTests = 0xE862;
-constexpr char32_t kIconComputers = 0xE30D;
-constexpr char32_t kIconRecord = 0xE061;
+constexpr char32_t kIconRead = glyph::search;
+constexpr char32_t kIconLive = glyph::speed;
+constexpr char32_t kIconBattery = glyph::battery_charging_full;
+constexpr char32_t kIconCatalyst = glyph::eco;
+constexpr char32_t kIconRun = glyph::timer;
+constexpr char32_t kIconWatch = glyph::visibility;
+constexpr char32_t kIconOdometer = glyph::directions_car;
+constexpr char32_t kIconFull = glyph::fact_check;
+constexpr char32_t kIconTests = glyph::assignment_turned_in;
+constexpr char32_t kIconComputers = glyph::developer_board;
+constexpr char32_t kIconRecord = glyph::fiber_manual_record;
 
 char32_t modeIcon(ObdMode mode) {
     switch (mode) {

@@ -9,6 +9,7 @@
 #include "lib/ui/carcheck/mer_words.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -72,7 +73,7 @@ public:
             list.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *error_)), .key = "mer-error"}));
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { start(); }),
-                                                                 .icon = tk::Icon(merIcon(0xE1E1), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::wifi_lock), {.size = 18}),
                                                                  .child = tk::Text(l.merReadAll()),
                                                                  .key = "mer-retry"})}));
         }

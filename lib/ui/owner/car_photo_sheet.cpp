@@ -7,6 +7,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/platform/services.h"
 
 namespace mer {
@@ -57,9 +58,9 @@ rt::Task<void> showCarPhotoSheet(tk::ContextRef context, Vehicle vehicle) {
             const tk::ContextRef sheetRef = ctx.ref();
             std::vector<tk::WidgetPtr> col{
                 tk::Padding({.padding = tk::EdgeInsets::symmetric(8, 16), .child = tk::Text(l.photoIntro(), {.key = "photo-intro"})}),
-                tile(sheetRef, merIcon(0xE412), l.photoCamera(), Choice::camera, "photo-camera"),
-                tile(sheetRef, merIcon(0xE3B6), l.photoGallery(), Choice::gallery, "photo-gallery")};
-            if (hasPhoto) col.push_back(tile(sheetRef, merIcon(0xE872), l.photoRemove(), Choice::remove, "photo-remove"));
+                tile(sheetRef, merIcon(glyph::photo_camera), l.photoCamera(), Choice::camera, "photo-camera"),
+                tile(sheetRef, merIcon(glyph::collections), l.photoGallery(), Choice::gallery, "photo-gallery")};
+            if (hasPhoto) col.push_back(tile(sheetRef, merIcon(glyph::delete_), l.photoRemove(), Choice::remove, "photo-remove"));
             return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 0, .top = 0, .right = 0, .bottom = 16},
                                               .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                    .mainAxisSize = tk::MainAxisSize::min,

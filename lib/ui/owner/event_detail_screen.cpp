@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
@@ -111,7 +112,7 @@ tk::WidgetPtr originCard(tk::BuildContext& ctx, const CarEvent& e, bool explaine
                                  .child = tk::TextButton({.onPressed = [ref, vehicleId, att = spot->attachmentId, page = spot->page, link] {
                                                               runWhileMounted(ref, [&] { return openAttachment(*ref, vehicleId, att, page, link); });
                                                           },
-                                                          .icon = tk::Icon(merIcon(0xE5DE), {.size = 18}),
+                                                          .icon = tk::Icon(merIcon(glyph::open_in_new), {.size = 18}),
                                                           .child = tk::Text(l.impOpenOriginal()),
                                                           .key = "event-open-document"})}));
     }
@@ -145,14 +146,14 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     Rows list;
     Rows chips;
     if (e.simulated) chips.push_back(SimBadge());
-    chips.push_back(TagChip({.label = originLabel(l, e.origin), .icon = merIcon(0xE040)}));
+    chips.push_back(TagChip({.label = originLabel(l, e.origin), .icon = merIcon(glyph::input)}));
     list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .children = std::move(chips)}));
     if (e.code)
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = CodeLabel(*e.code, {.style = text.headlineSmall, .key = "event-code"})}));
     if (cleared)
         list.push_back(tk::Row({.spacing = 8,
-                                .children = {tk::Icon(merIcon(0xE184), {.size = 20, .color = look.accent()}),
+                                .children = {tk::Icon(merIcon(glyph::check_circle), {.size = 20, .color = look.accent()}),
                                              tk::Expanded(tk::Text(l.eventCleared()))},
                                 .key = "event-cleared"}));
     if (e.code) list.push_back(LikelyFaultsCard({.codes = {*e.code}, .symptoms = {}, .lamps = {}}));
@@ -166,7 +167,7 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     tk::VoidCallback save;
     if (!saved) save = [ref, a, event = e] { runWhileMounted(ref, [&] { return saveAndTell(ref, a, event); }); };
     list.push_back(tk::FilledButton({.onPressed = std::move(save),
-                                     .icon = tk::Icon(merIcon(saved ? 0xE182 : 0xE0EA), {.size = 18}),
+                                     .icon = tk::Icon(merIcon(saved ? glyph::check : glyph::save), {.size = 18}),
                                      .child = tk::Text(saved ? l.savedToLog() : l.saveToLog()),
                                      .key = "save-to-log"}));
     list.push_back(tk::SizedBox({.height = 24}));

@@ -8,6 +8,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/expense_labels.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
@@ -80,7 +81,7 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
 
     Rows rows{tk::Text(l.expIntro(), {.style = theme.textTheme.bodySmall})};
     if (powertrain != QStringLiteral("bev")) {
-        Rows fuel{CardTitle({.icon = merIcon(0xE546), .title = l.fuelTitle()})};
+        Rows fuel{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.fuelTitle()})};
         if (!stats) {
             fuel.push_back(tk::Text(l.fuelNeedsData(), {.style = theme.textTheme.bodySmall}));
         } else {
@@ -93,7 +94,7 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
                                       .child = tk::FilledButton({.onPressed = [ref, id = car->id] {
                                                                      runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
                                                                  },
-                                                                 .icon = tk::Icon(merIcon(0xE546)),
+                                                                 .icon = tk::Icon(merIcon(glyph::local_gas_station)),
                                                                  .child = tk::Text(l.expAddFuel()),
                                                                  .key = "exp-add-fuel"})}));
         rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(fuel)}),
@@ -103,13 +104,13 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
         std::any_of(expenses.begin(), expenses.end(), [](const Expense& e) { return e.category == u"charging"; }))
         rows.push_back(ChargingCard({.expenses = expenses, .key = "exp-charging"}));
     if (expenses.empty())
-        rows.push_back(car ? EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
-                           : EmptyState({.icon = merIcon(0xEF6E), .message = l.expEmpty(), .key = "exp-empty"}));
+        rows.push_back(car ? EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
+                           : EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.expEmpty(), .key = "exp-empty"}));
     for (const Expense& e : expenses) rows.push_back(expenseCard(ctx, app.owner().expenses(), e));
     rows.push_back(tk::SizedBox({.height = 72}));
 
     tk::WidgetPtr fab;
-    if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
+    if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}),
                          .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "exp-list"}),
                          .floatingActionButton = fab});

@@ -9,6 +9,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/owner_reach.h"
 
@@ -80,7 +81,7 @@ public:
         }
         col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::OutlinedButton({.onPressed = [this] { run(pickDay()); },
-                                                              .icon = tk::Icon(merIcon(0xE916)),
+                                                              .icon = tk::Icon(merIcon(glyph::date_range)),
                                                               .child = tk::Text(day_ ? fmtCalendarDay(L10nX::lang(ctx), *day_) : l.partFittedOn()),
                                                               .key = "gas-day"})}));
         col.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),
@@ -156,7 +157,7 @@ tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     const std::vector<Expense> expenses = app.owner().currentExpenses();
     const GasResult result = gasSavings(expenses, app.carBook().profile(car->id));
 
-    Rows c{CardTitle({.icon = merIcon(57872), .title = l.gasTitle()})};
+    Rows c{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.gasTitle()})};
     if (!result.savings) {
         const QString verdict = result.reason.value_or(QStringLiteral("no_kit"));
         const QString said = verdict == u"no_before" ? l.gasNoBefore() : verdict == u"no_after" ? l.gasNoAfter() : l.gasNoKit();
@@ -201,7 +202,7 @@ tk::WidgetPtr ChargingCard::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<ChargingSummary> summary = chargingSummary(args.expenses);
-    Rows c{CardTitle({.icon = merIcon(59600), .title = l.chargeTitle()})};
+    Rows c{CardTitle({.icon = merIcon(glyph::ev_station), .title = l.chargeTitle()})};
     if (!summary) {
         c.push_back(tk::Text(l.chargeNone(), {.style = theme.textTheme.bodySmall, .key = "charge-none"}));
         return card(std::move(c), "charge-card");
@@ -216,7 +217,7 @@ tk::WidgetPtr ChargingCard::build(tk::BuildContext& ctx) const {
     if (!summary->kwhPer100 || !summary->costPer100)
         c.push_back(tk::Text(l.chargeNoKm(), {.style = theme.textTheme.bodySmall, .key = "charge-100"}));
     else
-        c.push_back(tk::Text(l.chargePer100(fmtMoney(shortAmount(*summary->costPer100), summary->currency), QString::number(*summary->kwhPer100, 'f', 1)),
+        c.push_back(tk::Text(l.chargePer100(fmtMoney(shortAmount(*summary->costPer100), summary->currency), fmtNumber(ctx, *summary->kwhPer100, {.maxDecimals = 1, .minDecimals = 1})),
                              {.key = "charge-100"}));
     return card(std::move(c), "charge-card");
 }

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/car_art.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -180,7 +181,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                                                 .child = tk::GestureDetector({.onTap = [ref = c.ref(), v] {
                                                                                   runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, v); });
                                                                               },
-                                                                              .child = RingIcon({.icon = merIcon(0xE412), .size = 42}),
+                                                                              .child = RingIcon({.icon = merIcon(glyph::photo_camera), .size = 42}),
                                                                               .key = "hero-photo"})})}));
                      column.push_back(tk::SizedBox(
                          {.height = areaHeight,

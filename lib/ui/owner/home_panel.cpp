@@ -10,6 +10,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -120,7 +121,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
                                     .spacing = 6,
                                     .children = {tk::Semantics({.label = electric ? l.expAdd() : l.expAddFuel(),
                                                                 .button = true,
-                                                                .child = Orb({.icon = merIcon(electric ? 0xE0BA : 0xE768), .onTap = orbTap, .size = 76, .key = "home-orb"})}),
+                                                                .child = Orb({.icon = merIcon(electric ? glyph::electric_car : glyph::local_gas_station), .onTap = orbTap, .size = 76, .key = "home-orb"})}),
                                                  tk::ExcludeSemantics(tk::Text(l.homeOrb(), {.style = {.color = look.title()}}))}});
 
     // Tiles.
@@ -163,7 +164,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     if (electric) {
         if (const auto soc = reading ? reading->reading(QStringLiteral("socPercent")) : std::nullopt) useValue = fmtNumber(ctx, soc->toDouble()) + u'%';
     } else if (figures.fuel) {
-        useValue = QString::number(std::round(figures.fuel->per100 * 10) / 10, 'f', 1);
+        useValue = fmtNumber(ctx, figures.fuel->per100, {.maxDecimals = 1, .minDecimals = 1});
     }
     const QString monthValue = figures.thisMonth ? compactNumber(figures.thisMonth->total().toDouble()) : QStringLiteral("—");
     QString tyresValue = QStringLiteral("—");
@@ -173,22 +174,22 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
             tyresValue = l.unitKm(compactNumber(double(*car->odometerKm - *tyres->fittedKm)));
     }
     std::vector<tk::WidgetPtr> tiles{
-        InfoTile({.icon = codesSim ? std::nullopt : std::optional<tk::IconData>(merIcon(0xE000)),
+        InfoTile({.icon = codesSim ? std::nullopt : std::optional<tk::IconData>(merIcon(glyph::error)),
                   .label = l.homeTileCodes(),
                   .value = codesValue,
                   .color = alerts.empty() ? std::nullopt : std::optional<tk::Color>(colours.red),
                   .leading = codesSim ? tk::WidgetPtr(SimBadge()) : nullptr,
                   .onTap = opener(ref, DiagnosisHubPage{}),
                   .key = "tile-codes"}),
-        InfoTile({.icon = merIcon(0xE869), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, ServiceRecordsPage{}), .key = "tile-last"}),
-        InfoTile({.icon = merIcon(0xE873), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, DocumentsPage{}), .key = "tile-papers"}),
-        InfoTile({.icon = merIcon(electric ? 0xE0BA : 0xE210),
+        InfoTile({.icon = merIcon(glyph::build), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, ServiceRecordsPage{}), .key = "tile-last"}),
+        InfoTile({.icon = merIcon(glyph::description), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, DocumentsPage{}), .key = "tile-papers"}),
+        InfoTile({.icon = merIcon(electric ? glyph::electric_car : glyph::local_gas_station),
                   .label = electric ? l.liveVoltage() : l.homeTileUse(),
                   .value = useValue,
                   .onTap = opener(ref, electric ? AnyPage(BatteryPage{}) : AnyPage(TankPage{})),
                   .key = "tile-use"}),
-        InfoTile({.icon = merIcon(0xEF63), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, ExpensesPage{}), .key = "tile-month"}),
-        InfoTile({.icon = merIcon(0xEDD2), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, TyresPage{}), .key = "tile-tyres"}),
+        InfoTile({.icon = merIcon(glyph::payments), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, ExpensesPage{}), .key = "tile-month"}),
+        InfoTile({.icon = merIcon(glyph::tire_repair), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, TyresPage{}), .key = "tile-tyres"}),
     };
 
     std::vector<tk::WidgetPtr> column;
@@ -200,7 +201,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
         return tk::Grid({.columns = owner_home_panel::tileColumns(box.maxWidth), .spacing = 10, .runSpacing = 10, .children = tiles});
     }));
     column.push_back(tk::FilledButton({.onPressed = opener(ref, DiagnosisHubPage{}),
-                                       .icon = tk::Icon(merIcon(0xF05E)),
+                                       .icon = tk::Icon(merIcon(glyph::settings_suggest)),
                                        .child = tk::Text(l.homeDiagnose()),
                                        .key = "home-diagnose"}));
     tk::WidgetPtr panel = Panel({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 14, .children = std::move(column)})});
@@ -223,8 +224,8 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
     const rt::Instant now = app.clock().now();
     const std::optional<SpendSummary> summary =
         app.owner().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now).lastSixMonths;
-    std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(0xE26B), .title = l.dashSpend()})),
-                                                          tk::Icon(merIcon(0xE5CC), {.size = 20})}})};
+    std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(glyph::bar_chart), .title = l.dashSpend()})),
+                                                          tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}})};
     if (!summary) {
         rows.push_back(tk::Text(l.dashSpendEmpty(), {.style = theme.textTheme.bodySmall}));
     } else {

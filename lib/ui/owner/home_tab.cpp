@@ -22,6 +22,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -51,7 +52,7 @@ namespace mer {
 namespace owner_home_tab {
 
 using Rows = std::vector<tk::WidgetPtr>;
-constexpr char32_t kHomeChevron = 0xE5CC;  // a chevron pointing to the reading end
+constexpr char32_t kHomeChevron = glyph::chevron_right;  // a chevron pointing to the reading end
 
 // ------------------------------------------------------------ why sheet
 
@@ -86,11 +87,11 @@ struct EventLook {
 };
 
 EventLook alertLook(const QString& urgency) {
-    if (urgency == u"info") return {0xE2CE, tk::Color(0xFF2B6CB0)};
-    if (urgency == u"check_soon") return {0xE5D4, tk::Color(0xFFB7791F)};
-    if (urgency == u"urgent") return {0xE4E0, tk::Color(0xFFC2410C)};
-    if (urgency == u"stop_safely") return {0xE4E4, tk::Color(0xFFB42318)};
-    return {0xE3E8, tk::Color(0xFF5F6272)};
+    if (urgency == u"info") return {glyph::info, tk::Color(0xFF2B6CB0)};
+    if (urgency == u"check_soon") return {glyph::build, tk::Color(0xFFB7791F)};
+    if (urgency == u"urgent") return {glyph::warning, tk::Color(0xFFC2410C)};
+    if (urgency == u"stop_safely") return {glyph::block, tk::Color(0xFFB42318)};
+    return {glyph::help_outline, tk::Color(0xFF5F6272)};
 }
 
 tk::WidgetPtr eventRow(tk::BuildContext& ctx, HomeFacade& app, const CarEvent& e, bool inSheet) {
@@ -112,7 +113,7 @@ tk::WidgetPtr eventRow(tk::BuildContext& ctx, HomeFacade& app, const CarEvent& e
         const EventLook look = alertLook(why ? why->urgency : QString());
         icon = tk::Icon(merIcon(look.glyph), {.size = 22, .color = look.color});
     } else {
-        icon = tk::Icon(merIconFill(0xE18A), {.size = 22, .color = theme.colorScheme.outline});
+        icon = tk::Icon(merIconFill(glyph::fiber_manual_record), {.size = 22, .color = theme.colorScheme.outline});
     }
     Rows under;
     if (e.code) under.push_back(CodeLabel(*e.code, {.style = theme.textTheme.bodySmall}));
@@ -169,7 +170,7 @@ bool warnLink(LinkState s) { return s != LinkState::ok && s != LinkState::noProv
 tk::WidgetPtr linkLine(tk::BuildContext& ctx, LinkState state, bool hasAlerts) {
     const auto& l = L10nX::l(ctx);
     return tk::Row({.spacing = 8,
-                    .children = {tk::Icon(merIcon(warnLink(state) ? 0xE4E2 : 0xE2CE), {.size = 18}),
+                    .children = {tk::Icon(merIcon(warnLink(state) ? glyph::sync_problem : glyph::info), {.size = 18}),
                                  tk::Expanded(tk::Text(linkStateText(l, state, hasAlerts), {.key = "link-state-text"}))}});
 }
 
@@ -178,7 +179,7 @@ tk::WidgetPtr readingCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleF
     const std::optional<CarEvent> last = feed.lastReading();
     const LinkState state = app.linkState();
     const bool hasAlerts = !feed.activeAlerts().empty();
-    Rows body{CardTitle({.icon = merIcon(0xE9E4), .title = l.homeReadingTitle(), .trailing = last && last->simulated ? tk::WidgetPtr(SimBadge()) : nullptr})};
+    Rows body{CardTitle({.icon = merIcon(glyph::speed), .title = l.homeReadingTitle(), .trailing = last && last->simulated ? tk::WidgetPtr(SimBadge()) : nullptr})};
     if (!last) {
         body.push_back(tk::Text(l.homeNoReading()));
     } else {
@@ -214,7 +215,7 @@ tk::WidgetPtr alertsCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleFe
     const auto& theme = tk::Theme::of(ctx);
     const std::vector<CarEvent> alerts = feed.activeAlerts();
     const qint64 count = qint64(alerts.size());
-    Rows body{CardTitle({.icon = merIcon(0xE7F7),
+    Rows body{CardTitle({.icon = merIcon(glyph::notifications_active),
                          .title = l.homeAlertsTitle(),
                          .trailing = tk::Text(l.homeAlertsCount(count), {.style = theme.textTheme.bodySmall, .key = "alerts-count"})})};
     if (!alerts.empty()) {
@@ -248,13 +249,13 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
     last = app.owner().homeFigures(car.id, car.odometerKm, app.carBook().profile(car.id).tankLiters, app.clock().now()).lastService;
-    Rows body{CardTitle({.icon = merIcon(0xE869), .title = l.homeMaintenanceTitle()})};
+    Rows body{CardTitle({.icon = merIcon(glyph::build), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
         body.push_back(tk::Text(l.homeNoMaintenance()));
         body.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); },
-                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                                .child = tk::Text(l.homeAddMaintenance()),
                                                                .key = "home-add-maintenance"})}));
     } else {
@@ -304,7 +305,7 @@ tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
     AppFacade* a = &app;
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(0xE869), .size = 36}),
+                                          .children = {LeadingTile({.icon = merIcon(glyph::build), .size = 36}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .children = {tk::Text(place->name, {.style = theme.textTheme.titleMedium}),
@@ -314,24 +315,52 @@ tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
                         .key = "to-shop"});
 }
 
-tk::WidgetPtr searchField(tk::BuildContext& ctx) {
-    const auto& l = L10nX::l(ctx);
-    const MerLook look = MerLook::of(ctx);
-    const auto ref = ctx.ref();
-    return tk::GestureDetector(
-        {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, ToolsSearchPage{}); }); },
-         .child = tk::Semantics({.label = l.trnSearch(),
-                                 .button = true,
-                                 .child = tk::Container({.padding = tk::EdgeInsets::symmetric(18, 0),
-                                                         .decoration = tk::BoxDecoration{.color = look.tile(),
-                                                                                         .border = tk::BorderSide{.color = look.accent().withOpacity(0.25), .width = 1},
-                                                                                         .borderRadius = tk::BorderRadius::circular(26)},
-                                                         .height = 52,
-                                                         .child = tk::Row({.spacing = 12,
-                                                                           .children = {tk::Icon(merIcon(0xE8B6), {.size = 22, .color = look.accent()}),
-                                                                                        tk::Expanded(tk::Text(l.trnSearch(), {.style = {.color = look.muted()}, .maxLines = 1}))}})})}),
-         .key = "tools-search"});
-}
+// The search entry: it looks like a field and takes typing as one. A tap
+// opens the tools page; a key typed into it opens the page with what was
+// typed, so nothing typed is lost on the way.
+class ToolsSearchEntry : public tk::StatefulWidget {
+public:
+    ToolsSearchEntry() : tk::StatefulWidget(tk::Key(QStringLiteral("tools-search"))) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+
+class ToolsSearchEntryState : public tk::State<ToolsSearchEntry> {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) override {
+        const auto& l = L10nX::l(ctx);
+        const MerLook look = MerLook::of(ctx);
+        return tk::Semantics(
+            {.label = l.trnSearch(),
+             .button = true,
+             .child = tk::Container({.padding = tk::EdgeInsetsDirectional{.start = 18, .end = 18},
+                                     .decoration = tk::BoxDecoration{.color = look.tile(),
+                                                                     .border = tk::BorderSide{.color = look.accent().withOpacity(0.25), .width = 1},
+                                                                     .borderRadius = tk::BorderRadius::circular(26)},
+                                     .height = 52,
+                                     .child = tk::Row({.spacing = 12,
+                                                       .children = {tk::Icon(merIcon(glyph::search), {.size = 22, .color = look.accent()}),
+                                                                    tk::Expanded(tk::TextField({.controller = typed_,
+                                                                                                .decoration = {.hintText = l.trnSearch(), .border = false},
+                                                                                                .textInputAction = tk::TextInputAction::search,
+                                                                                                .style = {.color = look.ink()},
+                                                                                                .onChanged = [this](const QString& t) {
+                                                                                                    if (!t.trimmed().isEmpty()) open(t);
+                                                                                                },
+                                                                                                .onTap = [this] { open(QString()); },
+                                                                                                .key = "tools-search-field"}))}})})});
+    }
+
+private:
+    void open(QString query) {
+        const tk::ContextRef ref = context().ref();
+        // Once the page takes over, the entry is empty again for the next time.
+        typed_->clear();
+        runWhileMounted(ref, [&] { return pushRoute(ref, ToolsSearchPage{.query = std::move(query)}); });
+    }
+    std::shared_ptr<tk::TextEditingController> typed_ = std::make_shared<tk::TextEditingController>();
+};
+
+std::unique_ptr<tk::StateBase> ToolsSearchEntry::createState() const { return std::make_unique<ToolsSearchEntryState>(); }
 
 rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
     if (!ref) co_return;
@@ -361,7 +390,7 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                              .mainAxisSize = tk::MainAxisSize::min,
                                              .spacing = 8,
-                                             .children = {CardTitle({.icon = merIcon(58856), .title = l.pushPromptTitle()}),
+                                             .children = {CardTitle({.icon = merIcon(glyph::notifications), .title = l.pushPromptTitle()}),
                                                           tk::Text(l.pushPromptBody()),
                                                           tk::Wrap({.spacing = 8, .runSpacing = 8,
                                                                     .children = {tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return answerPrompt(ref, true); }); },
@@ -376,16 +405,16 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
 tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
     const auto& l = L10nX::l(ctx);
     std::vector<ToolEntry> tiles{
-        {.id = QStringLiteral("main-shift"), .icon = 0xE559, .label = l.workTitle(), .page = ShiftPage{}},
-        {.id = QStringLiteral("main-parking"), .icon = 0xE54F, .label = l.pkTitle(), .page = ParkingPage{}},
-        {.id = QStringLiteral("main-monitor"), .icon = 61044, .label = l.monTitle(), .page = MonitorPage{}},
-        {.id = QStringLiteral("main-diagnosis"), .icon = 0xF05E, .label = l.toolDiagnosis(), .page = DiagnosisHubPage{}},
+        {.id = QStringLiteral("main-shift"), .icon = glyph::local_taxi, .label = l.workTitle(), .page = ShiftPage{}},
+        {.id = QStringLiteral("main-parking"), .icon = glyph::local_parking, .label = l.pkTitle(), .page = ParkingPage{}},
+        {.id = QStringLiteral("main-monitor"), .icon = glyph::speed, .label = l.monTitle(), .page = MonitorPage{}},
+        {.id = QStringLiteral("main-diagnosis"), .icon = glyph::settings_suggest, .label = l.toolDiagnosis(), .page = DiagnosisHubPage{}},
     };
     if (app.shop().shop().open)
-        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = 0xEA12, .label = l.stTitle(), .page = ShopPage{}});
+        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = glyph::storefront, .label = l.stTitle(), .page = ShopPage{}});
     else
-        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = 0xE873, .label = l.toolDocuments(), .page = DocumentsPage{}});
-    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = 0xEF6E, .label = l.toolExpenses(), .page = ExpensesPage{}});
+        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = glyph::description, .label = l.toolDocuments(), .page = DocumentsPage{}});
+    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = glyph::receipt_long, .label = l.toolExpenses(), .page = ExpensesPage{}});
     return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
 }
 
@@ -467,7 +496,7 @@ tk::WidgetPtr noCarYet(tk::BuildContext& ctx, AppFacade& app) {
                                                                           .textAlign = tk::TextAlign::center}),
                                            tk::Text(l.setupNoCarBody(), {.textAlign = tk::TextAlign::center}),
                                            tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return openVehiclePicker(ref); }); },
-                                                             .icon = tk::Icon(merIcon(0xE145)),
+                                                             .icon = tk::Icon(merIcon(glyph::add)),
                                                              .child = tk::Text(l.addVehicle()),
                                                              .key = "home-add-vehicle"}),
                                            tk::TextButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return joinCar(ref); }); },
@@ -507,7 +536,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(guideSpot("panel", HomePanel({.feed = &feed})));
     add(guideSpot("main", mainTiles(ctx, app)));
     add(tk::SizedBox({.height = 4}));
-    add(searchField(ctx));
+    add(std::make_shared<ToolsSearchEntry>());
     add(notificationsPrompt(ctx, app));
     add(guideSpot("setup", SetupCard()));
     // The store's card while an order of the owner's is open.
@@ -527,13 +556,13 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(tk::OutlinedButton({.onPressed = [ref] {
                                 runWhileMounted(ref, [&] { return pushPage(ref, std::make_shared<CapabilitiesScreen>()); });
                             },
-                            .icon = tk::Icon(merIcon(0xEADC), {.size = 18}),
+                            .icon = tk::Icon(merIcon(glyph::checklist), {.size = 18}),
                             .child = tk::Text(l.capsTitle()),
                             .key = "open-capabilities"}));
     for (tk::WidgetPtr& w : toolsSection(ctx, app)) add(std::move(w));
     if (app.simEnabled())
         add(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return showSimSheet(ref); }); },
-                              .icon = tk::Icon(merIcon(0xE79E)),
+                              .icon = tk::Icon(merIcon(glyph::science)),
                               .child = tk::Text(l.homeGenerateTestAlert()),
                               .key = "generate-test-alert"}));
     add(SyncStatus());
@@ -560,7 +589,7 @@ rt::Task<void> showSimSheet(tk::ContextRef ref) {
                                   tk::Text(l.simNote(), {.style = theme.textTheme.bodySmall})};
         for (const char* s : kScenarios) {
             const QString id = QString::fromLatin1(s);
-            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(59294)),
+            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::science)),
                                          .title = tk::Text(simScenarioLabel(l, id)),
                                          .onTap = [sheet, id] {
                                              if (sheet) tk::Navigator::pop(*sheet, id);

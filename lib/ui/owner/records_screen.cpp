@@ -1,5 +1,6 @@
 #include "lib/ui/owner/records_screen.h"
 
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
@@ -33,10 +34,10 @@ OwnerFeatures* ownerOf(AppFacade& app) { return &app.owner(); }
 
 tk::WidgetPtr sourceChips(tk::BuildContext& ctx, const ServiceRecord& r, bool withCategory) {
     const auto& l = L10nX::l(ctx);
-    Rows chips{r.byWorkshop() ? TagChip({.label = l.recByWorkshop(), .icon = merIcon(0xE606), .selected = true})
-                              : TagChip({.label = l.recByOwner(), .icon = merIcon(0xE4C2), .selected = false})};
+    Rows chips{r.byWorkshop() ? TagChip({.label = l.recByWorkshop(), .icon = merIcon(glyph::verified), .selected = true})
+                              : TagChip({.label = l.recByOwner(), .icon = merIcon(glyph::person), .selected = false})};
     if (withCategory) chips.push_back(TagChip({.label = categoryLabel(l, r.category)}));
-    if (!r.corrections.empty()) chips.push_back(TagChip({.label = l.recCorrected(), .icon = merIcon(0xE34C)}));
+    if (!r.corrections.empty()) chips.push_back(TagChip({.label = l.recCorrected(), .icon = merIcon(glyph::edit)}));
     if (r.simulated) chips.push_back(SimBadge());
     return tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(chips)});
 }
@@ -45,7 +46,7 @@ tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerFeatures& owner, const Serv
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const bool waiting = owner.records().duplicateOf(r.vehicleId, r.id).has_value();
-    Rows heading{LeadingTile({.icon = merIcon(0xE869), .size = 40}),
+    Rows heading{LeadingTile({.icon = merIcon(glyph::build), .size = 40}),
                  tk::Expanded(tk::Text(r.title, {.style = theme.textTheme.titleMedium}))};
     if (r.totalAmount) heading.push_back(tk::Text(fmtMoney(r.totalAmount->toDouble(), r.currency), {.style = theme.textTheme.titleMedium}));
     QStringList meta{categoryLabel(l, r.category), fmtDay(ctx, r.performedOn)};
@@ -56,7 +57,7 @@ tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerFeatures& owner, const Serv
               sourceChips(ctx, r, false)};
     if (waiting)
         body.push_back(tk::Row({.spacing = 8,
-                                .children = {tk::Icon(merIcon(0xE14D), {.size = 18}),
+                                .children = {tk::Icon(merIcon(glyph::content_copy), {.size = 18}),
                                              tk::Expanded(tk::Text(l.recDupWaiting(), {.key = tk::Key(QStringLiteral("record-dup-") + r.id)}))}}));
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(body)}),
@@ -97,7 +98,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
 
     Rows rows;
     if (!totals.empty()) {
-        Rows lines{CardTitle({.icon = merIcon(0xEF63), .title = l.recTotalsTitle()})};
+        Rows lines{CardTitle({.icon = merIcon(glyph::payments), .title = l.recTotalsTitle()})};
         for (const auto& [currency, sum] : totals) lines.push_back(tk::Text(fmtMoney(sum.toDouble(), currency), {.style = theme.textTheme.titleMedium}));
         lines.push_back(tk::Text(l.recTotalsNote(), {.style = theme.textTheme.bodySmall}));
         rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(lines)}),
@@ -106,17 +107,17 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     if (pending > 0)
         rows.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 6),
                                     .child = tk::Row({.spacing = 8,
-                                                      .children = {tk::Icon(merIcon(0xE627), {.size = 18}),
+                                                      .children = {tk::Icon(merIcon(glyph::sync), {.size = 18}),
                                                                    tk::Expanded(tk::Text(l.logPending(qint64(pending)), {.key = "record-pending"}))}})}));
     if (records.empty())
-        rows.push_back(EmptyState({.icon = merIcon(0xEF6E), .message = l.recEmpty(), .actionLabel = l.recAdd(), .onAction = add, .key = "records-empty"}));
+        rows.push_back(EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.recEmpty(), .actionLabel = l.recAdd(), .onAction = add, .key = "records-empty"}));
     for (const ServiceRecord& r : records) rows.push_back(recordCard(ctx, *owner, r));
     rows.push_back(tk::SizedBox({.height = 72}));
 
     AppFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx)),
-                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xEF6E)),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::receipt_long)),
                                                            .onPressed = [ref] {
                                                                runWhileMounted(ref, [&]() -> rt::Task<void> {
                                                                    return [](tk::ContextRef r) -> rt::Task<void> {
@@ -132,7 +133,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                                            .key = "rec-bill"})}}),
          .body = tk::RefreshIndicator({.onRefresh = [a] { return a->syncAll(); },
                                        .child = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "records-list"})}),
-         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
+         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
 }
 
 tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
@@ -189,17 +190,17 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                                AttachmentLink link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
                                                runWhileMounted(ref, [&] { return openAttachment(*ref, vehicleId, att, std::nullopt, link); });
                                            },
-                                           .icon = tk::Icon(merIcon(0xEF6E), {.size = 18}),
+                                           .icon = tk::Icon(merIcon(glyph::receipt_long), {.size = 18}),
                                            .child = tk::Text(l.recOpenAttachment()),
                                            .key = "record-attachment"}));
     AppFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(l.recDetail()),
-                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(0xE3C9)),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                                            .onPressed = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); },
                                                            .tooltip = l.recEdit(),
                                                            .key = "record-edit"}),
-                                           tk::IconButton({.icon = tk::Icon(merIcon(0xE4A6)),
+                                           tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                            .onPressed = [ref, a, r] {
                                                                runWhileMounted(ref, [&]() -> rt::Task<void> {
                                                                    return [](tk::ContextRef c, AppFacade* app, QString vehicleId, QString id) -> rt::Task<void> {

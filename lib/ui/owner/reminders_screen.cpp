@@ -9,11 +9,13 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/owner_cards.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
+#include "lib/ui/owner/forms/reminder_form.h"
 #include "lib/ui/owner/records_screen.h"
 
 #include <cmath>
@@ -72,7 +74,7 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QS
                                   .child = tk::OutlinedButton({.onPressed = [ref, key = r.key, title = r.title] {
                                                                    runWhileMounted(ref, [&] { return openRecordForm(ref, {.initialCategory = key, .initialTitle = title}); });
                                                                },
-                                                               .icon = tk::Icon(merIcon(0xE145), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                                .child = tk::Text(l.remLogIt()),
                                                                .key = tk::Key(QStringLiteral("reminder-log-") + r.id)})}));
     if (r.id.startsWith(u"custom-")) {
@@ -81,13 +83,13 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QS
                                 .children = {tk::TextButton({.onPressed = [ref, o, vehicleId, id = r.id] {
                                                                  runWhileMounted(ref, [&] { return closeReminder(ref, o, vehicleId, id, true); });
                                                              },
-                                                             .icon = tk::Icon(merIcon(0xE182), {.size = 18}),
+                                                             .icon = tk::Icon(merIcon(glyph::check), {.size = 18}),
                                                              .child = tk::Text(l.remDone()),
                                                              .key = tk::Key(QStringLiteral("reminder-done-") + r.id)}),
                                              tk::TextButton({.onPressed = [ref, o, vehicleId, id = r.id] {
                                                                  runWhileMounted(ref, [&] { return closeReminder(ref, o, vehicleId, id, false); });
                                                              },
-                                                             .icon = tk::Icon(merIcon(0xE14C), {.size = 18}),
+                                                             .icon = tk::Icon(merIcon(glyph::clear), {.size = 18}),
                                                              .child = tk::Text(l.remDismiss()),
                                                              .key = tk::Key(QStringLiteral("reminder-dismiss-") + r.id)})}}));
     }
@@ -108,7 +110,11 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
     OwnerFeatures* owner = &app.owner();
     const QString vehicleId = car->id;
     const std::optional<RemindersInfo> view = owner->reminders(vehicleId);
-    return page(OnlineLoader(
+    const auto ref = ctx.ref();
+    const auto add = [ref] { runWhileMounted(ref, [&] { return showReminderForm(ref); }); };
+    return tk::Scaffold(
+        {.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}),
+         .body = OnlineLoader(
         {.load = [owner, vehicleId]() -> rt::Task<void> {
              return [](OwnerFeatures* o, QString id) -> rt::Task<void> {
                  auto refresh = o->refreshReminders(id);
@@ -126,7 +132,7 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
              else odometer.push_back(tk::Text(l.remOdometerNow(l.unitKm(fmtNumber(c, *view->odometerKm)), fmtDate(c, view->odometerUpdatedAt))));
              if (!view || view->needsOdometer || !view->odometerKm)
                  odometer.push_back(tk::Row({.spacing = 8,
-                                             .children = {tk::Icon(merIcon(0xE4E2), {.size = 18}),
+                                             .children = {tk::Icon(merIcon(glyph::sync_problem), {.size = 18}),
                                                           tk::Expanded(tk::Text(l.remOdometerStale(), {.key = "reminder-odometer-stale"}))}}));
              odometer.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                            .child = tk::OutlinedButton({.onPressed = [ref] {
@@ -137,7 +143,7 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
                                                                                 }(ref);
                                                                             });
                                                                         },
-                                                                        .icon = tk::Icon(merIcon(0xE9E4), {.size = 18}),
+                                                                        .icon = tk::Icon(merIcon(glyph::speed), {.size = 18}),
                                                                         .child = tk::Text(l.remUpdateOdometer()),
                                                                         .key = "reminder-update-odometer"})}));
              rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(odometer)}),
@@ -145,14 +151,20 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
              if (view && !view->hasPlan)
                  rows.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 6),
                                              .child = tk::Row({.spacing = 8,
-                                                               .children = {tk::Icon(merIcon(0xE2CE), {.size = 18}),
+                                                               .children = {tk::Icon(merIcon(glyph::info), {.size = 18}),
                                                                             tk::Expanded(tk::Text(l.remNoPlan(), {.key = "reminder-no-plan"}))}})}));
-             if (!view || view->reminders.empty()) rows.push_back(EmptyState({.icon = merIcon(0xE10A), .message = l.remEmpty(), .key = "reminders-empty"}));
+             if (!view || view->reminders.empty())
+                 rows.push_back(EmptyState({.icon = merIcon(glyph::notifications),
+                                            .message = l.remEmpty(),
+                                            .actionLabel = l.remAdd(),
+                                            .onAction = [ref] { runWhileMounted(ref, [&] { return showReminderForm(ref); }); },
+                                            .key = "reminders-empty"}));
              if (view)
                  for (const Reminder& r : view->sorted()) rows.push_back(reminderCard(c, *owner, vehicleId, r));
              return tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "reminders-list"});
          },
-         .key = tk::Key(QStringLiteral("reminders-") + vehicleId)}));
+         .key = tk::Key(QStringLiteral("reminders-") + vehicleId)}),
+         .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add_alert)), .child = tk::Text(l.remAdd()), .key = "reminder-add"})});
 }
 
 }  // namespace mer

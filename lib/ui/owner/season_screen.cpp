@@ -8,6 +8,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 #include "runtime/clock.h"
@@ -23,6 +24,16 @@ QString adviceOf(const AppLocalizations& l, const QString& season, const QString
     if (id == u"tires") return summer ? l.seasonTiresHot() : l.seasonTiresCold();
     if (id == u"brakes") return l.seasonBrakes();
     return l.seasonLights();
+}
+
+// The glyph beside an item.
+char32_t glyphOf(const QString& id) {
+    if (id == u"ac") return glyph::ac_unit;
+    if (id == u"coolant") return glyph::thermostat;
+    if (id == u"battery") return glyph::battery_full;
+    if (id == u"tires") return glyph::tire_repair;
+    if (id == u"brakes") return glyph::disc_full;
+    return glyph::highlight;
 }
 
 }  // namespace owner_season_screen
@@ -42,25 +53,25 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
     for (const SeasonItem& item : seasonItems(season)) {
         const QString id = QString::fromLatin1(item.id);
         std::vector<tk::WidgetPtr> card{tk::Row({.spacing = 12,
-                                                 .children = {LeadingTile({.icon = merIcon(item.glyph)}),
+                                                 .children = {LeadingTile({.icon = merIcon(glyphOf(id))}),
                                                               tk::Expanded(tk::Text(adviceOf(l, season, id), {.style = theme.textTheme.bodyMedium}))}})};
         const QString category = QString::fromLatin1(item.category);
         if (!category.isEmpty()) {
             const std::optional<ServiceRecord> last = lastOfCategory(records, category);
-            card.push_back(tk::Text(last ? l.seasonLast(fmtDay(ctx, last->performedOn), categoryLabel(l, category)) : l.seasonNever(categoryLabel(l, category)),
+            card.push_back(tk::Text(last ? l.seasonLast(fmtDay(ctx, last->performedOn), categoryInText(l, category)) : l.seasonNever(categoryInText(l, category)),
                                     {.style = theme.textTheme.bodySmall, .key = tk::Key(QStringLiteral("season-log-") + id)}));
         }
         std::vector<tk::WidgetPtr> buttons{tk::TextButton({.onPressed = [ref, service = QString::fromLatin1(item.centreService)] {
                                                                runWhileMounted(ref, [&] { return pushRoute(ref, CentersPage{.service = service}); });
                                                            },
-                                                           .icon = tk::Icon(merIcon(0xE55F), {.size = 18}),
+                                                           .icon = tk::Icon(merIcon(glyph::place), {.size = 18}),
                                                            .child = tk::Text(l.smartActFindCenter()),
                                                            .key = tk::Key(QStringLiteral("season-centre-") + id)})};
         if (id == u"battery" && !electric)
             buttons.push_back(tk::TextButton({.onPressed = [ref] {
                                                   runWhileMounted(ref, [&] { return pushRoute(ref, ObdPage<ObdMode::battery>{}); });
                                               },
-                                              .icon = tk::Icon(merIcon(0xF05E), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::settings_suggest), {.size = 18}),
                                               .child = tk::Text(l.hubBattery()),
                                               .key = "season-battery-test"}));
         card.push_back(tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(buttons)}));

@@ -12,6 +12,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "lib/ui/owner/car_photo_sheet.h"
@@ -42,7 +43,7 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
         return [ref, to = std::move(to)] { runWhileMounted(ref, [&] { return pushRoute(ref, to); }); };
     };
     if (id == u"account")
-        return {0xE4C2, l.setupAccount(), [ref] {
+        return {glyph::person, l.setupAccount(), [ref] {
                     runWhileMounted(ref, [&]() -> rt::Task<void> {
                         return [](tk::ContextRef r) -> rt::Task<void> {
                             auto asked = needAccount(r);
@@ -51,7 +52,7 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                     });
                 }};
     if (id == u"odometer")
-        return {0xE628, l.setupOdo(), [ref] {
+        return {glyph::speed, l.setupOdo(), [ref] {
                     runWhileMounted(ref, [&]() -> rt::Task<void> {
                         return [](tk::ContextRef r) -> rt::Task<void> {
                             auto asked = askOdometer(r);
@@ -60,17 +61,17 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                     });
                 }};
     if (id == u"photo")
-        return {0xE10E, l.setupPhoto(), [ref, car] { runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, car); }); }};
+        return {glyph::photo_camera, l.setupPhoto(), [ref, car] { runWhileMounted(ref, [&] { return showCarPhotoSheet(ref, car); }); }};
     if (id == u"first") {
         const QString category = app.currentPowertrain() == std::optional<QString>(QStringLiteral("bev")) ? QStringLiteral("charging")
                                                                                                           : QStringLiteral("fuel");
-        return {0xE768, l.setupFirst(), [ref, vehicleId = car.id, category] {
+        return {glyph::local_gas_station, l.setupFirst(), [ref, vehicleId = car.id, category] {
                     runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category); });
                 }};
     }
-    if (id == u"papers") return {0xE2C8, l.setupPapers(), page(DocumentsPage{})};
-    if (id == u"screen") return {0xE3E6, l.setupScreen(), page(DevicesPage{})};
-    return {0xE6C8, l.setupTheme(), page(ThemesPage{})};
+    if (id == u"papers") return {glyph::folder_open, l.setupPapers(), page(DocumentsPage{})};
+    if (id == u"screen") return {glyph::link, l.setupScreen(), page(DevicesPage{})};
+    return {glyph::palette, l.setupTheme(), page(ThemesPage{})};
 }
 
 }  // namespace owner_setup_card
@@ -142,7 +143,7 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
         if (shown++ == kShownSteps) break;
         StepLook look = lookOf(ctx, app, *car, s.id);
         Rows row{tk::Icon(merIcon(look.glyph), {.size = 22, .color = theme.colorScheme.primary}), tk::Expanded(tk::Text(look.text))};
-        if (look.action) row.push_back(tk::Icon(merIcon(0xE5CC), {.size = 20}));
+        if (look.action) row.push_back(tk::Icon(merIcon(glyph::chevron_right), {.size = 20}));
         col.push_back(tk::GestureDetector({.onTap = std::move(look.action),
                                            .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
                                                                  .child = tk::Row({.spacing = 12, .children = std::move(row)})}),

@@ -3,6 +3,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_roles.h"
@@ -91,16 +92,16 @@ tk::WidgetPtr SummaryCard::build(tk::BuildContext& ctx) const {
 
     Rows facts;
     if (s.report.distanceKm)
-        facts.push_back(fact(ctx, {.glyph = 0xE39C, .label = l.sumDistance(), .value = l.unitKm(fmtNumber(ctx, *s.report.distanceKm)), .key = "sum-distance"}));
+        facts.push_back(fact(ctx, {.glyph = glyph::route, .label = l.sumDistance(), .value = l.unitKm(fmtNumber(ctx, *s.report.distanceKm)), .key = "sum-distance"}));
     if (s.fuelFills > 0) {
         const QString fills = l.sumFills(s.fuelFills);
         const QString value = s.fuelLiters > 0 ? l.sumLiters(fmtPlain(s.fuelLiters)) + QStringLiteral(" · ") + fills : fills;
         std::optional<QString> note;
         if (s.fuelStats) note = l.fuelValue(fmtPlain(std::round(s.fuelStats->per100 * 10) / 10));
-        facts.push_back(fact(ctx, {.glyph = 0xE768, .label = l.sumFuel(), .value = value, .note = note, .key = "sum-fuel"}));
+        facts.push_back(fact(ctx, {.glyph = glyph::local_gas_station, .label = l.sumFuel(), .value = value, .note = note, .key = "sum-fuel"}));
     }
     if (s.visits > 0)
-        facts.push_back(fact(ctx, {.glyph = 0xE5D4, .label = l.expCatMaintenance(), .value = l.sumVisits(s.visits), .key = "sum-visits"}));
+        facts.push_back(fact(ctx, {.glyph = glyph::build, .label = l.expCatMaintenance(), .value = l.sumVisits(s.visits), .key = "sum-visits"}));
     if (!facts.empty()) {
         col.push_back(tk::SizedBox({.height = 6}));
         for (auto& f : facts) col.push_back(std::move(f));

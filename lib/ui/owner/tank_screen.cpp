@@ -10,6 +10,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/expenses_screen.h"
@@ -95,7 +96,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
 
     Rows rows;
     if (range) {
-        Rows c{CardTitle({.icon = merIcon(0xE546), .title = l.tankLeft()})};
+        Rows c{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.tankLeft()})};
         Rows texts = rangeTexts(ctx, *range);
         c.push_back(texts[0]);
         const double fill = range->capacity > 0 ? std::clamp(range->litersLeft / range->capacity, 0.0, 1.0) : 0.0;
@@ -108,13 +109,13 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     Rows buttons{tk::FilledButton({.onPressed = [ref, id = f.car->id] {
                                        runWhileMounted(ref, [&] { return showExpenseSheet(ref, id, QStringLiteral("fuel")); });
                                    },
-                                   .icon = tk::Icon(merIcon(0xE145)),
+                                   .icon = tk::Icon(merIcon(glyph::add)),
                                    .child = tk::Text(l.expAddFuel()),
                                    .key = "tank-fill"})};
     // The tank size and what the car cost belong to its owner, not to one it is shared with.
     if (!f.car->shared)
         buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return showProfileSheet(ref); }); },
-                                              .icon = tk::Icon(merIcon(0xE434)),
+                                              .icon = tk::Icon(merIcon(glyph::photo_size_select_small)),
                                               .child = tk::Text(l.tankProfile()),
                                               .key = "tank-profile"}));
     rows.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)}));
@@ -127,7 +128,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
         else text = l.flagOdd(day, one(flag.value));
         rows.push_back(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                       .spacing = 10,
-                                                      .children = {tk::Icon(merIcon(0xE4E0), {.size = 22, .color = tk::Color(0xFFB7791F)}),
+                                                      .children = {tk::Icon(merIcon(glyph::warning), {.size = 22, .color = tk::Color(0xFFB7791F)}),
                                                                    tk::Expanded(tk::Text(text))}}),
                                     .key = tk::Key(QStringLiteral("tank-flag-%1-%2").arg(flag.kind, flag.fill.id))}));
     }
@@ -137,7 +138,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
         rows.push_back(std::make_shared<GasCard>());
     if (cost) {
         const auto part = [&](const std::optional<double>& v) { return v ? perKmMoney(*v, cost->currency) : l.costUnknown(); };
-        Rows c{CardTitle({.icon = merIcon(0xE26B), .title = l.costTitle()}),
+        Rows c{CardTitle({.icon = merIcon(glyph::bar_chart), .title = l.costTitle()}),
                tk::Text(perKmMoney(cost->total(), cost->currency), {.style = theme.textTheme.titleLarge.merge({.fontWeight = 600}), .key = "tank-cost-total"}),
                StatCard({.rows = {{l.costFuel(), part(cost->fuel)},
                                   {l.costService(), part(cost->service)},
@@ -148,7 +149,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
         rows.push_back(card(std::move(c), "tank-cost"));
     }
     if (!stations.empty()) {
-        Rows c{CardTitle({.icon = merIcon(0xE55F), .title = l.stationTitle()})};
+        Rows c{CardTitle({.icon = merIcon(glyph::place), .title = l.stationTitle()})};
         for (std::size_t i = 0; i < stations.size() && i < 8; ++i) {
             const StationStat& s = stations[i];
             Rows end;
@@ -174,7 +175,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     for (std::size_t i = all.size(); i-- > from;) {
         const Tank& t = all[i];
         Rows first{tk::Expanded(tk::Text(l.unitKm(fmtNumberIn(lang, t.km)), {.style = theme.textTheme.titleMedium}))};
-        if (compare && &t == best) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(58474), .selected = true, .key = "tank-best"}));
+        if (compare && &t == best) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(glyph::star), .selected = true, .key = "tank-best"}));
         else if (compare && &t == worst) first.push_back(TagChip({.label = l.tankWorst(), .selected = false, .key = "tank-worst"}));
         QStringList second{l.fuelValue(one(t.per100()))};
         if (t.cost) {
@@ -207,11 +208,11 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(0xE546), .size = 44}),
+                                          .children = {LeadingTile({.icon = merIcon(glyph::local_gas_station), .size = 44}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .children = rangeTexts(ctx, *range)})),
-                                                       tk::Icon(merIcon(0xE5CC), {.size = 20})}}),
+                                                       tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}}),
                         .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, TankPage{}); }); },
                         .key = "home-range"});
 }

@@ -11,11 +11,15 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/shell/shell_services.h"
 #include "toolkit/controls/layout.h"
+
+#include <QStringView>
+#include <utility>
 
 namespace mer {
 namespace owner_tools_grid {
@@ -61,6 +65,31 @@ ToolFacts factsOf(AppFacade& app) {
                 if (c.status == u"requires_link") f.variantNeedsLink = true;
     }
     return f;
+}
+
+}  // namespace owner_tools_grid
+
+namespace owner_tools_grid {
+
+// The glyph of a tool's tile.
+char32_t toolGlyph(const QString& id) {
+    static const std::pair<QStringView, char32_t> glyphs[] = {
+        {u"records", glyph::receipt_long}, {u"expenses", glyph::payments}, {u"tank", glyph::local_gas_station}, {u"finance", glyph::bar_chart},
+        {u"year", glyph::event}, {u"work", glyph::local_taxi}, {u"summary", glyph::calendar_month}, {u"shop", glyph::storefront},
+        {u"parts", glyph::inventory_2}, {u"market", glyph::trending_up}, {u"import", glyph::upload_file}, {u"transfer", glyph::sync_alt},
+        {u"obd", glyph::settings_suggest}, {u"monitor", glyph::speed}, {u"buyer", glyph::local_offer}, {u"repair-ok", glyph::handyman},
+        {u"wiring", glyph::cable}, {u"circuits", glyph::schema}, {u"tyres", glyph::tire_repair}, {u"tyrefit", glyph::tire_repair},
+        {u"vin", glyph::pin}, {u"odometer", glyph::speed}, {u"resets", glyph::restart_alt}, {u"season", glyph::wb_sunny},
+        {u"reminders", glyph::notifications}, {u"assistant", glyph::memory}, {u"battery", glyph::battery_full}, {u"twin", glyph::settings_input_component},
+        {u"checkpoint", glyph::local_police}, {u"fines", glyph::gavel}, {u"documents", glyph::description}, {u"drive", glyph::directions_car},
+        {u"trips", glyph::route}, {u"parking", glyph::local_parking}, {u"dashcam", glyph::videocam}, {u"loan", glyph::key},
+        {u"travel", glyph::luggage}, {u"accident", glyph::car_crash}, {u"passport", glyph::badge}, {u"sale", glyph::sell},
+        {u"contract", glyph::description}, {u"training", glyph::school}, {u"ideas", glyph::lightbulb}, {u"myshop", glyph::store},
+        {u"workshops", glyph::handyman}, {u"inbox", glyph::notifications}, {u"link", glyph::sensors},
+    };
+    for (const auto& [tool, g] : glyphs)
+        if (tool == id) return g;
+    return glyph::apps;
 }
 
 }  // namespace owner_tools_grid
@@ -135,7 +164,7 @@ std::vector<ToolGroup> toolGroups(tk::BuildContext& context) {
                 qWarning("tools: the tile \"%s\" opens no page and is left out", t->id);
                 continue;
             }
-            g.tools.push_back({.id = id, .icon = t->glyph, .label = owner_tools_grid::labelOf(l, id), .page = std::move(*page)});
+            g.tools.push_back({.id = id, .icon = owner_tools_grid::toolGlyph(id), .label = owner_tools_grid::labelOf(l, id), .page = std::move(*page)});
         }
         out.push_back(std::move(g));
     }

@@ -6,6 +6,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ tk::WidgetPtr itemRow(tk::BuildContext& ctx, const PlanItem& item) {
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
     const bool fuel = item.kind != u"document" && item.kind != u"service";
-    const char32_t glyph = item.kind == u"document" ? 0xE873 : item.kind == u"service" ? 0xE869 : 0xE546;
+    const char32_t glyph = item.kind == u"document" ? glyph::description : item.kind == u"service" ? glyph::build : glyph::local_gas_station;
     QString title = l.yearFuel();
     if (item.kind == u"document" && item.document) title = documentName(l, *item.document);
     else if (item.kind == u"service" && item.reminder) title = item.reminder->title;

@@ -15,6 +15,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "runtime/task.h"
@@ -73,7 +74,7 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> items;
         items.push_back(tk::FilledButton({.onPressed = [this] { openRoute(context(), EmergencyPage{}); },
-                                          .icon = tk::Icon(merIcon(0xE1D5), {.size = 18}),
+                                          .icon = tk::Icon(merIcon(glyph::health_and_safety), {.size = 18}),
                                           .child = tk::Text(l.emergencyTitle()),
                                           .key = "acc-emergency"}));
         for (const char* step : kAccidentSteps) {
@@ -107,19 +108,19 @@ public:
         items.push_back(tk::Wrap({.spacing = 8,
                                   .runSpacing = 8,
                                   .children = {tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(shareText()); },
-                                                                 .icon = tk::Icon(merIcon(0xE163), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::send), {.size = 18}),
                                                                  .child = tk::Text(l.techSend()),
                                                                  .key = "acc-share"}),
                                                tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(pdf()); },
                                                                    .icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 18,
                                                                                                                .height = 18,
                                                                                                                .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}))
-                                                                                 : tk::WidgetPtr(tk::Icon(merIcon(0xE415), {.size = 18})),
+                                                                                 : tk::WidgetPtr(tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18})),
                                                                    .child = tk::Text(QStringLiteral("PDF")),
                                                                    .key = "acc-pdf"})}}));
         items.push_back(tk::Text(l.accPrivacy(), {.style = text.bodySmall}));
         return paperPage(l.accTitle(), std::move(items), 12,
-                         {tk::IconButton({.icon = tk::Icon(merIcon(0xE872)), .onPressed = [this] { run(clear()); }, .tooltip = l.accClear(), .key = "acc-clear"})});
+                         {tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)), .onPressed = [this] { run(clear()); }, .tooltip = l.accClear(), .key = "acc-clear"})});
     }
 
 private:

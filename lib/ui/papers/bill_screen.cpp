@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "toolkit/controls.h"
@@ -25,8 +26,8 @@
 namespace mer {
 namespace bill_page {
 
-constexpr char32_t kIconVerified = 0xE8E8;
-constexpr char32_t kIconLink = 0xE157;
+constexpr char32_t kIconVerified = glyph::verified_user;
+constexpr char32_t kIconLink = glyph::link;
 
 // The owner's own cars (not shared with them by someone else), in garage order.
 std::vector<Vehicle> ownCars(const std::vector<Vehicle>& garage) {

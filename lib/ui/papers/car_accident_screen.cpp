@@ -10,6 +10,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
 #include "runtime/time.h"
@@ -37,12 +38,12 @@ namespace mer {
 namespace car_accident_page {
 namespace {
 
-constexpr char32_t kIconDelete = 0xE872;
-constexpr char32_t kIconClose = 0xE5CD;
-constexpr char32_t kIconImage = 0xE3F4;
-constexpr char32_t kIconBroken = 0xE3AD;
-constexpr char32_t kIconCamera = 0xE3AF;
-constexpr char32_t kIconReport = 0xE873;
+constexpr char32_t kIconDelete = glyph::delete_;
+constexpr char32_t kIconClose = glyph::close;
+constexpr char32_t kIconImage = glyph::image;
+constexpr char32_t kIconBroken = glyph::broken_image;
+constexpr char32_t kIconCamera = glyph::camera;
+constexpr char32_t kIconReport = glyph::description;
 
 // One stored photo, fetched once when the tile is first built.
 class OwnPhoto : public tk::StatefulWidget {

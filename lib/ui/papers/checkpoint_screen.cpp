@@ -8,6 +8,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/papers/documents_screen.h"
@@ -25,7 +26,7 @@
 namespace mer {
 namespace checkpoint_page {
 
-constexpr char32_t kIconDot = 0xE061;  // a circle
+constexpr char32_t kIconDot = glyph::fiber_manual_record;  // a circle
 
 const QStringList& kindOrder() {
     static const QStringList order{QStringLiteral("registration"), QStringLiteral("driving_license"), QStringLiteral("insurance"),

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/phone_reminders.h"
@@ -30,13 +31,13 @@
 namespace mer {
 namespace papers_list {
 
-constexpr char32_t kIconAdd = 0xE145;
-constexpr char32_t kIconPicture = 0xE3F4;
-constexpr char32_t kIconCalendar = 0xE935;
-constexpr char32_t kIconClear = 0xE14C;
-constexpr char32_t kIconGallery = 0xE413;
-constexpr char32_t kIconCamera = 0xE412;
-constexpr char32_t kIconRemove = 0xE872;
+constexpr char32_t kIconAdd = glyph::add;
+constexpr char32_t kIconPicture = glyph::image;
+constexpr char32_t kIconCalendar = glyph::calendar_today;
+constexpr char32_t kIconClear = glyph::clear;
+constexpr char32_t kIconGallery = glyph::photo_library;
+constexpr char32_t kIconCamera = glyph::photo_camera;
+constexpr char32_t kIconRemove = glyph::delete_;
 
 // The form's kinds, in the order offered.
 const QStringList& formKinds() {

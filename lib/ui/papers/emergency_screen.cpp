@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/papers/paper_pieces.h"
@@ -26,12 +27,12 @@
 namespace mer {
 namespace emergency_page {
 
-constexpr char32_t kIconWarn = 0xE4E0;
-constexpr char32_t kIconShare = 0xE80D;
-constexpr char32_t kIconTruck = 0xE558;
-constexpr char32_t kIconCall = 0xE0B0;
-constexpr char32_t kIconHelp = 0xE000;
-constexpr char32_t kIconChevron = 0xE5CC;
+constexpr char32_t kIconWarn = glyph::warning;
+constexpr char32_t kIconShare = glyph::share;
+constexpr char32_t kIconTruck = glyph::local_shipping;
+constexpr char32_t kIconCall = glyph::call;
+constexpr char32_t kIconHelp = glyph::sos;
+constexpr char32_t kIconChevron = glyph::chevron_right;
 
 QString& mapHost() {
     static QString host = QStringLiteral("maps.mervane.app");

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "runtime/clock.h"
@@ -34,10 +35,10 @@
 namespace mer {
 namespace fines_page {
 
-constexpr char32_t kIconAdd = 0xE145;
-constexpr char32_t kIconUnpaid = 0xE8B2;  // a ticket
-constexpr char32_t kIconPaid = 0xE876;    // a check mark
-constexpr char32_t kIconClock = 0xE192;
+constexpr char32_t kIconAdd = glyph::add;
+constexpr char32_t kIconUnpaid = glyph::report_problem;  // a ticket
+constexpr char32_t kIconPaid = glyph::done;    // a check mark
+constexpr char32_t kIconClock = glyph::access_time;
 
 QString& storeHost() {
     static QString host = QStringLiteral("apps.mervane.app");

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -24,7 +25,7 @@
 namespace mer {
 namespace ideas_page {
 
-constexpr char32_t kIconThumb = 0xE8DC;
+constexpr char32_t kIconThumb = glyph::thumb_up;
 
 class IdeasState : public tk::State<IdeasScreen> {
 public:
@@ -89,7 +90,7 @@ private:
         } else {
             const bool open = !busy_ && list_->canVote && idea.status != u"done";
             const qint64 ideaId = idea.id;
-            chips.push_back(tk::ChoiceChip({.label = l.ideaVote(QString::number(idea.votes)),
+            chips.push_back(tk::ChoiceChip({.label = l.ideaVote(fmtNumber(ctx, idea.votes)),
                                             .avatar = tk::Icon(idea.voted ? merIconFill(kIconThumb) : merIcon(kIconThumb), {.size = 18}),
                                             .selected = idea.voted,
                                             // A tap turns the vote over: a voted idea is un-voted.

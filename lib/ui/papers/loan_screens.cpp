@@ -14,6 +14,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/papers/paper_pieces.h"
@@ -33,10 +34,10 @@
 namespace mer {
 namespace loan_pages {
 
-constexpr char32_t kIconCar = 0xE531;
-constexpr char32_t kIconKey = 0xE73C;
-constexpr char32_t kIconDelete = 0xE872;
-constexpr char32_t kIconChevron = 0xE5CC;
+constexpr char32_t kIconCar = glyph::directions_car;
+constexpr char32_t kIconKey = glyph::key;
+constexpr char32_t kIconDelete = glyph::delete_;
+constexpr char32_t kIconChevron = glyph::chevron_right;
 constexpr int kPhotos = 6;
 
 QString kmText(tk::BuildContext& ctx, qint64 km) { return L10nX::l(ctx).unitKm(fmtNumber(ctx, km)); }

@@ -8,6 +8,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "runtime/clock.h"
 #include "toolkit/controls/choice.h"
@@ -24,7 +25,7 @@
 namespace mer {
 namespace paper_pieces_detail {
 
-constexpr char32_t kChevronEnd = 0xE5CC;  // chevron pointing right; mirrored in right-to-left
+constexpr char32_t kChevronEnd = glyph::chevron_right;  // chevron pointing right; mirrored in right-to-left
 
 // `top` at `opacity` laid over `below`.
 tk::Color over(tk::Color top, double opacity, tk::Color below) {
@@ -36,24 +37,15 @@ tk::Color over(tk::Color top, double opacity, tk::Color below) {
 }  // namespace paper_pieces_detail
 
 char32_t documentKindIcon(const QString& kind) {
-    if (kind == u"registration") return 58056;
-    if (kind == u"insurance") return 58378;
-    if (kind == u"driving_license") return 59128;
-    if (kind == u"inspection") return 60124;
-    if (kind == u"ownership") return 57752;
-    return 57914;
+    if (kind == u"registration") return glyph::description;
+    if (kind == u"insurance") return glyph::security;
+    if (kind == u"driving_license") return glyph::credit_card;  // a licence card
+    if (kind == u"inspection") return glyph::fact_check;
+    if (kind == u"ownership") return glyph::person;  // the owner
+    return glyph::description;                        // any other paper: a page of text
 }
 
-tk::IconData documentKindGlyph(const QString& kind) {
-    // Glyphs the bundled icon font lacks, drawn with one of the same meaning.
-    switch (documentKindIcon(kind)) {
-        case 59128: return merIcon(0xE870);  // a licence card
-        case 60124: return merIcon(0xE869);  // an inspection: a spanner
-        case 57752: return merIcon(0xE7FD);  // ownership: the owner
-        case 57914: return merIcon(0xE873);  // any other paper: a page of text
-        default: return merIcon(documentKindIcon(kind));
-    }
-}
+tk::IconData documentKindGlyph(const QString& kind) { return merIcon(documentKindIcon(kind)); }
 
 QString documentStatusText(const AppLocalizations& l, const CarDocument& paper, rt::LocalDate day) {
     const std::optional<qint64> n = paper.daysLeft(day);

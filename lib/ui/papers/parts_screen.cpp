@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/owner_cards.h"
 #include "lib/ui/kit/screen_work.h"
@@ -34,11 +35,11 @@
 namespace mer {
 namespace parts_page {
 
-constexpr char32_t kIconPart = 58252;
-constexpr char32_t kIconWork = 58836;
-constexpr char32_t kIconWarn = 0xE002;
-constexpr char32_t kIconShare = 0xE80D;
-constexpr char32_t kIconDelete = 0xE872;
+constexpr char32_t kIconPart = glyph::inventory_2;
+constexpr char32_t kIconWork = glyph::build;
+constexpr char32_t kIconWarn = glyph::warning;
+constexpr char32_t kIconShare = glyph::share;
+constexpr char32_t kIconDelete = glyph::delete_;
 constexpr tk::Color kGreen = 0xFF2E9E5B;
 constexpr tk::Color kOrange = 0xFFC2410C;
 
@@ -131,7 +132,7 @@ tk::WidgetPtr lifeCard(tk::BuildContext& ctx, std::vector<PartLife> rows, const 
         if (rows.size() > 12) rows.resize(12);
         for (const PartLife& r : rows) {
             lines.push_back(tk::Text(partLabel(l, r.category) + QStringLiteral(" · ") + r.brand, {.style = text.titleSmall}));
-            lines.push_back(tk::Text(l.partsLifeRow(l.unitKm(fmtNumberIn(lang, r.km)), QString::number(r.owners)), {.style = text.bodySmall}));
+            lines.push_back(tk::Text(l.partsLifeRow(l.unitKm(fmtNumberIn(lang, r.km)), fmtNumberIn(lang, r.owners)), {.style = text.bodySmall}));
         }
     }
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

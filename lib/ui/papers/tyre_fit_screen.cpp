@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_roles.h"
 #include "lib/ui/kit/screen_work.h"
@@ -35,12 +36,12 @@
 namespace mer {
 namespace tyre_fit_page {
 
-constexpr char32_t kIconSpeed = 0xE9E4;
-constexpr char32_t kIconRoad = 0xE55D;
-constexpr char32_t kIconRpm = 0xE1C3;
-constexpr char32_t kIconHeight = 0xE8D5;
-constexpr char32_t kIconWidth = 0xE8D4;
-constexpr char32_t kIconCalendar = 0xE935;
+constexpr char32_t kIconSpeed = glyph::speed;
+constexpr char32_t kIconRoad = glyph::navigation;
+constexpr char32_t kIconRpm = glyph::autorenew;
+constexpr char32_t kIconHeight = glyph::swap_vert;
+constexpr char32_t kIconWidth = glyph::swap_horiz;
+constexpr char32_t kIconCalendar = glyph::calendar_today;
 
 // Field names in stored order.
 constexpr std::array<const char*, 5> kFields{"old", "new", "l", "axle", "gear"};
@@ -57,10 +58,14 @@ tk::Color verdictColour(const QString& verdict) {
     return 0xFFC2410C;
 }
 
+// A figure with exactly `digits` decimals, by the one number printer.
+QString fixedFigure(double value, int digits) { return fmtNumberIn(QStringLiteral("en"), value, {.maxDecimals = digits, .minDecimals = digits}); }
+
 // A figure with its sign ("+" above zero), the decimals and the suffix, kept
 // left to right inside right-to-left text.
 QString signedFigure(int digits, double value, const QString& suffix) {
-    return ltrIsolate((value > 0 ? QStringLiteral("+") : QString()) + rt::formatFixed(value, digits) + suffix);
+    const QString figure = fixedFigure(value, digits);
+    return ltrIsolate((value > 0 && figure != fixedFigure(0, digits) ? QStringLiteral("+") : QString()) + figure + suffix);
 }
 
 class Circles : public tk::CustomPainter {
@@ -183,7 +188,7 @@ private:
         const QString verdict = change.verdict();
         QString headline = l.tfSame();
         if (p != 0 && std::abs(p) >= 0.15) {
-            const QString figure = rt::formatFixed(std::abs(p), 1);
+            const QString figure = fixedFigure(std::abs(p), 1);
             headline = p > 0 ? l.tfBigger(figure) : l.tfSmaller(figure);
         }
         tk::TextStyle verdictStyle = text.bodyMedium;
@@ -193,7 +198,7 @@ private:
                                                   .height = 132})),
             tk::Text(headline, {.style = text.titleMedium, .key = QStringLiteral("tf-percent")}),
             tk::Text(verdictText(l, verdict), {.style = verdictStyle}),
-            line(ctx, kIconSpeed, l.tfSpeed(ltrIsolate(rt::formatFixed(change.realSpeed(), 1))), QStringLiteral("tf-speed")),
+            line(ctx, kIconSpeed, l.tfSpeed(ltrIsolate(fixedFigure(change.realSpeed(), 1))), QStringLiteral("tf-speed")),
             line(ctx, kIconRoad, l.tfMer(ltrIsolate(fmtNumber(ctx, rt::roundToInt(change.realKm()).value_or(0)))), QStringLiteral("tf-mer")),
             line(ctx, kIconRpm, l.tfRpm(signedFigure(1, change.rpmPercent(), QStringLiteral("%"))), QStringLiteral("tf-rpm")),
             line(ctx, kIconHeight, l.tfLift(signedFigure(0, (change.newSize.diameterMm - change.oldSize.diameterMm) / 2, {})), QStringLiteral("tf-lift")),
@@ -214,7 +219,7 @@ private:
                          .onChanged = [this](const QString&) { changed(); }, .key = QStringLiteral("tf-l")}),
         };
         if (const auto shown = numOf(*fields_[2]); shown && *shown > 0)
-            rows.push_back(tk::Text(l.tfFuelReal(ltrIsolate(rt::formatFixed(*shown / r, 1))), {.key = QStringLiteral("tf-real")}));
+            rows.push_back(tk::Text(l.tfFuelReal(ltrIsolate(fixedFigure(*shown / r, 1))), {.key = QStringLiteral("tf-real")}));
         rows.push_back(tk::Text(l.tfFuelWeight(), {.style = text.bodySmall}));
         if (vehicle_) {
             const QString fittedText = fitted_ ? fmtCalendarDay(L10nX::lang(ctx), *fitted_) : l.tfFitted();
@@ -238,10 +243,10 @@ private:
                 if (!fuel) {
                     rows.push_back(tk::Text(l.tfNotEnough(), {.key = QStringLiteral("tf-few")}));
                 } else {
-                    rows.push_back(tk::Text(l.tfMeasured(ltrIsolate(rt::formatFixed(fuel->before, 1)), ltrIsolate(rt::formatFixed(fuel->after, 1)),
+                    rows.push_back(tk::Text(l.tfMeasured(ltrIsolate(fixedFigure(fuel->before, 1)), ltrIsolate(fixedFigure(fuel->after, 1)),
                                                          signedFigure(1, (fuel->after / fuel->before - 1) * 100, QStringLiteral("%"))),
                                             {.key = QStringLiteral("tf-measured")}));
-                    rows.push_back(tk::Text(l.tfMeasuredFrom(QString::number(fuel->beforeTanks), QString::number(fuel->afterTanks)),
+                    rows.push_back(tk::Text(l.tfMeasuredFrom(fmtNumber(ctx, qint64(fuel->beforeTanks)), fmtNumber(ctx, qint64(fuel->afterTanks))),
                                             {.style = text.bodySmall}));
                 }
             }
@@ -267,13 +272,13 @@ private:
             const double gear = gearTyped && *gearTyped > 0 ? *gearTyped : 1.0;
             const double want = r * *axle;
             const std::array<double, 2> near = nearestAxles(want);
-            const QString nearText = ltrIsolate(rt::formatFixed(near[0], 2) + QStringLiteral(" · ") + rt::formatFixed(near[1], 2));
-            rows.push_back(tk::Text(l.tfAxleWant(ltrIsolate(rt::formatFixed(want, 2))), {.key = QStringLiteral("tf-want")}));
+            const QString nearText = ltrIsolate(fixedFigure(near[0], 2) + QStringLiteral(" · ") + fixedFigure(near[1], 2));
+            rows.push_back(tk::Text(l.tfAxleWant(ltrIsolate(fixedFigure(want, 2))), {.key = QStringLiteral("tf-want")}));
             rows.push_back(tk::Text(l.tfAxleNear(nearText), {.key = QStringLiteral("tf-near")}));
-            rows.push_back(tk::Text(l.tfAxleFeels(ltrIsolate(rt::formatFixed(*axle / r, 2)))));
+            rows.push_back(tk::Text(l.tfAxleFeels(ltrIsolate(fixedFigure(*axle / r, 2)))));
             const auto rpm = [&](const TyreSize& t, double a) { return ltrIsolate(fmtNumber(ctx, engineRpm(t, a, gear))); };
             rows.push_back(tk::Text(l.tfRpmAt(rpm(change.oldSize, *axle), rpm(change.newSize, *axle), rpm(change.newSize, near[0]),
-                                              ltrIsolate(rt::formatFixed(near[0], 2))),
+                                              ltrIsolate(fixedFigure(near[0], 2))),
                                     {.key = QStringLiteral("tf-rpms")}));
             rows.push_back(tk::Text(l.tfAxleNote(), {.style = text.bodySmall}));
         }

@@ -17,6 +17,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "runtime/numbers.h"
@@ -35,11 +36,11 @@
 namespace mer {
 namespace tyres_page {
 
-constexpr char32_t kIconCamera = 0xE412;
-constexpr char32_t kIconWarn = 0xE4E0;
-constexpr char32_t kIconSize = 0xE9E4;
-constexpr char32_t kIconReset = 0xE863;
-constexpr char32_t kIconCalendar = 0xE935;
+constexpr char32_t kIconCamera = glyph::photo_camera;
+constexpr char32_t kIconWarn = glyph::warning;
+constexpr char32_t kIconSize = glyph::speed;
+constexpr char32_t kIconReset = glyph::autorenew;
+constexpr char32_t kIconCalendar = glyph::calendar_today;
 constexpr tk::Color kRed = 0xFFC2410C;
 constexpr tk::Color kAmber = 0xFFB7791F;
 constexpr tk::Color kGreen = 0xFF2E9E5B;
@@ -200,7 +201,7 @@ private:
             } else {
                 state = tyreState(dot, now);
                 QStringList parts;
-                if (state != u"future") parts << l.tyreYears(rt::formatFixed(tyreAge(dot, now).value_or(0), 1));
+                if (state != u"future") parts << l.tyreYears(fmtNumberIn(QStringLiteral("en"), tyreAge(dot, now).value_or(0), {.maxDecimals = 1, .minDecimals = 1}));
                 if (state == u"old") parts << l.tyreOld();
                 else if (state == u"ageing") parts << l.tyreAgeing();
                 else if (state == u"future") parts << l.tyreFuture();

@@ -8,6 +8,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "toolkit/scaffold.h"
@@ -23,10 +24,10 @@ namespace caps_impl {
 
 // The state glyphs: a check mark, a link, a barred circle and a question
 // mark (drawn from the bundled icon font).
-constexpr char32_t kCapsGlyphWorks = 0xE182;
-constexpr char32_t kCapsGlyphNeedsLink = 0xE157;
-constexpr char32_t kCapsGlyphNotAvailable = 0xE14B;
-constexpr char32_t kCapsGlyphNotVerified = 0xE8FD;
+constexpr char32_t kCapsGlyphWorks = glyph::check;
+constexpr char32_t kCapsGlyphNeedsLink = glyph::link;
+constexpr char32_t kCapsGlyphNotAvailable = glyph::block;
+constexpr char32_t kCapsGlyphNotVerified = glyph::help_outline;
 
 struct ChipLook {
     QString text;

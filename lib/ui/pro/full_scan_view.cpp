@@ -4,6 +4,7 @@
 #include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look_roles.h"
 #include "lib/ui/obd/obd_report.h"
 #include "lib/ui/pro/full_scan_report.h"
@@ -58,7 +59,7 @@ tk::WidgetPtr text(const QString& s, const tk::TextStyle& style, tk::Key key = {
 bool rtl(tk::BuildContext& ctx) { return tk::Directionality::of(ctx) == tk::TextDirection::rtl; }
 
 tk::WidgetPtr expandMark(tk::BuildContext& ctx, bool expanded) {
-    return tk::Icon(merIcon(expanded ? 0xE5CE : 0xE5CF), {.size = 22, .color = Styles::of(ctx).muted});
+    return tk::Icon(merIcon(expanded ? glyph::expand_less : glyph::expand_more), {.size = 22, .color = Styles::of(ctx).muted});
 }
 
 // A card title whose trailing control is the expand or collapse mark.
@@ -137,7 +138,7 @@ public:
                                     .spacing = 10,
                                     .children = {CodeLabel(args.shown.value_or(args.code), {.style = s.strong}),
                                                  tk::Expanded(column(std::move(words), 2)),
-                                                 tk::Icon(merIcon(rtl(ctx) ? 0xE5CB : 0xE5CC), {.size = 20, .color = s.muted})}})}),
+                                                 tk::Icon(merIcon(rtl(ctx) ? glyph::chevron_left : glyph::chevron_right), {.size = 20, .color = s.muted})}})}),
              .key = QStringLiteral("pro-code-") + args.shown.value_or(args.code)});
     }
     CodeRowArgs args;
@@ -155,7 +156,7 @@ tk::WidgetPtr clearedCard(tk::BuildContext& ctx, const obd::ClearedLine& line) {
     const Styles s = Styles::of(ctx);
     return SectionCard(
         {.child = tk::Row({.spacing = 12,
-                           .children = {tk::Icon(merIcon(0xE16C), {.size = 22, .color = s.muted}),
+                           .children = {tk::Icon(merIcon(glyph::search_off), {.size = 22, .color = s.muted}),
                                         tk::Expanded(text(clearedLineText(L10nX::l(ctx), L10nX::lang(ctx), line), s.body,
                                                           QStringLiteral("pro-cleared-line")))}})});
 }
@@ -169,7 +170,7 @@ tk::WidgetPtr adapterCard(tk::BuildContext& ctx, const FullScan& scan) {
     if (a.stn) facts << *a.stn;
     if (a.device) facts << *a.device;
     if (scan.protocol) facts << *scan.protocol;
-    std::vector<tk::WidgetPtr> children{cardTitle(0xE1E0, l.oxAdapterTitle()), LtrText(facts.join(kViewDot), {.style = s.small}),
+    std::vector<tk::WidgetPtr> children{cardTitle(glyph::cable, l.oxAdapterTitle()), LtrText(facts.join(kViewDot), {.style = s.small}),
                                         text(adapterKindText(l, a), s.body)};
     if (a.looksLikeCopy() && kind != u"basic") children.push_back(text(l.oxAdapterCopyHint(), s.small, QStringLiteral("pro-adapter-copy")));
     if (scan.cut) children.push_back(text(l.oxAdapterCut(), s.body, QStringLiteral("pro-adapter-cut")));
@@ -196,7 +197,7 @@ tk::WidgetPtr engineCodesCard(tk::BuildContext& ctx, const FullScan& scan, bool 
     const auto& l = L10nX::l(ctx);
     const Styles s = Styles::of(ctx);
     using obd::ObdCodeStatus;
-    std::vector<tk::WidgetPtr> children{cardTitle(0xE001, l.oxSecCodes())};
+    std::vector<tk::WidgetPtr> children{cardTitle(glyph::error_outline, l.oxSecCodes())};
     children.push_back(text(!scan.lampOn ? l.obdLampUnknown() : *scan.lampOn ? l.obdLampOn() : l.obdLampOff(), s.title));
     if (scan.answered && scan.codes.empty()) children.push_back(text(l.obdNoCodes(), s.body, QStringLiteral("pro-codes-none")));
     if (!scan.answered) children.push_back(text(l.obdSilent(), s.body, QStringLiteral("pro-codes-silent")));
@@ -212,7 +213,7 @@ tk::WidgetPtr freezeCard(tk::BuildContext& ctx, const obd::ProFreeze& freeze) {
     const auto& l = L10nX::l(ctx);
     const Styles s = Styles::of(ctx);
     std::vector<tk::WidgetPtr> children{
-        cardTitle(0xEB3B, l.oxFreezeAll()),
+        cardTitle(glyph::ac_unit, l.oxFreezeAll()),
         tk::Row({.spacing = 10, .children = {text(l.obdFreezeCause(), s.body), CodeLabel(freeze.code, {.style = s.strong}), tk::Spacer()}})};
     for (const obd::PidValue& v : freeze.v)
         children.push_back(Line({.label = pidLabel(l, v),
@@ -233,7 +234,7 @@ tk::WidgetPtr readyCell(const Styles& s, char32_t icon, std::optional<tk::Color>
 tk::WidgetPtr readinessCard(tk::BuildContext& ctx, const obd::ProReadiness& r) {
     const auto& l = L10nX::l(ctx);
     const Styles s = Styles::of(ctx);
-    std::vector<tk::WidgetPtr> children{cardTitle(0xE862, l.oxReadyTitle())};
+    std::vector<tk::WidgetPtr> children{cardTitle(glyph::assignment_turned_in, l.oxReadyTitle())};
     if (r.m.empty()) {
         children.push_back(text(l.oxReadyNotSaid(), s.body, QStringLiteral("pro-ready-silent")));
     } else {
@@ -247,10 +248,10 @@ tk::WidgetPtr readinessCard(tk::BuildContext& ctx, const obd::ProReadiness& r) {
                                     .children = {tk::Expanded({.flex = 4, .child = tk::SizedBox({})}), head(l.oxReadySince()),
                                                  head(l.oxReadyCycle())}}));
         for (const obd::MonitorState& m : r.m) {
-            const tk::WidgetPtr since = m.r ? readyCell(s, 0xE86C, kViewGreen, l.monReady()) : readyCell(s, 0xE8B5, kViewAmber, l.monWaiting());
-            const tk::WidgetPtr cycle = !m.c  ? readyCell(s, 0xE15D, std::nullopt, l.oxCycleOff())
-                                        : *m.c ? readyCell(s, 0xE86C, kViewGreen, l.monReady())
-                                               : readyCell(s, 0xE8B5, std::nullopt, l.monWaiting());
+            const tk::WidgetPtr since = m.r ? readyCell(s, glyph::check_circle, kViewGreen, l.monReady()) : readyCell(s, glyph::schedule, kViewAmber, l.monWaiting());
+            const tk::WidgetPtr cycle = !m.c  ? readyCell(s, glyph::remove_circle_outline, std::nullopt, l.oxCycleOff())
+                                        : *m.c ? readyCell(s, glyph::check_circle, kViewGreen, l.monReady())
+                                               : readyCell(s, glyph::schedule, std::nullopt, l.monWaiting());
             children.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                                         .children = {tk::Expanded({.flex = 4, .child = text(monitorLabel(l, m.k), s.body)}),
                                                      tk::Expanded({.flex = 3, .child = tk::Center(since)}),
@@ -269,7 +270,7 @@ tk::WidgetPtr readinessCard(tk::BuildContext& ctx, const obd::ProReadiness& r) {
     if ((r.km && *r.km < 100) || (r.min && *r.min < 120) || (r.warm && *r.warm < 5))
         children.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                     .spacing = 10,
-                                    .children = {tk::Icon(merIcon(0xE4E0), {.size = 20, .color = kViewAmber}),
+                                    .children = {tk::Icon(merIcon(glyph::warning), {.size = 20, .color = kViewAmber}),
                                                  tk::Expanded(text(l.oxClearedLately(), s.body))},
                                     .key = QStringLiteral("pro-cleared-lately")}));
     children.push_back(text(l.oxReadyNote(), s.small));
@@ -279,7 +280,7 @@ tk::WidgetPtr readinessCard(tk::BuildContext& ctx, const obd::ProReadiness& r) {
 tk::WidgetPtr infoCard(tk::BuildContext& ctx, const FullScan& scan) {
     const auto& l = L10nX::l(ctx);
     const Styles s = Styles::of(ctx);
-    std::vector<tk::WidgetPtr> children{cardTitle(0xE88E, l.oxInfoTitle())};
+    std::vector<tk::WidgetPtr> children{cardTitle(glyph::info, l.oxInfoTitle())};
     if (scan.ecus.empty()) children.push_back(text(scan.can ? l.oxInfoNone() : l.oxOldBus(), s.body, QStringLiteral("pro-info-none")));
     for (const obd::EcuInfo& e : scan.ecus) {
         children.push_back(LtrText(e.name ? e.e + kViewDot + *e.name : e.e, {.style = s.title}));
@@ -289,7 +290,7 @@ tk::WidgetPtr infoCard(tk::BuildContext& ctx, const FullScan& scan) {
         if (!e.ipt.empty()) {
             children.push_back(text(l.oxCounters(), s.title));
             std::vector<tk::WidgetPtr> counters;
-            for (const auto& [name, value] : e.ipt) counters.push_back(LtrText(name + QLatin1Char(' ') + QString::number(value), {.style = s.small}));
+            for (const auto& [name, value] : e.ipt) counters.push_back(LtrText(name + QLatin1Char(' ') + fmtNumberIn(l.localeTag(), value), {.style = s.small}));
             children.push_back(tk::Wrap({.spacing = 14, .runSpacing = 4, .children = std::move(counters)}));
             children.push_back(text(l.oxCountersNote(), s.small));
         }
@@ -317,7 +318,7 @@ public:
         const Styles s = Styles::of(ctx);
         const TestsCardArgs& scan = widget().args;
         const bool any = !scan.tests.empty();
-        std::vector<tk::WidgetPtr> children{cardTitle(0xE85C, l.oxTestsTitle(), any ? expandMark(ctx, expanded_) : tk::WidgetPtr())};
+        std::vector<tk::WidgetPtr> children{cardTitle(glyph::assessment, l.oxTestsTitle(), any ? expandMark(ctx, expanded_) : tk::WidgetPtr())};
         if (!any) {
             children.push_back(text(scan.can ? l.oxTestsNone() : l.oxOldBus(), s.body, QStringLiteral("pro-tests-none")));
         } else {
@@ -348,7 +349,7 @@ private:
         if (expanded_ && scaled) lines.push_back(LtrText(testBytesText(t), {.style = s.tiny}));
         return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                         .spacing = 10,
-                        .children = {tk::Icon(merIcon(pass ? 0xE86C : 0xE4E0), {.size = 20, .color = pass ? kViewGreen : kOrangeRed}),
+                        .children = {tk::Icon(merIcon(pass ? glyph::check_circle : glyph::warning), {.size = 20, .color = pass ? kViewGreen : kOrangeRed}),
                                      tk::Expanded(column(std::move(lines), 2))},
                         .key = QStringLiteral("pro-test-") + obd::hex2(t.m) + QLatin1Char('-') + obd::hex2(t.t)});
     }
@@ -363,7 +364,7 @@ std::unique_ptr<tk::StateBase> TestsCard::createState() const { return std::make
 tk::WidgetPtr modulesSummary(tk::BuildContext& ctx, const obd::ModulesScan& mods) {
     const auto& l = L10nX::l(ctx);
     const Styles s = Styles::of(ctx);
-    std::vector<tk::WidgetPtr> children{cardTitle(0xE322, l.oxModsTitle())};
+    std::vector<tk::WidgetPtr> children{cardTitle(glyph::memory, l.oxModsTitle())};
     if (mods.oldBus) {
         children.push_back(text(l.oxOldBus(), s.body, QStringLiteral("pro-modules-oldbus")));
     } else {
@@ -470,7 +471,7 @@ public:
         if (log.empty()) return tk::SizedBox::shrink();
         const auto& l = L10nX::l(ctx);
         const Styles s = Styles::of(ctx);
-        std::vector<tk::WidgetPtr> children{cardTitle(0xE86F, l.oxRawTitle(), expandMark(ctx, expanded_)), text(l.oxRawNote(), s.small)};
+        std::vector<tk::WidgetPtr> children{cardTitle(glyph::code, l.oxRawTitle(), expandMark(ctx, expanded_)), text(l.oxRawNote(), s.small)};
         if (expanded_) {
             const std::size_t n = std::min<std::size_t>(log.size(), kRawShown);
             for (std::size_t i = 0; i < n; ++i) children.push_back(LtrText(log[i].toString(), {.style = s.tiny}));
@@ -513,7 +514,7 @@ tk::WidgetPtr ProUntriedNote::build(tk::BuildContext& ctx) const {
     const fsv::Styles s = fsv::Styles::of(ctx);
     return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                     .spacing = 8,
-                    .children = {tk::Icon(merIcon(0xE88F), {.size = 16, .color = s.muted}),
+                    .children = {tk::Icon(merIcon(glyph::info_outline), {.size = 16, .color = s.muted}),
                                  tk::Expanded(fsv::text(L10nX::l(ctx).oxUntried(), s.small))}});
 }
 

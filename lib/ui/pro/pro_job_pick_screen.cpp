@@ -6,6 +6,7 @@
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -20,8 +21,8 @@ namespace mer {
 
 namespace job_pick_impl {
 
-constexpr char32_t kPickIconChevron = 0xE5CC;      // towards the end, left to right
-constexpr char32_t kPickIconChevronRtl = 0xE5CB;  // towards the end, right to left
+constexpr char32_t kPickIconChevron = glyph::chevron_right;      // towards the end, left to right
+constexpr char32_t kPickIconChevronRtl = glyph::chevron_left;  // towards the end, right to left
 
 class ProJobPickState : public Loads<ProJobPickScreen> {
 public:

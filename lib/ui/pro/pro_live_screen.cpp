@@ -13,6 +13,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "lib/ui/pro/full_scan_view.h"
 #include "lib/ui/pro/pro_words.h"
@@ -42,13 +43,13 @@ namespace pro_live_impl {
 using obd::PidValue;
 using obd::RecInfo;
 
-constexpr char32_t kLiveIconStar = 0xE838;
-constexpr char32_t kLiveIconStarOutline = 0xE83A;
-constexpr char32_t kLiveIconRecord = 0xE061;
-constexpr char32_t kLiveIconStop = 0xE047;
-constexpr char32_t kLiveIconShare = 0xE80D;
-constexpr char32_t kLiveIconDelete = 0xE872;
-constexpr char32_t kLiveIconSearch = 0xE8B6;
+constexpr char32_t kLiveIconStar = glyph::star;
+constexpr char32_t kLiveIconStarOutline = glyph::star_border;
+constexpr char32_t kLiveIconRecord = glyph::fiber_manual_record;
+constexpr char32_t kLiveIconStop = glyph::stop;
+constexpr char32_t kLiveIconShare = glyph::share;
+constexpr char32_t kLiveIconDelete = glyph::delete_;
+constexpr char32_t kLiveIconSearch = glyph::search;
 
 constexpr int kFastWhenNoneStarred = 6;
 constexpr std::array<int, 14> kPriority{0x0C, 0x0D, 0x05, 0x04, 0x06, 0x07, 0x11, 0x0F, 0x10, 0x0B, 0x0E, 0x14, 0x15, 0x42};
@@ -66,7 +67,10 @@ QString clockText(qint64 seconds) {
     return ltrIsolate(QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0')));
 }
 
-QString withDigits(double number, int digits) { return QString::number(number, 'f', std::clamp(digits, 0, PidValue::kMaxDigits)); }
+QString withDigits(const QString& lang, double number, int digits) {
+    const int d = std::clamp(digits, 0, PidValue::kMaxDigits);
+    return fmtNumberIn(lang, number, {.maxDecimals = d, .minDecimals = d});
+}
 
 tk::WidgetPtr liveColumn(std::vector<tk::WidgetPtr> children, double spacing = 6) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -162,8 +166,8 @@ public:
                                   leftToRight ? tk::WidgetPtr(LtrText(shown, {.style = figures}))
                                               : tk::WidgetPtr(tk::Text(shown, {.style = figures}))}})};
         if (args.track.lowest && args.track.highest)
-            texts.push_back(tk::Text(l.oxLiveMinMax(/*highest=*/ltrIsolate(withDigits(*args.track.highest, v.digits)),
-                                                    /*lowest=*/ltrIsolate(withDigits(*args.track.lowest, v.digits))),
+            texts.push_back(tk::Text(l.oxLiveMinMax(/*highest=*/ltrIsolate(withDigits(l.localeTag(), *args.track.highest, v.digits)),
+                                                    /*lowest=*/ltrIsolate(withDigits(l.localeTag(), *args.track.lowest, v.digits))),
                                      {.style = theme.textTheme.bodySmall, .key = "prolive-minmax"}));
         std::vector<tk::WidgetPtr> row{tk::Expanded({.child = liveColumn(std::move(texts), 2)})};
         if (args.graph && args.track.samples.size() >= 2) {

@@ -12,6 +12,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "lib/ui/pro/full_scan_report.h"
@@ -58,9 +59,9 @@ using obd::FullScan;
 using obd::ProPart;
 using obd::ProStep;
 
-constexpr char32_t kScanIconPlay = 0xE037;
-constexpr char32_t kScanIconShare = 0xE80D;
-constexpr char32_t kScanIconClear = 0xE872;
+constexpr char32_t kScanIconPlay = glyph::play_arrow;
+constexpr char32_t kScanIconShare = glyph::share;
+constexpr char32_t kScanIconClear = glyph::delete_;
 
 std::set<ProPart> partsOf(ProKind kind) {
     switch (kind) {

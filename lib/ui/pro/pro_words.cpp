@@ -1,7 +1,9 @@
 #include "lib/ui/pro/pro_words.h"
 
 #include "lib/core/obd/tables/pro_tests_info.h"
+#include "lib/ui/kit/format.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -167,7 +169,8 @@ QString pidLabel(const AppLocalizations& l, const obd::PidValue& value) {
 
 QString pidShown(const AppLocalizations& l, const obd::PidValue& value) {
     if (value.value && !value.text) {
-        const QString figure = value.figure();
+        const int digits = std::clamp(value.digits, 0, obd::PidValue::kMaxDigits);
+        const QString figure = fmtNumberIn(l.localeTag(), *value.value, {.maxDecimals = digits, .minDecimals = digits});
         return value.unit.isEmpty() ? figure : figure + QLatin1Char(' ') + value.unit;
     }
     if (!value.text) return value.figure();

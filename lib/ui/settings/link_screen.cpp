@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures/pictures.h"
@@ -89,7 +90,7 @@ public:
                                                                         [this, link] {
                                                                             if (mounted()) tk::PlatformScope::of(context()).clipboard->setText(link);
                                                                         },
-                                                                    .icon = tk::Icon(merIcon(0xE14D), {.size = 18}),
+                                                                    .icon = tk::Icon(merIcon(glyph::content_copy), {.size = 18}),
                                                                     .child = tk::Text(l.lkCopy()),
                                                                     .key = "link-copy"})}));
             }

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scaffold.h"
@@ -46,12 +47,12 @@ QString noticeText(const rt::Json& v) {
 }
 
 tk::IconData noticeIcon(const QString& type) {
-    if (type == u"reminder_due") return merIcon(0xE855);  // alarm
+    if (type == u"reminder_due") return merIcon(glyph::alarm);  // alarm
     if (type == u"quote_received" || type == u"shop_answer" || type == u"shop_case" || type == u"shop_job" ||
         type == u"shop_work" || type == u"shop_mail" || type == u"shop_tied" || type == u"shop_link" || type == u"shop_place")
-        return merIcon(0xE869);                                   // build
-    if (type == u"document_expiring") return merIcon(0xE873);    // description
-    return merIcon(0xE7F4);                                       // notifications
+        return merIcon(glyph::build);                                   // build
+    if (type == u"document_expiring") return merIcon(glyph::description);    // description
+    return merIcon(glyph::notifications);                                       // notifications
 }
 
 // The user's repairs at the linked workshops.
@@ -99,7 +100,7 @@ public:
             list.push_back(SectionCard({.child = tk::Text(text), .key = "inbox-error"}));
         }
         if (notices_ && notices_->empty())
-            list.push_back(EmptyState({.icon = merIcon(0xE7F4), .message = l.inboxEmpty(), .key = "inbox-empty"}));
+            list.push_back(EmptyState({.icon = merIcon(glyph::notifications), .message = l.inboxEmpty(), .key = "inbox-empty"}));
         if (notices_)
             for (const rt::Json& n : *notices_) list.push_back(card(ctx, n, workshop));
 

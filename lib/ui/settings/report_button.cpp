@@ -9,6 +9,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -147,7 +148,7 @@ tk::WidgetPtr ReportButton::build(tk::BuildContext& ctx) const {
     const ReportButtonArgs a = args;
     return tk::Align({.alignment = tk::Alignment::centerStart(),
                       .child = tk::TextButton({.onPressed = [ref = ctx.ref(), a] { runWhileMounted(ref, [&] { return askReport(ref, a.kind, a.ref, a.text); }); },
-                                               .icon = tk::Icon(merIcon(0xE153), {.size = 16}),
+                                               .icon = tk::Icon(merIcon(glyph::flag), {.size = 16}),
                                                .child = tk::Text(l.repTitle()),
                                                .key = "report-" + args.kind})});
 }

@@ -1,4 +1,5 @@
 #include "lib/ui/guides/guide_spot.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/settings/settings_tab.h"
 
 #include "lib/controller/facades/app_facade.h"
@@ -30,7 +31,7 @@ namespace mer {
 namespace {
 
 tk::IconData tabChevron() {
-    tk::IconData i = merIcon(0xE5CC);  // chevron_right
+    tk::IconData i = merIcon(glyph::chevron_right);  // chevron_right
     i.matchTextDirection = true;
     return i;
 }
@@ -86,7 +87,7 @@ public:
         return tk::ListView({.padding = tk::EdgeInsets::symmetric(12, 16),
                              .children = {
                                  trainingCard(ctx, l),
-                                 settingsCard(ctx, {.icon = merIcon(0xE894),
+                                 settingsCard(ctx, {.icon = merIcon(glyph::language),
                                                     .title = l.languageTitle(),
                                                     .children = {LanguageChooser()},
                                                     .key = "settings-card-language"}),
@@ -102,8 +103,8 @@ public:
 
 private:
     tk::WidgetPtr trainingCard(tk::BuildContext& ctx, const AppLocalizations& l) {
-        return guideSpot("training", settingsCard(ctx, {.icon = merIcon(0xE80C),
-                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE80C)),
+        return guideSpot("training", settingsCard(ctx, {.icon = merIcon(glyph::school),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(glyph::school)),
                                                              .title = tk::Text(l.trnTitle()),
                                                              .subtitle = tk::Text(l.trnSub()),
                                                              .trailing = tk::Icon(tabChevron()),
@@ -120,9 +121,9 @@ private:
                                  : mode == u"dark" ? l.themeModeDark()
                                                    : l.themeModeSystem();
         const QString name = app.activeTheme().names.of(L10nX::lang(ctx));
-        return settingsCard(ctx, {.icon = merIcon(0xE40A),
+        return settingsCard(ctx, {.icon = merIcon(glyph::palette),
                                   .title = l.themeTitle(),
-                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE3B7)),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(glyph::color_lens)),
                                                              .title = tk::Text(name),
                                                              .subtitle = tk::Text(modeText),
                                                              .trailing = tk::Icon(tabChevron()),
@@ -134,7 +135,7 @@ private:
     }
 
     tk::WidgetPtr remindersCard(tk::BuildContext& ctx, const AppLocalizations& l) {
-        return settingsCard(ctx, {.icon = merIcon(0xE855), .title = l.remTitle(), .children = {PhoneRemindersTile()}, .key = "settings-card-reminders"});
+        return settingsCard(ctx, {.icon = merIcon(glyph::alarm), .title = l.remTitle(), .children = {PhoneRemindersTile()}, .key = "settings-card-reminders"});
     }
 
     tk::WidgetPtr accountCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
@@ -163,7 +164,7 @@ private:
                                         tk::Expanded({.child = tk::Text(l.accountNumber(ltrIsolate(id)),
                                                                         {.style = theme.textTheme.bodySmall,
                                                                          .key = "account-number"})}),
-                                        tk::IconButton({.icon = tk::Icon(merIcon(0xE14D), {.size = 18}),
+                                        tk::IconButton({.icon = tk::Icon(merIcon(glyph::content_copy), {.size = 18}),
                                                         .onPressed =
                                                             [this, id] {
                                                                 if (!mounted()) return;
@@ -176,7 +177,7 @@ private:
                                     }}));
         }
 
-        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE1B1)),
+        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::devices)),
                                      .title = tk::Text(l.devTitle()),
                                      .subtitle = tk::Text(l.devSubtitle()),
                                      .trailing = tk::Icon(tabChevron()),
@@ -184,7 +185,7 @@ private:
                                          if (ref) openRoute(*ref, DevicesPage{});
                                      },
                                      .key = "settings-devices"}));
-        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE531)),
+        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::directions_car)),
                                      .title = tk::Text(l.waysTitle()),
                                      .subtitle = tk::Text(l.waysSubtitle()),
                                      .trailing = tk::Icon(tabChevron()),
@@ -196,7 +197,7 @@ private:
         const AiAccess& ai = app.aiAccess();
         if (ai.available) {
             rows.push_back(tk::Row({.spacing = 8,
-                                    .children = {tk::Icon(merIconFill(0xE65F), {.size = 16, .color = theme.colorScheme.primary}),
+                                    .children = {tk::Icon(merIconFill(glyph::auto_awesome), {.size = 16, .color = theme.colorScheme.primary}),
                                                  tk::Flexible({.child = tk::Text(l.smartStatusOn(ai.limit),
                                                                                  {.style = theme.textTheme.bodySmall})})},
                                     .key = "smart-status"}));
@@ -222,7 +223,7 @@ private:
                                                                   .child = tk::Text(l.whTitle()),
                                                                   .key = "open-web-handoff"})}}));
 
-        return settingsCard(ctx, {.icon = merIcon(0xE7FD),
+        return settingsCard(ctx, {.icon = merIcon(glyph::person),
                                   .title = l.settingsAccount(),
                                   .children = std::move(rows),
                                   .key = "settings-card-account"});
@@ -247,9 +248,9 @@ private:
         }
         const QString title = ownShop && !user->shop->name.isEmpty() ? user->shop->name : l.gwIRun();
 
-        return settingsCard(ctx, {.icon = merIcon(0xE869),
+        return settingsCard(ctx, {.icon = merIcon(glyph::build),
                                   .title = l.gwTypeShop(),
-                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE8D1)),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(glyph::store)),
                                                              .title = tk::Text(l.gwTitle()),
                                                              .subtitle = tk::Text(l.gwSettingsSub()),
                                                              .trailing = tk::Icon(tabChevron()),
@@ -257,7 +258,7 @@ private:
                                                                  if (ref) openRoute(*ref, MyShopsPage{});
                                                              },
                                                              .key = "settings-myshop"}),
-                                               tk::ListTile({.leading = tk::Icon(merIcon(0xE869)),
+                                               tk::ListTile({.leading = tk::Icon(merIcon(glyph::build)),
                                                              .title = tk::Text(title),
                                                              .subtitle = tk::Text(subtitle),
                                                              .trailing = tk::Icon(tabChevron()),
@@ -273,11 +274,11 @@ private:
             syncNow = [this, ref = ctx.ref()] {
                 if (ref) run(AppScope::read<AppFacade>(*ref).syncAll());
             };
-        return settingsCard(ctx, {.icon = merIcon(0xE627),
+        return settingsCard(ctx, {.icon = merIcon(glyph::sync),
                                   .title = l.settingsSync(),
                                   .children = {std::make_shared<SyncStatusScope>(std::make_shared<SyncSnapshot>(app), SyncStatus()),
                                                tk::OutlinedButton({.onPressed = std::move(syncNow),
-                                                                   .icon = tk::Icon(merIcon(0xE627), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::sync), {.size = 18}),
                                                                    .child = tk::Text(running ? l.syncInProgress() : l.syncNow()),
                                                                    .key = "sync-now"})},
                                   .key = "settings-card-sync"});
@@ -288,15 +289,15 @@ private:
         auto linkTile = [this, &ctx](tk::IconData icon, QString title, QUrl uri, const char* key) -> tk::WidgetPtr {
             return tk::ListTile({.leading = tk::Icon(icon),
                                  .title = tk::Text(std::move(title)),
-                                 .trailing = tk::Icon(merIcon(0xE89E), {.size = 16}),
+                                 .trailing = tk::Icon(merIcon(glyph::open_in_new), {.size = 16}),
                                  .onTap = [this, ref = ctx.ref(), uri] {
                                      if (ref) run(openLink(*ref, uri));
                                  },
                                  .key = key});
         };
         std::vector<tk::WidgetPtr> rows{
-            linkTile(merIcon(0xE897), l.privacyTitle(), privacyUri(), "settings-privacy"),
-            linkTile(merIcon(0xE887), l.supportTitle(), supportUri(), "settings-support"),
+            linkTile(merIcon(glyph::lock), l.privacyTitle(), privacyUri(), "settings-privacy"),
+            linkTile(merIcon(glyph::help), l.supportTitle(), supportUri(), "settings-support"),
         };
         UsageMeter& usage = app.usage();
         if (usage.enabled()) {
@@ -318,7 +319,7 @@ private:
                           tk::Text(l.settingsPronunciation(), {.style = theme.textTheme.bodySmall}),
                           tk::Text(l.settingsFonts(), {.style = theme.textTheme.bodySmall})},
              .key = "settings-version-block"}));
-        return settingsCard(ctx, {.icon = merIcon(0xE88E),
+        return settingsCard(ctx, {.icon = merIcon(glyph::info),
                                   .title = l.settingsAbout(),
                                   .children = std::move(rows),
                                   .key = "settings-card-about"});
@@ -326,8 +327,8 @@ private:
 
     tk::WidgetPtr deleteCard(tk::BuildContext& ctx, const AppLocalizations& l) {
         const tk::Color error = tk::Theme::of(ctx).colorScheme.error;
-        return settingsCard(ctx, {.icon = merIcon(0xE872),
-                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(0xE872), {.color = error}),
+        return settingsCard(ctx, {.icon = merIcon(glyph::delete_),
+                                  .children = {tk::ListTile({.leading = tk::Icon(merIcon(glyph::delete_), {.color = error}),
                                                              .title = tk::Text(l.delTitle(), {.style = {.color = error}}),
                                                              .subtitle = tk::Text(l.delSub()),
                                                              .trailing = tk::Icon(tabChevron()),

@@ -11,6 +11,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/style.h"
@@ -35,7 +36,7 @@ namespace mer {
 namespace {
 
 tk::IconData galleryChevron() {
-    tk::IconData i = merIcon(0xE5CC);  // chevron_right
+    tk::IconData i = merIcon(glyph::chevron_right);  // chevron_right
     i.matchTextDirection = true;
     return i;
 }
@@ -80,8 +81,8 @@ private:
 tk::WidgetPtr selectionMark(tk::BuildContext& ctx, bool selected) {
     const auto& l = L10nX::l(ctx);
     if (selected)
-        return tk::Icon(merIconFill(0xE86C), {.color = tk::Theme::of(ctx).colorScheme.primary, .semanticLabel = l.themeSelected()});
-    return tk::Icon(merIcon(0xE836), {.color = MerLook::of(ctx).muted()});
+        return tk::Icon(merIconFill(glyph::check_circle), {.color = tk::Theme::of(ctx).colorScheme.primary, .semanticLabel = l.themeSelected()});
+    return tk::Icon(merIcon(glyph::radio_button_unchecked), {.color = MerLook::of(ctx).muted()});
 }
 
 QString themeNameIn(const ThemeDef& def, const QString& lang) { return def.names.of(lang); }
@@ -126,7 +127,7 @@ public:
         auto entry = [&](const ThemeDef& preview, QString title, std::optional<QString> id, bool checked, QString key) {
             return tk::ListTile({.leading = ThemePreview(preview),
                                  .title = tk::Text(std::move(title)),
-                                 .trailing = checked ? tk::WidgetPtr(tk::Icon(merIconFill(0xE86C),
+                                 .trailing = checked ? tk::WidgetPtr(tk::Icon(merIconFill(glyph::check_circle),
                                                                               {.color = tk::Theme::of(ctx).colorScheme.primary,
                                                                                .semanticLabel = l.themeSelected()}))
                                                      : tk::WidgetPtr(),
@@ -221,8 +222,8 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     list.push_back(galleryHeading(ctx, l.themeMode()));
     list.push_back(tk::SegmentedButton<QString>(
         {.segments = {{.value = QStringLiteral("system"), .label = l.themeModeSystem()},
-                      {.value = QStringLiteral("light"), .label = l.themeModeLight(), .icon = tk::Icon(merIcon(0xE518))},
-                      {.value = QStringLiteral("dark"), .label = l.themeModeDark(), .icon = tk::Icon(merIcon(0xE51C))}},
+                      {.value = QStringLiteral("light"), .label = l.themeModeLight(), .icon = tk::Icon(merIcon(glyph::light_mode))},
+                      {.value = QStringLiteral("dark"), .label = l.themeModeDark(), .icon = tk::Icon(merIcon(glyph::dark_mode))}},
          .selected = {mode},
          .onSelectionChanged =
              [ref = ctx.ref()](const std::set<QString>& chosen) {
@@ -234,7 +235,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
 
     // 2. The theme maker.
     list.push_back(SectionCard({.child = tk::Row({.spacing = 12,
-                                                  .children = {LeadingTile({.icon = merIcon(0xE40A)}),
+                                                  .children = {LeadingTile({.icon = merIcon(glyph::palette)}),
                                                                tk::Expanded({.child = tk::Column(
                                                                                  {.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                   .mainAxisSize = tk::MainAxisSize::min,
@@ -284,7 +285,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                 {.child = tk::Row({.spacing = 12,
                                    .children = {ThemePreview(t),
                                                 tk::Expanded({.child = tk::Text(name, {.style = theme.textTheme.titleSmall})}),
-                                                tk::IconButton({.icon = tk::Icon(merIcon(0xE3C9)),
+                                                tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                                                 .onPressed =
                                                                     [ref = ctx.ref(), copy, name] {
                                                                         if (!ref) return;
@@ -312,7 +313,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                        .key = "theme-per-car"}));
 
     // 6. The car screen's theme.
-    list.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE333)),
+    list.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::tv)),
                                  .title = tk::Text(l.themeCarScreen()),
                                  .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                          .mainAxisSize = tk::MainAxisSize::min,
@@ -331,7 +332,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
         if (name.isEmpty()) name = t.id;
         std::vector<tk::WidgetPtr> marks{Tones(t, false), Tones(t, true)};
         if (t.id == catalogDefault.id) marks.push_back(TagChip({.label = l.themeDefaultBadge()}));
-        if (t.highContrast) marks.push_back(TagChip({.label = l.themeHighContrast(), .icon = merIcon(0xEB37)}));
+        if (t.highContrast) marks.push_back(TagChip({.label = l.themeHighContrast(), .icon = merIcon(glyph::contrast)}));
         if (t.motion == u"calm") marks.push_back(TagChip({.label = l.themeMotionCalm()}));
         if (t.motion == u"lively") marks.push_back(TagChip({.label = l.themeMotionLively()}));
         list.push_back(SectionCard(
@@ -357,7 +358,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                                      [ref = ctx.ref()] {
                                                                                          runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).restoreDefaultTheme(); });
                                                                                      },
-                                                                                 .icon = tk::Icon(merIcon(0xE042), {.size = 18}),
+                                                                                 .icon = tk::Icon(merIcon(glyph::replay), {.size = 18}),
                                                                                  .child = tk::Text(l.themeRestoreDefault()),
                                                                                  .key = "theme-restore"})})}));
 
@@ -378,7 +379,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                    if (!ref) return;
                                                                    runWhileMounted(ref, [&] { return playPreview(&AppScope::read<AppFacade>(*ref)); });
                                                                },
-                                                           .icon = tk::Icon(merIcon(0xE050), {.size = 18}),
+                                                           .icon = tk::Icon(merIcon(glyph::volume_up), {.size = 18}),
                                                            .child = tk::Text(l.soundsPreview()),
                                                            .key = "theme-sound-preview"})}));
 

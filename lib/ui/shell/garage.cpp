@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/vehicle/vehicle_picker.h"
@@ -83,7 +84,7 @@ public:
                                               .tooltip = shared ? l.shareCarLeave() : l.deleteVehicle(),
                                               .key = "garage-remove-" + id}));
             rows.push_back(tk::ListTile(
-                {.leading = tk::Icon(merIcon(0xE531)),
+                {.leading = tk::Icon(merIcon(glyph::directions_car)),
                  .title = tk::Text(vehicleTitleIn(lang, l, catalog, v), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
                  .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                          .mainAxisSize = tk::MainAxisSize::min,

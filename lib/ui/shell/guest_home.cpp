@@ -1,4 +1,5 @@
 #include "lib/ui/guides/guide_spot.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/shell/guest_home.h"
 
 #include "lib/l10n/app_localizations.h"
@@ -100,7 +101,7 @@ public:
                       tk::SizedBox({.height = 118, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10,
                                .children = {tk::Expanded(InfoTile({.icon = merIcon(MerIcons::oil), .label = l.guestStatFuel(),
                                                                    .value = l.fuelValue(QStringLiteral("8.9")), .key = "guest-fuel"})),
-                                            tk::Expanded(InfoTile({.icon = merIcon(0xEF6E), .label = l.guestStatCost(),
+                                            tk::Expanded(InfoTile({.icon = merIcon(glyph::receipt_long), .label = l.guestStatCost(),
                                                                    .value = ltrIsolate(QStringLiteral("95,000 IQD")), .key = "guest-cost"}))}})}),
                       tk::SizedBox({.height = 12}),
                       tk::Text(l.guestHeroNote(), {.style = theme.textTheme.bodySmall, .textAlign = tk::TextAlign::center}),
@@ -124,14 +125,14 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
     const auto& l = L10nX::l(ctx);
     const AppControl control = shellControl(ctx);
     const std::vector<Tool> tools{
-        {"symptoms", l.hubSymptoms(), 0xE8B6, SymptomPage{}},
-        {"lights", l.hubLights(), 0xF02A, LightsPage{}},
-        {"faults", l.outAnyTitle(), 0xE8B2, AnyCarFaultsPage{}},
-        {"buyer", l.buyTitle(), 0xE54E, BuyerPage{}},
-        {"contract", l.ctTitle(), 0xEF6E, ContractPage{}},
+        {"symptoms", l.hubSymptoms(), glyph::search, SymptomPage{}},
+        {"lights", l.hubLights(), glyph::light, LightsPage{}},
+        {"faults", l.outAnyTitle(), glyph::report_problem, AnyCarFaultsPage{}},
+        {"buyer", l.buyTitle(), glyph::local_offer, BuyerPage{}},
+        {"contract", l.ctTitle(), glyph::receipt_long, ContractPage{}},
         {"emergency", l.emergencyButton(), MerIcons::emergency, EmergencyPage{}},
-        {"training", l.trnTitle(), 0xE80C, TrainingPage{}},
-        {"ideas", l.ideaTitle(), 0xE0F0, IdeasPage{}},
+        {"training", l.trnTitle(), glyph::school, TrainingPage{}},
+        {"ideas", l.ideaTitle(), glyph::lightbulb, IdeasPage{}},
     };
     const auto ref = ctx.ref();
     std::vector<tk::WidgetPtr> tiles;
@@ -220,11 +221,11 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
         heading(ctx, l.guestWith()),
     };
     const std::vector<Feature> features{
-        {"stats", l.guestF1(), l.guestF1Body(), merIcon(0xE26B)},
+        {"stats", l.guestF1(), l.guestF1Body(), merIcon(glyph::bar_chart)},
         {"service", l.guestF2(), l.guestF2Body(), MerIcons::generalService()},
         {"papers", l.guestF3(), l.guestF3Body(), merIcon(MerIcons::papers)},
-        {"screen", l.guestF4(), l.guestF4Body(), merIcon(0xEF6B)},
-        {"family", l.guestF5(), l.guestF5Body(), merIcon(0xF1A2)},
+        {"screen", l.guestF4(), l.guestF4Body(), merIcon(glyph::qr_code)},
+        {"family", l.guestF5(), l.guestF5Body(), merIcon(glyph::family_restroom)},
     };
     for (const Feature& f : features) list.push_back(lockedCard(ctx, f));
     return tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}, .children = std::move(list)});

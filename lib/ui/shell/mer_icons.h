@@ -2,6 +2,7 @@
 // The glyphs of the application's own icon font that the shell and the
 // service-centre directory share: one glyph per service category, and the
 // glyphs of the shell's tabs and buttons.
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/tk.h"
 
 #include <QString>
@@ -16,31 +17,31 @@ struct MerIcons {
     static tk::IconData generalService();
 
     // Code points of the shell's glyphs (regular and filled forms share them).
-    static constexpr char32_t home = 0xE88A;
-    static constexpr char32_t log = 0xE889;
-    static constexpr char32_t centers = 0xEA12;
-    static constexpr char32_t settings = 0xE8B8;
-    static constexpr char32_t engine = 0xF05E;  // also the code tab
-    static constexpr char32_t oil = 0xEC15;     // also the fuel-use tile and the service point
-    static constexpr char32_t emergency = 0xEBF2;
-    static constexpr char32_t sync = 0xE627;
-    static constexpr char32_t arrowDown = 0xE5C5;
-    static constexpr char32_t offline = 0xE2C1;
-    static constexpr char32_t share = 0xE80D;
-    static constexpr char32_t history = 0xEA3E;
-    static constexpr char32_t deleteCar = 0xE872;
-    static constexpr char32_t leaveCar = 0xE9BA;
-    static constexpr char32_t joinCar = 0xE0DA;
-    static constexpr char32_t addCar = 0xE147;
-    static constexpr char32_t notice = 0xE7F4;
-    static constexpr char32_t papers = 0xE873;
-    static constexpr char32_t shopReply = 0xE0BF;
-    static constexpr char32_t news = 0xEF49;
-    static constexpr char32_t lock = 0xE897;
-    static constexpr char32_t sample = 0xE8F4;
-    static constexpr char32_t sponsor = 0xEF39;
-    static constexpr char32_t close = 0xE5CD;
-    static constexpr char32_t phoneOnly = 0xE0C7;
+    static constexpr char32_t home = glyph::home;
+    static constexpr char32_t log = glyph::history;
+    static constexpr char32_t centers = glyph::storefront;
+    static constexpr char32_t settings = glyph::settings;
+    static constexpr char32_t engine = glyph::settings_suggest;  // also the code tab
+    static constexpr char32_t oil = glyph::oil_barrel;     // also the fuel-use tile and the service point
+    static constexpr char32_t emergency = glyph::car_crash;
+    static constexpr char32_t sync = glyph::sync;
+    static constexpr char32_t arrowDown = glyph::arrow_drop_down;
+    static constexpr char32_t offline = glyph::cloud_off;
+    static constexpr char32_t share = glyph::share;
+    static constexpr char32_t history = glyph::history_edu;
+    static constexpr char32_t deleteCar = glyph::delete_;
+    static constexpr char32_t leaveCar = glyph::logout;
+    static constexpr char32_t joinCar = glyph::vpn_key;
+    static constexpr char32_t addCar = glyph::add_circle;
+    static constexpr char32_t notice = glyph::notifications;
+    static constexpr char32_t papers = glyph::description;
+    static constexpr char32_t shopReply = glyph::forum;
+    static constexpr char32_t news = glyph::campaign;
+    static constexpr char32_t lock = glyph::lock;
+    static constexpr char32_t sample = glyph::visibility;
+    static constexpr char32_t sponsor = glyph::ad_units;
+    static constexpr char32_t close = glyph::close;
+    static constexpr char32_t phoneOnly = glyph::location_off;
 };
 
 }  // namespace mer

@@ -103,7 +103,7 @@ public:
         if (average) averageLabel += u' ' + fmtPlain(std::round(*average));
         panel.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                  .children = {tk::Expanded({.child = ShiftFigure(fmtWorked(l, shift.worked(now_)), l.shTime())}),
-                                              tk::Expanded({.child = ShiftFigure(kmNow ? ltrIsolate(QString::number(*kmNow, 'f', 1)) : noValueText(),
+                                              tk::Expanded({.child = ShiftFigure(kmNow ? ltrIsolate(fmtNumberIn(QStringLiteral("en"), *kmNow, {.maxDecimals = 1, .minDecimals = 1})) : noValueText(),
                                                                                  l.shDistance() + QStringLiteral(" (") + kmWord(l) + u')')}),
                                               tk::Expanded({.child = ShiftFigure(fares, averageLabel)})}}));
         const std::optional<double> perHour = reportPerHour(report);

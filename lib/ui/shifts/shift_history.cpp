@@ -121,7 +121,7 @@ tk::WidgetPtr ShiftDetail::build(tk::BuildContext& ctx) const {
                                                            tk::FittedText(fmtMoney(pocket, s.currency), {.style = big, .maxLines = 1, .key = "detail-pocket"}),
                                                            tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                     .children = {tk::Expanded({.child = ShiftFigure(fmtWorked(l, r.worked), l.shTime())}),
-                                                                                 tk::Expanded({.child = ShiftFigure(km ? ltrIsolate(QString::number(*km, 'f', 1)) : noValueText(),
+                                                                                 tk::Expanded({.child = ShiftFigure(km ? ltrIsolate(fmtNumberIn(QStringLiteral("en"), *km, {.maxDecimals = 1, .minDecimals = 1})) : noValueText(),
                                                                                                                     l.shDistance() + QStringLiteral(" (") + kmWord(l) + u')')}),
                                                                                  tk::Expanded({.child = ShiftFigure(l.shFares(r.fares), averageLabel)})},
                                                                     .key = "detail-figures"})}})}));

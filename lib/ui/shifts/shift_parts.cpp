@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -114,7 +115,7 @@ public:
 
         if (a.income) {
             const std::vector<std::pair<QString, std::pair<QString, char32_t>>> pays{
-                {QStringLiteral("cash"), {l.shPayCash(), 0xEF63}}, {QStringLiteral("app"), {l.shPayApp(), kGlyphApp}}, {QStringLiteral("debt"), {l.shPayDebt(), 0xE88B}}};
+                {QStringLiteral("cash"), {l.shPayCash(), glyph::payments}}, {QStringLiteral("app"), {l.shPayApp(), kGlyphApp}}, {QStringLiteral("debt"), {l.shPayDebt(), glyph::hourglass_empty}}};
             std::vector<tk::ButtonSegment<QString>> segments;
             for (const auto& [value, look] : pays)
                 segments.push_back({.value = value, .label = look.first, .icon = tk::Icon(merIcon(look.second), {.size = 18})});
@@ -173,7 +174,7 @@ public:
         tk::VoidCallback save;
         if (amount && amount->toDouble() > 0) save = [this] { this->save(); };
         buttons.push_back(tk::FilledButton({.onPressed = save,
-                                            .icon = tk::Icon(merIcon(0xE5CA)),
+                                            .icon = tk::Icon(merIcon(glyph::check)),
                                             .child = tk::Text(a.existing ? l.expSave() : l.shAdd()),
                                             .key = "item-save"}));
         col.push_back(tk::Row({.children = std::move(buttons)}));
@@ -188,7 +189,7 @@ private:
     tk::WidgetPtr keypad(tk::BuildContext& ctx) {
         const auto& theme = tk::Theme::of(ctx);
         auto key = [&](const QString& text) -> tk::WidgetPtr {
-            tk::WidgetPtr face = text == u"<" ? tk::WidgetPtr(tk::Icon(merIcon(0xE14A), {.semanticLabel = QStringLiteral("<")}))
+            tk::WidgetPtr face = text == u"<" ? tk::WidgetPtr(tk::Icon(merIcon(glyph::backspace), {.semanticLabel = QStringLiteral("<")}))
                                               : tk::WidgetPtr(tk::Text(text, {.style = theme.textTheme.titleLarge}));
             return tk::Expanded({.child = tk::Padding({.padding = tk::EdgeInsets::all(3),
                                                        .child = tk::SizedBox({.height = 52,
@@ -300,10 +301,10 @@ QString workKindLabel(const AppLocalizations& l, const QString& kind) {
 
 char32_t workKindIcon(const QString& kind) {
     static const QHash<QString, char32_t> glyphs{
-        {QStringLiteral("fare"), kGlyphTaxi},  {QStringLiteral("tip"), 0xEA70},     {QStringLiteral("bonus"), 0xE8F6},
+        {QStringLiteral("fare"), kGlyphTaxi},  {QStringLiteral("tip"), glyph::volunteer_activism},     {QStringLiteral("bonus"), glyph::card_giftcard},
         {QStringLiteral("fuel"), kGlyphFuel},  {QStringLiteral("charging"), kGlyphCharging}, {QStringLiteral("repair"), kGlyphRepair},
-        {QStringLiteral("wash"), 0xE542},      {QStringLiteral("tires"), 0xEBC8},   {QStringLiteral("parking"), 0xE54F},
-        {QStringLiteral("fine"), 0xE90E},      {QStringLiteral("fee"), kGlyphApp},  {QStringLiteral("food"), 0xE56C}};
+        {QStringLiteral("wash"), glyph::local_car_wash},      {QStringLiteral("tires"), glyph::tire_repair},   {QStringLiteral("parking"), glyph::local_parking},
+        {QStringLiteral("fine"), glyph::gavel},      {QStringLiteral("fee"), kGlyphApp},  {QStringLiteral("food"), glyph::restaurant}};
     return glyphs.value(kind, kGlyphOther);
 }
 

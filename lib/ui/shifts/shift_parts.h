@@ -5,6 +5,7 @@
 // running shift, the report and the shift page share (a figure, the money
 // split and the bar chart).
 #include "lib/core/shifts/shift.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/instant.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"
@@ -20,20 +21,20 @@ class AppLocalizations;
 class WorkDesk;
 
 // Glyphs of the app's icon font shared by the shift screens.
-inline constexpr char32_t kGlyphTaxi = 0xE559;
-inline constexpr char32_t kGlyphDelivery = 0xEA72;
-inline constexpr char32_t kGlyphFuel = 0xE546;
-inline constexpr char32_t kGlyphCharging = 0xE56D;
-inline constexpr char32_t kGlyphRepair = 0xE869;
-inline constexpr char32_t kGlyphOther = 0xE5D3;
-inline constexpr char32_t kGlyphApp = 0xE32C;
-inline constexpr char32_t kGlyphDelete = 0xE872;
-inline constexpr char32_t kGlyphMoneyIn = 0xE147;
-inline constexpr char32_t kGlyphMoneyOut = 0xE15C;
-inline constexpr char32_t kGlyphBreak = 0xEB44;
-inline constexpr char32_t kGlyphResume = 0xE037;
-inline constexpr char32_t kGlyphEnd = 0xE153;
-inline constexpr char32_t kGlyphLines = 0xE896;
+inline constexpr char32_t kGlyphTaxi = glyph::local_taxi;
+inline constexpr char32_t kGlyphDelivery = glyph::delivery_dining;
+inline constexpr char32_t kGlyphFuel = glyph::local_gas_station;
+inline constexpr char32_t kGlyphCharging = glyph::ev_station;
+inline constexpr char32_t kGlyphRepair = glyph::build;
+inline constexpr char32_t kGlyphOther = glyph::more_horiz;
+inline constexpr char32_t kGlyphApp = glyph::smartphone;
+inline constexpr char32_t kGlyphDelete = glyph::delete_;
+inline constexpr char32_t kGlyphMoneyIn = glyph::add_circle;
+inline constexpr char32_t kGlyphMoneyOut = glyph::remove_circle;
+inline constexpr char32_t kGlyphBreak = glyph::free_breakfast;
+inline constexpr char32_t kGlyphResume = glyph::play_arrow;
+inline constexpr char32_t kGlyphEnd = glyph::flag;
+inline constexpr char32_t kGlyphLines = glyph::list;
 
 // Money below zero and owed lines are drawn in this colour.
 inline constexpr quint32 kShiftUrgent = 0xFFC2410C;

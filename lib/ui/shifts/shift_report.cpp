@@ -10,6 +10,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/shifts/shift_parts.h"
 #include "lib/ui/shifts/shift_views.h"
@@ -100,14 +101,14 @@ public:
         for (const WorkReport& r : period.reports) reportCard(ctx, r, anyItems, period.shifts, col);
 
         if (!period.owed.empty()) {
-            col.push_back(CardTitle({.icon = merIcon(0xE850), .title = l.shDebts(), .key = "report-debts"}));
+            col.push_back(CardTitle({.icon = merIcon(glyph::account_balance_wallet), .title = l.shDebts(), .key = "report-debts"}));
             for (const auto& [shift, item] : period.owed) col.push_back(WorkItemRow(vehicleId, shift, item));
         }
         col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::TextButton({.onPressed = [ref = ctx.ref()] {
                                                               if (ref) openRoute(*ref, WorkPage{});
                                                           },
-                                                          .icon = tk::Icon(merIcon(0xE745)),
+                                                          .icon = tk::Icon(merIcon(glyph::edit_note)),
                                                           .child = tk::Text(l.shManual()),
                                                           .key = "work-manual"})}));
         (void)small;
@@ -149,13 +150,13 @@ private:
             std::vector<std::pair<QString, double>> days(r.byDay.begin(), r.byDay.end());
             if (days.size() > 14) days.erase(days.begin(), days.end() - 14);
             for (auto& [day, value] : days) day = day.right(2);
-            col.push_back(CardTitle({.icon = merIcon(0xE935), .title = l.shByDay()}));
+            col.push_back(CardTitle({.icon = merIcon(glyph::calendar_today), .title = l.shByDay()}));
             col.push_back(WorkBars(std::move(days), "report-days-" + cur));
         }
         if (r.fares >= 5) {
             std::vector<std::pair<QString, double>> hours;
             for (const auto& [hour, value] : r.byHour) hours.emplace_back(QString::number(hour), value);
-            col.push_back(CardTitle({.icon = merIcon(0xE8B5), .title = l.shByHour()}));
+            col.push_back(CardTitle({.icon = merIcon(glyph::schedule), .title = l.shByHour()}));
             col.push_back(WorkBars(std::move(hours), "report-hours-" + cur));
             if (const std::optional<int> best = reportBestHour(r))
                 col.push_back(tk::Text(l.shBestHour(ltrIsolate(QString::number(*best) + QStringLiteral(":00"))), {.style = small, .key = "report-best-" + cur}));
@@ -170,12 +171,12 @@ private:
             col.push_back(StatCard({.rows = std::move(rows), .key = "report-apps-" + cur}));
         }
         Rows buttons{tk::OutlinedButton({.onPressed = [this, r] { shareText(r); },
-                                         .icon = tk::Icon(merIcon(0xE80D)),
+                                         .icon = tk::Icon(merIcon(glyph::share)),
                                          .child = tk::Text(l.shShare()),
                                          .key = "report-share-" + cur})};
         if (anyItems)
             buttons.push_back(tk::OutlinedButton({.onPressed = [this, shifts] { shareCsv(shifts); },
-                                                  .icon = tk::Icon(merIcon(0xE265)),
+                                                  .icon = tk::Icon(merIcon(glyph::table_chart)),
                                                   .child = tk::Text(l.shCsv()),
                                                   .key = "report-csv-" + cur}));
         col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)}));

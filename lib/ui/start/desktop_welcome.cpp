@@ -7,6 +7,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 
 namespace mer {
@@ -42,22 +43,22 @@ public:
             tk::Text(l.desktopWelcomeBody(), {.style = text.bodyLarge.merge({.color = look.muted()})}),
             tk::SizedBox({.height = 28}),
             tk::FilledButton({.onPressed = off ? tk::VoidCallback() : [this] { signIn(); },
-                              .icon = tk::Icon(merIcon(0xEA77)),  // sign in
+                              .icon = tk::Icon(merIcon(glyph::login)),  // sign in
                               .child = tk::Text(l.desktopSignIn()),
                               .key = "desktop-signin"}),
             tk::SizedBox({.height = 10}),
             tk::OutlinedButton({.onPressed = off ? tk::VoidCallback() : [this] { registerPlace(); },
-                                .icon = tk::Icon(merIcon(0xE8D1)),  // a shop
+                                .icon = tk::Icon(merIcon(glyph::store)),  // a shop
                                 .child = tk::Text(l.desktopRegister()),
                                 .key = "desktop-register"}),
             tk::SizedBox({.height = 6}),
             tk::TextButton({.onPressed = off ? tk::VoidCallback() : widget().args.onOwner,
-                            .icon = tk::Icon(merIcon(0xE531)),  // a car
+                            .icon = tk::Icon(merIcon(glyph::directions_car)),  // a car
                             .child = tk::Text(l.desktopOwner()),
                             .key = "desktop-owner"}),
             tk::SizedBox({.height = 24}),
             tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                     .children = {tk::Icon(merIcon(0xE2CE), {.size = 18, .color = look.muted()}),
+                     .children = {tk::Icon(merIcon(glyph::info), {.size = 18, .color = look.muted()}),
                                   tk::SizedBox({.width = 8}),
                                   tk::Expanded(tk::Text(l.desktopNote(), {.style = text.bodySmall.merge({.color = look.muted()}),
                                                                           .key = "desktop-note"}))}}),
@@ -77,7 +78,7 @@ private:
         const QString noShop = L10nX::l(*ref).desktopNoShop();
         std::exception_ptr failure;
         try {
-            auto guard = needAccount(ref, {.registerMode = false});
+            auto guard = needAccount(ref, {.registerMode = false, .forShop = true});
             const bool ok = co_await std::move(guard);
             if (!alive) co_return;
             if (!ok) {

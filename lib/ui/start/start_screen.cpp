@@ -5,6 +5,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/l10n/languages.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
@@ -82,7 +83,7 @@ tk::WidgetPtr languageTile(tk::BuildContext& ctx, const QString& code, const QSt
     const MerStyle style = MerStyle::of(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const tk::BorderSide side = selected ? tk::BorderSide{look.accent(), 1.6} : tk::BorderSide{look.divider(), 1.0};
-    const tk::IconData mark = selected ? merIcon(0xE86C) : merIcon(0xE836);  // filled or outlined circle
+    const tk::IconData mark = selected ? merIcon(glyph::check_circle) : merIcon(glyph::radio_button_unchecked);  // filled or outlined circle
     const bool rtl = isRightToLeft(code);
     auto row = tk::Row({.textDirection = rtl ? tk::TextDirection::rtl : tk::TextDirection::ltr,
                         .children = {tk::Expanded(tk::Text(name, {.style = text.titleMedium.merge({.fontWeight = selected ? 600 : 500}),

@@ -2,6 +2,7 @@
 
 #include "lib/core/carart/car_art.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
 #include "toolkit/controls/layout.h"
@@ -111,7 +112,7 @@ public:
             // with 4 around each, and the car 190 x 84.
             const double natural = 84 + 3 * 18 + 190;
             const double s = std::clamp(std::min(c.maxWidth / natural, c.maxHeight / 84), 0.0, 1.0);
-            std::vector<tk::WidgetPtr> row{tk::Icon(merIcon(0xE325), {.size = 84 * s, .color = look.loud()})};
+            std::vector<tk::WidgetPtr> row{tk::Icon(merIcon(glyph::phone_iphone), {.size = 84 * s, .color = look.loud()})};
             for (int i = 0; i < 3; ++i) {
                 row.push_back(tk::Padding({.padding = tk::EdgeInsets::all(4 * s),
                                            .child = tk::ShapedBox({.shape = tk::ShapeBorder::circle(),

@@ -3,6 +3,7 @@
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -50,7 +51,7 @@ public:
         auto top = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceBetween,
                             .children = {
                                 tk::TextButton({.onPressed = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pushRoute(ref, TrainingPage{}); }); },
-                                                .icon = tk::Icon(merIcon(0xE80C)),
+                                                .icon = tk::Icon(merIcon(glyph::school)),
                                                 .child = tk::Text(l.trnBefore()),
                                                 .key = "tour-training"}),
                                 tk::Opacity({.opacity = last ? 0.0 : 1.0,

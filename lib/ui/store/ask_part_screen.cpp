@@ -9,6 +9,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/store/shop_parts.h"
 #include "toolkit/controls.h"
 #include "toolkit/image.h"
@@ -24,10 +25,10 @@
 namespace mer {
 namespace ask_part_detail {
 
-constexpr char32_t kCamera = 0xE3AF;
-constexpr char32_t kPicture = 0xE413;
-constexpr char32_t kClose = 0xE5CD;
-constexpr char32_t kSend = 0xE163;
+constexpr char32_t kCamera = glyph::camera;
+constexpr char32_t kPicture = glyph::photo_library;
+constexpr char32_t kClose = glyph::close;
+constexpr char32_t kSend = glyph::send;
 
 class AskState : public tk::State<AskPartScreen> {
 public:

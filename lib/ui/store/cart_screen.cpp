@@ -8,6 +8,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -23,9 +24,9 @@
 namespace mer {
 namespace cart_page_detail {
 
-constexpr char32_t kCart = 0xE8CC;
-constexpr char32_t kDelete = 0xE872;
-constexpr char32_t kParts = 0xE869;
+constexpr char32_t kCart = glyph::shopping_cart;
+constexpr char32_t kDelete = glyph::delete_;
+constexpr char32_t kParts = glyph::build;
 
 rt::Task<void> checkOut(tk::ContextRef ref) {
     auto ok = needAccount(ref);
@@ -70,7 +71,7 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
                                                             },
                                                             .child = tk::Icon(merIcon(kDelete), {.size = 18}),
                                                             .key = key + QStringLiteral("-remove")}),
-                                        tk::Text(QStringLiteral("× ") + QString::number(item.qty), {.style = text.titleMedium})}});
+                                        tk::Text(QStringLiteral("× ") + fmtNumberIn(QStringLiteral("en"), qint64(item.qty)), {.style = text.titleMedium})}});
     }
     return SectionCard(
         {.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/store/shop_parts.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -23,7 +24,7 @@
 namespace mer {
 namespace checkout_page_detail {
 
-constexpr char32_t kCash = 0xE227;
+constexpr char32_t kCash = glyph::attach_money;
 using Controller = std::shared_ptr<tk::TextEditingController>;
 
 QString money(qint64 v) { return fmtMoney(double(v), QStringLiteral("IQD")); }

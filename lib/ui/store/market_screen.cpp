@@ -8,6 +8,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "toolkit/controls.h"
@@ -24,11 +25,11 @@
 namespace mer {
 namespace market_page_detail {
 
-constexpr char32_t kMarket = 0xE68E;
-constexpr char32_t kPrices = 0xE478;
-constexpr char32_t kStation = 0xE546;
-constexpr char32_t kGood = 0xE8DC;
-constexpr char32_t kBad = 0xE8DB;
+constexpr char32_t kMarket = glyph::trending_up;
+constexpr char32_t kPrices = glyph::sell;
+constexpr char32_t kStation = glyph::local_gas_station;
+constexpr char32_t kGood = glyph::thumb_up;
+constexpr char32_t kBad = glyph::thumb_down;
 
 QString isolate(const QString& s) { return QChar(0x2066) + s + QChar(0x2069); }
 

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -26,15 +27,15 @@
 namespace mer {
 namespace orders_page_detail {
 
-constexpr char32_t kParts = 0xE869;
-constexpr char32_t kCart = 0xE8CC;
-constexpr char32_t kCheck = 0xE86C;
-constexpr char32_t kCancel = 0xE5C9;
-constexpr char32_t kBox = 0xE1A1;
-constexpr char32_t kTrack = 0xE55E;
-constexpr char32_t kCash = 0xE227;
-constexpr char32_t kChat = 0xE0B7;
-constexpr char32_t kPhone = 0xE0CD;
+constexpr char32_t kParts = glyph::build;
+constexpr char32_t kCart = glyph::shopping_cart;
+constexpr char32_t kCheck = glyph::check_circle;
+constexpr char32_t kCancel = glyph::cancel;
+constexpr char32_t kBox = glyph::inventory_2;
+constexpr char32_t kTrack = glyph::pin_drop;
+constexpr char32_t kCash = glyph::attach_money;
+constexpr char32_t kChat = glyph::chat;
+constexpr char32_t kPhone = glyph::phone;
 
 QString money(qint64 v) { return fmtMoney(double(v), QStringLiteral("IQD")); }
 
@@ -103,7 +104,7 @@ public:
                 {.child = column({tk::Row({.spacing = 8,
                                            .children = {tk::Expanded(tk::Text(l.stOrder(ltrIsolate(o.number)), {.style = text.titleMedium})),
                                                         StatusChip(ctx, o.status, QStringLiteral("order-status-") + o.number)}}),
-                                  tk::Text(names.join(QStringLiteral("، ")), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
+                                  tk::Text(names.join(listSeparator(L10nX::lang(ctx))), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
                                   tk::Row({.spacing = 8,
                                            .children = {tk::Expanded(tk::Text(fmtDateTime(ctx, o.placedAt) + QStringLiteral(" · ") + l.stItems(units),
                                                                               {.style = text.bodySmall})),
@@ -130,13 +131,13 @@ private:
         const auto& text = tk::Theme::of(ctx).textTheme;
         const QString id = QString::number(r.id);
         std::vector<tk::WidgetPtr> rows{tk::Row({.spacing = 8,
-                                                 .children = {tk::Expanded(tk::Text(r.qty >= 2 ? r.what + QStringLiteral(" ×") + QString::number(r.qty) : r.what,
+                                                 .children = {tk::Expanded(tk::Text(r.qty >= 2 ? r.what + QStringLiteral(" ×") + fmtNumberIn(QStringLiteral("en"), qint64(r.qty)) : r.what,
                                                                                     {.style = text.titleMedium})),
                                                               TagChip({.label = requestWord(l, r.status), .key = QStringLiteral("asked-status-") + id})}})};
         if (r.price) {
             QStringList parts{l.stReqEach(money(*r.price))};
             if (r.origin) parts << shopOriginLabel(l, r.origin);
-            if (r.days) parts << l.stReqDays(ltrIsolate(QString::number(*r.days)));
+            if (r.days) parts << l.stReqDays(ltrIsolate(fmtNumberIn(QStringLiteral("en"), qint64(*r.days))));
             rows.push_back(tk::Text(parts.join(QStringLiteral(" · ")), {.key = QStringLiteral("asked-price-") + id}));
         }
         if (r.answer) rows.push_back(tk::Text(*r.answer));
@@ -257,7 +258,7 @@ public:
                                                                .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{.url = line.photo,
                                                                                                                   .icon = merIcon(line.requestId ? kParts : kBox),
                                                                                                                   .shape = tk::ShapeBorder::rounded(12)})}),
-                                                 tk::Expanded(tk::Text(line.names.of(lang) + QStringLiteral("  ×") + QString::number(line.qty))),
+                                                 tk::Expanded(tk::Text(line.names.of(lang) + QStringLiteral("  ×") + fmtNumberIn(lang, qint64(line.qty)))),
                                                  tk::Text(money(line.qty * line.price))}}));
         bill.push_back(tk::Divider(tk::DividerArgs{}));
         bill.push_back(row(tk::Text(l.stGoods()), money(o.itemsTotal), text.bodyMedium));
@@ -284,7 +285,7 @@ public:
         if (o.address) where << *o.address;
         where.removeAll(QString());
         std::vector<tk::WidgetPtr> dest{tk::Text(l.stTo(), {.style = text.bodySmall}), tk::Text(who.join(QStringLiteral(" · ")), {.style = text.titleMedium}),
-                                        tk::Text(where.join(QStringLiteral("، ")), {.key = QStringLiteral("order-address")})};
+                                        tk::Text(where.join(listSeparator(lang)), {.key = QStringLiteral("order-address")})};
         if (o.vehicleName) dest.push_back(tk::Text(*o.vehicleName, {.style = text.bodySmall}));
         list.push_back(SectionCard({.child = column(std::move(dest)), .key = QStringLiteral("order-to")}));
         // Reaching the store, cancelling.

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/store/shop_parts.h"
@@ -22,10 +23,10 @@
 namespace mer {
 namespace product_page_detail {
 
-constexpr char32_t kBrand = 0xE54E;
-constexpr char32_t kCheck = 0xE86C;
-constexpr char32_t kCross = 0xE5C9;
-constexpr char32_t kCart = 0xE8CC;
+constexpr char32_t kBrand = glyph::local_offer;
+constexpr char32_t kCheck = glyph::check_circle;
+constexpr char32_t kCross = glyph::cancel;
+constexpr char32_t kCart = glyph::shopping_cart;
 
 class ProductState : public tk::State<ProductScreen> {
 public:
@@ -92,8 +93,8 @@ public:
         std::vector<tk::WidgetPtr> facts;
         if (p.brand) facts.push_back(TagChip({.label = *p.brand, .icon = merIcon(kBrand)}));
         if (p.origin) facts.push_back(TagChip({.label = shopOriginLabel(l, p.origin)}));
-        if (p.warrantyDays) facts.push_back(TagChip({.label = l.stWarranty(ltrIsolate(QString::number(*p.warrantyDays)))}));
-        if (p.left) facts.push_back(TagChip({.label = l.stLeft(ltrIsolate(QString::number(*p.left)))}));
+        if (p.warrantyDays) facts.push_back(TagChip({.label = l.stWarranty(ltrIsolate(fmtNumber(ctx, qint64(*p.warrantyDays))))}));
+        if (p.left) facts.push_back(TagChip({.label = l.stLeft(ltrIsolate(fmtNumber(ctx, qint64(*p.left))))}));
         if (p.forAnyCar()) facts.push_back(TagChip({.label = l.stFitsAny(), .key = QStringLiteral("product-any")}));
         if (p.yearFrom || p.yearTo)
             facts.push_back(TagChip({.label = l.stYears(ltrIsolate(productYears(p.yearFrom, p.yearTo))), .key = QStringLiteral("product-years")}));

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
@@ -27,8 +28,8 @@
 namespace mer {
 namespace sale_page_detail {
 
-constexpr char32_t kSale = 0xE478;
-constexpr char32_t kShare = 0xE80D;
+constexpr char32_t kSale = glyph::sell;
+constexpr char32_t kShare = glyph::share;
 constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
 class SaleState : public tk::State<SaleScreen> {

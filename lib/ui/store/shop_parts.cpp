@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -30,13 +31,13 @@
 namespace mer {
 namespace shop_parts_detail {
 
-constexpr char32_t kParcel = 0xE1A1;
-constexpr char32_t kCart = 0xE8CC;
-constexpr char32_t kMinus = 0xE15B;
-constexpr char32_t kDelete = 0xE872;
-constexpr char32_t kAdd = 0xE145;
-constexpr char32_t kShipping = 0xE558;
-constexpr char32_t kChevron = 0xE5CC;
+constexpr char32_t kParcel = glyph::inventory_2;
+constexpr char32_t kCart = glyph::shopping_cart;
+constexpr char32_t kMinus = glyph::remove;
+constexpr char32_t kDelete = glyph::delete_;
+constexpr char32_t kAdd = glyph::add;
+constexpr char32_t kShipping = glyph::local_shipping;
+constexpr char32_t kChevron = glyph::chevron_right;
 
 // The placeholder's glyph: this share of the photo box's shorter side, within these sizes.
 constexpr double kGlyphShare = 0.4, kGlyphMin = 18, kGlyphMax = 72;
@@ -99,12 +100,12 @@ private:
 
 char32_t shopIcon(const QString& key) {
     static const QHash<QString, char32_t> glyphs{
-        {QStringLiteral("obd"), 0xE1E0},     {QStringLiteral("engine"), 0xE8B8}, {QStringLiteral("battery"), 0xE1A4},
-        {QStringLiteral("tire"), 0xE57B},    {QStringLiteral("oil"), 0xE798},    {QStringLiteral("filter"), 0xE152},
-        {QStringLiteral("brake"), 0xE610},   {QStringLiteral("light"), 0xE0F0},  {QStringLiteral("screen"), 0xE333},
-        {QStringLiteral("camera"), 0xE3B0},  {QStringLiteral("audio"), 0xE32D},  {QStringLiteral("seat"), 0xE903},
-        {QStringLiteral("care"), 0xE542},    {QStringLiteral("tool"), 0xE869},   {QStringLiteral("ac"), 0xEB3B},
-        {QStringLiteral("charger"), 0xE1A3}, {QStringLiteral("gift"), 0xE8F6},
+        {QStringLiteral("obd"), glyph::cable},     {QStringLiteral("engine"), glyph::settings}, {QStringLiteral("battery"), glyph::battery_full},
+        {QStringLiteral("tire"), glyph::trip_origin},    {QStringLiteral("oil"), glyph::water_drop},    {QStringLiteral("filter"), glyph::filter_list},
+        {QStringLiteral("brake"), glyph::disc_full},   {QStringLiteral("light"), glyph::lightbulb},  {QStringLiteral("screen"), glyph::tv},
+        {QStringLiteral("camera"), glyph::camera_alt},  {QStringLiteral("audio"), glyph::speaker},  {QStringLiteral("seat"), glyph::event_seat},
+        {QStringLiteral("care"), glyph::local_car_wash},    {QStringLiteral("tool"), glyph::build},   {QStringLiteral("ac"), glyph::ac_unit},
+        {QStringLiteral("charger"), glyph::battery_charging_full}, {QStringLiteral("gift"), glyph::card_giftcard},
     };
     return glyphs.value(key, shop_parts_detail::kParcel);
 }
@@ -195,7 +196,7 @@ tk::WidgetPtr QtyStepper(tk::BuildContext& context, QtyStepperArgs a) {
                                                       .onPressed = [changed, qty] { changed(qty - 1); },
                                                       .key = a.keyPrefix + QStringLiteral("-less")})),
                                  tk::SizedBox({.width = 40,
-                                               .child = tk::Text(QString::number(qty), {.style = text.titleMedium,
+                                               .child = tk::Text(fmtNumberIn(QStringLiteral("en"), qint64(qty)), {.style = text.titleMedium,
                                                                                         .textAlign = tk::TextAlign::center,
                                                                                         .key = a.keyPrefix + QStringLiteral("-qty")})}),
                                  ring(tk::IconButton({.icon = tk::Icon(merIcon(shop_parts_detail::kAdd), {.size = 18}),
@@ -251,7 +252,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
                                                                     .onTile = true});
     std::vector<tk::WidgetPtr> onPhoto;
     if (const auto off = product.percentOff())
-        onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(ltrIsolate(QString::number(*off))), look.vivid(), look.onVivid())}));
+        onPhoto.push_back(tk::Positioned({.top = 8, .start = 8, .child = tag(l.stSave(ltrIsolate(fmtNumberIn(QStringLiteral("en"), qint64(*off)))), look.vivid(), look.onVivid())}));
     if (product.available == 0)
         onPhoto.push_back(tk::Positioned({.top = 8, .end = 8, .child = tag(l.stOut(), look.raised(), look.ink())}));
     // Labels lie on the photo in a stack; a photo without labels stands alone.

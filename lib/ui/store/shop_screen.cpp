@@ -10,6 +10,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/store/shop_parts.h"
@@ -30,12 +31,12 @@
 namespace mer {
 namespace shop_front_detail {
 
-constexpr char32_t kReceipt = 0xE8B0;
-constexpr char32_t kInfo = 0xE88E;
-constexpr char32_t kCar = 0xE531;
-constexpr char32_t kShipping = 0xE558;
-constexpr char32_t kHelp = 0xE8FD;
-constexpr char32_t kChevron = 0xE5CC;
+constexpr char32_t kReceipt = glyph::receipt;
+constexpr char32_t kInfo = glyph::info;
+constexpr char32_t kCar = glyph::directions_car;
+constexpr char32_t kShipping = glyph::local_shipping;
+constexpr char32_t kHelp = glyph::help_outline;
+constexpr char32_t kChevron = glyph::chevron_right;
 constexpr double kCardMaxWidth = 240, kCardHeight = 244, kGap = 10;
 
 // The part request page, once the user has an account, with the search as its first text.

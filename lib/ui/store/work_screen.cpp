@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -30,13 +31,12 @@
 namespace mer {
 namespace work_log_detail {
 
-constexpr char32_t kAdd = 0xE145;
-constexpr char32_t kCalendar = 0xE916;
-constexpr char32_t kBin = 0xE872;
+constexpr char32_t kAdd = glyph::add;
+constexpr char32_t kCalendar = glyph::date_range;
+constexpr char32_t kBin = glyph::delete_;
 constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
 QString money(double v, const QString& currency) { return fmtMoney(double(std::llround(v)), currency); }
-QString minus(const QString& s) { return QChar(0x2212) + QStringLiteral(" ") + s; }
 // Figures on one line, each kept in its own direction: in a right-to-left
 // line, "Careem", "100 km" and "8 hours" would otherwise run together.
 QString dotLine(const QStringList& parts) {
@@ -136,9 +136,9 @@ private:
         std::vector<tk::WidgetPtr> rows{tk::Text(l.workNet(), {.style = text.bodySmall}),
                                         tk::Text(money(net, currency), {.style = big, .key = QStringLiteral("work-net-") + currency}),
                                         row(l.workIncome(), money(s.income.toDouble(), currency))};
-        if (s.fuelCost && s.km > 0) rows.push_back(row(l.costFuel(), minus(money(*s.fuelCost, currency)), QStringLiteral("work-fuel-") + currency));
-        if (s.wearCost && s.km > 0) rows.push_back(row(l.workWear(), minus(money(*s.wearCost, currency)), QStringLiteral("work-wear-") + currency));
-        if (s.spent.toDouble() > 0) rows.push_back(row(l.workSpent(), minus(money(s.spent.toDouble(), currency))));
+        if (s.fuelCost && s.km > 0) rows.push_back(row(l.costFuel(), minusBefore(money(*s.fuelCost, currency)), QStringLiteral("work-fuel-") + currency));
+        if (s.wearCost && s.km > 0) rows.push_back(row(l.workWear(), minusBefore(money(*s.wearCost, currency)), QStringLiteral("work-wear-") + currency));
+        if (s.spent.toDouble() > 0) rows.push_back(row(l.workSpent(), minusBefore(money(s.spent.toDouble(), currency))));
         QStringList line{l.workDays(s.days)};
         if (s.km > 0) line << l.unitKm(fmtNumberIn(lang, s.km));
         if (const auto k = s.perKm()) line << l.workPerKm(money(*k, currency));

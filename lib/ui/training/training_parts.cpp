@@ -10,6 +10,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -108,9 +109,9 @@ bool readyWithoutCar(const QString& id) {
 
 // ---- the film card
 
-constexpr char32_t kFilmGlyph = 0xE02C;   // movie
-constexpr char32_t kPlayGlyph = 0xE037;   // play_arrow
-constexpr char32_t kCheckGlyph = 0xE86C;  // check_circle
+constexpr char32_t kFilmGlyph = glyph::movie;   // movie
+constexpr char32_t kPlayGlyph = glyph::play_arrow;   // play_arrow
+constexpr char32_t kCheckGlyph = glyph::check_circle;  // check_circle
 constexpr double kLargeMost = 640;       // widest large film card
 
 bool webAddress(const QString& text) {

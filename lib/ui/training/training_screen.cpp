@@ -6,6 +6,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
@@ -17,11 +18,11 @@ namespace mer {
 namespace training_screen_detail {
 
 constexpr int kMostResults = 40;
-constexpr char32_t kFilmsGlyph = 0xE04A;    // video_library
-constexpr char32_t kBookGlyph = 0xE865;     // book
-constexpr char32_t kSearchGlyph = 0xE8B6;   // search
-constexpr char32_t kTourGlyph = 0xE55B;     // map
-constexpr char32_t kChevronGlyph = 0xE5CC;  // chevron_right
+constexpr char32_t kFilmsGlyph = glyph::video_library;    // video_library
+constexpr char32_t kBookGlyph = glyph::book;     // book
+constexpr char32_t kSearchGlyph = glyph::search;   // search
+constexpr char32_t kTourGlyph = glyph::map;     // map
+constexpr char32_t kChevronGlyph = glyph::chevron_right;  // chevron_right
 
 tk::IconData chevron() {
     tk::IconData c = merIcon(kChevronGlyph);

@@ -13,6 +13,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/viewers.h"
@@ -41,13 +42,13 @@ QString outcomeName(OcrOutcome o) {
 
 char32_t outcomeIcon(OcrOutcome o) {
     switch (o) {
-        case OcrOutcome::analyzed: return 0xE86C;
-        case OcrOutcome::unreadable: return 0xE000;
-        case OcrOutcome::notRun: return 0xE88E;
-        case OcrOutcome::sample: return 0xE8F4;
+        case OcrOutcome::analyzed: return glyph::check_circle;
+        case OcrOutcome::unreadable: return glyph::error;
+        case OcrOutcome::notRun: return glyph::info;
+        case OcrOutcome::sample: return glyph::visibility;
         case OcrOutcome::unknown: break;
     }
-    return 0xE88E;
+    return glyph::info;
 }
 
 std::optional<qint64> pageOf(const CarEvent& e) {
@@ -118,8 +119,8 @@ public:
         };
         col.push_back(tk::Wrap({.spacing = 8,
                                 .runSpacing = 8,
-                                .children = {source(l.impSourceGallery(), 0xE3F4, "import-gallery", "gallery"), source(l.impSourceCamera(), 0xE3AF, "import-camera", "camera"),
-                                             source(l.impSourceFile(), 0xE24D, "import-file", "file")}}));
+                                .children = {source(l.impSourceGallery(), glyph::image, "import-gallery", "gallery"), source(l.impSourceCamera(), glyph::camera, "import-camera", "camera"),
+                                             source(l.impSourceFile(), glyph::insert_drive_file, "import-file", "file")}}));
         if (busy_)
             col.push_back(tk::Row({.spacing = 10, .children = {tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}), tk::Text(l.impUploading())}}));
         if (message_ || error_)
@@ -160,7 +161,7 @@ private:
                                                                if (owner) link = [owner](QString v, QString at) { return owner->attachmentUrl(std::move(v), std::move(at)); };
                                                                runWhileMounted(ref, [&] { return openAttachment(*ref, vehicleId, id, std::nullopt, std::move(link)); });
                                                            },
-                                                           .icon = tk::Icon(merIcon(0xE89E)),
+                                                           .icon = tk::Icon(merIcon(glyph::open_in_new)),
                                                            .child = tk::Text(l.impOpenOriginal()),
                                                            .key = "import-open-original"})}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 8, .children = std::move(rows)}),
@@ -196,7 +197,7 @@ private:
     tk::WidgetPtr codesCard(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        Rows rows{CardTitle({.icon = merIcon(0xE868), .title = l.impCodesTitle()})};
+        Rows rows{CardTitle({.icon = merIcon(glyph::bug_report), .title = l.impCodesTitle()})};
         if (choices_.empty()) rows.push_back(tk::Text(l.impCodesNone()));
         const bool open = !confirmed_;
         for (std::size_t i = 0; i < choices_.size(); ++i) {
@@ -225,7 +226,7 @@ private:
             if (!busy_ && any) confirm = [this] { run(confirming()); };
             rows.push_back(tk::Wrap({.spacing = 8,
                                      .runSpacing = 8,
-                                     .children = {tk::OutlinedButton({.onPressed = add, .icon = tk::Icon(merIcon(0xE145)), .child = tk::Text(l.impAddCode()), .key = "import-add-code"}),
+                                     .children = {tk::OutlinedButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.impAddCode()), .key = "import-add-code"}),
                                                   tk::FilledButton({.onPressed = confirm, .child = tk::Text(l.impConfirmCodes()), .key = "import-confirm"})}}));
         } else {
             rows.push_back(tk::Divider(tk::DividerArgs{}));

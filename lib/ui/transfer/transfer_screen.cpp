@@ -9,6 +9,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/owner/forms/expense_labels.h"
 
@@ -65,10 +66,10 @@ public:
         const tk::TextStyle small = theme.textTheme.bodySmall;
         const QString lang = L10nX::lang(ctx);
 
-        Rows card{CardTitle({.icon = merIcon(0xE2C6), .title = l.trPick()}),
+        Rows card{CardTitle({.icon = merIcon(glyph::file_upload), .title = l.trPick()}),
                   tk::Text(l.trImportIntro()),
                   tk::Align({.alignment = tk::Alignment::centerStart(),
-                             .child = tk::FilledButton({.onPressed = [this] { pick(); }, .icon = tk::Icon(merIcon(0xE2C6)), .child = tk::Text(l.trPick()), .key = "tr-pick"})})};
+                             .child = tk::FilledButton({.onPressed = [this] { pick(); }, .icon = tk::Icon(merIcon(glyph::file_upload)), .child = tk::Text(l.trPick()), .key = "tr-pick"})})};
         if (bad_) card.push_back(tk::Text(badText(l), {.style = theme.textTheme.bodyMedium.merge({.color = theme.colorScheme.error}), .key = "tr-bad"}));
         if (!savedIds_.isEmpty())
             card.push_back(tk::Row({.spacing = 8,
@@ -119,11 +120,11 @@ public:
         col.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                         .mainAxisSize = tk::MainAxisSize::min,
                                                         .spacing = 10,
-                                                        .children = {CardTitle({.icon = merIcon(0xE265), .title = l.trExport()}),
+                                                        .children = {CardTitle({.icon = merIcon(glyph::table_chart), .title = l.trExport()}),
                                                                      tk::Text(l.trExportHint()),
                                                                      tk::Align({.alignment = tk::Alignment::centerStart(),
                                                                                 .child = tk::OutlinedButton({.onPressed = [this] { exportAll(); },
-                                                                                                             .icon = tk::Icon(merIcon(0xE80D)),
+                                                                                                             .icon = tk::Icon(merIcon(glyph::share)),
                                                                                                              .child = tk::Text(l.trExport()),
                                                                                                              .key = "tr-export"})})}}),
                                    .key = "tr-export-card"}));

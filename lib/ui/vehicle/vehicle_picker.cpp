@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/vehicle_titles.h"
@@ -33,8 +34,8 @@ constexpr int kModelResults = 60;
 constexpr int kModelSearchFrom = 13;  // the model step searches from this many models on
 constexpr int kYearsPerVariant = 60;
 
-constexpr char32_t kIconSearch = 0xE8B6;
-constexpr char32_t kIconChevron = 0xE5CC;
+constexpr char32_t kIconSearch = glyph::search;
+constexpr char32_t kIconChevron = glyph::chevron_right;
 
 const QStringList& usageCountries() {
     static const QStringList codes{"IQ", "JO", "SA", "AE", "KW", "TR", "IR", "SY"};

@@ -6,6 +6,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 
 #include <QRegularExpression>
@@ -20,10 +21,10 @@ tk::FormatterPtr capitalsFormatter() {
 
 namespace {
 
-constexpr char32_t kIconVin = 0xE8B6;      // search
-constexpr char32_t kIconInfo = 0xE88E;     // info
-constexpr char32_t kIconWarning = 0xE002;  // warning
-constexpr char32_t kIconCar = 0xE531;      // car
+constexpr char32_t kIconVin = glyph::search;      // search
+constexpr char32_t kIconInfo = glyph::info;     // info
+constexpr char32_t kIconWarning = glyph::warning;  // warning
+constexpr char32_t kIconCar = glyph::directions_car;      // car
 
 class VinFieldState : public tk::State<VinField> {
 public:

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/wiring/book_wait.h"
@@ -102,7 +103,7 @@ public:
         const MerLook look = MerLook::of(ctx);
         const QString lang = L10nX::lang(ctx);
         const QString id = QString::number(d.id);
-        std::vector<tk::WidgetPtr> head{tk::Icon(merIcon(d.kind == u"mechanical" ? 0xE869 : 0xEA0B), {.size = 20, .color = look.accent()}),
+        std::vector<tk::WidgetPtr> head{tk::Icon(merIcon(d.kind == u"mechanical" ? glyph::build : glyph::bolt), {.size = 20, .color = look.accent()}),
                                         tk::Expanded({.child = tk::Text(d.title, {.style = theme.textTheme.titleSmall})})};
         if (d.forShops)
             head.push_back(tk::Container({.padding = tk::EdgeInsets::symmetric(8, 2),
@@ -165,7 +166,7 @@ public:
             for (const CarDiagram& d : *diagrams_) (d.kind == u"mechanical" ? mechanical : electrical).push_back(d);
             if (diagrams_->empty()) {
                 std::vector<tk::WidgetPtr> empty;
-                if (shopsOnly_ == 0) empty.push_back(EmptyState({.icon = merIcon(0xEA0B), .message = l.dgEmpty(), .key = "dg-empty"}));
+                if (shopsOnly_ == 0) empty.push_back(EmptyState({.icon = merIcon(glyph::bolt), .message = l.dgEmpty(), .key = "dg-empty"}));
                 content = tk::RefreshIndicator({.onRefresh = [this] { return refresh(); },
                                              .child = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(empty)})});
             } else if (electrical.empty() || mechanical.empty()) {
@@ -243,7 +244,7 @@ public:
             if (const auto printing = tk::PlatformScope::of(ctx).printing) {
                 const QByteArray pdf = *bytes_;
                 const QString title = widget().title;
-                actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(0xE8AD)),
+                actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::print)),
                                                   .onPressed = [this, printing, pdf, title] { run(print(printing, pdf, title)); },
                                                   .tooltip = title,
                                                   .key = "dg-print"}));

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/wiring/book_wait.h"
@@ -24,11 +25,11 @@ using wiring::CircuitBook;
 constexpr tk::Color kWarn = 0xFFC2410Cu;
 
 char32_t groupGlyph(const QString& group) {
-    static const std::map<QString, char32_t> glyphs = {{QStringLiteral("air"), 0xE5D2},   {QStringLiteral("fuel"), 0xE768},
-                                                       {QStringLiteral("ignition"), 0xE2DE}, {QStringLiteral("power"), 0xEE30},
-                                                       {QStringLiteral("drive"), 0xE272},  {QStringLiteral("network"), 0xE408}};
+    static const std::map<QString, char32_t> glyphs = {{QStringLiteral("air"), glyph::air},   {QStringLiteral("fuel"), glyph::local_gas_station},
+                                                       {QStringLiteral("ignition"), glyph::bolt}, {QStringLiteral("power"), glyph::battery_full},
+                                                       {QStringLiteral("drive"), glyph::settings},  {QStringLiteral("network"), glyph::hub}};
     const auto it = glyphs.find(group);
-    return it == glyphs.end() ? 0xE628 : it->second;
+    return it == glyphs.end() ? glyph::speed : it->second;
 }
 
 tk::WidgetPtr pushCircuit(tk::BuildContext& context, const Circuit* circuit, CircuitBook::Ptr book) {
@@ -67,7 +68,7 @@ public:
                                                                                                   .spacing = 2,
                                                                                                   .children = {tk::Text(c->name, {.style = theme.textTheme.titleSmall}),
                                                                                                                tk::Text(c->what, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})})}})}),
-                                                               tk::Icon(merIcon(0xE5E1), {.size = 18, .color = look.muted()})}}),
+                                                               tk::Icon(merIcon(glyph::arrow_forward_ios), {.size = 18, .color = look.muted()})}}),
                                 .onTap = [this, c, book] { pushCircuit(context(), c, book); },
                                 .padding = tk::EdgeInsets::all(12),
                                 .key = tk::Key(QStringLiteral("cir-") + c->key)});
@@ -77,14 +78,14 @@ public:
         col.push_back(tk::Text(l.cirSub(), {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
         if (!code)
             col.push_back(tk::TextField({.controller = query_,
-                                         .decoration = {.hintText = l.cirSearch(), .prefixIcon = tk::Icon(merIcon(0xE30C))},
+                                         .decoration = {.hintText = l.cirSearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                          .textInputAction = tk::TextInputAction::search,
                                          .onChanged = [this](const QString&) { setState([] {}); },
                                          .key = "cir-search"}));
         if (!book) {
             col.push_back(bookWaitView(ctx, wait_.failed, [this] { wait_.retry(*this); }, "cir"));
         } else if (chosen.empty()) {
-            col.push_back(EmptyState({.icon = merIcon(0xE30C), .message = l.cirNone(), .key = "cir-none"}));
+            col.push_back(EmptyState({.icon = merIcon(glyph::search), .message = l.cirNone(), .key = "cir-none"}));
         } else if (!query.isEmpty() || code) {
             for (const Circuit* c : chosen) col.push_back(tile(c));
         } else {
@@ -128,7 +129,7 @@ public:
         col.push_back(tk::Text(c.what, {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()}), .key = "cir-what"}));
         col.push_back(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                      .spacing = 10,
-                                                     .children = {tk::Icon(merIcon(0xE4E0), {.size = 20, .color = kWarn}),
+                                                     .children = {tk::Icon(merIcon(glyph::warning), {.size = 20, .color = kWarn}),
                                                                   tk::Expanded({.child = tk::Text(book.warn())})}}),
                                    .key = "cir-warn"}));
 
@@ -152,7 +153,7 @@ public:
                                    .key = "cir-drawing"}));
 
         // Pins and wires.
-        std::vector<tk::WidgetPtr> pins{CardTitle({.icon = merIcon(0xEFE6), .title = l.cirPins()})};
+        std::vector<tk::WidgetPtr> pins{CardTitle({.icon = merIcon(glyph::cable), .title = l.cirPins()})};
         for (std::size_t i = 0; i < c.pins.size(); ++i) {
             const auto& pin = c.pins[i];
             if (i > 0) {
@@ -173,7 +174,7 @@ public:
 
         // Normal readings.
         const bool rtl = textDirectionOf(L10nX::lang(ctx)) == tk::TextDirection::rtl;
-        std::vector<tk::WidgetPtr> readings{CardTitle({.icon = merIcon(0xE628), .title = l.cirNormal()})};
+        std::vector<tk::WidgetPtr> readings{CardTitle({.icon = merIcon(glyph::speed), .title = l.cirNormal()})};
         for (const auto& r : c.readings)
             readings.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                         .children = {tk::Expanded({.flex = 5, .child = tk::Text(r.what, {.style = small})}),
@@ -183,16 +184,16 @@ public:
         col.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(readings)}), .key = "cir-readings"}));
 
         // Safety: the circuit's own notes, then the book's.
-        std::vector<tk::WidgetPtr> safety{CardTitle({.icon = merIcon(0xE412), .title = l.prCautions()})};
+        std::vector<tk::WidgetPtr> safety{CardTitle({.icon = merIcon(glyph::photo_camera), .title = l.prCautions()})};
         for (const QString& s : c.safety + book.always())
             safety.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                       .spacing = 8,
-                                      .children = {tk::Icon(merIcon(0xE4E0), {.size = 16, .color = kWarn}), tk::Expanded({.child = tk::Text(s, {.style = small})})}}));
+                                      .children = {tk::Icon(merIcon(glyph::warning), {.size = 16, .color = kWarn}), tk::Expanded({.child = tk::Text(s, {.style = small})})}}));
         col.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(safety)}), .key = "cir-safety"}));
 
         // Test steps with their marks.
         col.push_back(tk::Row({.spacing = 8,
-                               .children = {tk::Icon(merIcon(0xEADC), {.size = 20, .color = look.accent()}),
+                               .children = {tk::Icon(merIcon(glyph::checklist), {.size = 20, .color = look.accent()}),
                                             tk::Expanded({.child = tk::Text(l.cirSteps(), {.style = theme.textTheme.titleMedium})}),
                                             tk::Text(ltrIsolate(QStringLiteral("%1/%2").arg(marks_.size()).arg(c.steps.size())),
                                                      {.style = theme.textTheme.titleSmall.merge({.color = look.accent()}), .key = "cir-done"})}}));
@@ -216,14 +217,14 @@ public:
                                                    tk::GestureDetector({.onTap = [this, i] { markStep(int(i), false); },
                                                                         .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                           .spacing = 6,
-                                                                                          .children = {tk::Icon(wrong ? merIconFill(0xE4F8) : merIcon(0xE4F8), {.size = 18, .color = wrong ? kWarn : look.muted()}),
+                                                                                          .children = {tk::Icon(wrong ? merIconFill(glyph::alt_route) : merIcon(glyph::alt_route), {.size = 18, .color = wrong ? kWarn : look.muted()}),
                                                                                                        tk::Expanded({.child = tk::Text(l.cirIfNot() + u' ' + step.ifNot, {.style = small.merge({.color = notColour})})})}}),
                                                                         .key = tk::Key(QStringLiteral("cir-not-%1").arg(i))})}}),
                  .key = tk::Key(QStringLiteral("cir-step-%1").arg(i))}));
         }
         col.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                .spacing = 8,
-                               .children = {tk::Icon(merIcon(0xE094), {.size = 18, .color = look.accent()}), tk::Expanded({.child = tk::Text(book.after(), {.key = "cir-after"})})}}));
+                               .children = {tk::Icon(merIcon(glyph::sync_alt), {.size = 18, .color = look.accent()}), tk::Expanded({.child = tk::Text(book.after(), {.key = "cir-after"})})}}));
         QStringList codes;
         for (QString p : c.codes) codes << p.replace(u'-', QChar(0x2013));
         col.push_back(tk::Text(l.cirCodes(), {.style = theme.textTheme.titleSmall}));
@@ -258,7 +259,7 @@ public:
         if (!book || book->forCode(widget().code).empty()) return tk::SizedBox(tk::SizedBoxArgs{});
         const QString code = widget().code;
         return tk::OutlinedButton({.onPressed = [this, book, code] { CircuitsScreen::openCode(context(), book, code); },
-                                   .icon = tk::Icon(merIcon(0xEB5A), {.size = 18}),
+                                   .icon = tk::Icon(merIcon(glyph::cloud_sync), {.size = 18}),
                                    .child = tk::Text(L10nX::l(ctx).cirOpen()),
                                    .style = codeActionStyle(ctx),
                                    .key = tk::Key(QStringLiteral("cir-btn-") + code)});

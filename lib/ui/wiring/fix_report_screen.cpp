@@ -10,6 +10,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/wiring/zone_picker.h"
 #include "toolkit/controls.h"
@@ -26,10 +27,10 @@
 namespace mer {
 namespace wiring_fix_screen_detail {
 
-constexpr char32_t kCamera = 0xE412;   // photo camera
-constexpr char32_t kGallery = 0xE413;  // photo library
-constexpr char32_t kDelete = 0xE872;   // delete
-constexpr char32_t kSend = 0xE163;     // send
+constexpr char32_t kCamera = glyph::photo_camera;   // photo camera
+constexpr char32_t kGallery = glyph::photo_library;  // photo library
+constexpr char32_t kDelete = glyph::delete_;   // delete
+constexpr char32_t kSend = glyph::send;     // send
 
 std::optional<qint64> wholeYear(const QString& text) {
     bool ok = false;
@@ -215,8 +216,7 @@ QString wiringPlacesText(const wiring::WiringMap& map, const wiring::WiringPart&
         const QString how = map.book ? map.book->how(place.how) : place.how;
         items << map.zoneName(place.zone) + QStringLiteral(" (") + how + u')';
     }
-    const bool arabic = lang == u"ar" || lang == u"ckb";
-    return items.join(arabic ? QStringLiteral("، ") : QStringLiteral(", "));
+    return items.join(listSeparator(lang));
 }
 
 }  // namespace mer

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/core/wiring/book_text.h"
@@ -33,13 +34,13 @@ using wiring::ProcedureOffer;
 
 char32_t kindGlyph(const QString& key) {
     static const std::map<QString, char32_t> glyphs = {
-        {QStringLiteral("oil_reset"), 0xE210}, {QStringLiteral("brake_pads"), 0xE564},    {QStringLiteral("inspection"), 0xE198},
-        {QStringLiteral("transmission"), 0xE272}, {QStringLiteral("tpms"), 0xEDD2},       {QStringLiteral("dpf"), 0xE5D2},
-        {QStringLiteral("throttle"), 0xEA80},  {QStringLiteral("air_suspension"), 0xE536}, {QStringLiteral("battery"), 0xEE30},
-        {QStringLiteral("wipers"), 0xE7E4},    {QStringLiteral("windows"), 0xE61C},       {QStringLiteral("injectors"), 0xE768},
-        {QStringLiteral("epb"), 0xEC08},       {QStringLiteral("srs"), 0xE412},           {QStringLiteral("steering_angle"), 0xE9AC}};
+        {QStringLiteral("oil_reset"), glyph::oil_barrel}, {QStringLiteral("brake_pads"), glyph::disc_full},    {QStringLiteral("inspection"), glyph::fact_check},
+        {QStringLiteral("transmission"), glyph::settings}, {QStringLiteral("tpms"), glyph::tire_repair},       {QStringLiteral("dpf"), glyph::air},
+        {QStringLiteral("throttle"), glyph::car_repair},  {QStringLiteral("air_suspension"), glyph::air}, {QStringLiteral("battery"), glyph::battery_full},
+        {QStringLiteral("wipers"), glyph::cleaning_services},    {QStringLiteral("windows"), glyph::window},       {QStringLiteral("injectors"), glyph::local_gas_station},
+        {QStringLiteral("epb"), glyph::local_parking},       {QStringLiteral("srs"), glyph::health_and_safety},           {QStringLiteral("steering_angle"), glyph::directions_car}};
     const auto it = glyphs.find(key);
-    return it == glyphs.end() ? 0xE5D4 : it->second;
+    return it == glyphs.end() ? glyph::build : it->second;
 }
 
 QString levelWords(const AppLocalizations& l, const QString& level) {
@@ -88,7 +89,7 @@ tk::WidgetPtr warnBox(tk::BuildContext& ctx, const QString& title, const QString
     tk::Color fill = look.accent();
     fill.argb = (fill.argb & 0x00FFFFFFu) | 0x1A000000u;
     std::vector<tk::WidgetPtr> rows{tk::Row({.spacing = 8,
-                                             .children = {tk::Icon(merIcon(0xE4E0), {.size = 20, .color = look.accent()}),
+                                             .children = {tk::Icon(merIcon(glyph::warning), {.size = 20, .color = look.accent()}),
                                                           tk::Expanded({.child = tk::Text(title, {.style = theme.textTheme.titleSmall})})}})};
     for (const QString& line : lines) rows.push_back(tk::Text(QStringLiteral("•  ") + line));
     return tk::Container({.padding = tk::EdgeInsets::all(12),
@@ -127,13 +128,13 @@ public:
         if (!model) {
             for (std::size_t i = 0; i < widget().garage.size(); ++i) {
                 const ProcedureCarRecord rec = widget().garage[i];
-                rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE112)),
+                rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::settings_input_component)),
                                              .title = tk::Text(rec.name),
                                              .onTap = [this, rec] { tk::Navigator::pop(context(), rec); },
                                              .key = tk::Key(QStringLiteral("pr-garage-%1").arg(i))}));
             }
             rows.push_back(tk::TextField({.controller = search_,
-                                          .decoration = {.hintText = l.prSearchCar(), .prefixIcon = tk::Icon(merIcon(0xE30C))},
+                                          .decoration = {.hintText = l.prSearchCar(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                           .onChanged = [this](const QString&) { setState([] {}); },
                                           .key = "pr-search-car"}));
             for (const CarModel* m : searchModels(bundle, search_->text(), 30)) {
@@ -143,7 +144,7 @@ public:
                                              .key = tk::Key(QStringLiteral("pr-model-") + id)}));
             }
         } else {
-            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE5C4)),
+            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::arrow_back)),
                                          .title = tk::Text(procedureModelName(bundle, *model, lang), {.style = theme.textTheme.titleMedium}),
                                          .onTap = [this] { setState([&] { modelId_.reset(); }); },
                                          .key = "pr-model-back"}));
@@ -195,9 +196,9 @@ public:
         const tk::TextStyle muted = theme.textTheme.bodySmall.merge({.color = look.muted()});
         std::vector<tk::WidgetPtr> col;
         col.push_back(SectionCard({.child = tk::Row({.spacing = 12,
-                                                     .children = {LeadingTile({.icon = merIcon(0xE112), .size = 32}),
+                                                     .children = {LeadingTile({.icon = merIcon(glyph::settings_input_component), .size = 32}),
                                                                   tk::Expanded({.child = tk::Text(record ? l.dgFor(record->name) : l.prNoCar())}),
-                                                                  record ? tk::WidgetPtr(tk::Icon(merIcon(0xE136), {.size = 18, .color = look.accent(), .semanticLabel = l.prPickCar()}))
+                                                                  record ? tk::WidgetPtr(tk::Icon(merIcon(glyph::swap_horiz), {.size = 18, .color = look.accent(), .semanticLabel = l.prPickCar()}))
                                                                          : tk::WidgetPtr(tk::Text(l.prPickCar(), {.style = theme.textTheme.labelLarge.merge({.color = look.accent()})}))}}),
                                    .onTap = [this] { run(choose()); },
                                    .key = "pr-car"}));
@@ -207,9 +208,9 @@ public:
         const QString query = find_->text().trimmed();
         col.push_back(tk::TextField({.controller = find_,
                                      .decoration = {.hintText = l.prSearch(),
-                                                    .prefixIcon = tk::Icon(merIcon(0xE30C)),
+                                                    .prefixIcon = tk::Icon(merIcon(glyph::search)),
                                                     .suffixIcon = query.isEmpty() ? tk::WidgetPtr()
-                                                                                  : tk::WidgetPtr(tk::IconButton({.icon = tk::Icon(merIcon(0xE4F6)),
+                                                                                  : tk::WidgetPtr(tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                                                                                                   .onPressed = [this] { setState([&] { find_->clear(); }); },
                                                                                                                   .tooltip = tk::ToolkitLabels::of(context()).closeButtonTooltip,
                                                                                                                   .key = "pr-find-clear"}))},
@@ -220,7 +221,7 @@ public:
             for (const ProcedureOffer& o : offers) col.push_back(kindCard(ctx, *book, o, record));
         } else {
             const auto hits = book->find(car, query);
-            if (hits.empty()) col.push_back(EmptyState({.icon = merIcon(0xE30C), .message = l.prNothingFound(), .key = "pr-nothing"}));
+            if (hits.empty()) col.push_back(EmptyState({.icon = merIcon(glyph::search), .message = l.prNothingFound(), .key = "pr-nothing"}));
             for (const auto& hit : hits) {
                 const ProcedureKind* k = book->kind(hit.kind);
                 if (!k) continue;
@@ -397,7 +398,7 @@ public:
                                          .decoration = tk::BoxDecoration{.border = tk::BorderSide{.color = look.accent(), .width = 1}, .borderRadius = tk::BorderRadius::circular(12)},
                                          .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                            .spacing = 10,
-                                                           .children = {tk::Icon(merIcon(0xE5D4), {.size = 20, .color = look.accent()}),
+                                                           .children = {tk::Icon(merIcon(glyph::build), {.size = 20, .color = look.accent()}),
                                                                         tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .spacing = 4, .children = std::move(lines)})})}}),
                                          .key = tk::Key(QStringLiteral("pr-tool-") + e.id)}));
         }

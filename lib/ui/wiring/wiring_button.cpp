@@ -1,3 +1,4 @@
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/wiring/wiring_button.h"
 #include "lib/ui/wiring/wiring_screen.h"
 
@@ -27,10 +28,10 @@ using wiring::WiringBook;
 using wiring::WiringCar;
 using wiring::WiringMap;
 
-constexpr char32_t kMapIcon = 0xE55B;     // map: show on the map
-constexpr char32_t kSharedIcon = 0xE335;  // device hub: a shared circuit
-constexpr char32_t kPartIcon = 0xE8C0;    // a part on the drawing
-constexpr char32_t kWatchIcon = 0xE002;   // warning: a weak point
+constexpr char32_t kMapIcon = glyph::map;     // map: show on the map
+constexpr char32_t kSharedIcon = glyph::device_hub;  // device hub: a shared circuit
+constexpr char32_t kPartIcon = glyph::settings_input_component;    // a part on the drawing
+constexpr char32_t kWatchIcon = glyph::warning;   // warning: a weak point
 
 std::function<void(const WiringOpen&)>& watcher() {
     static std::function<void(const WiringOpen&)> w;

@@ -16,6 +16,7 @@
 #include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -50,19 +51,19 @@ using wiring::WiringSymptom;
 using wiring::WiringSystem;
 
 // Glyphs of the icon font.
-constexpr char32_t kCar = 0xE531, kRecent = 0xE889, kSearch = 0xE8B6, kBack = 0xE5C4, kChevron = 0xE5CC, kCaret = 0xE5C5,
-                   kInfo = 0xE88E, kWarn = 0xE002, kPin = 0xE55F, kPinOutline = 0xE0C8, kShield = 0xE1D5, kClose = 0xE5CD,
-                   kLess = 0xE5CE, kMore = 0xE5CF, kMap = 0xE55B, kTip = 0xE0F0, kCode = 0xE86F, kPath = 0xE922, kDrawing = 0xE4FD,
-                   kReport = 0xE153, kCircuit = 0xEFE6;
+constexpr char32_t kCar = glyph::directions_car, kRecent = glyph::history, kSearch = glyph::search, kBack = glyph::arrow_back, kChevron = glyph::chevron_right, kCaret = glyph::arrow_drop_down,
+                   kInfo = glyph::info, kWarn = glyph::warning, kPin = glyph::place, kPinOutline = glyph::location_on, kShield = glyph::health_and_safety, kClose = glyph::close,
+                   kLess = glyph::expand_less, kMore = glyph::expand_more, kMap = glyph::map, kTip = glyph::lightbulb, kCode = glyph::code, kPath = glyph::timeline, kDrawing = glyph::schema,
+                   kReport = glyph::flag, kCircuit = glyph::cable;
 
 char32_t groupGlyph(const QString& group) {
     static const std::map<QString, char32_t> glyphs = {
-        {QStringLiteral("power"), 0xE1A4},  {QStringLiteral("security"), 0xE32A}, {QStringLiteral("engine"), 0xE9E4},
-        {QStringLiteral("drive"), 0xE8B8},  {QStringLiteral("comfort"), 0xEFD8},  {QStringLiteral("lights"), 0xEA0B},
-        {QStringLiteral("body"), 0xE531},   {QStringLiteral("network"), 0xE9F4},  {QStringLiteral("safety"), 0xE9E6},
-        {QStringLiteral("hv"), 0xE002}};
+        {QStringLiteral("power"), glyph::battery_full},  {QStringLiteral("security"), glyph::security}, {QStringLiteral("engine"), glyph::speed},
+        {QStringLiteral("drive"), glyph::settings},  {QStringLiteral("comfort"), glyph::air},  {QStringLiteral("lights"), glyph::bolt},
+        {QStringLiteral("body"), glyph::directions_car},   {QStringLiteral("network"), glyph::hub},  {QStringLiteral("safety"), glyph::stacked_bar_chart},
+        {QStringLiteral("hv"), glyph::warning}};
     const auto it = glyphs.find(group);
-    return it == glyphs.end() ? 0xE63C : it->second;
+    return it == glyphs.end() ? glyph::power : it->second;
 }
 
 int currentYear(AppFacade& app) { return rt::localDate(app.clock().now()).year; }
@@ -656,10 +657,7 @@ public:
         return items.join(listSeparator());
     }
 
-    QString listSeparator() {
-        const QString lang = books_.lang;
-        return lang == u"ar" || lang == u"ckb" ? QStringLiteral("، ") : QStringLiteral(", ");
-    }
+    QString listSeparator() const { return mer::listSeparator(books_.lang); }
 
     // ---------------------------------------------------------- the map
 

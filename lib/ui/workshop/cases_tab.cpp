@@ -6,6 +6,7 @@
 #include "lib/ui/app/place_calls.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/place_bits.h"
 #include "lib/ui/workshop/place_tabs.h"
@@ -35,7 +36,7 @@ private:
                                                                   .onSelectionChanged = [this](const std::set<bool>& picked) { choose(picked); },
                                                                   .keyPrefix = QStringLiteral("cases-show"),
                                                                   .key = "cases-show"})};
-        if (cases_->empty()) out.push_back(EmptyState({.icon = merIcon(0xE002), .message = l.gwNoCases(), .key = "cases-empty"}));
+        if (cases_->empty()) out.push_back(EmptyState({.icon = merIcon(glyph::warning), .message = l.gwNoCases(), .key = "cases-empty"}));
         for (const ShopCase& c : *cases_) {
             const qint64 id = c.id;
             out.push_back(CaseTile({.shopCase = c, .onTap = [this, id] {

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/workshop/customers_screens.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus.h"
@@ -25,7 +26,7 @@
 namespace mer {
 namespace shop_customers_history {
 
-constexpr char32_t kIconSearch = 0xE8B6;
+constexpr char32_t kIconSearch = glyph::search;
 
 class PastRepairsState : public tk::State<PastRepairsScreen> {
 public:

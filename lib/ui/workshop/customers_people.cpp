@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/customers_screens.h"
 #include "lib/ui/workshop/place_bits.h"
@@ -25,8 +26,8 @@
 namespace mer {
 namespace shop_customers_detail {
 
-constexpr char32_t kIconTie = 0xE157;  // a link
-constexpr char32_t kIconSearch = 0xE8B6;
+constexpr char32_t kIconTie = glyph::link;  // a link
+constexpr char32_t kIconSearch = glyph::search;
 const QString kDot = QStringLiteral(" · ");
 
 // The phone kept left to right and each car's name, joined by " · ".
@@ -97,7 +98,7 @@ private:
 
     tk::WidgetPtr addButton(const AppLocalizations& l) {
         return tk::FilledButton::tonal({.onPressed = [this] { run(add()); },
-                                        .icon = tk::Icon(merIcon(0xE7FE)),
+                                        .icon = tk::Icon(merIcon(glyph::person_add)),
                                         .child = tk::Text(l.gwAddPerson()),
                                         .key = "people-add"});
     }
@@ -210,7 +211,7 @@ private:
             column.push_back(tk::Text(l.gwInviteHint(), {.style = text.bodySmall, .key = "person-invite-hint"}));
             column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                         .child = tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { invite(); },
-                                                                   .icon = tk::Icon(merIcon(0xE163)),
+                                                                   .icon = tk::Icon(merIcon(glyph::send)),
                                                                    .child = tk::Text(l.gwSendInvite()),
                                                                    .key = "person-invite"})}));
         }

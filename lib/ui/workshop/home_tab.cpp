@@ -12,6 +12,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_bits.h"
@@ -107,7 +108,7 @@ private:
         std::vector<tk::WidgetPtr> buttons;
         if (place.may.contains(QStringLiteral("jobs")) && shop)
             buttons.push_back(tk::FilledButton({.onPressed = [this] { run(openNewJob(context().ref())); },
-                                                .icon = tk::Icon(merIcon(0xE145)),
+                                                .icon = tk::Icon(merIcon(glyph::add)),
                                                 .child = tk::Text(l.gwNewJob()),
                                                 .key = "place-new-job"}));
         if (place.may.contains(QStringLiteral("sell")))
@@ -151,7 +152,7 @@ private:
         QStringList lines;
         for (const DayTakings& d : home.today) lines << fmtMoney(d.total.toDouble(), d.currency);
         return SectionCard({.child = tk::Row({.spacing = 12,
-                                              .children = {LeadingTile({.icon = merIcon(0xE227), .size = 40}),
+                                              .children = {LeadingTile({.icon = merIcon(glyph::attach_money), .size = 40}),
                                                            tk::Expanded(tk::Text(l.gwToday(), {.style = text.titleSmall})),
                                                            tk::Text(lines.isEmpty() ? QStringLiteral("0") : lines.join(u'\n'),
                                                                     {.style = text.titleMedium, .textAlign = tk::TextAlign::end, .key = "place-today-sum"})}}),

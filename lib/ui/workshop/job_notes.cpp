@@ -7,6 +7,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -18,7 +19,7 @@
 namespace mer {
 namespace job_notes_impl {
 
-constexpr char32_t kIconEdit = 0xE3C9;
+constexpr char32_t kIconEdit = glyph::edit;
 
 // The sheet's form; closes with the notes body.
 class NotesForm : public tk::StatefulWidget {
@@ -83,10 +84,10 @@ rt::Task<void> edit(tk::ContextRef ref, DeskJob job, JobPress press) {
     press([calls, id, body = *body] { return sendNotes(calls, id, body); }, std::nullopt);
 }
 
-constexpr char32_t kIconCamera = 0xE412;
-constexpr char32_t kIconGallery = 0xE3B6;
-constexpr char32_t kIconChosen = 0xE86C;
-constexpr char32_t kIconOther = 0xE836;
+constexpr char32_t kIconCamera = glyph::photo_camera;
+constexpr char32_t kIconGallery = glyph::collections;
+constexpr char32_t kIconChosen = glyph::check_circle;
+constexpr char32_t kIconOther = glyph::radio_button_unchecked;
 
 rt::Task<std::optional<DeskJob>> uploadPhoto(DeskJobsCalls calls, qint64 id, QByteArray bytes, QString stage) {
     auto t = calls.addJobPhoto(id, std::move(bytes), std::move(stage));

@@ -8,6 +8,7 @@
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "lib/ui/workshop/place_bits.h"
@@ -54,7 +55,7 @@ private:
         if (place && place->may.contains(QStringLiteral("jobs")))
             out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::FilledButton({.onPressed = [this] { run(openNewJob(context().ref())); },
-                                                                .icon = tk::Icon(merIcon(0xE145)),
+                                                                .icon = tk::Icon(merIcon(glyph::add)),
                                                                 .child = tk::Text(l.gwNewJob()),
                                                                 .key = "jobs-new"})}));
         if (jobs_->empty()) {
@@ -67,14 +68,14 @@ private:
             if (f.key == filter_->value()) chosen = f.key;
 
         out.push_back(tk::TextField({.controller = query_,
-                                     .decoration = {.labelText = l.gwFindJob(), .prefixIcon = tk::Icon(merIcon(0xE8B6))},
+                                     .decoration = {.labelText = l.gwFindJob(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                      .textInputAction = tk::TextInputAction::search,
                                      .onChanged = [this](const QString&) { setState([] {}); },
                                      .key = "jobs-q"}));
         std::vector<tk::WidgetPtr> chips;
         for (const JobFilter& f : filters) {
             const QString key = f.key;
-            chips.push_back(tk::ChoiceChip({.label = f.label + u' ' + QString::number(f.jobs.size()),
+            chips.push_back(tk::ChoiceChip({.label = f.label + u' ' + fmtNumber(context(), qint64(f.jobs.size())),
                                             .selected = key == chosen,
                                             .onSelected = [this, key](bool) { filter_->setValue(key); },
                                             .key = tk::Key(QStringLiteral("jobs-") + key)}));

@@ -7,6 +7,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/settings/settings_tab.h"
 #include "lib/ui/workshop/place_bits.h"
@@ -50,7 +51,7 @@ tk::WidgetPtr tileCard(tk::BuildContext& context, const MoreTile& tile) {
     std::vector<tk::WidgetPtr> lines{tk::Text(tile.title, {.style = text.titleSmall})};
     if (tile.sub) lines.push_back(tk::Text(*tile.sub, {.style = text.bodySmall}));
     const tk::ContextRef ref = context.ref();
-    tk::IconData chevron = merIcon(0xE5CC);
+    tk::IconData chevron = merIcon(glyph::chevron_right);
     chevron.matchTextDirection = true;
     return SectionCard({.child = tk::Row({.spacing = 12,
                                           .children = {LeadingTile({.icon = merIcon(tile.icon)}),

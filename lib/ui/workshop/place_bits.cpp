@@ -4,6 +4,7 @@
 #include "lib/ui/buyer/case_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
@@ -14,8 +15,8 @@
 namespace mer {
 namespace place_bits_impl {
 
-constexpr char32_t kIconFault = 0xE002;
-constexpr char32_t kIconTalk = 0xE0B7;
+constexpr char32_t kIconFault = glyph::warning;
+constexpr char32_t kIconTalk = glyph::chat;
 
 bool holds(const MyPlace& place, const char* right) { return place.may.contains(QString::fromLatin1(right)); }
 
@@ -43,25 +44,25 @@ std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place)
     auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, std::optional<AnyPage> page) {
         if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, std::move(page)});
     };
-    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), 0xE8B6, DeskSearchPage{});
-    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, 0xE8CC, QuickSalePage{});
-    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, 0xE873, DeskDocsPage{});
-    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, 0xE878, DuePage{});
-    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, 0xE1DB, StockPage{});
-    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, 0xE854, BuyPage{});
-    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, 0xE0BF, PartsAsksPage{});
-    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, 0xE227, CashPage{});
-    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, 0xE26B, ReportsPage{});
-    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, 0xE8B8, ShopSettingsPage{});
-    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), 0xE0BE, DeskMailPage{});
-    add(shop, "more-scan", l.gwScan(), std::nullopt, 0xE869, CenterScanPage{});
-    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), 0xE8D1, ProJobPickPage{});
-    add(shop, "more-record", l.oxRecord(), std::nullopt, 0xE061, ObdPage<ObdMode::record>{});
-    add(shop, "more-wiring", l.wirTitle(), std::nullopt, 0xE63C, WiringPage{});
-    add(shop, "more-circuits", l.cirTitle(), std::nullopt, 0xE1B7, CircuitsPage{});
-    add(shop, "more-code", l.codeTitle(), std::nullopt, 0xE88E, std::nullopt);
-    add(true, "more-settings", l.settingsTitle(), std::nullopt, 0xE8B8, std::nullopt);
-    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, 0xE531, std::nullopt);
+    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), glyph::search, DeskSearchPage{});
+    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, glyph::shopping_cart, QuickSalePage{});
+    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, glyph::description, DeskDocsPage{});
+    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, glyph::event, DuePage{});
+    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, glyph::storage, StockPage{});
+    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, glyph::add_shopping_cart, BuyPage{});
+    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, glyph::forum, PartsAsksPage{});
+    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, glyph::attach_money, CashPage{});
+    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, glyph::bar_chart, ReportsPage{});
+    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, glyph::settings, ShopSettingsPage{});
+    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), glyph::email, DeskMailPage{});
+    add(shop, "more-scan", l.gwScan(), std::nullopt, glyph::build, CenterScanPage{});
+    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), glyph::store, ProJobPickPage{});
+    add(shop, "more-record", l.oxRecord(), std::nullopt, glyph::fiber_manual_record, ObdPage<ObdMode::record>{});
+    add(shop, "more-wiring", l.wirTitle(), std::nullopt, glyph::power, WiringPage{});
+    add(shop, "more-circuits", l.cirTitle(), std::nullopt, glyph::location_searching, CircuitsPage{});
+    add(shop, "more-code", l.codeTitle(), std::nullopt, glyph::info, std::nullopt);
+    add(true, "more-settings", l.settingsTitle(), std::nullopt, glyph::settings, std::nullopt);
+    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, glyph::directions_car, std::nullopt);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/shell/desk_frame.h"
 #include "lib/ui/shell/mer_icons.h"
@@ -27,11 +28,11 @@
 namespace mer {
 namespace place_shell_impl {
 
-constexpr char32_t kIconCases = 0xE002;
-constexpr char32_t kIconPeople = 0xE7EF;
-constexpr char32_t kIconJobs = 0xE869;
-constexpr char32_t kIconMore = 0xE5D3;
-constexpr char32_t kIconMyCar = 0xE531;
+constexpr char32_t kIconCases = glyph::warning;
+constexpr char32_t kIconPeople = glyph::group;
+constexpr char32_t kIconJobs = glyph::build;
+constexpr char32_t kIconMore = glyph::more_horiz;
+constexpr char32_t kIconMyCar = glyph::directions_car;
 
 class PlaceShellState;
 PlaceShellState* liveShell = nullptr;

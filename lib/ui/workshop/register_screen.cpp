@@ -12,6 +12,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/navigator.h"
@@ -24,8 +25,8 @@
 namespace mer {
 namespace register_place_impl {
 
-constexpr char32_t kIconShop = 0xE869;
-constexpr char32_t kIconParts = 0xE8CC;
+constexpr char32_t kIconShop = glyph::build;
+constexpr char32_t kIconParts = glyph::shopping_cart;
 
 std::optional<QString> given(const QString& text) {
     const QString t = text.trimmed();
@@ -107,7 +108,7 @@ private:
             showSnack(context(), l.gwNeedName());
             co_return;
         }
-        auto asked = needAccount(context().ref());
+        auto asked = needAccount(context().ref(), {.forShop = true});
         const bool signedIn = co_await std::move(asked);
         if (!alive || !mounted() || !signedIn) co_return;
         setState([&] { sending_ = true; });

@@ -686,6 +686,21 @@ TEST(LogForms, AmountTextsRoundTrip) {
     EXPECT_EQ(mer::amountOfText(QStringLiteral("inf")), std::nullopt);
 }
 
+// A comma counts only where it can be a thousands mark; a decimal comma (as
+// French and Spanish write 12.5) is refused, never read as a tenfold amount.
+TEST(LogForms, ACommaThatCannotMarkThousandsIsNoAmount) {
+    const struct {
+        const char* text;
+        std::optional<double> want;
+    } cases[] = {
+        {"12,5", std::nullopt},      {"12,50", std::nullopt},       {"1,2500", std::nullopt},
+        {",250", std::nullopt},      {"1,250.5,0", std::nullopt},   {"1.250,5", std::nullopt},
+        {"1,,250", std::nullopt},    {"1250,", std::nullopt},       {"1,250", 1250.0},
+        {"12,500,000", 12500000.0},  {"1,250.75", 1250.75},         {"12.5", 12.5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mer::amountOfText(QString::fromLatin1(c.text)), c.want) << c.text;
+}
+
 TEST(LogForms, AFieldIsFromTheInvoiceOnlyWhileItsTextIsExactlyTheInvoicesValue) {
     mer::InvoiceMarks marks;
     marks.mark(QStringLiteral("totalAmount"), QStringLiteral("1500.5"));

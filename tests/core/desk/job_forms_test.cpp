@@ -92,6 +92,30 @@ TEST(JobForms, TakeInChecksComeInOrder) {
     }
 }
 
+TEST(JobForms, TakeInNamesTheNumberFieldsItCannotRead) {
+    mer::DeskCar car;
+    car.id = 5;
+    const struct {
+        const char* year;
+        const char* km;
+        bool picked;
+        QStringList unread;
+    } cases[] = {
+        {"2018", "120500", false, {}},
+        {"", "", false, {}},
+        {"20x5", "-500", false, {"year", "km"}},
+        {"٢٠١٨", "12 000", false, {"km"}},
+        {"20x5", "1.5", true, {"km"}},  // a picked car sends no year
+    };
+    for (const auto& c : cases) {
+        TakeIn in = newCar();
+        in.fields["year"] = QString::fromUtf8(c.year);
+        in.fields["km"] = QString::fromUtf8(c.km);
+        if (c.picked) in.car = car;
+        EXPECT_EQ(mer::takeInUnread(in), c.unread) << c.year << " " << c.km;
+    }
+}
+
 TEST(JobForms, TakeInBodies) {
     TakeIn in = newCar();
     EXPECT_EQ(mer::takeInBody(in), J(R"({"car": "Camry", "plate": null, "year": 2018, "color": null, "name": "Ali",

@@ -4,6 +4,8 @@
 #include "desk_fixture.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using desktest::J;
 using mer::DeskOut;
@@ -76,17 +78,28 @@ TEST(OfficeQueue, WhyAndRetryFollowCodeThenMessage) {
 }
 
 TEST(OfficeQueue, DetailTakesThreeTellingValues) {
+    using Kind = mer::QueueDetailPart::Kind;
     struct Case {
         const char* body;
-        const char* want;
+        std::vector<std::pair<Kind, const char*>> want;
     } const cases[] = {
-        {R"({"name":"","qty":2,"lines":[1,2,3]})", "2 · × 3"},
-        {R"({"to":"ready","car":"Corolla","complaint":"Noise","name":"Ali","amount":"5,000"})", "Corolla · Ali · Noise"},
-        {R"({"amount":2.0,"counted":"1","now":true})", "2.0 · 1"},
-        {R"(["car"])", ""},
-        {R"({"car":7,"lines":{}})", ""},
+        {R"({"name":"","qty":2,"lines":[1,2,3]})", {{Kind::figure, "2"}, {Kind::lines, "3"}}},
+        {R"({"to":"ready","car":"Corolla","complaint":"Noise","name":"Ali","amount":"5,000"})",
+         {{Kind::typed, "Corolla"}, {Kind::typed, "Ali"}, {Kind::typed, "Noise"}}},
+        // The step a car moved to is told apart from what was typed.
+        {R"({"to":"inspecting","car":"Kia"})", {{Kind::typed, "Kia"}, {Kind::status, "inspecting"}}},
+        {R"({"amount":2.0,"counted":"1","now":true})", {{Kind::figure, "2.0"}, {Kind::figure, "1"}}},
+        {R"(["car"])", {}},
+        {R"({"car":7,"lines":{}})", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(mer::queueDetail(J(c.body)), QString::fromUtf8(c.want)) << c.body;
+    for (const Case& c : cases) {
+        const std::vector<mer::QueueDetailPart> got = mer::queueDetailParts(J(c.body));
+        ASSERT_EQ(got.size(), c.want.size()) << c.body;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.want[i].first) << c.body << " part " << i;
+            EXPECT_EQ(got[i].text, QString::fromUtf8(c.want[i].second)) << c.body << " part " << i;
+        }
+    }
 }
 
 }  // namespace office_queue_test_t

@@ -33,10 +33,25 @@ TEST(Sharing, ProblemsInTheirOwnWords) {
         {std::make_exception_ptr(mer::ApiException(409, QStringLiteral("invite_own"))), l.shareCarJoinOwn()},
         {std::make_exception_ptr(mer::ApiException(409, QStringLiteral("share_full"))), l.shareCarFull()},
         {std::make_exception_ptr(mer::ApiException(403, QStringLiteral("forbidden"))), l.shareCarOwnerOnly()},
-        {std::make_exception_ptr(mer::ApiException(500, QStringLiteral("server_error"))), l.shareCarNeedsOnline()},
-        {std::make_exception_ptr(std::runtime_error("anything")), l.shareCarNeedsOnline()},
+        // What the service answered is said as it is; only a failed
+        // connection is told as one.
+        {std::make_exception_ptr(mer::ApiException(404, QStringLiteral("not_found"))), l.errNotFound()},
+        {std::make_exception_ptr(mer::ApiException(500, QStringLiteral("server_error"))), l.errServer()},
+        {std::make_exception_ptr(mer::NetworkException(QStringLiteral("timeout"))), l.shareCarNeedsOnline()},
+        {std::make_exception_ptr(std::runtime_error("anything")), l.errServer()},
     };
     for (const auto& c : cases) EXPECT_EQ(mer::sharingProblem(l, c.failure), c.text);
+}
+
+TEST(ShareCarScreen, AMissingCarOnTheServerIsNotCalledOffline) {
+    HistoryRig r;
+    r.h.service.routes["GET /vehicles/v1/members"] = [](const rt::HttpRequest&) {
+        return FakeAnswer::json(404, {{"error", {{"code", "not_found"}}}});
+    };
+    r.show(mer::ShareCarScreen({.vehicleId = QStringLiteral("v1")}));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.text(find::byKey("share-car-problem")), texts().errNotFound());
+    EXPECT_TRUE(r.t.enabled(find::byKey("share-car-retry")));
 }
 
 TEST(ShareCarScreen, OwnerSeesMembersInvitesAndRemoves) {

@@ -8,8 +8,10 @@
 // workshop mode: the walks reach the desk's pages through the workshop
 // shell's tabs and tiles, as a user does.
 #include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/storage/blob_store.h"
+#include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/mervane_app.h"
@@ -149,7 +151,10 @@ private:
 
 class DeskWindow {
 public:
-    explicit DeskWindow(mtest::LoopbackHttpServer& server, QString prefix = QStringLiteral("desk-e2e"), std::optional<Staff> staff = std::nullopt)
+    // With `features` the owner's features (log, reminders, guide, drive
+    // monitor, ...) are wired as the program's start-up wires them.
+    explicit DeskWindow(mtest::LoopbackHttpServer& server, QString prefix = QStringLiteral("desk-e2e"), std::optional<Staff> staff = std::nullopt,
+                        bool features = false)
         : prefix(std::move(prefix)) {
         qputenv("MERVANE_SERVER_URL", server.url("").toString().toUtf8());
         qputenv("MERVANE_HOME", home.path().toUtf8());
@@ -167,6 +172,7 @@ public:
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
         wiring.into(d);
         app = std::make_unique<mer::AppController>(std::move(d));
+        if (features) mer::wireFeatures(*app, mer::FeatureDevices{.notices = &notices});
         mer::sim::runLive(app->init());
     }
     ~DeskWindow() { close(); }
@@ -365,6 +371,7 @@ public:
     QString prefix;
     QTemporaryDir home;
     mer::MemoryKvStore kv;
+    mer::SilentNoticeScheduler notices;  // the features' (with `features`)
     std::unique_ptr<mer::FileBlobStore> blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
+#include <QLineEdit>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
@@ -200,6 +201,50 @@ TEST_F(DeskMoneyRenders, PartAsks) {
         r.route("GET /shop/parts-asks", moneytest::js(kBoard));
         render("desk-asks-min", r, lang, std::make_shared<mer::PartsAsksScreen>(), {900, 600});
         render("desk-asks-large", r, lang, std::make_shared<mer::PartsAsksScreen>(), {1920, 1080});
+    }
+}
+
+// The stock list in the light and the dark look: the search field's hint is
+// drawn in the theme's hint colour, readable on the field in both. The
+// probe counts the pixels of the field's text area that stand out from its
+// ground as text does.
+TEST_F(DeskMoneyRenders, TheStockSearchHintReadsInTheLightAndTheDarkLook) {
+    for (const char* lang : {"en", "ar"}) {
+        for (const tk::Brightness brightness : {tk::Brightness::light, tk::Brightness::dark}) {
+            const bool dark = brightness == tk::Brightness::dark;
+            moneytest::Rig r(lang);
+            r.route("GET /shop/items", moneytest::js(kItems));
+            const mer::MerStyle style;
+            const tk::ThemeData theme = mer::buildTheme(dark ? mer::builtInDarkPalette() : mer::builtInLightPalette(), brightness, style);
+            tk::WidgetPtr root = r.h.wrap(tk::PlatformScope({.services = r.fakes->services(),
+                                                             .child = tk::App({.home = std::make_shared<mer::StockScreen>(),
+                                                                               .theme = theme,
+                                                                               .darkTheme = theme,
+                                                                               .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
+                                                                               .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                               .localizationsDelegates = mer::appDelegates()})}));
+            mtest::offscreen::Page window(std::move(root), {900, 600}, r.t.clock());
+            QCoreApplication::processEvents();
+            const QImage picture = window.picture();
+            const QString name = QStringLiteral("desk-stock-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            mtest::offscreen::saveNotBlank(picture, QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)));
+            // The field showing the hint: its text area in the picture.
+            const QString hint = mer::lookupAppLocalizations(mer::L10nLocale(QString::fromLatin1(lang)))->dsFindItem();
+            QLineEdit* field = nullptr;
+            for (QLineEdit* e : window.host.findChildren<QLineEdit*>())
+                if (e->placeholderText() == hint) field = e;
+            ASSERT_TRUE(field) << lang;
+            ASSERT_TRUE(field->text().isEmpty());
+            const QRect area(field->mapTo(&window.host, QPoint(0, 0)), field->size());
+            const QColor ground = picture.pixelColor(area.center().x(), area.top() + 1);
+            int standing = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (std::abs(c.lightness() - ground.lightness()) > 90) ++standing;
+                }
+            EXPECT_GT(standing, 40) << name.toStdString() << " " << lang << ": the hint does not stand out from the field";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // as written (the service checks them); counts outlive paging and searching;
 // a failed save keeps them.
 #include "lib/ui/desk/stock/stock_count_screen.h"
+#include "lib/ui/kit/glyphs.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,16 @@ TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
     EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/count").back(), "q"), "oil");
     EXPECT_FALSE(moneytest::hasQuery(v.r.requests("GET /shop/items/count").back(), "page"));
     EXPECT_FALSE(t.exists(find::byKey("ds-take-2")));
+}
+
+// Nothing to count shows a box, not the bin of the delete button.
+TEST(StockCountScreen, NothingToCountDrawsABoxNotABin) {
+    moneytest::Rig r;
+    r.route("GET /shop/items/count", moneytest::js(R"({"page":1,"more":false,"data":[]})"));
+    r.open(std::make_shared<mer::StockCountScreen>());
+    ASSERT_TRUE(r.t.exists(find::byKey("ds-take-none")));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("ds-take-none"), find::byIcon(mer::glyph::inventory_2))));
+    EXPECT_FALSE(r.t.exists(find::descendant(find::byKey("ds-take-none"), find::byIcon(mer::glyph::delete_))));
 }
 
 }  // namespace stock_count_cases

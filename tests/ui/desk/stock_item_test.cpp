@@ -36,7 +36,7 @@ TEST(StockItemPage, APartShowsItsFiguresCountCardAndMoves) {
     const auto& l = moneytest::en();
     ASSERT_EQ(v.r.requests("GET /shop/items/7").size(), 1u);
     const auto& theme = tk::Theme::of(t.first(find::byKey("ds-item-qty")));
-    EXPECT_EQ(t.text(find::byKey("ds-item-qty")), l.dsInStock("\u2066-2\u2069"));
+    EXPECT_EQ(t.text(find::byKey("ds-item-qty")), l.dsInStock(QStringLiteral(u"\u2066\u22122\u2069")));
     EXPECT_EQ(t.widget<tk::Text>(find::byKey("ds-item-qty")).args.style.color, theme.colorScheme.error);
     EXPECT_TRUE(t.exists(find::byKey("ds-item-cost")));
     EXPECT_TRUE(t.exists(find::byKey("ds-item-wholesale")));
@@ -48,13 +48,13 @@ TEST(StockItemPage, APartShowsItsFiguresCountCardAndMoves) {
     // The document in isolation marks, an unknown reason as a count, a move of 0 without a sign.
     EXPECT_EQ(t.text(find::byKey("ds-move-what-0")), l.dsWhySale() + " · \u2066S-1024\u2069");
     EXPECT_TRUE(t.text(find::byKey("ds-move-when-0")).endsWith(" · Walk-in"));
-    EXPECT_EQ(t.text(find::byKey("ds-move-qty-0")), "\u2066-1\u2069");
+    EXPECT_EQ(t.text(find::byKey("ds-move-qty-0")), QStringLiteral(u"\u2066\u22121\u2069"));
     EXPECT_EQ(t.widget<tk::Text>(find::byKey("ds-move-qty-0")).args.style.color, theme.colorScheme.error);
     EXPECT_EQ(t.text(find::byKey("ds-move-what-1")), l.dsWhyCount());
     EXPECT_FALSE(t.text(find::byKey("ds-move-when-1")).contains(" · "));
     EXPECT_EQ(t.text(find::byKey("ds-move-qty-1")), "\u20660\u2069");
     EXPECT_EQ(t.text(find::byKey("ds-move-qty-2")), "\u2066+5\u2069");
-    EXPECT_EQ(t.text(find::byKey("ds-move-after-2")), "\u2066-1\u2069");
+    EXPECT_EQ(t.text(find::byKey("ds-move-after-2")), QStringLiteral(u"\u2066\u22121\u2069"));
 }
 
 TEST(StockItemPage, MoveReasonWords) {

@@ -1,6 +1,7 @@
 // The stock list: filters, paging, choosing parts for labels, and the stock
 // file going out and coming in.
 #include "lib/ui/desk/stock/stock_screen.h"
+#include "lib/ui/kit/glyphs.h"
 #include "tests/support/odd_files.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
@@ -169,6 +170,16 @@ TEST(StockScreen, AnImportTellsEachRefusedLineAndIsSentOnce) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(t.snackText(), l.dsImported(2) + "\n" + l.dsImportRow("\u20663\u2069", "\u2068no name\u2069"));
     EXPECT_EQ(int(v.r.requests("GET /shop/items").size()), loads + 1);
+}
+
+// An empty shelf shows a box, not the bin of the delete button.
+TEST(StockScreen, AnEmptyListDrawsABoxNotABin) {
+    moneytest::Rig r;
+    r.route("GET /shop/items", moneytest::js(R"({"page":1,"more":false,"data":[]})"));
+    r.open(std::make_shared<mer::StockScreen>());
+    ASSERT_TRUE(r.t.exists(find::byKey("ds-no-items")));
+    EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("ds-no-items"), find::byIcon(mer::glyph::inventory_2))));
+    EXPECT_FALSE(r.t.exists(find::descendant(find::byKey("ds-no-items"), find::byIcon(mer::glyph::delete_))));
 }
 
 // The stock file has no size of its own; a pick far beyond any stock, a

@@ -22,25 +22,24 @@ namespace guides_test {
 namespace {
 
 TEST(LampGuideIcons, EveryNameOfTheTableAndTheDefault) {
-    const std::pair<const char*, char32_t> table[] = {
-        {"ear", 0xE70C},          {"door", 0xE61C},       {"wind", 0xE5D2},          {"lightning", 0xE2DE},   {"cloud", 0xE1AA},
-        {"engine", 0xEA80},       {"vibrate", 0xE4D8},    {"circleDashed", 0xE602},  {"key", 0xE2D6},         {"tire", 0xEDD2},
-        {"gauge", 0xE628},        {"carProfile", 0xE8CC}, {"disc", 0xE564},          {"gasPump", 0xE768},     {"steeringWheel", 0xE9AC},
-        {"gear", 0xE270},         {"thermometerHot", 0xE5CA}, {"waveform", 0xE802}, {"drop", 0xE210},        {"wrench", 0xE5D4},
-        {"dropHalf", 0xE566},     {"lightbulb", 0xE2DC},  {"carBattery", 0xEE30},    {"snowflake", 0xE5AA},   {"shieldWarning", 0xE412},
-        {"headlights", 0xE6FE},   {"seatbelt", 0xEDFE},   {"power", 0xE3DA},         {"speedometer", 0xEE74},
-        // Exact names only: another case, an unknown name and the empty one get the default.
-        {"Engine", 0xE4E2},       {"battery", 0xE4E2},    {"", 0xE4E2},
-    };
-    for (const auto& [name, glyph] : table) EXPECT_EQ(mer::guideIcon(QString::fromLatin1(name)), glyph) << name;
+    const char* const names[] = {"ear",        "door",      "wind",       "lightning",     "cloud",          "engine",   "vibrate",
+                                 "circleDashed", "key",     "tire",       "gauge",         "carProfile",     "disc",     "gasPump",
+                                 "steeringWheel", "gear",   "thermometerHot", "waveform",  "drop",           "wrench",   "dropHalf",
+                                 "lightbulb", "carBattery", "snowflake",  "shieldWarning", "headlights",     "seatbelt", "power",
+                                 "speedometer"};
     // What is drawn for each name is a glyph of the bundled font (a missing one draws an empty box).
     const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
     ASSERT_TRUE(font.isValid());
-    for (const auto& [name, glyph] : table) {
+    const char32_t unknown = mer::guideGlyph(QStringLiteral("Engine")).codePoint;
+    for (const char* name : names) {
         const tk::IconData drawn = mer::guideGlyph(QString::fromLatin1(name));
         EXPECT_EQ(drawn.fontFamily, "MerIconsRegular") << name;
         EXPECT_TRUE(font.supportsCharacter(uint(drawn.codePoint))) << name;
+        EXPECT_NE(drawn.codePoint, unknown) << name;
     }
+    // Exact names only: another case, an unknown name and the empty one get the default.
+    EXPECT_EQ(mer::guideGlyph(QString()).codePoint, unknown);
+    EXPECT_EQ(mer::guideGlyph(QStringLiteral("battery")).codePoint, unknown);
     EXPECT_NE(mer::guideGlyph("engine").codePoint, mer::guideGlyph("thermometerHot").codePoint);
 }
 

@@ -1,5 +1,6 @@
 // The shared controls: badges and chips, the numeric field, left-to-right
 // codes, the empty-list placeholder, sync lines and numbered steps.
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "tests/ui/kit/kit_test_support.h"
@@ -39,11 +40,11 @@ TEST(UrgencyChip, FillIconAndLabelByUrgency) {
         char32_t icon;
         QString label;
     };
-    const std::vector<Case> cases{{"info", 0xFF2B6CB0, 0xE2CE, enTexts().urgencyInfo()},
-                                  {"check_soon", 0xFFB7791F, 0xE5D4, enTexts().urgencyCheckSoon()},
-                                  {"urgent", 0xFFC2410C, 0xE4E0, enTexts().urgencyUrgent()},
-                                  {"stop_safely", 0xFFB42318, 0xE4E4, enTexts().urgencyStopSafely()},
-                                  {"later", 0xFF5F6272, 0xE3E8, enTexts().urgencyUnknown()}};
+    const std::vector<Case> cases{{"info", 0xFF2B6CB0, glyph::info, enTexts().urgencyInfo()},
+                                  {"check_soon", 0xFFB7791F, glyph::build, enTexts().urgencyCheckSoon()},
+                                  {"urgent", 0xFFC2410C, glyph::warning, enTexts().urgencyUrgent()},
+                                  {"stop_safely", 0xFFB42318, glyph::block, enTexts().urgencyStopSafely()},
+                                  {"later", 0xFF5F6272, glyph::help_outline, enTexts().urgencyUnknown()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.urgency);
         WidgetTester t(withTexts());
@@ -59,7 +60,7 @@ TEST(SimBadge, SaysSimulatedData) {
     WidgetTester t(withTexts());
     t.pumpWidget(SimBadge("sim"));
     EXPECT_TRUE(t.exists(find::descendant(find::byKey("sim"), find::bySemantics(enTexts().simBadge()))));
-    EXPECT_TRUE(t.exists(find::byIcon(merIcon(0xE79E).codePoint)));
+    EXPECT_TRUE(t.exists(find::byIcon(merIcon(glyph::science).codePoint)));
 }
 
 TEST(NumberField, FiltersTypedText) {
@@ -87,6 +88,9 @@ TEST(NumberField, FiltersTypedText) {
         t.pump();
         EXPECT_EQ(ctl->text(), c.kept);
         EXPECT_EQ(changed, c.kept);
+        // What was left out is said under the field; what was taken whole is not.
+        const bool leftOut = c.kept.size() != c.typed.size();
+        EXPECT_EQ(t.errorText(find::byKey("n")).has_value(), leftOut);
     }
 }
 
@@ -104,11 +108,11 @@ TEST(LtrText, KeepsCodesLeftToRightAtTheReadingStart) {
 
 TEST(EmptyState, ActionOnlyWithLabelAndCallback) {
     WidgetTester t(withTexts());
-    t.pumpWidget(EmptyState({.icon = merIcon(0xE000), .message = "No bills yet", .messageKey = "empty-msg", .actionLabel = QStringLiteral("Add")}));
+    t.pumpWidget(EmptyState({.icon = merIcon(glyph::error), .message = "No bills yet", .messageKey = "empty-msg", .actionLabel = QStringLiteral("Add")}));
     EXPECT_EQ(t.text(find::byKey("empty-msg")), "No bills yet");
     EXPECT_FALSE(t.exists(find::byKey("empty-action")));
     int pressed = 0;
-    t.pumpWidget(EmptyState({.icon = merIcon(0xE000), .message = "No bills yet", .actionLabel = QStringLiteral("Add"), .onAction = [&] { ++pressed; }}));
+    t.pumpWidget(EmptyState({.icon = merIcon(glyph::error), .message = "No bills yet", .actionLabel = QStringLiteral("Add"), .onAction = [&] { ++pressed; }}));
     t.tap(find::byKey("empty-action"));
     EXPECT_EQ(pressed, 1);
 }

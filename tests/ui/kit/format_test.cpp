@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFont>
+#include <QTextLayout>
 #include <array>
 #include <ctime>
 #include <functional>
@@ -19,6 +21,7 @@ const QString kLri(QChar(0x2066));
 const QString kPdi(QChar(0x2069));
 const QString kNnbsp(QChar(0x202F));
 const QString kLrm(QChar(0x200E));
+const QString kMinus(QChar(0x2212));
 const QString kDash(QChar(0x2014));
 const std::array<QString, 5> kLangs = {"ar", "ckb", "en", "es", "fr"};
 
@@ -88,8 +91,8 @@ TEST(Format, FiveLanguageTable) {
          {"12,345.678", "12,345.678", "12,345.678", "12.345,678", "12" + kNnbsp + "345,678"}},
         {"a negative real, rounded to three decimals",
          [](const QString& lang) { return fmtNumberIn(lang, -1234567.89049); },
-         {kLrm + "-1,234,567.89", "-1,234,567.89", "-1,234,567.89", "-1.234.567,89",
-          "-1" + kNnbsp + "234" + kNnbsp + "567,89"}},
+         {kLrm + kMinus + "1,234,567.89", kMinus + "1,234,567.89", kMinus + "1,234,567.89", kMinus + "1.234.567,89",
+          kMinus + "1" + kNnbsp + "234" + kNnbsp + "567,89"}},
         {"a whole number",
          [](const QString& lang) { return fmtNumberIn(lang, qint64(1000000)); },
          {"1,000,000", "1,000,000", "1,000,000", "1.000.000", "1" + kNnbsp + "000" + kNnbsp + "000"}},
@@ -109,6 +112,31 @@ TEST(Format, FiveLanguageTable) {
     for (const Row& row : rows)
         for (std::size_t i = 0; i < kLangs.size(); ++i)
             EXPECT_EQ(row.format(kLangs[i]), row.expected[i]) << row.what << " in " << kLangs[i].toStdString();
+}
+
+// Every figure comes out of one printer: a quantity is grouped as its
+// total is, and a negative figure has one minus sign wherever it stands.
+TEST(Format, OnePrinterGroupsEveryFigureAndSignsItOneWay) {
+    EXPECT_EQ(fmtNumberIn(QStringLiteral("en"), 999999999999.0), "999,999,999,999");
+    EXPECT_EQ(fmtNumberIn(QStringLiteral("en"), qint64(999999999999)), "999,999,999,999");
+    EXPECT_EQ(fmtMoney(999999999999.0, QStringLiteral("IQD")), ltr("999,999,999,999 IQD"));
+    const QString minus7000 = kMinus + "7,000";
+    EXPECT_EQ(fmtNumberIn(QStringLiteral("en"), -7000.0), minus7000);
+    EXPECT_EQ(fmtNumberIn(QStringLiteral("en"), qint64(-7000)), minus7000);
+    EXPECT_EQ(fmtPlain(-7000), minus7000);
+    EXPECT_EQ(fmtSignedIn(QStringLiteral("en"), -7000), minus7000);
+    EXPECT_EQ(minusBefore(fmtPlain(7000)), kMinus + " 7,000");
+    EXPECT_EQ(fmtSignedIn(QStringLiteral("en"), 3), "+3");
+    EXPECT_EQ(fmtSignedIn(QStringLiteral("en"), -0.0001), "+0");  // rounds to zero: no minus
+    EXPECT_EQ(fmtSignedIn(QStringLiteral("fr"), -2.5, {.maxDecimals = 1, .minDecimals = 1}), kMinus + "2,5");
+    // Forms: kept decimals, no grouping for a year.
+    EXPECT_EQ(fmtNumberIn(QStringLiteral("en"), 12.0, {.maxDecimals = 1, .minDecimals = 1}), "12.0");
+    EXPECT_EQ(fmtNumberIn(QStringLiteral("en"), qint64(2024), {.grouped = false}), "2024");
+    // A field gets plain digits it reads back.
+    EXPECT_EQ(fieldNumberText(1480.5), "1480.5");
+    EXPECT_EQ(fieldNumberText(12000), "12000");
+    EXPECT_EQ(fieldNumberText(-0.001), "0");
+    EXPECT_EQ(fieldNumberText(-3.25), "-3.25");
 }
 
 TEST(Format, MissingValuesShowTheDash) {
@@ -136,14 +164,14 @@ TEST(Format, MoneyAndPlainNumbers) {
         {1234.567, QStringLiteral("USD"), ltr("1,234.57 USD")},  // never more than two decimals
         {0.125, QStringLiteral("USD"), ltr("0.13 USD")},           // halves away from zero
         {2.675, QStringLiteral("USD"), ltr("2.67 USD")},           // held as 2.67499...
-        {-75000, QStringLiteral("IQD"), ltr("-75,000 IQD")},
+        {-75000, QStringLiteral("IQD"), ltr(kMinus + "75,000 IQD")},
         {-0.001, QStringLiteral("IQD"), ltr("0 IQD")},             // no minus on zero
         {999999.999, QStringLiteral("IQD"), ltr("1,000,000 IQD")},
     };
     for (const Case& c : cases) EXPECT_EQ(fmtMoney(c.amount, c.currency), c.expected);
     EXPECT_EQ(fmtPlain(1250.5), "1,250.5");
     EXPECT_EQ(fmtPlain(12.0), "12");
-    EXPECT_EQ(fmtPlain(-1234.5), "-1,234.5");
+    EXPECT_EQ(fmtPlain(-1234.5), kMinus + "1,234.5");
 }
 
 TEST(Format, DirectionIsolationAndLanguageNames) {
@@ -248,3 +276,26 @@ TEST(Format, ContextFunctionsFollowTheLocale) {
 }
 
 }  // namespace format_test
+
+// Laid out in an Arabic line, a negative figure keeps its sign on its left,
+// where the reader of the digits meets it first, both alone and in an
+// isolate.
+TEST(Format, AnArabicNegativeFigureKeepsItsSignOnItsLeft) {
+    for (const QString& figure : {mer::fmtNumberIn(QStringLiteral("ar"), -3.1), mer::ltrIsolate(mer::fmtNumberIn(QStringLiteral("ar"), -3.1))}) {
+        const QString line = QStringLiteral(u"الأقل ") + figure + QStringLiteral(u" المعدل");
+        QTextLayout layout(line, QFont());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        layout.endLayout();
+        ASSERT_TRUE(l.isValid());
+        const qsizetype minus = line.indexOf(QChar(0x2212)), three = line.indexOf(u'3');
+        ASSERT_GE(minus, 0);
+        // The left edge of each character: the sign must lie left of the 3.
+        const qreal minusX = std::min(l.cursorToX(int(minus)), l.cursorToX(int(minus + 1)));
+        const qreal threeX = std::min(l.cursorToX(int(three)), l.cursorToX(int(three + 1)));
+        EXPECT_LT(minusX, threeX) << line.toStdString();
+    }
+}

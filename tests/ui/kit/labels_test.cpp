@@ -8,6 +8,7 @@
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/obd/tables/odometer_table.h"
 #include "lib/core/service/api_errors.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -225,6 +226,27 @@ TEST(Labels, KnownValuesAndFallbacks) {
     EXPECT_EQ(countryLabel(ar(), "DE"), ltr("DE"));
 }
 
+// A category inside a sentence reads as part of it: the title-case label
+// ("Tyres") would stand out of the season check's "No … in the log".
+TEST(Labels, ACategoryInASentenceTakesItsSentenceForm) {
+    const QStringList categories{"oil_service", "cabin_filter", "air_filter", "brakes", "tires", "battery_12v",
+                                 "traction_battery", "coolant", "spark_plugs", "transmission", "inspection", "wipers"};
+    for (const char* lang : {"en", "es", "fr"}) {
+        const auto l = lookupAppLocalizations(QStringView(QString::fromLatin1(lang)));
+        for (const QString& c : categories) {
+            const QString inText = categoryInText(*l, c);
+            ASSERT_FALSE(inText.isEmpty()) << lang << " " << c.toStdString();
+            EXPECT_NE(inText, categoryLabel(*l, c)) << lang << " " << c.toStdString();
+            EXPECT_TRUE(inText.front().isLower() || inText.front().isDigit()) << lang << " " << inText.toStdString();
+        }
+    }
+    EXPECT_EQ(en().seasonNever(categoryInText(en(), "tires")), "No tyre work in the log");
+    EXPECT_EQ(en().seasonLast(QStringLiteral("Mar 5, 2024"), categoryInText(en(), "coolant")), "Last coolant change logged: Mar 5, 2024");
+    const auto fr = lookupAppLocalizations(QStringView(u"fr"));
+    EXPECT_EQ(fr->seasonNever(categoryInText(*fr, "tires")), "Aucun entretien des pneus dans le carnet");
+    EXPECT_EQ(categoryInText(ar(), "tires"), QStringLiteral(u"شغل تايرات"));
+}
+
 TEST(Labels, LinkStateAndComponentIcons) {
     EXPECT_EQ(linkStateText(en(), LinkState::ok, true), "The source is working.");
     EXPECT_EQ(linkStateText(en(), LinkState::ok, false), "The source is working and has sent no alerts.");
@@ -239,10 +261,11 @@ TEST(Labels, LinkStateAndComponentIcons) {
         QString component;
         char32_t code;
     };
-    const Icon icons[] = {{"traction_battery", 0xE0BA}, {"engine", 0xE869}, {"transmission", 0xE8B8},
-                          {"battery_12v", 0xE1A4},      {"brakes", 0xE610}, {"tires", 0xEBC8},
-                          {"cabin", 0xEB3B},            {"charging", 0xE8D0}, {"Engine", 0xE3E8},
-                          {"", 0xE3E8}};
+    const Icon icons[] = {{"traction_battery", glyph::battery_charging_full}, {"engine", glyph::build},
+                          {"transmission", glyph::settings},                {"battery_12v", glyph::battery_full},
+                          {"brakes", glyph::disc_full},                     {"tires", glyph::tire_repair},
+                          {"cabin", glyph::ac_unit},                        {"charging", glyph::ev_station},
+                          {"Engine", glyph::help_outline},                  {"", glyph::help_outline}};
     for (const Icon& i : icons) {
         const tk::IconData icon = componentIcon(i.component);
         EXPECT_EQ(icon.codePoint, i.code) << i.component.toStdString();
@@ -253,43 +276,6 @@ TEST(Labels, LinkStateAndComponentIcons) {
     const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
     ASSERT_TRUE(font.isValid());
     for (const Icon& i : icons) EXPECT_TRUE(font.supportsCharacter(uint(i.code))) << i.component.toStdString();
-}
-
-// Every glyph a screen names by its number, directly or through a constant of
-// its own file, is drawn from the bundled font: a missing one is an empty box.
-TEST(Labels, EveryNamedGlyphIsInTheIconFont) {
-    const QRawFont font(mtest::sourcePath(QStringLiteral("assets/brand/fonts/MerIconsRegular.ttf")), 24);
-    ASSERT_TRUE(font.isValid());
-    const QRegularExpression constant(QStringLiteral(R"(\b(k\w+)\s*(?:=|\{)\s*(?:char32_t\()?0x([0-9A-Fa-f]{4,5})\b)"));
-    const QRegularExpression use(QStringLiteral(R"(\b(merIcon(?:Fill)?)\(\s*(?:\w+::)*(0x[0-9A-Fa-f]{4,5}|k\w+)\s*\))"));
-    int checked = 0;
-    QDirIterator files(mtest::sourcePath(QStringLiteral("lib/ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromUtf8(file.readAll());
-        std::map<QString, char32_t> constants;
-        for (auto it = constant.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            constants.emplace(m.captured(1), char32_t(m.captured(2).toUInt(nullptr, 16)));
-        }
-        for (auto it = use.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            const QString arg = m.captured(2);
-            char32_t code = 0;
-            if (arg.startsWith(u"0x")) code = char32_t(arg.toUInt(nullptr, 16));
-            else if (const auto c = constants.find(arg); c != constants.end()) code = c->second;
-            else continue;
-            const tk::IconData drawn = m.captured(1) == u"merIconFill" ? merIconFill(code) : merIcon(code);
-            ++checked;
-            EXPECT_TRUE(font.supportsCharacter(uint(drawn.codePoint)))
-                << QFileInfo(path).fileName().toStdString() << ": " << m.captured(0).toStdString() << " draws U+"
-                << QString::number(uint(drawn.codePoint), 16).toStdString();
-        }
-    }
-    EXPECT_GT(checked, 100);
 }
 
 TEST(Labels, OcrStatus) {

@@ -1,5 +1,6 @@
 // The drawn look parts: the ring gauge and its fractions, the area chart in
 // both directions, card borders by look and theme, and the turned card.
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look_parts.h"
@@ -183,8 +184,8 @@ TEST(LeadingTile, InvertsInsideATurnedCard) {
     LookRoles r;
     t.pumpWidget(tk::Builder([&](tk::BuildContext& ctx) -> tk::WidgetPtr {
         r = lookRoles(ctx);
-        return tk::Column({.children = {LeadingTile({.icon = merIcon(0xE000), .key = "plain"}),
-                                        TurnedCard({.child = LeadingTile({.icon = merIcon(0xE000), .key = "turned"})})}});
+        return tk::Column({.children = {LeadingTile({.icon = merIcon(glyph::error), .key = "plain"}),
+                                        TurnedCard({.child = LeadingTile({.icon = merIcon(glyph::error), .key = "turned"})})}});
     }));
     auto fill = [&](const char* key) { return *t.widget<tk::ShapedBox>(find::descendant(find::byKey(key), find::byType<tk::ShapedBox>()).first()).args.color; };
     auto icon = [&](const char* key) { return *t.widget<tk::Icon>(find::descendant(find::byKey(key), find::byType<tk::Icon>()).first()).args.color; };

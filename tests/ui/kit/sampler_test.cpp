@@ -1,6 +1,7 @@
 // A sampler of the kit's parts drawn offscreen in English and Arabic, light
 // and dark, to PNG files in this test's build folder (kit-sampler-*.png), to
 // be looked at. Each render also checks that the look's colours arrived.
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -44,7 +45,7 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                             gap(8),
                             SectionCard({.child = tk::Column(
                                              {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                              .children = {CardTitle({.icon = merIcon(0xE531), .title = l.tr("Oil service", "تبديل الدهن"), .trailing = Pill({.text = l.tr("Due", "مستحق")})}),
+                                              .children = {CardTitle({.icon = merIcon(glyph::directions_car), .title = l.tr("Oil service", "تبديل الدهن"), .trailing = Pill({.text = l.tr("Due", "مستحق")})}),
                                                            gap(8),
                                                            LabeledValue({.label = l.tr("Fault code", "رمز العطل"), .value = CodeLabel("P0301")}),
                                                            LabeledValue({.label = l.tr("Cost", "الكلفة"), .value = LtrText("61,000 IQD")}),
@@ -60,8 +61,8 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                                                            gap(6),
                                                            tk::Row({.children = {SimBadge()}})}})}),
                             tk::Row({.spacing = 10,
-                                     .children = {tk::Expanded(InfoTile({.icon = merIcon(0xE546), .label = l.tr("Fuel", "البانزين"), .value = ltr("42 L")})),
-                                                  tk::Expanded(InfoTile({.icon = merIcon(0xE1A4), .label = l.tr("Battery", "البطارية"), .value = ltr("12.6 V")}))}}),
+                                     .children = {tk::Expanded(InfoTile({.icon = merIcon(glyph::local_gas_station), .label = l.tr("Fuel", "البانزين"), .value = ltr("42 L")})),
+                                                  tk::Expanded(InfoTile({.icon = merIcon(glyph::battery_full), .label = l.tr("Battery", "البطارية"), .value = ltr("12.6 V")}))}}),
                             gap(10),
                             StatCard({.rows = {{l.tr("This month", "هذا الشهر"), ltr("184,500 IQD")}, {l.tr("Trips", "المشاوير"), "23"}}}),
                             gap(10),
@@ -73,12 +74,12 @@ tk::WidgetPtr samplerPage(const Lang& l) {
                             gap(10),
                             SectionCard({.child = AreaChart({.values = {3, 7, 4, 9, 6, 9}, .labels = months})}),
                             tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceAround,
-                                     .children = {Orb({.icon = merIcon(0xE1B1), .label = "Scan", .size = 64}), GlowDisc({.size = 64}),
-                                                  RingIcon({.icon = merIcon(0xE531)}), StepDisc({.number = 2}), StepDisc({.number = 3, .done = true})}}),
+                                     .children = {Orb({.icon = merIcon(glyph::devices), .label = "Scan", .size = 64}), GlowDisc({.size = 64}),
+                                                  RingIcon({.icon = merIcon(glyph::directions_car)}), StepDisc({.number = 2}), StepDisc({.number = 3, .done = true})}}),
                             gap(10),
                             NumberedSteps({.steps = {l.tr("Open the bonnet", "افتح الكبوت"), l.tr("Check the level", "افحص المستوى")}}),
                             DeskStaleNote({.time = rt::utcTime(2026, 3, 2, 11, 5)}),
-                            EmptyNote(merIcon(0xE873), l.tr("No bills yet", "ماكو فواتير بعد")),
+                            EmptyNote(merIcon(glyph::description), l.tr("No bills yet", "ماكو فواتير بعد")),
                         }})});
 }
 
@@ -114,6 +115,17 @@ TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
             for (int y = 0; y < img.height(); y += 5)
                 for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
             EXPECT_GT(colours.size(), 30) << path.toStdString();
+            // The gauges' arcs and the inverted card are in the look's loud
+            // colour: black in the light look, white in the dark one (the
+            // band of the three gauges and the band of the card).
+            const auto loudIn = [&](int top, int bottom) {
+                int n = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == (dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+                return n;
+            };
+            EXPECT_GT(loudIn(655, 745), 2000) << path.toStdString() << ": the gauge arcs";
+            EXPECT_GT(loudIn(540, 640), 20000) << path.toStdString() << ": the inverted card";
             // The ground: black in the dark look, white in the light one (bottom corner, under no card).
             const QColor corner = img.pixelColor(2, img.height() - 2);
             if (dark)

@@ -249,9 +249,9 @@ TEST(VoltageNote, Boundaries) {
 }
 
 TEST(FreezeFrame, TrimSignsAndTheMixtureHint) {
-    EXPECT_EQ(mer::trimText(0), QStringLiteral("+0.0%"));
-    EXPECT_EQ(mer::trimText(-3.14), QStringLiteral("\u22123.1%"));
-    EXPECT_EQ(mer::trimText(12.46), QStringLiteral("+12.5%"));
+    EXPECT_EQ(mer::trimText(QStringLiteral("en"), 0), QStringLiteral("+0.0%"));
+    EXPECT_EQ(mer::trimText(QStringLiteral("en"), -3.14), QStringLiteral("\u22123.1%"));
+    EXPECT_EQ(mer::trimText(QStringLiteral("en"), 12.46), QStringLiteral("+12.5%"));
 
     using mer::MixtureHint;
     const auto hint = [](std::optional<double> trim, QStringList remarks) {

@@ -3,7 +3,9 @@
 // switches; the tiles opening their pages; the recent tools; the alerts,
 // reading and maintenance cards; the notifications prompt.
 #include "lib/core/carlog/tool_catalogue.h"
+#include "lib/ui/kit/labels.h"
 #include "lib/ui/owner/home_tab.h"
+#include "lib/ui/owner/season_screen.h"
 #include "lib/ui/owner/tools_grid.h"
 #include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
@@ -63,6 +65,19 @@ TEST_F(HomeTabTest, WithACarTheHeroMainTilesAndEveryGroupShow) {
     EXPECT_FALSE(t.exists(find::byKey("tool-battery")));
 }
 
+// The season check's log line takes the category as a sentence has it, not
+// the category's title-case label.
+TEST_F(HomeTabTest, TheSeasonCheckSaysTheCategoryInItsSentence) {
+    start();
+    for (const char* lang : {"en", "fr"}) {
+        mount(tk::Scaffold({.body = std::make_shared<mer::SeasonScreen>()}), lang);
+        t.pump();
+        const auto l = mer::lookupAppLocalizations(QStringView(QString::fromLatin1(lang)));
+        EXPECT_EQ(t.text(find::byKey("season-log-tires")), l->seasonNever(mer::categoryInText(*l, QStringLiteral("tires")))) << lang;
+        EXPECT_FALSE(t.text(find::byKey("season-log-tires")).contains(mer::categoryLabel(*l, QStringLiteral("tires")))) << lang;
+    }
+}
+
 // The open store with these kept orders (number and status kind).
 void keepOrders(mtest::AppHarness& h, std::vector<std::pair<const char*, const char*>> orders) {
     h.storeText("shop.json", R"({"open": true})");
@@ -100,6 +115,29 @@ TEST_F(HomeTabTest, TheRemoteOffSetHidesTheMainTileAndTheCatalogueTileOfAFeature
     for (const char* key : {"tool-main-shift", "tool-work", "tool-main-diagnosis", "tool-obd"})
         EXPECT_FALSE(t.exists(find::byKey(QString::fromLatin1(key)))) << key;
     EXPECT_TRUE(t.exists(find::byKey("tool-main-parking")));
+}
+
+// What is typed into the search entry is where the tools page's search
+// starts; a tap alone opens the page with an empty search.
+TEST_F(HomeTabTest, TypingIntoTheSearchEntryOpensTheToolsPageWithWhatWasTyped) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    start();
+    show();
+    t.enterText(find::byKey("tools-search-field"), QStringLiteral("o"));
+    t.pumpAndSettle();
+    ASSERT_EQ(t.routes().last(), QStringLiteral("ToolsSearchScreen"));
+    EXPECT_EQ(t.controller(find::byKey("tools-query"))->text(), QStringLiteral("o"));
+    t.enterText(find::byKey("tools-query"), QStringLiteral("oil"));
+    t.pump();
+    EXPECT_EQ(t.controller(find::byKey("tools-query"))->text(), QStringLiteral("oil"));
+    t.back();
+    t.pumpAndSettle();
+    EXPECT_EQ(t.controller(find::byKey("tools-search-field"))->text(), QString()) << "the entry is empty again";
+    t.tap(find::byKey("tools-search"));
+    t.pumpAndSettle();
+    ASSERT_EQ(t.routes().last(), QStringLiteral("ToolsSearchScreen"));
+    EXPECT_EQ(t.controller(find::byKey("tools-query"))->text(), QString());
 }
 
 TEST_F(HomeTabTest, TilesOpenTheirPagesAndCatalogueTilesAreRememberedAsRecent) {

@@ -133,6 +133,12 @@ TEST_F(RecordFormTest, NumbersItemsAndCategoryRules) {
     EXPECT_EQ(t.errorText(find::byKey("rec-total")), QStringLiteral("Enter a valid number"));
     EXPECT_EQ(t.controller(find::byKey("rec-total"))->text(), QStringLiteral("1.2.3"));
     EXPECT_TRUE(records().empty());
+    // A decimal comma is said at the field, never saved as ten times the amount.
+    t.enterText(find::byKey("rec-total"), QStringLiteral("12,5"));
+    save();
+    EXPECT_EQ(t.errorText(find::byKey("rec-total")), QStringLiteral("Enter a valid number"));
+    EXPECT_EQ(t.controller(find::byKey("rec-total"))->text(), QStringLiteral("12,5"));
+    EXPECT_TRUE(records().empty());
 
     t.enterText(find::byKey("rec-title"), QStringLiteral("Service"));
     t.enterText(find::byKey("rec-total"), QStringLiteral("1,250"));

@@ -1,6 +1,7 @@
 // The reminder dialog over a real controller: what it sends for each due
 // point, the order of its messages, and a failure that keeps it open.
 #include "lib/ui/owner/forms/reminder_form.h"
+#include "lib/ui/owner/reminders_screen.h"
 #include "tests/ui/ownerforms/forms_fixture.h"
 
 using namespace tk::testing;
@@ -49,6 +50,19 @@ public:
         t.pumpAndSettle();
     }
 };
+
+// The reminders page opens the form from its floating button.
+TEST_F(ReminderFormTest, TheRemindersPageOpensTheForm) {
+    serviceTakesReminders();
+    startWithCar();
+    mount(std::make_shared<mer::RemindersScreen>());
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("reminder-add")));
+    t.tap(find::byKey("reminder-add"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.routes().last(), QStringLiteral("ReminderForm"));
+    EXPECT_TRUE(t.exists(find::byKey("reminder-title")));
+}
 
 TEST_F(ReminderFormTest, OnlyTheTitleMessageShowsWhenBothAreMissingThenTheDuePoint) {
     serviceTakesReminders();

@@ -41,7 +41,7 @@ TEST(TyreFitScreen, ABiggerSizeWithItsAxleFigures) {
     EXPECT_EQ(shown(r, "tf-percent"), texts().tfBigger(lit("7.0")));
     EXPECT_EQ(shown(r, "tf-speed"), texts().tfSpeed(ltrIsolate(lit("107.0"))));
     EXPECT_EQ(shown(r, "tf-mer"), texts().tfMer(ltrIsolate(lit("1,070"))));
-    EXPECT_EQ(shown(r, "tf-rpm"), texts().tfRpm(ltrIsolate(lit("-6.6%"))));
+    EXPECT_EQ(shown(r, "tf-rpm"), texts().tfRpm(ltrIsolate(lit("\u22126.6%"))));
     EXPECT_EQ(shown(r, "tf-lift"), texts().tfLift(ltrIsolate(lit("+28"))));
     EXPECT_EQ(shown(r, "tf-wide"), texts().tfWide(ltrIsolate(lit("+20"))));
 

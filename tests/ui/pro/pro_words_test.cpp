@@ -46,6 +46,9 @@ TEST(ProWords, ShownValues) {
         {value(0x0C, "rpm", 812.0, "rpm", 0), QStringLiteral("812 rpm")},
         {value(0x30, "warmups", 3.0, "", 0), QStringLiteral("3")},
         {value(0x10, "maf", 4.5, "g/s", 2), QStringLiteral("4.50 g/s")},
+        // Figures as every screen prints them: grouped, with the minus sign.
+        {value(0x0C, "rpm", 1726.0, "rpm", 0), QStringLiteral("1,726 rpm")},
+        {value(0x06, "stft", -3.1, "%", 1), QStringLiteral(u"\u22123.1 %")},
         {value(0x03, "fuel_system", std::nullopt, "", 0, {1}, QStringLiteral("fs_closed")),
          QStringLiteral("Closed loop: corrected by the oxygen sensor")},
         {value(0x51, "fuel_type", std::nullopt, "", 0, {}, QStringLiteral("fuel_hybrid_petrol")), QStringLiteral("Hybrid, petrol")},

@@ -160,7 +160,7 @@ TEST_F(ProLiveTest, ARecordingWritesTheFirstSixWhenNothingIsStarredAndIsSharedAs
     t.pump(rt::milliseconds(150));
     t.pump(rt::milliseconds(150));
     EXPECT_EQ(t.text(find::descendant(find::byKey("prolive-0C"), find::byKey("prolive-minmax"))),
-              QStringLiteral("lowest %1 · highest %2").arg(mer::ltrIsolate(QStringLiteral("800")), mer::ltrIsolate(QStringLiteral("1726"))));
+              QStringLiteral("lowest %1 · highest %2").arg(mer::ltrIsolate(QStringLiteral("800")), mer::ltrIsolate(QStringLiteral("1,726"))));
     t.tap(find::byKey("prolive-rec-start"));
     for (int i = 0; i < 12; ++i) t.pump(rt::milliseconds(150));
     const QString running = t.text(find::byKey("prolive-rec-running"));

@@ -2,6 +2,7 @@
 // sheet, the kind labels and worked time.
 #include "lib/core/shifts/report_figures.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/shifts/shift_parts.h"
 #include "tests/ui/settings/settings_fixture.h"
 
@@ -114,7 +115,7 @@ TEST(ShiftKindWords, LabelsGlyphsAndWorkedTime) {
     EXPECT_EQ(mer::workKindLabel(l, QStringLiteral("fare")), QStringLiteral("Fare"));
     EXPECT_EQ(mer::workKindLabel(l, QStringLiteral("fee")), QStringLiteral("App fee or balance"));
     EXPECT_EQ(mer::workKindLabel(l, QStringLiteral("toll")), l.shOther());
-    EXPECT_EQ(mer::workKindIcon(QStringLiteral("tires")), char32_t(0xEBC8));
+    EXPECT_EQ(mer::workKindIcon(QStringLiteral("tires")), mer::glyph::tire_repair);
     EXPECT_EQ(mer::workKindIcon(QStringLiteral("toll")), mer::kGlyphOther);
     EXPECT_EQ(mer::fmtWorked(l, rt::minutes(125) + rt::Micros(59'000'000)), l.shHours(QStringLiteral("2"), QStringLiteral("5")));
 }

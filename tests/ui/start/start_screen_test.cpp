@@ -1,6 +1,7 @@
 // The language page, the start screen's pages and back handling, the desktop
 // welcome's ways and the welcome tour, on a real controller over the scripted
 // service.
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/start/desktop_welcome.h"
 #include "lib/ui/start/start_screen.h"
 #include "lib/ui/start/welcome_tour.h"
@@ -238,8 +239,12 @@ TEST(DesktopWelcome, AWorkshopOwnerSignsInToTheWorkshopShell) {
     f.start();
     f.tapAndSettle(QStringLiteral("start-continue"));
     f.tapAndSettle(QStringLiteral("desktop-signin"));
-    // The account page opens on signing in.
+    // The account page opens on signing in, and says what the account is
+    // for at the workshop, not on a car owner's side.
     ASSERT_FALSE(f.t.exists(find::byKey("account-name")));
+    const auto en = mer::lookupAppLocalizations(QStringView(u"en"));
+    EXPECT_EQ(f.t.text(find::byKey("account-why")), en->acctWhyShop());
+    EXPECT_FALSE(f.t.exists(find::text(en->acctWhyCar())));
     f.t.enterText(find::byKey("account-email"), QStringLiteral("sara@example.com"));
     f.t.enterText(find::byKey("account-password"), QStringLiteral("secret-123"));
     f.tapAndSettle(QStringLiteral("account-submit"));

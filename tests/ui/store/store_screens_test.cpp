@@ -558,7 +558,8 @@ TEST(PartsStoreOrders, TheOrderPageFollowsTheOrderAndCancels) {
     EXPECT_EQ(r.shown("order-next"), QStringLiteral("On the way → Delivered"));
     EXPECT_EQ(r.shown("order-delivery"), texts().stFree());
     EXPECT_FALSE(r.has("order-discount"));
-    EXPECT_EQ(r.shown("order-address"), QStringLiteral("Baghdad، Street 1"));
+    // Names are joined as the language joins a list: a comma in English.
+    EXPECT_EQ(r.shown("order-address"), QStringLiteral("Baghdad, Street 1"));
 
     // The page refreshes every 45 seconds.
     r.orders = rt::Json::array({orderJson("MV100009", 15000, 3, false)});

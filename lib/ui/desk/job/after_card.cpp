@@ -10,6 +10,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -20,11 +21,11 @@
 namespace mer {
 namespace after_card_impl {
 
-constexpr char32_t kIconHistory = 0xE889;  // history
-constexpr char32_t kIconBill = 0xE8B0;     // receipt
-constexpr char32_t kIconPerson = 0xE7FD;   // person
-constexpr char32_t kIconBack = 0xE166;     // undo
-constexpr char32_t kIconCancel = 0xE5C9;   // cancel
+constexpr char32_t kIconHistory = glyph::history;  // history
+constexpr char32_t kIconBill = glyph::receipt;     // receipt
+constexpr char32_t kIconPerson = glyph::person;   // person
+constexpr char32_t kIconBack = glyph::undo;     // undo
+constexpr char32_t kIconCancel = glyph::cancel;   // cancel
 const QString kDot = QStringLiteral(" · ");
 
 // The page reads the job card again.

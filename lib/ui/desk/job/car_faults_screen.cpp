@@ -6,6 +6,7 @@
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -18,7 +19,7 @@
 namespace mer {
 namespace car_faults_impl {
 
-constexpr char32_t kIconHistory = 0xE889;  // history
+constexpr char32_t kIconHistory = glyph::history;  // history
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6, tk::Key key = {}) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -22,8 +23,8 @@
 namespace mer {
 namespace details_card_impl {
 
-constexpr char32_t kIconEdit = 0xE3C9;   // edit
-constexpr char32_t kIconNotify = 0xE7F4;  // notifications
+constexpr char32_t kIconEdit = glyph::edit;   // edit
+constexpr char32_t kIconNotify = glyph::notifications;  // notifications
 constexpr qint64 kKmSteps[] = {5000, 10000};
 constexpr int kMonthSteps[] = {3, 6};
 
@@ -200,7 +201,7 @@ tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
                                                                          .key = "dj-details-edit"})}})};
     const auto line = [&](const QString& s, const char* key) { out.push_back(tk::Text(s, {.style = text.bodyMedium, .key = tk::Key(QString::fromLatin1(key))})); };
     if (job.technician) line(l.djTechnician() + QStringLiteral(": ") + autoIsolate(job.technician->name), "dj-details-tech");
-    if (job.warrantyDays && *job.warrantyDays > 0) line(l.djWarrantyDays(QString::number(*job.warrantyDays)), "dj-details-warranty");
+    if (job.warrantyDays && *job.warrantyDays > 0) line(l.djWarrantyDays(fmtNumber(context, *job.warrantyDays)), "dj-details-warranty");
     if (job.category) line(l.djCategory() + QStringLiteral(": ") + categoryLabel(l, *job.category), "dj-details-category");
     if (job.belongings) line(l.djBelongings() + QStringLiteral(": ") + *job.belongings, "dj-details-belongings");
     if (job.fuel) line(l.monTank() + QStringLiteral(": ") + ltrIsolate(*job.fuel), "dj-details-fuel");

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -24,15 +25,15 @@
 namespace mer {
 namespace fault_guide_impl {
 
-constexpr char32_t kIconAi = 0xE043;        // auto_awesome
-constexpr char32_t kIconReviewed = 0xE8E8;  // verified
-constexpr char32_t kIconNote = 0xE873;      // description
-constexpr char32_t kIconOk = 0xE86C;        // check circle
-constexpr char32_t kIconFault = 0xE000;     // error
-constexpr char32_t kIconSkipped = 0xE044;   // skip_next
-constexpr char32_t kIconOpen = 0xE836;      // an empty circle
-constexpr char32_t kIconEdit = 0xE3C9;      // edit
-constexpr char32_t kIconCodes = 0xE8B8;     // no codes yet
+constexpr char32_t kIconAi = glyph::auto_awesome;        // auto_awesome
+constexpr char32_t kIconReviewed = glyph::verified_user;  // verified
+constexpr char32_t kIconNote = glyph::description;      // description
+constexpr char32_t kIconOk = glyph::check_circle;        // check circle
+constexpr char32_t kIconFault = glyph::error;     // error
+constexpr char32_t kIconSkipped = glyph::skip_next;   // skip_next
+constexpr char32_t kIconOpen = glyph::radio_button_unchecked;      // an empty circle
+constexpr char32_t kIconEdit = glyph::edit;      // edit
+constexpr char32_t kIconCodes = glyph::settings;     // no codes yet
 
 const QStringList& results() {
     static const QStringList r{QStringLiteral("ok"), QStringLiteral("fault"), QStringLiteral("skipped")};
@@ -130,7 +131,7 @@ public:
         if (guide_ && guide_->open && chosen > 0)
             bar = tk::Padding({.padding = tk::EdgeInsets::all(12),
                                .child = tk::FilledButton({.onPressed = busy ? tk::VoidCallback() : tk::VoidCallback([this] { add(); }),
-                                                          .child = tk::Text(l.fgAdd() + QStringLiteral(" (") + QString::number(chosen) + u')'),
+                                                          .child = tk::Text(l.fgAdd() + QStringLiteral(" (") + fmtNumber(context, qint64(chosen)) + u')'),
                                                           .key = "fg-add"})});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.fgTitle())}),
                              .body = body([this, &context] { return djPageColumn(context, sections(context)); }, guide_.has_value()),

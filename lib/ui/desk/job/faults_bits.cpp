@@ -3,6 +3,7 @@
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -10,8 +11,8 @@
 namespace mer {
 namespace faults_bits_impl {
 
-constexpr char32_t kIconBack = 0xE5D5;  // refresh: the code came back
-constexpr char32_t kIconTick = 0xE5CA;  // check
+constexpr char32_t kIconBack = glyph::refresh;  // refresh: the code came back
+constexpr char32_t kIconTick = glyph::check;  // check
 
 }  // namespace faults_bits_impl
 

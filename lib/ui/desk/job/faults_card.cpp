@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/controls.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
@@ -17,8 +18,8 @@
 namespace mer {
 namespace job_faults_impl {
 
-constexpr char32_t kIconGuide = 0xE869;    // build
-constexpr char32_t kIconForward = 0xE5CC;  // chevron, mirrored right to left
+constexpr char32_t kIconGuide = glyph::build;    // build
+constexpr char32_t kIconForward = glyph::chevron_right;  // chevron, mirrored right to left
 
 class JobFaultsState : public tk::State<JobFaultsCard> {
 public:

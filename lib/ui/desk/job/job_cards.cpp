@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/theme.h"
@@ -16,10 +17,10 @@
 namespace mer {
 namespace job_cards_impl {
 
-constexpr char32_t kIconForward = 0xE5C8;   // arrow_forward
-constexpr char32_t kIconHandOver = 0xE558;  // car-and-key hand-over
-constexpr char32_t kIconPerson = 0xE7FD;    // person
-constexpr char32_t kIconAdd = 0xE7FE;       // person_add
+constexpr char32_t kIconForward = glyph::arrow_forward;   // arrow_forward
+constexpr char32_t kIconHandOver = glyph::key;  // car-and-key hand-over
+constexpr char32_t kIconPerson = glyph::person;    // person
+constexpr char32_t kIconAdd = glyph::person_add;       // person_add
 
 // The action that ties the job to a contact, or names a new customer.
 JobAction nameCustomer(DeskJobsCalls calls, qint64 jobId, rt::Json body) {

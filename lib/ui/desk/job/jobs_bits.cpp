@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "runtime/clock.h"
@@ -26,8 +27,8 @@
 namespace mer {
 namespace jobs_bits_impl {
 
-constexpr char32_t kIconClear = 0xE5CD;   // close
-constexpr char32_t kIconSearch = 0xE8B6;  // search
+constexpr char32_t kIconClear = glyph::close;   // close
+constexpr char32_t kIconSearch = glyph::search;  // search
 constexpr int kNumberChars = 14;
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children) {
@@ -226,22 +227,16 @@ tk::WidgetPtr djSheetFrame(tk::WidgetPtr content) {
     return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}, .child = std::move(content)});
 }
 
-std::vector<tk::FormatterPtr> djNumberFormatters(bool decimal) {
-    static const QRegularExpression whole(QStringLiteral("[0-9]+"));
-    static const QRegularExpression withPoints(QStringLiteral("[0-9.,]+"));
-    return {std::make_shared<LatinDigitsFormatter>(), tk::formatters::allow(decimal ? withPoints : whole),
-            tk::formatters::lengthLimit(jobs_bits_impl::kNumberChars)};
-}
-
 tk::WidgetPtr DjNumberField::build(tk::BuildContext&) const {
-    return tk::TextField({.controller = args.controller,
-                          .decoration = {.labelText = args.label, .helperText = args.note.value_or(QString())},
-                          .keyboardType = args.decimal ? tk::TextInputType::numberDecimal : tk::TextInputType::number,
-                          .textDirection = tk::TextDirection::ltr,
-                          .autofocus = args.autofocus,
-                          .inputFormatters = djNumberFormatters(args.decimal),
-                          .onChanged = args.onChanged,
-                          .key = tk::Key(args.key.value() + QStringLiteral("-field"))});
+    return NumberField({.controller = args.controller,
+                        .label = args.label,
+                        .decimal = args.decimal,
+                        .commas = args.decimal,
+                        .maxLength = jobs_bits_impl::kNumberChars,
+                        .helperText = args.note.value_or(QString()),
+                        .onChanged = args.onChanged,
+                        .autofocus = args.autofocus,
+                        .fieldKey = tk::Key(args.key.value() + QStringLiteral("-field"))});
 }
 
 tk::WidgetPtr DjSumRow::build(tk::BuildContext& context) const {

@@ -34,9 +34,6 @@ rt::Task<std::optional<T>> djSheet(tk::BuildContext& context, tk::WidgetBuilder 
     return tk::showModalBottomSheet<T>(context, std::move(framed), djSheetOptions());
 }
 
-// Latin digits, then only [0-9] (or [0-9.,] with decimals), then 14 characters.
-std::vector<tk::FormatterPtr> djNumberFormatters(bool decimal);
-
 struct DjNumberFieldArgs {
     std::shared_ptr<tk::TextEditingController> controller;
     QString label;
@@ -46,7 +43,9 @@ struct DjNumberFieldArgs {
     bool autofocus = false;
     tk::Key key;
 };
-// A one-line number field written left to right; it does not parse.
+// A one-line number field written left to right: Latin digits, [0-9] (or
+// [0-9.,] with decimals), at most 14 characters, and it says what it takes
+// when something else is typed; it does not parse.
 class DjNumberField : public tk::StatelessWidget {
 public:
     explicit DjNumberField(DjNumberFieldArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}

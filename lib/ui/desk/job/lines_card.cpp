@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -19,9 +20,9 @@
 namespace mer {
 namespace lines_card_impl {
 
-constexpr char32_t kIconSearch = 0xE8B6;  // search
-constexpr char32_t kIconPart = 0xE8B8;    // settings (a part)
-constexpr char32_t kIconLabor = 0xE869;   // build (labour)
+constexpr char32_t kIconSearch = glyph::search;  // search
+constexpr char32_t kIconPart = glyph::settings;    // settings (a part)
+constexpr char32_t kIconLabor = glyph::build;   // build (labour)
 
 const QString kDrop = QStringLiteral("drop");
 
@@ -68,7 +69,7 @@ public:
             for (const PickItem& item : *found_) {
                 QStringList parts;
                 if (item.brand) parts << autoIsolate(*item.brand);
-                if (item.kind == u"part") parts << autoIsolate(l.djInStock(djQty(item.qty)));
+                if (item.kind == u"part") parts << autoIsolate(l.djInStock(fmtNumber(context, item.qty)));
                 if (item.place) parts << autoIsolate(*item.place);
                 if (money && item.price) parts << autoIsolate(fmtMoney(item.price, item.currency));
                 list.push_back(tk::ListTile({.title = tk::Text(item.name),
@@ -140,7 +141,7 @@ public:
         std::vector<tk::WidgetPtr> list{tk::Text(w.line ? w.line->name : (kind_ == u"labor" ? l.djAddLabor() : l.djAddPart()),
                                                  {.style = theme.textTheme.titleMedium})};
         if (w.item) {
-            QString stock = l.djInStock(djQty(w.item->qty));
+            QString stock = l.djInStock(fmtNumber(context, w.item->qty));
             if (money && w.item->price) stock += QStringLiteral(" · ") + fmtMoney(w.item->price, w.item->currency);
             list.push_back(tk::Text(stock, {.style = theme.textTheme.bodySmall}));
         }
@@ -284,7 +285,7 @@ tk::WidgetPtr JobLinesCard::build(tk::BuildContext& context) const {
     const std::optional<QString> cur = job.currency.isEmpty() ? std::nullopt : std::optional<QString>(job.currency);
     for (const DeskLine& line : job.lines) {
         const QString first = line.name + QStringLiteral(" · ") + kindLabel(l, line.kind);
-        const QString qty = ltrIsolate(djQty(line.qty));
+        const QString qty = ltrIsolate(fmtNumber(context, line.qty));
         const QString second = money ? qty + QStringLiteral(" × ") + fmtMoney(line.price, cur) + QStringLiteral(" = ") + fmtMoney(line.total, cur)
                                      : QStringLiteral("× ") + qty;
         std::vector<tk::WidgetPtr> rows{tk::Wrap({.spacing = 12,

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -27,9 +28,9 @@
 namespace mer {
 namespace job_live_card_impl {
 
-constexpr char32_t kIconLive = 0xE922;  // the live-data mark
-constexpr char32_t kIconMenu = 0xE5D4;  // more_vert
-constexpr char32_t kIconTick = 0xE5CA;  // check
+constexpr char32_t kIconLive = glyph::timeline;  // the live-data mark
+constexpr char32_t kIconMenu = glyph::more_vert;  // more_vert
+constexpr char32_t kIconTick = glyph::check;  // check
 
 // Local hours, minutes and seconds, each two digits.
 QString hms(rt::Instant t) {
@@ -380,7 +381,7 @@ void LiveLines::paint(tk::Canvas& canvas, tk::Size size) const {
 
 QString lvFig(tk::BuildContext& context, std::optional<double> value, qint64 digits) {
     if (!value) return QStringLiteral("—");
-    if (digits > 0) return QString::number(*value, 'f', int(digits));
+    if (digits > 0) return fmtNumber(context, *value, {.maxDecimals = int(digits), .minDecimals = int(digits)});
     return fmtNumber(context, qint64(std::llround(*value)));
 }
 

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -23,12 +24,12 @@
 namespace mer {
 namespace money_card_impl {
 
-constexpr char32_t kIconPay = 0xE227;    // payments
-constexpr char32_t kIconBill = 0xE8AD;   // receipt
-constexpr char32_t kIconShare = 0xE80D;  // share
-constexpr char32_t kIconCopy = 0xE14D;   // content_copy
-constexpr char32_t kIconPrint = 0xE8AD;  // print
-constexpr char32_t kIconChat = 0xE0B7;   // chat
+constexpr char32_t kIconPay = glyph::attach_money;    // payments
+constexpr char32_t kIconBill = glyph::print;   // receipt
+constexpr char32_t kIconShare = glyph::share;  // share
+constexpr char32_t kIconCopy = glyph::content_copy;   // content_copy
+constexpr char32_t kIconPrint = glyph::print;  // print
+constexpr char32_t kIconChat = glyph::chat;   // chat
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, tk::Key key = {}) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

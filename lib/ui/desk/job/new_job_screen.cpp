@@ -12,6 +12,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -27,12 +28,12 @@
 namespace mer {
 namespace new_job_impl {
 
-constexpr char32_t kIconSearch = 0xE8B6;  // search
-constexpr char32_t kIconClear = 0xE5CD;   // close
-constexpr char32_t kIconDelete = 0xE872;  // delete
-constexpr char32_t kIconImage = 0xE3F4;   // image
-constexpr char32_t kIconCamera = 0xE412;  // photo_camera
-constexpr char32_t kIconCar = 0xE531;     // directions_car
+constexpr char32_t kIconSearch = glyph::search;  // search
+constexpr char32_t kIconClear = glyph::close;   // close
+constexpr char32_t kIconDelete = glyph::delete_;  // delete
+constexpr char32_t kIconImage = glyph::image;   // image
+constexpr char32_t kIconCamera = glyph::photo_camera;  // photo_camera
+constexpr char32_t kIconCar = glyph::directions_car;     // directions_car
 
 struct FieldSpec {
     const char* name;
@@ -103,13 +104,19 @@ private:
         const FieldSpec* row = nullptr;
         for (const FieldSpec& f : kFields)
             if (name == QLatin1String(f.name)) row = &f;
+        // A number the form cannot read is said at its field until it changes.
+        std::optional<QString> error;
+        if (unread_.contains(name)) error = L10nX::l(context()).djWholeNumber();
         tk::TextFieldArgs a{.controller = fields_.at(name),
-                            .decoration = {.labelText = label},
+                            .decoration = {.labelText = label, .errorText = error},
                             .keyboardType = row->keyboard,
                             .textInputAction = row->keyboard == tk::TextInputType::multiline ? tk::TextInputAction::newline
                                                                                             : tk::TextInputAction::next,
                             .maxLines = minLines > 1 ? 5 : 1,
                             .maxLength = row->max,
+                            .onChanged = [this, name](const QString&) {
+                                if (unread_.contains(name)) setState([&] { unread_.removeAll(name); });
+                            },
                             .key = tk::Key(QStringLiteral("dj-new-") + name)};
         if (row->ltr) a.textDirection = tk::TextDirection::ltr;
         if (row->keyboard == tk::TextInputType::number) a.inputFormatters = {std::make_shared<LatinDigitsFormatter>()};
@@ -346,6 +353,12 @@ private:
             case TakeInFault::phone: showSnack(context(), l.gwPhoneBad()); return;
             case TakeInFault::none: break;
         }
+        // What was typed and cannot be read is said beside its field, not
+        // sent as nothing; it stays there to be put right.
+        if (const QStringList unread = takeInUnread(in); !unread.isEmpty()) {
+            setState([&] { unread_ = unread; });
+            return;
+        }
         setState([&] { sending_ = true; });
         run(send(takeInBody(in), photos_));
     }
@@ -443,6 +456,7 @@ private:
     std::optional<rt::Instant> promised_;
     std::vector<QByteArray> photos_;
     bool sending_ = false;
+    QStringList unread_;  // number fields whose text does not read
 };
 
 }  // namespace new_job_impl

@@ -7,6 +7,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
 #include "toolkit/image.h"
@@ -22,9 +23,9 @@
 namespace mer {
 namespace job_photos_impl {
 
-constexpr char32_t kIconPicture = 0xE3F4;  // image
-constexpr char32_t kIconBroken = 0xE3AD;   // broken_image
-constexpr char32_t kIconDelete = 0xE872;   // delete
+constexpr char32_t kIconPicture = glyph::image;  // image
+constexpr char32_t kIconBroken = glyph::broken_image;   // broken_image
+constexpr char32_t kIconDelete = glyph::delete_;   // delete
 
 // Every photo downloaded in this run, by id.
 QHash<qint64, QByteArray>& kept() {

@@ -13,6 +13,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "runtime/clock.h"
@@ -29,10 +30,10 @@
 namespace mer {
 namespace cash_screen_impl {
 
-constexpr char32_t kIconCalendar = 0xE935;
-constexpr char32_t kIconHistory = 0xE889;
-constexpr char32_t kIconAdd = 0xE145;
-constexpr char32_t kIconStrike = 0xE14B;
+constexpr char32_t kIconCalendar = glyph::calendar_today;
+constexpr char32_t kIconHistory = glyph::history;
+constexpr char32_t kIconAdd = glyph::add;
+constexpr char32_t kIconStrike = glyph::block;
 
 const QString kSep = QStringLiteral(" · ");
 

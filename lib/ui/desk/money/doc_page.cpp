@@ -14,6 +14,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -27,10 +28,10 @@
 namespace mer {
 namespace doc_page_impl {
 
-constexpr char32_t kIconPerson = 0xE7FD;
-constexpr char32_t kIconPay = 0xE227;
-constexpr char32_t kIconBill = 0xE8AD;
-constexpr char32_t kIconBack = 0xE166;  // undo
+constexpr char32_t kIconPerson = glyph::person;
+constexpr char32_t kIconPay = glyph::attach_money;
+constexpr char32_t kIconBill = glyph::print;
+constexpr char32_t kIconBack = glyph::undo;  // undo
 
 const QString kDot = QStringLiteral(" · ");
 
@@ -139,7 +140,7 @@ private:
         const QString& cur = d.row.currency;
         std::vector<tk::WidgetPtr> col;
         for (const DeskLine& line : d.lines)
-            col.push_back(SumLine({.label = autoIsolate(line.name) + QStringLiteral(" × ") + ltrIsolate(djQty(line.qty)),
+            col.push_back(SumLine({.label = autoIsolate(line.name) + QStringLiteral(" × ") + ltrIsolate(fmtNumber(ctx, line.qty)),
                                    .amount = line.total ? fmtMoney(*line.total, cur) : noValueText(),
                                    .key = QStringLiteral("dj-doc-line-") + QString::number(line.id)}));
         col.push_back(tk::Divider(tk::DividerArgs{}));

@@ -7,6 +7,7 @@
 #include "lib/ui/desk/money/doc_page.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/controls.h"
@@ -22,7 +23,7 @@
 namespace mer {
 namespace docs_screens_impl {
 
-constexpr char32_t kIconSearch = 0xE8B6;
+constexpr char32_t kIconSearch = glyph::search;
 
 const QString kDot = QStringLiteral(" · ");
 

@@ -7,6 +7,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/scaffold.h"
@@ -19,9 +20,9 @@
 namespace mer {
 namespace due_impl {
 
-constexpr char32_t kIconEvent = 0xE878;
-constexpr char32_t kIconHistory = 0xE889;
-constexpr char32_t kIconChat = 0xE0B7;
+constexpr char32_t kIconEvent = glyph::event;
+constexpr char32_t kIconHistory = glyph::history;
+constexpr char32_t kIconChat = glyph::chat;
 
 class DueState : public Loads<DueScreen> {
 public:

@@ -47,7 +47,7 @@ public:
         for (size_t i = 0; i < f.lines.size(); ++i) {
             const DeskLine& line = f.lines[i];
             col.push_back(DjNumberField({.controller = f.qty[i],
-                                         .label = line.name + QStringLiteral(" (") + l.djOf(ltrIsolate(djQty(line.qty))) + u')',
+                                         .label = line.name + QStringLiteral(" (") + l.djOf(ltrIsolate(fmtNumber(context, line.qty))) + u')',
                                          .decimal = true,
                                          .key = QStringLiteral("dj-back-") + QString::number(line.id)}));
         }

@@ -16,9 +16,10 @@ QString fmtSum(double amount, const QString& currency) {
 }
 
 QString fmtSigned(const QString& currency, bool moneyIn, double amount) {
-    QString s = moneyIn ? QStringLiteral("+") : QStringLiteral("\u2212");
+    const QString size = fmtPlain(amount);
+    QString s = moneyIn ? QStringLiteral("+") : minusSign();
     if (currency == u"USD") s += u'$';
-    s += fmtPlain(amount);
+    s += size;
     if (currency != u"USD") s += QStringLiteral(" IQD");
     return ltrIsolate(s);
 }

@@ -18,9 +18,9 @@ namespace office_history {
 const QString kDot = QStringLiteral(" · ");
 
 // A work entry: its name, and " × " with the quantity unless it is one.
-QString workText(const RepairWork& w) {
+QString workText(const QString& lang, const RepairWork& w) {
     const double q = w.qty.toDouble();
-    return q == 1 ? autoIsolate(w.name) : autoIsolate(w.name) + QStringLiteral(" × ") + ltrIsolate(QString::number(q, 'g', 12));
+    return q == 1 ? autoIsolate(w.name) : autoIsolate(w.name) + QStringLiteral(" × ") + ltrIsolate(fmtNumberIn(lang, q));
 }
 
 // One past repair; a tap opens its job when it has one.
@@ -38,7 +38,7 @@ tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, tk::Key key
     if (r.found) rows.push_back(tk::Text(l.gwFound() + QStringLiteral(": ") + autoIsolate(*r.found)));
     if (!r.work.empty()) {
         std::vector<tk::WidgetPtr> pills;
-        for (const RepairWork& w : r.work) pills.push_back(Pill({.text = workText(w)}));
+        for (const RepairWork& w : r.work) pills.push_back(Pill({.text = workText(L10nX::lang(ctx), w)}));
         rows.push_back(tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(pills)}));
     }
     if (r.warrantyUntil)

@@ -7,6 +7,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "toolkit/controls.h"
@@ -53,11 +54,11 @@ public:
             col.push_back(LtrText(address, {.style = text.titleSmall, .selectable = true, .key = QStringLiteral("ml-address")}));
             col.push_back(tk::Wrap({.spacing = 8,
                                     .children = {tk::OutlinedButton({.onPressed = [this, address] { copy(address); },
-                                                                      .icon = tk::Icon(merIcon(0xE14D)),
+                                                                      .icon = tk::Icon(merIcon(glyph::content_copy)),
                                                                       .child = tk::Text(l.mlCopy()),
                                                                       .key = QStringLiteral("ml-copy")}),
                                                  tk::OutlinedButton({.onPressed = [this, address] { share(address); },
-                                                                      .icon = tk::Icon(merIcon(0xE80D)),
+                                                                      .icon = tk::Icon(merIcon(glyph::share)),
                                                                       .child = tk::Text(l.mlShare()),
                                                                       .key = QStringLiteral("ml-share")})}}));
             col.push_back(tk::Text(l.mlAddressHint(), {.style = text.bodyMedium}));
@@ -182,7 +183,7 @@ private:
                                .children = {tk::Flexible({.child = tk::Text(l.mlWaiting(), {.style = text.titleMedium})}),
                                             Pill({.text = fmtNumber(ctx, qint64(p.waiting.size()))})},
                                .key = QStringLiteral("ml-waiting")}));
-        if (p.waiting.empty()) out.push_back(EmptyNote(merIcon(0xE0BE), l.mlWaitingNone(), QStringLiteral("ml-waiting-none")));
+        if (p.waiting.empty()) out.push_back(EmptyNote(merIcon(glyph::email), l.mlWaitingNone(), QStringLiteral("ml-waiting-none")));
         for (const MailItem& m : p.waiting) out.push_back(waitingCard(ctx, m));
         if (!p.recent.empty()) {
             out.push_back(tk::Text(l.mlRecent(), {.style = text.titleMedium}));
@@ -239,7 +240,7 @@ private:
                                          .children = std::move(col)});
         tk::VoidCallback tap;
         if (m.job) {
-            body = tk::Row({.children = {tk::Expanded(body), tk::Icon(merIcon(0xE5CC), {.size = 18})}});
+            body = tk::Row({.children = {tk::Expanded(body), tk::Icon(merIcon(glyph::chevron_right), {.size = 18})}});
             const qint64 job = m.job->id;
             tap = [this, job] {
                 if (widget().args.openJob) widget().args.openJob(context(), job);
@@ -380,7 +381,7 @@ public:
             // Shown here only, never handed to another program to open; kept
             // only under a name made here, with the extension of its content.
             if (const auto name = mailFileName(widget().report, *bytes_))
-                actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(0xE161)),
+                actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::save)),
                                                   .onPressed = [this, n = *name] { keep(n); },
                                                   .tooltip = l.save(),
                                                   .key = QStringLiteral("ml-file-save")}));

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
 #include "toolkit/scaffold.h"
@@ -30,10 +31,10 @@ struct KindLook {
 };
 
 KindLook kindOf(const AppLocalizations& l, const QString& kind) {
-    if (kind == u"job") return {0xE869, l.doKindJob()};
-    if (kind == u"customer") return {0xE7FD, l.doKindCustomer()};
-    if (kind == u"car") return {0xE531, l.doKindCar()};
-    return {0xE574, l.doKindItem()};
+    if (kind == u"job") return {glyph::build, l.doKindJob()};
+    if (kind == u"customer") return {glyph::person, l.doKindCustomer()};
+    if (kind == u"car") return {glyph::directions_car, l.doKindCar()};
+    return {glyph::category, l.doKindItem()};
 }
 
 class SearchState : public tk::State<DeskSearchScreen> {
@@ -45,7 +46,7 @@ public:
         list.push_back(tk::TextField(
             {.controller = query_,
              .decoration = {.labelText = l.doSearchHint(),
-                            .prefixIcon = tk::Icon(merIcon(0xE8B6)),
+                            .prefixIcon = tk::Icon(merIcon(glyph::search)),
                             .suffixIcon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})) : nullptr},
              .textInputAction = tk::TextInputAction::search,
              .autofocus = true,
@@ -56,7 +57,7 @@ public:
             list.push_back(SectionCard({.child = tk::Text(shopErrorText(l, error_)), .key = QStringLiteral("find-problem")}));
         if (!hits_ && !error_) list.push_back(tk::Text(l.doSearchStart(), {.style = text.bodySmall}));
         if (hits_ && hits_->empty())
-            list.push_back(EmptyState({.icon = merIcon(0xE8B6), .message = l.doSearchNone(), .key = QStringLiteral("find-none")}));
+            list.push_back(EmptyState({.icon = merIcon(glyph::search), .message = l.doSearchNone(), .key = QStringLiteral("find-none")}));
         if (hits_)
             for (const FindHit& h : *hits_) list.push_back(hitCard(ctx, h));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doSearch())}),

@@ -16,6 +16,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "toolkit/controls.h"
@@ -256,7 +257,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         std::vector<tk::WidgetPtr> actions;
         if (p_)
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(0xE3C9)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                               .onPressed = [this] { run(edit()); },
                                               .tooltip = L10nX::l(ctx).djEdit(),
                                               .key = QStringLiteral("dj-person-edit")}));
@@ -333,7 +334,7 @@ private:
         const std::optional<MyPlace> place = app.place();
         const bool takeIn = djMay(app, QStringLiteral("jobs")) && place && place->type != u"parts";
         std::vector<tk::WidgetPtr> rows{heading(ctx, l.gwCars(),
-                                                tk::IconButton({.icon = tk::Icon(merIcon(0xE145)),
+                                                tk::IconButton({.icon = tk::Icon(merIcon(glyph::add)),
                                                                 .onPressed = busy ? tk::VoidCallback() : [this] { run(car(std::nullopt)); },
                                                                 .tooltip = l.djNewCar(),
                                                                 .key = QStringLiteral("dj-car-add")}))};
@@ -347,7 +348,7 @@ private:
             const QString id = QString::number(c.id);
             tk::WidgetPtr trailing;
             if (takeIn)
-                trailing = tk::IconButton({.icon = tk::Icon(merIcon(0xE869)),
+                trailing = tk::IconButton({.icon = tk::Icon(merIcon(glyph::build)),
                                            .onPressed = [this, carId = c.id] { run(openNewJob(context().ref(), carId)); },
                                            .tooltip = l.gwNewJob(),
                                            .key = QStringLiteral("dj-car-job-") + id});

@@ -12,6 +12,7 @@
 #include "lib/ui/desk/office/office_bits.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "runtime/clock.h"
@@ -85,7 +86,7 @@ const QString kDash = QStringLiteral(" – ");
 const QString kMinus = QStringLiteral(u"\u2212");
 const QString kLri = QStringLiteral(u"\u2066"), kPdi = QStringLiteral(u"\u2069");
 
-QString percentText(qint64 share) { return ltrIsolate(QString::number(share) + u'%'); }
+QString percentText(qint64 share) { return ltrIsolate(fmtNumberIn(QStringLiteral("en"), share) + u'%'); }
 QString lessText(double amount, const QString& currency) { return ltrIsolate(kMinus + fmtSum(amount, currency)); }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
@@ -118,7 +119,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const bool canExport = report_ && !busy;
-        tk::WidgetPtr menu = tk::IconButton({.icon = tk::Icon(merIcon(0xE2C4)),
+        tk::WidgetPtr menu = tk::IconButton({.icon = tk::Icon(merIcon(glyph::file_download)),
                                              .onPressed = canExport ? tk::VoidCallback([this] { run(exportMenu()); }) : tk::VoidCallback(),
                                              .tooltip = l.doExportDocs(),
                                              .key = QStringLiteral("rep-export")});
@@ -175,7 +176,7 @@ private:
                                             .onSelected = busy ? std::function<void(bool)>() : [this, value](bool) { chooseSpan(value); },
                                             .key = QStringLiteral("rep-span-") + value}));
         chips.push_back(tk::ChoiceChip({.label = l.doSpanPick(),
-                                        .avatar = tk::Icon(merIcon(0xE916), {.size = 18}),
+                                        .avatar = tk::Icon(merIcon(glyph::date_range), {.size = 18}),
                                         .selected = false,
                                         .onSelected = busy ? std::function<void(bool)>() : [this](bool) { run(pickDates()); },
                                         .key = QStringLiteral("rep-span-pick")}));
@@ -233,7 +234,7 @@ private:
         if (c.off > 0) from.push_back(SumLine({.label = l.doLessDiscounts(), .amount = lessText(c.off, cur)}));
         if (c.back > 0) from.push_back(SumLine({.label = l.doLessReturns(), .amount = lessText(c.back, cur)}));
         from.push_back(small(l.doPartsRestHint()));
-        out.push_back(card("from", 0xE6E1, l.doFromWhat(), std::move(from)));
+        out.push_back(card("from", glyph::show_chart, l.doFromWhat(), std::move(from)));
 
         // Time in the workshop.
         std::vector<tk::WidgetPtr> turn;
@@ -244,9 +245,9 @@ private:
             turn.push_back(SumLine({.label = l.doDaysMax(), .amount = l.doDaysN(count(c.daysMax.value_or(0)))}));
             turn.push_back(small(l.doTurnaroundHint(count(double(c.jobs)))));
         }
-        out.push_back(card("turnaround", 0xE425, l.doTurnaround(), std::move(turn)));
+        out.push_back(card("turnaround", glyph::timer, l.doTurnaround(), std::move(turn)));
 
-        if (!c.days.empty()) out.push_back(card("days", 0xE24B, l.doByDay(), {std::make_shared<DayBars>(c.days, cur)}));
+        if (!c.days.empty()) out.push_back(card("days", glyph::insert_chart, l.doByDay(), {std::make_shared<DayBars>(c.days, cur)}));
 
         std::vector<tk::WidgetPtr> tech;
         if (c.byTech.empty()) tech.push_back(noneText());
@@ -256,7 +257,7 @@ private:
             tech.push_back(SumLine({.label = t.name ? autoIsolate(*t.name) : l.doNoTech(), .amount = sum(t.labor), .strong = true}));
             tech.push_back(small(line));
         }
-        out.push_back(card("tech", 0xE7FD, l.doByTech(), std::move(tech)));
+        out.push_back(card("tech", glyph::person, l.doByTech(), std::move(tech)));
 
         std::vector<tk::WidgetPtr> top;
         if (c.top.empty()) top.push_back(noneText());
@@ -265,14 +266,14 @@ private:
                                        .child = column({SumLine({.label = autoIsolate(t.name), .amount = sum(t.sales), .strong = true}),
                                                         small(l.doQtyProfit(kLri + count(t.qty) + kPdi, sum(t.profit)))},
                                                        2)}));
-        out.push_back(card("top", 0xE838, l.doTop(), std::move(top)));
+        out.push_back(card("top", glyph::star, l.doTop(), std::move(top)));
 
         std::vector<tk::WidgetPtr> spent;
         if (c.expenses.empty()) spent.push_back(noneText());
         for (const ReportExpense& e : c.expenses) spent.push_back(SumLine({.label = expenseLabel(l, e.category), .amount = sum(e.amount)}));
-        out.push_back(card("spent", 0xE8A1, l.doSpent(), std::move(spent)));
+        out.push_back(card("spent", glyph::payment, l.doSpent(), std::move(spent)));
 
-        out.push_back(card("money", 0xE227, l.doMoneyFlow(),
+        out.push_back(card("money", glyph::attach_money, l.doMoneyFlow(),
                            {SumLine({.label = l.doMoneyIn(), .amount = sum(c.moneyIn), .color = accent}),
                             SumLine({.label = l.doMoneyOut(), .amount = sum(c.moneyOut), .color = error}),
                             SumLine({.label = l.doBought(), .amount = sum(c.bought)}),
@@ -300,7 +301,7 @@ private:
                                             .selected = sort_ == value,
                                             .onSelected = busy ? std::function<void(bool)>() : [this, value](bool) { chooseSort(value); },
                                             .key = k + QStringLiteral("sort-") + value.value_or(QStringLiteral("new"))}));
-        std::vector<tk::WidgetPtr> rows{CardTitle({.icon = merIcon(0xE869), .title = l.doJobsOfSpan()}),
+        std::vector<tk::WidgetPtr> rows{CardTitle({.icon = merIcon(glyph::build), .title = l.doJobsOfSpan()}),
                                         tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})};
         for (const ReportJob& j : page.data) {
             QString title = kLri + j.no + kPdi;

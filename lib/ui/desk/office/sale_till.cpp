@@ -11,6 +11,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -106,7 +107,7 @@ private:
                  .spacing = 6,
                  .children = {tk::Row({.spacing = 4,
                                        .children = {tk::Expanded(first),
-                                                    tk::IconButton({.icon = tk::Icon(merIcon(0xE872)),
+                                                    tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                                     .onPressed = [this, i] { drop(i); },
                                                                     .tooltip = l.delete_(),
                                                                     .key = QStringLiteral("dj-till-line-drop-") + n})}}),
@@ -123,11 +124,11 @@ private:
         col.push_back(tk::Wrap({.spacing = 8,
                                 .runSpacing = 8,
                                 .children = {tk::OutlinedButton({.onPressed = [this] { add(QStringLiteral("part")); },
-                                                                 .icon = tk::Icon(merIcon(0xE145)),
+                                                                 .icon = tk::Icon(merIcon(glyph::add)),
                                                                  .child = tk::Text(l.djAddPart()),
                                                                  .key = QStringLiteral("dj-till-item")}),
                                              tk::OutlinedButton({.onPressed = [this] { add(QStringLiteral("labor")); },
-                                                                 .icon = tk::Icon(merIcon(0xE869)),
+                                                                 .icon = tk::Icon(merIcon(glyph::build)),
                                                                  .child = tk::Text(l.djAddLabor()),
                                                                  .key = QStringLiteral("dj-till-labor")})}}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -155,7 +156,7 @@ private:
         if (!who_) {
             col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this] { run(pickWho()); },
-                                                              .icon = tk::Icon(merIcon(0xE7FD)),
+                                                              .icon = tk::Icon(merIcon(glyph::person)),
                                                               .child = tk::Text(l.djPickCustomer()),
                                                               .key = QStringLiteral("dj-till-pick-who")})}));
             col.push_back(field(name_, l.djCustomerName(), QStringLiteral("dj-till-name"), 120, tk::TextInputType::name, l.djNameIfDebt()));
@@ -165,7 +166,7 @@ private:
             if (who_->phone && !who_->phone->isEmpty()) who += QStringLiteral(" · ") + ltrIsolate(*who_->phone);
             col.push_back(tk::Row({.spacing = 8,
                                    .children = {tk::Expanded(tk::Text(who, {.style = text.titleSmall, .key = QStringLiteral("dj-till-who")})),
-                                                tk::IconButton({.icon = tk::Icon(merIcon(0xE5CD)),
+                                                tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                                                 .onPressed = [this] { setState([&] { who_.reset(); }); },
                                                                 .tooltip = l.djClear(),
                                                                 .key = QStringLiteral("dj-till-who-clear")})}}));

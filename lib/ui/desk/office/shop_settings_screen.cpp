@@ -11,6 +11,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -200,8 +201,8 @@ private:
         city_->setText(s.city.value_or(QString()));
         address_->setText(s.address.value_or(QString()));
         phone_->setText(s.phone.value_or(QString()));
-        rate_->setText(fmtPlain(s.usdRate).remove(u','));
-        warranty_->setText(QString::number(s.warrantyDays));
+        rate_->setText(fieldNumberText(s.usdRate));
+        warranty_->setText(fieldNumberText(double(s.warrantyDays), 0));
         footer_->setText(s.footer.value_or(QString()));
         listed_ = s.listed;
         share_ = s.shareHistory;
@@ -218,8 +219,12 @@ private:
             field(city_, l.saleCity(), QStringLiteral("set-city"), 80),
             field(address_, l.obdHost(), QStringLiteral("set-address"), 200),
             field(phone_, l.doPhone(), QStringLiteral("set-phone"), 40, tk::TextInputType::phone),
-            field(rate_, l.doUsdRate(), QStringLiteral("set-rate"), 12, tk::TextInputType::numberDecimal),
-            field(warranty_, l.doWarranty(), QStringLiteral("set-warranty"), 4, tk::TextInputType::number),
+            // Numbers only, and they say what they take: a sign or a letter
+            // is refused under the field, as is a fifth warranty digit.
+            NumberField({.controller = rate_, .label = l.doUsdRate(), .decimal = true, .commas = true, .maxLength = 12, .helperText = l.doRateBad(),
+                         .key = QStringLiteral("set-rate")}),
+            NumberField({.controller = warranty_, .label = l.doWarranty(), .maxLength = 4, .helperText = l.doWarrantyTakes(),
+                         .key = QStringLiteral("set-warranty")}),
             field(footer_, l.doFooter(), QStringLiteral("set-footer"), 300),
             tk::SwitchListTile({.value = listed_,
                                 .onChanged = [this](bool on) { setState([&] { listed_ = on; }); },
@@ -258,7 +263,7 @@ private:
         std::vector<tk::WidgetPtr> staff{tk::Text(l.doStaffHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall})};
         for (const StaffMember& m : s.staff) staff.push_back(staffRow(ctx, m));
         staff.push_back(tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback() : [this] { openSheet(std::nullopt); },
-                                            .icon = tk::Icon(merIcon(0xE145)),
+                                            .icon = tk::Icon(merIcon(glyph::add)),
                                             .child = tk::Text(l.doAddStaff()),
                                             .key = QStringLiteral("staff-add")}));
         out.push_back(cardOf(ctx, l.doStaff(), std::move(staff)));
@@ -273,10 +278,10 @@ private:
         if (!m.active) sub << l.doStopped();
         if (m.login) sub << ltrIsolate(*m.login);
         const StaffMember member = m;
-        return tk::ListTile({.leading = tk::Icon(merIcon(m.active ? 0xE7FD : 0xE7FE)),
+        return tk::ListTile({.leading = tk::Icon(merIcon(m.active ? glyph::person : glyph::person_add)),
                              .title = tk::Text(autoIsolate(m.name)),
                              .subtitle = tk::Text(sub.join(QStringLiteral(" · "))),
-                             .trailing = m.mayChange ? tk::WidgetPtr(tk::Icon(merIcon(0xE3C9), {.size = 18})) : nullptr,
+                             .trailing = m.mayChange ? tk::WidgetPtr(tk::Icon(merIcon(glyph::edit), {.size = 18})) : nullptr,
                              .onTap = m.mayChange && !busy ? tk::VoidCallback([this, member] { openSheet(member); }) : tk::VoidCallback(),
                              .key = QStringLiteral("staff-") + QString::number(m.id)});
     }

@@ -5,10 +5,12 @@
 #include "lib/core/desk/offline.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/implicit.h"
@@ -72,7 +74,7 @@ public:
         if (clashes > 0) parts << l.syncClashBanner(fmtNumber(ctx, clashes));
         const tk::ContextRef ref = ctx.ref();
         const QString line = parts.join(QStringLiteral(" · "));
-        const char32_t icon = offline ? 0xE2C1 : 0xE627;
+        const char32_t icon = offline ? glyph::cloud_off : glyph::sync;
         return tk::GestureDetector(
             {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, DeskSyncPage{}); }); },
              .child = tk::AnimatedValue<tk::Color>(
@@ -86,7 +88,7 @@ public:
                                              .children = {tk::Icon(merIcon(icon), {.size = 18, .color = ink}),
                                                           tk::Expanded(tk::Text(line, {.style = tk::TextStyle{.color = ink},
                                                                                        .key = QStringLiteral("desk-sync-text")})),
-                                                          tk::Icon(merIcon(0xE5CC), {.size = 16, .color = ink})}})});
+                                                          tk::Icon(merIcon(glyph::chevron_right), {.size = 16, .color = ink})}})});
                   }}),
              .key = QStringLiteral("desk-sync-banner")});
     }
@@ -135,18 +137,8 @@ tk::WidgetPtr card(tk::BuildContext& ctx, RowArgs r) {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     std::vector<tk::WidgetPtr> col{tk::Text(syncKind(l, r.kind), {.style = text.titleSmall})};
-    if (const QString detail = queueDetail(r.body); !detail.isEmpty()) {
-        // Each part keeps its own reading order: names by their first
-        // letter, amounts and counts left to right.
-        QStringList parts = detail.split(QStringLiteral(" · "));
-        for (QString& p : parts) {
-            bool number = false;
-            QString(p).remove(u',').toDouble(&number);
-            p = number || p.startsWith(u'×') ? ltrIsolate(p) : autoIsolate(p);
-        }
-        col.push_back(tk::Text(parts.join(QStringLiteral(" · ")),
-                               {.style = text.bodyMedium, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}));
-    }
+    if (const QString detail = syncDetail(l, r.body); !detail.isEmpty())
+        col.push_back(tk::Text(detail, {.style = text.bodyMedium, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}));
     col.push_back(tk::Text(l.syncMadeAt(fmtDateTime(ctx, r.at)), {.style = text.bodySmall.merge({.color = MerLook::of(ctx).muted()})}));
     if (!r.extra.isEmpty())
         col.push_back(tk::Text(r.extra, {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error})}));
@@ -299,6 +291,23 @@ QString syncKind(const AppLocalizations& l, const QString& kind) {
     for (const auto& [kinds, text] : table)
         if (kinds.contains(kind)) return (l.*text)();
     return l.syncKindOther();
+}
+
+QString syncDetail(const AppLocalizations& l, const rt::Json& body) {
+    using Kind = QueueDetailPart::Kind;
+    QStringList parts;
+    // Each part keeps its own reading order: typed names by their first
+    // letter, amounts and counts left to right; a step is said in the
+    // screen's language.
+    for (const QueueDetailPart& p : queueDetailParts(body)) {
+        switch (p.kind) {
+            case Kind::typed: parts << autoIsolate(p.text); break;
+            case Kind::status: parts << jobStatus(l, p.text); break;
+            case Kind::figure: parts << ltrIsolate(p.text); break;
+            case Kind::lines: parts << ltrIsolate(QStringLiteral("× ") + p.text); break;
+        }
+    }
+    return parts.join(QStringLiteral(" · "));
 }
 
 QString syncWhy(const AppLocalizations& l, const DeskOut& write) {

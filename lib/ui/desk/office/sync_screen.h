@@ -5,6 +5,7 @@
 // notes are marked as seen and the waiting writes are sent at once.
 #include "lib/core/desk/desk_records.h"
 #include "lib/l10n/app_localizations.h"
+#include "runtime/json.h"
 #include "toolkit/tk.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ namespace mer {
 QString syncKind(const AppLocalizations& l, const QString& kind);
 // Why a queued write was refused or is held; empty when it carries no code.
 QString syncWhy(const AppLocalizations& l, const DeskOut& write);
+// The one-line summary of a queued write's body, in the screen's words.
+QString syncDetail(const AppLocalizations& l, const rt::Json& body);
 // The label of a field named in a server note.
 QString syncField(const AppLocalizations& l, const QString& name);
 

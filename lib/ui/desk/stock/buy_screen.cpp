@@ -11,6 +11,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "runtime/clock.h"
 #include "toolkit/controls.h"
@@ -26,10 +27,10 @@
 namespace mer {
 namespace buy_screen_impl {
 
-constexpr char32_t kIconSearch = 0xE8B6;
-constexpr char32_t kIconDrop = 0xE872;
-constexpr char32_t kIconAdd = 0xE145;
-constexpr char32_t kIconDone = 0xE86C;
+constexpr char32_t kIconSearch = glyph::search;
+constexpr char32_t kIconDrop = glyph::delete_;
+constexpr char32_t kIconAdd = glyph::add;
+constexpr char32_t kIconDone = glyph::check_circle;
 
 using Field = std::shared_ptr<tk::TextEditingController>;
 Field field() { return std::make_shared<tk::TextEditingController>(); }

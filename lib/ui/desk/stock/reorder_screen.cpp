@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "toolkit/controls.h"
@@ -22,9 +23,9 @@
 namespace mer {
 namespace reorder_impl {
 
-constexpr char32_t kIconCopy = 0xE14D;
-constexpr char32_t kIconShare = 0xE80D;
-constexpr char32_t kIconCart = 0xE8CC;
+constexpr char32_t kIconCopy = glyph::content_copy;
+constexpr char32_t kIconShare = glyph::share;
+constexpr char32_t kIconCart = glyph::shopping_cart;
 
 class ReorderState : public Loads<ReorderScreen> {
 public:

@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus.h"
@@ -22,9 +23,9 @@
 namespace mer {
 namespace stock_count_impl {
 
-constexpr char32_t kIconSearch = 0xE8B6;
-constexpr char32_t kIconSave = 0xE161;
-constexpr char32_t kIconBox = 0xE872;
+constexpr char32_t kIconSearch = glyph::search;
+constexpr char32_t kIconSave = glyph::save;
+constexpr char32_t kIconBox = glyph::inventory_2;
 
 using Field = std::shared_ptr<tk::TextEditingController>;
 

@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus.h"
@@ -38,11 +39,11 @@ QString moveReason(const AppLocalizations& l, const QString& reason) {
 
 namespace stock_item_impl {
 
-constexpr char32_t kIconEdit = 0xE3C9;
-constexpr char32_t kIconLabel = 0xE892;
-constexpr char32_t kIconTune = 0xE429;
-constexpr char32_t kIconPart = 0xE8B8;
-constexpr char32_t kIconLabour = 0xE869;
+constexpr char32_t kIconEdit = glyph::edit;
+constexpr char32_t kIconLabel = glyph::label;
+constexpr char32_t kIconTune = glyph::tune;
+constexpr char32_t kIconPart = glyph::settings;
+constexpr char32_t kIconLabour = glyph::build;
 
 using Field = std::shared_ptr<tk::TextEditingController>;
 

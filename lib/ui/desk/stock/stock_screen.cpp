@@ -14,6 +14,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "runtime/numbers.h"
@@ -32,14 +33,14 @@
 namespace mer {
 namespace stock_screen_impl {
 
-constexpr char32_t kIconSearch = 0xE8B6;
-constexpr char32_t kIconMenu = 0xE5D4;
-constexpr char32_t kIconClose = 0xE5CD;
-constexpr char32_t kIconAdd = 0xE145;
-constexpr char32_t kIconBox = 0xE872;
-constexpr char32_t kIconChecked = 0xE834;
-constexpr char32_t kIconUnchecked = 0xE835;
-constexpr char32_t kIconLabel = 0xE892;
+constexpr char32_t kIconSearch = glyph::search;
+constexpr char32_t kIconMenu = glyph::more_vert;
+constexpr char32_t kIconClose = glyph::close;
+constexpr char32_t kIconAdd = glyph::add;
+constexpr char32_t kIconBox = glyph::inventory_2;
+constexpr char32_t kIconChecked = glyph::check_box;
+constexpr char32_t kIconUnchecked = glyph::check_box_outline_blank;
+constexpr char32_t kIconLabel = glyph::label;
 
 struct Filter {
     std::optional<QString> value;
@@ -340,7 +341,7 @@ private:
         if (!ok || !done || !alive || !mounted()) co_return;
         const auto& words = L10nX::l(context());
         QStringList lines{words.dsImported(done->imported)};
-        for (const ImportRefusal& r : done->refused) lines << words.dsImportRow(ltrIsolate(QString::number(r.line)), autoIsolate(r.why));
+        for (const ImportRefusal& r : done->refused) lines << words.dsImportRow(ltrIsolate(fmtNumberIn(QStringLiteral("en"), qint64(r.line))), autoIsolate(r.why));
         showSnack(context(), lines.join(u'\n'));
         auto again = tried(loadWork(), false);
         co_await std::move(again);

@@ -1,6 +1,7 @@
 #include "lib/ui/owner/forms/expense_labels.h"
 
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/glyphs.h"
 
 namespace mer {
 namespace expense_labels_impl {
@@ -14,12 +15,12 @@ struct Row {
 const std::vector<Row>& rows() {
     using L = AppLocalizations;
     static const std::vector<Row> v{
-        {u"fuel", &L::expCatFuel, 0xE546},           {u"charging", &L::expCatCharging, 0xE56D},
-        {u"insurance", &L::expCatInsurance, 0xE9E0}, {u"registration", &L::expCatRegistration, 0xE873},
-        {u"wash", &L::expCatWash, 0xE542},           {u"tires", &L::expCatTires, 0xEBC8},
-        {u"parking", &L::expCatParking, 0xE54F},     {u"fine", &L::expCatFine, 0xE90E},
-        {u"accessories", &L::expCatAccessories, 0xF1CC}, {u"repair", &L::expCatRepair, 0xE869},
-        {u"maintenance", &L::expCatMaintenance, 0xE869},
+        {u"fuel", &L::expCatFuel, glyph::local_gas_station},           {u"charging", &L::expCatCharging, glyph::ev_station},
+        {u"insurance", &L::expCatInsurance, glyph::shield}, {u"registration", &L::expCatRegistration, glyph::description},
+        {u"wash", &L::expCatWash, glyph::local_car_wash},           {u"tires", &L::expCatTires, glyph::tire_repair},
+        {u"parking", &L::expCatParking, glyph::local_parking},     {u"fine", &L::expCatFine, glyph::gavel},
+        {u"accessories", &L::expCatAccessories, glyph::shopping_bag}, {u"repair", &L::expCatRepair, glyph::build},
+        {u"maintenance", &L::expCatMaintenance, glyph::build},
     };
     return v;
 }
@@ -39,7 +40,7 @@ QString expenseCategoryLabel(const AppLocalizations& l, const QString& category)
 
 tk::IconData expenseCategoryIcon(const QString& category) {
     const auto* row = expense_labels_impl::rowOf(category);
-    return merIcon(row ? row->icon : 0xEF63);
+    return merIcon(row ? row->icon : glyph::payments);
 }
 
 QString fuelTypeLabel(const AppLocalizations& l, const QString& type) {

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/expense_labels.h"
@@ -153,7 +154,7 @@ public:
         col.push_back(MerField({.controller = odometer_, .label = l.expOdometer(), .vehicleId = a.vehicleId, .key = "exp-odometer"}));
         col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::TextButton({.onPressed = [this] { pickDay(); },
-                                                          .icon = tk::Icon(merIcon(0xE935)),
+                                                          .icon = tk::Icon(merIcon(glyph::calendar_today)),
                                                           .child = tk::Text(l.expDay() + QStringLiteral(": ") + fmtCalendarDay(L10nX::lang(ctx), day_)),
                                                           .key = "exp-date"})}));
         col.push_back(tk::TextField({.controller = note_,
@@ -163,7 +164,7 @@ public:
         std::vector<tk::WidgetPtr> bottom;
         if (a.existing)
             bottom.push_back(tk::TextButton({.onPressed = [this] { remove(); },
-                                             .icon = tk::Icon(merIcon(0xE872)),
+                                             .icon = tk::Icon(merIcon(glyph::delete_)),
                                              .child = tk::Text(l.expDelete()),
                                              .key = "exp-delete"}));
         bottom.push_back(tk::Spacer());

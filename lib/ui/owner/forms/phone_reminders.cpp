@@ -8,6 +8,7 @@
 #include "lib/ui/app/lifecycle.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/owner_reach.h"
@@ -71,7 +72,7 @@ tk::WidgetPtr PhoneRemindersPrompt::build(tk::BuildContext& ctx) const {
                               .mainAxisSize = tk::MainAxisSize::min,
                               .spacing = 10,
                               .children = {tk::Row({.spacing = 12,
-                                                    .children = {tk::Icon(merIcon(0xE5E8), {.size = 24, .color = look.accent()}),
+                                                    .children = {tk::Icon(merIcon(glyph::notifications), {.size = 24, .color = look.accent()}),
                                                                  tk::Expanded(tk::Text(l.docRemindPromptBody()))}}),
                                            tk::Align({.alignment = tk::Alignment::centerEnd(),
                                                       .child = tk::FilledButton::tonal({.onPressed = [ref] { runWhileMounted(ref, [&] { return phone_reminders_impl::turnOnFromPrompt(ref); }); },
@@ -118,7 +119,7 @@ public:
             col.push_back(inset(tk::Text(l.phoneRemindersBlocked(), {.style = {.color = theme.colorScheme.error}, .key = "phone-reminders-blocked"})));
             col.push_back(inset(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this] { run(openSettings(schedulerOf(context()))); },
-                                                              .icon = tk::Icon(merIcon(0xE8B8), {.size = 18}),
+                                                              .icon = tk::Icon(merIcon(glyph::settings), {.size = 18}),
                                                               .child = tk::Text(l.phoneRemindersOpenSettings()),
                                                               .key = "phone-reminders-settings"})})));
         } else if (on) {
@@ -133,7 +134,7 @@ public:
             col.push_back(inset(tk::Text(l.phoneRemindersPlanned(qint64(planned.size()), next), {.style = theme.textTheme.bodyMedium, .key = "phone-reminders-planned"})));
             col.push_back(inset(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this] { run(sendTest()); },
-                                                              .icon = tk::Icon(merIcon(0xE7F7), {.size = 18}),
+                                                              .icon = tk::Icon(merIcon(glyph::notifications_active), {.size = 18}),
                                                               .child = tk::Text(l.phoneRemindersTest()),
                                                               .key = "phone-reminders-test"})})));
         }

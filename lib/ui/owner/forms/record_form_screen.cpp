@@ -10,6 +10,7 @@
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/owner_cards.h"
@@ -82,7 +83,7 @@ public:
         std::vector<tk::WidgetPtr> col;
         if (a.prefill) {
             col.push_back(tk::Row({.spacing = 8,
-                                   .children = {tk::Icon(merIcon(0xE873), {.size = 18, .color = look.accent()}),
+                                   .children = {tk::Icon(merIcon(glyph::description), {.size = 18, .color = look.accent()}),
                                                 tk::Expanded(tk::Text(l.impInvoiceFound(), {.style = small, .key = "rec-invoice-note"}))}}));
         }
         col.push_back(tk::TextFormField({.controller = title_,
@@ -101,7 +102,7 @@ public:
                                                   .key = "rec-category"}));
         std::vector<tk::WidgetPtr> dayLines{tk::Text(fmtCalendarDay(L10nX::lang(ctx), day_), {.key = "rec-date-value"})};
         if (fromInvoice("performedOn")) dayLines.push_back(tk::Text(l.recSourceOcrPending(), {.style = small, .key = "rec-date-hint"}));
-        col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE935), {.color = look.accent()}),
+        col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::calendar_today), {.color = look.accent()}),
                                     .title = tk::Text(l.recFieldDate()),
                                     .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(dayLines)}),
                                     .onTap = [this] { pickDay(); },
@@ -144,7 +145,7 @@ public:
 
         col.push_back(tk::Row({.children = {tk::Expanded(tk::Text(l.recItems(), {.style = text.titleSmall})),
                                             tk::TextButton({.onPressed = [this] { setState([&] { rows_.emplace_back(); }); },
-                                                            .icon = tk::Icon(merIcon(0xE145)),
+                                                            .icon = tk::Icon(merIcon(glyph::add)),
                                                             .child = tk::Text(l.recItemAdd()),
                                                             .key = "rec-item-add"})}}));
         for (std::size_t i = 0; i < rows_.size(); ++i) col.push_back(itemRow(ctx, i));
@@ -182,7 +183,7 @@ private:
                                                   },
                                                   .showSelectedIcon = false,
                                                   .key = "rec-item-kind-" + n});
-        auto remove = tk::IconButton({.icon = tk::Icon(merIcon(0xE872)),
+        auto remove = tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                       .onPressed = [this, i] {
                                           if (i < rows_.size()) setState([&] { rows_.erase(rows_.begin() + std::ptrdiff_t(i)); });
                                       },

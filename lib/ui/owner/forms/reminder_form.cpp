@@ -7,6 +7,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/owner/forms/owner_reach.h"
 #include "lib/ui/vehicle/odometer_field.h"
@@ -35,7 +36,7 @@ public:
                       .label = l.remFieldDueKm(),
                       .vehicleId = vehicle ? std::optional<QString>(vehicle->id) : std::nullopt,
                       .key = "reminder-km"}),
-            tk::ListTile({.leading = tk::Icon(merIcon(0xE935), {.color = look.accent()}),
+            tk::ListTile({.leading = tk::Icon(merIcon(glyph::calendar_today), {.color = look.accent()}),
                           .title = tk::Text(l.remFieldDueOn()),
                           .subtitle = tk::Text(dueOn_ ? fmtCalendarDay(L10nX::lang(ctx), *dueOn_) : noValueText(), {.key = "reminder-date-value"}),
                           .onTap = busy_ ? tk::VoidCallback() : [this] { pickDay(); },

@@ -8,6 +8,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/owner/forms/expense_labels.h"
@@ -70,7 +71,7 @@ public:
                                             .showCheckmark = false,
                                             .key = "fin-range-" + spendRangeName(r)}));
         chips.push_back(tk::ChoiceChip({.label = l.finRangeCustom(),
-                                        .avatar = tk::Icon(merIcon(0xE916), {.size = 18}),
+                                        .avatar = tk::Icon(merIcon(glyph::date_range), {.size = 18}),
                                         .selected = range_ == SpendRange::custom,
                                         .onSelected = [this](bool) { pick(); },
                                         .showCheckmark = false,

@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
@@ -55,14 +56,14 @@ public:
                                      owner->documents().entries(vehicle->id), reminders ? reminders->reminders : std::vector<Reminder>{});
         }
         std::vector<tk::WidgetPtr> col;
-        col.push_back(tk::Row({.children = {tk::IconButton({.icon = tk::Icon(merIcon(0xE5CB)),
+        col.push_back(tk::Row({.children = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::chevron_left)),
                                                             .onPressed = [this] { step(-1); },
                                                             .tooltip = l.sumPrev(),
                                                             .key = "sum-prev"}),
                                             tk::Expanded(tk::Text(monthLabel, {.style = tk::Theme::of(ctx).textTheme.titleMedium,
                                                                                .textAlign = tk::TextAlign::center,
                                                                                .key = "sum-month"})),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(0xE5CC)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::chevron_right)),
                                                             .onPressed = shown_ < current ? tk::VoidCallback([this] { step(1); }) : tk::VoidCallback(),
                                                             .tooltip = l.sumNext(),
                                                             .key = "sum-next"})}}));
@@ -73,7 +74,7 @@ public:
                                     .child = tk::FilledButton({.onPressed = sharing_ ? tk::VoidCallback() : [this, monthLabel, summary, car] {
                                                                    share(*summary, car, monthLabel);
                                                                },
-                                                               .icon = tk::Icon(merIcon(0xE80D)),
+                                                               .icon = tk::Icon(merIcon(glyph::share)),
                                                                .child = tk::Text(l.sumShare()),
                                                                .key = "sum-share"})});
             col.push_back(tk::Center(tk::SizedBox({.width = kCardWidth,

@@ -8,6 +8,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/owner/tools_grid.h"
 #include "lib/ui/owner/travel/page_column.h"
@@ -27,6 +28,9 @@ rt::Task<void> rememberThenRebuild(HomeFacade* home, QString id, rt::LiveToken a
 
 class ToolsSearchState : public tk::State<ToolsSearchScreen> {
 public:
+    // What was typed before the page opened is where typing goes on.
+    void initState() override { query_->setText(widget().args.query); }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -48,7 +52,7 @@ public:
 
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::TextField({.controller = query_,
-                                     .decoration = {.hintText = l.trnSearch(), .prefixIcon = tk::Icon(merIcon(0xE8B6))},
+                                     .decoration = {.hintText = l.trnSearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                      .textInputAction = tk::TextInputAction::search,
                                      .autofocus = true,
                                      .onChanged = [this](const QString&) { setState([] {}); },
@@ -58,7 +62,7 @@ public:
             for (const ToolEntry& t : tools) names.push_back({.id = t.id, .label = t.label});
             const std::vector<std::size_t> found = findTools(names, query, training_);
             if (found.empty()) {
-                col.push_back(EmptyState({.icon = merIcon(0xE8B6), .message = l.trnNone(), .key = "tools-none"}));
+                col.push_back(EmptyState({.icon = merIcon(glyph::search), .message = l.trnNone(), .key = "tools-none"}));
             } else {
                 std::vector<ToolEntry> hits;
                 for (std::size_t i : found) hits.push_back(tools[i]);

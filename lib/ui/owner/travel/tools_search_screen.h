@@ -5,10 +5,15 @@
 
 namespace mer {
 
+struct ToolsSearchArgs {
+    QString query;  // what the search starts with (what was typed on the home tab)
+};
+
 class ToolsSearchScreen : public tk::StatefulWidget {
 public:
-    ToolsSearchScreen() = default;
+    explicit ToolsSearchScreen(ToolsSearchArgs a = {}) : args(std::move(a)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
+    ToolsSearchArgs args;
 };
 
 }  // namespace mer

@@ -15,6 +15,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/owner/forms/owner_reach.h"
@@ -96,11 +97,11 @@ public:
                                           .key = "travel-back"}));
         col.push_back(tk::Row({.spacing = 8,
                                .children = {tk::Expanded(tk::Text(l.travelDays(days_), {.style = text.bodyLarge, .key = "travel-days"})),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(0xE15B)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::remove)),
                                                             .onPressed = days_ > 1 ? tk::VoidCallback([this] { setState([&] { days_ = std::max(1, days_ - 1); }); }) : tk::VoidCallback(),
                                                             .tooltip = QStringLiteral("-1"),
                                                             .key = "travel-days-minus"}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(0xE145)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::add)),
                                                             .onPressed = days_ < TravelScreen::kMaxDays ? tk::VoidCallback([this] { setState([&] { days_ = std::min(TravelScreen::kMaxDays, days_ + 1); }); })
                                                                                                        : tk::VoidCallback(),
                                                             .tooltip = QStringLiteral("+1"),
@@ -215,7 +216,7 @@ private:
         const auto ref = ctx.ref();
         const CenterDetailPage page{.center = center};
         return SectionCard({.child = tk::Row({.spacing = 12,
-                                              .children = {LeadingTile({.icon = merIcon(0xEA12), .size = 38}),
+                                              .children = {LeadingTile({.icon = merIcon(glyph::storefront), .size = 38}),
                                                            tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(lines)}))}}),
                             .onTap = [ref, page] { runWhileMounted(ref, [&] { return pushRoute(ref, page); }); },
                             .key = key});

@@ -12,6 +12,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/workshop/links/link_bits.h"
 #include "toolkit/controls.h"
@@ -26,7 +27,7 @@
 namespace mer {
 namespace ask_shop_impl {
 
-constexpr char32_t kIconSend = 0xE163;
+constexpr char32_t kIconSend = glyph::send;
 constexpr int kMaxQuestion = 1500;
 const QString kNoCar;
 

@@ -6,6 +6,7 @@
 #include "lib/ui/desk/job_tile.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
@@ -15,8 +16,8 @@
 namespace mer {
 namespace link_bits_impl {
 
-constexpr char32_t kIconJob = 0xE869;  // build
-constexpr char32_t kIconChevron = 0xE5CC;
+constexpr char32_t kIconJob = glyph::build;  // build
+constexpr char32_t kIconChevron = glyph::chevron_right;
 
 tk::IconData chevron() {
     tk::IconData icon = merIcon(kIconChevron);

@@ -13,6 +13,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/links/link_bits.h"
 #include "lib/ui/workshop/place_bits.h"
@@ -29,10 +30,10 @@
 namespace mer {
 namespace my_shops_impl {
 
-constexpr char32_t kIconShop = 0xEA3C;   // construction
-constexpr char32_t kIconChat = 0xE0B7;   // chat
-constexpr char32_t kIconVerified = 0xE8E8;  // verified
-constexpr char32_t kIconNone = 0xE869;   // build
+constexpr char32_t kIconShop = glyph::construction;   // construction
+constexpr char32_t kIconChat = glyph::chat;   // chat
+constexpr char32_t kIconVerified = glyph::verified_user;  // verified
+constexpr char32_t kIconNone = glyph::build;   // build
 constexpr int kShownLooks = 5;
 
 class MyShopsState : public Loads<MyShopsScreen> {

@@ -124,7 +124,7 @@ private:
                                                  .mainAxisSize = tk::MainAxisSize::min,
                                                  .spacing = 8,
                                                  .children = {tk::Text(name.join(QStringLiteral(" · ")), {.style = text.titleSmall}),
-                                                              tk::Text(l.gwJobsN(QString::number(car.jobs)), {.style = text.bodySmall}),
+                                                              tk::Text(l.gwJobsN(fmtNumber(context(), qint64(car.jobs))), {.style = text.bodySmall}),
                                                               choice}}),
                             .key = QStringLiteral("shop-car-%1").arg(car.id)});
     }
@@ -142,7 +142,7 @@ private:
         auto job = tried([this, linkId, carId, chosen, added](RunContext) { return matchCar(linkId, carId, chosen, added); }, true);
         const bool done = co_await std::move(job);
         if (!alive || !mounted() || !done || *added <= 0) co_return;
-        showSnack(context(), L10nX::l(context()).gwAdded(QString::number(*added)));
+        showSnack(context(), L10nX::l(context()).gwAdded(fmtNumber(context(), qint64(*added))));
     }
 
     rt::Task<void> matchCar(qint64 linkId, qint64 carId, std::optional<QString> vehicleId, std::shared_ptr<qint64> added) {

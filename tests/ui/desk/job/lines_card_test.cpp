@@ -79,6 +79,16 @@ TEST(JobLinesCard, LinesReadWithAndWithoutMoney) {
     }
 }
 
+// A large quantity is grouped as its total is, by the one number printer.
+TEST(JobLinesCard, AQuantityIsGroupedAsItsTotal) {
+    Lines s(job(R"(, "lines": [{"id": 1, "kind": "part", "name": "Bolts", "qty": 999999999999, "price": 1, "total": 999999999999}],
+        "money": {"total": 999999999999})"));
+    const QStringList one = s.texts("dj-line-1");
+    ASSERT_GE(one.size(), 2);
+    EXPECT_EQ(one[1], kLri + QStringLiteral("999,999,999,999") + kPdi + QStringLiteral(" × ") + kLri + QStringLiteral("1 IQD") + kPdi +
+                          QStringLiteral(" = ") + kLri + QStringLiteral("999,999,999,999 IQD") + kPdi);
+}
+
 TEST(JobLinesCard, AddingLabourAndAStockItem) {
     const auto& l = djtest::en();
     Lines s(job(R"(, "money": {"total": 0})"));

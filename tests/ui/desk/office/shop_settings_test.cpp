@@ -2,6 +2,7 @@
 // connection that says so and keeps the form (settings and staff writes are
 // never queued), and the staff sheet's body and its one key per sheet.
 #include "lib/ui/desk/office/shop_settings_screen.h"
+#include "lib/ui/kit/glyphs.h"
 #include "tests/ui/desk/office/office_rig.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,33 @@ TEST(ShopSettings, SaveChecksAndOfflineKeepsTheForm) {
     EXPECT_EQ(r.t.snackText(), en().doSaved());
 }
 
+// The number fields take numbers only and say so: a sign or a letter is
+// refused under the field, and so is a fifth warranty digit.
+TEST(ShopSettings, TheNumberFieldsRefuseWhatTheyDoNotTakeVisibly) {
+    SetupRig r;
+    EXPECT_EQ(r.t.widget<tk::TextField>(tk::testing::find::descendant(byKey(QStringLiteral("set-rate")), tk::testing::find::byType<tk::TextField>()))
+                  .args.decoration.helperText,
+              en().doRateBad());
+    r.type("set-rate", "-5abc");
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-rate"))), QStringLiteral("5"));
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-rate"))), std::optional<QString>(en().fieldNumberOnly()));
+    // The next edit it takes whole clears the word.
+    r.type("set-rate", "1480.5");
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-rate"))), std::nullopt);
+
+    r.type("set-warranty", "12345");
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-warranty"))), QStringLiteral("1234"));
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-warranty"))), std::optional<QString>(en().fieldAtMost(QStringLiteral("4"))));
+    r.type("set-warranty", "90");
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-warranty"))), std::nullopt);
+    r.type("set-warranty", "9.5");
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-warranty"))), QStringLiteral("95"));
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-warranty"))), std::optional<QString>(en().fieldDigitsOnly()));
+}
+
 TEST(ShopSettings, StaffSheetAddsAndChangesWithoutQueueing) {
     SetupRig r;
-    EXPECT_FALSE(r.t.exists(tk::testing::find::descendant(byKey(QStringLiteral("staff-1")), tk::testing::find::byIcon(0xE3C9))));
+    EXPECT_FALSE(r.t.exists(tk::testing::find::descendant(byKey(QStringLiteral("staff-1")), tk::testing::find::byIcon(mer::glyph::edit))));
     r.press("staff-add");
     r.type("staff-name", " Sara ");
     r.type("staff-login", " ٠٧٧٠ ١٢٣ ");

@@ -41,7 +41,7 @@ TEST(Statement, RowsBalancesAndTheAnswersCurrency) {
     EXPECT_TRUE(r.t.exists(textContaining(en().djStatement() + QStringLiteral(" · "))));
     EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-statement-opening")), text(mer::fmtMoney(10, QStringLiteral("USD"))))));
     EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-statement-row-1")), text(mer::noValueText()))));  // no time
-    EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-statement-row-1")), text(mer::ltrIsolate(QStringLiteral("-2.5 USD"))))));
+    EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-statement-row-1")), text(mer::ltrIsolate(QStringLiteral(u"\u22122.5 USD"))))));
     EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("dj-statement-row-0")), text(mer::ltrIsolate(QStringLiteral("15 USD"))))));
     EXPECT_TRUE(r.alarmed("USD"));  // owes
 }

@@ -2,6 +2,7 @@
 // queued offline, refused or answered with notes when the connection is
 // back, then sent again, let go or marked as seen from the screen.
 #include "lib/core/desk/job_calls.h"
+#include "lib/core/service/api_errors.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "tests/ui/desk/office/office_rig.h"
 
@@ -16,7 +17,7 @@ using tk::testing::find::text;
 using tk::testing::find::textContaining;
 
 struct Queue : officetest::Rig {
-    Queue() {
+    explicit Queue(const char* lang = "en") : officetest::Rig(lang) {
         start();
         sellAnswer = [this](const rt::Json& b) -> mtest::FakeAnswer {
             const std::string who = b.value("name", "");
@@ -43,6 +44,15 @@ struct Queue : officetest::Rig {
         for (const auto& s : desk().sent())
             if (s.body.value("name", "") == who) return s.id;
         return QString();
+    }
+    // Moves job 5 while offline: the write waits in the queue (the layer has
+    // no copy of the job to answer from, so the caller hears it is offline).
+    static rt::Task<void> moved(mer::DeskSync* d, rt::Json body) {
+        try {
+            auto call = d->call("POST", QStringLiteral("/shop/jobs/5/status"), std::move(body), std::nullopt);
+            co_await std::move(call);
+        } catch (const mer::NetworkException&) {
+        }
     }
     bool has(const QString& key) { return t.exists(byKey(key)); }
     void press(const QString& key) {
@@ -91,7 +101,7 @@ TEST(DeskQueue, RefusalsAndClashesFromTheServer) {
     EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("sync-refused-") + b), text(en().syncHeld()))));
     // The clash and its notes.
     EXPECT_TRUE(r.has(QStringLiteral("sync-said-") + c));
-    EXPECT_TRUE(r.t.exists(text(en().syncStockMinus(QStringLiteral("Filter"), QStringLiteral("-2")))));
+    EXPECT_TRUE(r.t.exists(text(en().syncStockMinus(QStringLiteral("Filter"), QStringLiteral(u"\u22122")))));
     EXPECT_TRUE(r.t.exists(textContaining(en().syncFieldNote() + QStringLiteral(": "))));
     EXPECT_TRUE(r.t.exists(textContaining(en().syncEmptyValue())));
     EXPECT_TRUE(r.t.exists(textContaining(en().syncFieldKm() + QStringLiteral(": "))));
@@ -134,6 +144,24 @@ TEST(DeskQueue, RefusalsAndClashesFromTheServer) {
     EXPECT_FALSE(r.has(QStringLiteral("sync-said-") + c));
     EXPECT_TRUE(r.has(QStringLiteral("sync-sent-") + c));
     EXPECT_EQ(r.desk().clashes(), 0);
+}
+
+// A car moved to another step while offline: the row says the step in the
+// screen's language, never the service's own word for it.
+TEST(DeskQueue, AMovedCarSaysItsStepInTheScreensLanguage) {
+    for (const char* lang : {"ar", "ckb", "en"}) {
+        SCOPED_TRACE(lang);
+        Queue r(lang);
+        r.h.service.offline = true;
+        rt::Json body = {{"to", "inspecting"}, {"client_key", mer::deskKey().toStdString()}};
+        r.h.run(r.moved(&r.desk(), std::move(body)));
+        ASSERT_EQ(r.desk().waiting(), 1);
+        r.open(std::make_shared<mer::DeskSyncScreen>());
+        const auto table = mer::lookupAppLocalizations(QStringView(QString::fromLatin1(lang)));
+        const QString row = QStringLiteral("sync-waiting-") + r.desk().items().front().id;
+        EXPECT_TRUE(r.t.exists(descendant(byKey(row), textContaining(table->gwJobInspecting()))));
+        if (QByteArray(lang) != "en") EXPECT_FALSE(r.t.exists(textContaining(QStringLiteral("inspecting"))));
+    }
 }
 
 }  // namespace office_sync_screen_test_t

@@ -1,0 +1,318 @@
+// The program as a new user meets it, in a real window on an X server (an
+// Xvfb this test starts itself), against the sample service that
+// `tools/try.sh` starts: a fresh home folder, the language page, the sign-in
+// of the sample owner or the sample workshop through the account page, then
+// the screens of each side reached by clicking the real Qt controls. Every
+// request the screens make must find its answer in the sample service, and
+// each step is saved as a screenshot in English and Arabic
+// (sample-walk/owner-* and sample-walk/workshop-* in the test's build folder).
+#include "lib/ui/app/route_table.h"
+#include "tests/support/sample_service.h"
+#include "tests/support/xvfb.h"
+#include "tests/ui/desk/desk_window.h"
+
+#include "toolkit/controls/choice.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QUrl>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace sample_walk_e2e {
+namespace {
+
+class Walk {
+public:
+    Walk(const char* side, const QString& lang) : lang_(lang), side_(QString::fromLatin1(side)) {
+        // A fresh set of pictures: steps of an earlier run would sit beside this one's.
+        QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/sample-walk"));
+        dir.mkpath(QStringLiteral("."));
+        for (const QString& old : dir.entryList({QStringLiteral("%1-%2-*.png").arg(side_, lang)}, QDir::Files)) dir.remove(old);
+        if (qEnvironmentVariableIsSet("MERVANE_WALK_LOG"))
+            service.log = [](const QString& line, int status) { fprintf(stderr, "service %d %s\n", status, qPrintable(line)); };
+        w = std::make_unique<desktest::DeskWindow>(service.http(), QStringLiteral("sample-walk/%1-%2").arg(side_, lang), std::nullopt, true);
+    }
+    // Saves the window as the next step's picture.
+    void shot(const char* step) { w->shot(QStringLiteral("%1-%2").arg(++shots_, 2, 10, QChar(u'0')).arg(QString::fromLatin1(step))); }
+    // The language page, then the sign-in of the sample user of this side.
+    void signIn() {
+        w->openProgram();
+        ASSERT_TRUE(w->waitFor([&] { return w->visible(QStringLiteral("start-continue")); }));
+        if (lang_ != u"en") ASSERT_TRUE(w->click(QStringLiteral("lang-") + lang_));
+        shot("language");
+        ASSERT_TRUE(w->click(QStringLiteral("start-continue")));
+        ASSERT_TRUE(w->waitFor([&] { return w->visible(QStringLiteral("desktop-title")); }));
+        shot("welcome");
+        if (side_ == u"workshop") {
+            ASSERT_TRUE(w->click(QStringLiteral("desktop-signin")));
+        } else {
+            ASSERT_TRUE(w->click(QStringLiteral("desktop-owner")));
+            ASSERT_TRUE(w->waitFor([&] { return w->visible(QStringLiteral("tour-skip")); }));
+            ASSERT_TRUE(w->click(QStringLiteral("tour-skip")));
+            ASSERT_TRUE(w->waitFor([&] { return w->visible(QStringLiteral("tour-login")); }));
+            ASSERT_TRUE(w->click(QStringLiteral("tour-login")));
+        }
+        ASSERT_TRUE(w->waitFor([&] { return w->visible(QStringLiteral("account-email")); }));
+        for (const mtest::SampleSignIn& s : mtest::sampleSignIns())
+            if (s.who == side_) {
+                ASSERT_TRUE(w->type(QStringLiteral("account-email"), s.email));
+                ASSERT_TRUE(w->type(QStringLiteral("account-password"), s.password));
+            }
+        shot("sign-in");
+        ASSERT_TRUE(w->click(QStringLiteral("account-submit")));
+    }
+    // Opens the page keyed `page` by clicking `key` (waiting for it to be shown).
+    bool open(const char* key, const char* page) {
+        const QString k = QString::fromLatin1(key), p = QString::fromLatin1(page);
+        return w->waitFor([&] { return w->visible(k); }) && w->clickUntil(k, [&] { return w->visible(p); });
+    }
+    // Opens an owner's tool: its tile on the home tab when it is in sight,
+    // else through the tools page, as a user looks for it.
+    bool tool(const char* id, const char* page) {
+        const QString tile = QStringLiteral("tool-") + QString::fromLatin1(id), p = QString::fromLatin1(page);
+        if (w->visible(tile)) return w->clickUntil(tile, [&] { return w->visible(p); });
+        if (!w->clickUntil(QStringLiteral("tools-search-field"), [&] { return w->visible(QStringLiteral("tools-query")); })) return false;
+        return w->clickUntil(tile, [&] { return w->visible(p); });
+    }
+    // Opens a page as a notice, an app link or another screen does.
+    void go(mer::AnyPage page) {
+        tk::Element* root = w->find(QStringLiteral("home-shell"));
+        if (!root) root = w->find(QStringLiteral("place-shell"));
+        ASSERT_TRUE(root);
+        rt::spawn(mer::pushRoute(root->ref(), std::move(page)));
+        w->settle(20);
+    }
+    // What the screens asked that the sample service did not answer.
+    QString unanswered() const {
+        QStringList out;
+        for (const QString& line : service.unanswered()) out << line;
+        out.removeDuplicates();
+        return out.join(u'\n');
+    }
+
+    mtest::SampleService service;
+    std::unique_ptr<desktest::DeskWindow> w;
+
+private:
+    QString lang_, side_;
+    int shots_ = 0;
+};
+
+void ownerWalk(const QString& lang) {
+    SCOPED_TRACE(lang.toStdString());
+    Walk walk("owner", lang);
+    desktest::DeskWindow& w = *walk.w;
+    walk.signIn();
+    if (::testing::Test::HasFatalFailure()) return;
+    // The home tab of the sample car, once its figures have counted up.
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("home-variant-line")); })) << walk.unanswered().toStdString();
+    if (w.waitFor([&] { return w.visible(QStringLiteral("offer-later")); }, 3000)) EXPECT_TRUE(w.click(QStringLiteral("offer-later")));
+    // The sample catalog came with the sign-in's sync.
+    EXPECT_TRUE(w.waitFor([&] { return w.app->catalog().bundle().revision() == 3; }, 10000)) << w.app->catalog().bundle().revision();
+    w.waitFor([] { return false; }, 2500);  // the hero's figures count up
+    walk.shot("home");
+
+    // The parts store: the catalogue, a product into the cart, the checkout
+    // and the order it makes, then the orders.
+    ASSERT_TRUE(walk.open("tool-main-shop", "product-g-7"));
+    walk.shot("store");
+    ASSERT_TRUE(walk.open("product-g-7", "product-add"));
+    ASSERT_TRUE(w.click(QStringLiteral("product-add")));
+    w.settle(20);
+    walk.shot("product");
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(walk.open("shop-cart", "cart-checkout"));
+    walk.shot("cart");
+    ASSERT_TRUE(walk.open("cart-checkout", "co-place"));
+    EXPECT_TRUE(w.type(QStringLiteral("co-phone"), QStringLiteral("07501234567")));
+    EXPECT_TRUE(w.type(QStringLiteral("co-address"), QStringLiteral("Karrada, street 52")));
+    if (tk::Element* city = w.find(QStringLiteral("co-city")))
+        if (const auto* d = dynamic_cast<const tk::RawDropdown*>(&city->widget())) d->args.onChanged(0);
+    w.settle(10);
+    walk.shot("checkout");
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("co-place"), [&] { return w.visible(QStringLiteral("order-status")); }));
+    walk.shot("order");
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(walk.open("shop-orders", "order-MV100001"));
+    walk.shot("orders");
+    while (w.back()) {
+    }
+
+    // The chassis number and its recalls.
+    EXPECT_TRUE(walk.tool("vin", "vin-check"));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("vin-check"), [&] { return w.visible(QStringLiteral("vin-facts")); }));
+    walk.shot("vin");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("recall-load"), [&] {
+        w.scrollToEnd();
+        return w.shows(QStringLiteral("recall-note"));
+    }));
+    walk.shot("recalls");
+    while (w.back()) {
+    }
+
+    // The reminders and the reminder form.
+    EXPECT_TRUE(walk.tool("reminders", "reminder-add"));
+    walk.shot("reminders");
+    EXPECT_TRUE(walk.open("reminder-add", "reminder-title"));
+    EXPECT_TRUE(w.type(QStringLiteral("reminder-title"), QStringLiteral("Brake fluid")));
+    walk.shot("reminder-form");
+    EXPECT_TRUE(w.click(QStringLiteral("reminder-cancel")));
+    while (w.back()) {
+    }
+
+    // The assistant's answer to a question.
+    EXPECT_TRUE(walk.tool("assistant", "assistant-suggest-0"));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("assistant-suggest-0"), [&] { return w.shows(QStringLiteral("assistant-answer-0")); }));
+    walk.shot("assistant");
+    while (w.back()) {
+    }
+
+    // Pages a user reaches from elsewhere (a notice, a message, a bill's
+    // link): the repair case, a workshop's bill and the directory.
+    walk.go(mer::CasePage{.caseId = 9});
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Karim Motors")); }));
+    w.settle(30);
+    walk.shot("case");
+    while (w.back()) {
+    }
+    walk.go(mer::BillPage{.token = QStringLiteral("SAMPLE-BILL-42")});
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Karim Motors")); }));
+    w.settle(30);
+    walk.shot("bill");
+    while (w.back()) {
+    }
+    walk.go(mer::CentersPage{});
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("centers-list")); }));
+    w.settle(30);
+    walk.shot("directory");
+    while (w.back()) {
+    }
+    EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
+}
+
+void workshopWalk(const QString& lang) {
+    SCOPED_TRACE(lang.toStdString());
+    Walk walk("workshop", lang);
+    desktest::DeskWindow& w = *walk.w;
+    walk.signIn();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-title")); })) << walk.unanswered().toStdString();
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("place-new-job")); })) << walk.unanswered().toStdString();
+    w.settle(20);
+    walk.shot("home");
+
+    // The jobs, a job's page with its fault guide and live data, and telling
+    // the customer when the car is ready.
+    ASSERT_TRUE(w.tab(QStringLiteral("place-jobs")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("job-5")); }));
+    walk.shot("jobs");
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("job-5"), [&] { return w.shows(QStringLiteral("job-summary")); }));
+    w.settle(40);
+    walk.shot("job");
+    if (w.waitFor([&] { return w.visible(QStringLiteral("jf-code-P0301")); }, 5000)) {
+        EXPECT_TRUE(w.clickUntil(QStringLiteral("jf-code-P0301"), [&] { return w.shows(QStringLiteral("fg-check-P0301-coil")); }));
+        walk.shot("fault-guide");
+        EXPECT_TRUE(w.back());
+    } else {
+        ADD_FAILURE() << "the job shows no fault code";
+    }
+    w.scrollToEnd();
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("lv-sessions")) || w.visible(QStringLiteral("lv-none")); }));
+    w.scrollTo(QStringLiteral("job-live"));
+    walk.shot("job-live");
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("to-ready")); }));
+    if (w.click(QStringLiteral("to-ready"))) {
+        EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("tell-sheet")); }));
+        walk.shot("tell-customer");
+        EXPECT_TRUE(w.click(QStringLiteral("tell-later")));
+    }
+    EXPECT_TRUE(w.toShell());
+
+    // A customer and the statement of the account.
+    ASSERT_TRUE(w.tab(QStringLiteral("place-people")));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("person-4")); }));
+    walk.shot("customers");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("person-4"), [&] { return w.shows(QStringLiteral("person-card")); }));
+    walk.shot("customer");
+    EXPECT_TRUE(w.toShell());
+
+    // The office's pages from the more tab: the scan-mail inbox, the stock,
+    // the till, the bills and a bill.
+    struct Page {
+        const char* tile;
+        const char* shown;
+        const char* step;
+    };
+    for (const Page& p : {Page{"more-mail", "ml-address", "mail"}, Page{"more-stock", "ds-item-1", "stock"}, Page{"more-cash", "cash-write", "till"},
+                          Page{"more-docs", "dj-doc-13", "bills"}, Page{"more-due", "due-row-6", "owed"}, Page{"more-reports", "rep-iqd-sales", "reports"}}) {
+        const QString shown = QString::fromLatin1(p.shown);
+        EXPECT_TRUE(w.tile(QString::fromLatin1(p.tile)) && w.waitFor([&] { return w.visible(shown); })) << p.tile;
+        w.settle(30);
+        walk.shot(p.step);
+        if (QLatin1String(p.step) == QLatin1String("bills") && w.clickUntil(QStringLiteral("dj-doc-13"), [&] { return w.shows(QStringLiteral("dj-doc-lines")); })) {
+            w.settle(20);
+            walk.shot("bill");
+        }
+        EXPECT_TRUE(w.toShell()) << p.tile;
+    }
+    EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
+}
+
+// The service itself: it takes only the sample sign-ins, and words its own
+// texts in the language the program asks for.
+TEST(SampleService, SignsInTheSampleUsersAndSpeaksTheLanguageAsked) {
+    mtest::SampleService service;
+    const auto ask = [&](QByteArray method, const QString& path, const QString& lang, QByteArray body = {}, const QString& token = {}) {
+        rt::HttpRequest r;
+        r.method = std::move(method);
+        r.url = QUrl(service.baseUrl() + QStringLiteral("/api/v1") + path);
+        r.headers.append({"Accept-Language", lang.toLatin1()});
+        if (!token.isEmpty()) r.headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        r.body = std::move(body);
+        return service.answer(r).response;
+    };
+    for (const mtest::SampleSignIn& s : mtest::sampleSignIns()) {
+        const rt::HttpResponse ok = ask("POST", QStringLiteral("/auth/login"), QStringLiteral("en"),
+                                        QByteArray::fromStdString(rt::Json{{"email", s.email.toStdString()}, {"password", s.password.toStdString()}}.dump()));
+        EXPECT_EQ(ok.status, 200) << s.email.toStdString();
+        EXPECT_EQ(rt::tryParseJson(ok.body).value_or(rt::Json())["token"], mtest::SampleService::tokenOf(s.who).toStdString());
+        const rt::HttpResponse wrong = ask("POST", QStringLiteral("/auth/login"), QStringLiteral("en"),
+                                           QByteArray::fromStdString(rt::Json{{"email", s.email.toStdString()}, {"password", "guess"}}.dump()));
+        EXPECT_EQ(wrong.status, 401) << s.email.toStdString();
+    }
+    const QString owner = mtest::SampleService::tokenOf(QStringLiteral("owner"));
+    const auto firstTitle = [&](const QString& lang) {
+        const rt::HttpResponse r = ask("GET", QStringLiteral("/vehicles/v1/reminders"), lang, {}, owner);
+        return QString::fromStdString(rt::tryParseJson(r.body).value_or(rt::Json())["data"][0].value("title", std::string()));
+    };
+    EXPECT_EQ(firstTitle(QStringLiteral("en")), QStringLiteral("Oil change"));
+    EXPECT_EQ(firstTitle(QStringLiteral("ar")), QStringLiteral(u"تبديل الدهن"));
+    EXPECT_EQ(firstTitle(QStringLiteral("fr")), QStringLiteral("Oil change"));  // no French form: English
+    EXPECT_TRUE(service.unanswered().empty());
+}
+
+TEST(SampleWalkOnX, TheOwnersSideThroughTheSampleService) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        ownerWalk(QStringLiteral("en"));
+        ownerWalk(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("SampleWalkOnX.TheOwnersSideThroughTheSampleService"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(SampleWalkOnX, TheWorkshopsSideThroughTheSampleService) {
+    if (QGuiApplication::platformName() == u"xcb") {
+        workshopWalk(QStringLiteral("en"));
+        workshopWalk(QStringLiteral("ar"));
+        return;
+    }
+    const mtest::ChildRun run = mtest::runOnPrivateX(QStringLiteral("SampleWalkOnX.TheWorkshopsSideThroughTheSampleService"));
+    if (!run.started) GTEST_SKIP() << "no X server could be started (Xvfb missing or failing)";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+}  // namespace
+}  // namespace sample_walk_e2e
