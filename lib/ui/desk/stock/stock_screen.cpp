@@ -100,7 +100,7 @@ public:
         ItemsPage page = co_await std::move(call);
         if (!alive || !mounted()) co_return;
         setState([&] {
-            shown_ = page.data;
+            shown_ = std::move(page.data);
             last_ = std::move(page);
         });
     }
