@@ -323,9 +323,7 @@ private:
         auto chevron = merIcon(kIconChevron);
         chevron.matchTextDirection = true;
         const CarModel picked = m;
-        return tk::ListTile({.leading = tk::SizedBox({.width = 62,
-                                                      .height = 28,
-                                                      .child = CarArt({.bodyStyle = m.bodyStyle, .color = carBody(MerLook::of(context))})}),
+        return tk::ListTile({.leading = CarArt({.bodyStyle = m.bodyStyle, .color = carBody(MerLook::of(context)), .width = 62, .height = 28}),
                              .title = tk::Text(title),
                              .subtitle = sub.isEmpty() ? tk::WidgetPtr()
                                                        : tk::WidgetPtr(tk::Text(sub.join(QStringLiteral(" \u00B7 ")),
