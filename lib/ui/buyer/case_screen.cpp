@@ -48,7 +48,8 @@ QString offerPriceText(const CaseOffer& offer) {
     const double low = offer.low.toDouble();
     const double high = offer.high.toDouble();
     if (high <= 0 || high == low) return fmtMoney(low, offer.currency);
-    return ltrIsolate(fmtPlain(low) + QStringLiteral(" – ") + fmtPlain(high) + u' ' + offer.currency);
+    // Two amounts, each with its currency.
+    return fmtMoney(low, offer.currency) + QStringLiteral(" – ") + fmtMoney(high, offer.currency);
 }
 
 namespace case_page {

@@ -67,13 +67,15 @@ std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place)
 
 std::vector<JobFilter> jobFilters(const AppLocalizations& l, const MyPlace& place, const std::vector<PlaceJob>& jobs) {
     std::vector<PlaceJob> mine, ready, late;
+    // A technician's own jobs are those marked so and every job that names a technician.
+    const bool technician = place.role == u"technician";
     for (const PlaceJob& j : jobs) {
-        if (j.mine) mine.push_back(j);
+        if (j.mine || (technician && j.technician && !j.technician->isEmpty())) mine.push_back(j);
         if (j.status == u"ready") ready.push_back(j);
         if (j.late) late.push_back(j);
     }
     std::vector<JobFilter> out{{QStringLiteral("all"), l.gwAll(), jobs}};
-    if (place.role == u"technician" || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
+    if (technician || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
     out.push_back({QStringLiteral("ready"), l.gwReady(), std::move(ready)});
     out.push_back({QStringLiteral("late"), l.gwLate(), std::move(late)});
     return out;

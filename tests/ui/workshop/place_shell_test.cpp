@@ -121,7 +121,7 @@ TEST(PlaceShell, AFigureOfTheHomeTabOpensTheJobsTabFiltered) {
     EXPECT_FALSE(s.t().exists(find::byKey("job-1")));
 }
 
-TEST(PlaceJobsTab, ChipsCountBeforeTheSearchAndMineIsOnlyThisUsersJobs) {
+TEST(PlaceJobsTab, ChipsCountBeforeTheSearchAndATechniciansMineHoldsTheJobsNamingATechnician) {
     Shell s({"jobs"}, "workshop", "technician");
     s.r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
     s.show();
@@ -129,7 +129,7 @@ TEST(PlaceJobsTab, ChipsCountBeforeTheSearchAndMineIsOnlyThisUsersJobs) {
     auto& t = s.t();
     const auto label = [&](const char* key) { return t.widget<tk::ChoiceChip>(find::byKey(key)).args.label; };
     EXPECT_EQ(label("jobs-all"), "All 3");
-    EXPECT_EQ(label("jobs-mine"), "Mine 1");  // job 3 names a technician but is not this user's
+    EXPECT_EQ(label("jobs-mine"), "Mine 2");  // job 2 is marked mine, job 3 names a technician
     EXPECT_EQ(label("jobs-late"), "Late 1");
     t.enterText(find::byKey("jobs-q"), QStringLiteral("0770 rio"));
     t.pumpAndSettle();

@@ -221,8 +221,8 @@ private:
     rt::Task<void> correct() {
         const auto& l = L10nX::l(context());
         const QString now = stockLatinDigitsOf(now_->text().trimmed());
-        // A count is a number in any of the digit forms; anything else is refused before sending.
-        if (now.isEmpty() || !readNumber(now)) {
+        // The count goes as written, in Latin digits: the service checks it.
+        if (now.isEmpty()) {
             showSnack(context(), l.dsWriteQty());
             co_return;
         }
