@@ -401,11 +401,27 @@ BENCHMARK(BM_WiringSearchEmptiedAgainstPlain)->Arg(1)->Arg(10)->Arg(100)->UseMan
 
 // ---- the car picker's first key
 
-std::unique_ptr<FrameWindow> pickerWindow(int models) {
-    auto w = std::make_unique<FrameWindow>();
+const std::string& catalogText(int models) {
     static std::map<int, std::string> texts;
     std::string& text = texts[models];
     if (text.empty()) text = records_fixture::makeCatalogText({.makes = std::max(20, models / 25), .models = models, .variants = models * 6, .definitions = 100});
+    return text;
+}
+
+// The baseline: the catalog's model names under a field, filtered in memory.
+std::unique_ptr<FrameWindow> plainPickerWindow(int models) {
+    auto names = std::make_shared<std::vector<QString>>();
+    for (const rt::Json& m : rt::parseJson(catalogText(models))["models"]) names->push_back(rt::toQString(m["names"]["en"].get<std::string>()));
+    auto w = std::make_unique<FrameWindow>();
+    w->h.storeText("training.offered", "1");
+    w->h.start();
+    w->show(std::make_shared<PlainSearch>(names), 20);
+    return w;
+}
+
+std::unique_ptr<FrameWindow> pickerWindow(int models) {
+    auto w = std::make_unique<FrameWindow>();
+    const std::string& text = catalogText(models);
     const rt::Json manifest = {{"revision", 42}, {"schemaVersion", 1}, {"minClientContract", 1}, {"bundleUrl", "/files/bundle.json"},
                                {"bundleSha256", std::string(64, '0')}, {"assets", rt::Json::array()}};
     const rt::Json active = {{"bundle", text}, {"manifest", manifest}, {"etag", "\"v42\""}};
@@ -426,12 +442,12 @@ std::unique_ptr<FrameWindow> pickerWindow(int models) {
 
 // Per iteration: the picker opened again (not timed), then its first key
 // and the frame that shows what it found.
-void BM_PickerFirstKey(benchmark::State& state) {
+void firstKeys(benchmark::State& state, bool plain) {
     const int models = int(state.range(0));
     std::chrono::steady_clock::duration worst{};
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = pickerWindow(models);
+        auto w = plain ? plainPickerWindow(models) : pickerWindow(models);
         QLineEdit* field = w->field();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -445,7 +461,10 @@ void BM_PickerFirstKey(benchmark::State& state) {
     }
     state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
 }
-BENCHMARK(BM_PickerFirstKey)->Arg(5000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_PickerFirstKey(benchmark::State& s) { firstKeys(s, false); }
+void BM_PlainFirstKey(benchmark::State& s) { firstKeys(s, true); }
+BENCHMARK(BM_PlainFirstKey)->Arg(5000)->Arg(20000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerFirstKey)->Arg(5000)->Arg(20000)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace heavy_screens_bench
 
