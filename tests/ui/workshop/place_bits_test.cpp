@@ -85,8 +85,8 @@ TEST(PlaceBits, MoreTilesFollowTheRightsAndTheKindOfPlace) {
     // Every tile that opens a page names it; "record" opens the OBD page in its mode.
     for (const auto& t : mer::moreTiles(en(), placeOf("workshop", every))) {
         const bool local = t.key == u"more-code" || t.key == u"more-settings" || t.key == u"more-mycar";
-        EXPECT_EQ(t.page.isEmpty(), local) << t.key.toStdString();
-        if (t.key == u"more-record") EXPECT_EQ(t.args.text, "record");
+        EXPECT_EQ(!t.page.has_value(), local) << t.key.toStdString();
+        if (t.key == u"more-record") EXPECT_TRUE(t.page && std::holds_alternative<mer::ObdPage<mer::ObdMode::record>>(*t.page));
     }
 }
 

@@ -4,6 +4,8 @@
 // a filter, the jobs chips and search, the home tab's parts by rights and
 // its claims, the cases tab's choice and the more tab's tiles.
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/core/desk/offline.h"
+#include "lib/core/notices/usage_meter.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/controls/choice.h"
@@ -62,6 +64,37 @@ TEST(PlaceShell, TabsAndTitleFollowTheRights) {
         s.show();
         EXPECT_EQ(s.tabs(), QStringList({"place-home", "place-jobs", "place-more"}));
     }
+}
+
+// The tab shown is counted once per change, however often the shell is
+// rebuilt, and the desk names what it makes offline in the app's language.
+TEST(PlaceShell, CountsTheTabShownOncePerChangeAndGivesTheDeskItsProvisionalWord) {
+    placetest::Rig r("fr");
+    r.signIn(std::vector<const char*>{"money", "jobs"});
+    r.quietService();
+    ASSERT_TRUE(r.h.app->usage().on());
+    r.show(std::make_shared<mer::PlaceShell>());
+    r.t.pumpAndSettle();
+    const auto counted = [&](const char* section) {
+        qint64 n = 0;
+        for (const auto& [day, sections] : r.h.app->usage().days())
+            if (const auto it = sections.find(QString::fromLatin1(section)); it != sections.end()) n += it->second;
+        return n;
+    };
+    EXPECT_EQ(r.h.app->desk().provisionalWord, QStringLiteral("provisoire"));
+    EXPECT_EQ(counted("desk.home"), 1);
+    // Rebuilds with the controller count nothing more.
+    r.h.run(r.h.app->refreshUser());
+    r.t.pumpAndSettle();
+    r.t.pump(rt::seconds(61));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(counted("desk.home"), 1);
+    r.t.tap(find::byKey("nav-place-jobs"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(counted("desk.jobs"), 1);
+    r.t.tap(find::byKey("nav-place-home"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(counted("desk.home"), 2);
 }
 
 TEST(PlaceShell, RightsTheServiceWithdrawsTakeTheirTabsAwayAndTheLastTabStaysShown) {
