@@ -17,6 +17,7 @@
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/wiring/book_text.h"
 #include "lib/core/wiring/circuit_book.h"
+#include "lib/core/wiring/procedure_book.h"
 #include "lib/core/wiring/wiring_book.h"
 #include "lib/ui/carlog/log_tab.h"
 #include "lib/ui/desk/office/reports_screen.h"
@@ -297,7 +298,7 @@ void BM_ScrollLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), scr
 void BM_ChangeUnderLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), controllerChange); }
 
 void workshopSteps(benchmark::internal::Benchmark* b, int heavyCount) {
-    for (int k : {1, 10, 100, 1000}) b->Arg(heavyCount * k / 100);
+    for (int k : {1, 10, 100, 1000, 10000}) b->Arg(heavyCount * k / 100);
     b->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_ScrollReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs); });
@@ -376,6 +377,13 @@ std::function<void(int)> typist(FrameWindow& w, bool emptied) {
 
 void wiringKeys(benchmark::State& state, bool emptied) {
     const int times = int(state.range(0));
+    // The books are kept once loaded: each size loads its own.
+    const auto forgetBooks = [] {
+        mer::wiring::WiringBook::dropKeptForTests();
+        mer::wiring::CircuitBook::dropKeptForTests();
+        mer::wiring::ProcedureBook::dropKeptForTests();
+    };
+    forgetBooks();
     mer::wiring::setBookAssets(std::make_shared<rt::FolderAssetSource>(heavy::wiringFolder(times)));
     rt::waitFor(mer::wiring::WiringBook::load(QStringLiteral("en")));
     rt::waitFor(mer::wiring::CircuitBook::load(QStringLiteral("en")));
@@ -393,6 +401,7 @@ void wiringKeys(benchmark::State& state, bool emptied) {
     state.counters["peak_MiB"] = double(heavy::statusKiB("VmHWM")) / 1024;
     state.counters["peak_above_start_MiB"] = double(heavy::statusKiB("VmHWM") - before) / 1024;
     mer::wiring::setBookAssets(nullptr);
+    forgetBooks();
 }
 void BM_WiringSearchKeyAgainstPlain(benchmark::State& s) { wiringKeys(s, false); }
 void BM_WiringSearchEmptiedAgainstPlain(benchmark::State& s) { wiringKeys(s, true); }
