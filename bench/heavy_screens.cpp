@@ -297,12 +297,15 @@ void BM_ScrollCustomersAgainstPlain(benchmark::State& s) { against(s, customers(
 void BM_ScrollLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), scrolling); }
 void BM_ChangeUnderLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), controllerChange); }
 
-void workshopSteps(benchmark::internal::Benchmark* b, int heavyCount) {
-    for (int k : {1, 10, 100, 1000, 10000}) b->Arg(heavyCount * k / 100);
+// The reports' steps stop at ten times the heavy user: at a hundred times,
+// the page and its plain page open together take some 3 GiB.
+void workshopSteps(benchmark::internal::Benchmark* b, int heavyCount, int upToPercent = 10000) {
+    for (int k : {1, 10, 100, 1000, 10000})
+        if (k <= upToPercent) b->Arg(heavyCount * k / 100);
     b->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_ScrollReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs); });
-BENCHMARK(BM_ShowMoreReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs); });
+BENCHMARK(BM_ScrollReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
+BENCHMARK(BM_ShowMoreReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
 BENCHMARK(BM_ScrollCustomersAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kCustomers); });
 BENCHMARK(BM_ScrollLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });
 BENCHMARK(BM_ChangeUnderLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });
