@@ -107,6 +107,31 @@ struct FrameWindow {
         }
     }
 
+    // Whether an element keyed `key` is in the tree now (a lazy list's row
+    // only while it is made).
+    bool shows(const QString& key) const {
+        bool found = false;
+        std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+            if (found || !e) return;
+            if (e->widget().key().value() == key) found = true;
+            else e->visitChildren(walk);
+        };
+        walk(host->binding().rootElement());
+        return found;
+    }
+
+    // Frames (16 ms of the clock each) until `done` holds, at most `seconds`
+    // of real time: a long answer is read on a worker thread, which no frame
+    // waits for. Whether it came to hold.
+    bool settleUntil(const std::function<bool()>& done, double seconds = 30) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            settle(1);
+        }
+        return true;
+    }
+
     // Taps the control keyed `key`; false when there is none.
     bool tap(const QString& key) {
         bool done = false;

@@ -107,6 +107,13 @@ void LazyListElement::update(const WidgetPtr& newWidget) {
     markNeedsRenderSync();
 }
 
+void LazyListElement::didChangeDependencies() {
+    // The rows were made with what changed: none is kept as it is.
+    itemSignatures_.clear();
+    rebuildAll_ = true;
+    Element::didChangeDependencies();
+}
+
 void LazyListElement::listen() {
     slot_.listen(list().args.controller.get(), [this] {
         if (!settingOffset_) markNeedsBuild();
@@ -305,28 +312,45 @@ static QString rowIdentity(const ListViewBuilderArgs& a, int i, const Widget& ro
 }
 
 void LazyListElement::rebuildRange(int first, int last) {
-    // Every row in range is built again; a row's element follows its item key.
+    // Every row in range is built again, unless its item and signature are
+    // those it was built with; a row's element follows its item key.
     const auto& a = list().args;
-    std::map<QString, std::unique_ptr<Element>> byKey;
+    struct Built {
+        std::unique_ptr<Element> element;
+        QString signature;
+    };
+    std::map<QString, Built> byKey;
     std::map<int, std::unique_ptr<Element>> byIndex;
     for (auto& [i, e] : items_) {
         const QString& k = itemKeys_[i];
         if (!k.isEmpty() && !byKey.count(k)) {
-            byKey.emplace(k, std::move(e));
+            byKey.emplace(k, Built{std::move(e), itemSignatures_[i]});
         } else {
             byIndex.emplace(i, std::move(e));
         }
     }
     items_.clear();
     itemKeys_.clear();
+    itemSignatures_.clear();
     for (int i = first; i <= last; ++i) {
+        const QString signature = a.itemKey && a.itemSignature ? a.itemSignature(i) : QString();
+        if (!signature.isEmpty()) {
+            const QString k = a.itemKey(i).value();
+            if (auto it = byKey.find(k); !k.isEmpty() && it != byKey.end() && it->second.signature == signature) {
+                items_.emplace(i, std::move(it->second.element));
+                byKey.erase(it);
+                itemKeys_.emplace(i, k);
+                itemSignatures_.emplace(i, signature);
+                continue;
+            }
+        }
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
         const QString k = rowIdentity(a, i, *w);
         std::unique_ptr<Element> old;
         if (!k.isEmpty()) {
             if (auto it = byKey.find(k); it != byKey.end()) {
-                old = std::move(it->second);
+                old = std::move(it->second.element);
                 byKey.erase(it);
             }
         } else if (auto it = byIndex.find(i); it != byIndex.end()) {
@@ -335,8 +359,9 @@ void LazyListElement::rebuildRange(int first, int last) {
         }
         items_.emplace(i, old ? updateChild(std::move(old), w) : inflate(w));
         itemKeys_.emplace(i, k);
+        itemSignatures_.emplace(i, signature);
     }
-    for (auto& [k, e] : byKey) deactivateChild(std::move(e));
+    for (auto& [k, b] : byKey) deactivateChild(std::move(b.element));
     for (auto& [i, e] : byIndex) deactivateChild(std::move(e));
 }
 
@@ -356,6 +381,7 @@ void LazyListElement::performRebuild() {
         if (it->first < first || it->first > last) {
             deactivateChild(std::move(it->second));
             itemKeys_.erase(it->first);
+            itemSignatures_.erase(it->first);
             it = items_.erase(it);
         } else {
             ++it;
@@ -366,6 +392,7 @@ void LazyListElement::performRebuild() {
         WidgetPtr w = a.itemBuilder ? a.itemBuilder(*this, i) : WidgetPtr();
         if (!w) w = SizedBox({});
         itemKeys_[i] = rowIdentity(a, i, *w);
+        itemSignatures_[i] = a.itemKey && a.itemSignature ? a.itemSignature(i) : QString();
         items_.emplace(i, inflate(w));
     }
     // The renderer places rows by the offset: any rebuild may move them.

@@ -89,6 +89,13 @@ struct ListViewBuilderArgs {
     // item when items are inserted or removed. Without it, a row widget's own
     // key serves; rows without either keep their state by index.
     std::function<Key(int index)> itemKey;
+    // What the row of an item shows, as a text (used with itemKey): when the
+    // list is built again, a row whose item and signature are those it was
+    // built with is kept as it is, not built again, so a change rebuilds only
+    // the rows it changed. An empty signature is always built again. A change
+    // of a scope the list's rows were made with (theme, language) builds every
+    // row again.
+    std::function<QString(int index)> itemSignature;
     Key key;
 };
 
@@ -125,6 +132,7 @@ public:
     bool isRenderElement() const override { return true; }
     void mount(Element* parent) override;
     void update(const WidgetPtr& newWidget) override;
+    void didChangeDependencies() override;
     void deactivate() override;
     void unmount() override;
     void visitChildren(const std::function<void(Element*)>& fn) const override {
@@ -165,6 +173,7 @@ private:
     void placeOffset();
     std::map<int, std::unique_ptr<Element>> items_;
     std::map<int, QString> itemKeys_;  // the item key each row was built for
+    std::map<int, QString> itemSignatures_;  // and its signature
     ListenerSlot slot_;
     std::optional<double> reportedViewport_;
     std::optional<double> reportedWidth_;

@@ -72,6 +72,16 @@ Path ShapeBorder::outerPath(const QRectF& box, TextDirection d) const {
     return p;
 }
 
+QRectF ShapeBorder::openBox(const QRectF& box, OpenEdges open) const {
+    if (!open.any()) return box;
+    // Twice the largest corner (so that corners meeting along the taller
+    // box are never scaled down) and the border.
+    const Radii& r = radii;
+    double reach = 2 * std::max({r.topStart, r.topEnd, r.bottomStart, r.bottomEnd}) + (side ? side->width : 0) + 1;
+    if (kind == Kind::stadium || kind == Kind::circle) reach = std::max(reach, box.width() + 1);
+    return box.adjusted(0, open.top ? -reach : 0, 0, open.bottom ? reach : 0);
+}
+
 ShapeBorder ShapeBorder::lerp(const ShapeBorder& to, double t) const {
     ShapeBorder out = t < 0.5 ? *this : to;
     if (kind == to.kind || (kind != Kind::stadium && kind != Kind::circle && to.kind != Kind::stadium && to.kind != Kind::circle &&

@@ -19,6 +19,15 @@ struct Radii {
     bool operator==(const Radii&) const = default;
 };
 
+// The edges past which a box's outline goes on: the box shows a slice of a
+// taller one (the rows of one card, each a row of a lazy list). At an open
+// edge it draws no corner and no border.
+struct OpenEdges {
+    bool top = false, bottom = false;
+    bool any() const { return top || bottom; }
+    bool operator==(const OpenEdges&) const = default;
+};
+
 struct ShapeBorder {
     enum class Kind { rectangle, rounded, bevelled, stadium, circle };
     Kind kind = Kind::rectangle;
@@ -35,6 +44,9 @@ struct ShapeBorder {
 
     // The outline of `box` in the direction `d`.
     Path outerPath(const QRectF& box, TextDirection d) const;
+    // The box whose outline a slice `box` shows: reaching past its open
+    // edges far enough that no corner and no border falls inside it.
+    QRectF openBox(const QRectF& box, OpenEdges open) const;
     // Animates between two shapes; different kinds switch half way, radii and
     // sides blend.
     ShapeBorder lerp(const ShapeBorder& to, double t) const;
@@ -55,6 +67,7 @@ struct ShapedBoxArgs {
     std::vector<BoxShadow> shadows;
     bool clip = true;  // the child is cut to the outline
     Insets padding;
+    OpenEdges open;  // a slice of a taller box
     WidgetPtr child;
     Key key;
 };

@@ -162,6 +162,7 @@ struct BoxLook {
     std::vector<BoxShadow> shadows;
     bool border = false;  // the border is in the picture
     bool edgeOnly = false;  // the picture is the border alone
+    OpenEdges open;
     QSize size;
     TextDirection dir = TextDirection::ltr;
     double dpr = 1;
@@ -211,6 +212,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
     ShapeBorder shape;
+    OpenEdges open;
     TextDirection dir = TextDirection::ltr;
     bool keep = false;  // drawn from a kept picture, as the box's ground is
 
@@ -219,7 +221,7 @@ protected:
         if (!shape.side || shape.side->width <= 0) return;
         QPainter q(this);
         if (keep) {
-            const BoxLook look{.shape = shape, .border = true, .edgeOnly = true, .size = size(), .dir = dir, .dpr = devicePixelRatioF()};
+            const BoxLook look{.shape = shape, .border = true, .edgeOnly = true, .open = open, .size = size(), .dir = dir, .dpr = devicePixelRatioF()};
             drawPicture(q, QPointF(0, 0), boxPicture(look, [this](QPainter& p) { paintEdge(p); }));
             return;
         }
@@ -230,7 +232,7 @@ private:
     void paintEdge(QPainter& q) {
         Canvas c(q, Size{double(width()), double(height())}, dir);
         const double half = shape.side->width / 2;
-        const Path inner = shape.outerPath(QRectF(rect()).adjusted(half, half, -half, -half), dir);
+        const Path inner = shape.outerPath(shape.openBox(QRectF(rect()), open).adjusted(half, half, -half, -half), dir);
         c.drawPath(inner, Paint::stroke(shape.side->color, shape.side->width));
     }
 };
@@ -238,23 +240,26 @@ private:
 // The region that cuts children to a shape of a size. Views of one shape and
 // size (the cards and pictures of a list) share it: turning the outline into
 // a region is costly, and a list makes many such views at once.
-QRegion shapeMask(const ShapeBorder& shape, QSize size, TextDirection dir) {
+QRegion shapeMask(const ShapeBorder& shape, QSize size, TextDirection dir, OpenEdges open = {}) {
     struct Made {
         ShapeBorder shape;
         QSize size;
         TextDirection dir;
+        OpenEdges open;
         QRegion region;
     };
     static std::vector<Made> made;  // the most recent last
     for (auto it = made.begin(); it != made.end(); ++it)
-        if (it->size == size && it->dir == dir && it->shape == shape) {
+        if (it->size == size && it->dir == dir && it->open == open && it->shape == shape) {
             if (std::next(it) != made.end()) std::rotate(it, std::next(it), made.end());
             return made.back().region;
         }
-    const Path p = shape.outerPath(QRectF(QPointF(0, 0), QSizeF(size)), dir);
+    const QRectF box(QPointF(0, 0), QSizeF(size));
+    const Path p = shape.outerPath(shape.openBox(box, open), dir);
     QRegion region(p.qt().toFillPolygon().toPolygon());
+    if (open.any()) region &= QRegion(QRect(QPoint(0, 0), size));
     if (made.size() >= 64) made.erase(made.begin());
-    made.push_back({shape, size, dir, region});
+    made.push_back({shape, size, dir, open, region});
     return region;
 }
 
@@ -281,9 +286,9 @@ public:
             return;
         }
         // Child widgets are cut with a region; the outline itself is drawn smooth.
-        if (cut_ && cut_->shape == args.shape && cut_->size == size() && cut_->dir == dir) return;
-        cut_ = Cut{args.shape, size(), dir};
-        setMask(shapeMask(args.shape, size(), dir));
+        if (cut_ && cut_->shape == args.shape && cut_->size == size() && cut_->dir == dir && cut_->open == args.open) return;
+        cut_ = Cut{args.shape, size(), dir, args.open};
+        setMask(shapeMask(args.shape, size(), dir, args.open));
     }
     // Cuts the children, and places the border, as what the box holds now
     // asks (after its children, its size or their margins changed).
@@ -306,6 +311,7 @@ public:
             return;
         }
         edge->shape = args.shape;
+        edge->open = args.open;
         edge->dir = dir;
         edge->keep = keepsPictures();
         edge->setGeometry(rect());
@@ -322,14 +328,14 @@ public:
     // outline is convex, so the corners of that inner box decide. A cut box
     // makes the window weigh the shape's region against every view inside it
     // on every paint (a tag or a chip with its text well inside need not).
-    bool holdsWithin() const { return cornersWithin(shapeMask(args.shape, size(), dir)); }
+    bool holdsWithin() const { return cornersWithin(shapeMask(args.shape, size(), dir, args.open)); }
     // Whether all the box holds keeps inside its border's inner edge (the
     // outline of the box taken in by the border's width), so that nothing it
     // holds can be drawn over the border.
     bool clearOfBorder() const {
         const int b = int(std::ceil(args.shape.side->width));
         const QSize in = size() - QSize(2 * b, 2 * b);
-        return in.isEmpty() || cornersWithin(shapeMask(args.shape, in, dir).translated(b, b));
+        return in.isEmpty() || cornersWithin(shapeMask(args.shape, in, dir, args.open).translated(b, b));
     }
     // A gradient or a shadow (a card) is put down as a kept picture.
     bool keepsPictures() const { return args.gradient.isSet() || !args.shadows.empty(); }
@@ -345,6 +351,7 @@ protected:
                                .gradient = args.gradient,
                                .shadows = args.shadows,
                                .border = !edgeShown(),
+                               .open = args.open,
                                .size = size(),
                                .dir = dir,
                                .dpr = devicePixelRatioF()};
@@ -365,7 +372,8 @@ private:
         // The margins the children are laid out in (as the adapter gives them).
         const Insets p = args.padding.resolve(dir);
         const int b = args.shape.side ? int(std::ceil(args.shape.side->width)) : 0;
-        QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + b, -(int(p.right) + b), -(int(p.bottom) + b));
+        const int top = args.open.top ? 0 : b, bottom = args.open.bottom ? 0 : b;
+        QRect inner = rect().adjusted(int(p.left) + b, int(p.top) + top, -(int(p.right) + b), -(int(p.bottom) + bottom));
         if (inner.isEmpty()) return true;
         // A press feedback of this very shape over the whole box cuts its own
         // drawing to it: what it holds is looked at instead (a tappable card
@@ -404,12 +412,14 @@ private:
         ShapeBorder shape;
         QSize size;
         TextDirection dir = TextDirection::ltr;
+        OpenEdges open;
         Path outer, inner;
     };
     const Outline& outline() {
-        if (outline_ && outline_->shape == args.shape && outline_->size == size() && outline_->dir == dir) return *outline_;
-        const QRectF box(rect());
-        Outline o{.shape = args.shape, .size = size(), .dir = dir, .outer = args.shape.outerPath(box, dir), .inner = Path()};
+        if (outline_ && outline_->shape == args.shape && outline_->size == size() && outline_->dir == dir && outline_->open == args.open)
+            return *outline_;
+        const QRectF box = args.shape.openBox(QRectF(rect()), args.open);
+        Outline o{.shape = args.shape, .size = size(), .dir = dir, .open = args.open, .outer = args.shape.outerPath(box, dir), .inner = Path()};
         if (args.shape.side && args.shape.side->width > 0) {
             const double half = args.shape.side->width / 2;
             o.inner = args.shape.outerPath(box.adjusted(half, half, -half, -half), dir);
@@ -423,6 +433,7 @@ private:
         ShapeBorder shape;
         QSize size;
         TextDirection dir;
+        OpenEdges open;
     };
     std::optional<Cut> cut_;
 };
@@ -437,8 +448,10 @@ public:
         v->dir = directionOf(e);
         v->setLayoutDirection(v->dir == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
         const Insets p = v->args.padding.resolve(v->dir);
+        // No border at an open edge, and no room kept for one.
         const int b = v->args.shape.side ? int(std::ceil(v->args.shape.side->width)) : 0;
-        setChildViews(v, children, QMargins(int(p.left) + b, int(p.top) + b, int(p.right) + b, int(p.bottom) + b));
+        const int top = v->args.open.top ? 0 : b, bottom = v->args.open.bottom ? 0 : b;
+        setChildViews(v, children, QMargins(int(p.left) + b, int(p.top) + top, int(p.right) + b, int(p.bottom) + bottom));
         v->hasChildren = std::any_of(children.begin(), children.end(), [](QWidget* c) { return c != nullptr; });
         v->judge();
         v->update();

@@ -94,6 +94,9 @@ private:
     // Takes the views of dropped elements out of the window; keeps those of
     // rows that left a lazy list for new rows of the same shape.
     void putAway();
+    // Takes views out of the window and deletes them, all at once: the
+    // outermost of what went (none inside another).
+    void leave(const std::vector<QWidget*>& tops);
     // `list`: the lazy list whose row `e` is part of (null outside lists);
     // `parentFresh`: the view above is being made in this pass.
     QWidget* syncElement(Element* e, const Element* list, bool parentFresh);

@@ -431,14 +431,44 @@ void Renderer::putAway() {
         }
     }
     droppedParts_.clear();
+    std::vector<QWidget*> tops;
     for (const auto& p : putAway_) {
         QWidget* v = p.data();
-        if (!v || kept.contains(v) || inner(v)) continue;
-        v->hide();
-        v->setParent(nullptr);
-        v->deleteLater();
+        if (v && !kept.contains(v) && !inner(v)) tops.push_back(v);
     }
     putAway_.clear();
+    leave(tops);
+}
+
+void Renderer::leave(const std::vector<QWidget*>& tops) {
+    if (tops.empty()) return;
+    // All of them go into one hidden holder in this window, which is deleted
+    // with them. Within a window a view changes its parent without Qt walking
+    // the window's focus chain (taking each out of the window walked it once
+    // per view); the holder is deleted inside the window too, where each view
+    // it holds leaves the chain on its own. The views of one parent move in
+    // the order it holds them: Qt looks for each among its parent's children
+    // and layout items from the front, where it then stands.
+    QSet<const QWidget*> leaving;
+    for (QWidget* v : tops) leaving.insert(v);
+    std::vector<QWidget*> ordered;
+    ordered.reserve(tops.size());
+    QSet<const QWidget*> parents;
+    for (QWidget* v : tops) {
+        QWidget* parent = v->parentWidget();
+        if (!parent) {
+            ordered.push_back(v);
+            continue;
+        }
+        if (parents.contains(parent)) continue;
+        parents.insert(parent);
+        for (QObject* o : parent->children())
+            if (o->isWidgetType() && leaving.contains(static_cast<QWidget*>(o))) ordered.push_back(static_cast<QWidget*>(o));
+    }
+    auto* holder = new QWidget(&host_);
+    holder->hide();  // and stays so when the window is shown
+    for (QWidget* v : ordered) v->setParent(holder);
+    holder->deleteLater();
 }
 
 // ------------------------------------------------------------------- host

@@ -3,6 +3,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "runtime/worker.h"
 
 #include <QStringList>
 #include <chrono>
@@ -35,6 +36,22 @@ std::optional<ApiQuery> stockQueryOrNone(ApiQuery q) {
     return q;
 }
 
+// A page of items; a long one is read into its rows on a worker thread,
+// while the screen that asked for it goes on drawing. The answer is let go
+// there too: taking apart thousands of rows costs about what reading them did.
+rt::Task<ItemsPage> readPage(rt::Json answer) {
+    const rt::Json& data = jField(answer, "data");
+    if (!data.is_array() || data.size() < 2000) co_return ItemsPage::of(answer);
+    auto held = std::make_shared<rt::Json>(std::move(answer));
+    rt::OnWorker<ItemsPage> read{nullptr, [held]() mutable {
+                                     ItemsPage page = ItemsPage::of(*held);
+                                     *held = rt::Json();
+                                     return page;
+                                 },
+                                 {}, {}};
+    co_return co_await read;
+}
+
 }  // namespace
 
 rt::Task<void> Stock::authed(std::function<rt::Task<void>()> request) const {
@@ -51,7 +68,8 @@ rt::Task<ItemsPage> Stock::items(RunContext run, QString search, std::optional<Q
     if (show) q.emplace_back(QStringLiteral("show"), *show);
     if (page > 1) q.emplace_back(QStringLiteral("page"), QString::number(page));
     auto t = call(std::move(run), "GET", QStringLiteral("/shop/items"), std::nullopt, stockQueryOrNone(std::move(q)));
-    co_return ItemsPage::of(co_await std::move(t));
+    auto read = readPage(co_await std::move(t));
+    co_return co_await std::move(read);
 }
 
 rt::Task<ShopItem> Stock::item(RunContext run, qint64 id) const {
@@ -63,7 +81,8 @@ rt::Task<ItemsPage> Stock::countList(RunContext run, QString search, qint64 page
     ApiQuery q = stockSearchQuery(search);
     if (page > 1) q.emplace_back(QStringLiteral("page"), QString::number(page));
     auto t = call(std::move(run), "GET", QStringLiteral("/shop/items/count"), std::nullopt, stockQueryOrNone(std::move(q)));
-    co_return ItemsPage::of(co_await std::move(t));
+    auto read = readPage(co_await std::move(t));
+    co_return co_await std::move(read);
 }
 
 rt::Task<ShopItem> Stock::count(RunContext run, qint64 id, QString now, QString note) const {

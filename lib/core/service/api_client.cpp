@@ -2,6 +2,7 @@
 
 #include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
+#include "runtime/worker.h"
 
 #include <QHostAddress>
 #include <QStringDecoder>
@@ -277,6 +278,12 @@ rt::Task<rt::Json> ApiClient::direct(QByteArray method, QString path, std::optio
     const rt::HttpResponse response = co_await send(
         std::move(method), apiUrl(path, query),
         {.body = std::move(body), .headers = std::move(headers), .timeout = timeout});
+    // A long answer (a page of thousands of rows) is read on a worker thread:
+    // the screen that asked for it keeps drawing its frames meanwhile.
+    if (response.body.size() >= kReadAsideBytes) {
+        rt::OnWorker<rt::Json> read{nullptr, [response] { return readJson(response); }, {}, {}};
+        co_return co_await read;
+    }
     co_return readJson(response);
 }
 

@@ -167,6 +167,8 @@ public:
     // ApiException(status, "server_error", "invalid json"). Any other status
     // raises as fail().
     static rt::Json readJson(const rt::HttpResponse& response);
+    // Answers at least this long are read away from the calling thread.
+    static constexpr qsizetype kReadAsideBytes = 256 * 1024;
     // Raises the ApiException of a failure answer.
     [[noreturn]] static void fail(const rt::HttpResponse& response);
     // The code of a failure status when the body names none.

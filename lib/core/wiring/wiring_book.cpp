@@ -146,19 +146,47 @@ bool wiringHoldsAll(const QString& folded, const QStringList& words) {
     return std::all_of(words.begin(), words.end(), [&](const QString& w) { return folded.contains(w); });
 }
 
+// The records whose folded name holds every word, then those whose name
+// with its other words does. `kept`: the folded texts of these records,
+// when they still match them.
 template <typename T>
 std::vector<T> pick(const std::vector<T>& records, const QStringList& words, const std::function<QString(const T&)>& name,
-                    const std::function<QString(const T&)>& extra) {
-    std::vector<T> first, second;
-    for (const T& r : records) {
+                    const std::function<QString(const T&)>& extra, const WiringMap::SearchTexts* kept) {
+    if (kept && (kept->names.size() != records.size() || kept->wholes.size() != records.size())) kept = nullptr;
+    std::vector<const T*> first, second;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const T& r = records[i];
+        if (kept) {
+            if (wiringHoldsAll(kept->names[i], words))
+                first.push_back(&r);
+            else if (wiringHoldsAll(kept->wholes[i], words))
+                second.push_back(&r);
+            continue;
+        }
         const QString n = plainFold(name(r));
         if (wiringHoldsAll(n, words))
-            first.push_back(r);
+            first.push_back(&r);
         else if (wiringHoldsAll(n + u' ' + plainFold(extra(r)), words))
-            second.push_back(r);
+            second.push_back(&r);
     }
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
+    std::vector<T> out;
+    out.reserve(first.size() + second.size());
+    for (const T* r : first) out.push_back(*r);
+    for (const T* r : second) out.push_back(*r);
+    return out;
+}
+
+template <typename T>
+WiringMap::SearchTexts foldAll(const std::vector<T>& records, const std::function<QString(const T&)>& name, const std::function<QString(const T&)>& extra) {
+    WiringMap::SearchTexts texts;
+    texts.names.reserve(records.size());
+    texts.wholes.reserve(records.size());
+    for (const T& r : records) {
+        QString n = plainFold(name(r));
+        texts.wholes.push_back(n + u' ' + plainFold(extra(r)));
+        texts.names.push_back(std::move(n));
+    }
+    return texts;
 }
 
 }  // namespace wiring_book_detail
@@ -619,6 +647,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
     map->draw = need(shape, "draw");
     map->netOld = car.yearTo < 2006;
     map->rightHand = car.rightHand;
+    map->keepSearchTexts();
     return map;
 }
 
@@ -838,6 +867,27 @@ std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
     return out;
 }
 
+namespace wiring_book_detail {
+
+// What the search reads of each kind of record: its name, and the other
+// words it is found by.
+QString symptomName(const WiringSymptom& s) { return s.name; }
+QString symptomExtra(const WiringSymptom& s) { return s.what; }
+QString systemName(const WiringSystem& s) { return s.name; }
+QString systemExtra(const WiringSystem& s) { return s.what + u' ' + s.codes.join(u' '); }
+QString partName(const WiringPart& p) { return p.name; }
+QString moduleName(const WiringModule& m) { return m.name; }
+
+QString zoneNames(const WiringMap& map, const std::vector<WiringPlace>& places) {
+    QStringList names;
+    for (const WiringPlace& p : places) names << map.zoneName(p.zone);
+    return names.join(u' ');
+}
+QString partExtra(const WiringMap& map, const WiringPart& p) { return p.what + u' ' + zoneNames(map, p.places); }
+QString moduleExtra(const WiringMap& map, const WiringModule& m) { return m.what + u' ' + zoneNames(map, m.places) + u' ' + m.codes.join(u' '); }
+
+}  // namespace wiring_book_detail
+
 WiringFound WiringMap::find(const QString& query) const {
     WiringFound found;
     if (auto code = CircuitBook::plainCode(query.trimmed())) {
@@ -847,20 +897,22 @@ WiringFound WiringMap::find(const QString& query) const {
     }
     const QStringList words = splitWords(query);
     if (words.isEmpty()) return found;
-    const auto zoneNames = [&](const std::vector<WiringPlace>& places) {
-        QStringList names;
-        for (const WiringPlace& p : places) names << zoneName(p.zone);
-        return names.join(u' ');
-    };
-    found.symptoms = pick<WiringSymptom>(symptoms, words, [](const WiringSymptom& s) { return s.name; },
-                                         [](const WiringSymptom& s) { return s.what; });
-    found.systems = pick<WiringSystem>(systems, words, [](const WiringSystem& s) { return s.name; },
-                                       [](const WiringSystem& s) { return s.what + u' ' + s.codes.join(u' '); });
-    found.parts = pick<WiringPart>(parts, words, [](const WiringPart& p) { return p.name; },
-                                   [&](const WiringPart& p) { return p.what + u' ' + zoneNames(p.places); });
-    found.modules = pick<WiringModule>(modules, words, [](const WiringModule& m) { return m.name; },
-                                       [&](const WiringModule& m) { return m.what + u' ' + zoneNames(m.places) + u' ' + m.codes.join(u' '); });
+    const FoldedTexts* kept = folded.get();
+    found.symptoms = pick<WiringSymptom>(symptoms, words, symptomName, symptomExtra, kept ? &kept->symptoms : nullptr);
+    found.systems = pick<WiringSystem>(systems, words, systemName, systemExtra, kept ? &kept->systems : nullptr);
+    found.parts = pick<WiringPart>(parts, words, partName, [this](const WiringPart& p) { return partExtra(*this, p); }, kept ? &kept->parts : nullptr);
+    found.modules = pick<WiringModule>(modules, words, moduleName, [this](const WiringModule& m) { return moduleExtra(*this, m); },
+                                       kept ? &kept->modules : nullptr);
     return found;
+}
+
+void WiringMap::keepSearchTexts() {
+    auto texts = std::make_shared<FoldedTexts>();
+    texts->symptoms = foldAll<WiringSymptom>(symptoms, symptomName, symptomExtra);
+    texts->systems = foldAll<WiringSystem>(systems, systemName, systemExtra);
+    texts->parts = foldAll<WiringPart>(parts, partName, [this](const WiringPart& p) { return partExtra(*this, p); });
+    texts->modules = foldAll<WiringModule>(modules, moduleName, [this](const WiringModule& m) { return moduleExtra(*this, m); });
+    folded = std::move(texts);
 }
 
 QString WiringMap::faultGroup(const WiringSymptom& symptom) {

@@ -192,6 +192,20 @@ public:
 
     // Label points of every placed part, one per place in a zone of the map.
     std::vector<std::pair<QString, std::vector<WiringPoint>>> spots() const;
+
+    // The folded words that find() looks through, per record of each list:
+    // its name, and its name with the other words it is found by. Kept by
+    // keepSearchTexts() once the map is complete, so that a key of the
+    // search folds only what was typed; a list whose size no longer matches
+    // its kept texts is folded as it is searched.
+    struct SearchTexts {
+        std::vector<QString> names, wholes;
+    };
+    struct FoldedTexts {
+        SearchTexts symptoms, systems, parts, modules;
+    };
+    std::shared_ptr<const FoldedTexts> folded;
+    void keepSearchTexts();
 };
 
 // The view that shows a set of zones (the whole drawing when none is known).

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/shell/garage.h"
 #include "lib/ui/kit/screen_work.h"
 
@@ -73,6 +74,12 @@ tk::WidgetPtr entryCard(tk::BuildContext& ctx, const LogEntry& e) {
          .key = tk::Key(QStringLiteral("log-") + e.id)});
 }
 
+// What an entry's card shows, for keeping the card while it shows the same.
+QString entrySignature(const LogEntry& e) {
+    return e.type + u'|' + QString::number(e.occurredAt.us) + u'|' + e.code.value_or(QString()) + u'|' + (e.simulated ? u'1' : u'0') + u'|' +
+           e.title;
+}
+
 }  // namespace
 
 tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
@@ -83,10 +90,10 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);
 
-    std::vector<tk::WidgetPtr> list;
+    PageRows list;
     tk::IconData chevron = merIcon(glyph::chevron_right);
     chevron.matchTextDirection = true;
-    list.push_back(SectionCard({.child = tk::Row({.children = {LeadingTile({.icon = merIcon(glyph::build), .size = 40}), tk::SizedBox({.width = 12}),
+    list.add(SectionCard({.child = tk::Row({.children = {LeadingTile({.icon = merIcon(glyph::build), .size = 40}), tk::SizedBox({.width = 12}),
                                                                tk::Expanded(tk::Text(l.toolRecords(), {.style = text.titleMedium})),
                                                                tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
                                 .onTap = [ref = ctx.ref()] {
@@ -95,23 +102,25 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                 .key = "log-open-records"}));
     const qsizetype pending = app.log().pendingCount(car->id);
     if (pending > 0)
-        list.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 6, .top = 4, .bottom = 4},
+        list.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 6, .top = 4, .bottom = 4},
                                     .child = tk::Row({.children = {tk::Icon(merIcon(glyph::sync), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
                                                                    tk::Expanded(tk::Text(l.logPending(qint64(pending)),
                                                                                          {.style = text.bodySmall.merge({.color = look.muted()})}))}}),
                                     .key = "log-pending"}));
-    const std::vector<LogEntry> entries = app.currentLog();
-    if (entries.empty()) list.push_back(EmptyState({.icon = merIcon(logTypeIcon(QString())), .message = l.logEmpty(), .key = "log-empty"}));
-    for (const LogEntry& e : entries) list.push_back(entryCard(ctx, e));
+    // Held by the cards, which are made as they come into view.
+    const auto entries = std::make_shared<const std::vector<LogEntry>>(app.currentLog());
+    if (entries->empty()) list.add(EmptyState({.icon = merIcon(logTypeIcon(QString())), .message = l.logEmpty(), .key = "log-empty"}));
+    list.each(
+        int(entries->size()), [entries](tk::BuildContext& c, int i) { return entryCard(c, (*entries)[std::size_t(i)]); },
+        [entries](int i) { return QStringLiteral("log-") + (*entries)[std::size_t(i)].id; },
+        [entries](int i) { return entrySignature((*entries)[std::size_t(i)]); });
     // Room for the add button under the last card.
-    list.push_back(tk::SizedBox({.height = 88}));
+    list.add(tk::SizedBox({.height = 88}));
 
     AppFacade* controller = &app;
     return tk::Stack({.fit = tk::StackFit::expand,
                       .children = {tk::RefreshIndicator({.onRefresh = [controller] { return controller->syncAll(); },
-                                                         .child = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 8),
-                                                                                .alwaysScrollable = true,
-                                                                                .children = std::move(list)})}),
+                                                         .child = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets::symmetric(16, 8)})}),
                                    tk::Positioned({.bottom = 16,
                                                    .end = 16,
                                                    .child = tk::FilledButton({.onPressed = [ref = ctx.ref()] {

@@ -21,6 +21,9 @@ struct CarArtArgs {
     std::optional<QString> bodyStyle;  // "sedan", "suv", ...; others draw the sedan
     quint32 color = 0xFF9AA3B5;        // the body colour, ARGB
     QString label;                     // for assistive technology; may be empty
+    // The space it is given, when the caller knows it: drawn at once at its
+    // size, not first at the window's (which a list of tiles pays per tile).
+    std::optional<double> width, height;
     tk::Key key;
 };
 

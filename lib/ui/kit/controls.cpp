@@ -41,8 +41,8 @@ tk::IconData merIcon(char32_t codePoint) {
 tk::IconData merIconFill(char32_t codePoint) { return {codePoint, kMerIconsFill}; }
 
 tk::WidgetPtr SectionCard::build(tk::BuildContext&) const {
-    return tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6),
-                        .child = TintCard({.child = args.child, .onTap = args.onTap, .padding = args.padding, .radius = 22})});
+    return tk::Padding({.padding = tk::EdgeInsets{.top = args.open.top ? 0.0 : 6.0, .bottom = args.open.bottom ? 0.0 : 6.0},
+                        .child = TintCard({.child = args.child, .onTap = args.onTap, .padding = args.padding, .radius = 22, .open = args.open})});
 }
 
 tk::WidgetPtr LeadingTile::build(tk::BuildContext& context) const {

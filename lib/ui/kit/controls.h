@@ -9,6 +9,7 @@
 #include "runtime/instant.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/notifier.h"
+#include "toolkit/paint/shapes.h"
 #include "toolkit/text_field.h"
 #include "toolkit/widgets.h"
 
@@ -33,6 +34,9 @@ struct SectionCardArgs {
     tk::WidgetPtr child;
     tk::VoidCallback onTap;
     tk::Insets padding = tk::EdgeInsets::all(16);
+    // A slice of a taller card (PageRows::card): nothing above or below it
+    // at an open edge.
+    tk::OpenEdges open;
     tk::Key key;
 };
 // The standard card of a section: a TintCard of radius 22 with 6 above and below.

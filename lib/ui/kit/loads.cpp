@@ -125,20 +125,14 @@ tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>&
                                  .key = "loads-refresh"});
 }
 
-tk::WidgetPtr LoadsCore::lazyBody(int count, std::function<tk::WidgetPtr(int index)> row, bool ready) {
+tk::WidgetPtr LoadsCore::lazyBody(PageRows rows, bool ready, double maxWidth) {
     if (!ready) return body({}, false);
-    std::vector<tk::WidgetPtr> head;
-    if (staleSince) head.push_back(DeskStaleNote({.time = *staleSince}));
-    const int first = int(head.size());
-    return tk::RefreshIndicator(
-        {.onRefresh = [this]() -> rt::Task<void> { return discard(tried()); },
-         .child = tk::ListView::builder({.itemCount = first + count,
-                                         .itemBuilder = [head = std::move(head), first, row = std::move(row)](tk::BuildContext&, int i) {
-                                             return i < first ? head[size_t(i)] : row(i - first);
-                                         },
-                                         .measureRows = true,
-                                         .padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = 28}}),
-         .key = "loads-refresh"});
+    PageRows page;
+    if (staleSince) page.add(DeskStaleNote({.time = *staleSince}));
+    page.add(std::move(rows));
+    return tk::RefreshIndicator({.onRefresh = [this]() -> rt::Task<void> { return discard(tried()); },
+                                 .child = lazyPage(host_.context(), std::move(page), {.maxWidth = maxWidth}),
+                                 .key = "loads-refresh"});
 }
 
 tk::WidgetPtr DeskStaleNote::build(tk::BuildContext& context) const {

@@ -25,6 +25,7 @@
 // lambda that calls a member coroutine, never a lambda that is itself a
 // coroutine (its captures would die while it waits).
 #include "lib/core/service/run_context.h"
+#include "lib/ui/kit/page_rows.h"
 #include "runtime/instant.h"
 #include "runtime/task.h"
 #include "toolkit/framework.h"
@@ -72,9 +73,10 @@ public:
     // The frame of the screen: a pull-to-refresh list showing the stale note,
     // the error card with a retry button, a spinner, or `children()`.
     tk::WidgetPtr body(const std::function<std::vector<tk::WidgetPtr>()>& children, bool ready);
-    // The same frame for long lists: once ready, `count` rows built by `row`
-    // only as they come into view (each takes its own height).
-    tk::WidgetPtr lazyBody(int count, std::function<tk::WidgetPtr(int index)> row, bool ready);
+    // The same frame for pages that grow with the data: once ready, `rows`
+    // made only as they come into view (each takes its own height), within
+    // `maxWidth` in the middle of a wider window when given.
+    tk::WidgetPtr lazyBody(PageRows rows, bool ready, double maxWidth = 0);
 
     // A failure that is recorded rather than passed on: the program's own
     // failures (service, network, desk, storage ...), other run-time failures

@@ -68,7 +68,8 @@ tk::WidgetPtr TintCard::build(tk::BuildContext& context) const {
     if (!side && !r.dark) side = tk::BorderSide{atAlpha(r.divider, 0.75), 1};
     const tk::ShapeBorder shape = MerStyle::of(context).box(args.radius, side);
     tk::Gradient gradient;
-    if (!themed)
+    // The gradient runs over a whole card; a slice does not know the card's height.
+    if (!themed && !args.open.any())
         gradient = tk::Gradient::linear(tk::Alignment::topStart(), tk::Alignment::bottomEnd(), {tk::lerpColor(r.tile, r.raised, 0.5), r.tile}, {0, 0.75});
     const auto a = args;
     return tk::AnimatedValue<tk::AnimatedShapeValue>(
@@ -83,8 +84,10 @@ tk::WidgetPtr TintCard::build(tk::BuildContext& context) const {
                                        .color = v.color,
                                        .gradient = gradient,
                                        .clip = true,
+                                       .open = a.open,
                                        .child = tk::ShapedInk({.shape = v.shape, .onTap = a.onTap, .padding = a.padding, .child = a.child})});
-             return tk::ShapedBox({.shape = v.shape, .color = v.color, .gradient = gradient, .clip = true, .padding = a.padding, .child = a.child});
+             return tk::ShapedBox(
+                 {.shape = v.shape, .color = v.color, .gradient = gradient, .clip = true, .padding = a.padding, .open = a.open, .child = a.child});
          }});
 }
 

@@ -42,6 +42,9 @@ struct TintCardArgs {
     tk::VoidCallback onTap;
     tk::Insets padding = tk::EdgeInsets::all(16);
     double radius = 22;
+    // A slice of a taller card (one of its rows, each a row of a lazy list):
+    // no corners, no border and no gradient across an open edge.
+    tk::OpenEdges open;
     tk::Key key;
 };
 // The standard card.

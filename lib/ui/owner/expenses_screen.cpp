@@ -9,6 +9,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/expense_labels.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
@@ -72,7 +73,10 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    const std::vector<Expense> expenses = car ? app.owner().currentExpenses() : std::vector<Expense>{};
+    OwnerFeatures* owner = &app.owner();
+    // Held by the rows, which are made as they come into view.
+    const auto kept = std::make_shared<const std::vector<Expense>>(car ? owner->currentExpenses() : std::vector<Expense>{});
+    const std::vector<Expense>& expenses = *kept;
     const std::optional<QString> powertrain = app.currentPowertrain();
     const std::optional<FuelStats> stats = fuelStats(expenses);
     const auto ref = ctx.ref();
@@ -106,13 +110,17 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     if (expenses.empty())
         rows.push_back(car ? EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
                            : EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.expEmpty(), .key = "exp-empty"}));
-    for (const Expense& e : expenses) rows.push_back(expenseCard(ctx, app.owner().expenses(), e));
-    rows.push_back(tk::SizedBox({.height = 72}));
+    PageRows page;
+    page.add(std::move(rows));
+    page.each(int(expenses.size()), [owner, kept](tk::BuildContext& c, int i) {
+        return expenseCard(c, owner->expenses(), (*kept)[std::size_t(i)]);
+    });
+    page.add(tk::SizedBox({.height = 72}));
 
     tk::WidgetPtr fab;
     if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}),
-                         .body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "exp-list"}),
+                         .body = lazyPage(ctx, std::move(page), {.padding = tk::EdgeInsets::all(16), .key = "exp-list"}),
                          .floatingActionButton = fab});
 }
 

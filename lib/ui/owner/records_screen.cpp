@@ -14,6 +14,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/kit/viewers.h"
 #include "lib/ui/settings/settings_pages.h"
@@ -90,9 +91,10 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     OwnerFeatures* owner = ownerOf(app);
     if (!car || !owner) return centred(ctx, pageTitle(ctx), l.homeNoVehicle());
 
-    const std::vector<ServiceRecord> records = owner->records().entries(car->id);
+    // Held by the rows, which are made as they come into view.
+    const auto records = std::make_shared<const std::vector<ServiceRecord>>(owner->records().entries(car->id));
     const qsizetype pending = owner->records().pendingCount(car->id);
-    const auto totals = totalsByCurrency(records);
+    const auto totals = totalsByCurrency(*records);
     const auto ref = ctx.ref();
     const auto add = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); };
 
@@ -109,10 +111,12 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                     .child = tk::Row({.spacing = 8,
                                                       .children = {tk::Icon(merIcon(glyph::sync), {.size = 18}),
                                                                    tk::Expanded(tk::Text(l.logPending(qint64(pending)), {.key = "record-pending"}))}})}));
-    if (records.empty())
+    if (records->empty())
         rows.push_back(EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.recEmpty(), .actionLabel = l.recAdd(), .onAction = add, .key = "records-empty"}));
-    for (const ServiceRecord& r : records) rows.push_back(recordCard(ctx, *owner, r));
-    rows.push_back(tk::SizedBox({.height = 72}));
+    PageRows page;
+    page.add(std::move(rows));
+    page.each(int(records->size()), [owner, records](tk::BuildContext& c, int i) { return recordCard(c, *owner, (*records)[std::size_t(i)]); });
+    page.add(tk::SizedBox({.height = 72}));
 
     AppFacade* a = &app;
     return tk::Scaffold(
@@ -132,7 +136,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                                            .tooltip = l.sbTitle(),
                                                            .key = "rec-bill"})}}),
          .body = tk::RefreshIndicator({.onRefresh = [a] { return a->syncAll(); },
-                                       .child = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "records-list"})}),
+                                       .child = lazyPage(ctx, std::move(page), {.padding = tk::EdgeInsets::all(16), .key = "records-list"})}),
          .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
 }
 

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/forms/phone_reminders.h"
 #include "lib/ui/papers/paper_pieces.h"
@@ -74,12 +75,14 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<Vehicle> vehicle = app.currentVehicle();
         OwnerFeatures* owner = ownerOf(app);
-        const std::vector<CarDocument> papers = vehicle && owner ? owner->currentDocuments() : std::vector<CarDocument>{};
+        // Held by the rows, which are made as they come into view.
+        const auto papers = std::make_shared<const std::vector<CarDocument>>(vehicle && owner ? owner->currentDocuments() : std::vector<CarDocument>{});
         const tk::ContextRef ref = ctx.ref();
 
-        std::vector<tk::WidgetPtr> list{tk::Text(l.docIntro(), {.style = text.bodySmall, .key = QStringLiteral("doc-intro")})};
-        list.push_back(PhoneRemindersPrompt());
-        if (papers.empty()) {
+        PageRows list;
+        list.add(tk::Text(l.docIntro(), {.style = text.bodySmall, .key = QStringLiteral("doc-intro")}));
+        list.add(PhoneRemindersPrompt());
+        if (papers->empty()) {
             EmptyStateArgs empty{.icon = documentKindGlyph(QStringLiteral("other")),
                                  .message = l.docEmpty(),
                                  .messageKey = QStringLiteral("doc-empty")};
@@ -87,9 +90,9 @@ public:
                 empty.actionLabel = l.docAdd();
                 empty.onAction = [ref, id = vehicle->id] { runWhileMounted(ref, [&] { return showDocumentSheet(ref, id); }); };
             }
-            list.push_back(EmptyState(std::move(empty)));
+            list.add(EmptyState(std::move(empty)));
         }
-        for (const CarDocument& paper : papers) list.push_back(paperCard(ctx, *owner, paper));
+        list.each(int(papers->size()), [this, owner, papers](tk::BuildContext& c, int i) { return paperCard(c, *owner, (*papers)[std::size_t(i)]); });
 
         tk::WidgetPtr add;
         if (vehicle)
@@ -98,11 +101,7 @@ public:
                                     .child = tk::Text(l.docAdd()),
                                     .key = QStringLiteral("doc-add")});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolDocuments())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 96},
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 8,
-                                                                            .children = std::move(list)})}}),
+                             .body = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 96}, .spacing = 8}),
                              .floatingActionButton = add});
     }
 

@@ -10,6 +10,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/bills/open_job_page.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -84,10 +85,9 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const bool workshop = app.place().has_value();
 
-        std::vector<tk::WidgetPtr> list{
-            tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 8),
-                         .child = tk::Text(l.inboxIntro(), {.style = theme.textTheme.bodySmall})})};
-        if (!notices_ && !error_) list.push_back(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Center(tk::CircularProgressIndicator())}));
+        PageRows list;
+        list.add(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 8), .child = tk::Text(l.inboxIntro(), {.style = theme.textTheme.bodySmall})}));
+        if (!notices_ && !error_) list.add(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Center(tk::CircularProgressIndicator())}));
         if (error_) {
             QString text;
             try {
@@ -97,19 +97,15 @@ public:
             } catch (...) {
                 text = ownerErrorText(ctx, error_);
             }
-            list.push_back(SectionCard({.child = tk::Text(text), .key = "inbox-error"}));
+            list.add(SectionCard({.child = tk::Text(text), .key = "inbox-error"}));
         }
-        if (notices_ && notices_->empty())
-            list.push_back(EmptyState({.icon = merIcon(glyph::notifications), .message = l.inboxEmpty(), .key = "inbox-empty"}));
+        if (notices_ && notices_->empty()) list.add(EmptyState({.icon = merIcon(glyph::notifications), .message = l.inboxEmpty(), .key = "inbox-empty"}));
         if (notices_)
-            for (const rt::Json& n : *notices_) list.push_back(card(ctx, n, workshop));
+            list.each(int(notices_->size()), [this, workshop](tk::BuildContext& c, int i) { return card(c, (*notices_)[std::size_t(i)], workshop); });
 
-        return tk::Scaffold(
-            {.appBar = tk::AppBar({.title = tk::Text(l.toolInbox())}),
-             .body = tk::RefreshIndicator({.onRefresh = [this] { return load(); },
-                                           .child = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
-                                                                  .alwaysScrollable = true,
-                                                                  .children = std::move(list)})})});
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolInbox())}),
+                             .body = tk::RefreshIndicator({.onRefresh = [this] { return load(); },
+                                                           .child = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets::symmetric(16, 12)})})});
     }
 
 private:

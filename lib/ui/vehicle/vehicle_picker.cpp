@@ -12,6 +12,7 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/vehicle/make_grid.h"
 #include "lib/ui/vehicle/odometer_field.h"
@@ -215,6 +216,22 @@ private:
 
     static tk::WidgetPtr gap(double h) { return tk::SizedBox({.height = h}); }
 
+    // The same column as a lazy list, for the steps whose model tiles grow
+    // with the catalog: only the tiles in view are made.
+    tk::WidgetPtr lazyList(tk::BuildContext& context, std::vector<tk::WidgetPtr> before, std::vector<const CarModel*> models, const QString& prefix,
+                           bool withMake, std::vector<tk::WidgetPtr> after) {
+        PageRows rows;
+        rows.add(std::move(before));
+        auto shown = std::make_shared<const std::vector<const CarModel*>>(std::move(models));
+        // The tiles hold the catalog their models are of.
+        rows.each(int(shown->size()), [this, shown, prefix, withMake, catalog = bundle_](tk::BuildContext& c, int i) {
+            (void)catalog;
+            return modelTile(c, *(*shown)[std::size_t(i)], prefix, withMake);
+        });
+        rows.add(std::move(after));
+        return lazyPage(context, std::move(rows), {.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}});
+    }
+
     // --- make -----------------------------------------------------------------
 
     tk::WidgetPtr makeStep(tk::BuildContext& context) {
@@ -224,6 +241,7 @@ private:
         children.push_back(searchField(context));
         children.push_back(gap(12));
 
+        std::vector<const CarModel*> results;
         if (bundle().makes().empty()) {
             children.push_back(tk::Text(l.pickCatalogEmpty(), {.style = theme.textTheme.bodyMedium}));
             children.push_back(gap(8));
@@ -233,7 +251,6 @@ private:
                                                                        .key = QStringLiteral("picker-retry")})}));
         } else {
             const bool searching = !query_.trimmed().isEmpty();
-            std::vector<const CarModel*> results;
             bool makesMatch = true;
             if (!searching) {
                 children.push_back(heading(context, l.pickChooseMake()));
@@ -254,10 +271,10 @@ private:
                                              .key = QStringLiteral("make-grid")}));
             }
             if (!results.empty()) children.push_back(gap(8));
-            for (const CarModel* m : results) children.push_back(modelTile(context, *m, QStringLiteral("result"), true));
         }
-        addUnknown(context, children);
-        return list(std::move(children));
+        std::vector<tk::WidgetPtr> after;
+        addUnknown(context, after);
+        return lazyList(context, std::move(children), std::move(results), QStringLiteral("result"), true, std::move(after));
     }
 
     void retrySync() {
@@ -298,9 +315,9 @@ private:
                                                             ltrIsolate(QString::number(all.size())) + QStringLiteral(")")))}}));
         children.push_back(gap(8));
         if (models.empty()) children.push_back(tk::Text(l.pickNoResults(), {.key = QStringLiteral("picker-no-results")}));
-        for (const CarModel* m : models) children.push_back(modelTile(context, *m, QStringLiteral("model"), false));
-        addUnknown(context, children);
-        return list(std::move(children));
+        std::vector<tk::WidgetPtr> after;
+        addUnknown(context, after);
+        return lazyList(context, std::move(children), std::move(models), QStringLiteral("model"), false, std::move(after));
     }
 
     tk::WidgetPtr modelTile(tk::BuildContext& context, const CarModel& m, const QString& prefix, bool withMake) {
@@ -324,9 +341,7 @@ private:
         auto chevron = merIcon(kIconChevron);
         chevron.matchTextDirection = true;
         const CarModel picked = m;
-        return tk::ListTile({.leading = tk::SizedBox({.width = 62,
-                                                      .height = 28,
-                                                      .child = CarArt({.bodyStyle = m.bodyStyle, .color = carBody(MerLook::of(context))})}),
+        return tk::ListTile({.leading = CarArt({.bodyStyle = m.bodyStyle, .color = carBody(MerLook::of(context)), .width = 62, .height = 28}),
                              .title = tk::Text(title),
                              .subtitle = sub.isEmpty() ? tk::WidgetPtr()
                                                        : tk::WidgetPtr(tk::Text(sub.join(QStringLiteral(" \u00B7 ")),

@@ -20,6 +20,7 @@
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/vehicle/make_grid.h"
 #include "lib/ui/vehicle/vin_field.h"
@@ -594,17 +595,23 @@ public:
                                     .key = tk::Key(key)});
     }
 
-    tk::WidgetPtr listCard(tk::BuildContext& ctx, std::vector<tk::WidgetPtr> rows, tk::WidgetPtr head = {}, bool headTaps = false, const QString& key = {}) {
-        const MerLook look = MerLook::of(ctx);
-        std::vector<tk::WidgetPtr> col;
-        if (head) col.push_back(headTaps ? head : tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 4}, .child = head}));
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0 || head) col.push_back(tk::Divider({.height = 1, .indent = 16, .endIndent = 16, .color = look.divider().withOpacity(0.4)}));
-            col.push_back(rows[i]);
-        }
-        return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)}),
-                            .padding = tk::EdgeInsets{},
-                            .key = key.isEmpty() ? tk::Key() : tk::Key(key)});
+    // A card of `count` rows made by `row` as they come into view, under a
+    // divider each, below an optional head.
+    void listCard(PageRows& out, int count, RowMaker row, tk::WidgetPtr head = {}, bool headTaps = false, const QString& key = {}) {
+        const bool headed = bool(head);
+        std::vector<tk::WidgetPtr> above;
+        if (head) above.push_back(headTaps ? head : tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 4}, .child = head}));
+        out.card({.head = std::move(above),
+                  .count = count,
+                  .row = [row = std::move(row), headed](tk::BuildContext& c, int i) -> tk::WidgetPtr {
+                      tk::WidgetPtr r = row(c, i);
+                      if (i == 0 && !headed) return r;
+                      const MerLook look = MerLook::of(c);
+                      return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                         .children = {tk::Divider({.height = 1, .indent = 16, .endIndent = 16, .color = look.divider().withOpacity(0.4)}), r}});
+                  },
+                  .padding = tk::EdgeInsets{},
+                  .key = key.isEmpty() ? tk::Key() : tk::Key(key)});
     }
 
     tk::WidgetPtr systemTile(tk::BuildContext& ctx, const WiringSystem& s, const QString& at = QStringLiteral("sys")) {
@@ -808,11 +815,26 @@ public:
         return c;
     }
 
-    tk::WidgetPtr tabList(int tab, const char* key, std::vector<tk::WidgetPtr> children) {
-        return tk::ListView({.controller = listScroll(tab),
-                             .padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
-                             .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 8, .children = std::move(children)})},
-                             .key = key});
+    tk::WidgetPtr tabList(tk::BuildContext& ctx, int tab, const char* key, PageRows rows) {
+        return lazyPage(ctx, std::move(rows),
+                        {.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24}, .spacing = 8, .controller = listScroll(tab), .key = key});
+    }
+
+    // What the browse tabs list of a map, in their groups: worked out once per map.
+    struct Groups {
+        std::vector<QString> order;  // of the parts' and symptoms' groups
+        std::map<QString, std::vector<int>> symptoms, parts, modules;  // indexes by group, and modules by bus
+    };
+    std::shared_ptr<const Groups> groupsOf(const std::shared_ptr<const WiringMap>& map) {
+        if (groups_ && groupsMap_ == map) return groups_;
+        auto g = std::make_shared<Groups>();
+        g->order = groupOrder(*map);
+        for (int i = 0; i < int(map->symptoms.size()); ++i) g->symptoms[WiringMap::faultGroup(map->symptoms[std::size_t(i)])].push_back(i);
+        for (int i = 0; i < int(map->parts.size()); ++i) g->parts[map->parts[std::size_t(i)].group].push_back(i);
+        for (int i = 0; i < int(map->modules.size()); ++i) g->modules[map->modules[std::size_t(i)].bus].push_back(i);
+        groups_ = std::move(g);
+        groupsMap_ = map;
+        return groups_;
     }
 
     tk::WidgetPtr browse(tk::BuildContext& ctx, std::shared_ptr<const WiringMap> mapPtr, const WiringScene& scene, const Variant* variant,
@@ -853,22 +875,22 @@ public:
                                           tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = 4}, .child = find})};
         const QString query = search_->text().trimmed();
         if (!query.isEmpty()) {
-            column.push_back(tk::Expanded(found(ctx, map, query)));
+            column.push_back(tk::Expanded(found(ctx, mapPtr, query)));
             return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
         }
 
         // Map tab.
-        std::vector<tk::WidgetPtr> mapTab;
+        PageRows mapTab;
         if (carName)
             if (const auto honest = WiringBook::honestLine(map, *carName)) {
                 const bool general = map.honest && map.honest->general;
-                mapTab.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                          .spacing = 8,
-                                          .children = {tk::Icon(merIcon(general ? kInfo : kPin), {.size = 18, .color = general ? look.muted() : look.accent()}),
-                                                       tk::Expanded(tk::Text(*honest, {.style = small.merge({.color = general ? look.muted() : look.ink()})}))},
-                                          .key = "wir-honest"}));
+                mapTab.add(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                    .spacing = 8,
+                                    .children = {tk::Icon(merIcon(general ? kInfo : kPin), {.size = 18, .color = general ? look.muted() : look.accent()}),
+                                                 tk::Expanded(tk::Text(*honest, {.style = small.merge({.color = general ? look.muted() : look.ink()})}))},
+                                    .key = "wir-honest"}));
             }
-        mapTab.push_back(carMap(ctx, mapPtr, scene, std::nullopt, std::nullopt));
+        mapTab.add(carMap(ctx, mapPtr, scene, std::nullopt, std::nullopt));
         std::vector<tk::WidgetPtr> chips;
         chips.push_back(tk::FilterChip({.label = book.ui(QStringLiteral("lines")),
                                         .selected = lines_,
@@ -890,44 +912,47 @@ public:
                                             .selected = car_.diesel,
                                             .onSelected = [this, variant](bool on) { setDiesel(variant, on); },
                                             .key = "wir-diesel"}));
-        mapTab.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .alignment = tk::MainAxisAlignment::center, .children = std::move(chips)}));
-        mapTab.push_back(tk::Text(book.ui(QStringLiteral("tap_part")), {.style = muted, .textAlign = tk::TextAlign::center}));
-        mapTab.push_back(tk::Text(book.ui(QStringLiteral("not_factory")), {.style = muted, .textAlign = tk::TextAlign::center}));
-        mapTab.push_back(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                        .spacing = 10,
-                                                        .children = {tk::Icon(merIcon(kShield), {.color = look.accent()}), tk::Expanded(tk::Text(book.ui(QStringLiteral("safety"))))}}),
-                                      .key = "wir-safety"}));
+        mapTab.add(tk::Wrap({.spacing = 8, .runSpacing = 8, .alignment = tk::MainAxisAlignment::center, .children = std::move(chips)}));
+        mapTab.add(tk::Text(book.ui(QStringLiteral("tap_part")), {.style = muted, .textAlign = tk::TextAlign::center}));
+        mapTab.add(tk::Text(book.ui(QStringLiteral("not_factory")), {.style = muted, .textAlign = tk::TextAlign::center}));
+        mapTab.add(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                  .spacing = 10,
+                                                  .children = {tk::Icon(merIcon(kShield), {.color = look.accent()}), tk::Expanded(tk::Text(book.ui(QStringLiteral("safety"))))}}),
+                                .key = "wir-safety"}));
 
-        const std::vector<QString> order = groupOrder(map);
+        const std::shared_ptr<const Groups> groups = groupsOf(mapPtr);
+        const auto in = [](const std::map<QString, std::vector<int>>& by, const QString& g) -> const std::vector<int>* {
+            const auto it = by.find(g);
+            return it == by.end() || it->second.empty() ? nullptr : &it->second;
+        };
 
         // Symptoms tab.
-        std::vector<tk::WidgetPtr> symptomsTab;
-        for (const QString& g : order) {
-            std::vector<tk::WidgetPtr> rows;
-            for (const WiringSymptom& s : map.symptoms)
-                if (WiringMap::faultGroup(s) == g) rows.push_back(symptomRow(ctx, s));
-            if (rows.empty()) continue;
-            symptomsTab.push_back(listCard(ctx, std::move(rows), CardTitle({.icon = merIcon(groupGlyph(g)), .title = book.groupName(g)}), false,
-                                           QStringLiteral("wir-symgroup-") + g));
+        PageRows symptomsTab;
+        for (const QString& g : groups->order) {
+            const std::vector<int>* rows = in(groups->symptoms, g);
+            if (!rows) continue;
+            listCard(symptomsTab, int(rows->size()),
+                     [this, mapPtr, groups, rows](tk::BuildContext& c, int i) { return symptomRow(c, mapPtr->symptoms[std::size_t((*rows)[std::size_t(i)])]); },
+                     CardTitle({.icon = merIcon(groupGlyph(g)), .title = book.groupName(g)}), false, QStringLiteral("wir-symgroup-") + g);
         }
 
         // Systems tab.
-        std::vector<tk::WidgetPtr> systemsTab;
+        PageRows systemsTab;
         if (code) {
-            systemsTab.push_back(tk::Text(book.ui(QStringLiteral("for_code"), {{QStringLiteral("code"), ltrIsolate(*code)}}), {.style = theme.textTheme.titleMedium}));
-            if (codeSystems.empty()) systemsTab.push_back(tk::Text(book.ui(QStringLiteral("no_code")), {.style = muted, .key = "wir-no-code"}));
-            for (const WiringSystem& s : codeSystems) systemsTab.push_back(systemTile(ctx, s, QStringLiteral("code")));
-            systemsTab.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12}, .child = tk::Text(book.ui(QStringLiteral("systems")), {.style = theme.textTheme.titleMedium})}));
+            systemsTab.add(tk::Text(book.ui(QStringLiteral("for_code"), {{QStringLiteral("code"), ltrIsolate(*code)}}), {.style = theme.textTheme.titleMedium}));
+            if (codeSystems.empty()) systemsTab.add(tk::Text(book.ui(QStringLiteral("no_code")), {.style = muted, .key = "wir-no-code"}));
+            auto forCode = std::make_shared<const std::vector<WiringSystem>>(codeSystems);
+            systemsTab.each(int(forCode->size()), [this, forCode](tk::BuildContext& c, int i) { return systemTile(c, (*forCode)[std::size_t(i)], QStringLiteral("code")); });
+            systemsTab.add(tk::Padding({.padding = tk::EdgeInsets{.top = 12}, .child = tk::Text(book.ui(QStringLiteral("systems")), {.style = theme.textTheme.titleMedium})}));
         }
-        for (const WiringSystem& s : map.systems) systemsTab.push_back(systemTile(ctx, s));
+        systemsTab.each(int(map.systems.size()), [this, mapPtr](tk::BuildContext& c, int i) { return systemTile(c, mapPtr->systems[std::size_t(i)]); });
 
         // Parts tab.
-        std::vector<tk::WidgetPtr> partsTab{tk::Text(book.ui(QStringLiteral("parts")), {.style = muted})};
-        for (const QString& g : order) {
-            std::vector<const WiringPart*> parts;
-            for (const WiringPart& p : map.parts)
-                if (p.group == g) parts.push_back(&p);
-            if (parts.empty()) continue;
+        PageRows partsTab;
+        partsTab.add(tk::Text(book.ui(QStringLiteral("parts")), {.style = muted}));
+        for (const QString& g : groups->order) {
+            const std::vector<int>* parts = in(groups->parts, g);
+            if (!parts) continue;
             const bool open = openGroups_.count(g) > 0;
             tk::WidgetPtr head = tk::GestureDetector(
                 {.onTap = [this, g] {
@@ -940,30 +965,34 @@ public:
                                                            .title = book.groupName(g),
                                                            .trailing = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                                                                                 .spacing = 4,
-                                                                                .children = {tk::Text(QChar(0x2066) + QString::number(parts.size()) + QChar(0x2069),
+                                                                                .children = {tk::Text(QChar(0x2066) + QString::number(parts->size()) + QChar(0x2069),
                                                                                                       {.style = theme.textTheme.labelLarge.merge({.color = look.muted()})}),
                                                                                              tk::Icon(merIcon(open ? kLess : kMore), {.color = look.muted()})}})})}),
                  .key = tk::Key(QStringLiteral("wir-group-") + g)});
-            std::vector<tk::WidgetPtr> rows;
-            if (open)
-                for (const WiringPart* p : parts) rows.push_back(partRow(ctx, map, *p));
-            partsTab.push_back(listCard(ctx, std::move(rows), head, true));
+            listCard(partsTab, open ? int(parts->size()) : 0,
+                     [this, mapPtr, groups, parts](tk::BuildContext& c, int i) {
+                         return partRow(c, *mapPtr, mapPtr->parts[std::size_t((*parts)[std::size_t(i)])]);
+                     },
+                     head, true);
         }
 
         // Modules tab.
-        std::vector<tk::WidgetPtr> modulesTab{tk::Text(book.ui(QStringLiteral("modules_sub")), {.style = muted})};
-        if (map.netOld) modulesTab.push_back(tk::Text(book.ui(QStringLiteral("net_old")), {.style = small, .key = "wir-net-old"}));
+        PageRows modulesTab;
+        modulesTab.add(tk::Text(book.ui(QStringLiteral("modules_sub")), {.style = muted}));
+        if (map.netOld) modulesTab.add(tk::Text(book.ui(QStringLiteral("net_old")), {.style = small, .key = "wir-net-old"}));
         QStringList buses = book.buses();
         buses << QStringLiteral("all");
         for (const QString& bus : buses) {
-            std::vector<tk::WidgetPtr> rows;
-            for (const WiringModule& m : map.modules)
-                if (m.bus == bus) rows.push_back(moduleRow(ctx, map, m));
-            if (rows.empty()) continue;
+            const std::vector<int>* modules = in(groups->modules, bus);
+            if (!modules) continue;
             tk::WidgetPtr head = tk::Row({.spacing = 8,
                                           .children = {tk::Container({.color = look.accent(), .width = 4, .height = 18}),
                                                        tk::Expanded(tk::Text(book.busName(bus) + QStringLiteral(": ") + book.busWhat(bus), {.style = theme.textTheme.titleSmall}))}});
-            modulesTab.push_back(listCard(ctx, std::move(rows), head, false, QStringLiteral("wir-bus-") + bus));
+            listCard(modulesTab, int(modules->size()),
+                     [this, mapPtr, groups, modules](tk::BuildContext& c, int i) {
+                         return moduleRow(c, *mapPtr, mapPtr->modules[std::size_t((*modules)[std::size_t(i)])]);
+                     },
+                     head, false, QStringLiteral("wir-bus-") + bus);
         }
 
         // Socket tab.
@@ -973,11 +1002,12 @@ public:
                 noTalk = s.name;
                 break;
             }
-        std::vector<tk::WidgetPtr> socketTab{tk::Text(book.ui(QStringLiteral("obd_pins")), {.style = theme.textTheme.titleMedium}),
-                                             tk::Text(book.ui(QStringLiteral("obd_sub")), {.style = muted}),
-                                             std::make_shared<ObdPins>(PinsArgs{.book = books_.book,
-                                                                                .symptom = noTalk,
-                                                                                .onFault = [this] { pick(Pick{.kind = PickKind::symptom, .id = QStringLiteral("obd_no_talk")}); }})};
+        PageRows socketTab;
+        socketTab.add({tk::Text(book.ui(QStringLiteral("obd_pins")), {.style = theme.textTheme.titleMedium}),
+                       tk::Text(book.ui(QStringLiteral("obd_sub")), {.style = muted}),
+                       std::make_shared<ObdPins>(PinsArgs{.book = books_.book,
+                                                          .symptom = noTalk,
+                                                          .onFault = [this] { pick(Pick{.kind = PickKind::symptom, .id = QStringLiteral("obd_no_talk")}); }})});
 
         if (!tabs_) tabs_ = std::make_shared<tk::TabController>(6, code && !widget().args.system ? 2 : 0);
         column.push_back(tk::TabBar({.controller = tabs_,
@@ -988,48 +1018,44 @@ public:
                                               {.text = l.wirTabModules(), .key = "wir-tab-modules"},
                                               {.text = l.wirTabSocket(), .key = "wir-tab-socket"}}}));
         column.push_back(tk::Expanded(tk::TabBarView({.controller = tabs_,
-                                                      .children = {tabList(0, "wir-list-map", std::move(mapTab)), tabList(1, "wir-list-faults", std::move(symptomsTab)),
-                                                                   tabList(2, "wir-list-systems", std::move(systemsTab)), tabList(3, "wir-list-parts", std::move(partsTab)),
-                                                                   tabList(4, "wir-list-modules", std::move(modulesTab)), tabList(5, "wir-list-socket", std::move(socketTab))}})));
+                                                      .children = {tabList(ctx, 0, "wir-list-map", std::move(mapTab)),
+                                                                   tabList(ctx, 1, "wir-list-faults", std::move(symptomsTab)),
+                                                                   tabList(ctx, 2, "wir-list-systems", std::move(systemsTab)),
+                                                                   tabList(ctx, 3, "wir-list-parts", std::move(partsTab)),
+                                                                   tabList(ctx, 4, "wir-list-modules", std::move(modulesTab)),
+                                                                   tabList(ctx, 5, "wir-list-socket", std::move(socketTab))}})));
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
     }
 
-    tk::WidgetPtr found(tk::BuildContext& ctx, const WiringMap& map, const QString& query) {
+    tk::WidgetPtr found(tk::BuildContext& ctx, std::shared_ptr<const WiringMap> map, const QString& query) {
         const WiringBook& book = *books_.book;
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        const wiring::WiringFound f = map.find(query);
-        std::vector<tk::WidgetPtr> items;
-        if (f.parts.empty() && f.systems.empty() && f.symptoms.empty() && f.modules.empty()) {
-            items.push_back(tk::Text(CircuitBook::plainCode(query) ? book.ui(QStringLiteral("no_code")) : l.cirNone(), {.key = "wir-none"}));
+        // Held by the rows, which are made as they come into view.
+        const auto f = std::make_shared<const wiring::WiringFound>(map->find(query));
+        PageRows items;
+        if (f->parts.empty() && f->systems.empty() && f->symptoms.empty() && f->modules.empty()) {
+            items.add(tk::Text(CircuitBook::plainCode(query) ? book.ui(QStringLiteral("no_code")) : l.cirNone(), {.key = "wir-none"}));
         } else {
             const auto title = [&](const char* key) { return tk::Text(book.ui(QString::fromLatin1(key)), {.style = theme.textTheme.titleSmall}); };
-            if (!f.parts.empty()) {
-                items.push_back(title("parts"));
-                std::vector<tk::WidgetPtr> rows;
-                for (const WiringPart& p : f.parts) rows.push_back(partRow(ctx, map, p));
-                items.push_back(listCard(ctx, std::move(rows)));
+            if (!f->parts.empty()) {
+                items.add(title("parts"));
+                listCard(items, int(f->parts.size()), [this, map, f](tk::BuildContext& c, int i) { return partRow(c, *map, f->parts[std::size_t(i)]); });
             }
-            if (!f.systems.empty()) {
-                items.push_back(title("systems"));
-                for (const WiringSystem& s : f.systems) items.push_back(systemTile(ctx, s));
+            if (!f->systems.empty()) {
+                items.add(title("systems"));
+                items.each(int(f->systems.size()), [this, f](tk::BuildContext& c, int i) { return systemTile(c, f->systems[std::size_t(i)]); });
             }
-            if (!f.symptoms.empty()) {
-                items.push_back(title("symptoms"));
-                std::vector<tk::WidgetPtr> rows;
-                for (const WiringSymptom& s : f.symptoms) rows.push_back(symptomRow(ctx, s));
-                items.push_back(listCard(ctx, std::move(rows)));
+            if (!f->symptoms.empty()) {
+                items.add(title("symptoms"));
+                listCard(items, int(f->symptoms.size()), [this, f](tk::BuildContext& c, int i) { return symptomRow(c, f->symptoms[std::size_t(i)]); });
             }
-            if (!f.modules.empty()) {
-                items.push_back(title("modules"));
-                std::vector<tk::WidgetPtr> rows;
-                for (const WiringModule& m : f.modules) rows.push_back(moduleRow(ctx, map, m));
-                items.push_back(listCard(ctx, std::move(rows)));
+            if (!f->modules.empty()) {
+                items.add(title("modules"));
+                listCard(items, int(f->modules.size()), [this, map, f](tk::BuildContext& c, int i) { return moduleRow(c, *map, f->modules[std::size_t(i)]); });
             }
         }
-        return tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
-                             .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 8, .children = std::move(items)})},
-                             .key = "wir-found"});
+        return lazyPage(ctx, std::move(items), {.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}, .spacing = 8, .key = "wir-found"});
     }
 
     // ---------------------------------------------------------- detail pages
@@ -1515,6 +1541,8 @@ public:
     int serial_ = 0;
     std::map<QString, std::set<int>> ticks_;
     std::set<QString> openGroups_;
+    std::shared_ptr<const Groups> groups_;
+    std::shared_ptr<const WiringMap> groupsMap_;  // the map the groups are of, kept while they are
     std::optional<bool> mapShown_;
     std::shared_ptr<tk::TextEditingController> search_ = std::make_shared<tk::TextEditingController>();
     std::shared_ptr<tk::ScrollController> detailScroll_;

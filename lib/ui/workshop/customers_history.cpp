@@ -13,6 +13,7 @@
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/workshop/customers_screens.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus.h"
@@ -33,31 +34,32 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        std::vector<tk::WidgetPtr> out{tk::Text(l.gwHistoryHint(), {.style = text.bodyMedium, .key = "history-hint"}), tk::SizedBox({.height = 10})};
-        out.push_back(tk::TextField({.controller = query_,
-                                     .decoration = {.labelText = l.gwHistorySearch(),
-                                                    .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
-                                                                                  .onPressed = busy_ ? tk::VoidCallback{} : [this] { run(find()); },
-                                                                                  .tooltip = l.gwFind(),
-                                                                                  .key = "history-find"})},
-                                     .textInputAction = tk::TextInputAction::search,
-                                     .onSubmitted = [this](const QString&) { run(find()); },
-                                     .key = "history-q"}));
-        if (busy_)
-            out.push_back(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Center(tk::CircularProgressIndicator({.key = "history-busy"}))}));
-        if (problem_) out.push_back(SectionCard({.child = tk::Text(*problem_, {.style = text.bodyMedium}), .key = "history-problem"}));
+        PageRows out;
+        out.add({tk::Text(l.gwHistoryHint(), {.style = text.bodyMedium, .key = "history-hint"}), tk::SizedBox({.height = 10})});
+        out.add(tk::TextField({.controller = query_,
+                               .decoration = {.labelText = l.gwHistorySearch(),
+                                              .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                                                            .onPressed = busy_ ? tk::VoidCallback{} : [this] { run(find()); },
+                                                                            .tooltip = l.gwFind(),
+                                                                            .key = "history-find"})},
+                               .textInputAction = tk::TextInputAction::search,
+                               .onSubmitted = [this](const QString&) { run(find()); },
+                               .key = "history-q"}));
+        if (busy_) out.add(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Center(tk::CircularProgressIndicator({.key = "history-busy"}))}));
+        if (problem_) out.add(SectionCard({.child = tk::Text(*problem_, {.style = text.bodyMedium}), .key = "history-problem"}));
         if (!own_.empty()) {
-            out.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12},
-                                       .child = tk::Text(l.gwOwnPeople(), {.style = text.titleSmall, .key = "history-own"})}));
-            for (const PlacePerson& p : own_) out.push_back(ownCard(ctx, p));
+            out.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12},
+                                 .child = tk::Text(l.gwOwnPeople(), {.style = text.titleSmall, .key = "history-own"})}));
+            out.each(int(own_.size()), [this](tk::BuildContext& c, int i) { return ownCard(c, own_[std::size_t(i)]); });
         }
         if (searched_ && !busy_ && rows_.empty() && own_.empty())
-            out.push_back(SectionCard({.child = tk::Text(how_ ? l.gwHistoryHow() : l.gwNoHistory(), {.style = text.bodyMedium}), .key = "history-none"}));
-        int i = 0;
-        for (const PastRepair& r : rows_) out.push_back(pastRepairCard(ctx, r, QStringLiteral("history-row-") + QString::number(i++)));
+            out.add(SectionCard({.child = tk::Text(how_ ? l.gwHistoryHow() : l.gwNoHistory(), {.style = text.bodyMedium}), .key = "history-none"}));
+        out.each(int(rows_.size()), [this](tk::BuildContext& c, int i) {
+            return pastRepairCard(c, rows_[std::size_t(i)], QStringLiteral("history-row-") + QString::number(i));
+        });
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwHistory())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsetsDirectional{.start = 16, .top = 4, .end = 16, .bottom = 28},
-                                                   .children = djPageColumn(ctx, std::move(out))})});
+                             .body = lazyPage(ctx, std::move(out),
+                                              {.padding = tk::EdgeInsetsDirectional{.start = 16, .top = 4, .end = 16, .bottom = 28}, .maxWidth = kDeskPageWidth})});
     }
 
 private:

@@ -65,16 +65,16 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         // Like the other tabs, the list takes the shell's whole width.
-        return body([this, &ctx] { return rows(ctx); }, people_.has_value());
+        return people_ ? lazyBody(rows(ctx), true) : body({}, false);
     }
 
 private:
-    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+    PageRows rows(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<MyPlace> place = AppScope::of<ShopFacade>(ctx).place();
-        std::vector<tk::WidgetPtr> out;
-        out.push_back(tk::TextField({.controller = query_,
+        PageRows out;
+        out.add(tk::TextField({.controller = query_,
                                      .decoration = {.labelText = l.gwFindPerson(),
                                                     .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
                                                                                   .onPressed = [this] { find(); },
@@ -88,11 +88,10 @@ private:
             buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), PastRepairsPage{}); },
                                                   .child = tk::Text(l.gwHistory()),
                                                   .key = "people-history"}));
-        out.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 10, .bottom = 4},
-                                   .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)})}));
-        if (people_->empty())
-            out.push_back(SectionCard({.child = tk::Text(l.gwNoPeople(), {.style = text.bodyMedium}), .key = "people-none"}));
-        for (const PlacePerson& p : *people_) out.push_back(card(ctx, p));
+        out.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 10, .bottom = 4},
+                             .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)})}));
+        if (people_->empty()) out.add(SectionCard({.child = tk::Text(l.gwNoPeople(), {.style = text.bodyMedium}), .key = "people-none"}));
+        out.each(int(people_->size()), [this](tk::BuildContext& c, int i) { return card(c, (*people_)[std::size_t(i)]); });
         return out;
     }
 
@@ -168,28 +167,29 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(p_ ? p_->name : QString(),
                                                                      {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "person-title"})}),
-                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, p_.has_value())});
+                             .body = p_ ? lazyBody(rows(ctx), true, kDeskPageWidth) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+    PageRows rows(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         const PlacePerson& p = *p_;
-        std::vector<tk::WidgetPtr> out{customerCard(ctx, p)};
-        for (const ShopCase& c : p.cases) {
+        PageRows out;
+        out.add(customerCard(ctx, p));
+        out.each(int(p.cases.size()), [this](tk::BuildContext&, int i) -> tk::WidgetPtr {
+            const ShopCase& c = p_->cases[std::size_t(i)];
             const qint64 id = c.id;
-            out.push_back(CaseTile({.shopCase = c, .onTap = [this, id] {
-                                        openRoute(context(), CasePage{.caseId = id, .asPlace = true});
-                                    }}));
-        }
-        out.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12, .bottom = 4},
-                                   .child = tk::Text(l.gwHistory(), {.style = text.titleMedium, .key = "person-history"})}));
-        if (!p.shares) out.push_back(tk::Text(l.gwShareFirst(), {.style = text.bodySmall, .key = "person-share-first"}));
-        if (p.rows.empty()) out.push_back(SectionCard({.child = tk::Text(l.gwNoHistory(), {.style = text.bodyMedium}), .key = "no-history"}));
-        int i = 0;
-        for (const PastRepair& r : p.rows) out.push_back(pastRepairCard(ctx, r, QStringLiteral("person-row-") + QString::number(i++)));
+            return CaseTile({.shopCase = c, .onTap = [this, id] { openRoute(context(), CasePage{.caseId = id, .asPlace = true}); }});
+        });
+        out.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12, .bottom = 4},
+                             .child = tk::Text(l.gwHistory(), {.style = text.titleMedium, .key = "person-history"})}));
+        if (!p.shares) out.add(tk::Text(l.gwShareFirst(), {.style = text.bodySmall, .key = "person-share-first"}));
+        if (p.rows.empty()) out.add(SectionCard({.child = tk::Text(l.gwNoHistory(), {.style = text.bodyMedium}), .key = "no-history"}));
+        out.each(int(p.rows.size()), [this](tk::BuildContext& c, int i) {
+            return pastRepairCard(c, p_->rows[std::size_t(i)], QStringLiteral("person-row-") + QString::number(i));
+        });
         return out;
     }
 

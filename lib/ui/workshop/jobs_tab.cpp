@@ -38,36 +38,48 @@ public:
         auto call = AppScope::read<ShopFacade>(context()).placeJobs();
         std::vector<PlaceJob> jobs = co_await std::move(call);
         if (!alive || !mounted()) co_return;
-        setState([&] { jobs_ = std::move(jobs); });
+        setState([&] {
+            jobs_ = lateFirst(std::move(jobs));
+            filters_.reset();
+        });
     }
 
-    tk::WidgetPtr build(tk::BuildContext&) override {
-        return body([this] { return rows(); }, jobs_.has_value());
-    }
+    tk::WidgetPtr build(tk::BuildContext&) override { return jobs_ ? lazyBody(rows(), true) : body({}, false); }
 
 private:
-    std::vector<tk::WidgetPtr> rows() {
+    // The chips' lists, made again when the jobs, the language or the place change.
+    std::shared_ptr<const std::vector<JobFilter>> filters(const AppLocalizations& l, const MyPlace& place) {
+        const QString made = L10nX::lang(context()) + u'/' + place.role;
+        if (!filters_ || filtersFor_ != made) {
+            filters_ = std::make_shared<const std::vector<JobFilter>>(jobFilters(l, place, *jobs_));
+            filtersFor_ = made;
+        }
+        return filters_;
+    }
+
+    PageRows rows() {
         tk::BuildContext& ctx = context();
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<MyPlace> place = AppScope::of<ShopFacade>(ctx).place();
-        std::vector<tk::WidgetPtr> out;
+        PageRows out;
         if (place && place->may.contains(QStringLiteral("jobs")))
-            out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+            out.add(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::FilledButton({.onPressed = [this] { run(openNewJob(context().ref())); },
                                                                 .icon = tk::Icon(merIcon(glyph::add)),
                                                                 .child = tk::Text(l.gwNewJob()),
                                                                 .key = "jobs-new"})}));
         if (jobs_->empty()) {
-            out.push_back(SectionCard({.child = tk::Text(l.gwNoJobs(), {.style = text.bodyMedium}), .key = "jobs-empty"}));
+            out.add(SectionCard({.child = tk::Text(l.gwNoJobs(), {.style = text.bodyMedium}), .key = "jobs-empty"}));
             return out;
         }
-        const std::vector<JobFilter> filters = jobFilters(l, place.value_or(MyPlace{}), lateFirst(*jobs_));
+        const std::shared_ptr<const std::vector<JobFilter>> lists = filters(l, place.value_or(MyPlace{}));
+        const std::vector<JobFilter>& filters = *lists;
         QString chosen = QStringLiteral("all");
         for (const JobFilter& f : filters)
             if (f.key == filter_->value()) chosen = f.key;
 
-        out.push_back(tk::TextField({.controller = query_,
+        out.add(tk::TextField({.controller = query_,
                                      .decoration = {.labelText = l.gwFindJob(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                      .textInputAction = tk::TextInputAction::search,
                                      .onChanged = [this](const QString&) { setState([] {}); },
@@ -80,25 +92,29 @@ private:
                                             .onSelected = [this, key](bool) { filter_->setValue(key); },
                                             .key = tk::Key(QStringLiteral("jobs-") + key)}));
         }
-        out.push_back(tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(chips)}));
+        out.add(tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(chips)}));
 
         const QString query = query_->text();
-        int shown = 0;
+        auto shown = std::make_shared<std::vector<const PlaceJob*>>();
         for (const JobFilter& f : filters) {
             if (f.key != chosen) continue;
-            for (const PlaceJob& job : f.jobs) {
-                if (!jobMatches(job, query)) continue;
-                ++shown;
-                tk::VoidCallback tap;
-                if (!busy) tap = [this, job] { run(reloadAfter(this, token(), openPlaceJob(context().ref(), job))); };
-                out.push_back(JobCard({.row = job, .onTap = std::move(tap)}));
-            }
+            for (const PlaceJob& job : f.jobs)
+                if (jobMatches(job, query)) shown->push_back(&job);
         }
-        if (shown == 0) out.push_back(SectionCard({.child = tk::Text(l.gwNoJobsFound(), {.style = text.bodyMedium}), .key = "jobs-none"}));
+        // The rows point into the chips' lists, which they keep.
+        out.each(int(shown->size()), [this, shown, lists](tk::BuildContext&, int i) -> tk::WidgetPtr {
+            const PlaceJob& job = *(*shown)[std::size_t(i)];
+            tk::VoidCallback tap;
+            if (!busy) tap = [this, job] { run(reloadAfter(this, token(), openPlaceJob(context().ref(), job))); };
+            return JobCard({.row = job, .onTap = std::move(tap)});
+        });
+        if (shown->empty()) out.add(SectionCard({.child = tk::Text(l.gwNoJobsFound(), {.style = text.bodyMedium}), .key = "jobs-none"}));
         return out;
     }
 
     std::optional<std::vector<PlaceJob>> jobs_;
+    std::shared_ptr<const std::vector<JobFilter>> filters_;
+    QString filtersFor_;
     std::shared_ptr<JobsFilter> filter_;
     tk::ListenerId listener_ = 0;
     std::shared_ptr<tk::TextEditingController> query_ = std::make_shared<tk::TextEditingController>();

@@ -215,6 +215,26 @@ TEST_F(ClientFixture, SuccessBodiesReadAsObjects) {
     }
 }
 
+// An answer long enough to be read on a worker thread reads as a short one:
+// the same values in the same key order, a list that is not an object as
+// an empty object, and text that is not JSON as the same failure.
+TEST_F(ClientFixture, ALongAnswerReadsAsAShortOneDoes) {
+    std::string rows;
+    for (int i = 0; rows.size() < std::size_t(ApiClient::kReadAsideBytes) + 1000; ++i)
+        rows += (i ? "," : "") + std::string(R"({"z":)") + std::to_string(i) + R"(,"a":"row )" + std::to_string(i) + R"("})";
+    const std::string object = R"({"data":[)" + rows + R"(],"b":true})";
+    http.answer(Answer::json(200, object));
+    const rt::Json got = rt::waitFor(api.call("GET", "/x"));
+    EXPECT_EQ(rt::dumpJson(got), rt::dumpJson(js(object.c_str())));
+    http.answer(Answer::json(200, "[" + rows + "]"));
+    EXPECT_EQ(rt::waitFor(api.call("GET", "/x")), rt::Json::object());
+    http.answer(Answer::raw(200, QByteArray::fromStdString(object + " trailing")));
+    auto e = failureOf<ApiException>(api.call("GET", "/x"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), "server_error");
+    EXPECT_EQ(e->message(), "invalid json");
+}
+
 TEST_F(ClientFixture, SuccessThatIsNotJsonIsAServerError) {
     for (const QByteArray& body : {QByteArray("<html>ok</html>"), QByteArray("{\"a\":\"\xC3\x28\"}"),
                                    QByteArray("{\"a\":1} trailing")}) {

@@ -13,6 +13,7 @@ using mer::wiring::WiringBook;
 using mer::wiring::WiringCar;
 using mer::wiring::WiringFix;
 using mer::wiring::WiringMap;
+using mer::wiring::WiringPart;
 using rt::Json;
 
 Json baseBook() {
@@ -395,6 +396,38 @@ TEST_F(WiringMapRules, FindRanksNamesBeforeOtherText) {
     EXPECT_EQ(engine.parts[0].id, QStringLiteral("ecu"));
     EXPECT_EQ(engine.parts[1].id, QStringLiteral("battery"));  // sits in the "Engine bay"
     EXPECT_TRUE(m->find(QStringLiteral("   ")).parts.empty());
+}
+
+// A map of the book keeps its folded search words: it finds what a map
+// folded as it is searched finds, in the same order; a list that changed
+// since is read as it is.
+TEST_F(WiringMapRules, KeptSearchWordsFindWhatFoldingFinds) {
+    const auto b = bookOf(baseBook());
+    const auto kept = b->forCar(car(QStringLiteral("m9")));
+    ASSERT_TRUE(kept->folded);
+    WiringMap plain = *kept;
+    plain.folded = nullptr;
+    const auto ids = [](const auto& records) {
+        QStringList out;
+        for (const auto& r : records) out << r.id;
+        return out;
+    };
+    for (const char* q : {"engine", "ENGINE BAY", "fuse", "lamp", "bay", "u0100", "b1000", "no such words"}) {
+        SCOPED_TRACE(q);
+        const auto a = kept->find(QString::fromUtf8(q)), e = plain.find(QString::fromUtf8(q));
+        EXPECT_EQ(ids(a.parts), ids(e.parts));
+        EXPECT_EQ(ids(a.systems), ids(e.systems));
+        EXPECT_EQ(ids(a.symptoms), ids(e.symptoms));
+        EXPECT_EQ(ids(a.modules), ids(e.modules));
+    }
+    WiringMap grown = *kept;
+    WiringPart added = grown.parts.front();
+    added.id = QStringLiteral("added_part");
+    added.name = QStringLiteral("Zebra switch");
+    grown.parts.push_back(added);
+    const auto found = grown.find(QStringLiteral("zebra"));
+    ASSERT_EQ(found.parts.size(), 1u);
+    EXPECT_EQ(found.parts[0].id, QStringLiteral("added_part"));
 }
 
 TEST_F(WiringMapRules, FaultGroupsAndTheCoverageSentence) {

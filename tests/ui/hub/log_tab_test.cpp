@@ -39,6 +39,48 @@ public:
     }
 };
 
+// A long log: only the cards in view are made, a card scrolled to shows its
+// own entry, and a change to one entry makes that card again and keeps the
+// others as they are.
+TEST_F(LogTest, ALongLogMakesTheCardsInViewAndAChangeOnlyItsOwn) {
+    withCar();
+    rt::Json entries = rt::Json::array();
+    char at[32];
+    for (int i = 0; i < 400; ++i) {  // e0 the newest
+        std::snprintf(at, sizeof at, "%04d-%02d-01T09:00:00Z", 2000 + (399 - i) / 12, (399 - i) % 12 + 1);
+        entries.push_back(entry(("e" + std::to_string(i)).c_str(), at, ("Entry " + std::to_string(i)).c_str()));
+    }
+    keepLog(entries);
+    h.service.offline = true;
+    showTab();
+    ASSERT_TRUE(t.exists(find::byKey("log-e0")));
+    EXPECT_FALSE(t.exists(find::byKey("log-e399")));
+    EXPECT_LT(t.all(find::textContaining(QStringLiteral("Entry "))).size(), 60u);
+    for (int i = 0; i < 400 && !t.exists(find::byKey("log-e399")); ++i) {
+        t.scroll(find::byType<tk::LazyListViewport>(), 800);
+        t.pump();
+    }
+    ASSERT_TRUE(t.exists(find::byKey("log-e399")));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("log-e399"), find::text(QStringLiteral("Entry 399")))));
+    for (int i = 0; i < 400 && !t.exists(find::byKey("log-e0")); ++i) {
+        t.scroll(find::byType<tk::LazyListViewport>(), -800);
+        t.pump();
+    }
+    ASSERT_TRUE(t.exists(find::byKey("log-e2")));
+
+    const tk::Widget* same = &t.first(find::byKey("log-e2")).widget();
+    const tk::Widget* changed = &t.first(find::byKey("log-e1")).widget();
+    mer::LogEntry e = *h.app->log().byId(QStringLiteral("v1"), QStringLiteral("e1"));
+    e.title = QStringLiteral("Entry 1, with a new title");
+    h.run(h.app->log().save(e));
+    h.app->touch();
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("log-pending"))) << "the change waits to be sent";
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("log-e1"), find::text(QStringLiteral("Entry 1, with a new title")))));
+    EXPECT_NE(&t.first(find::byKey("log-e1")).widget(), changed);
+    EXPECT_EQ(&t.first(find::byKey("log-e2")).widget(), same) << "a card whose entry did not change is kept as it is";
+}
+
 TEST_F(LogTest, WithoutACarTheTabAsksForAnAccountOrACar) {
     struct Case {
         bool signedIn;

@@ -307,7 +307,7 @@ QString contactLine(const DeskWho& who) {
 }
 
 std::vector<tk::WidgetPtr> djPageColumn(tk::BuildContext& context, std::vector<tk::WidgetPtr> cards) {
-    const double side = std::max(0.0, (tk::MediaQuery::of(context).width - 32 - 880) / 2);
+    const double side = std::max(0.0, (tk::MediaQuery::of(context).width - 32 - kDeskPageWidth) / 2);
     return {tk::Padding({.padding = tk::EdgeInsets::symmetric(side, 0),
                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                               .mainAxisSize = tk::MainAxisSize::min,

@@ -109,8 +109,9 @@ rt::Task<std::optional<NamePhone>> djAskNamePhone(tk::BuildContext& context);
 // The second line of a picked contact: the phone, then each car's label, joined by " · ".
 QString contactLine(const DeskWho& who);
 
-// The cards of a desk page in one column of at most 880 pixels, centred in
-// wide windows.
+// The width of a desk page's column, centred in wide windows.
+inline constexpr double kDeskPageWidth = 880;
+// The cards of a desk page in one column of at most kDeskPageWidth pixels.
 std::vector<tk::WidgetPtr> djPageColumn(tk::BuildContext& context, std::vector<tk::WidgetPtr> cards);
 
 // The desk's job calls through the scope's controller.

@@ -60,16 +60,17 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.djDocs())}), .body = body([this] { return items(); }, rows_.has_value())});
+        return tk::Scaffold(
+            {.appBar = tk::AppBar({.title = tk::Text(l.djDocs())}), .body = rows_ ? lazyBody(items(), true, kDeskPageWidth) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> items() {
+    PageRows items() {
         tk::BuildContext& ctx = context();
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        std::vector<tk::WidgetPtr> list;
-        list.push_back(tk::TextField({.controller = search_,
+        PageRows list;
+        list.add(tk::TextField({.controller = search_,
                                       .decoration = {.labelText = l.djFindDoc(),
                                                      .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
                                                                                    .onPressed = [this] { start(loadWork()); },
@@ -96,16 +97,17 @@ private:
                                                 start(loadWork());
                                             },
                                         .key = "dj-docs-owed"}));
-        list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8, .bottom = 8},
-                                    .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})}));
-        if (rows_->empty())
-            list.push_back(SectionCard({.child = tk::Text(l.djNoDocs(), {.style = theme.textTheme.bodyMedium}), .key = "dj-no-docs"}));
-        for (const DocRow& r : *rows_) list.push_back(std::make_shared<DocTile>(DocTileArgs{.row = r}));
+        list.add(tk::Padding({.padding = tk::EdgeInsets{.top = 8, .bottom = 8},
+                              .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})}));
+        if (rows_->empty()) list.add(SectionCard({.child = tk::Text(l.djNoDocs(), {.style = theme.textTheme.bodyMedium}), .key = "dj-no-docs"}));
+        list.each(int(rows_->size()), [this](tk::BuildContext&, int i) -> tk::WidgetPtr {
+            return std::make_shared<DocTile>(DocTileArgs{.row = (*rows_)[std::size_t(i)]});
+        });
         if (next_)
-            list.push_back(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }); },
-                                                      .child = tk::Text(l.djMore()),
-                                                      .key = "dj-docs-more"})));
-        return djPageColumn(ctx, std::move(list));
+            list.add(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }); },
+                                                .child = tk::Text(l.djMore()),
+                                                .key = "dj-docs-more"})));
+        return list;
     }
 
     rt::Task<void> more(RunContext run) {

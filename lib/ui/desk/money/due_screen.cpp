@@ -40,36 +40,36 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doDue())}), .body = body([this] { return rows(); }, dated_.has_value())});
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doDue())}), .body = dated_ ? lazyBody(rows(), true) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> rows() {
+    PageRows rows() {
         tk::BuildContext& ctx = context();
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        std::vector<tk::WidgetPtr> list{tk::Text(l.doDueSub(), {.style = theme.textTheme.bodyMedium})};
+        PageRows list;
+        list.add(tk::Text(l.doDueSub(), {.style = theme.textTheme.bodyMedium}));
         group(list, false, l.doDueDated(), l.doDueHint(), l.doDueNone(), *dated_);
         if (old_) group(list, true, l.doDueOld(), l.doDueOldHint(), l.doDueOldNone(), *old_);
         return list;
     }
 
-    void group(std::vector<tk::WidgetPtr>& list, bool old, const QString& title, const QString& hint, const QString& none, const DueGroup& g) {
+    void group(PageRows& list, bool old, const QString& title, const QString& hint, const QString& none, const DueGroup& g) {
         tk::BuildContext& ctx = context();
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString key = old ? QStringLiteral("old") : QStringLiteral("dated");
-        list.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12},
-                                    .child = CardTitle({.icon = merIcon(old ? kIconHistory : kIconEvent),
+        list.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12},
+                              .child = CardTitle({.icon = merIcon(old ? kIconHistory : kIconEvent),
                                                         .title = title,
                                                         .trailing = Pill({.text = fmtNumber(ctx, g.total), .key = "due-" + key + "-total"}),
                                                         .key = "due-" + key})}));
-        list.push_back(tk::Text(hint, {.style = theme.textTheme.bodySmall}));
-        if (g.data.empty())
-            list.push_back(SectionCard({.child = tk::Text(none, {.style = theme.textTheme.bodyMedium}), .key = "due-" + key + "-none"}));
-        for (const DueRow& r : g.data) list.push_back(row(r, old));
+        list.add(tk::Text(hint, {.style = theme.textTheme.bodySmall}));
+        if (g.data.empty()) list.add(SectionCard({.child = tk::Text(none, {.style = theme.textTheme.bodyMedium}), .key = "due-" + key + "-none"}));
+        list.each(int(g.data.size()), [this, old](tk::BuildContext&, int i) { return row((old ? *old_ : *dated_).data[std::size_t(i)], old); });
         if (g.more)
-            list.push_back(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this, old] { start([this, old](RunContext r) { return more(r, old); }, true); },
+            list.add(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this, old] { start([this, old](RunContext r) { return more(r, old); }, true); },
                                                       .child = tk::Text(l.doMore()),
                                                       .key = "due-" + key + "-more"})));
     }

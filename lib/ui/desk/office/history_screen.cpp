@@ -69,16 +69,18 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(autoIsolate(widget().args.name))}),
-                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, repairs_.has_value())});
+                             .body = repairs_ ? lazyBody(rows(ctx), true, kDeskPageWidth) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+    PageRows rows(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
-        std::vector<tk::WidgetPtr> out{tk::Text(l.gwHistoryHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall})};
-        if (repairs_->empty()) out.push_back(SectionCard({.child = tk::Text(l.gwNoHistory()), .key = QStringLiteral("dj-history-none")}));
-        int i = 0;
-        for (const PastRepair& r : *repairs_) out.push_back(repairCard(ctx, r, QStringLiteral("dj-history-") + QString::number(i++)));
+        PageRows out;
+        out.add(tk::Text(l.gwHistoryHint(), {.style = tk::Theme::of(ctx).textTheme.bodySmall}));
+        if (repairs_->empty()) out.add(SectionCard({.child = tk::Text(l.gwNoHistory()), .key = QStringLiteral("dj-history-none")}));
+        out.each(int(repairs_->size()), [this](tk::BuildContext& c, int i) {
+            return repairCard(c, (*repairs_)[std::size_t(i)], QStringLiteral("dj-history-") + QString::number(i));
+        });
         return out;
     }
 

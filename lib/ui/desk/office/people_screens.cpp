@@ -262,42 +262,44 @@ public:
                                               .tooltip = L10nX::l(ctx).djEdit(),
                                               .key = QStringLiteral("dj-person-edit")}));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(p_ ? autoIsolate(p_->name) : QString()), .actions = std::move(actions)}),
-                             .body = body([this, &ctx] { return djPageColumn(ctx, cards(ctx)); }, p_.has_value())});
+                             .body = p_ ? lazyBody(cards(ctx), true, kDeskPageWidth) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> cards(tk::BuildContext& ctx) {
+    PageRows cards(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const DeskPerson& p = *p_;
-        std::vector<tk::WidgetPtr> out;
+        PageRows out;
         // Header.
         std::vector<tk::WidgetPtr> head;
         if (p.phone && !p.phone->isEmpty()) head.push_back(tk::Text(ltrIsolate(*p.phone), {.style = text.bodyLarge}));
         if (p.note && !p.note->isEmpty()) head.push_back(tk::Text(autoIsolate(*p.note), {.style = text.bodySmall}));
         if (p.price == u"wholesale") head.push_back(tk::Text(l.djWholesale(), {.style = text.labelLarge}));
         head.push_back(CallRow({.phone = p.phone}));
-        out.push_back(SectionCard({.child = column(std::move(head), 6), .key = QStringLiteral("dj-person-head")}));
-        out.push_back(moneyCard(ctx, p));
-        if (p.customer()) out.push_back(carsCard(ctx, p));
-        if (p.app) out.push_back(appCard(ctx, p));
-        out.push_back(heading(ctx, l.djPapers()));
-        if (p.docs.empty()) out.push_back(SectionCard({.child = tk::Text(l.djNoDocs())}));
-        for (const DocRow& d : p.docs) {
-            QStringList sub{djKind(l, d.kind), fmtMoney(d.total, d.currency)};
-            if (d.at) sub.prepend(fmtDate(ctx, d.at));
-            const auto open = widget().args.openDoc;
-            out.push_back(SectionCard({.child = tk::ListTile({.title = tk::Text(ltrIsolate(d.no)),
-                                                              .subtitle = tk::Text(sub.join(kDot)),
-                                                              .onTap = open ? tk::VoidCallback([this, open, id = d.id] { open(context(), id); })
-                                                                            : tk::VoidCallback(),
-                                                              .contentPadding = tk::EdgeInsets::all(0)}),
-                                       .key = QStringLiteral("dj-doc-") + QString::number(d.id)}));
-        }
-        out.push_back(heading(ctx, l.djPayments()));
-        if (p.payments.empty()) out.push_back(SectionCard({.child = tk::Text(l.djNoPayments())}));
-        for (const DeskPayment& pay : p.payments) out.push_back(paymentCard(ctx, pay));
+        out.add(SectionCard({.child = column(std::move(head), 6), .key = QStringLiteral("dj-person-head")}));
+        out.add(moneyCard(ctx, p));
+        if (p.customer()) out.add(carsCard(ctx, p));
+        if (p.app) out.add(appCard(ctx, p));
+        out.add(heading(ctx, l.djPapers()));
+        if (p.docs.empty()) out.add(SectionCard({.child = tk::Text(l.djNoDocs())}));
+        out.each(int(p.docs.size()), [this](tk::BuildContext& c, int i) { return docCard(c, p_->docs[std::size_t(i)]); });
+        out.add(heading(ctx, l.djPayments()));
+        if (p.payments.empty()) out.add(SectionCard({.child = tk::Text(l.djNoPayments())}));
+        out.each(int(p.payments.size()), [this](tk::BuildContext& c, int i) { return paymentCard(c, p_->payments[std::size_t(i)]); });
         return out;
+    }
+
+    tk::WidgetPtr docCard(tk::BuildContext& ctx, const DocRow& d) {
+        const auto& l = L10nX::l(ctx);
+        QStringList sub{djKind(l, d.kind), fmtMoney(d.total, d.currency)};
+        if (d.at) sub.prepend(fmtDate(ctx, d.at));
+        const auto open = widget().args.openDoc;
+        return SectionCard({.child = tk::ListTile({.title = tk::Text(ltrIsolate(d.no)),
+                                                   .subtitle = tk::Text(sub.join(kDot)),
+                                                   .onTap = open ? tk::VoidCallback([this, open, id = d.id] { open(context(), id); }) : tk::VoidCallback(),
+                                                   .contentPadding = tk::EdgeInsets::all(0)}),
+                            .key = QStringLiteral("dj-doc-") + QString::number(d.id)});
     }
 
     tk::WidgetPtr moneyCard(tk::BuildContext& ctx, const DeskPerson& p) {

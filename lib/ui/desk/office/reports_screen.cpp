@@ -124,7 +124,7 @@ public:
                                              .tooltip = l.doExportDocs(),
                                              .key = QStringLiteral("rep-export")});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doReports()), .actions = {menu}}),
-                             .body = body([this, &ctx] { return djPageColumn(ctx, rows(ctx)); }, report_.has_value())});
+                             .body = report_ ? lazyBody(rows(ctx), true, kDeskPageWidth) : body({}, false)});
     }
 
 private:
@@ -137,18 +137,18 @@ private:
 
     // ---- the list
 
-    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+    PageRows rows(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const Report& r = *report_;
-        std::vector<tk::WidgetPtr> out;
-        out.push_back(spanChips(ctx));
-        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12},
-                                   .child = tk::Text(ltrIsolate(r.from) + kDash + ltrIsolate(r.to), {.style = text.titleMedium, .key = QStringLiteral("rep-span")})}));
-        out.push_back(tk::Text(l.doSpanBefore(ltrIsolate(r.beforeFrom), ltrIsolate(r.beforeTo)), {.style = text.bodySmall}));
+        PageRows out;
+        out.add(spanChips(ctx));
+        out.add(tk::Padding({.padding = tk::EdgeInsets{.top = 12},
+                             .child = tk::Text(ltrIsolate(r.from) + kDash + ltrIsolate(r.to), {.style = text.titleMedium, .key = QStringLiteral("rep-span")})}));
+        out.add(tk::Text(l.doSpanBefore(ltrIsolate(r.beforeFrom), ltrIsolate(r.beforeTo)), {.style = text.bodySmall}));
         for (const ReportCurrency& c : r.currencies) {
-            std::vector<tk::WidgetPtr> block = currency(ctx, c);
-            out.insert(out.end(), block.begin(), block.end());
+            out.add(currency(ctx, c));
+            if (const auto kept = jobs_.find(c.currency); kept != jobs_.end()) jobsCard(ctx, out, c.currency, kept->second);
         }
         auto sums = [](const std::vector<Sum>& list) {
             if (list.empty()) return fmtMoney(0, QStringLiteral("IQD"));
@@ -156,9 +156,9 @@ private:
             for (const Sum& s : list) lines << fmtSum(s.amount, s.currency);
             return lines.join(u'\n');
         };
-        out.push_back(TwoUp(std::make_shared<FigureTile>(FigureTileArgs{.label = l.doTheyOwe(), .figure = sums(r.owed), .key = QStringLiteral("rep-owed")}),
-                            std::make_shared<FigureTile>(FigureTileArgs{.label = l.doWeOwe(), .figure = sums(r.owe), .key = QStringLiteral("rep-owe")})));
-        out.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 8}, .child = tk::Text(l.doExportHint(), {.style = text.bodySmall})}));
+        out.add(TwoUp(std::make_shared<FigureTile>(FigureTileArgs{.label = l.doTheyOwe(), .figure = sums(r.owed), .key = QStringLiteral("rep-owed")}),
+                      std::make_shared<FigureTile>(FigureTileArgs{.label = l.doWeOwe(), .figure = sums(r.owe), .key = QStringLiteral("rep-owe")})));
+        out.add(tk::Padding({.padding = tk::EdgeInsets{.top = 8}, .child = tk::Text(l.doExportHint(), {.style = text.bodySmall})}));
         return out;
     }
 
@@ -279,18 +279,14 @@ private:
                             SumLine({.label = l.doBought(), .amount = sum(c.bought)}),
                             SumLine({.label = l.doPayDraw(), .amount = sum(c.draw)})}));
 
-        if (const auto kept = jobs_.find(cur); kept != jobs_.end()) out.push_back(jobsCard(ctx, c, kept->second));
         return out;
     }
 
-    tk::WidgetPtr jobsCard(tk::BuildContext& ctx, const ReportCurrency& c, const ReportJobs& page) {
+    // The repairs handed back: a card of a row per kept repair, made as it
+    // comes into view.
+    void jobsCard(tk::BuildContext& ctx, PageRows& out, const QString& cur, const ReportJobs& page) {
         const auto& l = L10nX::l(ctx);
-        const auto& theme = tk::Theme::of(ctx);
-        const auto& text = theme.textTheme;
-        const QString cur = c.currency;
         const QString k = QStringLiteral("rep-") + cur.toLower() + u'-';
-        const QString lang = L10nX::lang(ctx);
-        auto count = [&lang](double n) { return fmtNumberIn(lang, n); };
         const std::vector<std::pair<std::optional<QString>, QString>> sorts{{std::nullopt, l.doSortNewest()},
                                                                           {QStringLiteral("profit"), l.doSortMost()},
                                                                           {QStringLiteral("loss"), l.doSortLeast()},
@@ -301,30 +297,43 @@ private:
                                             .selected = sort_ == value,
                                             .onSelected = busy ? std::function<void(bool)>() : [this, value](bool) { chooseSort(value); },
                                             .key = k + QStringLiteral("sort-") + value.value_or(QStringLiteral("new"))}));
-        std::vector<tk::WidgetPtr> rows{CardTitle({.icon = merIcon(glyph::build), .title = l.doJobsOfSpan()}),
-                                        tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})};
-        for (const ReportJob& j : page.data) {
-            QString title = kLri + j.no + kPdi;
-            if (j.car) title += kDot + autoIsolate(*j.car);
-            QStringList who;
-            if (!j.closedOn.isEmpty()) who << autoIsolate(kLri + j.closedOn + kPdi);
-            if (j.name) who << autoIsolate(*j.name);
-            if (j.technician) who << autoIsolate(*j.technician);
-            std::vector<tk::WidgetPtr> lines{
-                SumLine({.label = title, .amount = fmtSum(j.profit, cur), .color = j.profit < 0 ? std::optional(theme.colorScheme.error) : std::nullopt,
-                         .strong = true}),
-                tk::Text(who.join(kDot), {.style = text.bodySmall}),
-                tk::Text(l.doJobFigures(count(j.days), fmtSum(j.total, cur), fmtSum(j.cost, cur)), {.style = text.bodySmall})};
-            if (j.blind) lines.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.doBlind()})}));
-            rows.push_back(tk::InkWell({.onTap = [this, id = j.id] { openRoute(context(), PlaceJobPage{.id = id}); },
-                                        .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6), .child = column(std::move(lines), 2)}),
-                                        .key = QStringLiteral("rep-job-") + QString::number(j.id)}));
-        }
+        std::vector<tk::WidgetPtr> tail;
         if (page.more)
-            rows.push_back(tk::TextButton({.onPressed = busy ? tk::VoidCallback() : [this, cur] { more(cur); },
+            tail.push_back(tk::TextButton({.onPressed = busy ? tk::VoidCallback() : [this, cur] { more(cur); },
                                            .child = tk::Text(l.doMore()),
                                            .key = k + QStringLiteral("more")}));
-        return SectionCard({.child = column(std::move(rows)), .key = k + QStringLiteral("jobs")});
+        out.card({.head = {CardTitle({.icon = merIcon(glyph::build), .title = l.doJobsOfSpan()}),
+                           tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)})},
+                  .count = int(page.data.size()),
+                  .row = [this, cur](tk::BuildContext& c, int i) { return jobRow(c, cur, i); },
+                  .tail = std::move(tail),
+                  .spacing = 6,
+                  .key = k + QStringLiteral("jobs")});
+    }
+
+    tk::WidgetPtr jobRow(tk::BuildContext& ctx, const QString& cur, int i) {
+        const auto kept = jobs_.find(cur);
+        if (kept == jobs_.end() || i >= int(kept->second.data.size())) return tk::SizedBox({});
+        const ReportJob& j = kept->second.data[std::size_t(i)];
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const auto& text = theme.textTheme;
+        const QString lang = L10nX::lang(ctx);
+        QString title = kLri + j.no + kPdi;
+        if (j.car) title += kDot + autoIsolate(*j.car);
+        QStringList who;
+        if (!j.closedOn.isEmpty()) who << autoIsolate(kLri + j.closedOn + kPdi);
+        if (j.name) who << autoIsolate(*j.name);
+        if (j.technician) who << autoIsolate(*j.technician);
+        std::vector<tk::WidgetPtr> lines{
+            SumLine({.label = title, .amount = fmtSum(j.profit, cur), .color = j.profit < 0 ? std::optional(theme.colorScheme.error) : std::nullopt,
+                     .strong = true}),
+            tk::Text(who.join(kDot), {.style = text.bodySmall}),
+            tk::Text(l.doJobFigures(fmtNumberIn(lang, j.days), fmtSum(j.total, cur), fmtSum(j.cost, cur)), {.style = text.bodySmall})};
+        if (j.blind) lines.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.doBlind()})}));
+        return tk::InkWell({.onTap = [this, id = j.id] { openRoute(context(), PlaceJobPage{.id = id}); },
+                            .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6), .child = column(std::move(lines), 2)}),
+                            .key = QStringLiteral("rep-job-") + QString::number(j.id)});
     }
 
     // ---- choices

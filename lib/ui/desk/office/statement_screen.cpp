@@ -36,32 +36,35 @@ public:
         QString title = l.djStatement();
         if (statement_ && !statement_->name.isEmpty()) title += QStringLiteral(" · ") + autoIsolate(statement_->name);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}),
-                             .body = body([this, &ctx] { return rows(ctx); }, statement_.has_value())});
+                             .body = statement_ ? lazyBody(rows(ctx), true) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
+    PageRows rows(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
+        const Statement& s = *statement_;
+        PageRows out;
+        out.add(SectionCard({.child = SumLine({.label = l.djOpening(), .amount = fmtMoney(s.opening, s.currency)}),
+                             .key = QStringLiteral("dj-statement-opening")}));
+        out.each(int(s.rows.size()), [this](tk::BuildContext& c, int i) { return row(c, i); });
+        const std::optional<tk::Color> alarm = s.end > 0 ? std::optional(tk::Theme::of(ctx).colorScheme.error) : std::nullopt;
+        out.add(SectionCard({.child = SumLine({.label = l.djBalanceNow(), .amount = fmtMoney(s.end, s.currency), .color = alarm,
+                                               .strong = true, .key = QStringLiteral("dj-statement-now")}),
+                             .key = QStringLiteral("dj-statement-end")}));
+        return out;
+    }
+
+    tk::WidgetPtr row(tk::BuildContext& ctx, int i) {
         const auto& text = tk::Theme::of(ctx).textTheme;
         const Statement& s = *statement_;
-        std::vector<tk::WidgetPtr> out;
-        out.push_back(SectionCard({.child = SumLine({.label = l.djOpening(), .amount = fmtMoney(s.opening, s.currency)}),
-                                   .key = QStringLiteral("dj-statement-opening")}));
-        int i = 0;
-        for (const StatementRow& r : s.rows)
-            out.push_back(SectionCard(
-                {.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                      .mainAxisSize = tk::MainAxisSize::min,
-                                      .spacing = 4,
-                                      .children = {tk::Text(autoIsolate(r.what), {.style = text.bodyMedium}),
-                                                   tk::Text(fmtDateTime(ctx, r.at), {.style = text.bodySmall}),
-                                                   SumLine({.label = amountIn(r.n, s.currency), .amount = amountIn(r.after, s.currency)})}}),
-                 .key = QStringLiteral("dj-statement-row-") + QString::number(i++)}));
-        const std::optional<tk::Color> alarm = s.end > 0 ? std::optional(tk::Theme::of(ctx).colorScheme.error) : std::nullopt;
-        out.push_back(SectionCard({.child = SumLine({.label = l.djBalanceNow(), .amount = fmtMoney(s.end, s.currency), .color = alarm,
-                                                     .strong = true, .key = QStringLiteral("dj-statement-now")}),
-                                   .key = QStringLiteral("dj-statement-end")}));
-        return out;
+        const StatementRow& r = s.rows[std::size_t(i)];
+        return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                 .mainAxisSize = tk::MainAxisSize::min,
+                                                 .spacing = 4,
+                                                 .children = {tk::Text(autoIsolate(r.what), {.style = text.bodyMedium}),
+                                                              tk::Text(fmtDateTime(ctx, r.at), {.style = text.bodySmall}),
+                                                              SumLine({.label = amountIn(r.n, s.currency), .amount = amountIn(r.after, s.currency)})}}),
+                            .key = QStringLiteral("dj-statement-row-") + QString::number(i)});
     }
 
     std::optional<Statement> statement_;

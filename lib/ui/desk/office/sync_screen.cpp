@@ -12,6 +12,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/implicit.h"
 #include "toolkit/controls.h"
@@ -161,77 +162,79 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         DeskSync& d = desk();
-        const QueueView v = QueueView::of(d.items(), d.sent());
-        std::vector<tk::WidgetPtr> list;
+        // Held by the rows, which are made as they come into view.
+        auto v = std::make_shared<const QueueView>(QueueView::of(d.items(), d.sent()));
+        PageRows list;
         if (d.offline())
-            list.push_back(tk::Text(l.deskOffBanner(), {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error}),
-                                                        .key = QStringLiteral("sync-offline")}));
-        if (const auto ok = d.lastOk()) list.push_back(tk::Text(l.syncLastOk(fmtDateTime(ctx, *ok)), {.style = text.bodySmall}));
-        if (v.nothing()) list.push_back(tk::Text(l.syncNothing(), {.key = QStringLiteral("sync-nothing")}));
+            list.add(tk::Text(l.deskOffBanner(), {.style = text.bodyMedium.merge({.color = tk::Theme::of(ctx).colorScheme.error}),
+                                                  .key = QStringLiteral("sync-offline")}));
+        if (const auto ok = d.lastOk()) list.add(tk::Text(l.syncLastOk(fmtDateTime(ctx, *ok)), {.style = text.bodySmall}));
+        if (v->nothing()) list.add(tk::Text(l.syncNothing(), {.key = QStringLiteral("sync-nothing")}));
 
-        if (!v.refused.empty()) {
-            list.push_back(heading(ctx, l.syncRefused()));
-            for (const DeskOut& w : v.refused) {
-                std::vector<tk::WidgetPtr> buttons;
-                const QueueRetry retry = queueRetry(w);
-                if (retry != QueueRetry::none) {
-                    const QString label = retry == QueueRetry::today    ? l.syncRetryToday()
-                                          : retry == QueueRetry::second ? l.syncRetrySecond()
-                                                                        : l.syncRetry();
-                    const QString id = w.id;
-                    buttons.push_back(tk::FilledButton::tonal(
-                        {.onPressed = busy_ ? tk::VoidCallback() : [this, id] { send([this, id] { return desk().retry(id); }); },
-                         .child = tk::Text(label),
-                         .key = QStringLiteral("sync-retry-") + w.id}));
-                }
-                const QString id = w.id;
-                buttons.push_back(tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : [this, id] { letGo(id); },
-                                                  .child = tk::Text(l.syncDiscard()),
-                                                  .key = QStringLiteral("sync-discard-") + w.id}));
-                list.push_back(card(ctx, {.kind = w.kind, .body = w.body, .at = w.at, .extra = syncWhy(l, w),
-                                          .below = {tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(buttons)})},
-                                          .key = QStringLiteral("sync-refused-") + w.id}));
-            }
+        if (!v->refused.empty()) {
+            list.add(heading(ctx, l.syncRefused()));
+            list.each(int(v->refused.size()), [this, v](tk::BuildContext& c, int i) { return refusedCard(c, v->refused[std::size_t(i)]); });
         }
-        if (!v.clashes.empty()) {
-            list.push_back(heading(ctx, l.syncClashes()));
-            for (const DeskSent& s : v.clashes) {
-                std::vector<tk::WidgetPtr> below;
-                for (const auto& n : s.notes) below.push_back(note(ctx, n));
-                const QString id = s.id;
-                below.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),
-                                           .child = tk::TextButton({.onPressed = [this, id] { run(desk().seenNote(id)); },
-                                                                    .child = tk::Text(l.syncGotIt()),
-                                                                    .key = QStringLiteral("sync-seen-") + s.id})}));
-                list.push_back(card(ctx, {.kind = s.kind, .body = s.body, .at = s.at, .below = std::move(below),
-                                          .key = QStringLiteral("sync-said-") + s.id}));
-            }
+        if (!v->clashes.empty()) {
+            list.add(heading(ctx, l.syncClashes()));
+            list.each(int(v->clashes.size()), [this, v](tk::BuildContext& c, int i) { return clashCard(c, v->clashes[std::size_t(i)]); });
         }
-        if (!v.waiting.empty()) {
-            list.push_back(heading(ctx, l.syncWaiting()));
-            for (const DeskOut& w : v.waiting)
-                list.push_back(card(ctx, {.kind = w.kind, .body = w.body, .at = w.at, .extra = w.code ? syncWhy(l, w) : QString(),
-                                          .key = QStringLiteral("sync-waiting-") + w.id}));
-            list.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { send([this] { return flushNow(); }); },
-                                             .child = tk::Text(l.syncSendNow()),
-                                             .key = QStringLiteral("sync-now")}));
+        if (!v->waiting.empty()) {
+            list.add(heading(ctx, l.syncWaiting()));
+            list.each(int(v->waiting.size()), [v](tk::BuildContext& c, int i) {
+                const DeskOut& w = v->waiting[std::size_t(i)];
+                return card(c, {.kind = w.kind, .body = w.body, .at = w.at, .extra = w.code ? syncWhy(L10nX::l(c), w) : QString(),
+                                .key = QStringLiteral("sync-waiting-") + w.id});
+            });
+            list.add(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { send([this] { return flushNow(); }); },
+                                       .child = tk::Text(l.syncSendNow()),
+                                       .key = QStringLiteral("sync-now")}));
         }
-        if (!v.lately.empty()) {
-            list.push_back(heading(ctx, l.syncSent()));
-            for (const DeskSent& s : v.lately)
-                list.push_back(card(ctx, {.kind = s.kind, .body = s.body, .at = s.at,
-                                          .extra = s.no ? l.syncNumbered(ltrIsolate(*s.no)) : QString(),
-                                          .key = QStringLiteral("sync-sent-") + s.id}));
+        if (!v->lately.empty()) {
+            list.add(heading(ctx, l.syncSent()));
+            list.each(int(v->lately.size()), [v](tk::BuildContext& c, int i) {
+                const DeskSent& s = v->lately[std::size_t(i)];
+                return card(c, {.kind = s.kind, .body = s.body, .at = s.at,
+                                .extra = s.no ? L10nX::l(c).syncNumbered(ltrIsolate(*s.no)) : QString(),
+                                .key = QStringLiteral("sync-sent-") + s.id});
+            });
         }
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.settingsSync())}),
-                             .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12),
-                                                   .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                            .mainAxisSize = tk::MainAxisSize::min,
-                                                                            .spacing = 8,
-                                                                            .children = std::move(list)})}})});
+                             .body = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets::symmetric(16, 12), .spacing = 8})});
     }
 
 private:
+    tk::WidgetPtr refusedCard(tk::BuildContext& ctx, const DeskOut& w) {
+        const auto& l = L10nX::l(ctx);
+        std::vector<tk::WidgetPtr> buttons;
+        const QueueRetry retry = queueRetry(w);
+        const QString id = w.id;
+        if (retry != QueueRetry::none) {
+            const QString label = retry == QueueRetry::today ? l.syncRetryToday() : retry == QueueRetry::second ? l.syncRetrySecond() : l.syncRetry();
+            buttons.push_back(tk::FilledButton::tonal({.onPressed = busy_ ? tk::VoidCallback() : [this, id] { send([this, id] { return desk().retry(id); }); },
+                                                       .child = tk::Text(label),
+                                                       .key = QStringLiteral("sync-retry-") + w.id}));
+        }
+        buttons.push_back(tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : [this, id] { letGo(id); },
+                                          .child = tk::Text(l.syncDiscard()),
+                                          .key = QStringLiteral("sync-discard-") + w.id}));
+        return card(ctx, {.kind = w.kind, .body = w.body, .at = w.at, .extra = syncWhy(l, w),
+                          .below = {tk::Wrap({.spacing = 8, .runSpacing = 4, .children = std::move(buttons)})},
+                          .key = QStringLiteral("sync-refused-") + w.id});
+    }
+
+    tk::WidgetPtr clashCard(tk::BuildContext& ctx, const DeskSent& s) {
+        const auto& l = L10nX::l(ctx);
+        std::vector<tk::WidgetPtr> below;
+        for (const auto& n : s.notes) below.push_back(note(ctx, n));
+        const QString id = s.id;
+        below.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),
+                                   .child = tk::TextButton({.onPressed = [this, id] { run(desk().seenNote(id)); },
+                                                            .child = tk::Text(l.syncGotIt()),
+                                                            .key = QStringLiteral("sync-seen-") + s.id})}));
+        return card(ctx, {.kind = s.kind, .body = s.body, .at = s.at, .below = std::move(below), .key = QStringLiteral("sync-said-") + s.id});
+    }
+
     rt::Task<void> flushNow() {
         auto f = desk().flush();
         co_await f;

@@ -52,50 +52,54 @@ public:
                                               .key = "ds-reorder-share"}));
         }
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dsReorder()), .actions = std::move(actions)}),
-                             .body = body([this] { return rows(); }, list_.has_value())});
+                             .body = list_ ? lazyBody(rows(), true) : body({}, false)});
     }
 
 private:
-    std::vector<tk::WidgetPtr> rows() {
+    PageRows rows() {
         tk::BuildContext& ctx = context();
+        const auto& l = L10nX::l(ctx);
+        const tk::TextStyle small = tk::Theme::of(ctx).textTheme.bodySmall;
+        PageRows list;
+        list.add(tk::Text(l.dsReorderSub(), {.style = small}));
+        if (list_->data.empty()) list.add(EmptyState({.icon = merIcon(kIconCart), .message = l.dsReorderNone(), .messageKey = "ds-reorder-none"}));
+        list.each(int(list_->data.size()), [this](tk::BuildContext& c, int i) { return row(c, list_->data[std::size_t(i)]); });
+        if (!list_->data.empty()) list.add(tk::Text(l.dsReorderNote(), {.style = small}));
+        return list;
+    }
+
+    tk::WidgetPtr row(tk::BuildContext& ctx, const ReorderRow& r) {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
         const tk::TextStyle small = theme.textTheme.bodySmall;
         const tk::TextStyle bad = small.merge({.color = theme.colorScheme.error});
-        std::vector<tk::WidgetPtr> list{tk::Text(l.dsReorderSub(), {.style = small})};
-        if (list_->data.empty())
-            list.push_back(EmptyState({.icon = merIcon(kIconCart), .message = l.dsReorderNone(), .messageKey = "ds-reorder-none"}));
-        for (const ReorderRow& r : list_->data) {
-            const ShopItem& item = r.item;
-            const QString id = QString::number(item.id);
-            std::vector<tk::WidgetPtr> col{tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
-                                                    .spacing = 8,
-                                                    .children = {tk::Expanded({.child = tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall})}),
-                                                                 Pill({.text = l.dsOrderN(r.order), .strong = true, .key = "ds-reorder-order-" + id})}})};
-            if (!item.sub().isEmpty()) col.push_back(tk::Text(autoIsolate(item.sub()), {.style = small}));
-            col.push_back(tk::Text(l.dsInStock(ltrIsolate(fmtNumberIn(lang, item.qty))),
-                                   {.style = item.qty <= 0 || item.low ? bad : theme.textTheme.bodyMedium, .key = "ds-reorder-qty-" + id}));
-            col.push_back(tk::Text(l.dsSold(ltrIsolate(fmtNumberIn(lang, r.q30)), ltrIsolate(fmtNumberIn(lang, r.q90))), {.style = small}));
-            col.push_back(tk::Text(r.days ? l.dsLastsDays(*r.days) : l.dsFewSales(),
-                                   {.style = r.days && *r.days < 7 ? bad : small, .key = "ds-reorder-days-" + id}));
-            QString mark = l.dsMin() + QStringLiteral(": ") + ltrIsolate(fmtNumberIn(lang, item.minQty));
-            if (r.min && double(*r.min) != item.minQty) mark += QStringLiteral(" · ") + l.dsSuggestMin(*r.min);
-            col.push_back(tk::Text(mark, {.style = small, .key = "ds-reorder-min-" + id}));
-            if (r.last)
-                col.push_back(tk::Text(l.dsLastBought(r.last->supplier ? autoIsolate(*r.last->supplier) : QStringLiteral("—"),
-                                                      fmtMoney(r.last->price, r.last->currency)),
-                                       {.style = small}));
-            const ShopItem shown = item;
-            list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                             .mainAxisSize = tk::MainAxisSize::min,
-                                                             .spacing = 3,
-                                                             .children = std::move(col)}),
-                                        .onTap = [this, shown] { run(openItem(shown)); },
-                                        .key = "ds-reorder-" + id}));
-        }
-        if (!list_->data.empty()) list.push_back(tk::Text(l.dsReorderNote(), {.style = small}));
-        return list;
+        const ShopItem& item = r.item;
+        const QString id = QString::number(item.id);
+        std::vector<tk::WidgetPtr> col{tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
+                                                .spacing = 8,
+                                                .children = {tk::Expanded({.child = tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall})}),
+                                                             Pill({.text = l.dsOrderN(r.order), .strong = true, .key = "ds-reorder-order-" + id})}})};
+        if (!item.sub().isEmpty()) col.push_back(tk::Text(autoIsolate(item.sub()), {.style = small}));
+        col.push_back(tk::Text(l.dsInStock(ltrIsolate(fmtNumberIn(lang, item.qty))),
+                               {.style = item.qty <= 0 || item.low ? bad : theme.textTheme.bodyMedium, .key = "ds-reorder-qty-" + id}));
+        col.push_back(tk::Text(l.dsSold(ltrIsolate(fmtNumberIn(lang, r.q30)), ltrIsolate(fmtNumberIn(lang, r.q90))), {.style = small}));
+        col.push_back(tk::Text(r.days ? l.dsLastsDays(*r.days) : l.dsFewSales(),
+                               {.style = r.days && *r.days < 7 ? bad : small, .key = "ds-reorder-days-" + id}));
+        QString mark = l.dsMin() + QStringLiteral(": ") + ltrIsolate(fmtNumberIn(lang, item.minQty));
+        if (r.min && double(*r.min) != item.minQty) mark += QStringLiteral(" · ") + l.dsSuggestMin(*r.min);
+        col.push_back(tk::Text(mark, {.style = small, .key = "ds-reorder-min-" + id}));
+        if (r.last)
+            col.push_back(tk::Text(l.dsLastBought(r.last->supplier ? autoIsolate(*r.last->supplier) : QStringLiteral("—"),
+                                                  fmtMoney(r.last->price, r.last->currency)),
+                                   {.style = small}));
+        const ShopItem shown = item;
+        return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                 .mainAxisSize = tk::MainAxisSize::min,
+                                                 .spacing = 3,
+                                                 .children = std::move(col)}),
+                            .onTap = [this, shown] { run(openItem(shown)); },
+                            .key = "ds-reorder-" + id});
     }
 
     // The item page shows the item at once while the full item loads.

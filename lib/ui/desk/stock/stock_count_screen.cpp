@@ -40,13 +40,14 @@ public:
         setState([&] {
             items_ = page.data;
             page_ = std::move(page);
+            fieldsFor(items_.begin());
         });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dsStocktake())}),
-                             .body = body([this] { return rows(); }, page_.has_value()),
+                             .body = page_ ? lazyBody(rows(), true) : body({}, false),
                              .floatingActionButton = tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(save()); },
                                                                        .icon = tk::Icon(merIcon(kIconSave)),
                                                                        .child = tk::Text(l.save()),
@@ -63,6 +64,12 @@ private:
         return it->second;
     }
 
+    // The count fields of the items from `first` on, in the order of the
+    // list: the rows are made as they come into view, the fields are kept.
+    void fieldsFor(std::vector<ShopItem>::const_iterator first) {
+        for (auto it = first; it != items_.cend(); ++it) countOf(it->id);
+    }
+
     int written() const {
         int n = 0;
         for (const auto& [id, f] : counts_)
@@ -70,14 +77,13 @@ private:
         return n;
     }
 
-    std::vector<tk::WidgetPtr> rows() {
+    PageRows rows() {
         tk::BuildContext& ctx = context();
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        const QString lang = L10nX::lang(ctx);
-        std::vector<tk::WidgetPtr> list;
-        list.push_back(tk::Text(l.dsStocktakeHint(), {.style = theme.textTheme.bodySmall}));
-        list.push_back(tk::TextField({.controller = search_,
+        PageRows list;
+        list.add(tk::Text(l.dsStocktakeHint(), {.style = theme.textTheme.bodySmall}));
+        list.add(tk::TextField({.controller = search_,
                                       .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
                                       .textInputAction = tk::TextInputAction::search,
                                       .onSubmitted =
@@ -85,38 +91,43 @@ private:
                                               if (written() == 0) start(loadWork());
                                           },
                                       .key = "ds-take-q"}));
-        if (items_.empty()) list.push_back(EmptyNote(merIcon(kIconBox), l.dsNoItems(), "ds-take-none"));
-        for (const ShopItem& item : items_) {
-            QStringList sub;
-            if (item.brand) sub << autoIsolate(*item.brand);
-            if (item.place) sub << l.dsPlace() + QStringLiteral(": ") + autoIsolate(*item.place);
-            sub << l.dsWritten(ltrIsolate(fmtNumberIn(lang, item.qty)));
-            const QString id = QString::number(item.id);
-            list.push_back(SectionCard(
-                {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
-                                   .spacing = 12,
-                                   .children = {tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                                                   .mainAxisSize = tk::MainAxisSize::min,
-                                                                                   .spacing = 2,
-                                                                                   .children = {tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall}),
-                                                                                                tk::Text(sub.join(QStringLiteral(" · ")),
-                                                                                                         {.style = theme.textTheme.bodySmall})}})}),
-                                                tk::SizedBox({.width = 92,
-                                                              .child = tk::TextField({.controller = countOf(item.id),
-                                                                                      .decoration = {.hintText = l.dsReally()},
-                                                                                      .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                      .textAlign = tk::TextAlign::center,
-                                                                                      .textDirection = tk::TextDirection::ltr,
-                                                                                      .key = "ds-take-now-" + id})})}}),
-                 .padding = tk::EdgeInsets::all(12),
-                 .key = "ds-take-" + id}));
-        }
+        if (items_.empty()) list.add(EmptyNote(merIcon(kIconBox), l.dsNoItems(), "ds-take-none"));
+        list.each(int(items_.size()), [this](tk::BuildContext& c, int i) { return itemRow(c, items_[std::size_t(i)]); });
         if (page_->more)
-            list.push_back(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }, true); },
-                                                      .child = tk::Text(l.dsMore()),
-                                                      .key = "ds-take-more"})));
-        list.push_back(tk::SizedBox({.height = 70}));
+            list.add(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }, true); },
+                                                .child = tk::Text(l.dsMore()),
+                                                .key = "ds-take-more"})));
+        list.add(tk::SizedBox({.height = 70}));
         return list;
+    }
+
+    tk::WidgetPtr itemRow(tk::BuildContext& ctx, const ShopItem& item) {
+        const auto& l = L10nX::l(ctx);
+        const auto& theme = tk::Theme::of(ctx);
+        const QString lang = L10nX::lang(ctx);
+        QStringList sub;
+        if (item.brand) sub << autoIsolate(*item.brand);
+        if (item.place) sub << l.dsPlace() + QStringLiteral(": ") + autoIsolate(*item.place);
+        sub << l.dsWritten(ltrIsolate(fmtNumberIn(lang, item.qty)));
+        const QString id = QString::number(item.id);
+        return SectionCard(
+            {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
+                               .spacing = 12,
+                               .children = {tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                               .mainAxisSize = tk::MainAxisSize::min,
+                                                                               .spacing = 2,
+                                                                               .children = {tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall}),
+                                                                                            tk::Text(sub.join(QStringLiteral(" · ")),
+                                                                                                     {.style = theme.textTheme.bodySmall})}})}),
+                                            tk::SizedBox({.width = 92,
+                                                          .child = tk::TextField({.controller = countOf(item.id),
+                                                                                  .decoration = {.hintText = l.dsReally()},
+                                                                                  .keyboardType = tk::TextInputType::numberDecimal,
+                                                                                  .textAlign = tk::TextAlign::center,
+                                                                                  .textDirection = tk::TextDirection::ltr,
+                                                                                  .key = "ds-take-now-" + id})})}}),
+             .padding = tk::EdgeInsets::all(12),
+             .key = "ds-take-" + id});
     }
 
     rt::Task<void> more(RunContext run) {
@@ -127,7 +138,9 @@ private:
         ItemsPage page = co_await std::move(call);
         if (!alive || !mounted()) co_return;
         setState([&] {
+            const std::size_t had = items_.size();
             items_.insert(items_.end(), page.data.begin(), page.data.end());
+            fieldsFor(items_.begin() + std::ptrdiff_t(had));
             page_ = std::move(page);
         });
     }

@@ -101,7 +101,7 @@ public:
         ItemsPage page = co_await std::move(call);
         if (!alive || !mounted()) co_return;
         setState([&] {
-            shown_ = page.data;
+            shown_ = std::move(page.data);
             last_ = std::move(page);
         });
     }
@@ -139,17 +139,11 @@ private:
     // the rows below them.
     tk::WidgetPtr list() {
         if (!last_) return body({}, false);
-        std::vector<tk::WidgetPtr> head = headRows();
-        std::vector<tk::WidgetPtr> tail = tailRows();
-        const int above = int(head.size()), items = int(shown_.size());
-        return lazyBody(
-            above + items + int(tail.size()),
-            [this, head = std::move(head), tail = std::move(tail), above, items](int i) -> tk::WidgetPtr {
-                if (i < above) return head[size_t(i)];
-                if (i < above + items) return itemRow(shown_[size_t(i - above)]);
-                return tail[size_t(i - above - items)];
-            },
-            true);
+        PageRows rows;
+        rows.add(headRows());
+        rows.each(int(shown_.size()), [this](tk::BuildContext&, int i) { return itemRow(shown_[size_t(i)]); });
+        rows.add(tailRows());
+        return lazyBody(std::move(rows), true);
     }
 
     std::vector<tk::WidgetPtr> headRows() {

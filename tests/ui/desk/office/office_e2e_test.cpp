@@ -292,7 +292,11 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.tile(QStringLiteral("more-reports")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-iqd-sales")); }));
     ASSERT_TRUE(w.click(QStringLiteral("rep-span-week")));
-    ASSERT_TRUE(w.waitFor([&] { return office.reportQueries.size() == 2 && w.shows(QStringLiteral("rep-iqd-more")); }));
+    // The repairs close the page: the list is scrolled to its end to reach "Show more".
+    ASSERT_TRUE(w.waitFor([&] {
+        if (office.reportQueries.size() == 2) w.scrollToEnd();
+        return office.reportQueries.size() == 2 && w.shows(QStringLiteral("rep-iqd-more"));
+    }));
     EXPECT_EQ(office.reportQueries.back(), QStringLiteral("span=week"));
     ASSERT_TRUE(w.clickUntil(QStringLiteral("rep-iqd-more"), [&] { return !office.pageQueries.isEmpty(); }));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));

@@ -191,6 +191,33 @@ TEST(Reports, MorePagesAppendUntilTheNextLoad) {
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-more"))));
 }
 
+// Thousands of kept repairs: only the rows in view are made; a row scrolled
+// to shows its own repair, and "Show more" at the end adds the next page.
+TEST(Reports, ALongListOfRepairsIsMadeAsItComesIntoView) {
+    rt::Json report = js(kReport);
+    rt::Json& page = report["currencies"][0]["jobsList"];
+    page["data"] = rt::Json::array();
+    for (int i = 0; i < 3000; ++i)
+        page["data"].push_back({{"id", 1000 + i}, {"no", "J-" + std::to_string(1000 + i)}, {"days", 1}, {"total", 1000}, {"cost", 500}, {"profit", 500}});
+    Reports r(report.dump().c_str());
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-jobs"))));
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-1000"))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-job-3999"))));
+    EXPECT_LT(r.t.all(textContaining(QStringLiteral("J-"))).size(), 200u) << "rows far out of view are not made";
+    for (int i = 0; i < 400 && !r.t.exists(byKey(QStringLiteral("rep-iqd-more"))); ++i) {
+        r.t.scroll(tk::testing::find::byType<tk::LazyListViewport>(), 4000);
+        r.t.pump();
+    }
+    ASSERT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-3999"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-job-3999"), QStringLiteral("J-3999")));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-job-1000"))));
+    r.tap(QStringLiteral("rep-iqd-more"));
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(r.pages[0], QStringLiteral("currency=IQD&page=2&span=month"));
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-50"))));
+    EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-more"))));
+}
+
 TEST(Reports, ExportSharesTheFileUnderItsName) {
     Reports r;
     for (const char* what : {"docs", "money"}) {

@@ -1,0 +1,487 @@
+// The screens whose lists grow with a heavy user's data (bench/heavy_data.h),
+// in a real Qt window at a hundredth, a tenth, once, ten and a hundred times
+// that data where the screen can take it, each against a plain page of the
+// same rows in the same run:
+//  - opening: from showing the page to the first frame that shows what it
+//    loaded, and the peak memory the process took on for it (VmHWM);
+//  - a scroll frame, "Show more" on the reports, a change of the controller
+//    under the log tab, a key in the wiring search, the first key of the
+//    car picker's search.
+// The plain pages load the same answers through the same client, or read
+// the same store, and show one plain text per row in a lazy list.
+// Counters: `ms` and `plain_ms` (the page's and the baseline's mean), `ratio`,
+// `worst_ms`, `peak_MiB` and `plain_peak_MiB`.
+#include "bench/frame_window.h"
+#include "bench/heavy_data.h"
+#include "lib/controller/app_controller.h"
+#include "lib/core/catalog/catalog_sync.h"
+#include "lib/core/wiring/book_text.h"
+#include "lib/core/wiring/circuit_book.h"
+#include "lib/core/wiring/procedure_book.h"
+#include "lib/core/wiring/wiring_book.h"
+#include "lib/ui/carlog/log_tab.h"
+#include "lib/ui/desk/office/reports_screen.h"
+#include "lib/ui/vehicle/vehicle_picker.h"
+#include "lib/ui/wiring/wiring_screen.h"
+#include "lib/ui/workshop/customers_screens.h"
+#include "runtime/assets.h"
+#include "tests/core/records/catalog_fixture.h"
+#include "tests/support/bench_main.h"
+
+#include <QKeyEvent>
+
+namespace heavy_screens_bench {
+
+using mer::bench::FrameWindow;
+namespace heavy = mer::bench::heavy;
+
+using Setup = std::function<void(FrameWindow&, int n)>;
+using Page = std::function<tk::WidgetPtr()>;
+
+void signInWorkshop(FrameWindow& w) {
+    w.h.run(w.h.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+    const rt::Json u = {{"id", "u1"},
+                        {"isGuest", false},
+                        {"shop", {{"id", 7}, {"name", "Hadi Garage"}, {"status", "verified"}, {"may", {"sell", "setup", "money", "reports", "jobs"}}}}};
+    w.h.storeText("auth.user", u.dump().c_str());
+    w.h.storeText("prefs.shopMode", "1");
+    w.h.storeText("training.offered", "1");
+    w.h.service.routes[QStringLiteral("GET /shop")] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"name", "Hadi Garage"}}); };
+}
+
+void signInOwner(FrameWindow& w) {
+    w.h.run(w.h.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+    w.h.storeText("auth.user", rt::Json({{"id", "u1"}, {"isGuest", false}, {"email", "owner@example.com"}}).dump().c_str());
+    w.h.storeText("training.offered", "1");
+    const rt::Json cars = rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}, {"unknownVariant", {{"makeText", "Toyota"}, {"modelText", "Camry"}}}}});
+    w.h.storeText("garage.vehicles", cars.dump().c_str());
+    w.h.storeText("garage.current", "v1");
+    w.h.service.offline = true;  // the log stays as kept while the benchmark runs
+}
+
+// ---- the plain pages
+
+// `count` plain texts in a lazy list, under a button keyed "plain-more" and
+// a field; the first row is keyed "plain-ready".
+tk::WidgetPtr plainRows(int count, std::function<QString(int)> text, std::function<void()> more = {},
+                        std::shared_ptr<tk::TextEditingController> field = nullptr) {
+    std::vector<tk::WidgetPtr> top;
+    if (field) top.push_back(tk::TextField({.controller = field}));
+    if (more) top.push_back(tk::TextButton({.onPressed = std::move(more), .child = tk::Text("more"), .key = "plain-more"}));
+    top.push_back(tk::Expanded(tk::ListView::builder({.itemCount = count,
+                                                      .itemBuilder = [text = std::move(text)](tk::BuildContext&, int i) -> tk::WidgetPtr {
+                                                          return tk::Text(text(i), {.key = i == 0 ? tk::Key("plain-ready") : tk::Key()});
+                                                      },
+                                                      .measureRows = true})));
+    return tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(top)})});
+}
+
+// The rows of an answer of the service: GET `path`, each element of the
+// list at `rows` (a JSON pointer) a row of its `name`; "plain-more" asks
+// `morePath` for the next page and adds the rows at `moreRows`.
+struct PlainAnswerArgs {
+    QString path;
+    std::string rows, name;
+    QString morePath;
+    std::string moreRows = "/data";
+};
+class PlainAnswer : public tk::StatefulWidget {
+public:
+    explicit PlainAnswer(PlainAnswerArgs a) : tk::StatefulWidget(tk::Key()), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    PlainAnswerArgs args;
+};
+
+class PlainAnswerState : public tk::State<PlainAnswer> {
+public:
+    void initState() override {
+        addPostFrameCallback([this] { run(fetch(widget().args.path, widget().args.rows)); });
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        if (!loaded_) return tk::Scaffold({.body = tk::Center(tk::CircularProgressIndicator())});
+        std::function<void()> more;
+        if (!widget().args.morePath.isEmpty()) more = [this] { run(fetch(widget().args.morePath + QString::number(++page_), widget().args.moreRows)); };
+        return plainRows(int(names_.size()), [this](int i) { return names_[std::size_t(i)]; }, more);
+    }
+
+private:
+    rt::Task<void> fetch(QString path, std::string rows) {
+        auto alive = token();
+        mer::AppFacade* app = &mer::AppScope::read<mer::AppFacade>(context());
+        auto call = app->api().call("GET", path);
+        const rt::Json answer = co_await std::move(call);
+        if (!alive) co_return;
+        const std::string name = widget().args.name;
+        const rt::Json::json_pointer at(rows);
+        setState([&] {
+            loaded_ = true;
+            if (answer.contains(at))
+                for (const rt::Json& row : answer.at(at))
+                    if (row.is_object() && row.contains(name)) names_.push_back(rt::toQString(row[name].dump()));
+        });
+    }
+    bool loaded_ = false;
+    int page_ = 0;
+    std::vector<QString> names_;
+};
+
+std::unique_ptr<tk::StateBase> PlainAnswer::createState() const { return std::make_unique<PlainAnswerState>(); }
+
+// The titles of the current car's log, read from the controller on every
+// change it tells, in a lazy list.
+class PlainLog : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        auto entries = std::make_shared<const std::vector<mer::LogEntry>>(mer::AppScope::of<mer::AppFacade>(ctx).currentLog());
+        return plainRows(int(entries->size()), [entries](int i) { return (*entries)[std::size_t(i)].title; });
+    }
+};
+
+// ---- the screens
+
+struct Probe {
+    Setup setup;
+    Page page;
+    QString ready;  // keyed in the frame that shows the loaded rows
+    Page plain;
+    QString plainReady = QStringLiteral("plain-ready");
+};
+
+Probe reports() {
+    return {.setup =
+                [](FrameWindow& w, int n) {
+                    signInWorkshop(w);
+                    const rt::Json report = heavy::reportJson(n);
+                    w.h.service.routes[QStringLiteral("GET /shop/reports")] = [report](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, report); };
+                    w.h.service.routes[QStringLiteral("GET /shop/reports/jobs")] = [](const rt::HttpRequest& r) {
+                        return mtest::FakeAnswer::json(200, heavy::reportJobsPage(QUrlQuery(r.url).queryItemValue(QStringLiteral("page")).toInt()));
+                    };
+                    w.h.service.routes[QStringLiteral("GET /plain/jobs")] = [](const rt::HttpRequest& r) {
+                        return mtest::FakeAnswer::json(200, heavy::reportJobsPage(QUrlQuery(r.url).queryItemValue(QStringLiteral("page")).toInt()));
+                    };
+                },
+            .page = [] { return tk::WidgetPtr(std::make_shared<mer::ReportsScreen>()); },
+            .ready = QStringLiteral("rep-span"),
+            .plain = [] {
+                return tk::WidgetPtr(std::make_shared<PlainAnswer>(PlainAnswerArgs{.path = QStringLiteral("/shop/reports"),
+                                                                                   .rows = "/currencies/0/jobsList/data",
+                                                                                   .name = "no",
+                                                                                   .morePath = QStringLiteral("/plain/jobs?page=")}));
+            }};
+}
+
+Probe logTab() {
+    return {.setup =
+                [](FrameWindow& w, int n) {
+                    signInOwner(w);
+                    w.h.storeText("log.v1", heavy::logKept(n).dump().c_str());
+                },
+            .page = [] { return tk::Scaffold({.body = mer::LogTab()}); },
+            .ready = QStringLiteral("log-open-records"),
+            .plain = [] { return tk::WidgetPtr(std::make_shared<PlainLog>()); }};
+}
+
+Probe customers() {
+    return {.setup =
+                [](FrameWindow& w, int n) {
+                    signInWorkshop(w);
+                    const rt::Json people = heavy::peopleJson(n);
+                    w.h.service.routes[QStringLiteral("GET /shop/people")] = [people](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, people); };
+                },
+            .page = [] { return tk::Scaffold({.body = mer::PlacePeopleTab()}); },
+            .ready = QStringLiteral("people-q"),
+            .plain = [] {
+                return tk::WidgetPtr(std::make_shared<PlainAnswer>(PlainAnswerArgs{.path = QStringLiteral("/shop/people"), .rows = "/data", .name = "name"}));
+            }};
+}
+
+// The report's first page holds the kept repairs; in a plain page that is
+// the first currency's rows.
+std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
+    auto w = std::make_unique<FrameWindow>();
+    p.setup(*w, n);
+    w->h.start();
+    w->show(plain ? p.plain() : p.page(), 0);
+    w->settleUntil([&] { return w->shows(plain ? p.plainReady : p.ready); }, 120);
+    w->settle(4);
+    return w;
+}
+
+// ---- opening
+
+void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
+    const int n = int(state.range(0));
+    double peakMiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<FrameWindow>();
+        p.setup(*w, n);
+        w->h.start();
+        FrameWindow::deleteLeftViews();
+        heavy::resetPeak();
+        const long before = heavy::statusKiB("VmRSS");
+        state.ResumeTiming();
+        w->show(plain ? p.plain() : p.page(), 0);
+        const bool shown = w->settleUntil([&] { return w->shows(plain ? p.plainReady : p.ready); }, 120);
+        state.PauseTiming();
+        if (!shown) state.SkipWithError("the page never showed its rows");
+        peakMiB = std::max(peakMiB, double(heavy::statusKiB("VmHWM") - before) / 1024);
+        w.reset();
+        FrameWindow::deleteLeftViews();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peakMiB;
+}
+
+void BM_OpenReports(benchmark::State& s) { timeOpening(s, reports(), false); }
+void BM_OpenPlainReports(benchmark::State& s) { timeOpening(s, reports(), true); }
+void BM_OpenLogTab(benchmark::State& s) { timeOpening(s, logTab(), false); }
+void BM_OpenPlainLog(benchmark::State& s) { timeOpening(s, logTab(), true); }
+void BM_OpenCustomers(benchmark::State& s) { timeOpening(s, customers(), false); }
+void BM_OpenPlainCustomers(benchmark::State& s) { timeOpening(s, customers(), true); }
+
+// A hundredth, a tenth, once, ten and a hundred times the heavy user.
+void workshopSizes(benchmark::internal::Benchmark* b, int heavyCount) {
+    for (int k : {1, 10, 100, 1000, 10000}) b->Arg(heavyCount * k / 100);
+    b->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+void ownerSizes(benchmark::internal::Benchmark* b, int heavyCount) {
+    for (int k : {1, 10, 100, 1000}) b->Arg(heavyCount * k / 100);
+    b->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_OpenPlainReports)->Apply([](auto* b) { workshopSizes(b, heavy::kKeptRepairs); });
+BENCHMARK(BM_OpenReports)->Apply([](auto* b) { workshopSizes(b, heavy::kKeptRepairs); });
+BENCHMARK(BM_OpenPlainCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
+BENCHMARK(BM_OpenCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
+BENCHMARK(BM_OpenPlainLog)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
+BENCHMARK(BM_OpenLogTab)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
+
+// ---- steps against the plain page
+
+void against(benchmark::State& state, const Probe& p, const std::function<std::function<void(int)>(FrameWindow&, bool plain)>& step) {
+    const int n = int(state.range(0));
+    auto page = opened(p, false, n), plain = opened(p, true, n);
+    const auto pageStep = step(*page, false), plainStep = step(*plain, true);
+    if (!pageStep || !plainStep) {
+        state.SkipWithError("no such step");
+        return;
+    }
+    mer::bench::timeAgainst(state, *page, pageStep, *plain, plainStep);
+}
+
+std::function<void(int)> scrolling(FrameWindow& w, bool) { return mer::bench::scroller(w); }
+
+// "Show more" at the end of the list: the list brought to its end (in the
+// plain page too, whose button stands above it), the button pressed and
+// the page that comes shown.
+std::function<void(int)> showingMore(FrameWindow& w, bool plain) {
+    return [&w, plain](int) {
+        const QString more = plain ? QStringLiteral("plain-more") : QStringLiteral("rep-iqd-more");
+        for (int i = 0; i < 8; ++i) {
+            if (QAbstractScrollArea* list = w.list()) list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            w.frame();
+            if (w.shows(more)) break;
+        }
+        w.tap(more);
+        w.settle(3);
+    };
+}
+
+std::function<void(int)> controllerChange(FrameWindow& w, bool) {
+    return [&w](int) { w.h.app->touch(); };
+}
+
+void BM_ScrollReportsAgainstPlain(benchmark::State& s) { against(s, reports(), scrolling); }
+void BM_ShowMoreReportsAgainstPlain(benchmark::State& s) { against(s, reports(), showingMore); }
+void BM_ScrollCustomersAgainstPlain(benchmark::State& s) { against(s, customers(), scrolling); }
+void BM_ScrollLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), scrolling); }
+void BM_ChangeUnderLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), controllerChange); }
+
+// The reports' steps stop at ten times the heavy user: at a hundred times,
+// the page and its plain page open together take some 3 GiB.
+void workshopSteps(benchmark::internal::Benchmark* b, int heavyCount, int upToPercent = 10000) {
+    for (int k : {1, 10, 100, 1000, 10000})
+        if (k <= upToPercent) b->Arg(heavyCount * k / 100);
+    b->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ScrollReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
+BENCHMARK(BM_ShowMoreReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
+BENCHMARK(BM_ScrollCustomersAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kCustomers); });
+BENCHMARK(BM_ScrollLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });
+BENCHMARK(BM_ChangeUnderLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });
+
+// ---- the wiring search
+
+// The names the search looks through, filtered in memory as typed.
+class PlainSearch : public tk::StatefulWidget {
+public:
+    explicit PlainSearch(std::shared_ptr<const std::vector<QString>> names) : tk::StatefulWidget(tk::Key()), names(std::move(names)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    std::shared_ptr<const std::vector<QString>> names;
+};
+
+class PlainSearchState : public tk::State<PlainSearch> {
+public:
+    void initState() override {
+        field_->addListener([this] {
+            if (mounted()) setState([] {});
+        });
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        auto shown = std::make_shared<std::vector<QString>>();
+        const QString q = field_->text().trimmed();
+        for (const QString& n : *widget().names)
+            if (q.isEmpty() || n.contains(q, Qt::CaseInsensitive)) shown->push_back(n);
+        return plainRows(int(shown->size()), [shown](int i) { return (*shown)[std::size_t(i)]; }, {}, field_);
+    }
+
+private:
+    std::shared_ptr<tk::TextEditingController> field_ = std::make_shared<tk::TextEditingController>();
+};
+
+std::unique_ptr<tk::StateBase> PlainSearch::createState() const { return std::make_unique<PlainSearchState>(); }
+
+std::unique_ptr<FrameWindow> wiringWindow(bool plain, int times) {
+    auto w = std::make_unique<FrameWindow>();
+    w->h.storeText("training.offered", "1");
+    w->h.start();
+    if (!plain) {
+        w->show(mer::WiringScreen({}), 30);
+        return w;
+    }
+    w->show(std::make_shared<PlainSearch>(std::make_shared<const std::vector<QString>>(heavy::wiringNames(times))), 30);
+    return w;
+}
+
+void key(QLineEdit* field, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, c.isNull() ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier, c.isNull() ? QString() : QString(c));
+    QApplication::sendEvent(field, &press);
+}
+
+// With "f" typed first: "u", "s", "e", then three keys back to "f" again,
+// the search never empty. Emptied: "f" and back, the search found and left.
+std::function<void(int)> typist(FrameWindow& w, bool emptied) {
+    QLineEdit* field = w.field();
+    if (!field) return nullptr;
+    if (!emptied) {
+        key(field, u'f');
+        w.frame();
+    }
+    return [field, emptied](int n) {
+        static const QString word = QStringLiteral("fuse");
+        if (emptied) {
+            key(field, n % 2 ? QChar(u'f') : QChar());
+            return;
+        }
+        const int k = (n - 1) % 6;
+        key(field, k < 3 ? word[k + 1] : QChar());
+    };
+}
+
+void wiringKeys(benchmark::State& state, bool emptied) {
+    const int times = int(state.range(0));
+    // The books are kept once loaded: each size loads its own.
+    const auto forgetBooks = [] {
+        mer::wiring::WiringBook::dropKeptForTests();
+        mer::wiring::CircuitBook::dropKeptForTests();
+        mer::wiring::ProcedureBook::dropKeptForTests();
+    };
+    forgetBooks();
+    mer::wiring::setBookAssets(std::make_shared<rt::FolderAssetSource>(heavy::wiringFolder(times)));
+    rt::waitFor(mer::wiring::WiringBook::load(QStringLiteral("en")));
+    rt::waitFor(mer::wiring::CircuitBook::load(QStringLiteral("en")));
+    heavy::resetPeak();
+    const long before = heavy::statusKiB("VmRSS");
+    {
+        auto page = wiringWindow(false, times), plain = wiringWindow(true, times);
+        const auto pageStep = typist(*page, emptied), plainStep = typist(*plain, emptied);
+        if (!pageStep || !plainStep) {
+            state.SkipWithError("no search field");
+        } else {
+            mer::bench::timeAgainst(state, *page, pageStep, *plain, plainStep);
+        }
+    }
+    state.counters["peak_MiB"] = double(heavy::statusKiB("VmHWM")) / 1024;
+    state.counters["peak_above_start_MiB"] = double(heavy::statusKiB("VmHWM") - before) / 1024;
+    mer::wiring::setBookAssets(nullptr);
+    forgetBooks();
+}
+void BM_WiringSearchKeyAgainstPlain(benchmark::State& s) { wiringKeys(s, false); }
+void BM_WiringSearchEmptiedAgainstPlain(benchmark::State& s) { wiringKeys(s, true); }
+BENCHMARK(BM_WiringSearchKeyAgainstPlain)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iterations(48)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WiringSearchEmptiedAgainstPlain)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
+
+// ---- the car picker's first key
+
+const std::string& catalogText(int models) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[models];
+    if (text.empty()) text = records_fixture::makeCatalogText({.makes = std::max(20, models / 25), .models = models, .variants = models * 6, .definitions = 100});
+    return text;
+}
+
+// The baseline: the catalog's model names under a field, filtered in memory.
+std::unique_ptr<FrameWindow> plainPickerWindow(int models) {
+    auto names = std::make_shared<std::vector<QString>>();
+    for (const rt::Json& m : rt::parseJson(catalogText(models))["models"]) names->push_back(rt::toQString(m["names"]["en"].get<std::string>()));
+    auto w = std::make_unique<FrameWindow>();
+    w->h.storeText("training.offered", "1");
+    w->h.start();
+    w->show(std::make_shared<PlainSearch>(names), 20);
+    return w;
+}
+
+std::unique_ptr<FrameWindow> pickerWindow(int models) {
+    auto w = std::make_unique<FrameWindow>();
+    const std::string& text = catalogText(models);
+    const rt::Json manifest = {{"revision", 42}, {"schemaVersion", 1}, {"minClientContract", 1}, {"bundleUrl", "/files/bundle.json"},
+                               {"bundleSha256", std::string(64, '0')}, {"assets", rt::Json::array()}};
+    const rt::Json active = {{"bundle", text}, {"manifest", manifest}, {"etag", "\"v42\""}};
+    w->h.run(w->h.kv.setString(QString::fromLatin1(mer::CatalogSync::kActiveKey), QString::fromStdString(active.dump())));
+    w->h.storeText("training.offered", "1");
+    w->h.start();
+    w->show(mer::VehiclePickerScreen(), 20);
+    return w;
+}
+
+// The first key, "m", and the frame that shows what it found (a function of
+// its own for callgrind's --toggle-collect).
+[[gnu::noinline]] void firstKey(FrameWindow& w, QLineEdit* field) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    QApplication::sendEvent(field, &press);
+    w.frame();
+}
+
+// Per iteration: the picker opened again (not timed), then its first key
+// and the frame that shows what it found.
+void firstKeys(benchmark::State& state, bool plain) {
+    const int models = int(state.range(0));
+    std::chrono::steady_clock::duration worst{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = plain ? plainPickerWindow(models) : pickerWindow(models);
+        QLineEdit* field = w->field();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (field) firstKey(*w, field);
+        worst = std::max(worst, std::chrono::steady_clock::now() - start);
+        state.PauseTiming();
+        if (!field) state.SkipWithError("no search field");
+        w.reset();
+        FrameWindow::deleteLeftViews();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+}
+void BM_PickerFirstKey(benchmark::State& s) { firstKeys(s, false); }
+void BM_PlainFirstKey(benchmark::State& s) { firstKeys(s, true); }
+BENCHMARK(BM_PlainFirstKey)->Arg(5000)->Arg(20000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerFirstKey)->Arg(5000)->Arg(20000)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace heavy_screens_bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
+    return mer::bench::runWithQt<QApplication>(argc, argv);
+}
