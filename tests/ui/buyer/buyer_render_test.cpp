@@ -17,6 +17,7 @@
 #include "runtime/time.h"
 #include "tests/support/offscreen_render.h"
 #include "tests/ui/buyer/buyer_fixture.h"
+#include "tests/ui/kit/light_app.h"
 #include "tests/ui/outlook/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
@@ -64,14 +65,7 @@ protected:
 
     void render(const char* name, const char* lang, const Words& words, const std::function<tk::WidgetPtr()>& page, const std::function<void()>& drive,
                 QSize size) {
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        window = std::make_unique<mtest::offscreen::Page>(h.wrap(tk::App({.home = page(),
-                                                                          .theme = theme,
-                                                                          .themeMode = tk::ThemeMode::light,
-                                                                          .locale = tk::Locale{QString::fromLatin1(lang)},
-                                                                          .localizationsDelegates = mer::appDelegates()})),
-                                                          size, clock, 10);
+        window = std::make_unique<mtest::offscreen::Page>(h.wrap(mer::kit_test::lightApp(page(), lang)), size, clock, 10);
         if (drive) drive();
         settle(20);
         const QString path = QStringLiteral("%1/%2-%3-%4.png")

@@ -10,6 +10,7 @@
 #include "lib/ui/obd/live_screen.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/offscreen_render.h"
+#include "tests/ui/kit/light_app.h"
 #include "tests/ui/obdtools/obdtools_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
@@ -47,14 +48,7 @@ protected:
     // press buttons through `press`. The page must show each of `words`.
     void render(const char* name, const char* lang, const Words& words, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {},
                 QSize size = {420, 900}) {
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        window = std::make_unique<mtest::offscreen::Page>(h.wrap(tk::App({.home = page(),
-                                                                          .theme = theme,
-                                                                          .themeMode = tk::ThemeMode::light,
-                                                                          .locale = tk::Locale{QString::fromLatin1(lang)},
-                                                                          .localizationsDelegates = mer::appDelegates()})),
-                                                          size, clock, 10);
+        window = std::make_unique<mtest::offscreen::Page>(h.wrap(mer::kit_test::lightApp(page(), lang)), size, clock, 10);
         if (drive) drive();
         settle(20);
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
