@@ -11,6 +11,7 @@
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/tk.h"
 
 #include <QAbstractScrollArea>
@@ -35,8 +36,7 @@ namespace mer::bench {
 
 struct FrameWindow {
     // Set up the harness (routes, stored values), start it, then show().
-    FrameWindow() : h(clock) { tk::Motion::setReduced(true); }
-    ~FrameWindow() { tk::Motion::setReduced(false); }
+    FrameWindow() : h(clock) {}
     FrameWindow(const FrameWindow&) = delete;
     FrameWindow& operator=(const FrameWindow&) = delete;
 
@@ -165,6 +165,7 @@ struct FrameWindow {
         return last;
     }
 
+    tk::testing::ReducedMotion still;  // every frame shows its end
     rt::FakeClock clock;
     mtest::AppHarness h;
     std::unique_ptr<tk::qt::Host> host;

@@ -6,6 +6,7 @@
 #include "lib/ui/kit/style.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/tk.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ public:
 std::unique_ptr<tk::StateBase> Figures::createState() const { return std::make_unique<FiguresState>(); }
 
 void runFrames(benchmark::State& state, bool kit, tk::TextDirection dir) {
-    tk::Motion::setReduced(true);  // each frame shows its figures at once
+    const tk::testing::ReducedMotion still;  // each frame shows its figures at once
     rt::FakeClock clock;
     tk::ThemeData theme = tk::ThemeData::light();
     theme.withExtension(mer::MerStyle{});
@@ -79,7 +80,6 @@ void runFrames(benchmark::State& state, bool kit, tk::TextDirection dir) {
         host.drawFrame();
         if (host.layout()) host.layout()->activate();
     }
-    tk::Motion::setReduced(false);
 }
 
 void BM_PlainTextsLtr(benchmark::State& state) { runFrames(state, false, tk::TextDirection::ltr); }

@@ -19,6 +19,7 @@
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls/input.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/tk.h"
 
 #include <QApplication>
@@ -39,8 +40,8 @@ tk::Element* findKey(tk::Element* e, const QString& key) {
 }
 
 struct Screen {
+    tk::testing::ReducedMotion still_;  // every animation at its end
     explicit Screen(const char* lang) : h(clock) {
-        tk::Motion::setReduced(true);
         mer::wiring::setBookAssets(std::make_shared<rt::FolderAssetSource>(mtest::sourcePath(QStringLiteral("assets"))));
         rt::waitFor(mer::wiring::WiringBook::load(QString::fromLatin1(lang)));
         rt::waitFor(mer::wiring::CircuitBook::load(QString::fromLatin1(lang)));

@@ -2,8 +2,10 @@
 // A page drawn offscreen in a Qt window of a given size on a fake clock, for
 // the render tests that write PNG files next to the test program: the window
 // set up before the page is first built, the frames run until it settles,
-// the picture taken, and the page left again when the window goes.
+// the picture taken, and the page left again when the window goes. Every
+// render also probes what the page shows: words its texts must hold.
 #include "runtime/clock.h"
+#include "tests/support/shown_texts.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/tk.h"
 
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace mtest::offscreen {
@@ -58,6 +61,8 @@ public:
         host.render(&img);
         return img;
     }
+    // The window as it draws itself, on its own ground.
+    QImage grabbed() { return host.grab().toImage(); }
 
     tk::qt::Host host;
 
@@ -83,6 +88,21 @@ inline void saveNotBlank(const QImage& img, const QString& path, int minColours 
     for (int y = 0; y < img.height(); y += 6)
         for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
     EXPECT_GT(colours.size(), minColours) << path.toStdString();
+}
+
+// Checks that the window shows each of `words` (at least one is asked for):
+// a page that came up empty, with an error or with other data fails here.
+inline void expectShows(QWidget& window, const QStringList& words, const QString& what) {
+    EXPECT_FALSE(words.isEmpty()) << what.toStdString() << ": name a word the page shows";
+    const QStringList missing = mtest::missingWords(window, words);
+    EXPECT_TRUE(missing.isEmpty()) << what.toStdString() << ": not shown: " << missing.join(QStringLiteral(", ")).toStdString()
+                                   << "\n  shown: " << mtest::shownTexts(window).join(QStringLiteral(" | ")).toStdString();
+}
+
+// saveNotBlank, and the window shows each of `words`.
+inline void saveShowing(QWidget& window, const QImage& img, const QString& path, const QStringList& words, int minColours = 20) {
+    saveNotBlank(img, path, minColours);
+    expectShows(window, words, path);
 }
 
 }  // namespace mtest::offscreen

@@ -11,23 +11,54 @@ using MerTestApplication = QGuiApplication;
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
 // Must match SKIP_RETURN_CODE in cmake/MerSuitesAtTestTime.cmake.
 constexpr int kAllSkipped = 77;
+
+namespace {
+
+// The threads of this process as the kernel counts them: a thread leaves
+// the count only once it has wholly ended, after Qt has joined it.
+int liveThreads() {
+    std::error_code error;
+    int n = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) ++n;
+    return error ? 1 : n;
+}
+
+// Waits, a second at most, until this is the last thread of the process.
+void awaitLastThread() {
+    for (int i = 0; i < 200 && liveThreads() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "UTC");
-    MerTestApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    // Join the pool's threads (work done off the main thread, image scaling)
-    // before the process ends: the leak check at exit stops every thread
-    // still alive, and a thread ending meanwhile can bring that check down.
-    QThreadPool::globalInstance()->waitForDone();
-    // Work that ended on a pool thread resumes its awaiting coroutine
-    // through a posted call: let those run, so the coroutines end (their
-    // owners are gone and they return at once) instead of staying suspended.
-    QCoreApplication::sendPostedEvents();
+    int result = 0;
+    {
+        MerTestApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+        // Join the pool's threads (work done off the main thread, image
+        // scaling) before the process ends.
+        QThreadPool::globalInstance()->waitForDone();
+        // Work that ended on a pool thread resumes its awaiting coroutine
+        // through a posted call: let those run, so the coroutines end (their
+        // owners are gone and they return at once) instead of staying suspended.
+        QCoreApplication::sendPostedEvents();
+    }
+    // The application is gone, and with it the threads it ran (the pool's,
+    // on a real display the X connection's reader). A thread that Qt has
+    // joined can still be ending in the kernel, and the leak check at exit
+    // stops every thread: one that ends meanwhile can bring that check down
+    // on a busy machine. So the process ends with no thread but this one.
+    awaitLastThread();
     // A run in which every test skipped itself ends with the code CTest
     // reads as skipped; a run with a failure always ends as failed.
     const auto* unit = ::testing::UnitTest::GetInstance();

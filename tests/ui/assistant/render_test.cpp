@@ -12,14 +12,15 @@
 #include "tests/ui/assistant/assistant_fixture.h"
 #include "tests/ui/shell/settled_image.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/motion.h"
 
 namespace asst_test {
 namespace {
 
 class AsstRender : public shell_test::RenderTest {
 public:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         offerMade();
         h.withFeatures = true;
         signIn();
@@ -49,7 +50,6 @@ public:
                "booking": {"status": "completed", "invoice": {"number": "INV-7", "total": 30000, "currency": "IQD"}}}]})"));
         };
     }
-    void TearDown() override { tk::Motion::setReduced(false); }
 
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
         renderTo(QStringLiteral("%1/assistant-%2-%3-%4x%5.png")

@@ -4,6 +4,7 @@
 // case-*.png, case-shop-*.png, offer-*.png, repair-ok-*.png), to be looked at.
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/buyer/buyer_screen.h"
 #include "lib/ui/buyer/case_screen.h"
@@ -16,10 +17,12 @@
 #include "runtime/time.h"
 #include "tests/support/offscreen_render.h"
 #include "tests/ui/buyer/buyer_fixture.h"
+#include "tests/ui/kit/light_app.h"
 #include "tests/ui/outlook/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -43,54 +46,44 @@ tk::Element* keyedBelow(tk::Element* e, const QString& key) {
 const QSize kSmall{900, 600};
 const QSize kLarge{1920, 1080};
 
+// The words a render must show, in the language drawn.
+using Words = std::function<QStringList(const mer::AppLocalizations&)>;
+Words title(QString (mer::AppLocalizations::*text)() const, QStringList more = {}) {
+    return [text, more](const mer::AppLocalizations& l) { return QStringList{(l.*text)()} + more; };
+}
+
 class BuyerRender : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 
-    // Draws the page in both languages and both sizes after `drive` ran it.
-    void renderAll(const char* name, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {}) {
+    // Draws the page in both languages and both sizes after `drive` ran it;
+    // each picture must show `words` in its language.
+    void renderAll(const char* name, const Words& words, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {}) {
         for (const char* lang : {"en", "ar"})
-            for (const QSize size : {kSmall, kLarge}) render(name, lang, page, drive, size);
+            for (const QSize size : {kSmall, kLarge}) render(name, lang, words, page, drive, size);
     }
 
-    void render(const char* name, const char* lang, const std::function<tk::WidgetPtr()>& page, const std::function<void()>& drive, QSize size) {
-        tk::qt::installFonts();
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        host = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), clock);
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->resize(size);
-        host->show();
-        QCoreApplication::processEvents();
-        host->drawFrame();
-        host->setRoot(h.wrap(tk::App({.home = page(),
-                                      .theme = theme,
-                                      .themeMode = tk::ThemeMode::light,
-                                      .locale = tk::Locale{QString::fromLatin1(lang)},
-                                      .localizationsDelegates = mer::appDelegates()})));
-        settle(10);
+    void render(const char* name, const char* lang, const Words& words, const std::function<tk::WidgetPtr()>& page, const std::function<void()>& drive,
+                QSize size) {
+        window = std::make_unique<mtest::offscreen::Page>(h.wrap(mer::kit_test::lightApp(page(), lang)), size, clock, 10);
         if (drive) drive();
         settle(20);
-        QImage img(size, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        host->render(&img);
         const QString path = QStringLiteral("%1/%2-%3-%4.png")
                                  .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
                                  .arg(size.width());
-        mtest::offscreen::saveNotBlank(img, path, 10);
-        host->setRoot(tk::SizedBox::shrink());
-        host->drawFrame();
+        mtest::offscreen::saveShowing(window->host, window->picture(), path, words(*mer::lookupAppLocalizations(QString::fromLatin1(lang))), 10);
+        window->host.setRoot(tk::SizedBox::shrink());
+        window->host.drawFrame();
         for (int i = 0; i < 400; ++i) {
             clock.advance(rt::milliseconds(50));
             QCoreApplication::processEvents();
         }
-        host.reset();
+        window.reset();
     }
 
-    void settle(int frames) { mtest::offscreen::settle(*host, clock, frames); }
+    void settle(int frames) { window->settle(frames); }
     void press(const char* key) {
-        tk::Element* e = keyedBelow(host->binding().rootElement(), QString::fromLatin1(key));
+        tk::Element* e = keyedBelow(window->host.binding().rootElement(), QString::fromLatin1(key));
         ASSERT_TRUE(e) << key;
         const auto* button = dynamic_cast<const tk::ButtonBase*>(&e->widget());
         ASSERT_TRUE(button && button->args.onPressed) << key;
@@ -104,7 +97,7 @@ protected:
     rt::FakeClock clock;
     mtest::AppHarness h{clock};
     mer::sim::ElmSimAdapter adapter{mer::sim::SimCar::can11()};
-    std::unique_ptr<tk::qt::Host> host;
+    std::unique_ptr<mtest::offscreen::Page> window;
 };
 
 TEST_F(BuyerRender, BuyerCheckSteps) {
@@ -121,15 +114,15 @@ TEST_F(BuyerRender, BuyerCheckSteps) {
     check.catalyst = QStringLiteral("suspect");
     h.run(h.kv.setJson(QString::fromLatin1(mer::kBuyerDraftKey), check.toJson()));
     const auto page = [] { return std::make_shared<mer::BuyerScreen>(); };
-    renderAll("buyer-car", page);
-    renderAll("buyer-papers", page, [this] { press("buy-next"); });
-    renderAll("buyer-scan", page, [this] {
+    renderAll("buyer-car", title(&mer::AppLocalizations::buyTitle), page);
+    renderAll("buyer-papers", title(&mer::AppLocalizations::buyTitle), page, [this] { press("buy-next"); });
+    renderAll("buyer-scan", title(&mer::AppLocalizations::buyTitle), page, [this] {
         for (int i = 0; i < 4; ++i) {
             press("buy-next");
             settle(2);
         }
     });
-    renderAll("buyer-result", page, [this] {
+    renderAll("buyer-result", title(&mer::AppLocalizations::buyTitle), page, [this] {
         for (int i = 0; i < 6; ++i) {
             press("buy-next");
             settle(2);
@@ -140,15 +133,15 @@ TEST_F(BuyerRender, BuyerCheckSteps) {
 TEST_F(BuyerRender, EngineRunAndCatalyst) {
     h.start();
     adapter.car().unit(QStringLiteral("engine")).pid(0x05, {152});  // 112 °C
-    renderAll("run", [this] { return std::make_shared<mer::EngineRunScreen>(mer::EngineRunScreen::Args{.links = links()}); });
+    renderAll("run", title(&mer::AppLocalizations::buyStepRun), [this] { return std::make_shared<mer::EngineRunScreen>(mer::EngineRunScreen::Args{.links = links()}); });
     adapter.car().unit(QStringLiteral("engine")).pid(0x05, {130});  // 90 °C, warm
     adapter.car().unit(QStringLiteral("engine")).pid(0x0C, {0x1F, 0x40});  // 2000 rpm
-    renderAll("cat", [this] { return std::make_shared<mer::CatalystCheckScreen>(mer::CatalystCheckScreen::Args{.links = links()}); },
+    renderAll("cat", title(&mer::AppLocalizations::catTitle), [this] { return std::make_shared<mer::CatalystCheckScreen>(mer::CatalystCheckScreen::Args{.links = links()}); },
               [this] {
                   press("cat-start");
-                  for (int i = 0; i < 1200 && !keyedBelow(host->binding().rootElement(), QStringLiteral("cat-unknown")) &&
-                                  !keyedBelow(host->binding().rootElement(), QStringLiteral("cat-suspect")) &&
-                                  !keyedBelow(host->binding().rootElement(), QStringLiteral("cat-clear"));
+                  for (int i = 0; i < 1200 && !keyedBelow(window->host.binding().rootElement(), QStringLiteral("cat-unknown")) &&
+                                  !keyedBelow(window->host.binding().rootElement(), QStringLiteral("cat-suspect")) &&
+                                  !keyedBelow(window->host.binding().rootElement(), QStringLiteral("cat-clear"));
                        ++i)
                       settle(1);
               });
@@ -171,7 +164,7 @@ TEST_F(BuyerRender, VinCheck) {
                                                         {"date", "2014-05-02"}, {"summary", "The inflator may rupture."}},
                                                        {{"campaign", "15V456000"}, {"component", "ELECTRICAL SYSTEM"}, {"date", "2015-01-20"}}}}});
     };
-    renderAll("vin", [] { return std::make_shared<mer::VinScreen>(mer::VinScreen::Args{}); }, [this] {
+    renderAll("vin", title(&mer::AppLocalizations::vinTitle, {QStringLiteral("TOYOTA Corolla LE")}), [] { return std::make_shared<mer::VinScreen>(mer::VinScreen::Args{}); }, [this] {
         press("vin-check");
         settle(10);
         press("recall-load");
@@ -199,7 +192,7 @@ TEST_F(BuyerRender, CaseAndOffer) {
                         {"offers", {{{"id", 5}, {"low", 100000}, {"high", 150000}, {"currency", "IQD"}, {"status", "sent"},
                                      {"time", "two hours"}, {"note", "Sensor first, then the converter."}, {"slots", {soon.toStdString(), later.toStdString()}}}}}};
     h.service.routes[QStringLiteral("GET /me/cases/9")] = [c](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, c); };
-    renderAll("case", [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9}); });
+    renderAll("case", [](const mer::AppLocalizations&) { return QStringList{QStringLiteral("Engine light and rough idle"), QStringLiteral("Hadi Garage")}; }, [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9}); });
     rt::Json atShop = c;
     atShop["variantId"] = "cor-a";
     atShop["name"] = "Ali Hassan";
@@ -210,8 +203,8 @@ TEST_F(BuyerRender, CaseAndOffer) {
             200, outlook_test::outlookOf({outlook_test::fault("cat", "Worn catalytic converter", {{"codes", {"P0420"}}, {"level", "likely"}}),
                                           outlook_test::fault("o2", "Slow rear oxygen sensor", {{"codes", {"P0420", "P0136"}}, {"level", "watch"}})}));
     };
-    renderAll("case-shop", [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9, .asPlace = true}); });
-    renderAll("offer", [] { return std::make_shared<mer::OfferScreen>(mer::OfferScreen::Args{.caseId = 9}); });
+    renderAll("case-shop", [](const mer::AppLocalizations&) { return QStringList{QStringLiteral("Engine light and rough idle"), QStringLiteral("Ali Hassan")}; }, [] { return std::make_shared<mer::CaseScreen>(mer::CaseScreen::Args{.caseId = 9, .asPlace = true}); });
+    renderAll("offer", title(&mer::AppLocalizations::gwMakeOffer), [] { return std::make_shared<mer::OfferScreen>(mer::OfferScreen::Args{.caseId = 9}); });
 }
 
 TEST_F(BuyerRender, RepairQuoteCheck) {
@@ -225,7 +218,7 @@ TEST_F(BuyerRender, RepairQuoteCheck) {
                               {"partsLife", {{"data", lives}}}};
     h.storeText("figures.v1", figures.dump().c_str());
     h.start();
-    renderAll("repair-ok", [] { return std::make_shared<mer::RepairOkScreen>(); });
+    renderAll("repair-ok", title(&mer::AppLocalizations::okTitle), [] { return std::make_shared<mer::RepairOkScreen>(); });
 }
 
 }  // namespace

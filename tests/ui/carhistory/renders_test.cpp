@@ -15,6 +15,7 @@
 #include "lib/ui/carhistory/web_handoff_screen.h"
 #include "tests/ui/proscreens/window_rig.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/motion.h"
 
 #include <QImage>
 #include <QSet>
@@ -112,7 +113,7 @@ void checkShot(const QString& name) {
 }
 
 TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     const struct {
         const char* name;
         std::function<tk::WidgetPtr()> page;
@@ -162,7 +163,6 @@ TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
             }
         }
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/ui/shell/settled_image.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/fake_services.h"
+#include "toolkit/testing/motion.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -23,15 +24,14 @@ struct Shots {
     mtest::AppHarness h{clock};
     std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 
+    tk::testing::ReducedMotion still_;  // every animation at its end
     Shots() {
-        tk::Motion::setReduced(true);
         h.withFeatures = true;
         h.storeText("training.offered", "1");
         h.start();
         h.service.vehicles = rt::Json{{"data", rt::Json::array({{{"id", "v1"}, {"usageCountry", "IQ"}, {"nickname", "Taxi"}, {"odometerKm", 61250}}})}};
         h.run(h.app->syncAll());
     }
-    ~Shots() { tk::Motion::setReduced(false); }
 
     void render(const char* name, tk::WidgetPtr page, const char* lang, QSize size) {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/incar");

@@ -10,6 +10,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
@@ -156,7 +157,7 @@ QString outDir() {
 }
 
 TEST(JobTileRender, EnglishAndArabic) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const bool ar : {false, true}) {
         rt::FakeClock clock;
         mtest::AppHarness h(clock);
@@ -195,7 +196,6 @@ TEST(JobTileRender, EnglishAndArabic) {
         const QString path = QStringLiteral("%1/desk-job-tiles-%2.png").arg(outDir(), ar ? "ar" : "en");
         ASSERT_TRUE(img.save(path)) << path.toStdString();
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace job_tile_test

@@ -21,6 +21,7 @@
 #include "tests/ui/desk/desk_money_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -88,8 +89,7 @@ const char* kItems = R"J({"page":1,"low":2,"more":true,"worth":[{"currency":"IQD
 
 class DeskMoneyRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(DeskMoneyRenders, TillScreens) {

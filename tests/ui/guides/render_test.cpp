@@ -12,6 +12,7 @@
 #include "tests/ui/shell/settled_image.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/scaffold.h"
+#include "toolkit/testing/motion.h"
 
 namespace guides_test {
 namespace {
@@ -36,8 +37,8 @@ std::unique_ptr<tk::StateBase> TourOverShell::createState() const { return std::
 
 class GuideRender : public shell_test::RenderTest {
 public:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         offerMade();
         h.withFeatures = true;
         signIn();
@@ -50,7 +51,6 @@ public:
             return mtest::FakeAnswer::json(200, {{"guide", noStartWalk()}, {"caseId", 41}});
         };
     }
-    void TearDown() override { tk::Motion::setReduced(false); }
     void begin() {
         start();
         h.run(h.kv.setJson(QString::fromLatin1(mer::GuideRepo::kJsonKey), guideContent()));

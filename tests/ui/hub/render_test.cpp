@@ -3,6 +3,7 @@
 // PNG files beside this test program (hub-*.png, code-tab-*.png,
 // log-tab-*.png), to be looked at.
 #include "lib/core/catalog/catalog.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/carlog/log_tab.h"
 #include "lib/ui/diagnosis/code_tab.h"
@@ -11,14 +12,15 @@
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/support/window_driver.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QLayout>
-#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace hub_test {
@@ -33,15 +35,6 @@ tk::WidgetPtr appFrame(tk::WidgetPtr home, const char* lang) {
                     .themeMode = tk::ThemeMode::light,
                     .locale = tk::Locale{QString::fromLatin1(lang)},
                     .localizationsDelegates = mer::appDelegates()});
-}
-
-void settle(tk::qt::Host& host, rt::FakeClock& clock) {
-    for (int i = 0; i < 8; ++i) {
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-        QCoreApplication::processEvents();
-    }
 }
 
 // Taps the control at or inside the element keyed `key`.
@@ -67,22 +60,12 @@ bool tapKey(tk::qt::Host& host, const QString& key) {
     return tap(found.front());
 }
 
-void save(const QImage& img, const QString& name) {
-    const QString path = QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".png");
-    ASSERT_TRUE(img.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < img.height(); y += 6)
-        for (int x = 0; x < img.width(); x += 6) colours.insert(img.pixel(x, y));
-    EXPECT_GT(colours.size(), 12) << name.toStdString();
-}
-
 class HubRender : public ::testing::Test {
 public:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         tk::qt::installFonts();
     }
-    void TearDown() override { tk::Motion::setReduced(false); }
 
     // A signed-in owner with one car, a few scans and log entries.
     void owner(mtest::AppHarness& h) {
@@ -120,21 +103,20 @@ public:
         };
     }
 
+    // Draws `page` to NAME-LANG.png, after a tap on `tap` when given; the
+    // page must show each of `words`.
     void render(mtest::AppHarness& h, rt::FakeClock& clock, tk::WidgetPtr page, const char* lang, const QString& name,
-                const char* tap = nullptr, QSize size = {420, 1500}) {
-        tk::qt::Host host(h.wrap(appFrame(std::move(page), lang)), clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(size);
-        host.show();
-        settle(host, clock);
+                const QStringList& words, const char* tap = nullptr, QSize size = {420, 1500}) {
+        mtest::offscreen::Page window(h.wrap(appFrame(std::move(page), lang)), size, clock, kFrames);
         if (tap) {
-            ASSERT_TRUE(tapKey(host, QString::fromLatin1(tap))) << tap;
-            settle(host, clock);
+            ASSERT_TRUE(tapKey(window.host, QString::fromLatin1(tap))) << tap;
+            window.settle(kFrames);
         }
-        save(host.grab().toImage(), name + u'-' + QString::fromLatin1(lang));
-        host.setRoot(tk::SizedBox::shrink());
-        settle(host, clock);
+        const QString path = QCoreApplication::applicationDirPath() + u'/' + name + u'-' + QString::fromLatin1(lang) + QStringLiteral(".png");
+        mtest::offscreen::saveShowing(window.host, window.grabbed(), path, words, 12);
     }
+
+    static constexpr int kFrames = 8;
 };
 
 TEST_F(HubRender, HubCodeTabAndLogTab) {
@@ -143,13 +125,16 @@ TEST_F(HubRender, HubCodeTabAndLogTab) {
         mtest::AppHarness h(clock);
         owner(h);
         h.start();
-        render(h, clock, mer::DiagnosisHub(), lang, QStringLiteral("hub"), nullptr, {420, 3000});
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        render(h, clock, mer::DiagnosisHub(), lang, QStringLiteral("hub"), {l->toolObd(), l->hubGroupScanner()}, nullptr, {420, 3000});
+        // The service explains in English whatever the language.
         render(h, clock, tk::Scaffold({.body = mer::CodeTab({.code = QStringLiteral("P0301")})}), lang, QStringLiteral("code-tab"),
-               "code-explain", {420, 1900});
+               {QStringLiteral("Cylinder 1 misfire detected"), QStringLiteral("Faulty ignition coil")}, "code-explain", {420, 1900});
         render(h, clock, tk::Scaffold({.body = mer::CodeTab({.code = QStringLiteral("U0100")})}), lang, QStringLiteral("code-tab-ambiguous"),
-               "code-explain", {420, 1100});
-        render(h, clock, tk::Scaffold({.body = mer::LogTab()}), lang, QStringLiteral("log-tab"), nullptr, {420, 860});
-        render(h, clock, mer::LogEntryForm(), lang, QStringLiteral("log-form"), nullptr, {420, 700});
+               {QStringLiteral("TCM")}, "code-explain", {420, 1100});
+        render(h, clock, tk::Scaffold({.body = mer::LogTab()}), lang, QStringLiteral("log-tab"),
+               {QStringLiteral("Oil and filter changed"), QStringLiteral("Noise from the front left wheel")}, nullptr, {420, 860});
+        render(h, clock, mer::LogEntryForm(), lang, QStringLiteral("log-form"), {l->logAdd(), l->logFieldDate()}, nullptr, {420, 700});
     }
 }
 
@@ -158,8 +143,9 @@ TEST_F(HubRender, HubWithoutACarAndTheGuestLog) {
         rt::FakeClock clock;
         mtest::AppHarness h(clock);
         h.start();
-        render(h, clock, mer::DiagnosisHub(), lang, QStringLiteral("hub-nocar"), nullptr, {420, 2400});
-        render(h, clock, tk::Scaffold({.body = mer::LogTab()}), lang, QStringLiteral("log-tab-guest"), nullptr, {420, 600});
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        render(h, clock, mer::DiagnosisHub(), lang, QStringLiteral("hub-nocar"), {l->toolObd(), l->hubSymptoms()}, nullptr, {420, 2400});
+        render(h, clock, tk::Scaffold({.body = mer::LogTab()}), lang, QStringLiteral("log-tab-guest"), {l->guestLog()}, nullptr, {420, 600});
     }
 }
 
@@ -169,11 +155,8 @@ TEST_F(HubRender, TheScanOrbTakesAClick) {
     rt::FakeClock clock;
     mtest::AppHarness h(clock);
     h.start();
-    tk::qt::Host host(h.wrap(appFrame(mer::DiagnosisHub(), "en")), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(420, 1500);
-    host.show();
-    settle(host, clock);
+    mtest::offscreen::Page window(h.wrap(appFrame(mer::DiagnosisHub(), "en")), {420, 1500}, clock, kFrames);
+    tk::qt::Host& host = window.host;
     tk::Element* panel = mtest::window::byKey(host, QStringLiteral("hub-scan"));
     ASSERT_TRUE(panel);
     // The orb's press feedback, the first shape with one under the panel.
@@ -182,10 +165,8 @@ TEST_F(HubRender, TheScanOrbTakesAClick) {
     QWidget* view = host.viewOf(orb);
     ASSERT_TRUE(view);
     mtest::window::pressMiddle(view);
-    settle(host, clock);
+    window.settle(kFrames);
     EXPECT_TRUE(mtest::window::first(host, find::byType<mer::ObdScreen>()));
-    host.setRoot(tk::SizedBox::shrink());
-    settle(host, clock);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/ui/jobscan/jobscan_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -77,8 +78,7 @@ mer::JobScan reviewScan() {
 
 class JobScanRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(JobScanRenders, AddAndReviewScreens) {

@@ -11,6 +11,7 @@
 #include "runtime/time.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/tk.h"
 
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ QString outDir() {
 }
 
 TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
-    tk::Motion::setReduced(true);  // every animation at its end
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (bool ar : {false, true}) {
         for (bool dark : {false, true}) {
             const Lang l{ar};
@@ -134,7 +135,6 @@ TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
                 EXPECT_GT(corner.lightness(), 215) << path.toStdString();
         }
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace sampler_test

@@ -7,6 +7,7 @@
 #include "tests/ui/looks/looks_test_support.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,7 +18,7 @@ namespace mer {
 namespace {
 
 TEST(ThemeMakerRender, EnglishAndArabic) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const char* lang : {"en", "ar"}) {
         for (const bool editing : {false, true}) {
             tk::testing::WidgetTester t{looks_test::options(lang)};
@@ -51,7 +52,6 @@ TEST(ThemeMakerRender, EnglishAndArabic) {
             EXPECT_GT(colours.size(), 60) << path.toStdString();
         }
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
+#include "toolkit/testing/motion.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -248,9 +249,8 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
 }
 
 TEST(ObdWindow, RendersInEnglishAndArabic) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const char* lang : {"en", "ar"}) readInAWindow(QString::fromLatin1(lang), outDir("obd-render"), QStringLiteral("obd-render"), true);
-    tk::Motion::setReduced(false);
 }
 
 TEST(ObdOnX, ReadsTheCodesInARealWindow) {

@@ -6,12 +6,13 @@
 #include "lib/ui/kit/style.h"
 #include "lib/ui/obd/obd_result.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/obdresult/obd_result_support.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -27,15 +28,6 @@ QString outPath(const QString& name) {
 tk::ThemeData appTheme() {
     const mer::ThemeDef& def = mer::CatalogBundle::empty().defaultTheme();
     return mer::buildTheme(def.light, tk::Brightness::light, mer::MerStyle::from(def));
-}
-
-void settle(tk::qt::Host& host, rt::FakeClock& clock) {
-    for (int i = 0; i < 6; ++i) {
-        clock.advance(rt::milliseconds(50));
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-        QCoreApplication::processEvents();
-    }
 }
 
 // Taps the element keyed `key` (or the first control inside it).
@@ -70,7 +62,7 @@ bool save(const QImage& img, const QString& name) {
 }
 
 TEST(ObdResultRenders, ResultPageInEnglishAndArabic) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const char* lang : {"en", "ar"}) {
         rt::FakeClock clock;
         mtest::AppHarness h(clock);
@@ -123,24 +115,18 @@ TEST(ObdResultRenders, ResultPageInEnglishAndArabic) {
                                              .locale = tk::Locale{lang},
                                              .localizationsDelegates = mer::appDelegates(),
                                              .assets = std::make_shared<tk::MemoryAssetBundle>()}));
-        tk::qt::installFonts();
-        tk::qt::Host host(root, clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(420, 3600);
-        host.show();
-        settle(host, clock);
-        ASSERT_TRUE(tapKey(host, QStringLiteral("obd-monitors"))) << lang;
-        ASSERT_TRUE(tapKey(host, QStringLiteral("obd-code-P0301-stored"))) << lang;
-        settle(host, clock);
-        const QImage shot = host.grab().toImage();
+        mtest::offscreen::Page window(root, {420, 3600}, clock, 6);
+        ASSERT_TRUE(tapKey(window.host, QStringLiteral("obd-monitors"))) << lang;
+        ASSERT_TRUE(tapKey(window.host, QStringLiteral("obd-code-P0301-stored"))) << lang;
+        window.settle(6);
+        const QImage shot = window.grabbed();
         EXPECT_TRUE(save(shot, QString::fromLatin1(lang)));
+        // The opened code explains itself; the code without a reference is listed too.
+        mtest::offscreen::expectShows(window.host, {misfire.title, misfire.meaning, QStringLiteral("P0420")}, QString::fromLatin1(lang));
         // The page in screen-high parts, for looking at closely.
         for (int part = 0; part * 900 < shot.height(); ++part)
             save(shot.copy(0, part * 900, shot.width(), 900), QStringLiteral("%1-%2").arg(QString::fromLatin1(lang)).arg(part + 1));
-        host.setRoot(tk::SizedBox::shrink());
-        settle(host, clock);
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // offscreen in English and Arabic to PNG files in this test's build folder
 // (live-*.png, battery-*.png, tech-*.png), to be looked at.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/diagnosis/tech_report_screen.h"
 #include "lib/ui/kit/style.h"
@@ -9,10 +10,12 @@
 #include "lib/ui/obd/live_screen.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/offscreen_render.h"
+#include "tests/ui/kit/light_app.h"
 #include "tests/ui/obdtools/obdtools_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -34,50 +37,35 @@ tk::Element* keyed(tk::Element* e, const QString& key) {
     return found;
 }
 
+// The words a render must show, in the language drawn.
+using Words = std::function<QStringList(const mer::AppLocalizations&)>;
+
 class Render : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 
     // Draws the page after `drive` has run it on the clock; `drive` may
-    // press buttons through `press`.
-    void render(const char* name, const char* lang, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {},
+    // press buttons through `press`. The page must show each of `words`.
+    void render(const char* name, const char* lang, const Words& words, std::function<tk::WidgetPtr()> page, std::function<void()> drive = {},
                 QSize size = {420, 900}) {
-        tk::qt::installFonts();
-        const mer::MerStyle style;
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
-        host = std::make_unique<tk::qt::Host>(tk::SizedBox::shrink(), clock);
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->resize(size);
-        host->show();
-        QCoreApplication::processEvents();
-        host->drawFrame();
-        host->setRoot(h.wrap(tk::App({.home = page(),
-                                      .theme = theme,
-                                      .themeMode = tk::ThemeMode::light,
-                                      .locale = tk::Locale{QString::fromLatin1(lang)},
-                                      .localizationsDelegates = mer::appDelegates()})));
-        settle(10);
+        window = std::make_unique<mtest::offscreen::Page>(h.wrap(mer::kit_test::lightApp(page(), lang)), size, clock, 10);
         if (drive) drive();
         settle(20);
-        QImage img(size, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        host->render(&img);
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
-        mtest::offscreen::saveNotBlank(img, path, 10);
+        mtest::offscreen::saveShowing(window->host, window->picture(), path, words(*mer::lookupAppLocalizations(QString::fromLatin1(lang))), 10);
         // Leaving the page ends what still runs on it.
-        host->setRoot(tk::SizedBox::shrink());
-        host->drawFrame();
+        window->host.setRoot(tk::SizedBox::shrink());
+        window->host.drawFrame();
         for (int i = 0; i < 200; ++i) {
             clock.advance(rt::milliseconds(50));
             QCoreApplication::processEvents();
         }
-        host.reset();
+        window.reset();
     }
 
-    void settle(int frames) { mtest::offscreen::settle(*host, clock, frames); }
+    void settle(int frames) { window->settle(frames); }
     void press(const char* key) {
-        tk::Element* e = keyed(host->binding().rootElement(), QString::fromLatin1(key));
+        tk::Element* e = keyed(window->host.binding().rootElement(), QString::fromLatin1(key));
         ASSERT_TRUE(e) << key;
         const auto* button = dynamic_cast<const tk::ButtonBase*>(&e->widget());
         ASSERT_TRUE(button && button->args.onPressed) << key;
@@ -98,17 +86,20 @@ protected:
     mtest::AppHarness h{clock};
     mer::sim::ElmSimAdapter adapter{mer::sim::SimCar::can11()};
     std::shared_ptr<std::deque<std::optional<double>>> volts = std::make_shared<std::deque<std::optional<double>>>();
-    std::unique_ptr<tk::qt::Host> host;
+    std::unique_ptr<mtest::offscreen::Page> window;
 };
 
 TEST_F(Render, LiveValues) {
     h.start();
     adapter.car().unit(QStringLiteral("engine")).pid(0x05, {152}).pid(0x06, {124});  // 112 °C, -3.1 %
-    for (const char* lang : {"en", "ar"}) render("live", lang, [this] { return mer::LiveScreen({.links = links()}); });
+    for (const char* lang : {"en", "ar"})
+        render("live", lang, [](const mer::AppLocalizations& l) { return QStringList{l.hubLive()}; },
+               [this] { return mer::LiveScreen({.links = links()}); });
     adapter.setBanner(QStringLiteral("ELM327 v1.5 Mervane simulator"));
     adapter.car().ignitionOn = false;
     for (const char* lang : {"en", "ar"})
-        render("live-failed", lang, [this] { return mer::LiveScreen({.links = links()}); }, [this] { settle(400); });
+        render("live-failed", lang, [](const mer::AppLocalizations& l) { return QStringList{l.hubLive()}; },
+               [this] { return mer::LiveScreen({.links = links()}); }, [this] { settle(400); });
 }
 
 TEST_F(Render, BatteryTest) {
@@ -116,14 +107,14 @@ TEST_F(Render, BatteryTest) {
     for (const char* lang : {"en", "ar"}) {
         volts->clear();
         volts->insert(volts->end(), {12.3, 12.3, 12.3, 10.8, 9.2, 13.9, 14.1, 14.1, 14.1, 14.1});
-        render("battery", lang, [this] { return mer::BatteryTestScreen({.links = links()}); }, [this] {
+        render("battery", lang, [](const mer::AppLocalizations& l) { return QStringList{l.hubBattery()}; }, [this] { return mer::BatteryTestScreen({.links = links()}); }, [this] {
             press("batt-start");
             settle(200);
         });
         volts->clear();
         volts->insert(volts->end(), {12.6, 12.6, 12.6, 12.5});
         adapter.car().volts = 12.5;
-        render("battery-waiting", lang, [this] { return mer::BatteryTestScreen({.links = links()}); }, [this] {
+        render("battery-waiting", lang, [](const mer::AppLocalizations& l) { return QStringList{l.hubBattery()}; }, [this] { return mer::BatteryTestScreen({.links = links()}); }, [this] {
             press("batt-start");
             settle(30);
         });
@@ -142,7 +133,9 @@ TEST_F(Render, TechnicianReport) {
     scan.pending = {QStringLiteral("P0171")};
     scan.voltage = 12.4;
     h.run(h.app->scans().add(QStringLiteral("v1"), scan));
-    for (const char* lang : {"en", "ar"}) render("tech", lang, [] { return mer::TechReportScreen(); }, {}, {420, 1000});
+    for (const char* lang : {"en", "ar"})
+        render("tech", lang, [](const mer::AppLocalizations& l) { return QStringList{l.techTitle(), QStringLiteral("P0301"), QStringLiteral("P0171")}; },
+               [] { return mer::TechReportScreen(); }, {}, {420, 1000});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/ui/outlook/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -63,15 +64,14 @@ Json renderOutlook() {
 
 class OutlookRender : public OutlookTest {
 public:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         keepCatalog();
         keepCar();
         keepOutlook(renderOutlook());
         h.service.routes["GET /faults/outlook"] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, renderOutlook()); };
         start();
     }
-    void TearDown() override { tk::Motion::setReduced(false); }
 
     void render(const char* name, tk::WidgetPtr home, const char* lang, std::vector<Step> steps = {}, QSize size = {420, 1500}) {
         const mer::MerStyle style;

@@ -22,6 +22,7 @@
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/fake_services.h"
+#include "toolkit/testing/motion.h"
 
 #include <QSet>
 
@@ -47,8 +48,8 @@ std::unique_ptr<tk::StateBase> SheetOpener::createState() const { return std::ma
 
 class OwnerRender : public RenderTest {
 public:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         services.phoneNotices = false;
         offerMade();
         h.withFeatures = true;
@@ -59,7 +60,6 @@ public:
         storeLog();
         storeEvents();
     }
-    void TearDown() override { tk::Motion::setReduced(false); }
     std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 
     void storeLog() {

@@ -18,6 +18,7 @@
 #include "tests/support/app_harness.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/tk.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ void fill(mtest::AppHarness& h) {
 }
 
 TEST(OwnerFormsRenders, FormsAndReportsInEnglishAndArabicSmallAndLarge) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const char* lang : {"en", "ar"}) {
         rt::FakeClock clock(rt::utcTime(2024, 12, 30, 9));
         mtest::AppHarness h(clock);
@@ -123,7 +124,6 @@ TEST(OwnerFormsRenders, FormsAndReportsInEnglishAndArabicSmallAndLarge) {
                 check(tk::qt::renderToImage(appOf(h, l, page), size), path);
             }
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

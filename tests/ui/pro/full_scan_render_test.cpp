@@ -8,6 +8,7 @@
 #include "tests/ui/pro/pro_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -23,7 +24,7 @@ tk::ThemeData appTheme() {
 }
 
 TEST(FullScanRender, EnglishAndArabic) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     FullScan scan = richScan();
     scan.simulated = true;
     for (const char* lang : {"en", "ar"}) {
@@ -44,7 +45,6 @@ TEST(FullScanRender, EnglishAndArabic) {
             for (int x = 0; x < img.width(); x += 4) colours.insert(img.pixel(x, y));
         EXPECT_GT(colours.size(), 40) << path.toStdString();
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

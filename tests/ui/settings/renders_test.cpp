@@ -11,6 +11,7 @@
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/scaffold.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/tk.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ void check(const QImage& img, const QString& path) {
 }
 
 TEST(SettingsRenders, SettingsTabAndThemeGalleryInEnglishAndArabic) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const char* lang : {"en", "ar"}) {
         rt::FakeClock clock;
         mtest::AppHarness h(clock);
@@ -75,7 +76,6 @@ TEST(SettingsRenders, SettingsTabAndThemeGalleryInEnglishAndArabic) {
         const QString galleryPath = QStringLiteral("%1/settings-themes-%2.png").arg(outDir(), l);
         check(tk::qt::renderToImage(appOf(h, l, mer::ThemesScreen()), {420, 2000}), galleryPath);
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

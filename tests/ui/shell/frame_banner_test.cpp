@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/motion.h"
 
 using namespace tk::testing;
 
@@ -59,12 +60,11 @@ TEST_F(GuestHomeTest, AClosedStoreHasNoCard) {
 }
 
 TEST_F(GuestHomeTest, WithAnimationsOffTheSampleShowsTheWholeFigureAtOnce) {
+    const tk::testing::ReducedMotion still;  // every animation at its end
     start();
-    tk::Motion::setReduced(true);
     mount(tk::Scaffold({.body = mer::GuestHome()}));
     t.pump();
     EXPECT_EQ(t.text(find::byKey("guest-odometer")), QStringLiteral("64,300 km"));
-    tk::Motion::setReduced(false);
 }
 
 TEST_F(GuestHomeTest, AccountEntriesOpenTheAccountStepAndAGuestGetsNoPicker) {

@@ -13,6 +13,7 @@
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -45,12 +46,11 @@ public:
                           dark ? QStringLiteral("-dark") : QString()),
                  std::move(home), lang, size, dark);
     }
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         services.phoneNotices = false;  // no nudge over the pictures
         offerMade();
     }
-    void TearDown() override { tk::Motion::setReduced(false); }
 };
 
 TEST_F(ShellRender, GuestHomeShell) {

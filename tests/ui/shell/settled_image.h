@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QLayout>
 #include <QSet>
 #include <QStringList>
 
@@ -23,29 +22,12 @@ namespace shell_test {
 // Draws the tree offscreen, letting the layout settle over several frames
 // (rows whose size is known only after a first layout).
 inline QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
-    tk::qt::installFonts();
     rt::FakeClock clock;
-    // The window has its size before the screen is first built.
-    tk::qt::Host host(tk::SizedBox::shrink(), clock);
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size);
-    host.show();
+    mtest::offscreen::Page window(std::move(root), size, clock, 40);
     QCoreApplication::processEvents();
-    host.drawFrame();
-    host.setRoot(std::move(root));
-    mtest::offscreen::settle(host, clock, 40);
-    QCoreApplication::processEvents();
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    host.render(&img);
-    if (clipped) *clipped = mtest::clippedTexts(host);
-    // Leaving the page ends what still waits on it (the open sheet).
-    host.setRoot(tk::SizedBox::shrink());
-    host.drawFrame();
-    for (int i = 0; i < 3; ++i) {
-        clock.advance(rt::milliseconds(50));
-        QCoreApplication::processEvents();
-    }
+    QImage img = window.picture();
+    if (clipped) *clipped = mtest::clippedTexts(window.host);
+    // Leaving the page (when the window goes) ends what still waits on it (the open sheet).
     return img;
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/ui/start/first_root.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST(StartScreen, BackFromTheLaterPagesReturnsToTheLanguagePage) {
 }
 
 TEST(StartScreen, ReducedMotionSwitchesPagesAndTourPagesAtOnce) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     Fixture f;
     f.start();
     f.t.tap(find::byKey("start-continue"));
@@ -152,7 +153,6 @@ TEST(StartScreen, ReducedMotionSwitchesPagesAndTourPagesAtOnce) {
     f.t.pump();
     EXPECT_TRUE(f.t.exists(find::byKey("tour-title-1")));
     EXPECT_FALSE(f.t.exists(find::byKey("tour-title-0")));
-    tk::Motion::setReduced(false);
 }
 
 TEST(WelcomeTour, NextWalksThePagesAndSkipJumpsToTheLast) {

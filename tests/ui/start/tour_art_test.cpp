@@ -5,6 +5,7 @@
 #include "lib/ui/start/tour_art.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
 
@@ -49,7 +50,7 @@ TEST(TourDial, OuterRadiusAndRepaints) {
 }
 
 TEST(TourArt, WithAnimationsOffTheDialAndBarsStandAtTheirEnd) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     WidgetTester t({.media = {.width = 400, .height = 240}});
     t.pumpWidget(tk::SizedBox({.height = 220, .child = mer::tourDialArt()}));
     t.pump();
@@ -60,7 +61,6 @@ TEST(TourArt, WithAnimationsOffTheDialAndBarsStandAtTheirEnd) {
     const double first = *t.widget<tk::SizedBox>(find::byKey("tour-bar-0")).height;
     EXPECT_GT(tallest, 0);
     EXPECT_NEAR(first / tallest, 0.45 / 0.95, 1e-9);
-    tk::Motion::setReduced(false);
 }
 
 TEST(TourArt, PlaysTheDialOnceFromNothing) {
@@ -72,7 +72,7 @@ TEST(TourArt, PlaysTheDialOnceFromNothing) {
 }
 
 TEST(TourArt, RendersTheFourPanelsLightAndDark) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     const QString dir = QCoreApplication::applicationDirPath();
     for (const bool dark : {false, true}) {
         const auto& pal = dark ? mer::builtInDarkPalette() : mer::builtInLightPalette();
@@ -95,7 +95,6 @@ TEST(TourArt, RendersTheFourPanelsLightAndDark) {
             EXPECT_GT(colours.size(), 8) << panel << (dark ? " dark" : " light");
         }
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace

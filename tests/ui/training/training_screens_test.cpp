@@ -18,6 +18,7 @@
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/fake_services.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 
 #include <QThread>
@@ -379,8 +380,7 @@ TEST(TrainingScreensFilms, FilmAddressSetsAppToOne) {
 
 class TrainingScreensRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(TrainingScreensRenders, MainAndChapter) {

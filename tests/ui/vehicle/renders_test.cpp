@@ -8,12 +8,13 @@
 #include "lib/ui/kit/style.h"
 #include "lib/ui/vehicle/make_grid.h"
 #include "lib/ui/vehicle/vehicle_picker.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/vehicle/vehicle_test_support.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -34,15 +35,6 @@ tk::WidgetPtr appFrame(tk::WidgetPtr home, const char* lang) {
                     .locale = tk::Locale{lang},
                     .localizationsDelegates = mer::appDelegates(),
                     .assets = std::make_shared<tk::MemoryAssetBundle>()});
-}
-
-void settle(tk::qt::Host& host, rt::FakeClock& clock) {
-    for (int i = 0; i < 4; ++i) {
-        clock.advance(rt::Micros{0});
-        host.drawFrame();
-        if (host.layout()) host.layout()->activate();
-        QCoreApplication::processEvents();
-    }
 }
 
 std::vector<tk::Element*> elements(tk::Element* root, const std::function<bool(const tk::Element&)>& pred) {
@@ -66,6 +58,9 @@ bool tapKey(tk::qt::Host& host, const QString& key) {
     return false;
 }
 
+// Frames a step of the picker needs to settle.
+constexpr int kFrames = 4;
+
 // Saves the picture; true when it holds more than a few colours.
 bool save(const QImage& img, const QString& name) {
     EXPECT_TRUE(img.save(outPath(name))) << name.toStdString();
@@ -76,7 +71,7 @@ bool save(const QImage& img, const QString& name) {
 }
 
 TEST(VehicleRenders, PickerMakeStepAndDetailsStep) {
-    tk::Motion::setReduced(true);
+    const tk::testing::ReducedMotion still;  // every animation at its end
     for (const char* lang : {"en", "ar"}) {
         rt::FakeClock clock;
         mtest::AppHarness h(clock);
@@ -84,30 +79,30 @@ TEST(VehicleRenders, PickerMakeStepAndDetailsStep) {
         h.start();
         h.service.offline = true;
         mer::MakeLogos::forget();
-        tk::qt::Host host(h.wrap(appFrame(mer::VehiclePickerScreen{}, lang)), clock);
-        host.setAttribute(Qt::WA_DontShowOnScreen);
-        host.resize(420, 860);
-        host.show();
-        settle(host, clock);
-        const QImage makeStep = host.grab().toImage();
-        EXPECT_TRUE(save(makeStep, QStringLiteral("picker-make-%1").arg(lang)));
-
-        ASSERT_TRUE(tapKey(host, "make-toyota")) << lang;
-        settle(host, clock);
-        EXPECT_TRUE(save(host.grab().toImage(), QStringLiteral("picker-model-%1").arg(lang)));
-        ASSERT_TRUE(tapKey(host, "model-corolla")) << lang;
-        settle(host, clock);
-        EXPECT_TRUE(save(host.grab().toImage(), QStringLiteral("picker-year-%1").arg(lang)));
-        ASSERT_TRUE(tapKey(host, "year-2018")) << lang;
-        settle(host, clock);
-        EXPECT_TRUE(save(host.grab().toImage(), QStringLiteral("picker-variant-%1").arg(lang)));
-        ASSERT_TRUE(tapKey(host, "variant-cor-e170")) << lang;
-        settle(host, clock);
-        const QImage details = host.grab().toImage();
-        EXPECT_TRUE(save(details, QStringLiteral("picker-details-%1").arg(lang)));
+        const bool ar = std::string_view(lang) == "ar";
+        const QString toyota = ar ? QStringLiteral("تويوتا") : QStringLiteral("Toyota");
+        const QString corolla = ar ? QStringLiteral("كورولا") : QStringLiteral("Corolla");
+        mtest::offscreen::Page window(h.wrap(appFrame(mer::VehiclePickerScreen{}, lang)), {420, 860}, clock, kFrames);
+        // Each step draws its picture and lists what the catalogue holds for the step before.
+        const auto step = [&](const QString& name, const QStringList& words) {
+            EXPECT_TRUE(save(window.grabbed(), name.arg(lang)));
+            mtest::offscreen::expectShows(window.host, words, name.arg(lang));
+        };
+        step(QStringLiteral("picker-make-%1"), {toyota});
+        ASSERT_TRUE(tapKey(window.host, "make-toyota")) << lang;
+        window.settle(kFrames);
+        step(QStringLiteral("picker-model-%1"), {corolla});
+        ASSERT_TRUE(tapKey(window.host, "model-corolla")) << lang;
+        window.settle(kFrames);
+        step(QStringLiteral("picker-year-%1"), {QStringLiteral("2018")});
+        ASSERT_TRUE(tapKey(window.host, "year-2018")) << lang;
+        window.settle(kFrames);
+        step(QStringLiteral("picker-variant-%1"), {QStringLiteral("E170")});
+        ASSERT_TRUE(tapKey(window.host, "variant-cor-e170")) << lang;
+        window.settle(kFrames);
+        step(QStringLiteral("picker-details-%1"), {corolla});
         mer::MakeLogos::forget();
     }
-    tk::Motion::setReduced(false);
 }
 
 TEST(VehicleRenders, CarArtSedanAndSuv) {
@@ -119,12 +114,8 @@ TEST(VehicleRenders, CarArtSedanAndSuv) {
                                        tk::SizedBox({.height = 100, .child = mer::CarArt({.bodyStyle = QString::fromLatin1(body), .color = 0xFF1F2A44})}),
                                        tk::SizedBox({.height = 60, .child = mer::CarArt({.bodyStyle = QString::fromLatin1(body), .color = 0xFF000000})}),
                                    }});
-            tk::qt::Host host(appFrame(tk::Scaffold({.body = art}), lang), clock);
-            host.setAttribute(Qt::WA_DontShowOnScreen);
-            host.resize(420, 340);
-            host.show();
-            settle(host, clock);
-            const QImage img = host.grab().toImage();
+            mtest::offscreen::Page window(appFrame(tk::Scaffold({.body = art}), lang), {420, 340}, clock, kFrames);
+            const QImage img = window.grabbed();
             EXPECT_TRUE(save(img, QStringLiteral("carart-%1-%2").arg(body, lang)));
             // The car faces the same way in both languages: its red tail lamp sits at the left.
             int tailX = -1;

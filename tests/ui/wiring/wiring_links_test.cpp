@@ -19,6 +19,7 @@
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls/input.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
 
@@ -520,8 +521,8 @@ TEST(WiringFixReport, ClosingDuringASendShowsNothing) {
 // ---- renders to look at
 
 TEST(WiringLinksRenders, ReportScreenAndCards) {
+    const tk::testing::ReducedMotion still;  // every animation at its end
     FixtureAssets assets;
-    tk::Motion::setReduced(true);
     for (const QSize size : {QSize(900, 1400), QSize(420, 900)}) {
         for (const char* lang : {"en", "ar"}) {
             const auto map = fixtureMap(lang);
@@ -551,7 +552,6 @@ TEST(WiringLinksRenders, ReportScreenAndCards) {
             }
         }
     }
-    tk::Motion::setReduced(false);
 }
 
 }  // namespace wiring_links_test

@@ -21,6 +21,7 @@
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls/input.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
 #include "toolkit/testing/wheel.h"
@@ -115,11 +116,8 @@ struct Rig {
 
 class WiringScreenFlow : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override {
-        tk::Motion::setReduced(false);
-        mer::wiring::setBookAssets(nullptr);
-    }
+    tk::testing::ReducedMotion still_;  // every animation at its end
+    void TearDown() override { mer::wiring::setBookAssets(nullptr); }
 };
 
 TEST_F(WiringScreenFlow, ACodeThatSilencesAModuleOpensItsPageAndBackCloses) {
@@ -564,12 +562,11 @@ TEST(CarMapPaint, EmphasisFollowsTheScene) {
 
 class WiringScreenRenders : public ::testing::Test {
 protected:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         mer::wiring::setBookAssets(shippedAssets());
     }
     void TearDown() override {
-        tk::Motion::setReduced(false);
         mer::wiring::setBookAssets(nullptr);
     }
 };

@@ -21,6 +21,7 @@
 #include "tests/support/test_paths.h"
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 
 #include <QThread>
@@ -389,12 +390,11 @@ TEST(CarDiagramsScreens, ViewerShowsPdfOrExpiredLink) {
 
 class WiringRenders : public ::testing::Test {
 protected:
+    tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
-        tk::Motion::setReduced(true);
         mer::wiring::setBookAssets(shippedAssets());
     }
     void TearDown() override {
-        tk::Motion::setReduced(false);
         mer::wiring::setBookAssets(nullptr);
     }
 };

@@ -4,6 +4,7 @@
 // a customer's page, the form that adds one and the repair history search
 // with its answers. Each render also checks that it is not blank.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/workshop/customers_screens.h"
@@ -12,6 +13,7 @@
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/text_field.h"
 
@@ -68,7 +70,9 @@ bool typeIn(tk::Element* e, const QString& text, bool submit) {
     return done;
 }
 
-void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const std::vector<Step>& steps = {}) {
+// The page must show each of `words`.
+void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
+          const std::vector<Step>& steps = {}) {
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
@@ -87,7 +91,7 @@ void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPt
         EXPECT_TRUE(done) << s.key.toStdString();
         window.settle(40);
     }
-    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(name, size, lang));
+    mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(name, size, lang), words);
 }
 
 const char* kPeople = R"({"data":[
@@ -109,8 +113,7 @@ const char* kHistory = R"({"what":"plate","rows":[
 
 class ShopCustomersRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(ShopCustomersRenders, TabPageFormAndSearch) {
@@ -121,14 +124,18 @@ TEST_F(ShopCustomersRenders, TabPageFormAndSearch) {
         r.route("GET /shop/people", mtest::FakeAnswer::json(200, js(kPeople)));
         r.route("GET /shop/people/3", mtest::FakeAnswer::json(200, js(kAli)));
         r.route("GET /shop/history", mtest::FakeAnswer::json(200, js(kHistory)));
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
         for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
-            draw("customers-tab", r, lang, std::make_shared<mer::PlaceShell>(), size, {{QStringLiteral("nav-place-people"), {}}});
-            draw("customers-person", r, lang, std::make_shared<mer::PlacePersonScreen>(mer::PlacePersonArgs{.id = 3}), size);
-            draw("customers-add", r, lang, std::make_shared<mer::AddPersonScreen>(), size,
+            draw("customers-tab", r, lang, std::make_shared<mer::PlaceShell>(), size, {QStringLiteral("Ali Hassan"), QStringLiteral("Toyota Camry 2017")},
+                 {{QStringLiteral("nav-place-people"), {}}});
+            draw("customers-person", r, lang, std::make_shared<mer::PlacePersonScreen>(mer::PlacePersonArgs{.id = 3}), size,
+                 {QStringLiteral("Ali Hassan"), QStringLiteral("Engine light and rough idle")});
+            draw("customers-add", r, lang, std::make_shared<mer::AddPersonScreen>(), size, {l->gwAddPerson(), l->gwAddHint()},
                  {{QStringLiteral("add-name"), QStringLiteral("Omar Khalid")}, {QStringLiteral("add-phone"), QStringLiteral("0770 123 4567")}});
-            draw("customers-history", r, lang, std::make_shared<mer::PastRepairsScreen>(), size, {{QStringLiteral("history-q"), QStringLiteral("Ali 12345 B")}});
+            draw("customers-history", r, lang, std::make_shared<mer::PastRepairsScreen>(), size, {l->gwHistory(), QStringLiteral("Misfire at idle")},
+                 {{QStringLiteral("history-q"), QStringLiteral("Ali 12345 B")}});
         }
-        draw("customers-history-empty", r, lang, std::make_shared<mer::PastRepairsScreen>(), {900, 600});
+        draw("customers-history-empty", r, lang, std::make_shared<mer::PastRepairsScreen>(), {900, 600}, {l->gwHistory(), l->gwHistoryHint()});
     }
 }
 

@@ -4,6 +4,7 @@
 // repairs, the question to a workshop and an invite. Each render also checks
 // that it is not blank.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/workshop/links/ask_shop_screen.h"
@@ -15,6 +16,7 @@
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,8 @@ namespace shop_links_renders {
 
 using placetest::js;
 
-void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size) {
+// The page must show each of `words`.
+void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words) {
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
@@ -33,7 +36,7 @@ void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPt
                                                                        .localizationsDelegates = mer::appDelegates()}))});
     mtest::offscreen::Page window(std::move(root), size, r.t.clock());
     window.settle(40);
-    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(name, size, lang));
+    mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(name, size, lang), words);
 }
 
 const char* kShops = R"({"personNo":"48213377","phone":"07701234567","shareRepairs":true,"unread":1,
@@ -63,19 +66,22 @@ struct Owner : placetest::Rig {
 
 class ShopLinksRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(ShopLinksRenders, OwnersWorkshopPages) {
     for (const char* lang : {"en", "ar"}) {
         Owner r(lang);
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
         for (const QSize size : {QSize(900, 600), QSize(1600, 1000)}) {
-            draw("links-my-shops", r, lang, std::make_shared<mer::MyShopsScreen>(), size);
-            draw("links-link", r, lang, std::make_shared<mer::ShopLinkScreen>(mer::ShopLinkScreenArgs{.id = 4}), size);
-            draw("links-repairs", r, lang, std::make_shared<mer::RepairsScreen>(), size);
-            draw("links-ask", r, lang, std::make_shared<mer::AskShopScreen>(mer::AskShopScreenArgs{.codes = {"P0420", "P0171"}}), size);
-            draw("links-invite", r, lang, std::make_shared<mer::ShopInviteScreen>(mer::ShopInviteScreenArgs{.code = QStringLiteral("a").repeated(40)}), size);
+            draw("links-my-shops", r, lang, std::make_shared<mer::MyShopsScreen>(), size, {l->gwTitle(), QStringLiteral("Karim Motors")});
+            draw("links-link", r, lang, std::make_shared<mer::ShopLinkScreen>(mer::ShopLinkScreenArgs{.id = 4}), size,
+                 {QStringLiteral("Karim Motors"), QStringLiteral("Kia Rio 2019")});
+            draw("links-repairs", r, lang, std::make_shared<mer::RepairsScreen>(), size, {l->gwRepairs()});
+            draw("links-ask", r, lang, std::make_shared<mer::AskShopScreen>(mer::AskShopScreenArgs{.codes = {"P0420", "P0171"}}), size,
+                 {QStringLiteral("Karim Motors"), l->gwSend()});
+            draw("links-invite", r, lang, std::make_shared<mer::ShopInviteScreen>(mer::ShopInviteScreenArgs{.code = QStringLiteral("a").repeated(40)}), size,
+                 {l->gwInvite(), QStringLiteral("Karim Motors")});
         }
     }
 }

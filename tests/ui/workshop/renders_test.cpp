@@ -2,8 +2,10 @@
 // minimum and at a large size, to PNG files in this test's build folder
 // (workshop-*.png), to be looked at: the home tab, the jobs tab, the more
 // tab, the job page in its light form with the tell sheet, and the
-// registration. Each render also checks that it is not blank.
+// registration. Each render also checks that it is not blank and shows
+// words of its page.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/workshop/job_screen.h"
@@ -13,6 +15,7 @@
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -51,7 +54,9 @@ bool tapKey(tk::Element* root, const QString& key) {
     return done;
 }
 
-void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const std::vector<QString>& taps = {}) {
+// The page must show each of `words`.
+void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
+          const std::vector<QString>& taps = {}) {
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
@@ -65,7 +70,7 @@ void draw(const QString& name, placetest::Rig& r, const char* lang, tk::WidgetPt
         EXPECT_TRUE(tapKey(window.host.binding().rootElement(), key)) << key.toStdString();
         window.settle(40);
     }
-    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(name, size, lang));
+    mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(name, size, lang), words);
 }
 
 const char* kHome = R"({"counts":{"asks":1,"inShop":4,"ready":1,"late":2},"today":[],
@@ -80,8 +85,7 @@ const char* kJobs = R"({"data":[
 
 class WorkshopRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(WorkshopRenders, ShellTabs) {
@@ -92,11 +96,13 @@ TEST_F(WorkshopRenders, ShellTabs) {
         r.route("GET /shop/asks", mtest::FakeAnswer::json(200, js(kAsks)));
         r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
         auto shell = [] { return std::make_shared<mer::PlaceShell>(); };
-        draw("workshop-home", r, lang, shell(), {900, 600});
-        draw("workshop-home", r, lang, shell(), {1600, 1000});
-        draw("workshop-jobs", r, lang, shell(), {900, 600}, {QStringLiteral("nav-place-jobs")});
-        draw("workshop-jobs", r, lang, shell(), {1600, 1000}, {QStringLiteral("nav-place-jobs")});
-        draw("workshop-more", r, lang, shell(), {900, 600}, {QStringLiteral("nav-place-more")});
+        const QStringList home{QStringLiteral("Card 12"), QStringLiteral("P0301 misfire, P0171")}, jobs{QStringLiteral("J-101"), QStringLiteral("Brake noise")};
+        draw("workshop-home", r, lang, shell(), {900, 600}, home);
+        draw("workshop-home", r, lang, shell(), {1600, 1000}, home);
+        draw("workshop-jobs", r, lang, shell(), {900, 600}, jobs, {QStringLiteral("nav-place-jobs")});
+        draw("workshop-jobs", r, lang, shell(), {1600, 1000}, jobs, {QStringLiteral("nav-place-jobs")});
+        draw("workshop-more", r, lang, shell(), {900, 600}, {mer::lookupAppLocalizations(QString::fromLatin1(lang))->gwMoreTab()},
+             {QStringLiteral("nav-place-more")});
     }
 }
 
@@ -107,8 +113,9 @@ TEST_F(WorkshopRenders, ManagersHomeAndCases) {
         r.route("GET /shop", mtest::FakeAnswer::json(200, js(R"({"counts":{"inShop":4,"ready":1,"late":0},"today":[{"currency":"IQD","n":3,"total":1250000},{"currency":"USD","n":1,"total":140.5}],"cases":[]})")));
         r.route("GET /shop/cases", mtest::FakeAnswer::json(200, js(R"({"data":[{"id":12,"kind":"fault","status":"offered","title":"Engine light","name":"Ali Hassan","car":{"name":"Kia Rio 2019","plate":"12345 B"},"simulated":true}]})")));
         auto shell = [] { return std::make_shared<mer::PlaceShell>(); };
-        draw("workshop-home-money", r, lang, shell(), {900, 600});
-        draw("workshop-cases", r, lang, shell(), {1600, 1000}, {QStringLiteral("nav-place-cases")});
+        draw("workshop-home-money", r, lang, shell(), {900, 600}, {QStringLiteral("1,250,000")});
+        draw("workshop-cases", r, lang, shell(), {1600, 1000}, {QStringLiteral("Engine light"), QStringLiteral("Kia Rio 2019")},
+             {QStringLiteral("nav-place-cases")});
     }
 }
 
@@ -121,9 +128,10 @@ TEST_F(WorkshopRenders, JobPageAndTellSheet) {
         r.route("GET /shop/jobs/1/scans", mtest::FakeAnswer::json(200, js(R"({"data":[]})")));
         r.route("POST /shop/jobs/1/status", mtest::FakeAnswer::json(200, js(R"({"id":1,"no":"J-101","status":"ready","car":"Kia Rio 2019","name":"Ali Hassan","phone":"07701234567"})")));
         auto page = [] { return std::make_shared<mer::PlaceJobScreen>(mer::PlaceJobScreenArgs{.id = 1}); };
-        draw("workshop-job-light", r, lang, page(), {900, 600});
-        draw("workshop-job-light", r, lang, page(), {1600, 1000});
-        draw("workshop-job-tell", r, lang, page(), {900, 600}, {QStringLiteral("to-ready")});
+        const QStringList job{QStringLiteral("J-101"), QStringLiteral("Ali Hassan")};
+        draw("workshop-job-light", r, lang, page(), {900, 600}, job);
+        draw("workshop-job-light", r, lang, page(), {1600, 1000}, job);
+        draw("workshop-job-tell", r, lang, page(), {900, 600}, job, {QStringLiteral("to-ready")});
     }
 }
 
@@ -131,8 +139,9 @@ TEST_F(WorkshopRenders, Registration) {
     for (const char* lang : {"en", "ar"}) {
         placetest::Rig r(lang);
         r.h.start();
-        draw("workshop-register", r, lang, std::make_shared<mer::RegisterPlaceScreen>(), {900, 600});
-        draw("workshop-register", r, lang, std::make_shared<mer::RegisterPlaceScreen>(), {1600, 1000});
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        draw("workshop-register", r, lang, std::make_shared<mer::RegisterPlaceScreen>(), {900, 600}, {l->gwIRun(), l->gwIRunHint()});
+        draw("workshop-register", r, lang, std::make_shared<mer::RegisterPlaceScreen>(), {1600, 1000}, {l->gwIRun(), l->gwIRunHint()});
     }
 }
 

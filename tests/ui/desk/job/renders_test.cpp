@@ -1,8 +1,9 @@
 // The take-in screen and the job page drawn offscreen in English and Arabic,
 // at the window's minimum and at a large size, to PNG files in this test's
 // build folder (desk-take-in-*.png, desk-job-page-*.png), to be looked at.
-// Each render also checks that it is not blank.
+// Each render also checks that it is not blank and shows words of its page.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/job/after_card.h"
@@ -21,6 +22,7 @@
 #include "toolkit/qt/renderer.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -34,7 +36,8 @@ namespace desk_job_renders {
 using djtest::js;
 
 // Draws `page` under the rig's controller; `act` may change the tree first.
-void draw(const QString& name, djtest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
+// The page must show each of `words`.
+void draw(const QString& name, djtest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
           const std::function<void(tk::Element*)>& act = {}) {
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
@@ -49,7 +52,7 @@ void draw(const QString& name, djtest::Rig& r, const char* lang, tk::WidgetPtr p
         act(window.host.binding().rootElement());
         window.settle(60);
     }
-    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(name, size, lang));
+    mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(name, size, lang), words);
 }
 
 // Types into the field with `key`.
@@ -65,8 +68,7 @@ void typeInto(tk::Element* root, const QString& key, const QString& text) {
 
 class DeskJobRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(DeskJobRenders, TakeInAndJobPage) {
@@ -85,11 +87,11 @@ TEST_F(DeskJobRenders, TakeInAndJobPage) {
             r.start();
             r.route("GET /shop/jobs/new", mtest::FakeAnswer::json(200, form));
             r.route("GET /shop/jobs/5/card", mtest::FakeAnswer::json(200, job));
-            draw("desk-take-in", r, lang, mer::NewJobScreen({}), size, [](tk::Element* root) {
+            draw("desk-take-in", r, lang, mer::NewJobScreen({}), size, {mer::lookupAppLocalizations(QString::fromLatin1(lang))->gwNewJob()}, [](tk::Element* root) {
                 typeInto(root, QStringLiteral("dj-new-car"), QStringLiteral("Hyundai Sonata"));
                 typeInto(root, QStringLiteral("dj-new-complaint"), QStringLiteral("Engine light on, rough idle"));
             });
-            draw("desk-job-page", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size);
+            draw("desk-job-page", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size, {QStringLiteral("J-1042"), QStringLiteral("Brake pads, front")});
         }
     }
 }
@@ -109,8 +111,9 @@ TEST_F(DeskJobRenders, JobDetails) {
             djtest::Rig r(lang);
             r.start();
             r.route("GET /shop/jobs/5/card", mtest::FakeAnswer::json(200, job));
-            draw("desk-job-details-card", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size);
-            draw("desk-job-details-form", r, lang, mer::JobDetailsScreen({.job = mer::DeskJob::of(open)}), size);
+            draw("desk-job-details-card", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size, {QStringLiteral("J-1042"), QStringLiteral("Sami Abdulrahman")});
+            draw("desk-job-details-form", r, lang, mer::JobDetailsScreen({.job = mer::DeskJob::of(open)}), size,
+                 {mer::lookupAppLocalizations(QString::fromLatin1(lang))->logFieldBody()});
         }
     }
 }
@@ -145,10 +148,12 @@ TEST_F(DeskJobRenders, FaultGuide) {
             r.start();
             r.route("GET /shop/jobs/5/faults", mtest::FakeAnswer::json(200, guide));
             r.route("GET /shop/jobs/5/faults/history", mtest::FakeAnswer::json(200, history));
-            draw("desk-fault-guide", r, lang, mer::FaultGuideScreen({.job = 5, .code = QStringLiteral("P0301")}), size);
-            draw("desk-car-faults", r, lang, mer::CarFaultsScreen({.job = 5}), size);
+            draw("desk-fault-guide", r, lang, mer::FaultGuideScreen({.job = 5, .code = QStringLiteral("P0301")}), size,
+                 {QStringLiteral("Cylinder 1 misfire detected"), QStringLiteral("That cylinder 1 misfires, not why.")});
+            draw("desk-car-faults", r, lang, mer::CarFaultsScreen({.job = 5}), size, {QStringLiteral("System too lean, bank 1"), QStringLiteral("J-1042")});
             draw("desk-job-faults-card", r, lang,
-                 tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobFaultsCard({.job = 5})}})}), size);
+                 tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobFaultsCard({.job = 5})}})}), size,
+                 {QStringLiteral("P0301")});
         }
     }
 }
@@ -173,10 +178,11 @@ TEST_F(DeskJobRenders, LiveCardAndRecorder) {
             r.route("GET /shop/jobs/5/live", mtest::FakeAnswer::json(200, card));
             r.route("GET /shop/jobs/5/live/now", mtest::FakeAnswer::json(200, card["now"]));
             draw("desk-job-live-card", r, lang, tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16), .children = {mer::JobLiveCard({.job = 5})}})}),
-                 size);
+                 size, {QStringLiteral("Engine speed"), QStringLiteral("Sami Abdulrahman")});
             proscreens_test::SimLinks links(r.t.clock(), mer::sim::SimCar::can11());
             links.adapter.setBanner(QStringLiteral("ELM327 v2.1 Mervane Simulator"));
-            draw("desk-live-recorder", r, lang, mer::JobLiveScreen({.job = 5, .links = links.factory()}), size, [](tk::Element*) {});
+            draw("desk-live-recorder", r, lang, mer::JobLiveScreen({.job = 5, .links = links.factory()}), size,
+                 {mer::lookupAppLocalizations(QString::fromLatin1(lang))->lvStart()}, [](tk::Element*) {});
         }
     }
 }
@@ -198,7 +204,7 @@ TEST_F(DeskJobRenders, AfterDeliveryCard) {
             draw("desk-job-after-card", r, lang,
                  tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16),
                                                      .children = {mer::JobAfterCard({.job = mer::DeskJob::of(job), .press = press})}})}),
-                 size);
+                 size, {QStringLiteral("J-988"), QStringLiteral("R-40")});
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "tests/ui/desk/office/office_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -98,8 +99,7 @@ const QSize kSmall{900, 600}, kLarge{1920, 1080};
 
 class OfficeRenders : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 // A queue with a refused write, a clash, a waiting write and a sent one.
