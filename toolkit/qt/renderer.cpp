@@ -45,7 +45,7 @@ void fillBox(QBoxLayout* l, const std::vector<QWidget*>& views, Qt::Alignment al
     while (QLayoutItem* it = l->takeAt(0)) delete it;
     for (QWidget* v : views) {
         if (!v) continue;
-        l->addWidget(v, 0, align);
+        addToBox(l, v, 0, align);
         revealView(v);
     }
 }

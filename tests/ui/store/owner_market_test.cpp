@@ -2,6 +2,7 @@
 // and the work log with its day sheet.
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/store/market_screen.h"
