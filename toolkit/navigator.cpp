@@ -357,8 +357,11 @@ WidgetPtr NavigatorState::build(BuildContext&) {
     for (const RoutePtr& r : leaving_) hosts.push_back(navigator_impl::RouteHost(r, false, false, false));
     // The page on top has changed: a message shown now moves to sit above
     // that page's bar (or the window's foot), not above the one that left.
+    // The focus stays in the page on top: a field of a page now covered lets
+    // it go, and takes it back when its page is on top again.
     addPostFrameCallback([this] {
         if (auto* m = ScaffoldMessenger::maybeOf(context())) m->pagesChanged();
+        detail::elementOf(context()).binding().focusManager().keepInTopRoute();
     });
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
 }

@@ -368,6 +368,37 @@ TEST(Navigator, AShortDragOfTheHandleOrANonDismissibleSheetStays) {
     EXPECT_TRUE(kept.done());
 }
 
+// A field of a page keeps the focus only while its page is on top: a dialog
+// or sheet over it takes the focus away, and closing it gives it back.
+TEST(Navigator, ACoveredPageGivesUpTheFocusAndGetsItBack) {
+    WidgetTester t;
+    auto node = std::make_shared<tk::FocusNode>();
+    t.pumpWidget(tk::Scaffold({.body = tk::Column({.children = {tk::TextField({.focusNode = node, .key = "below"}),
+                                                                tk::TextButton({.onPressed = [] {}, .child = tk::Text("open")})}})}));
+    t.enterText(find::byKey("below"), "typed");
+    ASSERT_EQ(t.focusedNode(), node.get());
+    tk::BuildContext& ctx = t.first(find::text("open"));
+    auto sheet = track(tk::showModalBottomSheet(ctx, [](tk::BuildContext&) { return tk::TextButton({.onPressed = [] {}, .child = tk::Text("in sheet")}); }));
+    t.pump();
+    EXPECT_EQ(t.focusedNode(), nullptr) << "the field below is not focused under the sheet";
+    t.sendKey(QKeyCombination(Qt::Key_Escape));
+    t.pump();
+    ASSERT_TRUE(sheet.done());
+    EXPECT_EQ(t.focusedNode(), node.get()) << "closing the sheet gives the focus back";
+
+    // A field of the dialog took the focus: closing the dialog gives it back too.
+    auto inDialog = std::make_shared<tk::FocusNode>();
+    auto dialog = track(tk::showDialog(ctx, [inDialog](tk::BuildContext&) { return tk::TextField({.focusNode = inDialog, .autofocus = true}); }));
+    t.pump();
+    inDialog->requestFocus();
+    t.pump();
+    EXPECT_EQ(t.focusedNode(), inDialog.get());
+    t.tapBarrier();
+    t.pump();
+    ASSERT_TRUE(dialog.done());
+    EXPECT_EQ(t.focusedNode(), node.get());
+}
+
 // ----------------------------------------------------------------- snacks
 
 void showSnack(tk::BuildContext& ctx, const QString& message) {

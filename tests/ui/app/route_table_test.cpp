@@ -29,6 +29,16 @@ public:
         mount(tk::Scaffold({.body = tk::Text(QStringLiteral("first")), .key = "first"}));
         t.pump();
     }
+    // Opens the row's page over the first one and lets it settle.
+    tk::testing::Pending<void> open(const mer::RouteRow& row) {
+        auto shown = track(mer::pushRoute(t.first(find::byKey("first")).ref(), row.page));
+        t.pumpAndSettle();
+        // Pages that read a book off the main thread get its answer before
+        // they go.
+        QThreadPool::globalInstance()->waitForDone();
+        t.pumpAndSettle();
+        return shown;
+    }
 };
 
 TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
@@ -46,12 +56,7 @@ TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
         if (!row.standIn) EXPECT_EQ(mer::routePage(row.page)->typeName(), onALink ? QStringLiteral("ObdScreen") : row.page);
         EXPECT_EQ(row.standIn, bool(row.title)) << "stand-ins, and only they, carry a title";
 
-        auto shown = mer::pushRoute(t.first(find::byKey("first")).ref(), row.page);
-        t.pumpAndSettle();
-        // Pages that read a book off the main thread get its answer before
-        // they go.
-        QThreadPool::globalInstance()->waitForDone();
-        t.pumpAndSettle();
+        auto shown = open(row);
         ASSERT_EQ(t.routes().size(), 2);
         EXPECT_EQ(t.routes().last(), row.page);
         if (row.standIn) {
@@ -62,7 +67,22 @@ TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
         t.back();
         t.pump(rt::seconds(60));
         ASSERT_EQ(t.routes().size(), 1);
-        EXPECT_TRUE(shown.isReady());
+        EXPECT_TRUE(shown.done());
+    }
+}
+
+// Escape is the back action of every page, as the back arrow is, whatever
+// has the focus on it.
+TEST_F(RouteTableTest, EscapeClosesEveryPage) {
+    for (const mer::RouteRow& row : mer::routeTable()) {
+        SCOPED_TRACE(row.page.toStdString());
+        auto shown = open(row);
+        ASSERT_EQ(t.routes().size(), 2);
+        EXPECT_TRUE(t.sendKey(QKeyCombination(Qt::Key_Escape)));
+        t.pump(rt::seconds(60));
+        t.pumpAndSettle();
+        ASSERT_EQ(t.routes().size(), 1) << "Escape closes the page";
+        EXPECT_TRUE(shown.done());
     }
 }
 
