@@ -5,9 +5,10 @@
 # second), so a suite shares one; suites stay apart from each other.
 # With MER_SUITES_PER_TEST=N (N > 1) in the environment of ctest, N suites
 # of a program in a row share one process, a test named
-# "<program>[<first suite>+<more>]" run by tools/suite-group.sh (a group that
-# fails is run again suite by suite, and that decides). CI runs so
-# (tools/ci-times.sh), which saves most of the starts.
+# "<program>[<first suite>+<more>]" that runs them with one filter. A suite
+# that fails only after another one in the same process fails the group: an
+# order-dependent fault is a fault. CI runs so (tools/ci-times.sh), which
+# saves most of the starts.
 #   _exe    the test program     _label  its label (the program's name)
 #   _dir    working folder       _env    the tests' environment
 if(NOT EXISTS "${_exe}")
@@ -45,15 +46,17 @@ else()
         set(_name "${_first}.*")
         add_test("${_name}" "${_exe}" "--gtest_filter=${_first}.*")
       else()
-        # tools/suite-group.sh runs the group, and each suite alone if it fails.
         set(_name "${_label}[${_first}+${_more}]")
         math(EXPR _last "${_end} - 1")
-        set(_group)
+        set(_filter)
         foreach(_i RANGE ${_at} ${_last})
           list(GET _suites ${_i} _suite)
-          list(APPEND _group "${_suite}")
+          if(_filter)
+            string(APPEND _filter ":")
+          endif()
+          string(APPEND _filter "${_suite}.*")
         endforeach()
-        add_test("${_name}" bash "${CMAKE_CURRENT_LIST_DIR}/../tools/suite-group.sh" "${_exe}" ${_group})
+        add_test("${_name}" "${_exe}" "--gtest_filter=${_filter}")
       endif()
       # A suite whose every test skipped itself reads as skipped: the test
       # program then ends with 77 (a failed test never does).

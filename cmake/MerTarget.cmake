@@ -18,7 +18,7 @@ set(MER_PCH_HEADERS
   <string> <unordered_map> <utility> <vector>
   <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QString> <QtCore/QUrl>
   <QtCore/QVariant>
-  <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+  <nlohmann/json.hpp> <qcoro/qcorotask.h> <cmake/pch/json_uses.h>)
 set(MER_TEST_PCH_HEADERS ${MER_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 set(MER_UI_PCH_HEADERS ${MER_PCH_HEADERS} <toolkit/tk.h>)
 set(MER_UI_TEST_PCH_HEADERS ${MER_TEST_PCH_HEADERS} <toolkit/tk.h>)
@@ -40,6 +40,7 @@ function(mer_pch_target name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
   target_compile_options(${name} PRIVATE ${MER_WARNINGS} ${A_OPTIONS})
   target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
 

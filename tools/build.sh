@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures (first time only) and builds everything into ./build: Clang 16,
+# Configures (when the folder is new or its settings changed) and builds everything into ./build: Clang 16,
 # Ninja, unity build, shared precompiled headers, ccache when present.
 #   BUILD_DIR  build folder (default build, or build-san with SANITIZE=1; keep
 #              it inside the clone for ccache)
@@ -17,7 +17,8 @@
 #   BENCH_UNOPTIMISED 1: the benchmarks' own code at -O0 (CI, which only
 #              compiles them; never measure with it)
 #   CPU_LOG    file to which every compile and link appends its processor time
-#              (first configure only): sort -n CPU_LOG lists what costs most
+#              (it stays until the folder is configured again without it):
+#              sort -n CPU_LOG lists what costs most
 # Arguments go to cmake --build, e.g. --target header_check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,15 +29,26 @@ if [ "${SANITIZE:-0}" = 1 ]; then
 fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
-    -DCMAKE_UNITY_BUILD="${UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
-    -DMER_SANITIZE="$([ "${SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
-    -DMER_WERROR="$([ "${WERROR:-0}" = 1 ] && echo ON || echo OFF)" \
-    -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)" \
-    -DMER_FUZZ_COVERAGE="$([ "${FUZZ_COVERAGE:-0}" = 1 ] && echo ON || echo OFF)" \
-    -DMER_BUILD_BENCH="$([ "${SANITIZE:-0}" = 1 ] && echo OFF || echo ON)" \
-    -DMER_BENCH_UNOPTIMISED="$([ "${BENCH_UNOPTIMISED:-0}" = 1 ] && echo ON || echo OFF)" \
+# The settings above go to CMake; a folder configured with other settings (or
+# not at all) is configured again, so WERROR, UNITY, BUILD_TYPE and the rest
+# always hold for the build that follows. CPU_LOG counts only when given.
+ARGS=(-DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
+  -DCMAKE_UNITY_BUILD="${UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+  -DMER_SANITIZE="$([ "${SANITIZE:-0}" = 1 ] && echo ON || echo OFF)"
+  -DMER_WERROR="$([ "${WERROR:-0}" = 1 ] && echo ON || echo OFF)"
+  -DMER_FUZZ="$([ "${FUZZ:-0}" = 1 ] && echo ON || echo OFF)"
+  -DMER_FUZZ_COVERAGE="$([ "${FUZZ_COVERAGE:-0}" = 1 ] && echo ON || echo OFF)"
+  -DMER_BUILD_BENCH="$([ "${SANITIZE:-0}" = 1 ] && echo OFF || echo ON)"
+  -DMER_BENCH_UNOPTIMISED="$([ "${BENCH_UNOPTIMISED:-0}" = 1 ] && echo ON || echo OFF)")
+SETTINGS="$BUILD_DIR/mer-settings.txt"
+if [ ! -f "$BUILD_DIR/build.ninja" ] || [ ! -f "$SETTINGS" ] ||
+  [ "$(cat "$SETTINGS")" != "${ARGS[*]}" ] || [ -n "${CPU_LOG:-}" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja "${ARGS[@]}" \
     -DMER_CPU_LOG="$([ -n "${CPU_LOG:-}" ] && realpath -m "$CPU_LOG")"
+  echo "${ARGS[*]}" > "$SETTINGS"
 fi
+# A system update can put in a header older than what was built from it,
+# which Ninja does not see (and Clang refuses in a precompiled header):
+# what read it is made again.
+python3 tools/replaced-headers.py "$BUILD_DIR"
 cmake --build "$BUILD_DIR" -j "$JOBS" "$@"

@@ -21,9 +21,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   done
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 fi
-# A suite that fails is run a second time (the first run's output stays in
-# the log): the sanitizers' leak check at exit has been seen to fail on a busy
-# machine for reasons outside the test. A fault that repeats still fails.
+# Every test runs once: a test that fails fails the run.
 # shellcheck disable=SC2086
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 300 \
-  --repeat until-pass:2 ${CTEST_ARGS:-}
+  ${CTEST_ARGS:-}

@@ -4,8 +4,7 @@
 
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/carlog/car_book.h"
-#include "lib/core/carlog/log_repo.h"
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog.h"
@@ -87,7 +86,8 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
     api_->attachDesk(desk_.get());
 
     dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock);
-    log_ = std::make_unique<LogRepo>(*d_.kv);
+    carlog_ = std::make_unique<CarLogStores>(*d_.kv);
+    log_ = &carlog_->log;
 }
 
 AppController::~AppController() {
@@ -148,10 +148,9 @@ DirectoryImages& AppController::directoryImages() {
 
 const AiAccess& AppController::aiAccess() { return assistant().access(); }
 
-CarBook& AppController::book() {
-    if (!book_) book_ = std::make_unique<CarBook>(*d_.kv);
-    return *book_;
-}
+LogRepo& AppController::log() { return carlog_->log; }
+
+CarBook& AppController::book() { return carlog_->book; }
 
 MerUnits& AppController::units() {
     if (!units_) units_ = std::make_unique<MerUnits>(*d_.kv);

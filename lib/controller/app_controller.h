@@ -62,6 +62,7 @@ class AppFeatures;
 class AssistantRepo;
 class BlobStore;
 class CarBook;
+class CarLogStores;
 class CarScansRepo;
 class CatalogBundle;
 class CatalogSync;
@@ -118,7 +119,7 @@ public:
     CatalogSync& catalog() override { return *catalog_; }
     DeskSync& desk() override { return *desk_; }
     DashCam& dashcam() override { return *dashcam_; }
-    LogRepo& log() override { return *log_; }
+    LogRepo& log() override;
     DirectoryRepo& directory() override;
     ShopRepo& shop() override;
     DirectoryImages& images() override;
@@ -127,6 +128,8 @@ public:
     AssistantRepo& assistant() override;
     DirectoryImages& directoryImages() override;
     CarBook& book() override;
+    // The car log's five stores, made with the controller.
+    CarLogStores& carlog() { return *carlog_; }
     MerUnits& units() override;
     ScanHistory& scans() override;
     SharedFiguresRepo& figures() override;
@@ -524,7 +527,8 @@ private:
     std::unique_ptr<CatalogSync> catalog_;
     std::unique_ptr<DeskSync> desk_;
     std::unique_ptr<DashCam> dashcam_;
-    std::unique_ptr<LogRepo> log_;
+    std::unique_ptr<CarLogStores> carlog_;
+    LogRepo* log_ = nullptr;  // the car log's
     std::unique_ptr<DirectoryRepo> directory_;
     std::unique_ptr<ShopRepo> shop_;
     std::unique_ptr<DirectoryImages> images_;
@@ -532,7 +536,6 @@ private:
     std::unique_ptr<CarScansRepo> carScans_;
     std::unique_ptr<AssistantRepo> assistant_;
     std::unique_ptr<DirectoryImages> directoryImages_;
-    std::unique_ptr<CarBook> book_;
     std::unique_ptr<MerUnits> units_;
     std::unique_ptr<ScanHistory> scans_;
     std::unique_ptr<SharedFiguresRepo> figures_;

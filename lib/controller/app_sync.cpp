@@ -3,8 +3,7 @@
 #include "lib/controller/app_controller.h"
 
 #include "lib/core/assistant/assistant_repo.h"
-#include "lib/core/carlog/car_book.h"
-#include "lib/core/carlog/log_repo.h"
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/desk/offline.h"
 #include "lib/core/diagnosis/car_scans.h"
@@ -353,10 +352,8 @@ rt::Task<void> AppController::pullEvents(QString vehicleId, bool full) {
 rt::Task<void> AppController::pushBook(QString vehicleId) {
     if (!token() || token()->isEmpty() || indexOf(vehicleId) < 0 || isDirty(vehicleId)) co_return;
     const rt::LiveToken alive = live_.token();
-    CarBook* b = &book();
-    ApiClient* api = api_.get();
     try {
-        auto run = runAuthed(authedRun(), [b, api, vehicleId] { return b->sync(*api, vehicleId); });
+        auto run = carlog_->push(authedRun(), *api_, CarLogStores::Which::book, vehicleId);
         co_await std::move(run);
     } catch (const NetworkException&) {
     } catch (const ApiException&) {
@@ -402,10 +399,7 @@ rt::Task<void> AppController::syncLogQuietly(QString vehicleId) {
             co_await std::move(p);
             if (!alive) co_return;
         }
-        auto a = session_->ensureAuth();
-        co_await std::move(a);
-        if (!alive) co_return;
-        auto s = log_->sync(*api_, vehicleId);
+        auto s = carlog_->push(authedRun(), *api_, CarLogStores::Which::log, vehicleId);
         co_await std::move(s);
         if (!alive) co_return;
         online_ = true;

@@ -338,6 +338,7 @@ KvStore& AppFeatures::kv() { return app_.kv(); }
 BlobStore& AppFeatures::blobs() { return app_.blobs(); }
 ApiClient& AppFeatures::api() { return app_.api(); }
 rt::Clock& AppFeatures::clock() { return app_.clock(); }
+CarLogStores& AppFeatures::stores() { return app_.carlog(); }
 CarBook& AppFeatures::book() { return app_.book(); }
 ScanHistory& AppFeatures::scans() { return app_.scans(); }
 AssistantRepo& AppFeatures::assistant() { return app_.assistant(); }

@@ -29,6 +29,8 @@
 namespace mer {
 
 class AppController;
+class CarBook;
+class CarLogStores;
 class GuideRepo;
 class NoticeScheduler;
 class OwnThemes;
@@ -145,7 +147,8 @@ public:
     BlobStore& blobs() override;
     ApiClient& api() override;
     rt::Clock& clock() override;
-    CarBook& book() override;
+    CarLogStores& stores() override;
+    CarBook& book();
     ScanHistory& scans() override;
     AssistantRepo& assistant() override;
     SharedFiguresRepo& figures() override;

@@ -46,6 +46,13 @@ std::optional<QString> jStr(const rt::Json& v) {
     }
 }
 
+std::optional<QString> jText(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return rt::toQString(json_read_impl::textOf(v));
+}
+
+QString jTextForm(const rt::Json& v) { return jStr(v).value_or(QString()); }
+
 std::optional<QString> jNonBlank(const rt::Json& v) {
     if (!v.is_string()) return std::nullopt;
     QString s = rt::toQString(json_read_impl::textOf(v));
@@ -87,14 +94,35 @@ std::optional<qint64> jWholeNoText(const rt::Json& v) {
     }
 }
 
-std::optional<qint64> jExactInt(const rt::Json& v) {
-    if (v.is_number_unsigned()) {
+std::optional<qint64> json_read_detail::checkedWhole(const rt::Json& v, RealAs reals, qint64 lo, qint64 hi) {
+    switch (v.type()) {
+    case rt::Json::value_t::number_unsigned: {
         const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+        if (hi < 0 || u > std::uint64_t(hi)) return std::nullopt;
         return qint64(u);
     }
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    return std::nullopt;
+    case rt::Json::value_t::number_integer: {
+        const auto i = v.get<std::int64_t>();
+        if (i < lo || i > hi) return std::nullopt;
+        return qint64(i);
+    }
+    case rt::Json::value_t::number_float: {
+        if (reals == RealAs::absent) return std::nullopt;
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        const double t = std::trunc(d);
+        if (reals == RealAs::whole && t != d) return std::nullopt;
+        // Both ends as reals: lo is exact for every integer type, and hi + 1
+        // is a power of two that the sum rounds to (2^63 for qint64).
+        if (t < double(lo) || t >= double(hi) + 1.0) return std::nullopt;
+        return qint64(t);
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<qint64> jExactInt(const rt::Json& v) {
+    return jIntAs<qint64>(v, RealAs::absent);
 }
 
 std::optional<qint64> jInt(const rt::Json& v) {
@@ -121,6 +149,11 @@ std::optional<rt::Instant> jTime(const rt::Json& v) {
 }
 
 std::optional<rt::Instant> jLocalTime(const rt::Json& v) { return jTime(v); }
+
+std::optional<bool> jBool(const rt::Json& v) {
+    if (!v.is_boolean()) return std::nullopt;
+    return v.get<bool>();
+}
 
 bool jFlag(const rt::Json& v) { return v.is_boolean() && v.get<bool>(); }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <concepts>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +29,11 @@ const rt::Json& jField(const rt::Json& obj, std::string_view key);
 // false as "true" and "false"; a list or an object as its compact JSON text.
 // Null or missing: absent.
 std::optional<QString> jStr(const rt::Json& v);
+// A JSON text as it is (the empty text included); anything else, numbers
+// included, is absent.
+std::optional<QString> jText(const rt::Json& v);
+// The text form of a value (jStr); absent or null gives the empty text.
+QString jTextForm(const rt::Json& v);
 // A text that is not empty after trimming, returned untrimmed; anything else
 // (numbers included) is absent.
 std::optional<QString> jNonBlank(const rt::Json& v);
@@ -52,6 +58,31 @@ std::optional<qint64> jWholeNoText(const rt::Json& v);
 // A JSON integer that fits a signed 64-bit number, as itself; reals, texts,
 // integers beyond that range and anything else are absent.
 std::optional<qint64> jExactInt(const rt::Json& v);
+
+// What a whole-number field makes of a JSON real.
+enum class RealAs {
+    absent,     // every real is absent (7.0 too)
+    whole,      // a real without a fraction is that integer (7.0 -> 7, -0.0 -> 0); 3.5 is absent
+    truncated,  // a real loses its fraction (3.5 -> 3, -3.5 -> -3)
+};
+
+namespace json_read_detail {
+// The checked conversion behind jIntAs, for the range [lo, hi].
+std::optional<qint64> checkedWhole(const rt::Json& v, RealAs reals, qint64 lo, qint64 hi);
+}  // namespace json_read_detail
+
+// The one checked way from a JSON number to an integer of type T: an integer
+// within T's range as itself; a real as `reals` says, when what it gives is
+// within T's range. A number out of T's range, NaN, the infinities, texts and
+// any other value are absent; nothing wraps, saturates or overflows.
+template <std::integral T>
+std::optional<T> jIntAs(const rt::Json& v, RealAs reals) {
+    static_assert(std::is_signed_v<T> || sizeof(T) < sizeof(qint64), "the range must fit a signed 64-bit number");
+    const auto n = json_read_detail::checkedWhole(v, reals, qint64(std::numeric_limits<T>::min()),
+                                                  qint64(std::numeric_limits<T>::max()));
+    if (!n) return std::nullopt;
+    return T(*n);
+}
 // Rounded whole number. An integer as itself; a real, or a text that spells a
 // finite number, rounded to the nearest integer with halves away from zero
 // (2.5 -> 3, -2.5 -> -3), saturating at the range ends; anything else
@@ -71,6 +102,8 @@ std::optional<rt::Instant> jTime(const rt::Json& v);
 // on the result for the local calendar fields.
 std::optional<rt::Instant> jLocalTime(const rt::Json& v);
 
+// A JSON true or false as itself; anything else is absent.
+std::optional<bool> jBool(const rt::Json& v);
 // True only for the JSON literal true (the text "true" and the number 1 are false).
 bool jFlag(const rt::Json& v);
 // True unless the value is the JSON literal false.
@@ -151,6 +184,10 @@ inline QString jStrOr(const rt::Json& obj, std::string_view key, const QString& 
 inline std::optional<qint64> jInt(const rt::Json& obj, std::string_view key) { return jInt(jField(obj, key)); }
 inline std::optional<qint64> jExactInt(const rt::Json& obj, std::string_view key) {
     return jExactInt(jField(obj, key));
+}
+template <std::integral T>
+std::optional<T> jIntAs(const rt::Json& obj, std::string_view key, RealAs reals) {
+    return jIntAs<T>(jField(obj, key), reals);
 }
 inline std::optional<rt::Instant> jTime(const rt::Json& obj, std::string_view key) { return jTime(jField(obj, key)); }
 inline bool jFlag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }

@@ -1,15 +1,13 @@
 #include "lib/core/carlog/car_book.h"
 
-#include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/offline_collection_impl.h"
 #include "lib/core/carlog/sync_rules.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
-#include "lib/core/storage/kv_store.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
+#include <utility>
 
 namespace mer {
 
@@ -31,97 +29,11 @@ std::vector<T> typed(const OrderedMap<CarEntry>& entries, Key key) {
 
 using namespace car_book_impl;
 
-std::shared_ptr<CarBook::State> CarBook::load(const QString& vehicleId) {
-    if (auto s = states_.find(vehicleId)) return s;
-    auto s = std::make_shared<State>();
-    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
-    if (v && v->is_object()) {
-        const rt::Json& list = jField(*v, "entries");
-        if (list.is_array())
-            for (const rt::Json& item : list)
-                if (auto e = CarEntry::tryParse(item)) {
-                    const QString id = e->id;
-                    s->entries.put(id, std::move(*e));
-                }
-        s->puts = IdQueue::fromJson(jField(*v, "puts"));
-        s->deletes = IdQueue::fromJson(jField(*v, "deletes"));
-        s->refused = IdQueue::fromJson(jField(*v, "refused"));
-    }
-    states_.put(vehicleId, s);
-    return s;
-}
-
-rt::Task<void> CarBook::persist(QString vehicleId, std::shared_ptr<State> s) {
-    rt::Json list = rt::Json::array();
-    s->entries.forEach([&](const QString&, const CarEntry& e) { list.push_back(e.toJson()); });
-    rt::Json o = rt::Json::object();
-    o["entries"] = std::move(list);
-    o["puts"] = s->puts.toJson();
-    o["deletes"] = s->deletes.toJson();
-    o["refused"] = s->refused.toJson();
-    auto write = kv_.setJson(keyOf(vehicleId), o);
-    co_await std::move(write);
-}
-
-std::vector<CarEntry> CarBook::entries(const QString& vehicleId) { return load(vehicleId)->entries.values(); }
-
-std::optional<CarEntry> CarBook::byId(const QString& vehicleId, const QString& id) {
-    const CarEntry* e = load(vehicleId)->entries.find(id);
-    return e ? std::optional<CarEntry>(*e) : std::nullopt;
-}
-
-rt::Task<void> CarBook::put(CarEntry entry) {
-    if (!pathIdOk(entry.id)) throw std::invalid_argument("book entry id cannot be sent");
-    const QString vehicleId = entry.vehicleId;
-    const QString id = entry.id;
-    auto s = load(vehicleId);
-    s->entries.put(id, std::move(entry));
-    s->puts.add(id);
-    s->deletes.remove(id);
-    s->refused.remove(id);
-    s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-rt::Task<void> CarBook::remove(QString vehicleId, QString id) {
-    auto s = load(vehicleId);
-    s->entries.remove(id);
-    s->puts.remove(id);
-    s->refused.remove(id);
-    s->deletes.add(id);
-    s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-qsizetype CarBook::pendingCount(const QString& vehicleId) {
-    const auto s = load(vehicleId);
-    return s->puts.size() + s->deletes.size();
-}
-
-bool CarBook::isPending(const QString& vehicleId, const QString& id) { return load(vehicleId)->puts.contains(id); }
-
-bool CarBook::isRefused(const QString& vehicleId, const QString& id) { return load(vehicleId)->refused.contains(id); }
-
-QStringList CarBook::refused(const QString& vehicleId) { return load(vehicleId)->refused.items(); }
-
-rt::Task<void> CarBook::drop(QString vehicleId) {
-    states_.forget(vehicleId);
-    auto r = kv_.remove(keyOf(vehicleId));
-    co_await std::move(r);
-}
-
-rt::Task<void> CarBook::sync(ApiClient& client, QString vehicleId) {
-    (void)carlogPath(vehicleId, u"entries"_s);  // refuses a bad vehicle id before anything
-    auto s = load(vehicleId);
-    quint64 mark = s->changes;
-    const rt::LiveToken alive = live_.token();
-    auto steps = syncSteps(client, vehicleId, s, alive);
-    auto stored = storeAfterPasses(std::move(steps), &s->changes, &mark, alive,
-                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
-                                   [this, vehicleId, s] { return persist(vehicleId, s); });
-    co_await std::move(stored);
+std::optional<std::pair<QString, CarEntry>> BookStorage::listItem(const rt::Json& item) {
+    std::optional<CarEntry> e = CarEntry::tryParse(item);
+    if (!e) return std::nullopt;
+    QString id = e->id;
+    return std::pair<QString, CarEntry>(std::move(id), std::move(*e));
 }
 
 namespace {
@@ -132,8 +44,8 @@ struct BookPuts {
     struct Refusal {};
     ApiClient* client;
     QString vehicleId;
-    CarBook::State* s;
-    const CarEntry* find(const QString& id) const { return s->entries.find(id); }
+    BookStorage::State* s;
+    const CarEntry* find(const QString& id) const { return std::as_const(s->entries).find(id); }
     static bool parked(const QString&) { return false; }
     rt::Task<rt::Json> send(const QString& id, const CarEntry& local) const {
         rt::Json body = rt::Json::object();
@@ -152,30 +64,13 @@ struct BookPuts {
 
 }  // namespace
 
-rt::Task<void> CarBook::syncSteps(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
-                                  rt::LiveToken alive) {
-    auto deletes = sendQueuedDeletes(SyncQueues{&s->deletes, &s->refused, &s->edits, &s->changes},
-                                     GoneOn404Deletes{&client, vehicleId, u"entries"_s}, alive);
-    co_await std::move(deletes);
-    if (!alive) co_return;
-    auto puts = sendQueuedPuts(SyncQueues{&s->puts, &s->refused, &s->edits, &s->changes},
-                               BookPuts{&client, vehicleId, s.get()}, alive);
-    co_await std::move(puts);
-    if (!alive) co_return;
-    auto fetch = client.call("GET", carlogPath(vehicleId, u"entries"_s));
-    const rt::Json reply = co_await std::move(fetch);
-    if (!alive) co_return;
-    const rt::Json& data = jField(reply, "data");
-    if (!data.is_null() && !data.is_array()) throw FormatError("\"data\" is not a list");
-    OrderedMap<CarEntry> fresh;
-    if (data.is_array())
-        for (const rt::Json& item : data)
-            if (auto e = CarEntry::tryParse(item)) {
-                const QString id = e->id;
-                fresh.put(id, std::move(*e));
-            }
-    takeFetched(s->entries, std::move(fresh), s->puts, s->deletes, s->refused, s->changes);
+auto BookStorage::puts(ApiClient& client, const QString& vehicleId, State* s) { return BookPuts{&client, vehicleId, s}; }
+
+auto BookStorage::deletes(ApiClient& client, const QString& vehicleId, State*) {
+    return GoneOn404Deletes{&client, vehicleId, QString::fromLatin1(kCollection)};
 }
+
+template class OfflineCollection<CarEntry, BookStorage>;
 
 // --- typed lists --------------------------------------------------------------------
 

@@ -4,12 +4,13 @@
 // offline first and synced with the service's generic entries collection.
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/car_entry.h"
-#include "lib/core/carlog/sync_queue.h"
+#include "lib/core/carlog/offline_collection.h"
 #include "runtime/task.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -17,30 +18,43 @@ namespace mer {
 class ApiClient;
 class KvStore;
 
-// One key per vehicle, "book.<vehicleId>". A sync sends the queued deletes
-// (a 404 counts as done), then the queued uploads (an entry answered 403, 404
-// or 422 stays on the device, marked refused), then takes the service's list
-// plus what is still queued or refused.
-class CarBook {
-public:
-    explicit CarBook(KvStore& kv) : kv_(kv) {}
-    CarBook(const CarBook&) = delete;
-    CarBook& operator=(const CarBook&) = delete;
+// How the car book keeps its entries (see offline_collection.h): one key per
+// vehicle, "book.<vehicleId>", no tombstones, deletes sent before uploads (a
+// 404 counts as done; an upload answered 403, 404 or 422 stays on the device,
+// marked refused), then the service's list plus what is still queued or
+// refused.
+struct BookStorage {
+    using Extra = NoExtra;
+    using State = CollectionState<CarEntry, Extra>;
+    static constexpr const char* kKeyPrefix = "book.";
+    static constexpr const char* kCollection = "entries";
+    static constexpr const char* kWhat = "book entry";
+    static constexpr bool kTombstones = false;
+    static constexpr bool kPaged = false;
+    static constexpr bool kPutsFirst = false;
+    static constexpr bool kSaveCancelsDelete = true;
+    static constexpr StoredMember kStored[] = {{"entries", Stored::entries},
+                                               {"puts", Stored::puts},
+                                               {"deletes", Stored::deletes},
+                                               {"refused", Stored::refused}};
+    static std::optional<CarEntry> read(const rt::Json& item) { return CarEntry::tryParse(item); }
+    static rt::Json write(const CarEntry& e) { return e.toJson(); }
+    static std::optional<std::pair<QString, CarEntry>> listItem(const rt::Json& item);
+    static auto puts(ApiClient& client, const QString& vehicleId, State* s);
+    static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
+};
 
-    // In the book's order.
-    std::vector<CarEntry> entries(const QString& vehicleId);
-    std::optional<CarEntry> byId(const QString& vehicleId, const QString& id);
+extern template class OfflineCollection<CarEntry, BookStorage>;
+
+// The car book: every vehicle's entries in the book's order.
+class CarBook : public OfflineCollection<CarEntry, BookStorage> {
+public:
+    using OfflineCollection::OfflineCollection;
+
     // Raises std::invalid_argument, storing nothing, for an id "", "." or "..".
-    rt::Task<void> put(CarEntry entry);
-    rt::Task<void> remove(QString vehicleId, QString id);
-    // Queued uploads plus queued deletes.
-    qsizetype pendingCount(const QString& vehicleId);
-    bool isPending(const QString& vehicleId, const QString& id);
+    rt::Task<void> put(CarEntry entry) { return save(std::move(entry)); }
     // Entries the service would not take; kept and shown until put again.
-    bool isRefused(const QString& vehicleId, const QString& id);
-    QStringList refused(const QString& vehicleId);
-    rt::Task<void> sync(ApiClient& client, QString vehicleId);
-    rt::Task<void> drop(QString vehicleId);
+    QStringList refused(const QString& vehicleId) { return refusedIds(vehicleId); }
 
     // Typed lists, each a new list; equal entries keep the book's order.
     std::vector<CarPart> parts(const QString& vehicleId);       // fittedOn descending
@@ -51,26 +65,6 @@ public:
     std::optional<Loan> openLoan(const QString& vehicleId);     // the newest still out
     std::vector<WorkDay> workDays(const QString& vehicleId);    // day descending
     CarProfile profile(const QString& vehicleId);
-
-    static QString keyOf(const QString& vehicleId) { return QStringLiteral("book.") + vehicleId; }
-
-    struct State {
-        OrderedMap<CarEntry> entries;
-        IdQueue puts;
-        IdQueue deletes;
-        IdQueue refused;
-        EditCounter edits;
-        quint64 changes = 0;  // moves with every change a sync makes
-    };
-
-private:
-    std::shared_ptr<State> load(const QString& vehicleId);
-    rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
-    rt::Task<void> syncSteps(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
-
-    KvStore& kv_;
-    VehicleStates<State> states_;
-    rt::Liveness live_;
 };
 
 }  // namespace mer

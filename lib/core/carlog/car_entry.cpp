@@ -8,15 +8,15 @@ namespace mer {
 
 std::optional<CarEntry> CarEntry::tryParse(const rt::Json& v) {
     if (!v.is_object()) return std::nullopt;
-    const auto id = textOnly(jField(v, "id"));
-    const auto kind = textOnly(jField(v, "kind"));
+    const auto id = jText(jField(v, "id"));
+    const auto kind = jText(jField(v, "kind"));
     const rt::Json& data = jField(v, "data");
     if (!id || !kind || !data.is_object()) return std::nullopt;
     CarEntry e;
     e.id = *id;
     e.kind = *kind;
     e.data = data;
-    e.vehicleId = textForm(jField(v, "vehicleId"));
+    e.vehicleId = jTextForm(jField(v, "vehicleId"));
     return e;
 }
 

@@ -14,7 +14,7 @@ namespace car_history_impl {
 
 // A non-empty text, else absent.
 std::optional<QString> str(const rt::Json& v) {
-    auto t = textOnly(v);
+    auto t = jText(v);
     if (t && t->isEmpty()) return std::nullopt;
     return t;
 }
@@ -45,8 +45,8 @@ using namespace car_history_impl;
 
 OwnAccident OwnAccident::fromJson(const rt::Json& v) {
     OwnAccident a;
-    a.id = textForm(jField(v, "id"));
-    a.happenedOn = textForm(jField(v, "happenedOn"));
+    a.id = jTextForm(jField(v, "id"));
+    a.happenedOn = jTextForm(jField(v, "happenedOn"));
     a.damage = str(jField(v, "damage"));
     a.note = str(jField(v, "note"));
     a.repaired = tri(jField(v, "repaired"));
@@ -84,7 +84,7 @@ AuctionRow AuctionRow::fromJson(const rt::Json& v) {
 
 SharedRecord SharedRecord::fromJson(const rt::Json& v) {
     SharedRecord r;
-    r.on = textForm(jField(v, "on"));
+    r.on = jTextForm(jField(v, "on"));
     r.categoryName = str(jField(v, "categoryName")).value_or(QString());
     r.title = str(jField(v, "title")).value_or(QString());
     r.km = jWholeNoText(jField(v, "km"));
@@ -94,7 +94,7 @@ SharedRecord SharedRecord::fromJson(const rt::Json& v) {
 
 SharedAccident SharedAccident::fromJson(const rt::Json& v) {
     SharedAccident a;
-    a.happenedOn = textForm(jField(v, "happenedOn"));
+    a.happenedOn = jTextForm(jField(v, "happenedOn"));
     a.damage = str(jField(v, "damage"));
     a.note = str(jField(v, "note"));
     a.repaired = tri(jField(v, "repaired"));
@@ -107,7 +107,7 @@ OwnerHistory OwnerHistory::fromJson(const rt::Json& v) {
     const rt::Json& car = obj(jField(v, "car"));
     o.name = str(jField(car, "name"));
     o.years = str(jField(car, "years"));
-    o.since = textForm(jField(v, "since"));
+    o.since = jTextForm(jField(v, "since"));
     o.accidents = objects<SharedAccident>(jField(v, "accidents"));
     if (const rt::Json& records = jField(v, "records"); records.is_array())
         o.records = objects<SharedRecord>(records);
@@ -214,9 +214,9 @@ rt::Task<OwnAccident> CarHistoryApi::saveAccident(QString vehicleId, QString acc
     const QString path = accidentPath(vehicleId, accidentId);
     rt::Json body = rt::Json::object();
     body["happenedOn"] = rt::toUtf8(happenedOn);
-    body["damage"] = textOrNull(damage);
+    body["damage"] = jsonOf(damage);
     body["repaired"] = repaired ? rt::Json(*repaired) : rt::Json(nullptr);
-    body["note"] = textOrNull(note);
+    body["note"] = jsonOf(note);
     rt::Json reply;
     auto r = run([api, path, body, &reply]() -> rt::Task<void> {
         auto c = api->call("PUT", path, body);

@@ -1,31 +1,17 @@
 #include "lib/core/carlog/documents.h"
 
-#include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/offline_collection_impl.h"
 #include "lib/core/carlog/sync_rules.h"
 #include "lib/core/service/api_client.h"
-#include "lib/core/service/api_errors.h"
-#include "lib/core/storage/kv_store.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace mer {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace documents_impl {
-
-const rt::Json& dataList(const rt::Json& reply) {
-    static const rt::Json empty = rt::Json::array();
-    const rt::Json& d = jField(reply, "data");
-    if (d.is_null()) return empty;
-    if (!d.is_array()) throw FormatError("\"data\" is not a list");
-    return d;
-}
-
-}  // namespace documents_impl
 
 QString toString(DocState s) {
     switch (s) {
@@ -45,26 +31,26 @@ const QStringList& CarDocument::kinds() {
 
 CarDocument CarDocument::fromJson(const rt::Json& v) {
     CarDocument d;
-    d.id = textForm(jField(v, "id"));
-    d.vehicleId = textForm(jField(v, "vehicleId"));
-    if (auto k = textOnly(jField(v, "kind")); k && kinds().contains(*k)) d.kind = *k;
-    d.title = textOnly(jField(v, "title"));
-    d.number = textOnly(jField(v, "number"));
-    d.issuedOn = textOnly(jField(v, "issuedOn"));
-    d.expiresOn = textOnly(jField(v, "expiresOn"));
-    d.note = textOnly(jField(v, "note"));
-    if (const rt::Json& p = jField(v, "photo"); p.is_object()) d.sha256 = textOnly(jField(p, "sha256"));
+    d.id = jTextForm(jField(v, "id"));
+    d.vehicleId = jTextForm(jField(v, "vehicleId"));
+    if (auto k = jText(jField(v, "kind")); k && kinds().contains(*k)) d.kind = *k;
+    d.title = jText(jField(v, "title"));
+    d.number = jText(jField(v, "number"));
+    d.issuedOn = jText(jField(v, "issuedOn"));
+    d.expiresOn = jText(jField(v, "expiresOn"));
+    d.note = jText(jField(v, "note"));
+    if (const rt::Json& p = jField(v, "photo"); p.is_object()) d.sha256 = jText(jField(p, "sha256"));
     return d;
 }
 
 rt::Json CarDocument::toBody() const {
     rt::Json o = rt::Json::object();
     o["kind"] = rt::toUtf8(kind);
-    o["title"] = textOrNull(title);
-    o["number"] = textOrNull(number);
-    o["issuedOn"] = textOrNull(issuedOn);
-    o["expiresOn"] = textOrNull(expiresOn);
-    o["note"] = textOrNull(note);
+    o["title"] = jsonOf(title);
+    o["number"] = jsonOf(number);
+    o["issuedOn"] = jsonOf(issuedOn);
+    o["expiresOn"] = jsonOf(expiresOn);
+    o["note"] = jsonOf(note);
     return o;
 }
 
@@ -125,150 +111,111 @@ std::optional<CarDocument> mostUrgentDocument(const std::vector<CarDocument>& do
 
 // --- the store -----------------------------------------------------------------
 
-std::shared_ptr<DocumentRepo::State> DocumentRepo::load(const QString& vehicleId) {
-    if (auto s = states_.find(vehicleId)) return s;
-    auto s = std::make_shared<State>();
-    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
-    if (v && v->is_object()) {
-        const rt::Json& list = jField(*v, "entries");
-        if (list.is_array())
-            for (const rt::Json& e : list)
-                if (e.is_object()) {
-                    CarDocument d = CarDocument::fromJson(e);
-                    const QString id = d.id;
-                    s->entries.put(id, std::move(d));
-                }
-        s->pendingPut = IdQueue::fromJson(jField(*v, "pendingPut"));
-        s->pendingDelete = IdQueue::fromJson(jField(*v, "pendingDelete"));
-        s->pendingPhoto = IdQueue::fromJson(jField(*v, "pendingPhoto"));
-        s->refused = IdQueue::fromJson(jField(*v, "refused"));
-        const rt::Json& rp = jField(*v, "refusedPhoto");
-        if (rp.is_object())
-            for (auto it = rp.begin(); it != rp.end(); ++it)
-                if (it.value().is_string())
-                    s->refusedPhoto.put(rt::toQString(it.key()), rt::toQString(it.value().get_ref<const std::string&>()));
-    }
-    states_.put(vehicleId, s);
-    return s;
-}
-
-rt::Task<void> DocumentRepo::persist(QString vehicleId, std::shared_ptr<State> s) {
-    rt::Json list = rt::Json::array();
-    s->entries.forEach([&](const QString&, const CarDocument& d) { list.push_back(d.toLocalJson()); });
-    rt::Json o = rt::Json::object();
-    o["entries"] = std::move(list);
-    o["pendingPut"] = s->pendingPut.toJson();
-    o["pendingDelete"] = s->pendingDelete.toJson();
-    o["pendingPhoto"] = s->pendingPhoto.toJson();
-    o["refused"] = s->refused.toJson();
-    rt::Json rp = rt::Json::object();
-    s->refusedPhoto.forEach([&](const QString& id, const QString& why) { rp[rt::toUtf8(id)] = rt::toUtf8(why); });
-    o["refusedPhoto"] = std::move(rp);
-    auto write = kv_.setJson(keyOf(vehicleId), o);
-    co_await std::move(write);
-}
-
-std::vector<CarDocument> DocumentRepo::entries(const QString& vehicleId) {
-    std::vector<CarDocument> out = load(vehicleId)->entries.values();
+bool DocumentStorage::before(const CarDocument& a, const CarDocument& b) {
     static const QString none = u"9999"_s;
-    std::stable_sort(out.begin(), out.end(), [](const CarDocument& a, const CarDocument& b) {
-        return a.expiresOn.value_or(none) < b.expiresOn.value_or(none);
-    });
-    return out;
+    return a.expiresOn.value_or(none) < b.expiresOn.value_or(none);
 }
 
-std::optional<CarDocument> DocumentRepo::byId(const QString& vehicleId, const QString& id) {
-    const CarDocument* d = load(vehicleId)->entries.find(id);
-    return d ? std::optional<CarDocument>(*d) : std::nullopt;
+std::optional<CarDocument> DocumentStorage::read(const rt::Json& item) {
+    if (!item.is_object()) return std::nullopt;
+    return CarDocument::fromJson(item);
 }
 
-bool DocumentRepo::isPending(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->pendingPut.contains(id);
+std::optional<std::pair<QString, CarDocument>> DocumentStorage::listItem(const rt::Json& item) {
+    if (!item.is_object()) return std::nullopt;
+    return std::pair<QString, CarDocument>(jTextForm(jField(item, "id")), CarDocument::fromJson(item));
 }
 
-bool DocumentRepo::isRefused(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->refused.contains(id);
+auto DocumentStorage::puts(ApiClient& client, const QString& vehicleId, State* s) {
+    return ReplacingPuts<CarDocument, State>{&client, vehicleId, QString::fromLatin1(kCollection), s};
 }
 
-qsizetype DocumentRepo::pendingCount(const QString& vehicleId) {
-    const auto s = load(vehicleId);
-    return s->pendingPut.size() + s->pendingDelete.size();
+auto DocumentStorage::deletes(ApiClient& client, const QString& vehicleId, State*) {
+    return GoneOn404Deletes{&client, vehicleId, QString::fromLatin1(kCollection)};
 }
 
-qsizetype DocumentRepo::refusedCount(const QString& vehicleId) { return load(vehicleId)->refused.size(); }
+void DocumentStorage::readExtra(const char* name, const rt::Json& value, Extra& extra) {
+    if (std::string_view(name) == "pendingPhoto") {
+        extra.pendingPhoto = IdQueue::fromJson(value);
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (auto why = jText(it.value())) extra.refusedPhoto.put(rt::toQString(it.key()), *why);
+    }
+}
 
-rt::Task<void> DocumentRepo::save(CarDocument document) {
-    if (!pathIdOk(document.id)) throw std::invalid_argument("document id cannot be sent");
-    const QString vehicleId = document.vehicleId;
-    const QString id = document.id;
-    auto s = load(vehicleId);
+rt::Json DocumentStorage::writeExtra(const char* name, const Extra& extra) {
+    if (std::string_view(name) == "pendingPhoto") return extra.pendingPhoto.toJson();
+    rt::Json rp = rt::Json::object();
+    extra.refusedPhoto.forEach([&](const QString& id, const QString& why) { rp[rt::toUtf8(id)] = rt::toUtf8(why); });
+    return rp;
+}
+
+void DocumentStorage::onSave(State& s, CarDocument& document) {
     if (!document.sha256)
-        if (const CarDocument* old = s->entries.find(id)) document.sha256 = old->sha256;
-    s->entries.put(id, std::move(document));
-    s->refused.remove(id);
-    s->pendingPut.add(id);
-    s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+        if (const CarDocument* old = std::as_const(s.entries).find(document.id)) document.sha256 = old->sha256;
 }
 
-rt::Task<void> DocumentRepo::remove(QString vehicleId, QString id) {
-    auto s = load(vehicleId);
-    s->entries.remove(id);
-    s->pendingPhoto.remove(id);
-    s->refusedPhoto.remove(id);
-    s->pendingPut.remove(id);
-    // Always: the document may have reached the service in an earlier upload
-    // even while a later change of it was queued; a 404 counts as done.
-    s->pendingDelete.add(id);
-    s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+void DocumentStorage::onRemove(State& s, const QString& id) {
+    s.extra.pendingPhoto.remove(id);
+    s.extra.refusedPhoto.remove(id);
 }
+
+void DocumentStorage::afterFetch(State& s) {
+    for (const QString& id : s.extra.pendingPhoto.items())
+        if (!s.entries.contains(id) && s.extra.pendingPhoto.remove(id)) ++s.changes;
+    QStringList gone;
+    s.extra.refusedPhoto.forEach([&](const QString& id, const QString&) {
+        if (!s.entries.contains(id)) gone.push_back(id);
+    });
+    for (const QString& id : gone) s.extra.refusedPhoto.remove(id);
+    if (!gone.isEmpty()) ++s.changes;
+}
+
+template class OfflineCollection<CarDocument, DocumentStorage>;
 
 rt::Task<void> DocumentRepo::queuePhoto(QString vehicleId, QString id) {
     auto s = load(vehicleId);
-    s->pendingPhoto.add(id);
+    s->extra.pendingPhoto.add(id);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 bool DocumentRepo::hasQueuedPhoto(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->pendingPhoto.contains(id);
+    return load(vehicleId)->extra.pendingPhoto.contains(id);
 }
 
-QStringList DocumentRepo::queuedPhotos(const QString& vehicleId) { return load(vehicleId)->pendingPhoto.items(); }
+QStringList DocumentRepo::queuedPhotos(const QString& vehicleId) { return load(vehicleId)->extra.pendingPhoto.items(); }
 
 rt::Task<void> DocumentRepo::photoSettled(QString vehicleId, QString id) {
     auto s = load(vehicleId);
-    if (!s->pendingPhoto.remove(id)) co_return;
+    if (!s->extra.pendingPhoto.remove(id)) co_return;
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 rt::Task<void> DocumentRepo::photoRefused(QString vehicleId, QString id, QString reason) {
     auto s = load(vehicleId);
-    s->pendingPhoto.remove(id);
-    s->refusedPhoto.put(id, reason);
+    s->extra.pendingPhoto.remove(id);
+    s->extra.refusedPhoto.put(id, reason);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 std::optional<QString> DocumentRepo::refusedPhoto(const QString& vehicleId, const QString& id) {
-    const QString* why = load(vehicleId)->refusedPhoto.find(id);
+    const QString* why = std::as_const(load(vehicleId)->extra.refusedPhoto).find(id);
     return why ? std::optional<QString>(*why) : std::nullopt;
 }
 
 rt::Task<void> DocumentRepo::clearRefusedPhoto(QString vehicleId, QString id) {
     auto s = load(vehicleId);
-    if (!s->refusedPhoto.remove(id)) co_return;
+    if (!s->extra.refusedPhoto.remove(id)) co_return;
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 rt::Task<void> DocumentRepo::setPhoto(QString vehicleId, QString id, std::optional<QString> sha256) {
     auto s = load(vehicleId);
-    const CarDocument* d = s->entries.find(id);
+    const CarDocument* d = std::as_const(s->entries).find(id);
     if (!d) co_return;
     s->entries.put(id, d->withPhoto(std::move(sha256)));
     auto p = persist(vehicleId, s);
@@ -281,60 +228,8 @@ rt::Task<std::optional<QString>> DocumentRepo::uploadPhoto(ApiClient& client, QS
     auto up = client.upload(path, std::move(bytes), u"document.jpg"_s, u"photo"_s);
     const rt::Json reply = co_await std::move(up);
     std::optional<QString> hash;
-    if (const rt::Json& p = jField(reply, "photo"); p.is_object()) hash = textOnly(jField(p, "sha256"));
+    if (const rt::Json& p = jField(reply, "photo"); p.is_object()) hash = jText(jField(p, "sha256"));
     co_return hash;
-}
-
-rt::Task<void> DocumentRepo::drop(QString vehicleId) {
-    states_.forget(vehicleId);
-    auto r = kv_.remove(keyOf(vehicleId));
-    co_await std::move(r);
-}
-
-rt::Task<void> DocumentRepo::sync(ApiClient& client, QString vehicleId) {
-    const QString base = carlogPath(vehicleId, u"documents"_s);
-    auto s = load(vehicleId);
-    quint64 mark = s->changes;
-    const rt::LiveToken alive = live_.token();
-    auto passes = syncPasses(client, vehicleId, s, alive);
-    auto stored = storeAfterPasses(std::move(passes), &s->changes, &mark, alive,
-                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
-                                   [this, vehicleId, s] { return persist(vehicleId, s); });
-    const bool goOn = co_await std::move(stored);
-    if (!goOn) co_return;
-
-    auto fetch = client.call("GET", base);
-    const rt::Json reply = co_await std::move(fetch);
-    if (!alive || !states_.holds(vehicleId, s)) co_return;
-    OrderedMap<CarDocument> fresh;
-    for (const rt::Json& item : documents_impl::dataList(reply)) {
-        if (!item.is_object()) continue;
-        fresh.put(textForm(jField(item, "id")), CarDocument::fromJson(item));
-    }
-    takeFetched(s->entries, std::move(fresh), s->pendingPut, s->pendingDelete, s->refused, s->changes);
-    for (const QString& id : s->pendingPhoto.items())
-        if (!s->entries.contains(id) && s->pendingPhoto.remove(id)) ++s->changes;
-    QStringList gone;
-    s->refusedPhoto.forEach([&](const QString& id, const QString&) {
-        if (!s->entries.contains(id)) gone.push_back(id);
-    });
-    for (const QString& id : gone) s->refusedPhoto.remove(id);
-    if (!gone.isEmpty()) ++s->changes;
-    if (s->changes == mark) co_return;  // in step already: nothing to write
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-
-rt::Task<void> DocumentRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
-                                        rt::LiveToken alive) {
-    auto deletes = sendQueuedDeletes(SyncQueues{&s->pendingDelete, &s->refused, &s->edits, &s->changes},
-                                     GoneOn404Deletes{&client, vehicleId, u"documents"_s}, alive);
-    co_await std::move(deletes);
-    if (!alive) co_return;
-    auto puts = sendQueuedPuts(SyncQueues{&s->pendingPut, &s->refused, &s->edits, &s->changes},
-                               ReplacingPuts<CarDocument, DocumentRepo::State>{&client, vehicleId, u"documents"_s, s.get()}, alive);
-    co_await std::move(puts);
 }
 
 }  // namespace mer

@@ -2,7 +2,7 @@
 // Car documents (registration, insurance, licence, ...): the record with its
 // expiry state, the offline-first store with its photo queue, and the choice
 // of the paper to warn about first.
-#include "lib/core/carlog/sync_queue.h"
+#include "lib/core/carlog/offline_collection.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -60,28 +61,53 @@ struct CarDocument {
 // expires within 30 days.
 std::optional<CarDocument> mostUrgentDocument(const std::vector<CarDocument>& documents, rt::LocalDate today);
 
-// Every vehicle's documents, offline first. One key per vehicle,
-// "documents.<vehicleId>".
-class DocumentRepo {
-public:
-    explicit DocumentRepo(KvStore& kv) : kv_(kv) {}
-    DocumentRepo(const DocumentRepo&) = delete;
-    DocumentRepo& operator=(const DocumentRepo&) = delete;
+// What the document store keeps per vehicle beside its entries.
+struct DocumentExtra {
+    IdQueue pendingPhoto;               // documents whose new photo waits for upload
+    OrderedMap<QString> refusedPhoto;   // document id -> why the service refused its photo
+};
 
+// How the document store keeps its entries (see offline_collection.h): one
+// key per vehicle, "documents.<vehicleId>", no tombstones, deletes sent
+// before uploads, then the service's whole list; the photo queue beside them.
+struct DocumentStorage {
+    using Extra = DocumentExtra;
+    using State = CollectionState<CarDocument, Extra>;
+    static constexpr const char* kKeyPrefix = "documents.";
+    static constexpr const char* kCollection = "documents";
+    static constexpr const char* kWhat = "document";
+    static constexpr bool kTombstones = false;
+    static constexpr bool kPaged = false;
+    static constexpr bool kPutsFirst = false;
+    static constexpr bool kSaveCancelsDelete = false;
+    static constexpr StoredMember kStored[] = {{"entries", Stored::entries},     {"pendingPut", Stored::puts},
+                                               {"pendingDelete", Stored::deletes}, {"pendingPhoto", Stored::extra},
+                                               {"refused", Stored::refused},     {"refusedPhoto", Stored::extra}};
     // expiresOn ascending (text; none compares as "9999"), ties in stored order.
-    std::vector<CarDocument> entries(const QString& vehicleId);
-    std::optional<CarDocument> byId(const QString& vehicleId, const QString& id);
-    bool isPending(const QString& vehicleId, const QString& id);
-    bool isRefused(const QString& vehicleId, const QString& id);
-    // Queued uploads plus queued deletes.
-    qsizetype pendingCount(const QString& vehicleId);
-    qsizetype refusedCount(const QString& vehicleId);
+    static bool before(const CarDocument& a, const CarDocument& b);
+    static std::optional<CarDocument> read(const rt::Json& item);
+    static rt::Json write(const CarDocument& d) { return d.toLocalJson(); }
+    static std::optional<std::pair<QString, CarDocument>> listItem(const rt::Json& item);
+    static auto puts(ApiClient& client, const QString& vehicleId, State* s);
+    static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
+    static void readExtra(const char* name, const rt::Json& value, Extra& extra);
+    static rt::Json writeExtra(const char* name, const Extra& extra);
+    // A document saved without a photo hash keeps the stored one.
+    static void onSave(State& s, CarDocument& document);
+    static void onRemove(State& s, const QString& id);
+    // A photo of a document the service no longer lists is never uploaded.
+    static void afterFetch(State& s);
+};
 
-    // Keeps the stored photo hash when the document carries none. Raises
-    // std::invalid_argument for an id "", "." or "..".
-    rt::Task<void> save(CarDocument document);
-    // Gone at once; the server delete is queued (a 404 for it counts as done).
-    rt::Task<void> remove(QString vehicleId, QString id);
+extern template class OfflineCollection<CarDocument, DocumentStorage>;
+
+// Every vehicle's documents, offline first, with their photo queue. A save
+// keeps the stored photo hash when the document carries none; a delete
+// clears the document's refusal and its photo marks and always queues the
+// service's delete (a 404 for it counts as done).
+class DocumentRepo : public OfflineCollection<CarDocument, DocumentStorage> {
+public:
+    using OfflineCollection::OfflineCollection;
 
     // The photo queue.
     rt::Task<void> queuePhoto(QString vehicleId, QString id);
@@ -99,31 +125,6 @@ public:
     // when the answer names none). The caller sets it on the document when
     // the photo is still the document's.
     rt::Task<std::optional<QString>> uploadPhoto(ApiClient& client, QString vehicleId, QString id, QByteArray bytes);
-
-    rt::Task<void> sync(ApiClient& client, QString vehicleId);
-    rt::Task<void> drop(QString vehicleId);
-
-    static QString keyOf(const QString& vehicleId) { return QStringLiteral("documents.") + vehicleId; }
-
-    struct State {
-        OrderedMap<CarDocument> entries;
-        IdQueue pendingPut;
-        IdQueue pendingDelete;
-        IdQueue pendingPhoto;
-        IdQueue refused;
-        OrderedMap<QString> refusedPhoto;
-        EditCounter edits;
-        quint64 changes = 0;  // moves with every change a sync makes
-    };
-
-private:
-    std::shared_ptr<State> load(const QString& vehicleId);
-    rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
-    rt::Task<void> syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
-
-    KvStore& kv_;
-    VehicleStates<State> states_;
-    rt::Liveness live_;
 };
 
 }  // namespace mer

@@ -1,15 +1,10 @@
 #include "lib/core/carlog/expenses.h"
 
-#include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/offline_collection_impl.h"
 #include "lib/core/carlog/sync_rules.h"
-#include "lib/core/service/api_client.h"
-#include "lib/core/service/api_errors.h"
-#include "lib/core/storage/kv_store.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
 
 namespace mer {
 
@@ -27,23 +22,12 @@ const QStringList& chargeSources() {
 }
 
 std::optional<QString> oneOf(const rt::Json& v, const QStringList& allowed) {
-    auto t = textOnly(v);
+    auto t = jText(v);
     if (t && allowed.contains(*t)) return t;
     return std::nullopt;
 }
 
 rt::Json numOr(const std::optional<Num>& n) { return n ? n->toJson() : rt::Json(nullptr); }
-
-// The list under "data" of a list answer: missing or null gives an empty
-// list; any other value that is not a list is a malformed answer (the local
-// list must not be wiped by it).
-const rt::Json& dataList(const rt::Json& reply) {
-    static const rt::Json empty = rt::Json::array();
-    const rt::Json& d = jField(reply, "data");
-    if (d.is_null()) return empty;
-    if (!d.is_array()) throw FormatError("\"data\" is not a list");
-    return d;
-}
 
 }  // namespace expenses_impl
 
@@ -58,17 +42,17 @@ const QStringList& Expense::categories() {
 
 Expense Expense::fromJson(const rt::Json& v) {
     Expense e;
-    e.id = textForm(jField(v, "id"));
-    e.vehicleId = textForm(jField(v, "vehicleId"));
-    e.spentOn = textForm(jField(v, "spentOn"));
+    e.id = jTextForm(jField(v, "id"));
+    e.vehicleId = jTextForm(jField(v, "vehicleId"));
+    e.spentOn = jTextForm(jField(v, "spentOn"));
     e.category = oneOf(jField(v, "category"), categories()).value_or(u"other"_s);
     e.amount = Num::readNumberOnly(jField(v, "amount")).value_or(Num());
-    e.currency = textForm(jField(v, "currency"));
+    e.currency = jTextForm(jField(v, "currency"));
     e.odometerKm = jWholeNoText(jField(v, "odometerKm"));
     e.liters = Num::readNumberOnly(jField(v, "liters"));
     if (const rt::Json& f = jField(v, "fullTank"); f.is_boolean()) e.fullTank = f.get<bool>();
-    e.note = textOnly(jField(v, "note"));
-    e.station = textOnly(jField(v, "station"));
+    e.note = jText(jField(v, "note"));
+    e.station = jText(jField(v, "station"));
     e.fuelType = oneOf(jField(v, "fuelType"), fuelTypes());
     e.quality = jExactInt(jField(v, "quality"));
     e.kwh = Num::readNumberOnly(jField(v, "kwh"));
@@ -88,12 +72,12 @@ rt::Json Expense::toBody() const {
     o["odometerKm"] = odometerKm ? rt::Json(*odometerKm) : rt::Json(nullptr);
     o["liters"] = fuel ? numOr(liters) : rt::Json(nullptr);
     o["fullTank"] = fuel && fullTank ? rt::Json(*fullTank) : rt::Json(nullptr);
-    o["note"] = textOrNull(note);
-    o["station"] = fuel || charging ? textOrNull(station) : rt::Json(nullptr);
-    o["fuelType"] = fuel ? textOrNull(fuelType) : rt::Json(nullptr);
+    o["note"] = jsonOf(note);
+    o["station"] = fuel || charging ? jsonOf(station) : rt::Json(nullptr);
+    o["fuelType"] = fuel ? jsonOf(fuelType) : rt::Json(nullptr);
     o["quality"] = fuel && quality ? rt::Json(*quality) : rt::Json(nullptr);
     o["kwh"] = charging ? numOr(kwh) : rt::Json(nullptr);
-    o["chargeSource"] = charging ? textOrNull(chargeSource) : rt::Json(nullptr);
+    o["chargeSource"] = charging ? jsonOf(chargeSource) : rt::Json(nullptr);
     return o;
 }
 
@@ -168,163 +152,24 @@ std::optional<qint64> distanceCovered(const std::vector<std::optional<qint64>>& 
 
 // --- the store -----------------------------------------------------------------
 
-std::shared_ptr<ExpenseRepo::State> ExpenseRepo::load(const QString& vehicleId) {
-    if (auto s = states_.find(vehicleId)) return s;
-    auto s = std::make_shared<State>();
-    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
-    if (v && v->is_object()) {
-        const rt::Json& list = jField(*v, "entries");
-        if (list.is_array())
-            for (const rt::Json& e : list)
-                if (e.is_object()) {
-                    Expense x = Expense::fromJson(e);
-                    const QString id = x.id;
-                    s->entries.put(id, std::move(x));
-                }
-        s->pendingPut = IdQueue::fromJson(jField(*v, "pendingPut"));
-        s->pendingDelete = IdQueue::fromJson(jField(*v, "pendingDelete"));
-        s->refused = IdQueue::fromJson(jField(*v, "refused"));
-    }
-    states_.put(vehicleId, s);
-    return s;
+std::optional<Expense> ExpenseStorage::read(const rt::Json& item) {
+    if (!item.is_object()) return std::nullopt;
+    return Expense::fromJson(item);
 }
 
-rt::Json ExpenseRepo::stored(const State& s) const {
-    rt::Json list = rt::Json::array();
-    s.entries.forEach([&](const QString&, const Expense& e) { list.push_back(e.toLocalJson()); });
-    rt::Json o = rt::Json::object();
-    o["entries"] = std::move(list);
-    o["pendingPut"] = s.pendingPut.toJson();
-    o["pendingDelete"] = s.pendingDelete.toJson();
-    o["refused"] = s.refused.toJson();
-    return o;
+std::optional<std::pair<QString, Expense>> ExpenseStorage::listItem(const rt::Json& item) {
+    if (!item.is_object()) return std::nullopt;
+    return std::pair<QString, Expense>(jTextForm(jField(item, "id")), Expense::fromJson(item));
 }
 
-rt::Task<void> ExpenseRepo::persist(QString vehicleId, std::shared_ptr<State> s) {
-    ++revision_;
-    const rt::Json value = stored(*s);
-    auto write = kv_.setJson(keyOf(vehicleId), value);
-    co_await std::move(write);
+auto ExpenseStorage::puts(ApiClient& client, const QString& vehicleId, State* s) {
+    return ReplacingPuts<Expense, State>{&client, vehicleId, QString::fromLatin1(kCollection), s};
 }
 
-std::vector<Expense> ExpenseRepo::entries(const QString& vehicleId) {
-    std::vector<Expense> out = load(vehicleId)->entries.values();
-    std::stable_sort(out.begin(), out.end(), [](const Expense& a, const Expense& b) { return a.spentOn > b.spentOn; });
-    return out;
+auto ExpenseStorage::deletes(ApiClient& client, const QString& vehicleId, State*) {
+    return GoneOn404Deletes{&client, vehicleId, QString::fromLatin1(kCollection)};
 }
 
-std::optional<Expense> ExpenseRepo::byId(const QString& vehicleId, const QString& id) {
-    const Expense* e = load(vehicleId)->entries.find(id);
-    return e ? std::optional<Expense>(*e) : std::nullopt;
-}
-
-bool ExpenseRepo::isPending(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->pendingPut.contains(id);
-}
-
-bool ExpenseRepo::isRefused(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->refused.contains(id);
-}
-
-qsizetype ExpenseRepo::pendingCount(const QString& vehicleId) {
-    const auto s = load(vehicleId);
-    return s->pendingPut.size() + s->pendingDelete.size();
-}
-
-qsizetype ExpenseRepo::refusedCount(const QString& vehicleId) { return load(vehicleId)->refused.size(); }
-
-rt::Task<void> ExpenseRepo::save(Expense expense) {
-    if (!pathIdOk(expense.id)) throw std::invalid_argument("expense id cannot be sent");
-    const QString vehicleId = expense.vehicleId;
-    const QString id = expense.id;
-    auto s = load(vehicleId);
-    s->entries.put(id, std::move(expense));
-    s->refused.remove(id);
-    s->pendingPut.add(id);
-    s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-rt::Task<void> ExpenseRepo::saveAll(QString vehicleId, std::vector<Expense> expenses) {
-    for (const Expense& e : expenses)
-        if (!pathIdOk(e.id)) throw std::invalid_argument("expense id cannot be sent");
-    auto s = load(vehicleId);
-    for (Expense& e : expenses) {
-        const QString id = e.id;
-        s->entries.put(id, std::move(e));
-        s->pendingPut.add(id);
-        s->edits.bump(id);
-    }
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-rt::Task<void> ExpenseRepo::remove(QString vehicleId, QString id) {
-    auto s = load(vehicleId);
-    s->entries.remove(id);
-    s->pendingPut.remove(id);
-    s->pendingDelete.add(id);
-    s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-rt::Task<void> ExpenseRepo::removeAll(QString vehicleId, QStringList ids) {
-    auto s = load(vehicleId);
-    for (const QString& id : ids) {
-        s->entries.remove(id);
-        s->pendingPut.remove(id);
-        s->pendingDelete.add(id);
-        s->edits.bump(id);
-    }
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-rt::Task<void> ExpenseRepo::drop(QString vehicleId) {
-    states_.forget(vehicleId);
-    ++revision_;
-    auto r = kv_.remove(keyOf(vehicleId));
-    co_await std::move(r);
-}
-
-rt::Task<void> ExpenseRepo::sync(ApiClient& client, QString vehicleId) {
-    const QString base = carlogPath(vehicleId, u"expenses"_s);  // refuses a bad vehicle id first
-    auto s = load(vehicleId);
-    quint64 mark = s->changes;
-    const rt::LiveToken alive = live_.token();
-    auto passes = syncPasses(client, vehicleId, s, alive);
-    auto stored = storeAfterPasses(std::move(passes), &s->changes, &mark, alive,
-                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
-                                   [this, vehicleId, s] { return persist(vehicleId, s); });
-    const bool goOn = co_await std::move(stored);
-    if (!goOn) co_return;
-
-    auto fetch = client.call("GET", base);
-    const rt::Json reply = co_await std::move(fetch);
-    if (!alive || !states_.holds(vehicleId, s)) co_return;
-    OrderedMap<Expense> fresh;
-    for (const rt::Json& item : dataList(reply)) {
-        if (!item.is_object()) continue;
-        fresh.put(textForm(jField(item, "id")), Expense::fromJson(item));
-    }
-    takeFetched(s->entries, std::move(fresh), s->pendingPut, s->pendingDelete, s->refused, s->changes);
-    if (s->changes == mark) co_return;  // in step already: nothing to write
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
-}
-
-
-rt::Task<void> ExpenseRepo::syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
-                                       rt::LiveToken alive) {
-    auto deletes = sendQueuedDeletes(SyncQueues{&s->pendingDelete, &s->refused, &s->edits, &s->changes},
-                                     GoneOn404Deletes{&client, vehicleId, u"expenses"_s}, alive);
-    co_await std::move(deletes);
-    if (!alive) co_return;
-    auto puts = sendQueuedPuts(SyncQueues{&s->pendingPut, &s->refused, &s->edits, &s->changes},
-                               ReplacingPuts<Expense, ExpenseRepo::State>{&client, vehicleId, u"expenses"_s, s.get()}, alive);
-    co_await std::move(puts);
-}
+template class OfflineCollection<Expense, ExpenseStorage>;
 
 }  // namespace mer

@@ -3,7 +3,7 @@
 // device, queued and synced with the service; with the categories offered per
 // powertrain, the measured fuel use and the distance spanned by readings.
 #include "lib/core/base/num.h"
-#include "lib/core/carlog/sync_queue.h"
+#include "lib/core/carlog/offline_collection.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 #include "runtime/time.h"
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -69,60 +70,42 @@ std::optional<FuelStats> fuelStats(const std::vector<Expense>& expenses);
 // or no positive difference.
 std::optional<qint64> distanceCovered(const std::vector<std::optional<qint64>>& readings);
 
-// Every vehicle's expenses, offline first. One key per vehicle,
-// "expenses.<vehicleId>". A sync sends the queued deletes, then the queued
-// uploads, then takes the service's whole list, keeping what is still queued
-// or refused on the device.
-class ExpenseRepo {
-public:
-    explicit ExpenseRepo(KvStore& kv) : kv_(kv) {}
-    ExpenseRepo(const ExpenseRepo&) = delete;
-    ExpenseRepo& operator=(const ExpenseRepo&) = delete;
-
+// How the expense store keeps its entries (see offline_collection.h): one
+// key per vehicle, "expenses.<vehicleId>", no tombstones, deletes sent
+// before uploads, then the service's whole list.
+struct ExpenseStorage {
+    using Extra = NoExtra;
+    using State = CollectionState<Expense, Extra>;
+    static constexpr const char* kKeyPrefix = "expenses.";
+    static constexpr const char* kCollection = "expenses";
+    static constexpr const char* kWhat = "expense";
+    static constexpr bool kTombstones = false;
+    static constexpr bool kPaged = false;
+    static constexpr bool kPutsFirst = false;
+    static constexpr bool kSaveCancelsDelete = false;
+    static constexpr StoredMember kStored[] = {{"entries", Stored::entries},
+                                               {"pendingPut", Stored::puts},
+                                               {"pendingDelete", Stored::deletes},
+                                               {"refused", Stored::refused}};
     // spentOn descending (plain text comparison).
-    std::vector<Expense> entries(const QString& vehicleId);
-    std::optional<Expense> byId(const QString& vehicleId, const QString& id);
-    bool isPending(const QString& vehicleId, const QString& id);
-    bool isRefused(const QString& vehicleId, const QString& id);
-    // Queued uploads plus queued deletes.
-    qsizetype pendingCount(const QString& vehicleId);
-    qsizetype refusedCount(const QString& vehicleId);
+    static bool before(const Expense& a, const Expense& b) { return a.spentOn > b.spentOn; }
+    static std::optional<Expense> read(const rt::Json& item);
+    static rt::Json write(const Expense& e) { return e.toLocalJson(); }
+    static std::optional<std::pair<QString, Expense>> listItem(const rt::Json& item);
+    static auto puts(ApiClient& client, const QString& vehicleId, State* s);
+    static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
+};
 
-    // Raises std::invalid_argument, storing nothing, for an id that cannot be
-    // sent ("", "." or "..").
-    rt::Task<void> save(Expense expense);
-    // Imported expenses: queued, `refused` untouched, one write at the end.
-    rt::Task<void> saveAll(QString vehicleId, std::vector<Expense> expenses);
-    // Gone at once; the server delete is queued (a 404 for it counts as done).
-    rt::Task<void> remove(QString vehicleId, QString id);
-    rt::Task<void> removeAll(QString vehicleId, QStringList ids);
-    rt::Task<void> sync(ApiClient& client, QString vehicleId);
-    rt::Task<void> drop(QString vehicleId);
+extern template class OfflineCollection<Expense, ExpenseStorage>;
 
-    static QString keyOf(const QString& vehicleId) { return QStringLiteral("expenses.") + vehicleId; }
-    // Moves with every change written or dropped (figures drawn from the
-    // expenses are kept while it stands still).
-    quint64 revision() const { return revision_; }
-
-    struct State {
-        OrderedMap<Expense> entries;
-        IdQueue pendingPut;
-        IdQueue pendingDelete;
-        IdQueue refused;
-        EditCounter edits;
-        quint64 changes = 0;  // moves with every change a sync makes
-    };
-
-private:
-    std::shared_ptr<State> load(const QString& vehicleId);
-    rt::Json stored(const State& s) const;
-    rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
-    rt::Task<void> syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
-
-    KvStore& kv_;
-    VehicleStates<State> states_;
-    quint64 revision_ = 0;
-    rt::Liveness live_;
+// Every vehicle's expenses, offline first. A sync sends the queued deletes,
+// then the queued uploads, then takes the service's whole list, keeping what
+// is still queued or refused on the device. save, saveAll, remove and
+// removeAll clear a refusal of the id; remove queues the service's delete
+// also for an expense it never received (a 404 for it counts as done).
+class ExpenseRepo : public OfflineCollection<Expense, ExpenseStorage> {
+public:
+    using OfflineCollection::OfflineCollection;
 };
 
 }  // namespace mer

@@ -2,7 +2,7 @@
 // The log entry store: the owner's notes and saved event explanations of
 // every vehicle, kept on the device and synced like the service records:
 // queued uploads, then queued deletes, then pages pulled from a cursor.
-#include "lib/core/carlog/sync_queue.h"
+#include "lib/core/carlog/offline_collection.h"
 #include "lib/core/records/car_events.h"
 #include "runtime/instant.h"
 #include "runtime/task.h"
@@ -16,56 +16,49 @@ namespace mer {
 class ApiClient;
 class KvStore;
 
-// One key per vehicle, "log.<vehicleId>".
-class LogRepo {
-public:
+// How the log store keeps its entries (see offline_collection.h): one key
+// per vehicle, "log.<vehicleId>", deleted entries kept until the service
+// confirms, uploads before deletes, then pages pulled from a cursor.
+struct LogStorage {
+    using Extra = NoExtra;
+    using State = CollectionState<LogEntry, Extra>;
+    static constexpr const char* kKeyPrefix = "log.";
+    static constexpr const char* kCollection = "log";
+    static constexpr const char* kWhat = "log entry";
+    static constexpr bool kTombstones = true;
+    static constexpr bool kPaged = true;
     static constexpr int kMaxPages = 50;
+    static constexpr bool kPutsFirst = true;
+    static constexpr bool kSaveCancelsDelete = true;
+    static constexpr StoredMember kStored[] = {{"entries", Stored::entries},
+                                               {"cursor", Stored::cursor},
+                                               {"pendingPut", Stored::puts},
+                                               {"pendingDelete", Stored::deletes},
+                                               {"refused", Stored::refused}};
+    // occurredAt descending (newest first).
+    static bool before(const LogEntry& a, const LogEntry& b) { return a.occurredAt > b.occurredAt; }
+    static std::optional<LogEntry> read(const rt::Json& item);
+    static rt::Json write(const LogEntry& e) { return e.toLocalJson(); }
+    static LogEntry tombstone(const LogEntry& e, rt::Instant at) { return e.markDeleted(at); }
+    static auto puts(ApiClient& client, const QString& vehicleId, State* s);
+    static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
+    static auto page(ApiClient& client, const QString& vehicleId, qint64 cursor);
+    static auto& pageItems(auto& page) { return page.entries; }
+};
 
-    explicit LogRepo(KvStore& kv) : kv_(kv) {}
-    LogRepo(const LogRepo&) = delete;
-    LogRepo& operator=(const LogRepo&) = delete;
+extern template class OfflineCollection<LogEntry, LogStorage>;
 
-    // The live entries, occurredAt descending (newest first).
-    std::vector<LogEntry> entries(const QString& vehicleId);
-    // None for an unknown id or a deleted entry.
-    std::optional<LogEntry> byId(const QString& vehicleId, const QString& id);
+// The owner's log of every vehicle, offline first.
+class LogRepo : public OfflineCollection<LogEntry, LogStorage> {
+public:
+    static constexpr int kMaxPages = LogStorage::kMaxPages;
+
+    using OfflineCollection::OfflineCollection;
+
     // The entry in the log afterwards: saving an event entry over a live
     // entry of the same id keeps the live one and changes nothing. Raises
     // std::invalid_argument for an id "", "." or "..".
     rt::Task<LogEntry> save(LogEntry entry);
-    rt::Task<void> remove(QString vehicleId, QString id, rt::Instant at);
-    // Queued uploads plus queued deletes.
-    qsizetype pendingCount(const QString& vehicleId);
-    bool isPending(const QString& vehicleId, const QString& id);
-    // Refused by the service ("validation_failed") and kept on the device.
-    bool isRefused(const QString& vehicleId, const QString& id);
-    qsizetype refusedCount(const QString& vehicleId);
-    qint64 cursor(const QString& vehicleId);
-
-    rt::Task<void> sync(ApiClient& client, QString vehicleId);
-    rt::Task<void> resetCursor(QString vehicleId);
-    rt::Task<void> drop(QString vehicleId);
-
-    static QString keyOf(const QString& vehicleId) { return QStringLiteral("log.") + vehicleId; }
-
-    struct State {
-        OrderedMap<LogEntry> entries;  // deleted ones included until the service confirms
-        qint64 cursor = 0;
-        IdQueue pendingPut;
-        IdQueue pendingDelete;
-        IdQueue refused;
-        EditCounter edits;
-        quint64 changes = 0;  // moves with every change a sync makes
-    };
-
-private:
-    std::shared_ptr<State> load(const QString& vehicleId);
-    rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
-    rt::Task<void> syncPasses(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
-
-    KvStore& kv_;
-    VehicleStates<State> states_;
-    rt::Liveness live_;
 };
 
 }  // namespace mer

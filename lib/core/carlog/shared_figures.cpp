@@ -35,8 +35,8 @@ using namespace shared_figures_impl;
 
 std::optional<PriceFigure> PriceFigure::tryParse(const rt::Json& v) {
     if (!v.is_object()) return std::nullopt;
-    const auto category = textOnly(jField(v, "category"));
-    const auto currency = textOnly(jField(v, "currency"));
+    const auto category = jText(jField(v, "category"));
+    const auto currency = jText(jField(v, "currency"));
     const auto low = number(jField(v, "low"));
     const auto mid = number(jField(v, "mid"));
     const auto high = number(jField(v, "high"));
@@ -68,7 +68,7 @@ MarketPrices MarketPrices::fromJson(const rt::Json& v) {
     if (const rt::Json& fuel = jField(v, "fuel"); fuel.is_array())
         for (const rt::Json& e : fuel) {
             if (!e.is_object()) continue;
-            const auto currency = textOnly(jField(e, "currency"));
+            const auto currency = jText(jField(e, "currency"));
             const auto perLitre = number(jField(e, "perLitre"));
             if (!currency || !perLitre) continue;
             m.fuel.push_back(FuelPriceRow{*currency, jExactInt(jField(e, "owners")).value_or(0), *perLitre});
@@ -89,14 +89,14 @@ SimilarCars SimilarCars::fromJson(const rt::Json& v) {
     s.toKm = jExactInt(jField(v, "toKm"));
     if (const rt::Json& faults = jField(v, "faults"); faults.is_array())
         for (const rt::Json& e : faults) {
-            const auto code = textOnly(jField(e, "code"));
+            const auto code = jText(jField(e, "code"));
             const auto owners = jExactInt(jField(e, "owners"));
             if (!e.is_object() || !code || !owners) continue;
-            s.faults.push_back(SimilarFault{*code, *owners, textOnly(jField(e, "title"))});
+            s.faults.push_back(SimilarFault{*code, *owners, jText(jField(e, "title"))});
         }
     if (const rt::Json& services = jField(v, "services"); services.is_array())
         for (const rt::Json& e : services) {
-            const auto category = textOnly(jField(e, "category"));
+            const auto category = jText(jField(e, "category"));
             const auto owners = jExactInt(jField(e, "owners"));
             if (!e.is_object() || !category || !owners) continue;
             s.services.push_back(SimilarService{*category, *owners});
@@ -105,7 +105,7 @@ SimilarCars SimilarCars::fromJson(const rt::Json& v) {
 }
 
 std::optional<StationFigure> StationFigure::tryParse(const rt::Json& v) {
-    const auto name = textOnly(jField(v, "name"));
+    const auto name = jText(jField(v, "name"));
     const auto owners = jExactInt(jField(v, "owners"));
     if (!v.is_object() || !name || !owners) return std::nullopt;
     return StationFigure{*name, *owners, jExactInt(jField(v, "good")).value_or(0),
@@ -113,8 +113,8 @@ std::optional<StationFigure> StationFigure::tryParse(const rt::Json& v) {
 }
 
 std::optional<PartLife> PartLife::tryParse(const rt::Json& v) {
-    const auto category = textOnly(jField(v, "category"));
-    const auto brand = textOnly(jField(v, "brand"));
+    const auto category = jText(jField(v, "category"));
+    const auto brand = jText(jField(v, "brand"));
     const auto owners = jExactInt(jField(v, "owners"));
     const auto km = jExactInt(jField(v, "km"));
     if (!v.is_object() || !category || !brand || !owners || !km) return std::nullopt;

@@ -1,9 +1,17 @@
 #include "lib/core/carlog/sync_queue.h"
 
+#include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/api_client.h"
 
+#include <atomic>
+
 namespace mer {
+
+quint64 nextVersion() {
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool IdQueue::add(const QString& id) {
     if (pos_.contains(id)) return false;
@@ -42,14 +50,13 @@ IdQueue IdQueue::fromJson(const rt::Json& list) {
     return q;
 }
 
-std::optional<QString> textOnly(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return rt::toQString(v.get_ref<const std::string&>());
+const rt::Json& carlogDataList(const rt::Json& reply) {
+    static const rt::Json empty = rt::Json::array();
+    const rt::Json& d = jField(reply, "data");
+    if (d.is_null()) return empty;
+    if (!d.is_array()) throw FormatError("\"data\" is not a list");
+    return d;
 }
-
-QString textForm(const rt::Json& v) { return jStr(v).value_or(QString()); }
-
-rt::Json textOrNull(const std::optional<QString>& t) { return t ? rt::Json(rt::toUtf8(*t)) : rt::Json(nullptr); }
 
 rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request) { co_await std::move(request); }
 

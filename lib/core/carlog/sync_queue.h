@@ -88,11 +88,16 @@ QString carlogPath(const QString& vehicleId, const QString& collection, const st
 // True when the id can be put into a path ("", "." and ".." cannot).
 bool pathIdOk(const QString& id);
 
+// A number no other change has: a version of a map that moved.
+quint64 nextVersion();
+
 // A map from id to value that keeps the order in which ids came: replacing a
-// value keeps its place, a new id goes last.
+// value keeps its place, a new id goes last. Its version moves with every
+// change (a value handed out to be changed counts as one).
 template <typename T>
 class OrderedMap {
 public:
+    quint64 version() const { return version_; }
     bool contains(const QString& id) const { return pos_.contains(id); }
     const T* find(const QString& id) const {
         const auto it = pos_.constFind(id);
@@ -100,9 +105,12 @@ public:
     }
     T* find(const QString& id) {
         const auto it = pos_.constFind(id);
-        return it == pos_.constEnd() ? nullptr : &items_.at(it.value()).second;
+        if (it == pos_.constEnd()) return nullptr;
+        version_ = nextVersion();
+        return &items_.at(it.value()).second;
     }
     void put(const QString& id, T value) {
+        version_ = nextVersion();
         const auto it = pos_.constFind(id);
         if (it != pos_.constEnd()) {
             items_.at(it.value()).second = std::move(value);
@@ -115,13 +123,14 @@ public:
     bool remove(const QString& id) {
         const auto it = pos_.find(id);
         if (it == pos_.end()) return false;
+        version_ = nextVersion();
         items_.erase(it.value());
         pos_.erase(it);
         return true;
     }
     qsizetype size() const { return pos_.size(); }
     bool empty() const { return pos_.isEmpty(); }
-    // The same ids in the same order with equal values.
+    // The same ids in the same order with equal values (versions aside).
     bool operator==(const OrderedMap& o) const {
         if (size() != o.size()) return false;
         auto a = items_.begin();
@@ -146,14 +155,8 @@ private:
     QHash<QString, quint64> pos_;
     std::map<quint64, std::pair<QString, T>> items_;
     quint64 next_ = 0;
+    quint64 version_ = nextVersion();
 };
-
-// A JSON text as it is (the empty text included); anything else is absent.
-std::optional<QString> textOnly(const rt::Json& v);
-// The text form of a value (see jStr); absent or null gives the empty text.
-QString textForm(const rt::Json& v);
-// A text as JSON, or null when absent.
-rt::Json textOrNull(const std::optional<QString>& t);
 
 // One state object per vehicle, made on first use. A sync holds the state it
 // started with; `holds` tells whether that state is still the vehicle's
@@ -171,6 +174,11 @@ public:
 private:
     QHash<QString, std::shared_ptr<State>> map_;
 };
+
+// The list under "data" of a list answer: missing or null gives an empty
+// list; any other value that is not a list is a malformed answer (the local
+// list must not be wiped by it) and raises FormatError.
+const rt::Json& carlogDataList(const rt::Json& reply);
 
 // Awaits a request and drops its answer.
 rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request);
@@ -322,7 +330,7 @@ rt::Task<void> pullCursorPages(State* s, Fetch fetch, Items items, int maxPages,
         if (!alive) co_return;
         auto& list = items(got);
         for (auto& e : list) {
-            if (s->pendingPut.contains(e.id) || s->pendingDelete.contains(e.id) || s->refused.contains(e.id)) continue;
+            if (s->puts.contains(e.id) || s->deletes.contains(e.id) || s->refused.contains(e.id)) continue;
             if (e.deletedAt) {
                 s->entries.remove(e.id);
             } else {

@@ -1,5 +1,6 @@
 #include "lib/core/wiring/car_diagrams.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/service/api_client.h"
 
 #include <algorithm>
@@ -19,16 +20,17 @@ std::optional<CarDiagram> CarDiagram::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
     const auto id = value.find("id");
     const auto title = value.find("title");
-    if (id == value.end() || !id->is_number() || title == value.end() || !title->is_string()) return std::nullopt;
+    if (id == value.end() || title == value.end() || !title->is_string()) return std::nullopt;
+    // A number beyond the id's range is no id.
+    const std::optional<qint64> number = jIntAs<qint64>(*id, RealAs::truncated);
+    if (!number) return std::nullopt;
     CarDiagram d;
-    d.id = qint64(std::trunc(id->get<double>()));
-    if (id->is_number_integer()) d.id = id->get<qint64>();
+    d.id = *number;
     const auto kind = value.find("kind");
     d.kind = kind != value.end() && kind->is_string() && kind->get<std::string>() == "mechanical" ? QStringLiteral("mechanical")
                                                                                                   : QStringLiteral("electrical");
     d.title = QString::fromStdString(title->get<std::string>());
-    const auto year = value.find("refYear");
-    if (year != value.end() && year->is_number()) d.refYear = year->is_number_integer() ? year->get<qint64>() : qint64(std::trunc(year->get<double>()));
+    d.refYear = jIntAs<qint64>(value, "refYear", RealAs::truncated);
     const auto text = [&](const char* key) -> std::optional<QString> {
         const auto it = value.find(key);
         if (it == value.end() || !it->is_string()) return std::nullopt;

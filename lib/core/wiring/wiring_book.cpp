@@ -1,5 +1,6 @@
 #include "lib/core/wiring/wiring_book.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/wiring/book_text.h"
 #include "lib/core/wiring/circuit_book.h"
@@ -327,8 +328,10 @@ std::vector<std::pair<int, QString>> WiringBook::obdPins() const {
     const rt::Json& obd = need(data_, "obd");
     if (!obd.is_array()) throw std::runtime_error("type error: obd");
     for (const rt::Json& pair : obd) {
-        if (!pair.is_array() || pair.size() < 2 || !pair.at(0).is_number()) throw std::runtime_error("type error: obd pin");
-        out.emplace_back(int(std::trunc(pair.at(0).get<double>())), word("pins", asText(pair.at(1))));
+        // A pin number beyond the range of an int is no pin number.
+        const std::optional<int> pin = pair.is_array() && pair.size() >= 2 ? jIntAs<int>(pair.at(0), RealAs::truncated) : std::nullopt;
+        if (!pin) throw std::runtime_error("type error: obd pin");
+        out.emplace_back(*pin, word("pins", asText(pair.at(1))));
     }
     return out;
 }

@@ -148,7 +148,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     std::optional<tk::Color> papersColour;
     {
         std::optional<qint64> soonest;
-        for (const CarDocument& d : owner.currentDocuments()) {
+        for (const CarDocument& d : owner.documents().live(car->id)) {
             const std::optional<qint64> left = d.daysLeft(now);
             if (left && (!soonest || *left < *soonest)) {
                 soonest = left;

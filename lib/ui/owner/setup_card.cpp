@@ -83,13 +83,14 @@ std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Ve
     bool first = false;
     bool papers = false;
     if (owner) {
-        const std::vector<Expense> spent = owner->expenses().entries(v.id);
+        // The stores' kept lists, not copies: this runs on every change.
+        const std::vector<Expense>& spent = owner->expenses().live(v.id);
         first = std::any_of(spent.begin(), spent.end(), [](const Expense& e) { return !e.simulated; });
         if (!first) {
-            const std::vector<ServiceRecord> records = owner->records().entries(v.id);
+            const std::vector<ServiceRecord>& records = owner->records().live(v.id);
             first = std::any_of(records.begin(), records.end(), [](const ServiceRecord& r) { return !r.simulated && !r.deletedAt; });
         }
-        papers = !owner->documents().entries(v.id).empty();
+        papers = !owner->documents().live(v.id).empty();
     }
     const QString userId = app.user() ? app.user()->id : QStringLiteral("null");
     return {

@@ -37,10 +37,9 @@ QString perKmMoney(double value, const QString& currency) {
 
 struct Figures {
     std::optional<Vehicle> car;
-    std::vector<Expense> expenses;
     CarProfile profile;
-    std::vector<ServiceRecord> records;
-    std::optional<RangeLeft> range;
+    // The owner's kept figures of the car: worked out once per change of its log.
+    const OwnerFeatures::TankFigures* tank = nullptr;
 };
 
 Figures figuresOf(AppFacade& app) {
@@ -48,10 +47,8 @@ Figures figuresOf(AppFacade& app) {
     f.car = app.currentVehicle();
     AppFeatures* features = app.features();
     if (!f.car || !features) return f;
-    f.expenses = features->owner().currentExpenses();
-    f.records = features->owner().currentRecords();
     f.profile = app.book().profile(f.car->id);
-    f.range = rangeLeft(f.expenses, f.car->odometerKm, f.profile.tankLiters);
+    f.tank = &features->owner().tankFigures(f.car->id, f.car->odometerKm, f.profile);
     return f;
 }
 
@@ -77,9 +74,9 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     const QString lang = L10nX::lang(ctx);
     const Figures f = figuresOf(app);
     auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.tankTitle())}), .body = std::move(body)}); };
-    if (!f.car) return page(tk::SizedBox::shrink());
+    if (!f.car || !f.tank) return page(tk::SizedBox::shrink());
 
-    const std::vector<Tank> all = tanks(f.expenses);
+    const std::vector<Tank>& all = f.tank->tanks;
     std::vector<const Tank*> plausible;
     for (const Tank& t : all)
         if (t.plausible()) plausible.push_back(&t);
@@ -90,22 +87,23 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
         if (!worst || t->per100() > worst->per100()) worst = t;
     }
     const bool compare = plausible.size() >= 3;
-    const std::optional<double> usual = usualPer100(all);
-    const std::optional<qint64> missed = missedFillKm(f.expenses, f.car->odometerKm, f.profile.tankLiters);
-    const std::vector<FuelFlag> flags = fuelFlags(f.expenses, f.profile.tankLiters);
-    const std::vector<StationStat> stations = stationStats(f.expenses);
-    const std::optional<CostPerKm> cost = costPerKm(f.expenses, f.car->odometerKm, f.profile, f.records);
+    const std::optional<double>& usual = f.tank->usual;
+    const std::optional<qint64>& missed = f.tank->missedKm;
+    const std::vector<FuelFlag>& flags = f.tank->flags;
+    const std::vector<StationStat>& stations = f.tank->stations;
+    const std::optional<CostPerKm>& cost = f.tank->cost;
+    const std::optional<RangeLeft>& range = f.tank->range;
     const auto ref = ctx.ref();
 
     Rows rows;
-    if (f.range) {
+    if (range) {
         Rows c{CardTitle({.icon = merIcon(0xE546), .title = l.tankLeft()})};
-        Rows texts = rangeTexts(ctx, *f.range);
+        Rows texts = rangeTexts(ctx, *range);
         c.push_back(texts[0]);
-        const double fill = f.range->capacity > 0 ? std::clamp(f.range->litersLeft / f.range->capacity, 0.0, 1.0) : 0.0;
+        const double fill = range->capacity > 0 ? std::clamp(range->litersLeft / range->capacity, 0.0, 1.0) : 0.0;
         c.push_back(tk::ExcludeSemantics(tk::LinearProgressIndicator({.value = fill})));
         c.push_back(texts[1]);
-        c.push_back(tk::Text(f.range->tankKnown ? l.tankRangeNote() : l.tankRangeNoteUnknown(one(f.range->capacity)), {.style = theme.textTheme.bodySmall}));
+        c.push_back(tk::Text(range->tankKnown ? l.tankRangeNote() : l.tankRangeNoteUnknown(one(range->capacity)), {.style = theme.textTheme.bodySmall}));
         rows.push_back(card(std::move(c), "tank-range"));
     }
     if (missed) rows.push_back(card({tk::Text(l.tankMissed(fmtNumber(ctx, *missed)))}, "tank-missed"));
@@ -136,7 +134,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
                                     .key = tk::Key(QStringLiteral("tank-flag-%1-%2").arg(flag.kind, flag.fill.id))}));
     }
     const std::optional<QString> powertrain = app.currentPowertrain();
-    if (f.profile.gasKm || std::any_of(f.expenses.begin(), f.expenses.end(), [](const Expense& e) { return e.isGas(); }) || !powertrain ||
+    if (f.profile.gasKm || f.tank->gasFills || !powertrain ||
         *powertrain == u"ice")
         rows.push_back(std::make_shared<GasCard>());
     if (cost) {

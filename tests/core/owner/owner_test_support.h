@@ -4,7 +4,7 @@
 // can refuse or take only part of a plan, and the notice words bound to the
 // real text table.
 #include "lib/core/assistant/assistant_repo.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/owner/notice_text.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/owner/owner_host.h"
@@ -14,6 +14,7 @@
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/text_table.h"
@@ -116,7 +117,8 @@ public:
     mer::MemoryKvStore kvStore;
     mer::MemoryBlobStore blobStore;
     rt::FakeClock fakeClock{rt::localTime(2025, 3, 10, 12)};
-    mer::CarBook carBook{kvStore};
+    mer::CarLogStores carLog{kvStore};
+    mer::CarBook& carBook = carLog.book;
     mer::ScanHistory scanHistory{kvStore};
     mer::AssistantRepo assistantRepo{apiClient, kvStore, fakeClock};
     mer::SharedFiguresRepo figuresRepo{apiClient, kvStore, fakeClock};
@@ -134,7 +136,7 @@ public:
     bool reminders = true;
     bool withWriter = true;
     mer::ChannelHook hook;
-    QStringList calls;  // "ensureUploaded v1", "syncPush", "stopPush", "events"
+    QStringList calls;  // "ensureUploaded v1", "syncPush", "stopPush", "events", "session repaired"
     // Runs inside ensureUploaded when set (a test can hold it there).
     std::function<rt::Task<void>()> duringEnsure;
 
@@ -153,7 +155,7 @@ public:
     mer::BlobStore& blobs() override { return blobStore; }
     mer::ApiClient& api() override { return wire ? *wire : apiClient; }
     rt::Clock& clock() override { return fakeClock; }
-    mer::CarBook& book() override { return carBook; }
+    mer::CarLogStores& stores() override { return carLog; }
     mer::ScanHistory& scans() override { return scanHistory; }
     mer::AssistantRepo& assistant() override { return assistantRepo; }
     mer::SharedFiguresRepo& figures() override { return figuresRepo; }
@@ -187,9 +189,19 @@ public:
             co_await std::move(t);
         }
     }
+    // As the session does: a request answered "unauthenticated" runs once
+    // more after the session was repaired.
     rt::Task<void> authed(std::function<rt::Task<void>()> request) override {
-        auto t = request();
-        co_await std::move(t);
+        try {
+            auto t = request();
+            co_await std::move(t);
+            co_return;
+        } catch (const mer::ApiException& e) {
+            if (e.code() != u"unauthenticated") throw;
+        }
+        calls.push_back(u"session repaired"_s);
+        auto again = request();
+        co_await std::move(again);
     }
     rt::Task<void> refreshEventsQuietly() override {
         calls.push_back(u"events"_s);

@@ -129,6 +129,8 @@ TEST(FullScanRecord, ReadersAreTolerant) {
     ASSERT_EQ(cleared->cleared.size(), 1u);
     EXPECT_TRUE(cleared->cleared[0].ok);
     EXPECT_EQ(cleared->cleared[0].no, QStringLiteral("12"));
+    // A job number past the 64-bit range is no job number, not a wrapped one.
+    EXPECT_TRUE(read(R"(,"cleared":[{"at":"2025-03-01T08:00:00Z","place":"G","job":18446744073709551615}])")->cleared.empty());
 
     EXPECT_EQ(FullScan::tryParse(parse(R"({"at":"2025-03-01T07:00:00Z","adapter":{"device":"x"}})")), std::nullopt);
     EXPECT_EQ(FullScan::tryParse(parse(R"({"at":"yesterday","adapter":{"name":"ELM"}})")), std::nullopt);

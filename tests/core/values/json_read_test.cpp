@@ -72,6 +72,71 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
     EXPECT_EQ(mer::jInt(mer::jField(j("[1]"), "x")), std::nullopt);
 }
 
+// The checked conversion at the edges of each range: every cell is what a
+// field of that type and treatment of reals reads.
+TEST(JsonRead, CheckedIntegersAreAbsentOutOfRange) {
+    using mer::RealAs;
+    const auto none = std::nullopt;
+    const qint64 kMax = std::numeric_limits<qint64>::max();
+    const qint64 kMin = std::numeric_limits<qint64>::min();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Json v;
+        std::optional<qint64> exact, whole, truncated;  // as qint64
+        std::optional<int> int32;                         // as int, reals truncated
+    };
+    const Case cases[] = {
+        {"1e300", Json(1e300), none, none, none, none},
+        {"-1e300", Json(-1e300), none, none, none, none},
+        {"NaN", Json(kNaN), none, none, none, none},
+        {"infinity", Json(kInf), none, none, none, none},
+        {"-infinity", Json(-kInf), none, none, none, none},
+        {"2^63 as an integer", j("9223372036854775808"), none, none, none, none},
+        {"2^63 as a real", Json(9223372036854775808.0), none, none, none, none},
+        {"2^63 - 1", j("9223372036854775807"), kMax, kMax, kMax, none},
+        {"-2^63", j("-9223372036854775808"), kMin, kMin, kMin, none},
+        // Past the integer range the text is read as a real, which is -2^63.
+        {"-2^63 - 1", j("-9223372036854775809"), none, kMin, kMin, none},
+        {"-2^64 as a real", Json(-18446744073709551616.0), none, none, none, none},
+        {"2147483647", j("2147483647"), 2147483647, 2147483647, 2147483647, 2147483647},
+        {"2147483648", j("2147483648"), 2147483648, 2147483648, 2147483648, none},
+        {"-2147483648", j("-2147483648"), -2147483648LL, -2147483648LL, -2147483648LL, -2147483647 - 1},
+        {"-2147483649", j("-2147483649"), -2147483649LL, -2147483649LL, -2147483649LL, none},
+        {"2147483648.0", j("2147483648.0"), none, 2147483648, 2147483648, none},
+        {"3.5", j("3.5"), none, none, 3, 3},
+        {"-3.5", j("-3.5"), none, none, -3, -3},
+        {"7.0", j("7.0"), none, 7, 7, 7},
+        {"-0.0", j("-0.0"), none, 0, 0, 0},
+        {"0", j("0"), 0, 0, 0, 0},
+        {"a text of digits", j("\"12\""), none, none, none, none},
+        {"true", j("true"), none, none, none, none},
+        {"null", j("null"), none, none, none, none},
+        {"a list", j("[1]"), none, none, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mer::jExactInt(c.v), c.exact);
+        EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::absent), c.exact);
+        EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::whole), c.whole);
+        EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::truncated), c.truncated);
+        EXPECT_EQ(mer::jIntAs<int>(c.v, RealAs::truncated), c.int32);
+    }
+    // Small types and unsigned ones check their own ends.
+    EXPECT_EQ(mer::jIntAs<quint8>(j("255"), RealAs::absent), quint8(255));
+    EXPECT_EQ(mer::jIntAs<quint8>(j("256"), RealAs::absent), std::nullopt);
+    EXPECT_EQ(mer::jIntAs<quint8>(j("-1"), RealAs::absent), std::nullopt);
+    EXPECT_EQ(mer::jIntAs<quint8>(j("255.9"), RealAs::truncated), quint8(255));
+    EXPECT_EQ(mer::jIntAs<quint8>(j("256.0"), RealAs::truncated), std::nullopt);
+    EXPECT_EQ(mer::jIntAs<quint8>(j("-0.9"), RealAs::truncated), quint8(0));
+    EXPECT_EQ(mer::jIntAs<quint32>(j("4294967295"), RealAs::absent), quint32(4294967295u));
+    EXPECT_EQ(mer::jIntAs<quint32>(j("4294967296"), RealAs::absent), std::nullopt);
+    // By key, as the other readers.
+    EXPECT_EQ(mer::jIntAs<int>(j(R"({"n":5})"), "n", RealAs::absent), 5);
+    EXPECT_EQ(mer::jIntAs<int>(j(R"({"n":5})"), "m", RealAs::absent), std::nullopt);
+}
+
 TEST(JsonRead, NumberKeepsIntegerOrReal) {
     struct Case {
         const char* in;

@@ -146,6 +146,13 @@ TEST_F(WiringMapRules, BookWordsAndPins) {
     EXPECT_EQ(b->lineColour(QStringLiteral("main")), (std::pair<quint32, quint32>{0xFFFF0000u, 0xFF00FF00u}));
     EXPECT_ANY_THROW(b->lineColour(QStringLiteral("bad")));
     EXPECT_ANY_THROW(b->lineColour(QStringLiteral("none")));
+    // An edited book whose pin number is beyond an int has no readable pins.
+    for (const char* pin : {"1e300", "-1e300", "2147483648", "9223372036854775808"}) {
+        SCOPED_TRACE(pin);
+        Json edited = baseBook();
+        edited["obd"] = Json::array({Json::array({Json::parse(pin), "p"})});
+        EXPECT_ANY_THROW(bookOf(edited)->obdPins());
+    }
     EXPECT_ANY_THROW(WiringBook::parse("[1]", QStringLiteral("en")));
     EXPECT_ANY_THROW(WiringBook::parse(R"({"words": {"fr": {}}})", QStringLiteral("ar")));
 }

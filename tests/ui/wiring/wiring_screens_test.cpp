@@ -320,6 +320,16 @@ TEST(CarDiagramsScreens, ReadingTheAnswer) {
     EXPECT_EQ(a.diagrams[1].source, QStringLiteral("shop"));
     EXPECT_TRUE(a.diagrams[1].forShops);
     EXPECT_EQ(a.shopsOnly, 999);
+    // Numbers out of range are no id and no year.
+    const auto big = CarDiagrams::of(rt::Json::parse(R"({"data": [
+        {"id": 1e300, "title": "Huge"}, {"id": 9223372036854775808, "title": "Past the range"},
+        {"id": -1e19, "title": "Below the range"}, {"id": 5, "title": "Far year", "refYear": -1e300},
+        {"id": 6, "title": "Late year", "refYear": 18446744073709551615}, {"id": 7, "title": "Real year", "refYear": 2012.9}]})"));
+    ASSERT_EQ(big.diagrams.size(), 3u);
+    EXPECT_EQ(big.diagrams[0].id, 5);
+    EXPECT_FALSE(big.diagrams[0].refYear.has_value());
+    EXPECT_FALSE(big.diagrams[1].refYear.has_value());
+    EXPECT_EQ(big.diagrams[2].refYear, 2012);
     EXPECT_EQ(CarDiagrams::of(rt::Json::parse(R"({"data": {}, "shopsOnly": -3})")).shopsOnly, 0);
     EXPECT_TRUE(CarDiagrams::of(rt::Json::array()).diagrams.empty());
     const auto& l = en();

@@ -2,7 +2,7 @@
 
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"
@@ -13,6 +13,7 @@
 #include "runtime/time.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -42,20 +43,11 @@ OwnerFeatures::OwnerFeatures(OwnerHost& host) : host_(host) {}
 
 OwnerFeatures::~OwnerFeatures() = default;
 
-RecordRepo& OwnerFeatures::records() {
-    if (!records_) records_ = std::make_unique<RecordRepo>(host_.kv());
-    return *records_;
-}
+RecordRepo& OwnerFeatures::records() { return host_.stores().records; }
 
-ExpenseRepo& OwnerFeatures::expenses() {
-    if (!expenses_) expenses_ = std::make_unique<ExpenseRepo>(host_.kv());
-    return *expenses_;
-}
+ExpenseRepo& OwnerFeatures::expenses() { return host_.stores().expenses; }
 
-DocumentRepo& OwnerFeatures::documents() {
-    if (!documents_) documents_ = std::make_unique<DocumentRepo>(host_.kv());
-    return *documents_;
-}
+DocumentRepo& OwnerFeatures::documents() { return host_.stores().documents; }
 
 DocumentPhotos& OwnerFeatures::photos() {
     if (!photos_) {
@@ -103,14 +95,22 @@ rt::Task<RecordSaveOutcome> OwnerFeatures::resolveDuplicate(QString vehicleId, Q
     co_return co_await std::move(push);
 }
 
+rt::Task<void> OwnerFeatures::push(CarLogStores::Which which, QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    auto up = host_.ensureUploaded(vehicleId);
+    co_await std::move(up);
+    if (!alive) co_return;
+    OwnerHost* host = &host_;
+    auto run = host_.stores().push([host](AuthedRequest request) { return host->authed(std::move(request)); }, host_.api(),
+                                   which, vehicleId);
+    co_await std::move(run);
+}
+
 rt::Task<RecordSaveOutcome> OwnerFeatures::pushRecords(QString vehicleId, QString recordId) {
     const rt::LiveToken alive = live_.token();
     bool synced = false;
     try {
-        auto up = host_.ensureUploaded(vehicleId);
-        co_await std::move(up);
-        if (!alive) co_return RecordSaveOutcome::queued;
-        auto sync = records().sync(host_.api(), vehicleId);
+        auto sync = push(CarLogStores::Which::records, vehicleId);
         co_await std::move(sync);
         if (!alive) co_return RecordSaveOutcome::queued;
         host_.setOnline(true);
@@ -183,10 +183,7 @@ rt::Task<void> OwnerFeatures::syncExpenses(QString vehicleId) {
 rt::Task<void> OwnerFeatures::pushExpenses(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     try {
-        auto up = host_.ensureUploaded(vehicleId);
-        co_await std::move(up);
-        if (!alive) co_return;
-        auto run = host_.authed([this, vehicleId] { return expenses().sync(host_.api(), vehicleId); });
+        auto run = push(CarLogStores::Which::expenses, vehicleId);
         co_await std::move(run);
     } catch (...) {
         // Stays queued in the store for the next sync.
@@ -224,10 +221,7 @@ rt::Task<void> OwnerFeatures::deleteDocument(QString vehicleId, QString document
 rt::Task<void> OwnerFeatures::pushDocuments(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     try {
-        auto up = host_.ensureUploaded(vehicleId);
-        co_await std::move(up);
-        if (!alive) co_return;
-        auto run = host_.authed([this, vehicleId] { return documents().sync(host_.api(), vehicleId); });
+        auto run = push(CarLogStores::Which::documents, vehicleId);
         co_await std::move(run);
     } catch (...) {
         // Stays queued in the store for the next sync.
@@ -261,23 +255,45 @@ std::optional<ServiceRecord> OwnerFeatures::lastService() {
 const OwnerFeatures::HomeFigures& OwnerFeatures::homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
                                                             std::optional<Num> tankLiters, rt::Instant now) {
     const std::optional<double> tank = tankLiters ? std::optional<double>(tankLiters->toDouble()) : std::nullopt;
-    const quint64 expenseRev = expenses().revision();
-    const quint64 recordRev = records().revision();
+    const quint64 expenseVersion = expenses().version(vehicleId);
+    const quint64 recordVersion = records().version(vehicleId);
     const rt::LocalDate today = rt::localDate(now);
     const int month = today.year * 12 + today.month;
-    if (homeMemo_ && homeMemo_->vehicleId == vehicleId && homeMemo_->expenses == expenseRev && homeMemo_->records == recordRev &&
-        homeMemo_->odometerKm == odometerKm && homeMemo_->tankLiters == tank && homeMemo_->month == month)
+    if (homeMemo_ && homeMemo_->vehicleId == vehicleId && homeMemo_->expenses == expenseVersion &&
+        homeMemo_->records == recordVersion && homeMemo_->odometerKm == odometerKm && homeMemo_->tankLiters == tank &&
+        homeMemo_->month == month)
         return homeMemo_->figures;
     HomeFigures f;
-    const std::vector<ServiceRecord> list = records().entries(vehicleId);
-    const std::vector<Expense> spent = expenses().entries(vehicleId);
+    const std::vector<ServiceRecord>& list = records().live(vehicleId);
+    const std::vector<Expense>& spent = expenses().live(vehicleId);
     if (!list.empty()) f.lastService = list.front();
     f.range = rangeLeft(spent, odometerKm, tankLiters);
     f.fuel = fuelStats(spent);
     f.lastSixMonths = monthlySpend(list, now, spent);
     f.thisMonth = monthlySpend(list, now, spent, 1);
-    homeMemo_ = HomeFiguresMemo{vehicleId, expenseRev, recordRev, odometerKm, tank, month, std::move(f)};
+    homeMemo_ = HomeFiguresMemo{vehicleId, expenseVersion, recordVersion, odometerKm, tank, month, std::move(f)};
     return homeMemo_->figures;
+}
+
+const OwnerFeatures::TankFigures& OwnerFeatures::tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
+                                                            const CarProfile& profile) {
+    const quint64 expenseVersion = expenses().version(vehicleId);
+    const quint64 recordVersion = records().version(vehicleId);
+    if (tankMemo_ && tankMemo_->vehicleId == vehicleId && tankMemo_->expenses == expenseVersion &&
+        tankMemo_->records == recordVersion && tankMemo_->odometerKm == odometerKm && tankMemo_->profile == profile)
+        return tankMemo_->figures;
+    const std::vector<Expense>& spent = expenses().live(vehicleId);
+    TankFigures f;
+    f.tanks = tanks(spent);
+    f.usual = usualPer100(f.tanks);
+    f.range = rangeLeft(spent, odometerKm, profile.tankLiters);
+    f.missedKm = missedFillKm(spent, odometerKm, profile.tankLiters);
+    f.flags = fuelFlags(spent, profile.tankLiters);
+    f.stations = stationStats(spent);
+    f.cost = costPerKm(spent, odometerKm, profile, records().live(vehicleId));
+    f.gasFills = std::any_of(spent.begin(), spent.end(), [](const Expense& e) { return e.isGas(); });
+    tankMemo_ = TankFiguresMemo{vehicleId, expenseVersion, recordVersion, odometerKm, profile, std::move(f)};
+    return tankMemo_->figures;
 }
 
 std::vector<MerPoint> OwnerFeatures::odometerPoints(const QString& vehicleId) {
@@ -327,7 +343,7 @@ rt::Task<void> OwnerFeatures::dropVehicle(QString vehicleId) {
     auto outlook = host_.outlook().drop(vehicleId);
     co_await std::move(outlook);
     if (!alive) co_return;
-    auto book = host_.book().drop(vehicleId);
+    auto book = host_.stores().book.drop(vehicleId);
     co_await std::move(book);
     if (!alive) co_return;
     auto recs = records().drop(vehicleId);
@@ -621,10 +637,10 @@ rt::Task<void> OwnerFeatures::onSync() {
                     }
                     break;
                 case OwnerStep::book:
-                    if (isCurrent || host_.book().pendingCount(v.id) > 0) {
+                    if (isCurrent || host_.stores().book.pendingCount(v.id) > 0) {
                         waited = true;
                         try {
-                            auto t = host_.book().sync(host_.api(), v.id);
+                            auto t = host_.stores().book.sync(host_.api(), v.id);
                             co_await std::move(t);
                         } catch (const ApiException& e) {
                             if (!ownerNotFound(e)) throw;

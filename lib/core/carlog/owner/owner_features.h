@@ -1,12 +1,14 @@
 #pragma once
-// The owner side of the application controller: owns the owner's service
-// record, expense and document stores, and pushes every change it writes to
-// them; derives a vehicle's odometer points; forgets a vehicle's local data;
+// The owner side of the application controller: writes the owner's service
+// records, expenses and documents (the stores are the car log's, see
+// carlog_stores.h) and pushes every change it writes to them; derives a vehicle's odometer points; forgets a vehicle's local data;
 // caches the owner's server views (reminders, battery, health); plans the
 // phone notices; and runs the owner part of every sync cycle.
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/document_photos.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/figures/tank_log.h"
@@ -114,6 +116,20 @@ public:
     const HomeFigures& homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
                                    rt::Instant now);
 
+    // The tank log of a car, worked out again only when its expenses, its
+    // records, its odometer or its profile changed.
+    struct TankFigures {
+        std::vector<Tank> tanks;
+        std::optional<double> usual;
+        std::optional<RangeLeft> range;
+        std::optional<qint64> missedKm;
+        std::vector<FuelFlag> flags;
+        std::vector<StationStat> stations;
+        std::optional<CostPerKm> cost;
+        bool gasFills = false;  // some fill is of lpg or cng
+    };
+    const TankFigures& tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile);
+
     // Records and expenses with a day and a reading, then the garage's own
     // reading; in that order, unsorted.
     std::vector<MerPoint> odometerPoints(const QString& vehicleId);
@@ -187,6 +203,9 @@ private:
     rt::Task<RecordSaveOutcome> pushRecords(QString vehicleId, QString recordId);
     rt::Task<void> pushExpenses(QString vehicleId);
     rt::Task<void> pushDocuments(QString vehicleId);
+    // Uploads the vehicle while it exists only on the device, then pushes
+    // one store of it through the sign-in (CarLogStores::push).
+    rt::Task<void> push(CarLogStores::Which which, QString vehicleId);
     rt::Task<void> noticeConsumption(QString vehicleId);
     QString noticeChannel() const;
     // The id of a write whose answer was lost, so a retry of the same write
@@ -194,14 +213,19 @@ private:
     QString writeId(const QString& slot, const QString& prefix);
 
     OwnerHost& host_;
-    std::unique_ptr<RecordRepo> records_;
-    std::unique_ptr<ExpenseRepo> expenses_;
-    std::unique_ptr<DocumentRepo> documents_;
     std::unique_ptr<DocumentPhotos> photos_;
     QHash<QString, rt::Json> views_;
     QHash<QString, rt::Instant> fetched_;   // fetch times of this run
     QHash<QString, QString> unanswered_;    // write slot -> id of a write whose answer was lost
     std::vector<PlannedNotice> planned_;
+    struct TankFiguresMemo {
+        QString vehicleId;
+        quint64 expenses = 0, records = 0;
+        std::optional<qint64> odometerKm;
+        CarProfile profile;
+        TankFigures figures;
+    };
+    std::optional<TankFiguresMemo> tankMemo_;
     struct HomeFiguresMemo {
         QString vehicleId;
         quint64 expenses = 0, records = 0;

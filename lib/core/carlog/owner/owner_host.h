@@ -18,7 +18,7 @@ namespace mer {
 class ApiClient;
 class AssistantRepo;
 class BlobStore;
-class CarBook;
+class CarLogStores;
 class FaultOutlookRepo;
 class KvStore;
 class NoticeScheduler;
@@ -39,7 +39,9 @@ public:
     virtual BlobStore& blobs() = 0;
     virtual ApiClient& api() = 0;
     virtual rt::Clock& clock() = 0;
-    virtual CarBook& book() = 0;
+    // The car log's stores (the records, expenses and documents of the
+    // owner, the log and the car book).
+    virtual CarLogStores& stores() = 0;
     virtual ScanHistory& scans() = 0;
     virtual AssistantRepo& assistant() = 0;
     virtual SharedFiguresRepo& figures() = 0;

@@ -2,7 +2,7 @@
 // consumption notice, the switch, the test notice and the server inbox.
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/diagnosis/diag_guide.h"
@@ -72,8 +72,8 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
             in.odometerPoints[v.id] = odometerPoints(v.id);
             std::vector<Rescan>& rescans = in.rescans[v.id];
             for (const RepairMark& m : host_.scans().awaitingRescan(v.id)) rescans.push_back({m.code, m.at});
-            in.fines[v.id] = host_.book().fines(v.id);
-            in.parts[v.id] = host_.book().parts(v.id);
+            in.fines[v.id] = host_.stores().book.fines(v.id);
+            in.parts[v.id] = host_.stores().book.parts(v.id);
             if (monthlySummary(today.year, today.month, records().entries(v.id), expenses().entries(v.id), now).hasActivity())
                 in.summaryVehicles.push_back(v.id);
         }

@@ -60,7 +60,7 @@ std::optional<ParkedSpot> ParkedSpot::of(const QString& vehicleId, const rt::Jso
     s.accuracy = acc.is_number() ? acc.get<double>() : 0;
     s.at = *at;
     s.by = parkedByOf(jStr(jField(json, "by")).value_or(QString()));
-    s.note = textOnly(jField(json, "note")).value_or(QString());
+    s.note = jText(jField(json, "note")).value_or(QString());
     s.leftAt = spotTime(jField(json, "left"));
     return s;
 }

@@ -11,25 +11,6 @@ namespace full_scan_impl {
 
 std::string fsText(const QString& s) { return rt::toUtf8(s); }
 
-// A JSON text as QString; none for anything else.
-std::optional<QString> fsString(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return rt::toQString(v.get_ref<const std::string&>());
-}
-std::optional<bool> fsBool(const rt::Json& v) {
-    if (!v.is_boolean()) return std::nullopt;
-    return v.get<bool>();
-}
-std::optional<int> fsInt(const rt::Json& v) {
-    if (!v.is_number_integer()) return std::nullopt;
-    return static_cast<int>(v.get<std::int64_t>());
-}
-QStringList fsTexts(const rt::Json& v) { return jStrList(v); }
-rt::Json fsTextList(const QStringList& list) {
-    rt::Json a = rt::Json::array();
-    for (const auto& s : list) a.push_back(fsText(s));
-    return a;
-}
 template <typename T>
 rt::Json fsList(const std::vector<T>& items) {
     rt::Json a = rt::Json::array();
@@ -105,16 +86,16 @@ rt::Json AdapterInfo::toJson() const {
 
 std::optional<AdapterInfo> AdapterInfo::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto name = fsString(jField(json, "name"));
+    auto name = jText(jField(json, "name"));
     if (!name) return std::nullopt;
     AdapterInfo a;
     a.name = *name;
-    a.device = fsString(jField(json, "device"));
-    a.stn = fsString(jField(json, "stn"));
-    a.address = fsBool(jField(json, "address"));
-    a.filter = fsBool(jField(json, "filter"));
-    a.flow = fsBool(jField(json, "flow"));
-    a.whole = fsBool(jField(json, "whole"));
+    a.device = jText(jField(json, "device"));
+    a.stn = jText(jField(json, "stn"));
+    a.address = jBool(jField(json, "address"));
+    a.filter = jBool(jField(json, "filter"));
+    a.flow = jBool(jField(json, "flow"));
+    a.whole = jBool(jField(json, "whole"));
     return a;
 }
 
@@ -167,18 +148,18 @@ rt::Json ModuleDtc::toJson() const {
 
 std::optional<ModuleDtc> ModuleDtc::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto c = fsString(jField(json, "c"));
-    auto s = fsInt(jField(json, "s"));
+    auto c = jText(jField(json, "c"));
+    auto s = jIntAs<int>(jField(json, "s"), RealAs::absent);
     if (!c || !s) return std::nullopt;
     ModuleDtc d;
     d.c = *c;
-    d.k = fsString(jField(json, "k"));
+    d.k = jText(jField(json, "k"));
     d.s = *s;
     d.kwp = jFlag(jField(json, "kwp"));
     const rt::Json& raw = jField(json, "raw");
     if (raw.is_array())
         for (const auto& b : raw)
-            if (auto n = fsInt(b)) d.raw.push_back(*n);
+            if (auto n = jIntAs<int>(b, RealAs::absent)) d.raw.push_back(*n);
     return d;
 }
 
@@ -206,21 +187,21 @@ rt::Json ModuleResult::toJson() const {
 
 std::optional<ModuleResult> ModuleResult::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto k = fsString(jField(json, "k"));
-    auto tx = fsString(jField(json, "tx"));
-    auto rx = fsString(jField(json, "rx"));
-    auto state = fsString(jField(json, "state"));
+    auto k = jText(jField(json, "k"));
+    auto tx = jText(jField(json, "tx"));
+    auto rx = jText(jField(json, "rx"));
+    auto state = jText(jField(json, "state"));
     if (!k || !tx || !rx || !state) return std::nullopt;
     ModuleResult r;
     r.addr = ModuleAddr{*k, *tx, *rx, jStr(jField(json, "src")).value_or(QStringLiteral("std"))};
     r.state = *state;
-    r.why = fsInt(jField(json, "why"));
-    r.p = fsString(jField(json, "p"));
+    r.why = jIntAs<int>(jField(json, "why"), RealAs::absent);
+    r.p = jText(jField(json, "p"));
     r.codes = jList(jField(json, "codes"), &ModuleDtc::tryParse);
-    r.part = fsString(jField(json, "part"));
-    r.serial = fsString(jField(json, "serial"));
-    r.sw = fsString(jField(json, "sw"));
-    r.own = fsBool(jField(json, "own"));
+    r.part = jText(jField(json, "part"));
+    r.serial = jText(jField(json, "serial"));
+    r.sw = jText(jField(json, "sw"));
+    r.own = jBool(jField(json, "own"));
     const rt::Json& raw = jField(json, "raw");
     if (raw.is_array())
         for (const auto& pair : raw)
@@ -262,7 +243,7 @@ std::optional<ModulesScan> ModulesScan::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     ModulesScan s;
     s.m = jList(jField(json, "m"), &ModuleResult::tryParse);
-    s.make = fsString(jField(json, "make"));
+    s.make = jText(jField(json, "make"));
     s.oldBus = jFlag(jField(json, "oldBus"));
     s.noTable = jFlag(jField(json, "noTable"));
     s.searched = jFlag(jField(json, "searched"));
@@ -280,8 +261,8 @@ rt::Json EcuInfo::toJson() const {
     j["e"] = fsText(e);
     fsPutText(j, "vin", vin);
     fsPutText(j, "name", name);
-    j["cal"] = fsTextList(cal);
-    j["cvn"] = fsTextList(cvn);
+    j["cal"] = jsonOf(cal);
+    j["cvn"] = jsonOf(cvn);
     rt::Json pairs = rt::Json::array();
     for (const auto& [counter, count] : ipt) pairs.push_back(rt::Json::array({fsText(counter), count}));
     j["ipt"] = std::move(pairs);
@@ -290,20 +271,20 @@ rt::Json EcuInfo::toJson() const {
 
 std::optional<EcuInfo> EcuInfo::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto e = fsString(jField(json, "e"));
+    auto e = jText(jField(json, "e"));
     if (!e) return std::nullopt;
     EcuInfo info;
     info.e = *e;
-    info.vin = fsString(jField(json, "vin"));
-    info.name = fsString(jField(json, "name"));
-    info.cal = fsTexts(jField(json, "cal"));
-    info.cvn = fsTexts(jField(json, "cvn"));
+    info.vin = jText(jField(json, "vin"));
+    info.name = jText(jField(json, "name"));
+    info.cal = jStrList(jField(json, "cal"));
+    info.cvn = jStrList(jField(json, "cvn"));
     const rt::Json& ipt = jField(json, "ipt");
     if (ipt.is_array())
         for (const auto& pair : ipt) {
             if (!pair.is_array() || pair.size() != 2) continue;
-            auto counter = fsString(pair[0]);
-            auto count = fsInt(pair[1]);
+            auto counter = jText(pair[0]);
+            auto count = jIntAs<int>(pair[1], RealAs::absent);
             if (counter && count) info.ipt.emplace_back(*counter, *count);
         }
     return info;
@@ -327,9 +308,9 @@ rt::Json MonitorState::toJson() const {
 
 std::optional<MonitorState> MonitorState::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto k = fsString(jField(json, "k"));
+    auto k = jText(jField(json, "k"));
     if (!k) return std::nullopt;
-    return MonitorState{*k, jFlag(jField(json, "r")), fsBool(jField(json, "c"))};
+    return MonitorState{*k, jFlag(jField(json, "r")), jBool(jField(json, "c"))};
 }
 
 int ProReadiness::waiting() const {
@@ -362,13 +343,13 @@ std::optional<ProReadiness> ProReadiness::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     ProReadiness r;
     r.m = jList(jField(json, "m"), &MonitorState::tryParse);
-    r.lamp = fsBool(jField(json, "lamp"));
-    r.n = fsInt(jField(json, "n"));
-    r.km = fsInt(jField(json, "km"));
-    r.min = fsInt(jField(json, "min"));
-    r.warm = fsInt(jField(json, "warm"));
-    r.kmLamp = fsInt(jField(json, "kmLamp"));
-    r.minLamp = fsInt(jField(json, "minLamp"));
+    r.lamp = jBool(jField(json, "lamp"));
+    r.n = jIntAs<int>(jField(json, "n"), RealAs::absent);
+    r.km = jIntAs<int>(jField(json, "km"), RealAs::absent);
+    r.min = jIntAs<int>(jField(json, "min"), RealAs::absent);
+    r.warm = jIntAs<int>(jField(json, "warm"), RealAs::absent);
+    r.kmLamp = jIntAs<int>(jField(json, "kmLamp"), RealAs::absent);
+    r.minLamp = jIntAs<int>(jField(json, "minLamp"), RealAs::absent);
     return r;
 }
 
@@ -383,7 +364,7 @@ rt::Json ProFreeze::toJson() const {
 
 std::optional<ProFreeze> ProFreeze::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto code = fsString(jField(json, "code"));
+    auto code = jText(jField(json, "code"));
     if (!code) return std::nullopt;
     return ProFreeze{*code, jList(jField(json, "v"), &PidValue::tryParse)};
 }
@@ -406,7 +387,7 @@ rt::Json ProRaw::toJson() const {
 
 std::optional<ProRaw> ProRaw::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto ask = fsString(jField(json, "ask"));
+    auto ask = jText(jField(json, "ask"));
     if (!ask) return std::nullopt;
     return ProRaw{jStr(jField(json, "to")).value_or(QString()), *ask, jStr(jField(json, "ans")).value_or(QString())};
 }
@@ -420,8 +401,8 @@ rt::Json ClearedLine::toJson() const {
     j["job"] = job;
     j["no"] = fsText(no);
     fsPutText(j, "car", car);
-    j["before"] = fsTextList(before);
-    j["after"] = fsTextList(after);
+    j["before"] = jsonOf(before);
+    j["after"] = jsonOf(after);
     j["ok"] = ok;
     fsPutFlag(j, "simulated", simulated);
     return j;
@@ -430,17 +411,18 @@ rt::Json ClearedLine::toJson() const {
 std::optional<ClearedLine> ClearedLine::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     auto at = jTime(jField(json, "at"));
-    auto place = fsString(jField(json, "place"));
+    auto place = jText(jField(json, "place"));
     const rt::Json& job = jField(json, "job");
-    if (!at || !place || !job.is_number_integer()) return std::nullopt;
+    const std::optional<qint64> jobId = jIntAs<qint64>(job, RealAs::absent);
+    if (!at || !place || !jobId) return std::nullopt;
     ClearedLine l;
     l.at = *at;
     l.place = *place;
-    l.job = job.get<std::int64_t>();
+    l.job = *jobId;
     l.no = jStr(jField(json, "no")).value_or(QString());
-    l.car = fsString(jField(json, "car"));
-    l.before = fsTexts(jField(json, "before"));
-    l.after = fsTexts(jField(json, "after"));
+    l.car = jText(jField(json, "car"));
+    l.before = jStrList(jField(json, "before"));
+    l.after = jStrList(jField(json, "after"));
     l.ok = jFlagDefaultTrue(jField(json, "ok"));
     l.simulated = jFlag(jField(json, "simulated"));
     return l;
@@ -492,7 +474,7 @@ rt::Json FullScan::toJson(bool raw) const {
     fsPutText(j, "protocol", protocol);
     fsPutFlag(j, "simulated", simulated);
     j["can"] = can;
-    j["parts"] = fsTextList(parts);
+    j["parts"] = jsonOf(parts);
     rt::Json list = rt::Json::array();
     for (const auto& c : codes) {
         rt::Json item = rt::Json::object();
@@ -526,28 +508,28 @@ std::optional<FullScan> FullScan::tryParse(const rt::Json& json) {
     FullScan s;
     s.at = *at;
     s.adapter = *adapter;
-    s.protocol = fsString(jField(json, "protocol"));
+    s.protocol = jText(jField(json, "protocol"));
     s.simulated = jFlag(jField(json, "simulated"));
     s.can = jFlagDefaultTrue(jField(json, "can"));
-    for (const QString& p : fsTexts(jField(json, "parts")))
+    for (const QString& p : jStrList(jField(json, "parts")))
         if (!s.parts.contains(p)) s.parts << p;
     const rt::Json& codes = jField(json, "codes");
     if (codes.is_array())
         for (const auto& item : codes) {
             if (!item.is_object()) continue;
-            auto code = fsString(jField(item, "code"));
+            auto code = jText(jField(item, "code"));
             if (!code) continue;
             ObdCode c;
             c.code = *code;
-            const auto status = fsString(jField(item, "status"));
+            const auto status = jText(jField(item, "status"));
             if (status == QLatin1String("pending")) c.status = ObdCodeStatus::pending;
             else if (status == QLatin1String("permanent")) c.status = ObdCodeStatus::permanent;
             c.ecu = jStr(jField(item, "ecu")).value_or(QString());
             s.codes.push_back(std::move(c));
         }
     s.answered = jFlag(jField(json, "answered"));
-    s.lampOn = fsBool(jField(json, "lampOn"));
-    s.lampCodes = fsInt(jField(json, "lampCodes"));
+    s.lampOn = jBool(jField(json, "lampOn"));
+    s.lampCodes = jIntAs<int>(jField(json, "lampCodes"), RealAs::absent);
     if (const rt::Json& v = jField(json, "voltage"); v.is_number()) s.voltage = v.get<double>();
     s.freeze = ProFreeze::tryParse(jField(json, "freeze"));
     s.readiness = ProReadiness::tryParse(jField(json, "readiness"));

@@ -1,0 +1,149 @@
+#pragma once
+// One vehicle collection kept offline first: the entries of every vehicle in
+// memory and under one key each, the queues of uploads and deletes, the
+// refused entries, and the sync that sends the queues and takes the
+// service's side. A store is an OfflineCollection over its entry type and a
+// policy that says only what is its own:
+//   using Extra                      its own per-vehicle state (NoExtra when none)
+//   kKeyPrefix, kCollection, kWhat   the storage key's prefix, the service's
+//                                    collection, what an entry is called
+//   kStored                          its stored members in order, each with its role
+//   kTombstones                      a delete leaves the entry marked deleted
+//                                    until the service confirms (`deletedAt`, `rev`)
+//   kPaged                           the sync pulls pages from a cursor; else it
+//                                    takes the service's whole list
+//   kPutsFirst                       uploads before deletes
+//   kSaveCancelsDelete               a save takes the id out of the delete queue
+//   read(json) -> optional<Entry>, write(entry) -> json     the stored form
+//   puts(client, vehicleId, state*), deletes(...)           the send rules (sync_queue.h)
+//   page(client, vehicleId, cursor), pageItems(page)        paged: the pull
+//   listItem(json) -> optional<pair<id, Entry>>             listed: an item of the list
+// and optionally:
+//   before(a, b)                     the order of entries() (else stored order)
+//   tombstone(entry, at)             the entry marked deleted
+//   onSave(state, entry), onRemove(state, id), afterFetch(state)
+//   readExtra(name, json, extra), writeExtra(name, extra) -> json
+// The definitions are in offline_collection_impl.h, which only the store's
+// own source includes, where the collection is instantiated once.
+#include "lib/core/carlog/sync_queue.h"
+#include "runtime/instant.h"
+#include "runtime/task.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mer {
+
+class ApiClient;
+class KvStore;
+
+// What a member of a stored state holds.
+enum class Stored { entries, cursor, puts, deletes, refused, extra };
+struct StoredMember {
+    const char* name;
+    Stored role;
+};
+
+// The per-vehicle state of a policy that keeps nothing of its own.
+struct NoExtra {};
+
+// One vehicle's state of a collection.
+template <class Entry, class Extra>
+struct CollectionState {
+    OrderedMap<Entry> entries;  // tombstones included, where the store keeps them
+    qint64 cursor = 0;          // paged stores
+    IdQueue puts;
+    IdQueue deletes;
+    IdQueue refused;
+    Extra extra;
+    EditCounter edits;
+    quint64 changes = 0;  // moves with every change a sync makes
+    // The live entries in the store's order, made again when `entries` changed.
+    std::vector<Entry> view;
+    std::optional<quint64> viewOf;  // the version of `entries` the view was made from
+};
+
+template <class Entry, class Policy>
+class OfflineCollection {
+public:
+    using State = CollectionState<Entry, typename Policy::Extra>;
+
+    explicit OfflineCollection(KvStore& kv) : kv_(kv) {}
+    OfflineCollection(const OfflineCollection&) = delete;
+    OfflineCollection& operator=(const OfflineCollection&) = delete;
+
+    // The live entries in the store's order (a new list).
+    std::vector<Entry> entries(const QString& vehicleId) { return live(vehicleId); }
+    // The same list without a copy: valid until the collection next changes.
+    const std::vector<Entry>& live(const QString& vehicleId);
+    // Moves with every change of the vehicle's entries (not of its queues):
+    // a figure drawn from live() is kept while it stands still.
+    quint64 version(const QString& vehicleId);
+    // None for an unknown id or a tombstone.
+    std::optional<Entry> byId(const QString& vehicleId, const QString& id);
+    // Queued for upload.
+    bool isPending(const QString& vehicleId, const QString& id);
+    // Refused by the service and kept on the device until saved again.
+    bool isRefused(const QString& vehicleId, const QString& id);
+    // Queued uploads plus queued deletes.
+    qsizetype pendingCount(const QString& vehicleId);
+    qsizetype refusedCount(const QString& vehicleId);
+    // The refused ids in the order they were refused.
+    QStringList refusedIds(const QString& vehicleId);
+
+    // Stores the entry under its id in its vehicle's state, clears a refusal
+    // of it and queues it for upload (an id already queued keeps its place).
+    // Raises std::invalid_argument, storing nothing, for an id that cannot be
+    // sent ("", "." or "..").
+    rt::Task<void> save(Entry entry);
+    // The same for each entry in order; one write at the end.
+    rt::Task<void> saveAll(QString vehicleId, std::vector<Entry> list);
+    // Stores without tombstones: gone at once, the service's delete queued
+    // (also for an entry that never reached it: a 404 counts as done).
+    rt::Task<void> remove(QString vehicleId, QString id)
+        requires(!Policy::kTombstones);
+    rt::Task<void> removeAll(QString vehicleId, QStringList ids)
+        requires(!Policy::kTombstones);
+    // Stores with tombstones: an entry that never reached the service (queued
+    // or refused, no revision, no upload out) is gone; any other is marked
+    // deleted at `at` and its delete queued. An unknown id changes nothing.
+    rt::Task<void> remove(QString vehicleId, QString id, rt::Instant at)
+        requires Policy::kTombstones;
+
+    rt::Task<void> sync(ApiClient& client, QString vehicleId);
+    qint64 cursor(const QString& vehicleId)
+        requires Policy::kPaged;
+    rt::Task<void> resetCursor(QString vehicleId)
+        requires Policy::kPaged;
+    // Forgets the vehicle's state and removes its key; nothing is sent.
+    rt::Task<void> drop(QString vehicleId);
+
+    static QString keyOf(const QString& vehicleId) { return QString::fromLatin1(Policy::kKeyPrefix) + vehicleId; }
+    // Moves with every change written or dropped.
+    quint64 revision() const { return revision_; }
+
+protected:
+    // The vehicle's state, read from storage on its first use.
+    std::shared_ptr<State> load(const QString& vehicleId);
+    // Writes the vehicle's whole state.
+    rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
+
+private:
+    rt::Json storedForm(const State& s) const;
+    void put(State& s, Entry entry);
+    void hardRemove(State& s, const QString& id);
+    rt::Task<void> passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
+    rt::Task<void> takeList(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, quint64 mark,
+                            rt::LiveToken alive)
+        requires(!Policy::kPaged);
+
+    KvStore& kv_;
+    VehicleStates<State> states_;
+    quint64 revision_ = 0;
+    rt::Liveness live_;
+};
+
+}  // namespace mer

@@ -1,0 +1,315 @@
+#pragma once
+// The definitions of OfflineCollection (offline_collection.h), for the one
+// source of each store, which instantiates the collection over its policy.
+#include "lib/core/base/json_read.h"
+#include "lib/core/carlog/offline_collection.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/storage/kv_store.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace mer {
+
+template <class Entry, class Policy>
+auto OfflineCollection<Entry, Policy>::load(const QString& vehicleId) -> std::shared_ptr<State> {
+    if (auto s = states_.find(vehicleId)) return s;
+    auto s = std::make_shared<State>();
+    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
+    if (v && v->is_object()) {
+        for (const StoredMember& m : Policy::kStored) {
+            const rt::Json& value = jField(*v, m.name);
+            switch (m.role) {
+            case Stored::entries:
+                if (value.is_array())
+                    for (const rt::Json& item : value)
+                        if (std::optional<Entry> e = Policy::read(item)) {
+                            const QString id = e->id;
+                            s->entries.put(id, std::move(*e));
+                        }
+                break;
+            case Stored::cursor:
+                if (auto n = jExactInt(value)) s->cursor = *n;
+                break;
+            case Stored::puts: s->puts = IdQueue::fromJson(value); break;
+            case Stored::deletes: s->deletes = IdQueue::fromJson(value); break;
+            case Stored::refused: s->refused = IdQueue::fromJson(value); break;
+            case Stored::extra:
+                if constexpr (requires { Policy::readExtra(m.name, value, s->extra); })
+                    Policy::readExtra(m.name, value, s->extra);
+                break;
+            }
+        }
+    }
+    states_.put(vehicleId, s);
+    return s;
+}
+
+template <class Entry, class Policy>
+rt::Json OfflineCollection<Entry, Policy>::storedForm(const State& s) const {
+    rt::Json o = rt::Json::object();
+    for (const StoredMember& m : Policy::kStored) {
+        switch (m.role) {
+        case Stored::entries: {
+            rt::Json list = rt::Json::array();
+            s.entries.forEach([&](const QString&, const Entry& e) { list.push_back(Policy::write(e)); });
+            o[m.name] = std::move(list);
+            break;
+        }
+        case Stored::cursor: o[m.name] = s.cursor; break;
+        case Stored::puts: o[m.name] = s.puts.toJson(); break;
+        case Stored::deletes: o[m.name] = s.deletes.toJson(); break;
+        case Stored::refused: o[m.name] = s.refused.toJson(); break;
+        case Stored::extra:
+            if constexpr (requires { Policy::writeExtra(m.name, s.extra); }) o[m.name] = Policy::writeExtra(m.name, s.extra);
+            break;
+        }
+    }
+    return o;
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std::shared_ptr<State> s) {
+    ++revision_;
+    const rt::Json value = storedForm(*s);
+    auto write = kv_.setJson(keyOf(vehicleId), value);
+    co_await std::move(write);
+}
+
+template <class Entry, class Policy>
+const std::vector<Entry>& OfflineCollection<Entry, Policy>::live(const QString& vehicleId) {
+    const std::shared_ptr<State> s = load(vehicleId);
+    if (s->viewOf == s->entries.version()) return s->view;
+    s->view.clear();
+    s->view.reserve(size_t(s->entries.size()));
+    s->entries.forEach([&](const QString&, const Entry& e) {
+        if constexpr (Policy::kTombstones) {
+            if (e.deletedAt) return;
+        }
+        s->view.push_back(e);
+    });
+    if constexpr (requires(const Entry& a) { Policy::before(a, a); })
+        std::stable_sort(s->view.begin(), s->view.end(), [](const Entry& a, const Entry& b) { return Policy::before(a, b); });
+    s->viewOf = s->entries.version();
+    return s->view;
+}
+
+template <class Entry, class Policy>
+quint64 OfflineCollection<Entry, Policy>::version(const QString& vehicleId) {
+    return load(vehicleId)->entries.version();
+}
+
+template <class Entry, class Policy>
+std::optional<Entry> OfflineCollection<Entry, Policy>::byId(const QString& vehicleId, const QString& id) {
+    const std::shared_ptr<State> s = load(vehicleId);
+    const Entry* e = std::as_const(s->entries).find(id);
+    if (!e) return std::nullopt;
+    if constexpr (Policy::kTombstones) {
+        if (e->deletedAt) return std::nullopt;
+    }
+    return *e;
+}
+
+template <class Entry, class Policy>
+bool OfflineCollection<Entry, Policy>::isPending(const QString& vehicleId, const QString& id) {
+    return load(vehicleId)->puts.contains(id);
+}
+
+template <class Entry, class Policy>
+bool OfflineCollection<Entry, Policy>::isRefused(const QString& vehicleId, const QString& id) {
+    return load(vehicleId)->refused.contains(id);
+}
+
+template <class Entry, class Policy>
+qsizetype OfflineCollection<Entry, Policy>::pendingCount(const QString& vehicleId) {
+    const std::shared_ptr<State> s = load(vehicleId);
+    return s->puts.size() + s->deletes.size();
+}
+
+template <class Entry, class Policy>
+qsizetype OfflineCollection<Entry, Policy>::refusedCount(const QString& vehicleId) {
+    return load(vehicleId)->refused.size();
+}
+
+template <class Entry, class Policy>
+QStringList OfflineCollection<Entry, Policy>::refusedIds(const QString& vehicleId) {
+    return load(vehicleId)->refused.items();
+}
+
+template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::put(State& s, Entry entry) {
+    const QString id = entry.id;
+    if constexpr (requires { Policy::onSave(s, entry); }) Policy::onSave(s, entry);
+    s.entries.put(id, std::move(entry));
+    if constexpr (Policy::kSaveCancelsDelete) s.deletes.remove(id);
+    s.refused.remove(id);
+    s.puts.add(id);
+    s.edits.bump(id);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::save(Entry entry) {
+    if (!pathIdOk(entry.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
+    const QString vehicleId = entry.vehicleId;
+    auto s = load(vehicleId);
+    put(*s, std::move(entry));
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::saveAll(QString vehicleId, std::vector<Entry> list) {
+    for (const Entry& e : list)
+        if (!pathIdOk(e.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
+    auto s = load(vehicleId);
+    for (Entry& e : list) put(*s, std::move(e));
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::hardRemove(State& s, const QString& id) {
+    s.entries.remove(id);
+    s.puts.remove(id);
+    s.refused.remove(id);
+    if constexpr (requires { Policy::onRemove(s, id); }) Policy::onRemove(s, id);
+    s.deletes.add(id);
+    s.edits.bump(id);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QString id)
+    requires(!Policy::kTombstones)
+{
+    auto s = load(vehicleId);
+    hardRemove(*s, id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::removeAll(QString vehicleId, QStringList ids)
+    requires(!Policy::kTombstones)
+{
+    auto s = load(vehicleId);
+    for (const QString& id : ids) hardRemove(*s, id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QString id, rt::Instant at)
+    requires Policy::kTombstones
+{
+    auto s = load(vehicleId);
+    const Entry* e = std::as_const(s->entries).find(id);
+    if (!e) co_return;
+    const bool wasQueued = s->puts.remove(id);
+    const bool wasRefused = s->refused.remove(id);
+    if constexpr (requires { Policy::onRemove(*s, id); }) Policy::onRemove(*s, id);
+    // An entry whose upload is out right now may reach the service: it is
+    // deleted there like any uploaded entry.
+    if ((wasQueued || wasRefused) && !e->rev && !s->edits.sending(id)) {
+        s->entries.remove(id);
+    } else {
+        Entry marked = Policy::tombstone(*e, at);
+        s->entries.put(id, std::move(marked));
+        s->deletes.add(id);
+    }
+    s->edits.bump(id);
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
+                                                        rt::LiveToken alive) {
+    const SyncQueues puts{&s->puts, &s->refused, &s->edits, &s->changes};
+    const SyncQueues deletes{&s->deletes, &s->refused, &s->edits, &s->changes};
+    if constexpr (Policy::kPutsFirst) {
+        auto up = sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
+        co_await std::move(up);
+        if (!alive) co_return;
+        auto del = sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
+        co_await std::move(del);
+    } else {
+        auto del = sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
+        co_await std::move(del);
+        if (!alive) co_return;
+        auto up = sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
+        co_await std::move(up);
+    }
+    if constexpr (Policy::kPaged) {
+        if (!alive) co_return;
+        ApiClient* api = &client;
+        auto pull = pullCursorPages(
+            s.get(), [api, vehicleId](qint64 cursor) { return Policy::page(*api, vehicleId, cursor); },
+            [](auto& page) -> auto& { return Policy::pageItems(page); }, Policy::kMaxPages, alive);
+        co_await std::move(pull);
+    }
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::takeList(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
+                                                          quint64 mark, rt::LiveToken alive)
+    requires(!Policy::kPaged)
+{
+    auto fetch = client.call("GET", carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection)));
+    const rt::Json reply = co_await std::move(fetch);
+    if (!alive || !states_.holds(vehicleId, s)) co_return;
+    OrderedMap<Entry> fresh;
+    for (const rt::Json& item : carlogDataList(reply))
+        if (auto e = Policy::listItem(item)) fresh.put(e->first, std::move(e->second));
+    takeFetched(s->entries, std::move(fresh), s->puts, s->deletes, s->refused, s->changes);
+    if constexpr (requires { Policy::afterFetch(*s); }) Policy::afterFetch(*s);
+    if (s->changes == mark) co_return;  // in step already: nothing to write
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::sync(ApiClient& client, QString vehicleId) {
+    (void)carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection));  // refuses a bad vehicle id before anything
+    auto s = load(vehicleId);
+    quint64 mark = s->changes;
+    const rt::LiveToken alive = live_.token();
+    auto run = passes(client, vehicleId, s, alive);
+    auto stored = storeAfterPasses(std::move(run), &s->changes, &mark, alive,
+                                   [this, vehicleId, s] { return states_.holds(vehicleId, s); },
+                                   [this, vehicleId, s] { return persist(vehicleId, s); });
+    const bool goOn = co_await std::move(stored);
+    if (!goOn) co_return;
+    if constexpr (!Policy::kPaged) {
+        auto list = takeList(client, vehicleId, s, mark, alive);
+        co_await std::move(list);
+    }
+}
+
+template <class Entry, class Policy>
+qint64 OfflineCollection<Entry, Policy>::cursor(const QString& vehicleId)
+    requires Policy::kPaged
+{
+    return load(vehicleId)->cursor;
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::resetCursor(QString vehicleId)
+    requires Policy::kPaged
+{
+    auto s = load(vehicleId);
+    s->cursor = 0;
+    auto p = persist(vehicleId, s);
+    co_await std::move(p);
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::drop(QString vehicleId) {
+    states_.forget(vehicleId);
+    ++revision_;
+    auto r = kv_.remove(keyOf(vehicleId));
+    co_await std::move(r);
+}
+
+}  // namespace mer
