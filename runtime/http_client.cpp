@@ -7,8 +7,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QSet>
-#include <array>
 #include <stdexcept>
 
 namespace rt {
@@ -161,31 +162,40 @@ void removeHeaders(HttpHeaders& headers, std::initializer_list<const char*> name
 // language) is the value that names no preference.
 constexpr char kNoLanguage[] = "*";
 
+// Qt takes a connection that closes in the middle of a body for the body's
+// end once it has handed over what arrived, whatever length the answer
+// announced: a body shorter than its Content-Length is a transfer that broke
+// off. (Qt drops the header when it decompresses an answer itself, and an
+// answer to HEAD, a 204 or a 304 announces a body it does not carry.)
+bool cutShort(QNetworkReply* reply, const QByteArray& method, qint64 delivered) {
+    if (method == "HEAD") return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 304 || (status >= 100 && status < 200)) return false;
+    bool known = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && delivered < announced;
+}
+
 // At most this many redirects are followed for one request.
 constexpr int kMaxRedirects = 20;
 
 // Qt's buffer of answer bytes not yet read: a whole answer is drained into
-// its own body as it arrives, a streamed one waits for its reader.
+// its own body as it arrives.
 constexpr qint64 kReadBuffer = 1 << 20;
+// A streamed answer's bytes held for its reader, beyond which the sender
+// waits for the reader.
 constexpr qint64 kStreamBuffer = 1 << 20;
 // An announced length is reserved up front only up to this.
 constexpr qint64 kReserveLimit = qint64(256) << 20;
+
+class SocketStream;
 
 class QtHttpClient final : public HttpClient {
 public:
     explicit QtHttpClient(Clock& clock) : clock_(clock) {
         manager_.setAutoDeleteReplies(false);
     }
-
-    ~QtHttpClient() override {
-        // Every caller still waiting gets its answer ("cancelled"): the
-        // aborted replies finish now, and their callers, woken from the event
-        // loop once the replies are gone, find them gone.
-        const auto open = inFlight_;
-        inFlight_.clear();
-        for (const QPointer<QNetworkReply>& r : open)
-            if (r) r->abort();
-    }
+    ~QtHttpClient() override;
 
     Task<HttpResponse> send(HttpRequest request) override;
     Task<HttpStream> open(HttpRequest request) override;
@@ -200,6 +210,7 @@ private:
     Clock& clock_;
     QNetworkAccessManager manager_;
     QList<QPointer<QNetworkReply>> inFlight_;
+    QList<std::weak_ptr<SocketStream>> streams_;
     Liveness liveness_;
 };
 
@@ -353,6 +364,7 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     if (err != QNetworkReply::NoError && !(status.isValid() && isStatusError(err)))
         throw HttpFailure(failureReason(err));
     if (!status.isValid()) throw HttpFailure(QStringLiteral("protocol_error"));
+    if (cutShort(raw, request.method, body.size())) throw HttpFailure(QStringLiteral("connection_closed"));
 
     HttpResponse response;
     response.status = status.toInt();
@@ -361,68 +373,364 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     co_return response;
 }
 
-// Resumes a waiting coroutine, from the event loop, on the first of a reply's
-// readyRead, finished or metaDataChanged signals.
-struct ReplyActivity {
-    QNetworkReply* reply;
-    bool forHead = false;
-    Waker waker{};
-    std::array<QMetaObject::Connection, 2> conns{};
-    bool await_ready() const noexcept {
-        if (reply->isFinished()) return true;
-        if (forHead) return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        return reply->bytesAvailable() > 0;
-    }
-    void await_suspend(std::coroutine_handle<> h) {
-        waker.arm(h);
-        const auto wake = waker.trigger();
-        conns[0] = QObject::connect(reply, &QNetworkReply::finished, reply, wake);
-        conns[1] = forHead ? QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake)
-                           : QObject::connect(reply, &QNetworkReply::readyRead, reply, wake);
-    }
-    void await_resume() noexcept { unhook(); }
-    ~ReplyActivity() { unhook(); }
-    void unhook() {
-        QObject::disconnect(conns[0]);
-        QObject::disconnect(conns[1]);
-    }
-};
+// ------------------------------------------------------------ streamed answers
 
-// The body of a streamed Qt reply, read as it arrives.
-class QtBodyStream final : public HttpBodyStream {
+// A streamed answer goes over a connection of its own that this client drives
+// itself. Qt's network stack sends a request a second time on its own when a
+// connection drops at some moments, also after the answer has begun to arrive
+// (the answer to the second one is then dropped), and no attribute of Qt 6.4
+// stops it; a download must reach the server once.
+
+// The longest head of an answer (status line and headers) that is read.
+constexpr qsizetype kMaxHead = 64 * 1024;
+// The longest line that frames a chunk of a chunked body.
+constexpr qsizetype kMaxChunkLine = 4096;
+
+QString socketFailure(QAbstractSocket::SocketError e) {
+    switch (e) {
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("connection_refused");
+    case QAbstractSocket::RemoteHostClosedError: return QStringLiteral("connection_closed");
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("host_not_found");
+    case QAbstractSocket::SocketTimeoutError: return QStringLiteral("timeout");
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: return QStringLiteral("tls_error");
+    default: return QStringLiteral("network_error");
+    }
+}
+
+// "Host" as a request names it: the port only when it is not the scheme's own.
+QByteArray hostHeader(const QUrl& url) {
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const int port = url.port(-1);
+    if (port != -1 && port != (tls ? 443 : 80)) host += ':' + QByteArray::number(port);
+    return host;
+}
+
+// How the body of an answer ends.
+enum class Framing { none, length, chunked, close };
+
+// One request over a connection of its own, and its answer read as it
+// arrives: the head by open(), the body by next(). Nothing is ever sent a
+// second time; a connection that drops before the body's end is a failure.
+class SocketStream final : public HttpBodyStream {
 public:
-    explicit QtBodyStream(QNetworkReply* reply) : reply_(reply) {}
+    explicit SocketStream(bool tls) {
+        if (tls) {
+            auto* ssl = new QSslSocket();
+            // The peer is verified against the system's authorities; an error
+            // ends the handshake and is never ignored.
+            QObject::connect(ssl, &QSslSocket::encrypted, &context_, waker_.trigger());
+            socket_.reset(ssl);
+        } else {
+            socket_.reset(new QTcpSocket());
+        }
+        // Bytes not read yet stay in the system's buffers beyond this: a
+        // reader that lags holds the sender back.
+        socket_->setReadBufferSize(kStreamBuffer);
+        const auto wake = waker_.trigger();
+        QObject::connect(socket_.get(), &QTcpSocket::connected, &context_, wake);
+        QObject::connect(socket_.get(), &QTcpSocket::readyRead, &context_, wake);
+        QObject::connect(socket_.get(), &QTcpSocket::disconnected, &context_, wake);
+        QObject::connect(socket_.get(), &QAbstractSocket::errorOccurred, &context_, wake);
+    }
+    ~SocketStream() override { socket_->abort(); }
+
+    // Connects, sends the request and reads the head of the answer within
+    // the request's header time; raises HttpFailure.
+    Task<HttpStream> exchange(HttpRequest request, Clock& clock, std::shared_ptr<SocketStream> self) {
+        method_ = request.method;
+        bool timedOut = false;
+        Timer timer;
+        if (request.headerTimeout.count() > 0)
+            timer = Timer(clock, std::chrono::duration_cast<Micros>(request.headerTimeout), [this, &timedOut] {
+                timedOut = true;
+                socket_->abort();
+                waker_.wake();
+            });
+        const QUrl& url = request.url;
+        const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        const quint16 port = quint16(url.port(tls ? 443 : 80));
+        if (auto* ssl = qobject_cast<QSslSocket*>(socket_.get()))
+            ssl->connectToHostEncrypted(url.host(), port);
+        else
+            socket_->connectToHost(url.host(), port);
+        // Wait for the connection (and its encryption) to be made.
+        for (;;) {
+            if (cancelled_) throw HttpFailure(QStringLiteral("cancelled"));
+            if (timedOut) throw HttpFailure(QStringLiteral("timeout"));
+            if (socket_->state() == QAbstractSocket::ConnectedState) {
+                const auto* ssl = qobject_cast<QSslSocket*>(socket_.get());
+                if (!ssl || ssl->isEncrypted()) break;
+            }
+            if (socket_->state() == QAbstractSocket::UnconnectedState) throw HttpFailure(socketFailure(socket_->error()));
+            co_await Wait{waker_};
+        }
+        socket_->write(requestBytes(request));
+        // Wait for the head, skipping interim (1xx) answers.
+        HttpStream head;
+        for (;;) {
+            if (cancelled_) throw HttpFailure(QStringLiteral("cancelled"));
+            if (timedOut) throw HttpFailure(QStringLiteral("timeout"));
+            pull();
+            const qsizetype end = buffer_.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                if (!readHead(buffer_.left(end), head)) throw HttpFailure(QStringLiteral("protocol_error"));
+                buffer_.remove(0, end + 4);
+                if (head.status >= 100 && head.status < 200 && head.status != 101) {
+                    head = HttpStream();
+                    continue;
+                }
+                break;
+            }
+            if (buffer_.size() > kMaxHead) throw HttpFailure(QStringLiteral("protocol_error"));
+            if (socket_->bytesAvailable() > 0) continue;
+            if (socket_->state() != QAbstractSocket::ConnectedState) {
+                const QAbstractSocket::SocketError e = socket_->error();
+                throw HttpFailure(e == QAbstractSocket::UnknownSocketError ? QStringLiteral("connection_closed") : socketFailure(e));
+            }
+            co_await Wait{waker_};
+        }
+        timer.cancel();
+        if (!frame(head)) throw HttpFailure(QStringLiteral("protocol_error"));
+        head.body = std::move(self);
+        co_return head;
+    }
+
     Task<std::optional<QByteArray>> next() override {
         for (;;) {
-            // The client, and its replies with it, may have gone meanwhile.
-            if (cancelled_ || !reply_) throw HttpFailure(QStringLiteral("cancelled"));
-            QNetworkReply* r = reply_.get();
-            const qint64 waiting = r->bytesAvailable();
-            if (waiting > 0) {
-                peak_ = std::max(peak_, waiting);
-                co_return std::optional<QByteArray>(r->read(kStreamBuffer));
-            }
-            if (r->isFinished()) {
-                const QNetworkReply::NetworkError err = r->error();
-                if (err != QNetworkReply::NoError && !isStatusError(err)) throw HttpFailure(failureReason(err));
+            if (cancelled_) throw HttpFailure(QStringLiteral("cancelled"));
+            if (failure_) throw HttpFailure(*failure_);
+            pull();
+            std::optional<QByteArray> chunk = take();
+            if (failure_) throw HttpFailure(*failure_);
+            if (chunk) co_return chunk;
+            if (done_) {
+                socket_->abort();
                 co_return std::nullopt;
             }
-            ReplyActivity activity{r};
-            co_await activity;
+            if (socket_->bytesAvailable() > 0) continue;
+            if (socket_->state() != QAbstractSocket::ConnectedState) {
+                // A body that ends with the connection is whole; any other
+                // was cut off.
+                if (framing_ == Framing::close && buffer_.isEmpty()) {
+                    done_ = true;
+                    co_return std::nullopt;
+                }
+                const QAbstractSocket::SocketError e = socket_->error();
+                failure_ = e == QAbstractSocket::UnknownSocketError ? QStringLiteral("connection_closed") : socketFailure(e);
+                continue;
+            }
+            co_await Wait{waker_};
         }
     }
+
     void cancel() override {
         if (cancelled_) return;
         cancelled_ = true;
-        if (reply_ && !reply_.get()->isFinished()) reply_.get()->abort();
+        socket_->abort();
+        waker_.wake();
     }
     qint64 peakBuffered() const override { return peak_; }
 
 private:
-    ReplyHold reply_;
-    bool cancelled_ = false;
+    struct Wait {
+        Waker& waker;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { waker.arm(h); }
+        void await_resume() const noexcept {}
+    };
+
+    // The request as it goes on the wire: the caller's headers in their
+    // order, and a connection that is not kept.
+    static QByteArray requestBytes(const HttpRequest& request) {
+        QByteArray target = request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+        if (target.isEmpty()) target = "/";
+        QByteArray out = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + hostHeader(request.url) + "\r\n";
+        bool type = false, language = false, agent = false;
+        for (const auto& [name, value] : request.headers) {
+            if (name.compare("host", Qt::CaseInsensitive) == 0 || name.compare("connection", Qt::CaseInsensitive) == 0 ||
+                name.compare("content-length", Qt::CaseInsensitive) == 0 ||
+                name.compare("transfer-encoding", Qt::CaseInsensitive) == 0)
+                continue;
+            type = type || name.compare("content-type", Qt::CaseInsensitive) == 0;
+            language = language || name.compare("accept-language", Qt::CaseInsensitive) == 0;
+            agent = agent || name.compare("user-agent", Qt::CaseInsensitive) == 0;
+            out += name + ": " + value + "\r\n";
+        }
+        const bool withBody = request.hasBody || !request.body.isEmpty();
+        if (withBody) {
+            if (!type) out += "Content-Type: application/octet-stream\r\n";
+            out += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";
+        }
+        if (!request.systemAcceptLanguage && !language) out += QByteArray("Accept-Language: ") + kNoLanguage + "\r\n";
+        if (!agent) out += "User-Agent: Mozilla/5.0\r\n";
+        out += "Connection: close\r\n\r\n";
+        out += request.body;
+        return out;
+    }
+
+    // The status and headers of `text` (without the blank line).
+    static bool readHead(const QByteArray& text, HttpStream& head) {
+        const QList<QByteArray> lines = text.split('\n');
+        const QByteArray status = lines.value(0).trimmed();
+        if (!status.startsWith("HTTP/1.") || status.size() < 12 || status[8] != ' ') return false;
+        bool ok = false;
+        head.status = status.mid(9, 3).toInt(&ok);
+        if (!ok || head.status < 100 || head.status > 999) return false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            QByteArray line = lines[i];
+            if (line.endsWith('\r')) line.chop(1);
+            if (line.isEmpty()) continue;
+            const qsizetype colon = line.indexOf(':');
+            // A header folded onto a second line is refused, as RFC 9112 allows.
+            if (colon <= 0 || line[0] == ' ' || line[0] == '\t') return false;
+            const QByteArray name = line.left(colon).trimmed();
+            if (!validHeaderName(name)) return false;
+            head.headers.append({name.toLower(), line.mid(colon + 1).trimmed()});
+        }
+        return true;
+    }
+
+    // How the body ends, from the head (RFC 9112, 6.3).
+    bool frame(const HttpStream& head) {
+        if (method_ == "HEAD" || head.status == 204 || head.status == 304) {
+            framing_ = Framing::none;
+            done_ = true;
+            return true;
+        }
+        const QByteArray coding = head.header("transfer-encoding").trimmed().toLower();
+        if (!coding.isNull()) {
+            framing_ = coding.endsWith("chunked") ? Framing::chunked : Framing::close;
+            return true;
+        }
+        std::optional<qint64> length;
+        for (const auto& [name, value] : head.headers) {
+            if (name != "content-length") continue;
+            bool ok = false;
+            const qint64 n = value.trimmed().toLongLong(&ok);
+            if (!ok || n < 0 || (length && *length != n)) return false;
+            length = n;
+        }
+        if (length) {
+            framing_ = Framing::length;
+            left_ = *length;
+            done_ = left_ == 0;
+        } else {
+            framing_ = Framing::close;
+        }
+        return true;
+    }
+
+    // Takes what the socket holds while little waits here.
+    void pull() {
+        peak_ = std::max(peak_, socket_->bytesAvailable() + buffer_.size());
+        if (buffer_.size() < kStreamBuffer && socket_->bytesAvailable() > 0) buffer_ += socket_->read(kStreamBuffer - buffer_.size());
+    }
+
+    // The next piece of the body from what was read; none when more is needed
+    // (or at the end, when done_ is set). Sets failure_ on a malformed chunk.
+    std::optional<QByteArray> take() {
+        switch (framing_) {
+        case Framing::none: return std::nullopt;
+        case Framing::close: {
+            if (buffer_.isEmpty()) return std::nullopt;
+            return std::optional<QByteArray>(std::exchange(buffer_, QByteArray()));
+        }
+        case Framing::length: {
+            const qint64 n = std::min<qint64>(buffer_.size(), left_);
+            if (n <= 0) return std::nullopt;
+            QByteArray part = buffer_.left(qsizetype(n));
+            buffer_.remove(0, qsizetype(n));
+            left_ -= n;
+            done_ = left_ == 0;
+            return part;
+        }
+        case Framing::chunked: return takeChunk();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QByteArray> takeChunk() {
+        for (;;) {
+            if (left_ > 0) {
+                const qint64 n = std::min<qint64>(buffer_.size(), left_);
+                if (n <= 0) return std::nullopt;
+                QByteArray part = buffer_.left(qsizetype(n));
+                buffer_.remove(0, qsizetype(n));
+                left_ -= n;
+                if (left_ == 0) chunkEnds_ = true;
+                return part;
+            }
+            const qsizetype eol = buffer_.indexOf("\r\n");
+            if (eol < 0) {
+                if (buffer_.size() > kMaxChunkLine) failure_ = QStringLiteral("protocol_error");
+                return std::nullopt;
+            }
+            const QByteArray line = buffer_.left(eol);
+            buffer_.remove(0, eol + 2);
+            if (chunkEnds_) {  // the line break after a chunk's data
+                chunkEnds_ = false;
+                if (!line.isEmpty()) {
+                    failure_ = QStringLiteral("protocol_error");
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (trailers_) {  // the trailer fields after the last chunk
+                if (line.isEmpty()) {
+                    done_ = true;
+                    return std::nullopt;
+                }
+                continue;
+            }
+            const qsizetype extension = line.indexOf(';');
+            const QByteArray size = (extension < 0 ? line : line.left(extension)).trimmed();
+            bool ok = false;
+            const qint64 n = size.toLongLong(&ok, 16);
+            if (!ok || n < 0 || size.isEmpty()) {
+                failure_ = QStringLiteral("protocol_error");
+                return std::nullopt;
+            }
+            if (n == 0)
+                trailers_ = true;
+            else
+                left_ = n;
+        }
+    }
+
+    struct DeleteLater {
+        void operator()(QTcpSocket* s) const {
+            s->disconnect();
+            s->deleteLater();
+        }
+    };
+    std::unique_ptr<QTcpSocket, DeleteLater> socket_;
+    QObject context_;  // the socket's connections to the waker end with it
+    Waker waker_;
+    QByteArray method_;
+    QByteArray buffer_;  // read from the socket and not handed over yet
+    Framing framing_ = Framing::close;
+    qint64 left_ = 0;  // body bytes still due, or of the current chunk
+    bool chunkEnds_ = false, trailers_ = false;
+    bool done_ = false, cancelled_ = false;
+    std::optional<QString> failure_;
     qint64 peak_ = 0;
 };
+
+QtHttpClient::~QtHttpClient() {
+    // Every caller still waiting gets its answer ("cancelled"): the aborted
+    // replies finish now, and their callers, woken from the event loop once
+    // the replies are gone, find them gone; open streams end the same way.
+    const auto open = inFlight_;
+    inFlight_.clear();
+    for (const QPointer<QNetworkReply>& r : open)
+        if (r) r->abort();
+    for (const std::weak_ptr<SocketStream>& s : streams_)
+        if (const auto stream = s.lock()) stream->cancel();
+}
 
 Task<HttpStream> QtHttpClient::open(HttpRequest request) {
     if (!isHttpUrl(request.url) || !validHeaderName(request.method))
@@ -430,27 +738,13 @@ Task<HttpStream> QtHttpClient::open(HttpRequest request) {
     for (const auto& [name, value] : request.headers)
         if (!validHeaderName(name) || hasLineBreak(value)) throw HttpFailure(QStringLiteral("invalid_request"));
 
-    QNetworkReply* raw = start(request, kStreamBuffer);
-    auto body = std::make_shared<QtBodyStream>(raw);
-    RequestLimit limit(clock_, raw);
-    limit.arm(request.headerTimeout);
-    ReplyActivity activity{raw, true};
-    co_await activity;
-    limit.timer.cancel();
-    if (!limit.reply) throw HttpFailure(QStringLiteral("cancelled"));  // the client went meanwhile
-    if (limit.timedOut) throw HttpFailure(QStringLiteral("timeout"));
-
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError err = raw->error();
-    if (err != QNetworkReply::NoError && !(status.isValid() && isStatusError(err)))
-        throw HttpFailure(failureReason(err));
-    if (!status.isValid()) throw HttpFailure(QStringLiteral("protocol_error"));
-
-    HttpStream stream;
-    stream.status = status.toInt();
-    for (const auto& [name, value] : raw->rawHeaderPairs()) stream.headers.append({name.toLower(), value});
-    stream.body = std::move(body);
-    co_return stream;
+    const bool tls = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    auto stream = std::make_shared<SocketStream>(tls);
+    // The client's destruction ends the stream, so every waiting caller gets its answer.
+    streams_.removeIf([](const std::weak_ptr<SocketStream>& s) { return s.expired(); });
+    streams_.append(stream);
+    auto exchange = stream->exchange(std::move(request), clock_, stream);
+    co_return co_await std::move(exchange);
 }
 
 // A character allowed in a multipart boundary.
@@ -466,19 +760,22 @@ bool boundaryOccurs(const QList<MultipartPart>& parts, const QByteArray& boundar
     return false;
 }
 
-// Quotes and line breaks would end the quoted value or the header line.
+// A quote would end the quoted value, a backslash would quote the character
+// after it (the closing quote too) for a reader of quoted strings, and a
+// line break would end the header line; no other control character (NUL,
+// tab, escape, DEL, ...) has a place in a header either. Each is sent
+// percent-encoded, as browsers send quotes and line breaks.
 QByteArray escapeFormValue(const QByteArray& v) {
     QByteArray out;
     out.reserve(v.size());
     for (char c : v) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || u < 0x20 || u == 0x7F) {
+            out += '%';
+            out += QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        } else {
             out += c;
+        }
     }
     return out;
 }

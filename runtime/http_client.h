@@ -76,7 +76,9 @@ class HttpBodyStream {
 public:
     virtual ~HttpBodyStream() = default;
     // The next chunk of bytes (never empty), or nullopt at the end of the body.
-    // Raises HttpFailure when the transfer breaks off ("cancelled" after cancel()).
+    // Raises HttpFailure when the transfer breaks off, once the bytes that
+    // arrived have been handed over ("connection_closed" also for a body that
+    // ends short of its Content-Length; "cancelled" after cancel()).
     virtual Task<std::optional<QByteArray>> next() = 0;
     // Stops the transfer; a waiting or later next() ends with HttpFailure("cancelled").
     virtual void cancel() = 0;
@@ -101,9 +103,10 @@ public:
     virtual Task<HttpResponse> send(HttpRequest request) = 0;
     // Sends the request and completes once the status and headers are in
     // (within headerTimeout); the body is then read through the stream, with
-    // no time limit of its own and no redirect followed. This base form sends
-    // the request whole and hands the body over as one chunk; clients that can
-    // stream do better.
+    // no time limit of its own and no redirect followed. The request goes out
+    // once only: a connection that drops is a failure of the stream, never a
+    // request sent again. This base form sends the request whole and hands the
+    // body over as one chunk; clients that can stream do better.
     virtual Task<HttpStream> open(HttpRequest request);
 };
 
@@ -116,9 +119,11 @@ struct MultipartPart {
 };
 
 // Builds a multipart/form-data body; gives (content type with boundary, body).
-// Without a boundary a random one is chosen that occurs in no part. Quotes and
-// line breaks in names and file names are percent-encoded. Throws
-// std::invalid_argument for a given boundary that is malformed or occurs in a part.
+// Without a boundary a random one is chosen that occurs in no part. Quotes,
+// backslashes and control characters (line breaks, NUL, the rest of C0 and
+// DEL) in names and file names are percent-encoded ("%22", "%5C", "%0D").
+// Throws std::invalid_argument for a given boundary that is malformed or
+// occurs in a part.
 std::pair<QByteArray, QByteArray> buildMultipart(const QList<MultipartPart>& parts,
                                                  const QByteArray& boundary = {});
 

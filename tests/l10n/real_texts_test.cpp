@@ -135,4 +135,20 @@ TEST(L10nRealTexts, FixedDigitsAndListsStayAsWritten) {
     }
 }
 
+// The desk's screens give these words in English; their texts say them so.
+TEST(L10nRealTexts, DeskWordsAreTheScreensOwn) {
+    const auto en = [](QString (AppLocalizations::*text)() const) {
+        return [text](const AppLocalizations& l) { return (l.*text)(); };
+    };
+    check("desk words", {
+        {u"en", en(&AppLocalizations::djGoApproval), u"Awaiting approval"},
+        {u"en", en(&AppLocalizations::djAsk), u"Ask the customer to agree"},
+        {u"en", en(&AppLocalizations::djHisPrice), u"Their price"},
+        {u"en", en(&AppLocalizations::djOnDebt), u"On account"},
+        {u"en", en(&AppLocalizations::dsOnCredit), u"On account"},
+        {u"en", en(&AppLocalizations::dsEdit), u"Change"},
+        {u"en", en(&AppLocalizations::syncGotIt), u"Seen"},
+    });
+}
+
 }  // namespace real_texts_test

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
+#include <set>
 
 using mtest::LoopbackHttpServer;
 using mtest::ScriptedReply;
@@ -173,6 +175,128 @@ TEST_F(QtHttpClientTest, DroppedConnectionIsAFailure) {
     }
 }
 
+// The server answers a first request on a connection it keeps, then cuts a
+// 3 MB answer off after 1 MB. Whether the reader keeps up or lags (the whole
+// answer may be over before it looks at the head), it gets the bytes that
+// arrived and then the failure, never a short body taken for a whole one,
+// and the request reaches the server once: nothing sends it again behind the
+// caller's back.
+TEST_F(QtHttpClientTest, AnAnswerCutOffOnAKeptConnectionFailsAndIsAskedForOnce) {
+    const qsizetype size = 3 << 20, cut = 1 << 20;
+    QByteArray clip(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) clip[i] = char(i % 251);
+    server.on("/hello", ScriptedReply::ok("hi"));
+    ScriptedReply cutOff = ScriptedReply::ok(clip, "video/mp4");
+    cutOff.drop = ScriptedReply::Drop::MidBody;
+    cutOff.dropAt = cut;
+    server.on("/clip", cutOff);
+    const auto clipRequests = [this] {
+        int n = 0;
+        for (const mtest::RecordedRequest& q : server.requests()) n += q.path() == "/clip";
+        return n;
+    };
+    for (const int lag : {0, 1, 5, 20, 60, 200}) {
+        SCOPED_TRACE(lag);
+        const int before = clipRequests();
+        client = rt::makeQtHttpClient();
+        ASSERT_EQ(send(request("/hello")).status, 200);
+        rt::HttpRequest r = request("/clip");
+        r.bodyTimeout = 0ms;
+        QByteArray got;
+        std::string failure;
+        try {
+            QThread::msleep(lag);  // the kept connection waits a while
+            auto opening = client->open(r);
+            QThread::msleep(lag);  // a busy event loop: the answer goes on meanwhile
+            rt::HttpStream head = rt::waitFor(std::move(opening));
+            EXPECT_EQ(head.status, 200);
+            for (;;) {
+                QThread::msleep(lag);
+                const auto chunk = rt::waitFor(head.body->next());
+                if (!chunk) break;
+                got += *chunk;
+            }
+        } catch (const rt::HttpFailure& f) {
+            failure = f.reason().toStdString();
+        }
+        EXPECT_EQ(failure, "connection_closed");
+        EXPECT_EQ(got.size(), cut);
+        EXPECT_TRUE(clip.startsWith(got));
+        rt::waitFor(rt::Clock::system().delay(200ms));  // time for a second sending to arrive
+        EXPECT_EQ(clipRequests(), before + 1);
+    }
+    // A whole answer cut off the same way fails too.
+    client = rt::makeQtHttpClient();
+    ASSERT_EQ(send(request("/hello")).status, 200);
+    rt::HttpRequest whole = request("/clip");
+    whole.maxBodyBytes = 0;
+    EXPECT_EQ(failureOf(whole), "connection_closed");
+}
+
+// A streamed answer goes over a connection of its own: the request as given
+// (headers in order, no connection kept), and every way a body can end.
+TEST_F(QtHttpClientTest, AStreamReadsEveryBodyFramingAndKeepsNoConnection) {
+    QByteArray body(70000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i) body[i] = char(i % 253);
+    ScriptedReply chunked = ScriptedReply::ok(body);
+    chunked.chunked = true;
+    chunked.chunkSize = 4096;
+    ScriptedReply untilClose = ScriptedReply::ok(body);
+    untilClose.contentLength = false;
+    ScriptedReply chunkedCut = chunked;
+    chunkedCut.drop = ScriptedReply::Drop::MidBody;
+    chunkedCut.dropAt = 30000;
+    ScriptedReply ranged = ScriptedReply::ok(body.mid(100));
+    ranged.status = 206;
+    ranged.headers = {{"Content-Range", "bytes 100-69999/70000"}};
+    struct Case {
+        const char* path;
+        ScriptedReply reply;
+        QByteArray method;
+        int status;
+        QByteArray want;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"/announced", ScriptedReply::ok(body), "GET", 200, body, ""},
+        {"/chunked", chunked, "GET", 200, body, ""},
+        {"/until-close", untilClose, "GET", 200, body, ""},
+        {"/ranged", ranged, "GET", 206, body.mid(100), ""},
+        {"/empty", ScriptedReply::withStatus(204), "GET", 204, {}, ""},
+        {"/head", ScriptedReply::ok(body), "HEAD", 200, {}, ""},
+        {"/missing", ScriptedReply::withStatus(404, "no such clip"), "GET", 404, "no such clip", ""},
+        {"/chunked-cut", chunkedCut, "GET", 200, {}, "connection_closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.on(c.path, c.reply);
+        rt::HttpRequest r = request(QString::fromLatin1(c.path) + QStringLiteral("?at=a%20b"), c.method);
+        r.headers = {{"Range", "bytes=100-"}, {"Authorization", "Bearer t"}};
+        r.bodyTimeout = 0ms;
+        QByteArray got;
+        std::string failure;
+        try {
+            rt::HttpStream head = rt::waitFor(client->open(r));
+            EXPECT_EQ(head.status, c.status);
+            for (const auto& [name, value] : head.headers) EXPECT_EQ(name, name.toLower());
+            while (const auto chunk = rt::waitFor(head.body->next())) got += *chunk;
+        } catch (const rt::HttpFailure& f) {
+            failure = f.reason().toStdString();
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(got.size(), *c.failure ? got.size() : c.want.size());
+        EXPECT_TRUE(*c.failure ? body.startsWith(got) : got == c.want);
+        const mtest::RecordedRequest& sent = server.requests().last();
+        EXPECT_EQ(sent.requestLine, c.method + " " + c.path + "?at=a%20b HTTP/1.1");
+        EXPECT_EQ(sent.header("host"), "127.0.0.1:" + QByteArray::number(server.port()));
+        EXPECT_EQ(sent.header("connection"), "close");
+        EXPECT_LT(sent.raw.indexOf("Range: bytes=100-\r\n"), sent.raw.indexOf("Authorization: Bearer t\r\n"));
+    }
+    std::set<int> connections;
+    for (const mtest::RecordedRequest& q : server.requests()) connections.insert(q.connection);
+    EXPECT_EQ(connections.size(), std::size(cases)) << "one connection per stream";
+}
+
 TEST_F(QtHttpClientTest, ClosedPortIsRefused) {
     quint16 port = 0;
     {
@@ -286,6 +410,31 @@ TEST(Multipart, NamesCannotBreakTheLayoutAndBoundariesNeverCollide) {
     EXPECT_TRUE(body.contains("name=\"a%22b\"; filename=\"x%0D%0AContent-Type: text/evil%22.png\"\r\n"));
     EXPECT_FALSE(body.contains("\r\nX-Injected"));
     EXPECT_FALSE(body.contains("\r\nContent-Type: text/evil"));
+
+    // No control character of a picked file's name reaches the header raw,
+    // and a backslash cannot quote the closing quote.
+    struct Name {
+        QByteArray given;
+        QByteArray sent;
+    };
+    const Name names[] = {
+        {QByteArray("a\0b.png", 7), "a%00b.png"},
+        {"tab\there.png", "tab%09here.png"},
+        {"esc\x1b[31m.png", "esc%1B[31m.png"},
+        {"unit\x1fsep\x01.png", "unit%1Fsep%01.png"},
+        {"del\x7f.png", "del%7F.png"},
+        {"back\\", "back%5C"},
+        {"q\"\\\".png", "q%22%5C%22.png"},
+        {"caf\xc3\xa9 (1).png", "caf\xc3\xa9 (1).png"},  // UTF-8 and spaces stay as they are
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.sent.toStdString());
+        const QByteArray got = rt::buildMultipart({{"photo", n.given, "image/png", "d"}}, "B").second;
+        EXPECT_TRUE(got.contains("; filename=\"" + n.sent + "\"\r\n")) << got.toStdString();
+        const QByteArray head = got.left(got.indexOf("\r\n\r\n"));
+        for (char c : head)
+            if (c != '\r' && c != '\n') EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << int(c);
+    }
 
     // A random boundary never occurs in the data.
     const QByteArray data = "--mervane-boundary- and more";
@@ -441,6 +590,13 @@ TEST(QtHttpClientTls, UntrustedCertificateIsNeverAccepted) {
         reason = f.reason();
     }
     EXPECT_EQ(reason.toStdString(), "tls_error");
+    reason.clear();
+    try {
+        rt::waitFor(client->open(r));
+    } catch (const rt::HttpFailure& f) {
+        reason = f.reason();
+    }
+    EXPECT_EQ(reason.toStdString(), "tls_error") << "a stream too";
     EXPECT_EQ(answered, 0);
 }
 

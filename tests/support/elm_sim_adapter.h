@@ -33,6 +33,11 @@ struct SimScript {
     int times = -1;        // how many exchanges it applies to; -1 for all
 };
 
+// What a command that arrives while an answer is under way does: the chip
+// stops the answer ("STOPPED") and drops the command; some adapters read the
+// next command only once they have answered, and answer it then.
+enum class SimBusyInput { stop, queue };
+
 // The adapter's current settings, readable by tests.
 struct SimSettings {
     bool echo = true;
@@ -70,6 +75,8 @@ public:
     void setSilenceDelay(rt::Micros delay) { silenceDelay_ = delay; }
     // Extra time of the protocol search.
     void setSearchDelay(rt::Micros delay) { searchDelay_ = delay; }
+    void setBusyInput(SimBusyInput b) { busyInput_ = b; }
+    SimBusyInput busyInput() const { return busyInput_; }
 
     void script(const QString& command, SimScript s);
     void answerWith(const QString& command, const QString& text, int times = -1);
@@ -110,6 +117,7 @@ private:
     rt::Micros delay_{0};
     rt::Micros silenceDelay_{0};
     rt::Micros searchDelay_{0};
+    SimBusyInput busyInput_ = SimBusyInput::stop;
     bool ignoreH1_ = false;
     bool ignoreS1_ = false;
     bool strayNul_ = false;

@@ -15,6 +15,8 @@ rt::Task<void> ElmSimLink::open() {
     ++opens_;
     up_ = true;
     input_.clear();
+    queue_.clear();
+    busy_ = false;
     attach([this, gone = gone_] {
         if (!*gone) timers_.clear();
     });
@@ -31,6 +33,8 @@ rt::Task<void> ElmSimLink::close() {
 void ElmSimLink::dropNow() {
     up_ = false;
     timers_.clear();
+    queue_.clear();
+    busy_ = false;
     fail();
 }
 
@@ -43,19 +47,52 @@ rt::Task<void> ElmSimLink::writeBytes(QByteArray bytes) {
         if (end < 0) break;
         const QString command = QString::fromLatin1(input_.left(end));
         input_.remove(0, end + 1);
+        if (busy_ && adapter_.busyInput() == SimBusyInput::stop) {
+            // Input while an answer is under way stops it, as on the chip;
+            // the interrupting command itself is not run.
+            timers_.erase(answering_);
+            busy_ = false;
+            const std::shared_ptr<bool> gone = gone_;
+            answer("STOPPED\r\r>");
+            if (*gone) co_return;
+            continue;
+        }
+        queue_.push_back(command);
+    }
+    pump();
+    co_return;
+}
+
+void ElmSimLink::pump() {
+    while (up_ && !busy_ && !queue_.empty()) {
+        const QString command = queue_.front();
+        queue_.pop_front();
         const SimExchange ex = adapter_.handle(command);
         if (ex.what == SimExchange::What::hang) continue;
         if (ex.what == SimExchange::What::drop) {
             // The adapter goes away as soon as the command is in.
+            queue_.clear();
             later(rt::Micros{0}, [this] { dropNow(); });
-            break;
+            return;
         }
-        later(ex.delay, [this, b = ex.bytes] { deliver(b); });
+        busy_ = true;
+        answering_ = later(ex.delay, [this, b = ex.bytes, gone = gone_] {
+            busy_ = false;
+            answer(b);
+            if (!*gone) pump();  // the answer may have ended the link's owner, and the link
+        });
     }
-    co_return;
 }
 
-void ElmSimLink::later(rt::Micros delay, std::function<void()> fn) {
+void ElmSimLink::answer(const QByteArray& bytes) {
+    if (transit_ <= rt::Micros{0}) {
+        deliver(bytes);
+        return;
+    }
+    later(transit_, [this, bytes] { deliver(bytes); });
+}
+
+std::uint64_t ElmSimLink::later(rt::Micros delay, std::function<void()> fn) {
     const auto key = nextTimer_++;
     timers_.emplace(key, rt::Timer(clock(), delay, [this, key, fn = std::move(fn)] {
         auto it = timers_.find(key);
@@ -64,6 +101,7 @@ void ElmSimLink::later(rt::Micros delay, std::function<void()> fn) {
         timers_.erase(it);
         keep();
     }));
+    return key;
 }
 
 void ElmSimLink::deliver(const QByteArray& bytes) {
@@ -71,7 +109,8 @@ void ElmSimLink::deliver(const QByteArray& bytes) {
         receive(bytes);
         return;
     }
-    for (qsizetype at = 0; at < bytes.size(); at += chunk_) receive(bytes.mid(at, chunk_));
+    const std::shared_ptr<bool> gone = gone_;
+    for (qsizetype at = 0; at < bytes.size() && !*gone; at += chunk_) receive(bytes.mid(at, chunk_));
 }
 
 }  // namespace mer::sim

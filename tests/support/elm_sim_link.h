@@ -1,14 +1,18 @@
 #pragma once
 // An in-process link to the simulated adapter: the same request discipline as
 // the real links, with the adapter's delays on the clock handed in, so tests
-// on a FakeClock can wait out 10-second limits in no time. Also the helper
-// that runs a task to its end while moving a FakeClock from timer to timer.
+// on a FakeClock can wait out 10-second limits in no time. The adapter takes
+// one command at a time, as the loopback simulator does: input while an
+// answer is under way stops it or waits (SimBusyInput), and answers leave in
+// the order of their commands. Also the helper that runs a task to its end
+// while moving a FakeClock from timer to timer.
 #include "lib/core/obd/link/obd_link.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
 #include "tests/support/elm_sim_adapter.h"
 
 #include <QCoreApplication>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -29,6 +33,9 @@ public:
 
     // Answers arrive in pieces of this many bytes (0: whole).
     void setChunkSize(int bytes) { chunk_ = bytes; }
+    // Answers reach the link this long after they left the adapter (a Wi-Fi
+    // or Bluetooth hop); commands reach the adapter at once.
+    void setTransit(rt::Micros transit) { transit_ = transit; }
     // The adapter goes away now.
     void dropNow();
     // Bytes from the adapter that no command asked for.
@@ -38,11 +45,19 @@ public:
     QByteArray written() const { return written_; }
 
 private:
+    // Runs the queued commands until one keeps the adapter busy.
+    void pump();
+    // Bytes leave the adapter.
+    void answer(const QByteArray& bytes);
     void deliver(const QByteArray& bytes);
     ElmSimAdapter& adapter_;
     QByteArray input_;
     QByteArray written_;
-    void later(rt::Micros delay, std::function<void()> fn);
+    std::deque<QString> queue_;
+    bool busy_ = false;
+    std::uint64_t answering_ = 0;  // the timer of the answer under way
+    rt::Micros transit_{0};
+    std::uint64_t later(rt::Micros delay, std::function<void()> fn);
     std::map<std::uint64_t, rt::Timer> timers_;
     // Set once this link is destroyed: the base class calls the detach
     // callback from its own destructor, after timers_ is gone.

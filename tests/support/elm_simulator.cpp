@@ -46,7 +46,7 @@ void ElmSimulator::onNewConnection() {
                 QString command = QString::fromLatin1(raw->input.left(end));
                 command.remove(QLatin1Char('\n'));
                 raw->input.remove(0, end + 1);
-                if (raw->busy) {
+                if (raw->busy && adapter_.busyInput() == SimBusyInput::stop) {
                     // Input while an answer is under way stops it, as on the chip;
                     // the interrupting input itself is not run.
                     raw->answer.cancel();

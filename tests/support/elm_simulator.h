@@ -2,7 +2,8 @@
 // A simulated ELM327 Wi-Fi adapter on a loopback TCP port (127.0.0.1 only).
 // Commands end with a carriage return; each is answered after the adapter's
 // delay (taken from the clock handed in), one at a time, as a real adapter does.
-// Input that arrives while an answer is under way stops it ("STOPPED").
+// Input that arrives while an answer is under way stops it ("STOPPED"), or
+// waits its turn (the adapter's SimBusyInput).
 #include "runtime/clock.h"
 #include "tests/support/elm_sim_adapter.h"
 

@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -696,4 +697,45 @@ TEST(Renderer, TooltipsArePlainText) {
     });
     ASSERT_FALSE(buttons.empty());
     EXPECT_EQ(renderer_test::shownTooltip(host.viewOf(buttons.front())), QStringLiteral("a < b\nnext line"));
+}
+
+// Press feedback without a tap of its own takes no click: the tap area round
+// it gets it, while feedback with a tap keeps its clicks.
+TEST(Renderer, AShapeWithoutATapLetsTheClickThrough) {
+    rt::FakeClock clock;
+    int outer = 0;
+    int inner = 0;
+    const auto click = [](QWidget* w) {
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &down);
+        QCoreApplication::sendEvent(w, &up);
+    };
+    const auto face = [] { return tk::SizedBox({.width = 40, .height = 40, .child = tk::ColoredBox(0xFF2060C0)}); };
+    tk::qt::Host host(tk::App({.home = tk::Align({.alignment = tk::Alignment::topLeft(),
+                                                  .child = tk::GestureDetector(
+                                                      {.onTap = [&] { ++outer; },
+                                                       .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                                                            .children = {tk::ShapedInk({.shape = tk::ShapeBorder::circle(),
+                                                                                                        .child = face(),
+                                                                                                        .key = "plain"}),
+                                                                                         tk::ShapedInk({.shape = tk::ShapeBorder::circle(),
+                                                                                                        .onTap = [&] { ++inner; },
+                                                                                                        .child = face(),
+                                                                                                        .key = "own"})}})})})}),
+                      clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(120, 120);
+    host.show();
+    renderer_test::settle(host);
+    QWidget* plain = host.viewOf(renderer_test::byKey(host, "plain"));
+    QWidget* own = host.viewOf(renderer_test::byKey(host, "own"));
+    ASSERT_TRUE(plain && own);
+    click(plain);
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, 0);
+    click(own);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(outer, 1);
 }

@@ -1,5 +1,6 @@
 // Platform services (through the recording fakes) and pictures.
 #include "runtime/modules.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/png_bytes.h"
 #include "toolkit/pictures/svg_cache.h"
 #include "toolkit/testing/fake_services.h"
@@ -7,8 +8,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -84,6 +88,98 @@ TEST(Pictures, ChosenPicturesAreScaledToFit1280AndSavedAsJpegAt80) {
     EXPECT_EQ(chooser.asked, (std::vector<tk::PictureSource>{tk::PictureSource::camera}));
     chooser.nextBytes.reset();
     EXPECT_FALSE(run(t, chooser.choose(tk::PictureSource::gallery)));
+}
+
+// A photo of 48 megapixels (8000 x 6000, a few MB as JPEG) would take
+// 192 MB decoded whole, beyond what the image reader may allocate here; it is
+// decoded at the size it is shrunk to instead, as JPEG and as PNG alike.
+TEST(Pictures, APhotoOfManyMegapixelsIsDecodedAtItsShrunkSize) {
+    QByteArray jpeg, pngFile;
+    {
+        QImage big(8000, 6000, QImage::Format_RGB32);
+        big.fill(QColor(200, 30, 30));
+        QPainter p(&big);
+        p.fillRect(4000, 0, 4000, 6000, QColor(30, 60, 200));  // the right half blue
+        p.end();
+        QBuffer out(&jpeg);
+        out.open(QIODevice::WriteOnly);
+        QImageWriter w(&out, "jpeg");
+        w.setQuality(60);
+        ASSERT_TRUE(w.write(big));
+        pngFile = mtest::pngBytes(big);
+    }
+    ASSERT_LT(jpeg.size(), 8 << 20);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(64);  // MB: a third of the photo's full size
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    for (const QByteArray* bytes : {&jpeg, &pngFile}) {
+        SCOPED_TRACE(bytes == &jpeg ? "JPEG" : "PNG");
+        const auto picture = tk::preparePicture(*bytes, QStringLiteral("IMG_48MP.jpg"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(QSize(picture->width, picture->height), QSize(1280, 960));
+        const QImage back = QImage::fromData(picture->jpeg);
+        ASSERT_EQ(back.size(), QSize(1280, 960));
+        EXPECT_GT(qRed(back.pixel(320, 480)), 150);
+        EXPECT_GT(qBlue(back.pixel(960, 480)), 150);
+    }
+    // Every picture a user picks takes this path.
+    WidgetTester t;
+    t.pumpWidget(tk::Text("x"));
+    FakePictureChooser chooser;
+    chooser.nextBytes = jpeg;
+    const auto chosen = run(t, chooser.choose(tk::PictureSource::gallery, 1600, 85));
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->problem);
+    EXPECT_EQ(QSize(chosen->width, chosen->height), QSize(1600, 1200));
+}
+
+// Whatever a chooser hands over is held to the caller's limit; a file on
+// disk is read through the bounded reader, and what it refuses is named.
+TEST(Files, ChoosersKeepToTheCallersLimitAndNameWhatTheyRefuse) {
+    WidgetTester t;
+    t.pumpWidget(tk::Text("x"));
+    FakeFileChooser files;
+    files.next = tk::ChosenFile{QStringLiteral("a.csv"), QByteArray(101, 'a')};
+    auto over = run(t, files.chooseFile({}, 100));
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->problem, tk::PickProblem::tooLarge);
+    EXPECT_TRUE(over->bytes.isEmpty());
+    files.next = tk::ChosenFile{QStringLiteral("a.csv"), QByteArray(101, 'a')};
+    EXPECT_EQ(run(t, files.chooseFile({}, 101))->bytes.size(), 101);
+    EXPECT_EQ(files.limits, (std::vector<qint64>{100, 101}));
+
+    QTemporaryDir dir;
+    const QDir at(dir.path());
+    QFile ok(at.filePath(QStringLiteral("ok.jpg")));
+    ASSERT_TRUE(ok.open(QIODevice::WriteOnly));
+    ok.write(png(40, 30));
+    ok.close();
+    struct Case {
+        QString path;
+        std::optional<tk::PickProblem> problem;
+    };
+    const Case cases[] = {
+        {ok.fileName(), std::nullopt},
+        {mtest::sparseFile(at, QStringLiteral("huge.jpg"), qint64(2) << 30), tk::PickProblem::tooLarge},
+        {mtest::fifoFile(at, QStringLiteral("pipe.jpg")), tk::PickProblem::notAFile},
+        {mtest::linkToZero(at, QStringLiteral("zero.jpg")), tk::PickProblem::notAFile},
+        {at.filePath(QStringLiteral("gone.jpg")), tk::PickProblem::unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const tk::ChosenFile got = tk::readChosenFile(c.path, tk::PictureChooser::kMaxPictureBytes);
+        EXPECT_EQ(got.name, QFileInfo(c.path).fileName());
+        EXPECT_EQ(got.problem, c.problem);
+        FakePictureChooser pictures;
+        pictures.nextPath = c.path;
+        const auto chosen = run(t, pictures.choose(tk::PictureSource::camera));
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->problem, c.problem);
+        EXPECT_EQ(chosen->jpeg.isEmpty(), c.problem.has_value());
+    }
+    FakePictureChooser pictures;
+    pictures.nextBytes = QByteArray("plain text");
+    EXPECT_EQ(run(t, pictures.choose(tk::PictureSource::camera))->problem, tk::PickProblem::notAPicture);
 }
 
 TEST(Services, ScreensReachThemThroughTheScope) {

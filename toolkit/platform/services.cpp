@@ -1,11 +1,15 @@
 #include "toolkit/platform/services.h"
 
+#include "runtime/bounded_file.h"
+
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 
 namespace tk {
 
@@ -61,53 +65,102 @@ QString safeFileName(const QString& name, const QString& fallback) {
     return out.isEmpty() ? fallback : out;
 }
 
-std::optional<ChosenPicture> preparePicture(const QByteArray& bytes, const QString& name, int maxSide, int quality) {
+ChosenFile readChosenFile(const QString& path, qint64 maxBytes) {
+    ChosenFile out;
+    out.name = QFileInfo(path).fileName();
+    rt::BoundedFile read = rt::readBoundedFile(path, maxBytes);
+    switch (read.status) {
+    case rt::BoundedFile::Status::ok: out.bytes = std::move(read.bytes); break;
+    case rt::BoundedFile::Status::tooLarge: out.problem = PickProblem::tooLarge; break;
+    case rt::BoundedFile::Status::notAFile: out.problem = PickProblem::notAFile; break;
+    case rt::BoundedFile::Status::unreadable: out.problem = PickProblem::unreadable; break;
+    }
+    return out;
+}
+
+namespace {
+
+// What a chooser gave, held to the caller's limit whatever its source.
+std::optional<ChosenFile> withinLimit(std::optional<ChosenFile> file, qint64 maxBytes) {
+    if (file && !file->problem && file->bytes.size() > maxBytes) {
+        file->bytes = QByteArray();
+        file->problem = PickProblem::tooLarge;
+    }
+    return file;
+}
+
+// The picture decoded at the size that fits maxSide x maxSide, upright. The
+// decoder is given that size before it reads: a JPEG is then decoded at a
+// fraction of its size and a PNG row by row, never whole at full size.
+QImage decodeFitting(const QByteArray& bytes, int maxSide) {
     QBuffer buf;
     buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
+    if (!buf.open(QIODevice::ReadOnly)) return {};
     QImageReader r(&buf);
-    r.setAutoTransform(true);  // camera rotation applied before scaling
+    r.setAutoTransform(true);  // camera rotation applied after decoding
+    const QSize own = r.size();
+    // A quarter turn changes nothing here: the box is square.
+    if (own.isValid() && !own.isEmpty() && (own.width() > maxSide || own.height() > maxSide))
+        r.setScaledSize(own.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage img = r.read();
-    if (img.isNull()) return std::nullopt;
+    if (img.isNull()) return {};
     if (img.width() > maxSide || img.height() > maxSide)
         img = img.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (img.hasAlphaChannel()) {
-        // JPEG has no alpha: flatten on white.
-        QImage flat(img.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter p(&flat);
+    return img;
+}
+
+}  // namespace
+
+std::optional<ChosenPicture> preparePicture(const QByteArray& bytes, const QString& name, int maxSide, int quality) {
+    const QImage img = decodeFitting(bytes, std::max(1, maxSide));
+    if (img.isNull()) return std::nullopt;
+    // A fresh image carries only pixels: the reader's texts (descriptions,
+    // comments) are not copied, and transparency (JPEG has none) is on white.
+    QImage bare(img.size(), QImage::Format_RGB32);
+    bare.fill(Qt::white);
+    {
+        QPainter p(&bare);
         p.drawImage(0, 0, img);
-        p.end();
-        img = flat;
     }
     ChosenPicture out;
     QBuffer outBuf(&out.jpeg);
-    outBuf.open(QIODevice::WriteOnly);
+    if (!outBuf.open(QIODevice::WriteOnly)) return std::nullopt;
     QImageWriter w(&outBuf, "jpeg");
     w.setQuality(quality);
-    if (!w.write(img)) return std::nullopt;
+    if (!w.write(bare)) return std::nullopt;
     QString base = safeFileName(name, QStringLiteral("picture"));
     const int dot = base.lastIndexOf(u'.');
     if (dot > 0) base.truncate(dot);
     out.name = base + QStringLiteral(".jpg");
-    out.width = img.width();
-    out.height = img.height();
+    out.width = bare.width();
+    out.height = bare.height();
     return out;
 }
 
-rt::Task<std::optional<ChosenPicture>> PictureChooser::prepare(rt::Task<std::optional<Raw>> raw) {
-    const std::optional<Raw> r = co_await std::move(raw);
-    if (!r) co_return std::nullopt;
-    co_return preparePicture(r->bytes, r->name);
+rt::Task<std::optional<ChosenPicture>> PictureChooser::choose(PictureSource source, int maxSide, int quality) {
+    auto picked = chooseOriginal(source, kMaxPictureBytes);
+    const std::optional<ChosenFile> file = co_await std::move(picked);
+    if (!file) co_return std::nullopt;
+    ChosenPicture out;
+    if (file->problem) {
+        out.problem = file->problem;
+        co_return out;
+    }
+    if (std::optional<ChosenPicture> picture = preparePicture(file->bytes, file->name, maxSide, quality)) co_return picture;
+    out.problem = PickProblem::notAPicture;
+    co_return out;
 }
 
-rt::Task<std::optional<ChosenPicture>> PictureChooser::choose(PictureSource source) { return prepare(pick(source)); }
+rt::Task<std::optional<ChosenFile>> PictureChooser::chooseOriginal(PictureSource source, qint64 maxBytes) {
+    auto picked = pick(source, maxBytes);
+    std::optional<ChosenFile> file = co_await std::move(picked);
+    co_return withinLimit(std::move(file), maxBytes);
+}
 
-rt::Task<std::optional<ChosenFile>> PictureChooser::chooseOriginal(PictureSource source) {
-    auto picked = pick(source);
-    std::optional<Raw> raw = co_await std::move(picked);
-    if (!raw) co_return std::nullopt;
-    co_return ChosenFile{.name = std::move(raw->name), .bytes = std::move(raw->bytes)};
+rt::Task<std::optional<ChosenFile>> FileChooser::chooseFile(QStringList extensions, qint64 maxBytes) {
+    auto picked = pickFile(std::move(extensions), maxBytes);
+    std::optional<ChosenFile> file = co_await std::move(picked);
+    co_return withinLimit(std::move(file), maxBytes);
 }
 
 namespace {
@@ -122,11 +175,11 @@ public:
 };
 class NoPictures : public PictureChooser {
 protected:
-    rt::Task<std::optional<Raw>> pick(PictureSource) override { co_return std::nullopt; }
+    rt::Task<std::optional<ChosenFile>> pick(PictureSource, qint64) override { co_return std::nullopt; }
 };
 class NoFiles : public FileChooser {
-public:
-    rt::Task<std::optional<ChosenFile>> chooseFile(QStringList) override { co_return std::nullopt; }
+protected:
+    rt::Task<std::optional<ChosenFile>> pickFile(QStringList, qint64) override { co_return std::nullopt; }
 };
 class LocalClipboard : public Clipboard {
 public:

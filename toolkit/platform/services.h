@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 namespace tk {
 
@@ -50,52 +51,82 @@ public:
     virtual rt::Task<bool> showInFolder(QString path);
 };
 
+// ------------------------------------------------------------ files
+
+// Why a picked file was not taken.
+enum class PickProblem {
+    tooLarge,     // more bytes than the caller takes
+    notAFile,     // a folder, a device or a pipe
+    unreadable,   // gone, not permitted, or the read failed
+    notAPicture,  // pictures only: nothing this program can decode
+};
+
+struct ChosenFile {
+    QString name;
+    QByteArray bytes;
+    // Set when the file was not taken; its bytes are then empty.
+    std::optional<PickProblem> problem;
+};
+
+// The picked file at `path` as a chooser gives it: its name, and its bytes
+// when it is a regular file of at most `maxBytes` bytes (rt::readBoundedFile:
+// nothing beyond the limit is read, and no device or pipe is).
+ChosenFile readChosenFile(const QString& path, qint64 maxBytes);
+
 // ------------------------------------------------------------ pictures
 
 enum class PictureSource { camera, gallery };
 
 struct ChosenPicture {
-    QByteArray jpeg;  // at most 1280 x 1280, quality 80
+    QByteArray jpeg;  // at most maxSide x maxSide, bare pixels only
     QString name;
     int width = 0, height = 0;
+    // Set when the picture was not taken; the rest is then empty.
+    std::optional<PickProblem> problem;
 };
 
-// The picture scaled down (never up) to fit 1280 x 1280 and saved as JPEG at
-// quality 80; none when the bytes are no picture.
+// The picture turned upright, scaled down (never up) to fit maxSide x maxSide
+// and saved as JPEG at `quality` from its pixels alone (no text, place or
+// camera data of the original; transparency on white); none when the bytes
+// are no picture. It is decoded straight at that size, so a photo of many
+// megapixels never stands in memory at its full size.
 std::optional<ChosenPicture> preparePicture(const QByteArray& bytes, const QString& name, int maxSide = 1280, int quality = 80);
-
-struct ChosenFile {
-    QString name;
-    QByteArray bytes;
-};
 
 class PictureChooser {
 public:
+    // A picked picture is read up to this size: far beyond any photo a
+    // camera or phone takes (it is shrunk once read), short of what would
+    // strain the memory.
+    static constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
+
     virtual ~PictureChooser();
-    // None when the user gave up or the file is no picture.
-    rt::Task<std::optional<ChosenPicture>> choose(PictureSource source);
-    // The picture as the user picked it, neither scaled nor re-encoded; none
-    // when the user gave up.
-    rt::Task<std::optional<ChosenFile>> chooseOriginal(PictureSource source);
+    // The picture prepared as preparePicture does; none when the user gave
+    // up; `problem` set when the file could not be taken or is no picture.
+    rt::Task<std::optional<ChosenPicture>> choose(PictureSource source, int maxSide = 1280, int quality = 80);
+    // The picture as the user picked it, neither scaled nor re-encoded, when
+    // it has at most `maxBytes` bytes; none when the user gave up.
+    rt::Task<std::optional<ChosenFile>> chooseOriginal(PictureSource source, qint64 maxBytes = kMaxPictureBytes);
 
 protected:
-    struct Raw {
-        QByteArray bytes;
-        QString name;
-    };
-    virtual rt::Task<std::optional<Raw>> pick(PictureSource source) = 0;
-    static rt::Task<std::optional<ChosenPicture>> prepare(rt::Task<std::optional<Raw>> raw);
+    // The picked file read with readChosenFile (or bytes of a fake).
+    virtual rt::Task<std::optional<ChosenFile>> pick(PictureSource source, qint64 maxBytes) = 0;
 };
 
 class FileChooser {
 public:
     virtual ~FileChooser();
-    // `extensions` without dots ("pdf", "jpg"); empty: any file.
-    virtual rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) = 0;
+    // One file, `extensions` without dots ("pdf", "jpg"; empty: any file),
+    // read when it has at most `maxBytes` bytes; none when the user gave up,
+    // `problem` set when the file could not be taken.
+    rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions, qint64 maxBytes);
     // Several files, as paths on disk (large files are not read into memory):
     // empty when the user gave up; none when the chooser failed. The default
     // has no chooser of paths and fails.
     virtual rt::Task<std::optional<QStringList>> chooseFilePaths(QStringList extensions);
+
+protected:
+    // The picked file read with readChosenFile (or bytes of a fake).
+    virtual rt::Task<std::optional<ChosenFile>> pickFile(QStringList extensions, qint64 maxBytes) = 0;
 };
 
 class Clipboard {

@@ -79,20 +79,26 @@ private:
     QPointer<QWidget> parent_;
 };
 
+// The picked file read on a worker thread: a slow disk or a network folder
+// does not hold the window up meanwhile.
+rt::Task<ChosenFile> readOnWorker(QString path, qint64 maxBytes) {
+    rt::OnWorker<ChosenFile> read{.fn = [path, maxBytes] { return readChosenFile(path, maxBytes); }};
+    co_return co_await read;
+}
+
 class DesktopPictures : public PictureChooser {
 public:
     explicit DesktopPictures(QWidget* parent) : parent_(parent) {}
 
 protected:
-    rt::Task<std::optional<Raw>> pick(PictureSource) override {
+    rt::Task<std::optional<ChosenFile>> pick(PictureSource, qint64 maxBytes) override {
         // The desktop has no camera screen: both sources pick a file.
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         const QString path = QFileDialog::getOpenFileName(parent_, QString(), dir,
                                                           QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.bmp *.gif)"));
         if (path.isEmpty()) co_return std::nullopt;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
-        co_return Raw{f.readAll(), QFileInfo(path).fileName()};
+        auto read = readOnWorker(path, maxBytes);
+        co_return co_await std::move(read);
     }
 
 private:
@@ -102,19 +108,6 @@ private:
 class DesktopFiles : public FileChooser {
 public:
     explicit DesktopFiles(QWidget* parent) : parent_(parent) {}
-    rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) override {
-        QString filter;
-        if (!extensions.isEmpty()) {
-            QStringList globs;
-            for (const QString& e : extensions) globs << QStringLiteral("*.") + e;
-            filter = globs.join(u' ');
-        }
-        const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter);
-        if (path.isEmpty()) co_return std::nullopt;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
-        co_return ChosenFile{QFileInfo(path).fileName(), f.readAll()};
-    }
     rt::Task<std::optional<QStringList>> chooseFilePaths(QStringList extensions) override {
         QString filter;
         if (!extensions.isEmpty()) {
@@ -123,6 +116,20 @@ public:
             filter = globs.join(u' ');
         }
         co_return QFileDialog::getOpenFileNames(parent_, QString(), QString(), filter);
+    }
+
+protected:
+    rt::Task<std::optional<ChosenFile>> pickFile(QStringList extensions, qint64 maxBytes) override {
+        QString filter;
+        if (!extensions.isEmpty()) {
+            QStringList globs;
+            for (const QString& e : extensions) globs << QStringLiteral("*.") + e;
+            filter = globs.join(u' ');
+        }
+        const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter);
+        if (path.isEmpty()) co_return std::nullopt;
+        auto read = readOnWorker(path, maxBytes);
+        co_return co_await std::move(read);
     }
 
 private:

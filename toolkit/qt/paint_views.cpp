@@ -479,8 +479,13 @@ protected:
         }
         c.restore();
     }
+    // A shape without a tap handler shows no press and lets the click
+    // through to what lies under it (a tap area round it, say).
     void mousePressEvent(QMouseEvent* e) override {
-        if (!element() || e->button() != Qt::LeftButton) return;
+        if (!element() || e->button() != Qt::LeftButton || !taps()) {
+            e->ignore();
+            return;
+        }
         pressed_ = true;
         origin_ = e->position();
         start_ = clock_.now();
@@ -501,7 +506,10 @@ protected:
         QWidget::keyPressEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (!pressed_) return;
+        if (!pressed_) {
+            e->ignore();
+            return;
+        }
         pressed_ = false;
         tick_.cancel();
         update();
@@ -511,6 +519,7 @@ protected:
     }
 
 private:
+    bool taps() const { return static_cast<const ShapedInk&>(element()->widget()).args.onTap != nullptr; }
     rt::Clock& clock_;
     rt::Timer tick_;
     bool pressed_ = false;

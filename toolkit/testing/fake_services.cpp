@@ -32,14 +32,18 @@ rt::Task<std::optional<QStringList>> FakeFileChooser::chooseFilePaths(QStringLis
     co_return nextPaths;
 }
 
-rt::Task<std::optional<PictureChooser::Raw>> FakePictureChooser::pick(PictureSource source) {
+rt::Task<std::optional<ChosenFile>> FakePictureChooser::pick(PictureSource source, qint64 maxBytes) {
     asked.push_back(source);
+    limits.push_back(maxBytes);
+    if (nextPath) co_return readChosenFile(*nextPath, maxBytes);
     if (!nextBytes) co_return std::nullopt;
-    co_return Raw{*nextBytes, nextName};
+    co_return ChosenFile{.name = nextName, .bytes = *nextBytes};
 }
 
-rt::Task<std::optional<ChosenFile>> FakeFileChooser::chooseFile(QStringList extensions) {
+rt::Task<std::optional<ChosenFile>> FakeFileChooser::pickFile(QStringList extensions, qint64 maxBytes) {
     asked.push_back(extensions);
+    limits.push_back(maxBytes);
+    if (nextPath) co_return readChosenFile(*nextPath, maxBytes);
     co_return next;
 }
 

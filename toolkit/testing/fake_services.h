@@ -40,21 +40,29 @@ public:
 class FakePictureChooser : public PictureChooser {
 public:
     std::vector<PictureSource> asked;
+    std::vector<qint64> limits;  // the most bytes each pick took
     std::optional<QByteArray> nextBytes;  // none: the user gives up
     QString nextName = QStringLiteral("photo.png");
+    // When set, the file picked there, read as the desktop reads it.
+    std::optional<QString> nextPath;
 
 protected:
-    rt::Task<std::optional<Raw>> pick(PictureSource source) override;
+    rt::Task<std::optional<ChosenFile>> pick(PictureSource source, qint64 maxBytes) override;
 };
 
 class FakeFileChooser : public FileChooser {
 public:
     std::vector<QStringList> asked;
+    std::vector<qint64> limits;  // the most bytes each chooseFile took
     std::optional<ChosenFile> next;
-    rt::Task<std::optional<ChosenFile>> chooseFile(QStringList extensions) override;
+    // When set, the file picked there, read as the desktop reads it.
+    std::optional<QString> nextPath;
     // The paths the next chooseFilePaths gives (none: the chooser fails).
     std::optional<QStringList> nextPaths = QStringList();
     rt::Task<std::optional<QStringList>> chooseFilePaths(QStringList extensions) override;
+
+protected:
+    rt::Task<std::optional<ChosenFile>> pickFile(QStringList extensions, qint64 maxBytes) override;
 };
 
 class FakeClipboard : public Clipboard {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <numeric>
 
 namespace mer {
 namespace {
@@ -45,6 +46,35 @@ const QStringList& buyerChecklist() {
                                      "water",        "airbag",      "leaks",      "smoke",   "noise",  "gearbox",
                                      "brakes",       "catalyst",    "pedals",     "wheel",   "seat",   "shift"};
     return keys;
+}
+
+void EngineRunSamples::add(const obd::ObdLive& live) {
+    last_ = live;
+    if (live.coolant) {
+        if (!startC_) startC_ = live.coolant;
+        if (!maxC_ || *live.coolant > *maxC_) maxC_ = live.coolant;
+    }
+    const int rpm = live.rpm.value_or(0);
+    if (rpm > 400 && rpm < 1300) idle_.push_back(rpm);
+    if (live.longTrim) trims_.push_back(*live.longTrim);
+    if (live.voltage && rpm > 400) volts_.push_back(*live.voltage);
+}
+
+EngineRun EngineRunSamples::run(qint64 seconds, bool simulated, std::optional<bool> acCold) const {
+    const auto mean = [](const std::vector<double>& values) -> std::optional<double> {
+        if (values.empty()) return std::nullopt;
+        return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    };
+    EngineRun r;
+    r.seconds = seconds;
+    r.startC = startC_;
+    r.maxC = maxC_;
+    if (!idle_.empty()) r.idleRpm = std::accumulate(idle_.begin(), idle_.end(), qint64(0)) / qint64(idle_.size());
+    r.voltage = mean(volts_);
+    r.longTrim = mean(trims_);
+    r.simulated = simulated;
+    r.acCold = acCold;
+    return r;
 }
 
 rt::Json EngineRun::toJson() const {

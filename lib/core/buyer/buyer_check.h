@@ -28,6 +28,33 @@ struct EngineRun {
     bool operator==(const EngineRun&) const = default;
 };
 
+// What an engine run has read so far, and the run it makes. A sample counts
+// its engine speed as idle from 401 to 1299 rpm (a missing speed is 0), its
+// voltage only with the engine turning (above 400 rpm), and its long-term
+// fuel trim whenever there is one.
+class EngineRunSamples {
+public:
+    void add(const obd::ObdLive& live);
+
+    // The last sample; none before the first.
+    const std::optional<obd::ObdLive>& last() const { return last_; }
+    // The first and the highest coolant temperature reported.
+    std::optional<qint64> startC() const { return startC_; }
+    std::optional<qint64> maxC() const { return maxC_; }
+
+    // The run after `seconds` of running: the whole mean of the idle speeds,
+    // the means of the voltages and trims (each none without a sample).
+    EngineRun run(qint64 seconds, bool simulated, std::optional<bool> acCold) const;
+
+private:
+    std::optional<obd::ObdLive> last_;
+    std::optional<qint64> startC_;
+    std::optional<qint64> maxC_;
+    std::vector<qint64> idle_;
+    std::vector<double> trims_;
+    std::vector<double> volts_;
+};
+
 struct BuyerCheck {
     QString car;
     QString odometer;  // as typed, whole km

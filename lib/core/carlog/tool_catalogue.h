@@ -20,14 +20,13 @@ inline constexpr int kToolGroupCount = 4;
 enum class ToolShown { always, notBev, shopOpen, vehicleData, electric, notSharedCar, liveLink };
 
 // One row of the catalogue: the tile's id (also its feature key), group,
-// glyph of the regular icon font and the page it opens in the route table.
+// glyph of the regular icon font and when it is offered. The screens map
+// each id to the page it opens.
 struct ToolSpec {
     const char* id;
     ToolGroupId group;
     char32_t glyph;
-    const char* page;
     ToolShown shown;
-    const char* pageText = "";  // the text argument the page is opened with
 };
 
 // The whole catalogue in table order (47 rows).

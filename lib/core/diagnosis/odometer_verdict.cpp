@@ -1,6 +1,7 @@
 #include "lib/core/diagnosis/odometer_verdict.h"
 
 #include "runtime/numbers.h"
+#include "runtime/time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +180,9 @@ std::vector<MerProblem> odometerProblems(const std::vector<MerPoint>& points) {
             out.push_back(MerProblem{QStringLiteral("went_back"), p, reference});
             continue;
         }
-        const qint64 days = (p.day - reference.day).count() / 86'400'000'000LL;
+        // Calendar days between the two local dates: a day across a clock
+        // change is 23 or 25 hours long and still one day.
+        const qint64 days = rt::daysBetween(rt::localDate(reference.day), rt::localDate(p.day));
         const qint64 limit = 1500 * (days < 1 ? 1 : days);
         if (p.km > reference.km + limit) {
             out.push_back(MerProblem{QStringLiteral("too_fast"), p, reference});

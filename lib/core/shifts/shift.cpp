@@ -29,6 +29,36 @@ double oneDecimal(double v) { return rt::parseReal(QStringView(rt::formatFixed(v
 
 }  // namespace
 
+double WorkItem::net() const {
+    const double a = amount.toDouble();
+    if (!income()) return a;
+    return a - (commission ? commission->toDouble() : 0);
+}
+
+std::optional<Num> typedAmount(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 whole = t.toLongLong(&ok, 10);
+    if (ok) return Num(whole);
+    const double real = t.toDouble(&ok);
+    if (!ok || !std::isfinite(real)) return std::nullopt;
+    if (real == std::floor(real) && std::abs(real) < 1e15) return Num(qint64(real));
+    return Num(real);
+}
+
+QString amountText(const Num& amount) {
+    if (amount.isWhole()) return QString::number(amount.toWhole());
+    const double v = amount.toDouble();
+    if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
+}
+
+std::optional<Num> fareCommission(const std::optional<Num>& typed, const Num& amount) {
+    if (!typed) return std::nullopt;
+    return typed->toDouble() > amount.toDouble() ? amount : *typed;
+}
+
 std::optional<WorkItem> WorkItem::read(const QString& id, const rt::Json& map) {
     if (id.isEmpty() || !map.is_object()) return std::nullopt;
     const auto at = jStr(jField(map, "at"));
@@ -221,7 +251,7 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
                 continue;
             }
             const double commission = w.commission ? w.commission->toDouble() : 0;
-            const double income = amount - commission;
+            const double income = w.net();
             r.gross += amount;
             r.commission += commission;
             if (w.kind == u"fare") ++r.fares;

@@ -33,6 +33,9 @@ struct WorkItem {
     bool income() const { return isIncomeKind(kind); }
     // Income still owed by the customer.
     bool owed() const { return income() && pay == u"debt" && !paidOn; }
+    // What the line comes to: an income less the app's commission, a cost
+    // as it is.
+    double net() const;
 
     static bool isIncomeKind(const QString& kind) { return kind == u"fare" || kind == u"tip" || kind == u"bonus"; }
 
@@ -85,6 +88,17 @@ struct BookEntry {
     QString kind;  // "shift", "workitem", ...
     rt::Json data;
 };
+
+// An amount as typed (the keypad's digits, a money field), trimmed: a whole
+// number when it is one (also "12.0"), else a real; none for an empty text
+// or one that is no number ("12,5").
+std::optional<Num> typedAmount(const QString& text);
+// An amount as it is typed, and as the keys of its chips name it: 5000 for
+// 5000 and 5000.0, 12.5 as it is.
+QString amountText(const Num& amount);
+// The commission kept with a fare of `amount`: the one typed, lowered to the
+// amount when it is larger; none when none was typed.
+std::optional<Num> fareCommission(const std::optional<Num>& typed, const Num& amount);
 
 // The shift of an entry of kind "shift", or none.
 std::optional<Shift> shiftOf(const BookEntry& entry);

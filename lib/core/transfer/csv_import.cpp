@@ -4,8 +4,6 @@
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -533,30 +531,6 @@ std::optional<QString> importText(const QByteArray& bytes) {
     // when told to.
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return QString(decode(bytes));
-}
-
-ImportFile importFile(const QString& path) {
-    ImportFile out;
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > kImportMaxBytes) {
-        out.status = ImportFile::Status::tooLarge;
-        return out;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        out.status = ImportFile::Status::unreadable;
-        return out;
-    }
-    // Read one byte past the limit so a file that grew since the check is
-    // still refused.
-    const QByteArray bytes = f.read(kImportMaxBytes + 1);
-    auto text = importText(bytes);
-    if (!text) {
-        out.status = ImportFile::Status::tooLarge;
-        return out;
-    }
-    out.text = std::move(*text);
-    return out;
 }
 
 void readCsv(QStringView text, std::size_t chunkRows, const std::function<void(std::vector<QStringList>& rows)>& take) {

@@ -55,14 +55,6 @@ struct KnownExpense {
 // sequences become U+FFFD); none when the file is above kImportMaxBytes.
 std::optional<QString> importText(const QByteArray& bytes);
 
-// A file picked by the owner, checked for size before it is read.
-struct ImportFile {
-    enum class Status { ok, tooLarge, unreadable };
-    Status status = Status::ok;
-    QString text;
-};
-ImportFile importFile(const QString& path);
-
 // Rows of trimmed cells; the separator (comma, semicolon or tab) is sniffed
 // from the first line with content; rows with only empty cells are dropped.
 std::vector<QStringList> parseCsv(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 
 namespace mer {
 
@@ -15,7 +16,7 @@ rt::Task<bool> needAccount(tk::ContextRef context, NeedAccountOptions options) {
     if (signedInMember(*app)) co_return true;
     const std::weak_ptr<const void> appAlive = app->appLifetime();
     // Whatever the page answers, what counts is the sign-in it leaves behind.
-    auto page = tk::Navigator::push<bool>(*context, tk::pageRoute<bool>(AccountScreen({.registerMode = options.registerMode})));
+    auto page = pushRoute(context, AccountPage{.registerMode = options.registerMode});
     co_await std::move(page);
     if (appAlive.expired()) co_return false;
     co_return signedInMember(*app);

@@ -19,10 +19,11 @@ void AppRouteHost::popToFirst() {
 void AppRouteHost::open(RouteTarget target) {
     tk::NavigatorState* nav = navigator_.currentState();
     if (!nav) return;
-    const NamedPage named = pageOf(target);
-    tk::RoutePtr route = routeFor(named.page, named.args);
-    if (!route) return;
-    auto pushed = nav->push(std::move(route));
+    // A target without a page opens nothing, as a link that matches no rule
+    // does; the table logs it.
+    const std::optional<AnyPage> page = pageOf(target);
+    if (!page) return;
+    auto pushed = nav->push(routeFor(*page));
     rt::spawn([](rt::Task<std::optional<tk::NoResult>> t) -> rt::Task<void> { co_await std::move(t); }(std::move(pushed)));
 }
 

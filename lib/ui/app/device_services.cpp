@@ -77,9 +77,10 @@ rt::Task<std::optional<PickedImage>> DesktopImagePicker::getImageFromSource(Imag
     // The desktop has no camera screen: both sources open the file chooser.
     std::shared_ptr<tk::FileChooser> files = files_;
     if (!files) co_return std::nullopt;
-    auto choose = files->chooseFile(pictureExtensions());
+    auto choose = files->chooseFile(pictureExtensions(), tk::PictureChooser::kMaxPictureBytes);
     std::optional<tk::ChosenFile> file = co_await std::move(choose);
-    if (!file) co_return std::nullopt;
+    // A file that could not be taken is answered as no picture.
+    if (!file || file->problem) co_return std::nullopt;
     co_return fit(PickedImage{std::move(file->bytes), std::move(file->name), QString()}, options);
 }
 

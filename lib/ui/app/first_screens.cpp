@@ -5,7 +5,7 @@
 namespace mer {
 
 tk::WidgetPtr workshopShellPage() {
-    return routePage(u"PlaceShell");
+    return routePage(PlaceShellPage{});
 }
 
 }  // namespace mer

@@ -1,6 +1,5 @@
 #include "lib/ui/app/route_table.h"
 
-#include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/account/delete_account_screen.h"
 #include "lib/ui/assistant/ai_ask_screen.h"
@@ -60,8 +59,6 @@
 #include "lib/ui/guides/symptom_screen.h"
 #include "lib/ui/jobscan/center_scan_screen.h"
 #include "lib/ui/jobscan/scan_visit_screen.h"
-#include "lib/ui/kit/format.h"
-#include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/looks/theme_maker.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "lib/ui/owner/event_detail_screen.h"
@@ -117,336 +114,276 @@
 #include "lib/ui/workshop/links/repairs_screen.h"
 #include "lib/ui/workshop/links/shop_invite_screen.h"
 #include "lib/ui/workshop/links/shop_link_screen.h"
-#include "lib/ui/workshop/links/link_bits.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/workshop/register_screen.h"
 
-#include <QHash>
+#include <QtGlobal>
+#include <utility>
 
 namespace mer {
 namespace route_table_rows {
 
-using Title = std::function<QString(const AppLocalizations&, const PageArgs&)>;
-
-// The page of a screen not built yet: its title in the app's language.
-class StandInPage : public tk::StatelessWidget {
-public:
-    // Keyed by the page's name, so a stand-in first page can be found.
-    StandInPage(const QString& page, Title title, PageArgs args)
-        : tk::StatelessWidget(tk::Key(page)), title_(std::move(title)), args_(std::move(args)) {}
-    tk::WidgetPtr build(tk::BuildContext& context) const override {
-        return PlaceholderPage({.title = title_(L10nX::l(context), args_)});
-    }
-
-private:
-    Title title_;
-    PageArgs args_;
-};
-
-RouteRow standIn(const char* page, Title title) {
-    RouteRow row{.page = QString::fromLatin1(page), .standIn = true, .title = title, .make = {}};
-    row.make = [name = row.page, title](const PageArgs& args) -> tk::WidgetPtr { return std::make_shared<StandInPage>(name, title, args); };
-    return row;
-}
-
-// A stand-in titled by one text of the table.
-RouteRow standIn(const char* page, QString (AppLocalizations::*text)() const) {
-    return standIn(page, [text](const AppLocalizations& l, const PageArgs&) { return (l.*text)(); });
-}
-
-RouteRow built(const char* page, std::function<tk::WidgetPtr(const PageArgs&)> make) {
-    return {.page = QString::fromLatin1(page), .standIn = false, .title = {}, .make = std::move(make)};
-}
+// The screen of each page: one overload per page type, so a page without a
+// row does not compile.
 
 template <typename W>
-RouteRow built(const char* page) {
-    return built(page, [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<W>(); });
-}
-
-// The mode word an OBD page is opened with ("scan" when none is given).
-ObdMode obdModeOf(const QString& word) {
-    static const QHash<QString, ObdMode> modes{
-        {QStringLiteral("scan"), ObdMode::scan},         {QStringLiteral("inspect"), ObdMode::inspect},
-        {QStringLiteral("live"), ObdMode::live},         {QStringLiteral("catalyst"), ObdMode::catalyst},
-        {QStringLiteral("run"), ObdMode::run},           {QStringLiteral("watch"), ObdMode::watch},
-        {QStringLiteral("odometer"), ObdMode::odometer}, {QStringLiteral("record"), ObdMode::record},
-        {QStringLiteral("full"), ObdMode::full},         {QStringLiteral("tests"), ObdMode::tests},
-        {QStringLiteral("computers"), ObdMode::computers}, {QStringLiteral("battery"), ObdMode::battery},
-    };
-    return modes.value(word, ObdMode::scan);
-}
-
-// The full check of the job the workshop picked (none: without a job).
-rt::Task<void> fullCheckOf(tk::ContextRef context, std::optional<PlaceJob> job) {
-    if (!context) co_return;
-    auto shown = tk::Navigator::push(*context, tk::pageRoute(ObdScreen({.mode = ObdMode::full, .job = std::move(job)}), QStringLiteral("ObdScreen")));
-    co_await std::move(shown);
+tk::WidgetPtr plain() {
+    return std::make_shared<W>();
 }
 
 std::optional<QString> textOrNone(const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); }
 
-QString withNumber(const QString& title, qint64 number) { return title + u' ' + ltrIsolate(QString::number(number)); }
+// The full check of the job the workshop picked (none: without a job).
+rt::Task<void> fullCheckOf(tk::ContextRef context, std::optional<PlaceJob> job) {
+    auto shown = pushRoute(std::move(context), ObdPage<ObdMode::full>{.job = std::move(job)});
+    co_await std::move(shown);
+}
 
-std::vector<RouteRow> makeRows() {
-    std::vector<RouteRow> rows{
-        // ---- built screens
-        built<NotificationsScreen>("NotificationsScreen"),
-        built<ThemesScreen>("ThemesScreen"),
-        built<ThemeMakerScreen>("ThemeMakerScreen"),
-        built<DiagnosisHub>("DiagnosisHub"),
-        built<OutlookScreen>("OutlookScreen"),
-        built<AnyCarFaultsScreen>("AnyCarFaultsScreen"),
-        built<TechReportScreen>("TechReportScreen"),
-        built<ScanVisitScreen>("ScanVisitScreen"),
-        built<DevicesScreen>("DevicesScreen"),
-        built<LinkScreen>("LinkScreen"),
-        built<DeleteAccountScreen>("DeleteAccountScreen"),
-        built("AccountScreen", [](const PageArgs& a) -> tk::WidgetPtr { return AccountScreen({.registerMode = a.flag}); }),
-        built("ObdScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ObdScreen({.mode = obdModeOf(a.text)}); }),
-        built("CenterScanScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CenterScanScreen({.code = textOrNone(a.text)}); }),
-        built("PairCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return PairCarScreen({.code = textOrNone(a.text)}); }),
+// ---- settings, account and devices
+tk::WidgetPtr make(const NotificationsPage&) { return plain<NotificationsScreen>(); }
+tk::WidgetPtr make(const ThemesPage&) { return plain<ThemesScreen>(); }
+tk::WidgetPtr make(const ThemeMakerPage&) { return plain<ThemeMakerScreen>(); }
+tk::WidgetPtr make(const DevicesPage&) { return plain<DevicesScreen>(); }
+tk::WidgetPtr make(const LinkPage&) { return plain<LinkScreen>(); }
+tk::WidgetPtr make(const DeleteAccountPage&) { return plain<DeleteAccountScreen>(); }
+tk::WidgetPtr make(const CarWaysPage&) { return plain<CarWaysScreen>(); }
+tk::WidgetPtr make(const WebHandoffPage&) { return plain<WebHandoffScreen>(); }
+tk::WidgetPtr make(const RegisterPlacePage&) { return plain<RegisterPlaceScreen>(); }
+tk::WidgetPtr make(const TrainingPage&) { return plain<TrainingScreen>(); }
+tk::WidgetPtr make(const GuideTourPage&) { return std::make_shared<GuideTour>(GuideTourArgs{}); }
+tk::WidgetPtr make(const AccountPage& p) { return AccountScreen({.registerMode = p.registerMode}); }
+tk::WidgetPtr make(const PairCarPage& p) { return PairCarScreen({.code = p.code}); }
 
-        // ---- the desk's money and stock
-        built<CashScreen>("CashScreen"),
-        built<DueScreen>("DueScreen"),
-        built<BuyScreen>("BuyScreen"),
-        built<StockScreen>("StockScreen"),
-        built("StockItemScreen", [](const PageArgs& a) -> tk::WidgetPtr { return StockItemScreen({.id = a.number}); }),
-        built<StockItemForm>("StockItemForm"),
-        built<StockCountScreen>("StockCountScreen"),
-        built<ReorderScreen>("ReorderScreen"),
-        built("DeskDocsScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return std::make_shared<DeskDocsScreen>(DeskDocsScreen::Args{.kind = textOrNone(a.text), .owed = a.flag});
-        }),
-        built("DeskDocScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = a.number}); }),
-        built<PartsAsksScreen>("PartsAsksScreen"),
-        // ---- the desk's office
-        built<DeskSyncScreen>("DeskSyncScreen"),
-        built<QuickSaleScreen>("QuickSaleScreen"),
-        built<ReportsScreen>("ReportsScreen"),
-        built<ShopSettingsScreen>("ShopSettingsScreen"),
-        built("DeskSearchScreen", [](const PageArgs&) -> tk::WidgetPtr {
-            return std::make_shared<DeskSearchScreen>(DeskSearchArgs{.openItem = [](tk::BuildContext& context, qint64 id) {
-                openRoute(context, QStringLiteral("StockItemScreen"), {.number = id});
-            }});
-        }),
-        built("StatementScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return std::make_shared<StatementScreen>(StatementArgs{.contact = a.number, .currency = a.text.isEmpty() ? QStringLiteral("IQD") : a.text});
-        }),
-        built("DeskPersonScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<DeskPersonScreen>(DeskPersonArgs{.id = a.number}); }),
-        built("DeskHistoryScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return std::make_shared<DeskHistoryScreen>(DeskHistoryArgs{.contact = a.number, .name = a.text});
-        }),
+// ---- the OBD screen
+template <ObdMode M>
+tk::WidgetPtr make(const ObdPage<M>& p) {
+    return ObdScreen({.mode = M, .make = p.make, .job = p.job, .recordScreen = p.recordScreen});
+}
 
-        // ---- the tool catalogue
-        built<RecordsScreen>("RecordsScreen"),
-        built<ExpensesScreen>("ExpensesScreen"),
-        built<TankScreen>("TankScreen"),
-        built<FinanceScreen>("FinanceScreen"),
-        built<YearPlanScreen>("YearPlanScreen"),
-        built<ShiftScreen>("ShiftScreen"),
-        built("MonthlySummaryScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = a.year, .month = a.month}); }),
-        built<ShopScreen>("ShopScreen"),
-        built("ProductScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ProductScreen>(a.number); }),
-        built<CartScreen>("CartScreen"),
-        built<CheckoutScreen>("CheckoutScreen"),
-        built<OrdersScreen>("OrdersScreen"),
-        built("AskPartScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<AskPartScreen>(a.text); }),
-        built<PartsScreen>("PartsScreen"),
-        built<MarketScreen>("MarketScreen"),
-        built<WorkScreen>("WorkScreen"),
-        built("ImportScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return std::make_shared<ImportScreen>(ImportScreenArgs{.kind = a.text == u"invoice" ? QStringLiteral("invoice") : QStringLiteral("report"), .file = a.file});
-        }),
-        built<TransferScreen>("TransferScreen"),
-        built<MonitorScreen>("MonitorScreen"),
-        built<BuyerScreen>("BuyerScreen"),
-        built<RepairOkScreen>("RepairOkScreen"),
-        built("WiringScreen", [](const PageArgs& a) -> tk::WidgetPtr { return WiringScreen({.code = textOrNone(a.text), .system = a.system, .variantId = a.variant, .other = a.flag}); }),
-        built("CircuitsScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CircuitsScreen({.code = textOrNone(a.text)}); }),
-        built<TyresScreen>("TyresScreen"),
-        built<TyreFitScreen>("TyreFitScreen"),
-        built("VinScreen", [](const PageArgs& a) -> tk::WidgetPtr { return VinScreen({.mine = a.text != u"other"}); }),
-        built<OdometerScreen>("OdometerScreen"),
-        built("ProceduresScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ProceduresScreen({.kind = textOrNone(a.text)}); }),
-        built<SeasonScreen>("SeasonScreen"),
-        built<RemindersScreen>("RemindersScreen"),
-        built<AssistantScreen>("AssistantScreen"),
-        built<BatteryScreen>("BatteryScreen"),
-        built<TwinScreen>("TwinScreen"),
-        built<CarScreenSnapshotScreen>("CarScreenSnapshotScreen"),
-        built<CheckpointScreen>("CheckpointScreen"),
-        built<FinesScreen>("FinesScreen"),
-        built<DocumentsScreen>("DocumentsScreen"),
-        built<DriveModeScreen>("DriveModeScreen"),
-        built<TripsScreen>("TripsScreen"),
-        built<ParkingScreen>("ParkingScreen"),
-        built<DashCamScreen>("DashCamScreen"),
-        built<LoanScreen>("LoanScreen"),
-        built<TravelScreen>("TravelScreen"),
-        built<AccidentScreen>("AccidentScreen"),
-        built("CarAccidentScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CarAccidentScreen({.vehicleId = a.text}); }),
-        built<PassportScreen>("PassportScreen"),
-        built<SaleScreen>("SaleScreen"),
-        built<ContractScreen>("ContractScreen"),
-        built<TrainingScreen>("TrainingScreen"),
-        built<IdeasScreen>("IdeasScreen"),
-        built<MyShopsScreen>("MyShopsScreen"),
-        built("ShopLinkScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopLinkScreen>(ShopLinkScreenArgs{.id = a.number}); }),
-        built<WorkshopsScreen>("WorkshopsScreen"),
-        built<ToolsSearchScreen>("ToolsSearchScreen"),
-        built("EventDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr { return EventDetailScreen({.eventId = a.text}); }),
+// ---- diagnosis
+tk::WidgetPtr make(const DiagnosisHubPage&) { return plain<DiagnosisHub>(); }
+tk::WidgetPtr make(const OutlookPage&) { return plain<OutlookScreen>(); }
+tk::WidgetPtr make(const AnyCarFaultsPage&) { return plain<AnyCarFaultsScreen>(); }
+tk::WidgetPtr make(const TechReportPage&) { return plain<TechReportScreen>(); }
+tk::WidgetPtr make(const ScanVisitPage&) { return plain<ScanVisitScreen>(); }
+tk::WidgetPtr make(const SymptomPage&) { return plain<SymptomScreen>(); }
+tk::WidgetPtr make(const LightsPage&) { return plain<LightsScreen>(); }
+tk::WidgetPtr make(const InspectionPage&) { return plain<InspectionScreen>(); }
+tk::WidgetPtr make(const AiAskPage&) { return std::make_shared<AiAskScreen>(); }
+tk::WidgetPtr make(const ProJobPickPage&) { return ProJobPickScreen({.onPick = fullCheckOf}); }
+tk::WidgetPtr make(const CenterScanPage& p) { return CenterScanScreen({.code = p.code}); }
 
-        // ---- notices and app links
-        built("CentersScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CentersScreen>(CentersViewArgs{.service = textOrNone(a.text)}); }),
-        built("OrderScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<OrderScreen>(a.text); }),
-        built("CaseScreen", [](const PageArgs& a) -> tk::WidgetPtr { return CaseScreen({.caseId = a.number, .asPlace = a.flag}); }),
-        built<RepairsScreen>("RepairsScreen"),
-        built<SmartAssistantScreen>("SmartAssistantScreen"),
-        built("ShareCarScreen", [](const PageArgs& a) -> tk::WidgetPtr { return ShareCarScreen({.vehicleId = a.text}); }),
-        built("ExpenseSheet", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ExpenseSheet>(a.text); }),
-        built("ShopInviteScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<ShopInviteScreen>(ShopInviteScreenArgs{.code = a.text}); }),
-        built("BillScreen", [](const PageArgs& a) -> tk::WidgetPtr { return BillScreen({.token = textOrNone(a.text)}); }),
+// ---- the desk's money, stock and office
+tk::WidgetPtr make(const CashPage&) { return plain<CashScreen>(); }
+tk::WidgetPtr make(const DuePage&) { return plain<DueScreen>(); }
+tk::WidgetPtr make(const BuyPage&) { return plain<BuyScreen>(); }
+tk::WidgetPtr make(const StockPage&) { return plain<StockScreen>(); }
+tk::WidgetPtr make(const StockCountPage&) { return plain<StockCountScreen>(); }
+tk::WidgetPtr make(const ReorderPage&) { return plain<ReorderScreen>(); }
+tk::WidgetPtr make(const PartsAsksPage&) { return plain<PartsAsksScreen>(); }
+tk::WidgetPtr make(const DeskSyncPage&) { return plain<DeskSyncScreen>(); }
+tk::WidgetPtr make(const QuickSalePage&) { return plain<QuickSaleScreen>(); }
+tk::WidgetPtr make(const ReportsPage&) { return plain<ReportsScreen>(); }
+tk::WidgetPtr make(const ShopSettingsPage&) { return plain<ShopSettingsScreen>(); }
+tk::WidgetPtr make(const DeskSearchPage&) {
+    return std::make_shared<DeskSearchScreen>(DeskSearchArgs{.openItem = [](tk::BuildContext& context, qint64 id) {
+        openRoute(context, StockItemPage{.id = id});
+    }});
+}
+tk::WidgetPtr make(const DeskMailPage&) {
+    return std::make_shared<DeskMailScreen>(DeskMailArgs{.openJob = [](tk::BuildContext& context, qint64 job) {
+        openRoute(context, PlaceJobPage{.id = job});
+    }});
+}
+tk::WidgetPtr make(const StockItemPage& p) { return std::make_shared<StockItemScreen>(StockItemScreen::Args{.id = p.id, .item = p.item}); }
+tk::WidgetPtr make(const StockItemFormPage& p) { return std::make_shared<StockItemForm>(StockItemForm::Args{.item = p.item}); }
+tk::WidgetPtr make(const DeskDocsPage& p) { return std::make_shared<DeskDocsScreen>(DeskDocsScreen::Args{.kind = p.kind, .owed = p.owed}); }
+tk::WidgetPtr make(const DeskDocPage& p) { return std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = p.id}); }
+tk::WidgetPtr make(const StatementPage& p) {
+    return std::make_shared<StatementScreen>(StatementArgs{.contact = p.contact, .currency = p.currency});
+}
+tk::WidgetPtr make(const DeskPersonPage& p) { return std::make_shared<DeskPersonScreen>(DeskPersonArgs{.id = p.id}); }
+tk::WidgetPtr make(const DeskHistoryPage& p) {
+    return std::make_shared<DeskHistoryScreen>(DeskHistoryArgs{.contact = p.contact, .name = p.name});
+}
 
-        // ---- the diagnosis hub and the fault pages
-        built<SymptomScreen>("SymptomScreen"),
-        built<LightsScreen>("LightsScreen"),
-        built<InspectionScreen>("InspectionScreen"),
-        built("AiAskScreen", [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<AiAskScreen>(); }),
-        // By the centre's id; the centre given (else its name) stands in while
-        // the kept directory lacks it.
-        built("CenterDetailScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            ServiceCenter center;
-            if (a.center && a.center->id == a.number) {
-                center = *a.center;
-            } else {
-                center.id = a.number;
-                if (!a.text.isEmpty()) center.names = LocalizedText({{QStringLiteral("en"), a.text}});
-            }
-            return std::make_shared<CenterDetailScreen>(CenterDetailArgs{.center = std::move(center)});
-        }),
-        built("CarDiagramsScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return CarDiagramsScreen({.modelId = textOrNone(a.text), .year = a.year > 0 ? std::optional<int>(a.year) : std::nullopt});
-        }),
-        // The link id in `number` (none: 0) and the fault codes in `text`.
-        built("AskShopScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return std::make_shared<AskShopScreen>(AskShopScreenArgs{.link = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt, .codes = codesOfArg(a.text)});
-        }),
+// ---- the owner's tools
+tk::WidgetPtr make(const ServiceRecordsPage&) { return plain<RecordsScreen>(); }
+tk::WidgetPtr make(const ExpensesPage&) { return plain<ExpensesScreen>(); }
+tk::WidgetPtr make(const TankPage&) { return plain<TankScreen>(); }
+tk::WidgetPtr make(const FinancePage&) { return plain<FinanceScreen>(); }
+tk::WidgetPtr make(const YearPlanPage&) { return plain<YearPlanScreen>(); }
+tk::WidgetPtr make(const ShiftPage&) { return plain<ShiftScreen>(); }
+tk::WidgetPtr make(const TransferPage&) { return plain<TransferScreen>(); }
+tk::WidgetPtr make(const MonitorPage&) { return plain<MonitorScreen>(); }
+tk::WidgetPtr make(const BuyerPage&) { return plain<BuyerScreen>(); }
+tk::WidgetPtr make(const RepairOkPage&) { return plain<RepairOkScreen>(); }
+tk::WidgetPtr make(const TyresPage&) { return plain<TyresScreen>(); }
+tk::WidgetPtr make(const TyreFitPage&) { return plain<TyreFitScreen>(); }
+tk::WidgetPtr make(const OdometerPage&) { return plain<OdometerScreen>(); }
+tk::WidgetPtr make(const SeasonPage&) { return plain<SeasonScreen>(); }
+tk::WidgetPtr make(const RemindersPage&) { return plain<RemindersScreen>(); }
+tk::WidgetPtr make(const AssistantPage&) { return plain<AssistantScreen>(); }
+tk::WidgetPtr make(const SmartAssistantPage&) { return plain<SmartAssistantScreen>(); }
+tk::WidgetPtr make(const BatteryPage&) { return plain<BatteryScreen>(); }
+tk::WidgetPtr make(const TwinPage&) { return plain<TwinScreen>(); }
+tk::WidgetPtr make(const CarScreenSnapshotPage&) { return plain<CarScreenSnapshotScreen>(); }
+tk::WidgetPtr make(const CheckpointPage&) { return plain<CheckpointScreen>(); }
+tk::WidgetPtr make(const FinesPage&) { return plain<FinesScreen>(); }
+tk::WidgetPtr make(const DocumentsPage&) { return plain<DocumentsScreen>(); }
+tk::WidgetPtr make(const DriveModePage&) { return plain<DriveModeScreen>(); }
+tk::WidgetPtr make(const TripsPage&) { return plain<TripsScreen>(); }
+tk::WidgetPtr make(const ParkingPage&) { return plain<ParkingScreen>(); }
+tk::WidgetPtr make(const DashCamPage&) { return plain<DashCamScreen>(); }
+tk::WidgetPtr make(const LoanPage&) { return plain<LoanScreen>(); }
+tk::WidgetPtr make(const TravelPage&) { return plain<TravelScreen>(); }
+tk::WidgetPtr make(const AccidentPage&) { return plain<AccidentScreen>(); }
+tk::WidgetPtr make(const EmergencyPage&) { return plain<EmergencyScreen>(); }
+tk::WidgetPtr make(const PassportPage&) { return plain<PassportScreen>(); }
+tk::WidgetPtr make(const ContractPage& p) {
+    return std::make_shared<ContractScreen>(ContractScreenArgs{.car = p.car, .currency = p.currency, .year = p.year, .km = p.km, .price = p.price});
+}
+tk::WidgetPtr make(const CarHistoryPage&) { return plain<CarHistoryScreen>(); }
+tk::WidgetPtr make(const IdeasPage&) { return plain<IdeasScreen>(); }
+tk::WidgetPtr make(const WorkshopsPage&) { return plain<WorkshopsScreen>(); }
+tk::WidgetPtr make(const ToolsSearchPage&) { return plain<ToolsSearchScreen>(); }
+tk::WidgetPtr make(const MonthlySummaryPage& p) {
+    return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = p.year, .month = p.month});
+}
+tk::WidgetPtr make(const ImportPage& p) {
+    return std::make_shared<ImportScreen>(ImportScreenArgs{.kind = p.invoice ? QStringLiteral("invoice") : QStringLiteral("report"), .file = p.file});
+}
+tk::WidgetPtr make(const VinPage& p) { return VinScreen({.mine = p.mine}); }
+tk::WidgetPtr make(const CarAccidentPage& p) { return CarAccidentScreen({.vehicleId = p.vehicleId, .accident = p.accident}); }
+tk::WidgetPtr make(const EventDetailPage& p) { return EventDetailScreen({.eventId = p.eventId}); }
+tk::WidgetPtr make(const ShareCarPage& p) { return ShareCarScreen({.vehicleId = p.vehicleId}); }
+tk::WidgetPtr make(const CarHistorySharePage& p) {
+    return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = p.vehicleId});
+}
+tk::WidgetPtr make(const ExpenseSheetPage& p) { return std::make_shared<ExpenseSheet>(p.category); }
+tk::WidgetPtr make(const BillPage& p) { return BillScreen({.token = p.token}); }
 
-        // ---- settings, the shell and the start
-        built<CarWaysScreen>("CarWaysScreen"),
-        built<WebHandoffScreen>("WebHandoffScreen"),
-        built<RegisterPlaceScreen>("RegisterPlaceScreen"),
-        built("PlaceJobScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = a.number}); }),
-        built("NewJobScreen", [](const PageArgs& a) -> tk::WidgetPtr {
-            return NewJobScreen({.car = a.number > 0 ? std::optional<qint64>(a.number) : std::nullopt});
-        }),
-        built("DeskMailScreen", [](const PageArgs&) -> tk::WidgetPtr {
-            return std::make_shared<DeskMailScreen>(DeskMailArgs{.openJob = [](tk::BuildContext& context, qint64 job) {
-                openRoute(context, QStringLiteral("PlaceJobScreen"), {.number = job});
-            }});
-        }),
-        built<CarHistoryScreen>("CarHistoryScreen"),
-        built("CarHistoryShareScreen",
-              [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<CarHistoryShareScreen>(CarHistoryShareScreenArgs{.vehicleId = a.text}); }),
-        built<EmergencyScreen>("EmergencyScreen"),
-        built("GuideTour", [](const PageArgs&) -> tk::WidgetPtr { return std::make_shared<GuideTour>(GuideTourArgs{}); }),
-        built<PlaceShell>("PlaceShell"),
-        built("ProJobPickScreen", [](const PageArgs&) -> tk::WidgetPtr { return ProJobPickScreen({.onPick = fullCheckOf}); }),
-        built<PastRepairsScreen>("PastRepairsScreen"),
-        built("PlacePersonScreen", [](const PageArgs& a) -> tk::WidgetPtr { return std::make_shared<PlacePersonScreen>(PlacePersonArgs{.id = a.number}); }),
-        built<AddPersonScreen>("AddPersonScreen"),
+// ---- the parts store and the market
+tk::WidgetPtr make(const ShopPage&) { return plain<ShopScreen>(); }
+tk::WidgetPtr make(const CartPage&) { return plain<CartScreen>(); }
+tk::WidgetPtr make(const CheckoutPage&) { return plain<CheckoutScreen>(); }
+tk::WidgetPtr make(const OrdersPage&) { return plain<OrdersScreen>(); }
+tk::WidgetPtr make(const PartsPage&) { return plain<PartsScreen>(); }
+tk::WidgetPtr make(const MarketPage&) { return plain<MarketScreen>(); }
+tk::WidgetPtr make(const WorkPage&) { return plain<WorkScreen>(); }
+tk::WidgetPtr make(const SalePage&) { return plain<SaleScreen>(); }
+tk::WidgetPtr make(const ProductPage& p) { return std::make_shared<ProductScreen>(p.id); }
+tk::WidgetPtr make(const AskPartPage& p) { return std::make_shared<AskPartScreen>(p.query); }
+tk::WidgetPtr make(const OrderPage& p) { return std::make_shared<OrderScreen>(p.number); }
 
-        // ---- the pages the OBD screen hands its link to
-        // Opened by name, they first ask for the adapter link.
-        built("CatalystCheckScreen", [](const PageArgs&) -> tk::WidgetPtr { return ObdScreen({.mode = ObdMode::catalyst}); }),
-        built("EngineRunScreen", [](const PageArgs&) -> tk::WidgetPtr { return ObdScreen({.mode = ObdMode::run}); }),
-    };
-    return rows;
+// ---- wiring
+tk::WidgetPtr make(const WiringPage& p) {
+    return WiringScreen({.code = textOrNone(p.code), .system = p.system, .variantId = p.variant, .other = p.other});
+}
+tk::WidgetPtr make(const CircuitsPage& p) { return CircuitsScreen({.code = p.code}); }
+tk::WidgetPtr make(const ProceduresPage& p) { return ProceduresScreen({.kind = p.kind}); }
+// An empty model or a year below 1 is none.
+tk::WidgetPtr make(const CarDiagramsPage& p) {
+    return CarDiagramsScreen({.modelId = p.modelId && !p.modelId->isEmpty() ? p.modelId : std::nullopt,
+                              .year = p.year && *p.year > 0 ? p.year : std::nullopt});
+}
+
+// ---- centres
+// An empty service word lists every centre, as none does.
+tk::WidgetPtr make(const CentersPage& p) {
+    return std::make_shared<CentersScreen>(CentersViewArgs{.service = p.service && !p.service->isEmpty() ? p.service : std::nullopt});
+}
+tk::WidgetPtr make(const CenterDetailPage& p) { return std::make_shared<CenterDetailScreen>(CenterDetailArgs{.center = p.center}); }
+
+// ---- workshops, cases and the workshop app
+tk::WidgetPtr make(const RepairsPage&) { return plain<RepairsScreen>(); }
+tk::WidgetPtr make(const MyShopsPage&) { return plain<MyShopsScreen>(); }
+tk::WidgetPtr make(const PlaceShellPage&) { return plain<PlaceShell>(); }
+tk::WidgetPtr make(const PastRepairsPage&) { return plain<PastRepairsScreen>(); }
+tk::WidgetPtr make(const AddPersonPage&) { return plain<AddPersonScreen>(); }
+tk::WidgetPtr make(const CasePage& p) { return CaseScreen({.caseId = p.caseId, .asPlace = p.asPlace}); }
+tk::WidgetPtr make(const ShopLinkPage& p) { return std::make_shared<ShopLinkScreen>(ShopLinkScreenArgs{.id = p.id}); }
+tk::WidgetPtr make(const ShopInvitePage& p) { return std::make_shared<ShopInviteScreen>(ShopInviteScreenArgs{.code = p.code}); }
+tk::WidgetPtr make(const AskShopPage& p) { return std::make_shared<AskShopScreen>(AskShopScreenArgs{.link = p.link, .codes = p.codes}); }
+tk::WidgetPtr make(const PlaceJobPage& p) { return std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = p.id}); }
+tk::WidgetPtr make(const NewJobPage& p) { return NewJobScreen({.car = p.car}); }
+tk::WidgetPtr make(const PlacePersonPage& p) { return std::make_shared<PlacePersonScreen>(PlacePersonArgs{.id = p.id}); }
+
+template <std::size_t... I>
+std::vector<AnyPage> everyPage(std::index_sequence<I...>) {
+    return {AnyPage(std::in_place_index<I>)...};
 }
 
 }  // namespace route_table_rows
 
-const std::vector<RouteRow>& routeTable() {
-    static const std::vector<RouteRow> rows = route_table_rows::makeRows();
-    return rows;
+const std::vector<AnyPage>& routeTable() {
+    static const std::vector<AnyPage> pages = route_table_rows::everyPage(std::make_index_sequence<std::variant_size_v<AnyPage>>());
+    return pages;
 }
 
-const RouteRow* routeRow(QStringView page) {
-    for (const RouteRow& row : routeTable())
-        if (row.page == page) return &row;
-    return nullptr;
+tk::WidgetPtr routePage(const AnyPage& page) {
+    return std::visit([](const auto& p) { return route_table_rows::make(p); }, page);
 }
 
-tk::WidgetPtr routePage(QStringView page, const PageArgs& args) {
-    const RouteRow* row = routeRow(page);
-    return row ? row->make(args) : nullptr;
+tk::RoutePtr routeFor(const AnyPage& page) {
+    return std::visit(
+        [](const auto& p) {
+            using P = std::decay_t<decltype(p)>;
+            return tk::pageRoute<typename P::Result>(route_table_rows::make(p));
+        },
+        page);
 }
 
-tk::RoutePtr routeFor(QStringView page, const PageArgs& args) {
-    const RouteRow* row = routeRow(page);
-    return row ? tk::pageRoute(row->make(args), row->page) : nullptr;
-}
+rt::Task<void> route_table_detail::dropped(rt::Task<std::optional<NoPageResult>> shown) { co_await std::move(shown); }
 
-rt::Task<void> pushRoute(tk::ContextRef context, QString page, PageArgs args) {
-    if (!context) co_return;
-    tk::RoutePtr route = routeFor(page, args);
-    if (!route) co_return;
-    auto shown = tk::Navigator::push(*context, std::move(route));
+rt::Task<void> pushRoute(tk::ContextRef context, AnyPage page) {
+    auto shown = route_table_detail::pushed<NoPageResult>(std::move(context), std::move(page));
     co_await std::move(shown);
 }
 
-void openRoute(tk::BuildContext& context, QString page, PageArgs args) {
-    rt::spawn(pushRoute(context.ref(), std::move(page), std::move(args)));
-}
+void openRoute(tk::BuildContext& context, AnyPage page) { rt::spawn(pushRoute(context.ref(), std::move(page))); }
 
-NamedPage pageOf(const RouteTarget& t) {
-    const auto named = [](const char* page, PageArgs args = {}) { return NamedPage{QString::fromLatin1(page), std::move(args)}; };
+std::optional<AnyPage> pageOf(const RouteTarget& t) {
     switch (t.page) {
-        case RoutePage::notifications: return named("NotificationsScreen");
-        case RoutePage::centers: return named("CentersScreen");
-        case RoutePage::storeFront: return named("ShopScreen");
-        case RoutePage::themes: return named("ThemesScreen");
-        case RoutePage::diagnosisHub: return named("DiagnosisHub");
-        case RoutePage::expenses: return named("ExpensesScreen");
-        case RoutePage::documents: return named("DocumentsScreen");
-        case RoutePage::reminders: return named("RemindersScreen");
-        case RoutePage::outlook: return named("OutlookScreen");
-        case RoutePage::season: return named("SeasonScreen");
-        case RoutePage::shift: return named("ShiftScreen");
-        case RoutePage::dashcam: return named("DashCamScreen");
-        case RoutePage::order: return named("OrderScreen", {.text = t.text});
-        case RoutePage::workshopCase: return named("CaseScreen", {.number = t.number, .flag = true});
-        case RoutePage::ownerCase: return named("CaseScreen", {.number = t.number});
-        case RoutePage::repairs: return named("RepairsScreen");
-        case RoutePage::myShops: return named("MyShopsScreen");
-        case RoutePage::devices: return named("DevicesScreen");
-        case RoutePage::obdScan: return named("ObdScreen", {.text = QStringLiteral("scan")});
-        case RoutePage::assistant: return named("SmartAssistantScreen");
-        case RoutePage::fines: return named("FinesScreen");
-        case RoutePage::parts: return named("PartsScreen");
-        case RoutePage::shareCar: return named("ShareCarScreen", {.text = t.text});
-        case RoutePage::monthlySummary: return named("MonthlySummaryScreen", {.year = t.year, .month = t.month});
-        case RoutePage::expenseSheet: return named("ExpenseSheet", {.text = t.text});
-        case RoutePage::loan: return named("LoanScreen");
-        case RoutePage::checkpoint: return named("CheckpointScreen");
-        case RoutePage::accident: return named("AccidentScreen");
-        case RoutePage::monitor: return named("MonitorScreen");
-        case RoutePage::parking: return named("ParkingScreen");
-        case RoutePage::trips: return named("TripsScreen");
-        case RoutePage::centerScan: return named("CenterScanScreen", {.text = t.text});
-        case RoutePage::shopInvite: return named("ShopInviteScreen", {.text = t.text});
-        case RoutePage::bill: return named("BillScreen", {.text = t.text});
-        case RoutePage::pairCar: return named("PairCarScreen", {.text = t.text});
-        case RoutePage::importInvoice: return named("ImportScreen", {.text = t.text, .file = t.file});
+        case RoutePage::notifications: return NotificationsPage{};
+        case RoutePage::centers: return CentersPage{};
+        case RoutePage::storeFront: return ShopPage{};
+        case RoutePage::themes: return ThemesPage{};
+        case RoutePage::diagnosisHub: return DiagnosisHubPage{};
+        case RoutePage::expenses: return ExpensesPage{};
+        case RoutePage::documents: return DocumentsPage{};
+        case RoutePage::reminders: return RemindersPage{};
+        case RoutePage::outlook: return OutlookPage{};
+        case RoutePage::season: return SeasonPage{};
+        case RoutePage::shift: return ShiftPage{};
+        case RoutePage::dashcam: return DashCamPage{};
+        case RoutePage::order: return OrderPage{.number = t.text};
+        case RoutePage::workshopCase: return CasePage{.caseId = t.number, .asPlace = true};
+        case RoutePage::ownerCase: return CasePage{.caseId = t.number};
+        case RoutePage::repairs: return RepairsPage{};
+        case RoutePage::myShops: return MyShopsPage{};
+        case RoutePage::devices: return DevicesPage{};
+        case RoutePage::obdScan: return ObdPage<ObdMode::scan>{};
+        case RoutePage::assistant: return SmartAssistantPage{};
+        case RoutePage::fines: return FinesPage{};
+        case RoutePage::parts: return PartsPage{};
+        case RoutePage::shareCar: return ShareCarPage{.vehicleId = t.text};
+        case RoutePage::monthlySummary: return MonthlySummaryPage{.year = t.year, .month = t.month};
+        case RoutePage::expenseSheet: return ExpenseSheetPage{.category = t.text};
+        case RoutePage::loan: return LoanPage{};
+        case RoutePage::checkpoint: return CheckpointPage{};
+        case RoutePage::accident: return AccidentPage{};
+        case RoutePage::monitor: return MonitorPage{};
+        case RoutePage::parking: return ParkingPage{};
+        case RoutePage::trips: return TripsPage{};
+        case RoutePage::centerScan: return CenterScanPage{.code = route_table_rows::textOrNone(t.text)};
+        case RoutePage::shopInvite: return ShopInvitePage{.code = t.text};
+        case RoutePage::bill: return BillPage{.token = route_table_rows::textOrNone(t.text)};
+        case RoutePage::pairCar: return PairCarPage{.code = route_table_rows::textOrNone(t.text)};
+        case RoutePage::importInvoice: return ImportPage{.invoice = true, .file = t.file};
     }
-    return named("NotificationsScreen");
-}
-
-std::unique_ptr<tk::StateBase> standInStateFor(QStringView page) {
-    const RouteRow* row = routeRow(page);
-    route_table_rows::Title title = row && row->title ? row->title : [](const AppLocalizations&, const PageArgs&) { return QString(); };
-    return std::make_unique<PlaceholderState<tk::StatefulWidget>>([title](const AppLocalizations& l) { return title(l, {}); });
+    qWarning("routes: no page for the route target %d; nothing opens", int(t.page));
+    return std::nullopt;
 }
 
 }  // namespace mer

@@ -1,75 +1,83 @@
 #pragma once
-// Every page a user can be sent to, by name: the tiles, the diagnosis hub,
-// settings, notices, app links and the screens that open other pages all ask
-// this table for the page. A page whose screen is not built yet is a row
-// marked as a stand-in; it shows only its title until the screen exists.
-#include "lib/core/links/app_links.h"  // SharedFile, RouteTarget
+// Every page a user can be sent to, by its type: the tiles, the diagnosis
+// hub, settings, notices, app links and the screens that open other pages
+// all open a page value of `lib/ui/app/pages.h` through this table, which
+// builds the page's screen. A push names its page and gets the page's own
+// result; the navigator's stack lists each page by its screen's class name.
+//
+//   const std::optional<bool> stored = co_await pushRoute(ref, ObdPage<ObdMode::watch>{});
+//   openRoute(context, PlaceJobPage{.id = id});
+#include "lib/core/links/app_links.h"  // RouteTarget
+#include "lib/ui/app/pages.h"
 #include "runtime/task.h"
 #include "toolkit/framework.h"
 #include "toolkit/navigator.h"
 
-#include <QString>
-#include <functional>
-#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace mer {
 
-struct ServiceCenter;
+// One page of every type of the table, each with its default arguments, in
+// the order of `AnyPage`.
+const std::vector<AnyPage>& routeTable();
 
-class AppLocalizations;
+// The screen a page opens.
+tk::WidgetPtr routePage(const AnyPage& page);
+// A page route for it, named after its screen's class and carrying the
+// page's result type.
+tk::RoutePtr routeFor(const AnyPage& page);
 
-// What a page is opened with; each row reads the fields it takes.
-struct PageArgs {
-    QString text;  // a code, token, order number, vehicle id, category, kind, mode word or name
-    qint64 number = 0;  // a case or job id
-    int year = 0, month = 0;
-    bool flag = false;  // the workshop side of a case; registering rather than signing in
-    std::optional<SharedFile> file;
-    // The wiring screen's system to open first and the catalogue variant id meant.
-    std::optional<QString> system, variant;
-    // The centre a centre page shows while the kept directory lacks it.
-    std::shared_ptr<const ServiceCenter> center;
-};
+namespace route_table_detail {
+template <typename R>
+rt::Task<std::optional<R>> pushed(tk::ContextRef context, AnyPage page) {
+    if (!context) co_return std::nullopt;
+    auto shown = tk::Navigator::push<R>(*context, routeFor(page));
+    std::optional<R> result = co_await std::move(shown);
+    co_return result;
+}
+template <typename R>
+rt::Task<std::optional<R>> replaced(tk::ContextRef context, AnyPage page) {
+    if (!context) co_return std::nullopt;
+    auto shown = tk::Navigator::of(*context).pushReplacement<R>(routeFor(page));
+    std::optional<R> result = co_await std::move(shown);
+    co_return result;
+}
+rt::Task<void> dropped(rt::Task<std::optional<NoPageResult>> shown);
+template <RoutePageType P>
+rt::Task<PageOutcome<P>> outcome(rt::Task<std::optional<typename P::Result>> shown) {
+    if constexpr (std::is_void_v<PageOutcome<P>>)
+        return dropped(std::move(shown));
+    else
+        return shown;
+}
+}  // namespace route_table_detail
 
-struct RouteRow {
-    // The page's name: the class name of the screen that shows it.
-    QString page;
-    // A stand-in row: the screen is not built yet and the page shows `title`.
-    bool standIn = false;
-    // The title of a stand-in page in the app's language.
-    std::function<QString(const AppLocalizations&, const PageArgs&)> title;
-    // Builds the page; set on every row.
-    std::function<tk::WidgetPtr(const PageArgs&)> make;
-};
+// Pushes the page and completes when it closes, with the page's result when
+// it gives one; with none at once when the context is gone.
+template <RoutePageType P>
+rt::Task<PageOutcome<P>> pushRoute(tk::ContextRef context, P page) {
+    return route_table_detail::outcome<P>(
+        route_table_detail::pushed<typename P::Result>(std::move(context), AnyPage(std::in_place_type<P>, std::move(page))));
+}
+// Any page, its result (if any) not wanted.
+rt::Task<void> pushRoute(tk::ContextRef context, AnyPage page);
 
-// Every row, in no particular order; each page name once.
-const std::vector<RouteRow>& routeTable();
-// The row of a page name; none for a name not in the table.
-const RouteRow* routeRow(QStringView page);
-// The page built for `args`; none for a name not in the table.
-tk::WidgetPtr routePage(QStringView page, const PageArgs& args = {});
-// A page route for it, named after the page (so the navigator's stack lists
-// the page name, built or not); none for a name not in the table.
-tk::RoutePtr routeFor(QStringView page, const PageArgs& args = {});
+// Puts the page in place of the top one (which closes without a result);
+// completes as pushRoute does.
+template <RoutePageType P>
+rt::Task<PageOutcome<P>> replaceRoute(tk::ContextRef context, P page) {
+    return route_table_detail::outcome<P>(
+        route_table_detail::replaced<typename P::Result>(std::move(context), AnyPage(std::in_place_type<P>, std::move(page))));
+}
 
-// Pushes the page and completes when it closes; does nothing when the
-// context is gone or the name is not in the table.
-rt::Task<void> pushRoute(tk::ContextRef context, QString page, PageArgs args = {});
-// The same, started without waiting.
-void openRoute(tk::BuildContext& context, QString page, PageArgs args = {});
+// Pushes any page without waiting; its result is not wanted.
+void openRoute(tk::BuildContext& context, AnyPage page);
 
-// The page name and arguments of an app-link or notice target.
-struct NamedPage {
-    QString page;
-    PageArgs args;
-};
-NamedPage pageOf(const RouteTarget& target);
-
-// The state of a screen class that is declared (its callers hand it typed
-// arguments and await its typed result) but not built yet: the stand-in page
-// of the row named `page`.
-std::unique_ptr<tk::StateBase> standInStateFor(QStringView page);
+// The page of an app-link or notice target; none for a target the table
+// cannot map (which is logged).
+std::optional<AnyPage> pageOf(const RouteTarget& target);
 
 }  // namespace mer

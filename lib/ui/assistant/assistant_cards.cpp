@@ -51,21 +51,21 @@ rt::Task<void> askOdometerOnly(tk::ContextRef ref) {
 }
 
 std::optional<ActionLook> actionOf(const AppLocalizations& l, const AiFinding& f) {
-    const auto page = [](const char* name, QString text = {}) {
-        return [name = QString::fromLatin1(name), text](tk::ContextRef ref) { return pushRoute(ref, name, {.text = text}); };
+    const auto page = [](AnyPage to) {
+        return [to = std::move(to)](tk::ContextRef ref) { return pushRoute(ref, to); };
     };
     switch (f.action) {
-        case FindingAction::findCenter: return ActionLook{l.smartActFindCenter(), page("CentersScreen", f.service.value_or(QString()))};
+        case FindingAction::findCenter: return ActionLook{l.smartActFindCenter(), page(CentersPage{.service = f.service})};
         case FindingAction::logService: {
             const std::optional<QString> category = f.category;
             return ActionLook{l.smartActLogService(), [category](tk::ContextRef ref) { return openRecordForm(ref, {.initialCategory = category}); }};
         }
-        case FindingAction::addReminder: return ActionLook{l.smartActReminder(), page("RemindersScreen")};
-        case FindingAction::scan: return ActionLook{l.smartActScan(), page("ObdScreen", QStringLiteral("scan"))};
-        case FindingAction::batteryTest: return ActionLook{l.hubBattery(), page("ObdScreen", QStringLiteral("battery"))};
-        case FindingAction::liveData: return ActionLook{l.hubLive(), page("ObdScreen", QStringLiteral("live"))};
-        case FindingAction::documents: return ActionLook{l.toolDocuments(), page("DocumentsScreen")};
-        case FindingAction::expenses: return ActionLook{l.toolExpenses(), page("ExpensesScreen")};
+        case FindingAction::addReminder: return ActionLook{l.smartActReminder(), page(RemindersPage{})};
+        case FindingAction::scan: return ActionLook{l.smartActScan(), page(ObdPage<ObdMode::scan>{})};
+        case FindingAction::batteryTest: return ActionLook{l.hubBattery(), page(ObdPage<ObdMode::battery>{})};
+        case FindingAction::liveData: return ActionLook{l.hubLive(), page(ObdPage<ObdMode::live>{})};
+        case FindingAction::documents: return ActionLook{l.toolDocuments(), page(DocumentsPage{})};
+        case FindingAction::expenses: return ActionLook{l.toolExpenses(), page(ExpensesPage{})};
         case FindingAction::updateOdometer: return ActionLook{l.remUpdateOdometer(), askOdometerOnly};
         case FindingAction::none: break;
     }
@@ -226,7 +226,7 @@ tk::WidgetPtr SmartAssistantCard::build(tk::BuildContext& ctx) const {
     const tk::ContextRef ref = ctx.ref();
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 8, .children = std::move(col)}),
                         .onTap = [ref] {
-                            if (ref) openRoute(*ref, QStringLiteral("SmartAssistantScreen"));
+                            if (ref) openRoute(*ref, SmartAssistantPage{});
                         },
                         .key = "smart-card-body"});
 }

@@ -209,7 +209,7 @@ private:
             if (cite.id) {
                 for (const CarEvent& e : app->feed(car->id).events)
                     if (e.id == *cite.id) {
-                        auto page = pushRoute(context().ref(), QStringLiteral("EventDetailScreen"), {.text = *cite.id});
+                        auto page = pushRoute(context().ref(), EventDetailPage{.eventId = *cite.id});
                         co_await std::move(page);
                         co_return;
                     }

@@ -83,7 +83,7 @@ private:
                                                   .key = "smart-deep"}));
             const tk::ContextRef ref = ctx.ref();
             buttons.push_back(tk::TextButton({.onPressed = [ref] {
-                                                  if (ref) openRoute(*ref, QStringLiteral("AiAskScreen"));
+                                                  if (ref) openRoute(*ref, AiAskPage{});
                                               },
                                               .child = tk::Text(l.hubAsk()),
                                               .key = "smart-ask"}));

@@ -12,7 +12,7 @@ namespace mer {
 
 void openJobPage(tk::BuildContext& context, QString token, bool done, std::optional<QString> url) {
     if (done) {
-        openRoute(context, QStringLiteral("BillScreen"), {.text = std::move(token)});
+        openRoute(context, BillPage{.token = std::move(token)});
         return;
     }
     if (!url) return;

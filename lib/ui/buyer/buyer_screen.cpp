@@ -164,13 +164,11 @@ private:
         std::vector<tk::WidgetPtr> out = items(ctx, buyerPapersItems());
         const bool vehicleData = app.features() && app.features()->guide().vehicleData;
         if (vehicleData && app.currentVehicle())
-            out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("VinScreen"), {.text = QStringLiteral("other")}); },
+            out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), VinPage{.mine = false}); },
                                               .icon = tk::Icon(merIcon(0xE8B6), {.size = 18}),
                                               .child = tk::Text(l.vinTitle()),
                                               .key = "buy-vin"}));
-        // The car history page, once the route table has it.
-        if (routeRow(u"CarHistoryScreen"))
-            out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("CarHistoryScreen")); },
+        out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), CarHistoryPage{}); },
                                               .icon = tk::Icon(merIcon(0xE889), {.size = 18}),
                                               .child = tk::Text(l.ahTitle()),
                                               .key = "buy-history"}));
@@ -390,13 +388,6 @@ private:
         addPostFrameCallback([this] { scroll_->jumpTo(0); });
     }
 
-    // The adapter page in a mode, and what it closed with.
-    template <typename T>
-    rt::Task<std::optional<T>> obdPage(ObdMode mode) {
-        auto page = tk::Navigator::push<T>(context(), tk::pageRoute<T>(ObdScreen({.mode = mode})));
-        co_return co_await std::move(page);
-    }
-
     // Stores what an adapter page brought back and waits for the draft write.
     rt::Task<void> keep() {
         setState();
@@ -412,7 +403,7 @@ private:
 
     rt::Task<void> scan() {
         const rt::LiveToken alive = token();
-        auto page = obdPage<obd::ObdScan>(ObdMode::inspect);
+        auto page = pushRoute(context().ref(), ObdPage<ObdMode::inspect>{});
         const std::optional<obd::ObdScan> got = co_await std::move(page);
         if (!alive || !got) co_return;
         QStringList codes;
@@ -427,7 +418,7 @@ private:
 
     rt::Task<void> modules() {
         const rt::LiveToken alive = token();
-        auto page = obdPage<obd::ObdScan>(ObdMode::odometer);
+        auto page = pushRoute(context().ref(), ObdPage<ObdMode::odometer>{});
         const std::optional<obd::ObdScan> got = co_await std::move(page);
         if (!alive || !got) co_return;
         b_.modules = got->modules;
@@ -439,7 +430,7 @@ private:
 
     rt::Task<void> catalyst() {
         const rt::LiveToken alive = token();
-        auto page = obdPage<CatalystVerdict>(ObdMode::catalyst);
+        auto page = pushRoute(context().ref(), ObdPage<ObdMode::catalyst>{});
         const std::optional<CatalystVerdict> got = co_await std::move(page);
         if (!alive || !got) co_return;
         b_.catalyst = got->say();
@@ -449,7 +440,7 @@ private:
 
     rt::Task<void> engineRun() {
         const rt::LiveToken alive = token();
-        auto page = obdPage<EngineRun>(ObdMode::run);
+        auto page = pushRoute(context().ref(), ObdPage<ObdMode::run>{});
         const std::optional<EngineRun> got = co_await std::move(page);
         if (!alive || !got) co_return;
         b_.run = got;
@@ -515,8 +506,12 @@ private:
     // The sale contract, filled with what the check knows of the car.
     void deposit() {
         save();
-        openRoute(context(), QStringLiteral("ContractScreen"),
-                  {.text = b_.car.trimmed(), .number = b_.km().value_or(0), .year = int(b_.year.value_or(0))});
+        const QString car = b_.car.trimmed();
+        openRoute(context(), ContractPage{.car = car.isEmpty() ? std::nullopt : std::optional<QString>(car),
+                                          .currency = b_.currency,
+                                          .year = b_.year,
+                                          .km = b_.km(),
+                                          .price = numOf(b_.price)});
     }
 
     BuyerCheck b_;

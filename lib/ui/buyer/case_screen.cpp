@@ -48,7 +48,8 @@ QString offerPriceText(const CaseOffer& offer) {
     const double low = offer.low.toDouble();
     const double high = offer.high.toDouble();
     if (high <= 0 || high == low) return fmtMoney(low, offer.currency);
-    return ltrIsolate(fmtPlain(low) + QStringLiteral(" – ") + fmtPlain(high) + u' ' + offer.currency);
+    // Two amounts, each with its currency.
+    return fmtMoney(low, offer.currency) + QStringLiteral(" – ") + fmtMoney(high, offer.currency);
 }
 
 namespace case_page {
@@ -266,7 +267,7 @@ private:
         if (!c.codes.empty()) head.push_back(tk::Text(l.gwCodesNote(), {.style = text.bodySmall}));
         head.push_back(CallRow({.phone = place ? c.phone : (c.shop ? c.shop->phone : std::nullopt)}));
         if (place && c.contactId)
-            head.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("PlacePersonScreen"), {.number = *case_->contactId}); },
+            head.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), PlacePersonPage{.id = *case_->contactId}); },
                                                .child = tk::Text(l.gwHistory()),
                                                .key = "case-history"}));
         if (!place && c.bill)
@@ -302,7 +303,7 @@ private:
                                                                 .key = "case-close"})}}));
         }
         if (place && c.docId)
-            out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("PlaceJobScreen"), {.number = *case_->docId}); },
+            out.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), PlaceJobPage{.id = *case_->docId}); },
                                               .child = tk::Text(l.gwOpenJob()),
                                               .key = "case-job"}));
         out.push_back(ReportButton({.kind = QStringLiteral("case"), .ref = QString::number(c.id)}));

@@ -8,6 +8,7 @@
 #include "lib/core/storage/kv_turns.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/diagnosis/fault_extras.h"
 #include "lib/ui/kit/controls.h"
@@ -307,7 +308,7 @@ private:
 
     rt::Task<void> scan() {
         const rt::LiveToken alive = token();
-        auto page = tk::Navigator::push<obd::ObdScan>(context(), tk::pageRoute<obd::ObdScan>(ObdScreen({.mode = ObdMode::inspect})));
+        auto page = pushRoute(context().ref(), ObdPage<ObdMode::inspect>{});
         const std::optional<obd::ObdScan> got = co_await std::move(page);
         if (!alive || !mounted() || !got) co_return;
         std::vector<InspectionCode> codes;

@@ -11,6 +11,7 @@
 #include "lib/core/obd/tables/odometer_table.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/carcheck/mer_words.h"
 #include "lib/ui/kit/controls.h"
@@ -417,8 +418,7 @@ private:
 
     rt::Task<void> read(std::optional<QString> make) {
         const rt::LiveToken alive = token();
-        auto page = std::make_shared<ObdScreen>(ObdScreen::Args{.mode = ObdMode::odometer, .make = make});
-        auto opening = tk::Navigator::push<obd::ObdScan>(context(), tk::pageRoute<obd::ObdScan>(std::move(page)));
+        auto opening = pushRoute(context().ref(), ObdPage<ObdMode::odometer>{.make = make});
         const std::optional<obd::ObdScan> scan = co_await std::move(opening);
         if (!scan || !alive || !mounted()) co_return;
         setState([&] {

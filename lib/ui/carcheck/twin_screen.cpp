@@ -321,7 +321,7 @@ private:
             const VehicleFeed& feed = app.feed(car->id);
             const auto it = std::find_if(feed.events.begin(), feed.events.end(), [&](const CarEvent& ev) { return ev.id == *e.id; });
             if (it != feed.events.end()) {
-                if (it->isAlert()) run(pushRoute(context().ref(), QStringLiteral("EventDetailScreen"), {.text = *e.id}));
+                if (it->isAlert()) run(pushRoute(context().ref(), EventDetailPage{.eventId = *e.id}));
                 return;
             }
         }

@@ -157,9 +157,7 @@ private:
 
     rt::Task<void> openAccident(std::optional<OwnAccident> accident) {
         const rt::LiveToken alive = token();
-        tk::RoutePtr page = tk::pageRoute<bool>(CarAccidentScreen({.vehicleId = vehicleId_, .accident = std::move(accident)}),
-                                                QStringLiteral("CarAccidentScreen"));
-        auto shown = tk::Navigator::push<bool>(context(), std::move(page));
+        auto shown = pushRoute(context().ref(), CarAccidentPage{.vehicleId = vehicleId_, .accident = std::move(accident)});
         const std::optional<bool> changed = co_await std::move(shown);
         if (!alive || !mounted() || !changed.value_or(false)) co_return;
         auto reloading = quietly();

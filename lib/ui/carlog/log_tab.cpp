@@ -17,7 +17,7 @@ namespace mer {
 namespace {
 
 rt::Task<void> openRecords(tk::ContextRef ref) {
-    auto page = pushRoute(ref, QStringLiteral("RecordsScreen"));
+    auto page = pushRoute(ref, ServiceRecordsPage{});
     co_await std::move(page);
 }
 

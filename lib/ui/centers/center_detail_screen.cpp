@@ -95,7 +95,7 @@ public:
                                               .key = "rate-comment"}),
                                tk::Text(l.centerRateHint(), {.style = theme.textTheme.bodySmall.merge({.color = MerLook::of(ctx).muted()})}),
                                tk::FilledButton({.onPressed = [this, ref] {
-                                                     if (ref) tk::Navigator::pop(*ref, CenterRating{comment_->text(), chosen_});
+                                                     if (ref) tk::Navigator::pop(*ref, RatingDraft{comment_->text(), chosen_});
                                                  },
                                                  .child = tk::Text(l.centerRateSend()),
                                                  .key = "rate-send"})}})});
@@ -112,10 +112,10 @@ std::unique_ptr<tk::StateBase> RateSheet::createState() const { return std::make
 rt::Task<void> rate(tk::ContextRef ref, ServiceCenter center, qint64 stars) {
     if (!ref) co_return;
     AppFacade* app = &AppScope::read<AppFacade>(*ref);
-    auto sheet = tk::showModalBottomSheet<CenterRating>(
+    auto sheet = tk::showModalBottomSheet<RatingDraft>(
         *ref, [center, stars](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<RateSheet>(center, stars); },
         {.showDragHandle = true, .isScrollControlled = true, .name = "rate-sheet"});
-    const std::optional<CenterRating> got = co_await std::move(sheet);
+    const std::optional<RatingDraft> got = co_await std::move(sheet);
     if (!got || !ref) co_return;
     const auto& l = L10nX::l(*ref);
     const QString thanks = l.centerRateThanks();

@@ -42,7 +42,7 @@ public:
 };
 
 // What the rate sheet gives back when sent.
-struct CenterRating {
+struct RatingDraft {
     QString comment;
     qint64 stars = 0;
 };

@@ -394,12 +394,11 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
 std::unique_ptr<tk::StateBase> OriginBar::createState() const { return std::make_unique<center_parts_detail::OriginBarState>(); }
 
 void openCenterPage(tk::BuildContext& context, const ServiceCenter& center) {
-    openRoute(context, QStringLiteral("CenterDetailScreen"),
-              {.text = center.names.of(L10nX::lang(context)), .number = center.id, .center = std::make_shared<const ServiceCenter>(center)});
+    openRoute(context, CenterDetailPage{.center = center});
 }
 
 void openCentersList(tk::BuildContext& context, const std::optional<QString>& service) {
-    openRoute(context, QStringLiteral("CentersScreen"), {.text = service.value_or(QString())});
+    openRoute(context, CentersPage{.service = service});
 }
 
 }  // namespace mer

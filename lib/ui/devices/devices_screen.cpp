@@ -51,7 +51,7 @@ public:
                               .key = QStringLiteral("dev-pair")}),
             tk::OutlinedButton({.onPressed = [this] {
                                     if (!mounted()) return;
-                                    openRoute(context(), QStringLiteral("CarWaysScreen"));
+                                    openRoute(context(), CarWaysPage{});
                                 },
                                 .icon = tk::Icon(merIcon(kIconCar), {.size = 18}),
                                 .child = tk::Text(l.waysTitle()),
@@ -150,7 +150,7 @@ private:
         auto ask = needAccount(context().ref());
         const bool account = co_await std::move(ask);
         if (!account || !alive || !mounted()) co_return;
-        auto page = tk::Navigator::push(context(), tk::pageRoute(PairCarScreen({})));
+        auto page = pushRoute(context().ref(), PairCarPage{});
         co_await std::move(page);
         if (!alive || !mounted()) co_return;
         auto again = load();

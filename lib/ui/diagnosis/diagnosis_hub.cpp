@@ -24,20 +24,16 @@ namespace mer {
 namespace {
 
 // Pushes the page and forgets it; the hub follows the controller, not the page.
-void push(tk::ContextRef ref, const QString& page, const PageArgs& args = {}) {
-    runWhileMounted(ref, [&] { return pushRoute(ref, page, args); });
+void push(tk::ContextRef ref, const AnyPage& page) {
+    runWhileMounted(ref, [&] { return pushRoute(ref, page); });
 }
-
-// The OBD screen opened for one of its modes.
-PageArgs obdMode(const char* mode) { return {.text = QString::fromLatin1(mode)}; }
 
 struct HubEntry {
     const char* key;
     char32_t icon;
     QString title;
     QString subtitle;
-    QString page;  // in the route table
-    PageArgs args = {};
+    AnyPage page;
 };
 
 // One tool: a round badge, the title over the subtitle, and a chevron.
@@ -53,7 +49,7 @@ tk::WidgetPtr entry(tk::BuildContext& ctx, const HubEntry& e) {
                                                                               tk::SizedBox({.height = 2}),
                                                                               tk::Text(e.subtitle, {.style = text.bodySmall.merge({.color = look.muted()})})}})),
                                         tk::SizedBox({.width = 8}), tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         .onTap = [ref = ctx.ref(), page = e.page, args = e.args] { push(ref, page, args); },
+         .onTap = [ref = ctx.ref(), page = e.page] { push(ref, page); },
          .padding = tk::EdgeInsets::symmetric(14, 12),
          .key = tk::Key(QStringLiteral("hub-") + QString::fromLatin1(e.key))});
 }
@@ -110,9 +106,7 @@ tk::WidgetPtr offerCard(tk::BuildContext& ctx, const ServiceCenter& center) {
                                                                               tk::Text(center.offers.front().titles.of(lang), {.style = text.titleMedium}),
                                                                               tk::Text(name, {.style = text.bodySmall})}})),
                                         tk::Icon(chevron, {.size = 22, .color = look.muted()})}}),
-         .onTap = [ref = ctx.ref(), name, shown = std::make_shared<const ServiceCenter>(center)] {
-             push(ref, QStringLiteral("CenterDetailScreen"), {.text = name, .number = shown->id, .center = shown});
-         },
+         .onTap = [ref = ctx.ref(), page = AnyPage(CenterDetailPage{.center = center})] { push(ref, page); },
          .key = "hub-offer"});
 }
 
@@ -124,7 +118,7 @@ tk::WidgetPtr scanPanel(tk::BuildContext& ctx) {
     return tk::Padding(
         {.padding = tk::EdgeInsetsDirectional{.top = 8, .bottom = 4},
          .child = tk::GestureDetector(
-             {.onTap = [ref = ctx.ref()] { push(ref, QStringLiteral("ObdScreen"), obdMode("scan")); },
+             {.onTap = [ref = ctx.ref()] { push(ref, ObdPage<ObdMode::scan>{}); },
               .child = Panel({.child = tk::Padding({.padding = tk::EdgeInsets::symmetric(20, 22),
                                                     .child = tk::Column({.children = {
                                                                              tk::Semantics({.excludeSemantics = true,
@@ -193,41 +187,41 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
         for (auto& row : rows) list.push_back(std::move(row));
     };
     std::vector<HubEntry> scanner;
-    if (car) scanner.push_back({"visit", 0xE0C8, l.visitTitle(), l.visitSub(), QStringLiteral("ScanVisitScreen")});
-    if (app.carScans().center()) scanner.push_back({"center-scan", 0xE869, l.centerTitle(), l.centerSub(), QStringLiteral("CenterScanScreen")});
-    scanner.push_back({"monitor", 0xE1B1, l.monTitle(), l.monSub(), QStringLiteral("MonitorScreen")});
-    scanner.push_back({"live", 0xE9E4, l.hubLive(), l.hubLiveSub(), QStringLiteral("ObdScreen"), obdMode("live")});
-    scanner.push_back({"catalyst", 0xE3B0, l.catTitle(), l.catSub(), QStringLiteral("ObdScreen"), obdMode("catalyst")});
-    scanner.push_back({"battery", 0xE1A4, l.hubBattery(), l.hubBatterySub(), QStringLiteral("ObdScreen"), obdMode("battery")});
+    if (car) scanner.push_back({"visit", 0xE0C8, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
+    if (app.carScans().center()) scanner.push_back({"center-scan", 0xE869, l.centerTitle(), l.centerSub(), CenterScanPage{}});
+    scanner.push_back({"monitor", 0xE1B1, l.monTitle(), l.monSub(), MonitorPage{}});
+    scanner.push_back({"live", 0xE9E4, l.hubLive(), l.hubLiveSub(), ObdPage<ObdMode::live>{}});
+    scanner.push_back({"catalyst", 0xE3B0, l.catTitle(), l.catSub(), ObdPage<ObdMode::catalyst>{}});
+    scanner.push_back({"battery", 0xE1A4, l.hubBattery(), l.hubBatterySub(), ObdPage<ObdMode::battery>{}});
     add(group(ctx, "scanner", l.hubGroupScanner(), scanner));
 
     add(group(ctx, "pro", l.oxGroup(),
-              {{"full", 0xE8B6, l.oxFull(), l.oxFullSub(), QStringLiteral("ObdScreen"), obdMode("full")},
-               {"record", 0xE6E1, l.oxRecord(), l.oxRecordSub(), QStringLiteral("ObdScreen"), obdMode("record")},
-               {"tests", 0xE8E8, l.oxTests(), l.oxTestsSub(), QStringLiteral("ObdScreen"), obdMode("tests")},
-               {"computers", 0xE30A, l.oxComputers(), l.oxComputersSub(), QStringLiteral("ObdScreen"), obdMode("computers")}}));
+              {{"full", 0xE8B6, l.oxFull(), l.oxFullSub(), ObdPage<ObdMode::full>{}},
+               {"record", 0xE6E1, l.oxRecord(), l.oxRecordSub(), ObdPage<ObdMode::record>{}},
+               {"tests", 0xE8E8, l.oxTests(), l.oxTestsSub(), ObdPage<ObdMode::tests>{}},
+               {"computers", 0xE30A, l.oxComputers(), l.oxComputersSub(), ObdPage<ObdMode::computers>{}}}));
 
     std::vector<HubEntry> noScanner;
-    noScanner.push_back({"symptoms", 0xE3F4, l.hubSymptoms(), l.hubSymptomsSub(), QStringLiteral("SymptomScreen")});
-    noScanner.push_back({"lights", 0xE0F0, l.hubLights(), l.hubLightsSub(), QStringLiteral("LightsScreen")});
-    if (car) noScanner.push_back({"outlook", 0xE85C, l.outTitle(), l.outSub(), QStringLiteral("OutlookScreen")});
-    noScanner.push_back({"anycar", 0xE531, l.outAnyTitle(), l.outSub(), QStringLiteral("AnyCarFaultsScreen")});
+    noScanner.push_back({"symptoms", 0xE3F4, l.hubSymptoms(), l.hubSymptomsSub(), SymptomPage{}});
+    noScanner.push_back({"lights", 0xE0F0, l.hubLights(), l.hubLightsSub(), LightsPage{}});
+    if (car) noScanner.push_back({"outlook", 0xE85C, l.outTitle(), l.outSub(), OutlookPage{}});
+    noScanner.push_back({"anycar", 0xE531, l.outAnyTitle(), l.outSub(), AnyCarFaultsPage{}});
     add(group(ctx, "no-scanner", l.hubGroupNoScanner(), noScanner));
 
     std::vector<HubEntry> electric;
-    electric.push_back({"wiring", 0xE63C, l.wirTitle(), l.wirSub(), QStringLiteral("WiringScreen")});
-    electric.push_back({"circuits", 0xE3E7, l.cirTitle(), l.cirSub(), QStringLiteral("CircuitsScreen")});
-    if (car) electric.push_back({"tech", 0xE873, l.techTitle(), l.techSub(), QStringLiteral("TechReportScreen")});
+    electric.push_back({"wiring", 0xE63C, l.wirTitle(), l.wirSub(), WiringPage{}});
+    electric.push_back({"circuits", 0xE3E7, l.cirTitle(), l.cirSub(), CircuitsPage{}});
+    if (car) electric.push_back({"tech", 0xE873, l.techTitle(), l.techSub(), TechReportPage{}});
     add(group(ctx, "electric", l.hubGroupElectric(), electric));
 
     add(group(ctx, "buy", l.hubGroupBuy(),
-              {{"buyer", 0xE8CC, l.buyTitle(), l.buySub(), QStringLiteral("BuyerScreen")},
-               {"repair-ok", 0xE86C, l.okTitle(), l.okSub(), QStringLiteral("RepairOkScreen")},
-               {"inspection", 0xE8F4, l.hubInspection(), l.hubInspectionSub(), QStringLiteral("InspectionScreen")}}));
+              {{"buyer", 0xE8CC, l.buyTitle(), l.buySub(), BuyerPage{}},
+               {"repair-ok", 0xE86C, l.okTitle(), l.okSub(), RepairOkPage{}},
+               {"inspection", 0xE8F4, l.hubInspection(), l.hubInspectionSub(), InspectionPage{}}}));
 
     std::vector<HubEntry> ask;
-    if (car) ask.push_back({"smart", 0xE65F, l.smartTitle(), l.smartSub(), QStringLiteral("SmartAssistantScreen")});
-    if (car && app.aiAccess().available) ask.push_back({"ask", 0xE0B7, l.hubAsk(), l.hubAskSub(), QStringLiteral("AiAskScreen")});
+    if (car) ask.push_back({"smart", 0xE65F, l.smartTitle(), l.smartSub(), SmartAssistantPage{}});
+    if (car && app.aiAccess().available) ask.push_back({"ask", 0xE0B7, l.hubAsk(), l.hubAskSub(), AiAskPage{}});
     add(group(ctx, "ask", l.hubGroupAsk(), ask));
     list.push_back(tk::SizedBox({.height = 24}));
 

@@ -17,10 +17,9 @@ namespace mer {
 tk::WidgetPtr CarDiagramsButton::build(tk::BuildContext& context) const {
     const auto& l = L10nX::l(context);
     const QString title = l.dgTitle();
-    const QString model = args.modelId;
-    const int year = int(args.year.value_or(0));
-    return tk::OutlinedButton({.onPressed = [ref = context.ref(), model, year] {
-                                   if (ref) openRoute(*ref, QStringLiteral("CarDiagramsScreen"), {.text = model, .year = year});
+    const CarDiagramsPage page{.modelId = args.modelId, .year = args.year ? std::optional<int>(int(*args.year)) : std::nullopt};
+    return tk::OutlinedButton({.onPressed = [ref = context.ref(), page] {
+                                   if (ref) openRoute(*ref, page);
                                },
                                .icon = tk::Icon(merIcon(0xE873)),  // description
                                .child = tk::Text(title),
@@ -32,7 +31,7 @@ tk::WidgetPtr AskShopButton::build(tk::BuildContext& context) const {
     if (!app.myShops() || app.myShops()->shops.empty()) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(context);
     return tk::OutlinedButton({.onPressed = [ref = context.ref(), codes = askableCodes(args.codes)] {
-                                   if (ref) openRoute(*ref, QStringLiteral("AskShopScreen"), {.text = codesArg(codes)});
+                                   if (ref) openRoute(*ref, AskShopPage{.codes = codes});
                                },
                                .icon = tk::Icon(merIcon(0xEA3C), {.size = 18}),  // construction
                                .child = tk::Text(l.gwAskThis()),

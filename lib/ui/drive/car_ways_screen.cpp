@@ -190,17 +190,17 @@ private:
                                                                    .icon = tk::Icon(merIcon(0xE14D), {.size = 18}),
                                                                    .child = tk::Text(*w.copy, {.textDirection = tk::TextDirection::ltr}),
                                                                    .key = tk::Key(QStringLiteral("way-copy-") + w.key)})}));
-        auto go = [ref](const char* page) {
-            return tk::VoidCallback([ref, p = QString::fromLatin1(page)] {
-                if (ref) openRoute(*ref, p);
+        auto go = [ref](AnyPage page) {
+            return tk::VoidCallback([ref, page = std::move(page)] {
+                if (ref) openRoute(*ref, page);
             });
         };
         if (w.key == u"android" || w.key == u"browser")
             body.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
-                                      .child = tk::FilledButton({.onPressed = go("DevicesScreen"), .child = tk::Text(l.pairTitle()), .key = tk::Key(QStringLiteral("way-link-") + w.key)})}));
+                                      .child = tk::FilledButton({.onPressed = go(DevicesPage{}), .child = tk::Text(l.pairTitle()), .key = tk::Key(QStringLiteral("way-link-") + w.key)})}));
         if (w.key == u"none")
             body.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
-                                      .child = tk::FilledButton({.onPressed = go("DriveModeScreen"), .child = tk::Text(l.driveTitle()), .key = tk::Key(QStringLiteral("way-drive"))})}));
+                                      .child = tk::FilledButton({.onPressed = go(DriveModePage{}), .child = tk::Text(l.driveTitle()), .key = tk::Key(QStringLiteral("way-drive"))})}));
         const QString who = w.ready ? w.who : w.who + u'\n' + l.waySoon();
         return SectionCard({.child = tk::ExpansionTile({.leading = tk::Icon(merIcon(w.icon)),
                                                         .title = tk::Text(w.title, {.style = theme.textTheme.titleMedium}),

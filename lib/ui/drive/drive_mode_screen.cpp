@@ -163,17 +163,17 @@ public:
                                          .padding = tk::EdgeInsets::symmetric(4, 6)},
                  .key = tk::Key(QString::fromLatin1(key))}));
         };
-        auto open = [ref](const char* page) {
-            return tk::VoidCallback([ref, p = QString::fromLatin1(page)] {
-                if (ref) openRoute(*ref, p);
+        auto open = [ref](AnyPage page) {
+            return tk::VoidCallback([ref, page = std::move(page)] {
+                if (ref) openRoute(*ref, page);
             });
         };
         Rows buttons;
-        if (shift) buttons.push_back(button("drive-shift", 0xE227, l.shKFare(), kButton, open("ShiftScreen")));
-        buttons.push_back(button("drive-monitor", 0xE8F4, l.monTitle(), kButton, open("MonitorScreen")));
-        buttons.push_back(button("drive-trip", 0xE55B, l.tripTitle(), kButton, open("TripsScreen")));
-        buttons.push_back(button("drive-centers", 0xE869, l.navCenters(), kButton, open("CentersScreen")));
-        buttons.push_back(button("drive-accident", 0xE002, l.accTitle(), kAccident, open("AccidentScreen")));
+        if (shift) buttons.push_back(button("drive-shift", 0xE227, l.shKFare(), kButton, open(ShiftPage{})));
+        buttons.push_back(button("drive-monitor", 0xE8F4, l.monTitle(), kButton, open(MonitorPage{})));
+        buttons.push_back(button("drive-trip", 0xE55B, l.tripTitle(), kButton, open(TripsPage{})));
+        buttons.push_back(button("drive-centers", 0xE869, l.navCenters(), kButton, open(CentersPage{})));
+        buttons.push_back(button("drive-accident", 0xE002, l.accTitle(), kAccident, open(AccidentPage{})));
         buttons.push_back(button("drive-close", 0xE5CD, l.close(), kButton, [ref] {
             if (ref) tk::Navigator::maybePop(*ref);
         }));

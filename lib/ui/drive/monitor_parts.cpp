@@ -164,7 +164,7 @@ tk::WidgetPtr MonitorStrip::build(tk::BuildContext&) const {
             row.push_back(tk::Text(degreesText(*monitor->live()->coolant), {.style = theme.textTheme.headlineSmall}));
         const tk::ContextRef ref = ctx.ref();
         return TintCard({.child = tk::Row({.spacing = 12, .children = std::move(row)}),
-                         .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("MonitorScreen")); }); },
+                         .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, MonitorPage{}); }); },
                          .radius = 22,
                          .key = tk::Key(QStringLiteral("home-monitor"))});
     });

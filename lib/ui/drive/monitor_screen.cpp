@@ -151,9 +151,10 @@ private:
                             .key = key("mon-settings")});
     }
 
-    // Opens the OBD page in its watch mode; it stores the adapter chosen.
+    // Opens the OBD page in its watch mode; it stores the adapter chosen
+    // and closes with true.
     rt::Task<void> pickOnly() {
-        auto push = pushRoute(context().ref(), QStringLiteral("ObdScreen"), {.text = QStringLiteral("watch")});
+        auto push = pushRoute(context().ref(), ObdPage<ObdMode::watch>{});
         co_await std::move(push);
     }
 

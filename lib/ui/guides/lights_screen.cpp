@@ -12,6 +12,7 @@
 #include "lib/ui/guides/guide_bits.h"
 #include "lib/ui/guides/lamp_photo.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/screen_work.h"
@@ -205,12 +206,18 @@ private:
         std::shared_ptr<tk::PictureChooser> chooser = tk::PlatformScope::of(context()).pictures;
         if (!chooser) co_return;
         std::optional<QByteArray> photo;
+        std::optional<tk::PickProblem> problem;
         try {
-            auto choose = chooser->chooseOriginal(source);
-            const std::optional<tk::ChosenFile> file = co_await std::move(choose);
-            if (file) photo = lampPhotoJpeg(file->bytes);
+            auto choose = chooser->choose(source, kLampPhotoSide, kLampPhotoQuality);
+            const std::optional<tk::ChosenPicture> picture = co_await std::move(choose);
+            if (picture && picture->problem) problem = picture->problem;
+            else if (picture) photo = picture->jpeg;
         } catch (const std::exception&) {
             photo.reset();  // a picker that fails leaves the panel as it was
+        }
+        if (problem && alive) {
+            setState([&] { error_ = photoProblemText(L10nX::l(context()), *problem); });
+            co_return;
         }
         if (!photo || !alive) co_return;
         AppFacade* app = &AppScope::read<AppFacade>(context());

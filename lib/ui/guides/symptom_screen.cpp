@@ -59,7 +59,7 @@ public:
                                             .child = tk::Align({.alignment = tk::Alignment::centerStart(),
                                                                 .child = tk::OutlinedButton({.onPressed =
                                                                                                  [ref] {
-                                                                                                     if (ref) openRoute(*ref, QStringLiteral("AiAskScreen"));
+                                                                                                     if (ref) openRoute(*ref, AiAskPage{});
                                                                                                  },
                                                                                              .icon = tk::Icon(merIcon(0xE6A2)),
                                                                                              .child = tk::Text(l.symAskAi()),

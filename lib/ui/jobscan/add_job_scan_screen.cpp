@@ -8,6 +8,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
@@ -176,31 +177,25 @@ private:
         setState([&] { message_ = std::move(message); });
     }
 
-    // A picked report: its bytes and its file name.
-    struct Picked {
-        QByteArray bytes;
-        QString name;
-    };
-
-    rt::Task<std::optional<Picked>> pickReal(QString way) {
+    // A picked report: its bytes and its file name, or why it was not taken.
+    rt::Task<std::optional<tk::ChosenFile>> pickReal(QString way) {
         const tk::PlatformServices services = tk::PlatformScope::of(context());
         if (way == u"file") {
             const QStringList extensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                          QStringLiteral("webp")};
-            auto choose = services.files->chooseFile(extensions);
+            auto choose = services.files->chooseFile(extensions, kMaxScanFileBytes);
             std::optional<tk::ChosenFile> file = co_await std::move(choose);
-            if (!file || file->bytes.isEmpty()) co_return std::nullopt;
-            co_return Picked{std::move(file->bytes), std::move(file->name)};
+            if (!file || (!file->problem && file->bytes.isEmpty())) co_return std::nullopt;
+            co_return file;
         }
-        auto choose = services.pictures->chooseOriginal(way == u"camera" ? tk::PictureSource::camera : tk::PictureSource::gallery);
-        std::optional<tk::ChosenFile> picture = co_await std::move(choose);
-        if (!picture) co_return std::nullopt;
-        co_return Picked{std::move(picture->bytes), std::move(picture->name)};
+        auto choose = services.pictures->chooseOriginal(way == u"camera" ? tk::PictureSource::camera : tk::PictureSource::gallery,
+                                                        kMaxScanFileBytes);
+        co_return co_await std::move(choose);
     }
 
     rt::Task<void> pickAndRead(QString way) {
         const rt::LiveToken alive = token();
-        std::optional<Picked> picked;
+        std::optional<tk::ChosenFile> picked;
         bool failed = false;
         try {
             auto pick = pickReal(way);
@@ -215,8 +210,8 @@ private:
             co_return;
         }
         if (!picked) co_return;
-        if (picked->bytes.size() > kMaxScanFileBytes) {
-            say(l.impFileTooLarge());
+        if (picked->problem) {
+            say(documentProblemText(l, *picked->problem));
             co_return;
         }
         DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());

@@ -9,6 +9,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/jobscan/code_field.h"
 #include "lib/ui/jobscan/visit_scan_card.h"
 #include "lib/ui/kit/controls.h"
@@ -139,7 +140,7 @@ private:
 
     rt::Task<void> runScan() {
         const rt::LiveToken alive = token();
-        auto inspect = tk::Navigator::push<obd::ObdScan>(context(), tk::pageRoute<obd::ObdScan>(ObdScreen({.mode = ObdMode::inspect})));
+        auto inspect = pushRoute(context().ref(), ObdPage<ObdMode::inspect>{});
         std::optional<obd::ObdScan> result = co_await std::move(inspect);
         if (!result || !alive || !mounted() || !visit_) co_return;
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());

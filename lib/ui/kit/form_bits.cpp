@@ -4,6 +4,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/assistant/smart_error_text.h"
 #include "lib/ui/kit/controls.h"
@@ -223,20 +224,55 @@ private:
 
 }  // namespace
 
-rt::Task<std::optional<QByteArray>> pickPhoto(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source) {
+QString photoProblemText(const AppLocalizations& l, tk::PickProblem problem) {
+    switch (problem) {
+    case tk::PickProblem::tooLarge: return l.photoTooLarge();
+    case tk::PickProblem::notAFile: return l.photoNotAFile();
+    case tk::PickProblem::unreadable: return l.photoUnreadable();
+    case tk::PickProblem::notAPicture: break;
+    }
+    return l.photoNotAPicture();
+}
+
+QString documentProblemText(const AppLocalizations& l, tk::PickProblem problem) {
+    switch (problem) {
+    case tk::PickProblem::tooLarge: return l.impFileTooLarge();
+    case tk::PickProblem::notAFile: return l.impNotAFile();
+    case tk::PickProblem::unreadable: return l.impFileUnreadable();
+    case tk::PickProblem::notAPicture: break;
+    }
+    return l.errUploadInvalid();
+}
+
+namespace {
+// A picture that was not taken is named in a snack message of `ref`, when
+// there is one and it is still shown.
+rt::Task<std::optional<QByteArray>> pickPhotoFor(tk::ContextRef ref, std::shared_ptr<tk::PictureChooser> chooser,
+                                                 tk::PictureSource source) {
     if (!chooser) co_return std::nullopt;
+    std::optional<tk::ChosenPicture> picture;
     try {
         auto choose = chooser->choose(source);
-        const std::optional<tk::ChosenPicture> picture = co_await std::move(choose);
-        if (!picture || picture->jpeg.isEmpty()) co_return std::nullopt;
-        co_return picture->jpeg;
+        picture = co_await std::move(choose);
     } catch (...) {
         co_return std::nullopt;
     }
+    if (!picture) co_return std::nullopt;
+    if (picture->problem) {
+        if (ref) showSnack(*ref, photoProblemText(L10nX::l(*ref), *picture->problem));
+        co_return std::nullopt;
+    }
+    if (picture->jpeg.isEmpty()) co_return std::nullopt;
+    co_return picture->jpeg;
+}
+}  // namespace
+
+rt::Task<std::optional<QByteArray>> pickPhoto(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source) {
+    return pickPhotoFor(tk::ContextRef(), std::move(chooser), source);
 }
 
 rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::PictureSource source) {
-    return pickPhoto(tk::PlatformScope::of(context).pictures, source);
+    return pickPhotoFor(context.ref(), tk::PlatformScope::of(context).pictures, source);
 }
 
 QString photoSlot(const QString& key, int index) { return key + QLatin1Char('-') + QString::number(index); }

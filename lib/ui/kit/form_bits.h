@@ -25,8 +25,15 @@ class BlobStore;
 // picture file), at most 1280 by 1280 and at quality 80, as encoded bytes;
 // none when the user gives up or anything fails.
 rt::Task<std::optional<QByteArray>> pickPhoto(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source);
-// The same through the context's platform services.
+// The same through the context's platform services; a picture that could not
+// be taken (too large, not a file, unreadable, no picture) is named in a
+// snack message.
 rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::PictureSource source);
+// The words for a picked picture that was not taken.
+QString photoProblemText(const AppLocalizations& l, tk::PickProblem problem);
+// The words for a picked document (a photo or a PDF of up to 8 MB, sent as
+// it is) that was not taken.
+QString documentProblemText(const AppLocalizations& l, tk::PickProblem problem);
 
 // The blob name of photo `index` of a strip.
 QString photoSlot(const QString& key, int index);

@@ -200,7 +200,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
                                              .spacing = 6,
                                              .children = rows}),
                         .onTap = [ref] {
-                            runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("RemindersScreen")); });
+                            runWhileMounted(ref, [&] { return pushRoute(ref, RemindersPage{}); });
                         },
                         .padding = tk::EdgeInsets::all(16),
                         .key = "card-reminder"});

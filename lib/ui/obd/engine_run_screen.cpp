@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -51,11 +50,6 @@ rt::Task<void> closeOnce(std::shared_ptr<Sampling> s) {
 // Two digits, a leading zero when needed.
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-std::optional<double> meanOf(const std::vector<double>& values) {
-    if (values.empty()) return std::nullopt;
-    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
-}
-
 class EngineRunState : public tk::State<EngineRunScreen> {
 public:
     void initState() override {
@@ -77,7 +71,8 @@ public:
         std::vector<tk::WidgetPtr> list;
         if (simulated_) list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
         if (error_) list.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *error_)), .key = "run-error"}));
-        if (last_ && last_->coolant.value_or(0) >= kHotC) {
+        const std::optional<obd::ObdLive>& last = samples_.last();
+        if (last && last->coolant.value_or(0) >= kHotC) {
             list.push_back(SectionCard(
                 {.child = tk::Row({.spacing = 12,
                                    .children = {tk::Icon(merIcon(0xE002), {.size = 28, .color = kHotColour}),
@@ -100,10 +95,10 @@ public:
                                                                   .textDirection = tk::TextDirection::ltr,
                                                                   .key = QString::fromLatin1(key)})}}));
         };
-        if (last_ && last_->coolant) row(l.obdFreezeCoolant(), QString::number(*last_->coolant) + QStringLiteral(" °C"), "run-coolant");
-        if (maxC_) row(l.buyRunTemp(), QString::number(*maxC_) + QStringLiteral(" °C"), "run-max");
-        if (last_ && last_->rpm) row(l.obdFreezeRpm(), fmtNumber(ctx, qint64(*last_->rpm)), "run-rpm");
-        if (last_ && last_->voltage) row(l.liveVoltage(), rt::formatFixed(*last_->voltage, 1) + QStringLiteral(" V"), "run-volts");
+        if (last && last->coolant) row(l.obdFreezeCoolant(), QString::number(*last->coolant) + QStringLiteral(" °C"), "run-coolant");
+        if (const std::optional<qint64> maxC = samples_.maxC()) row(l.buyRunTemp(), QString::number(*maxC) + QStringLiteral(" °C"), "run-max");
+        if (last && last->rpm) row(l.obdFreezeRpm(), fmtNumber(ctx, qint64(*last->rpm)), "run-rpm");
+        if (last && last->voltage) row(l.liveVoltage(), rt::formatFixed(*last->voltage, 1) + QStringLiteral(" V"), "run-volts");
         if (!rows.empty())
             list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                              .mainAxisSize = tk::MainAxisSize::min,
@@ -121,7 +116,7 @@ public:
                                                               .selected = acCold_ == false,
                                                               .onSelected = [this](bool) { setState([this] { acCold_ = false; }); },
                                                               .key = "run-ac-no"})}}));
-        if (last_)
+        if (last)
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { finish(); },
                                                                  .icon = tk::Icon(merIcon(0xE5CA), {.size = 18}),
@@ -147,30 +142,9 @@ private:
         if (startedAt_ && !stoppedAt_) stoppedAt_ = clock.now() - *startedAt_;
     }
 
-    void record(const obd::ObdLive& live) {
-        last_ = live;
-        if (live.coolant) {
-            if (!startC_) startC_ = live.coolant;
-            if (!maxC_ || *live.coolant > *maxC_) maxC_ = live.coolant;
-        }
-        const int rpm = live.rpm.value_or(0);
-        if (rpm > 400 && rpm < 1300) idle_.push_back(rpm);
-        if (live.longTrim) trims_.push_back(*live.longTrim);
-        if (live.voltage && rpm > 400) volts_.push_back(*live.voltage);
-    }
-
     void finish() {
         sampling_->finished = true;
-        EngineRun result;
-        result.seconds = elapsed().count() / 1000000;
-        result.startC = startC_;
-        result.maxC = maxC_;
-        if (!idle_.empty()) result.idleRpm = std::accumulate(idle_.begin(), idle_.end(), qint64(0)) / qint64(idle_.size());
-        result.voltage = meanOf(volts_);
-        result.longTrim = meanOf(trims_);
-        result.simulated = simulated_;
-        result.acCold = acCold_;
-        tk::Navigator::pop<EngineRun>(context(), result);
+        tk::Navigator::pop<EngineRun>(context(), samples_.run(elapsed().count() / 1000000, simulated_, acCold_));
     }
 
     // The reading loop: runs on the event loop and stops through the flags,
@@ -218,7 +192,7 @@ private:
             auto reading = elm.live(session);
             const obd::ObdLive live = co_await std::move(reading);
             if (!shown()) co_return;
-            self->setState([&] { self->record(live); });
+            self->setState([&] { self->samples_.add(live); });
             auto pause = clock->delay(kRunPause);
             co_await std::move(pause);
             if (!alive) co_return;
@@ -231,12 +205,7 @@ private:
     std::optional<rt::Instant> startedAt_;
     std::optional<rt::Micros> stoppedAt_;
     bool simulated_ = false;
-    std::optional<obd::ObdLive> last_;
-    std::optional<qint64> startC_;
-    std::optional<qint64> maxC_;
-    std::vector<qint64> idle_;
-    std::vector<double> trims_;
-    std::vector<double> volts_;
+    EngineRunSamples samples_;
     std::optional<bool> acCold_;
     std::optional<obd::ObdException> error_;
 };

@@ -137,7 +137,7 @@ public:
             for (const Tile& tile : tilesOf(ctx, l, *live_)) tiles.push_back(reading(ctx, tile));
             const bool silent = tiles.empty();
             list.push_back(tk::Grid({.columns = 2, .spacing = 10, .runSpacing = 10, .children = std::move(tiles)}));
-            if (silent) list.push_back(tk::Text(l.obdSilent(), {.key = "live-silent"}));
+            if (silent) list.push_back(tk::Text(l.liveSilent(), {.key = "live-silent"}));
         }
 
         list.push_back(tk::Text(l.liveNote(), {.style = text.bodySmall}));

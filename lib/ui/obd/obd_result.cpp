@@ -350,7 +350,7 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
     }
     if (app.aiAccess().available && scanMode && vehicle && !scan.codes.empty()) {
         const QString title = l.scanAskAi();
-        buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("AiAskScreen")); }); },
+        buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, AiAskPage{}); }); },
                                               .icon = tk::Icon(merIcon(kIconAsk)),
                                               .child = tk::Text(title),
                                               .key = QStringLiteral("obd-ask-ai")}));

@@ -5,6 +5,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "toolkit/platform/services.h"
 
@@ -26,13 +27,15 @@ tk::WidgetPtr tile(const tk::ContextRef& sheet, tk::IconData icon, const QString
                          .key = std::move(key)});
 }
 
-// One picture from the camera or the photos, ready to upload; none when the
-// owner gave up. Throws when the picked file is not a picture.
+// One picture from the camera or the photos, ready to upload, under the name
+// it was picked by; none when the owner gave up; `problem` set when the file
+// could not be taken. Throws when the picked file is not a picture.
 rt::Task<std::optional<tk::ChosenPicture>> pickPicture(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source) {
     if (!chooser) co_return std::nullopt;
     auto choosing = chooser->chooseOriginal(source);
     const std::optional<tk::ChosenFile> raw = co_await std::move(choosing);
     if (!raw) co_return std::nullopt;
+    if (raw->problem) co_return tk::ChosenPicture{.problem = raw->problem};
     std::optional<tk::ChosenPicture> picture = tk::preparePicture(raw->bytes, raw->name, kPhotoSide, kPhotoQuality);
     if (!picture) throw std::runtime_error("the chosen file is not a picture");
     picture->name = raw->name.section(u'/', -1);
@@ -66,6 +69,7 @@ rt::Task<void> showCarPhotoSheet(tk::ContextRef context, Vehicle vehicle) {
     const std::optional<Choice> choice = co_await std::move(sheet);
     if (!choice) co_return;
     bool failed = false;
+    std::optional<tk::PickProblem> problem;
     try {
         if (*choice == Choice::remove) {
             auto removing = app->removeVehiclePhoto(vehicle.id);
@@ -73,7 +77,9 @@ rt::Task<void> showCarPhotoSheet(tk::ContextRef context, Vehicle vehicle) {
         } else {
             auto picking = pickPicture(chooser, *choice == Choice::camera ? tk::PictureSource::camera : tk::PictureSource::gallery);
             const std::optional<tk::ChosenPicture> picture = co_await std::move(picking);
-            if (picture) {
+            if (picture && picture->problem) {
+                problem = picture->problem;
+            } else if (picture) {
                 auto uploading = app->setVehiclePhoto(vehicle.id, picture->jpeg, picture->name);
                 co_await std::move(uploading);
             }
@@ -81,6 +87,7 @@ rt::Task<void> showCarPhotoSheet(tk::ContextRef context, Vehicle vehicle) {
     } catch (const std::exception&) {
         failed = true;
     }
+    if (problem && context) showSnack(*context, photoProblemText(L10nX::l(*context), *problem));
     if (failed && context) showSnack(*context, L10nX::l(*context).photoFailed());
 }
 

@@ -35,8 +35,8 @@ StateColours coloursOf(const MerLook& look) {
     return {tk::Color(0xFF8A5A00), tk::Color(0xFFB93C00), tk::Color(0xFFB3261E)};
 }
 
-std::function<void()> opener(const tk::ContextRef& ref, const char* page) {
-    return [ref, name = QString::fromLatin1(page)] { runWhileMounted(ref, [&] { return pushRoute(ref, name); }); };
+std::function<void()> opener(const tk::ContextRef& ref, AnyPage page) {
+    return [ref, page = std::move(page)] { runWhileMounted(ref, [&] { return pushRoute(ref, page); }); };
 }
 
 int tileColumns(double width) { return width >= 560 ? 6 : width >= 300 ? 3 : 2; }
@@ -76,7 +76,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
         }
     }
     const std::optional<RangeLeft> range = electric ? std::nullopt : figures.range;
-    GaugeArgs energy{.size = 112, .onTap = opener(ref, electric ? "BatteryScreen" : "TankScreen"), .key = "gauge-energy"};
+    GaugeArgs energy{.size = 112, .onTap = opener(ref, electric ? AnyPage(BatteryPage{}) : AnyPage(TankPage{})), .key = "gauge-energy"};
     if (percent) {
         energy.fraction = *percent / 100;
         energy.value = fmtNumber(ctx, *percent);
@@ -100,7 +100,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     // Service gauge.
     const std::optional<RemindersInfo> reminders = owner.reminders(car->id);
     const std::optional<Reminder> next = reminders ? reminders->next() : std::nullopt;
-    GaugeArgs service{.size = 112, .onTap = opener(ref, "RemindersScreen"), .key = "gauge-service"};
+    GaugeArgs service{.size = 112, .onTap = opener(ref, RemindersPage{}), .key = "gauge-service"};
     if (!next) {
         service.value = QStringLiteral("—");
         service.label = l.homeGaugeService();
@@ -180,17 +180,17 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
                   .value = codesValue,
                   .color = alerts.empty() ? std::nullopt : std::optional<tk::Color>(colours.red),
                   .leading = codesSim ? tk::WidgetPtr(SimBadge()) : nullptr,
-                  .onTap = opener(ref, "DiagnosisHub"),
+                  .onTap = opener(ref, DiagnosisHubPage{}),
                   .key = "tile-codes"}),
-        InfoTile({.icon = merIcon(0xE869), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, "RecordsScreen"), .key = "tile-last"}),
-        InfoTile({.icon = merIcon(0xE873), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, "DocumentsScreen"), .key = "tile-papers"}),
+        InfoTile({.icon = merIcon(0xE869), .label = l.homeMaintenanceTitle(), .value = lastValue, .onTap = opener(ref, ServiceRecordsPage{}), .key = "tile-last"}),
+        InfoTile({.icon = merIcon(0xE873), .label = papersLabel, .value = papersValue, .color = papersColour, .onTap = opener(ref, DocumentsPage{}), .key = "tile-papers"}),
         InfoTile({.icon = merIcon(electric ? 0xE0BA : 0xE210),
                   .label = electric ? l.liveVoltage() : l.homeTileUse(),
                   .value = useValue,
-                  .onTap = opener(ref, electric ? "BatteryScreen" : "TankScreen"),
+                  .onTap = opener(ref, electric ? AnyPage(BatteryPage{}) : AnyPage(TankPage{})),
                   .key = "tile-use"}),
-        InfoTile({.icon = merIcon(0xEF63), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, "ExpensesScreen"), .key = "tile-month"}),
-        InfoTile({.icon = merIcon(0xEDD2), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, "TyresScreen"), .key = "tile-tyres"}),
+        InfoTile({.icon = merIcon(0xEF63), .label = l.homeTileMonth(), .value = monthValue, .onTap = opener(ref, ExpensesPage{}), .key = "tile-month"}),
+        InfoTile({.icon = merIcon(0xEDD2), .label = l.tyresTitle(), .value = tyresValue, .onTap = opener(ref, TyresPage{}), .key = "tile-tyres"}),
     };
 
     std::vector<tk::WidgetPtr> column;
@@ -201,7 +201,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     column.push_back(tk::LayoutBuilder([tiles](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
         return tk::Grid({.columns = owner_home_panel::tileColumns(box.maxWidth), .spacing = 10, .runSpacing = 10, .children = tiles});
     }));
-    column.push_back(tk::FilledButton({.onPressed = opener(ref, "DiagnosisHub"),
+    column.push_back(tk::FilledButton({.onPressed = opener(ref, DiagnosisHubPage{}),
                                        .icon = tk::Icon(merIcon(0xF05E)),
                                        .child = tk::Text(l.homeDiagnose()),
                                        .key = "home-diagnose"}));
@@ -248,7 +248,7 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
     }
     const auto ref = ctx.ref();
     return TintCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 8, .children = std::move(rows)}),
-                     .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("FinanceScreen")); }); },
+                     .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, FinancePage{}); }); },
                      .key = "home-spend"});
 }
 

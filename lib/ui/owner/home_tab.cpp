@@ -132,7 +132,7 @@ tk::WidgetPtr eventRow(tk::BuildContext& ctx, HomeFacade& app, const CarEvent& e
         onTap = [ref, inSheet, id = e.id] {
             if (!ref) return;
             if (inSheet) tk::Navigator::pop(*ref);
-            runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("EventDetailScreen"), {.text = id}); });
+            runWhileMounted(ref, [&] { return pushRoute(ref, EventDetailPage{.eventId = id}); });
         };
     }
     return tk::GestureDetector({.onTap = std::move(onTap),
@@ -285,7 +285,7 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
                                                                        if (!sheet) return;
                                                                        const tk::ContextRef under = tk::Navigator::of(*sheet).context().ref();
                                                                        tk::Navigator::pop(*sheet);
-                                                                       runWhileMounted(under, [&] { return pushRoute(under, QStringLiteral("RecordsScreen")); });
+                                                                       runWhileMounted(under, [&] { return pushRoute(under, ServiceRecordsPage{}); });
                                                                    },
                                                                    .child = tk::Text(l.toolRecords()),
                                                                    .key = "why-records"}));
@@ -320,7 +320,7 @@ tk::WidgetPtr searchField(tk::BuildContext& ctx) {
     const MerLook look = MerLook::of(ctx);
     const auto ref = ctx.ref();
     return tk::GestureDetector(
-        {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("ToolsSearchScreen")); }); },
+        {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, ToolsSearchPage{}); }); },
          .child = tk::Semantics({.label = l.trnSearch(),
                                  .button = true,
                                  .child = tk::Container({.padding = tk::EdgeInsets::symmetric(18, 0),
@@ -385,16 +385,16 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
 tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
     const auto& l = L10nX::l(ctx);
     std::vector<ToolEntry> tiles{
-        {.id = QStringLiteral("main-shift"), .icon = 0xE559, .label = l.workTitle(), .page = QStringLiteral("ShiftScreen"), .args = {}},
-        {.id = QStringLiteral("main-parking"), .icon = 0xE54F, .label = l.pkTitle(), .page = QStringLiteral("ParkingScreen"), .args = {}},
-        {.id = QStringLiteral("main-monitor"), .icon = 61044, .label = l.monTitle(), .page = QStringLiteral("MonitorScreen"), .args = {}},
-        {.id = QStringLiteral("main-diagnosis"), .icon = 0xF05E, .label = l.toolDiagnosis(), .page = QStringLiteral("DiagnosisHub"), .args = {}},
+        {.id = QStringLiteral("main-shift"), .icon = 0xE559, .label = l.workTitle(), .page = ShiftPage{}},
+        {.id = QStringLiteral("main-parking"), .icon = 0xE54F, .label = l.pkTitle(), .page = ParkingPage{}},
+        {.id = QStringLiteral("main-monitor"), .icon = 61044, .label = l.monTitle(), .page = MonitorPage{}},
+        {.id = QStringLiteral("main-diagnosis"), .icon = 0xF05E, .label = l.toolDiagnosis(), .page = DiagnosisHubPage{}},
     };
     if (app.shop().shop().open)
-        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = 0xEA12, .label = l.stTitle(), .page = QStringLiteral("ShopScreen"), .args = {}});
+        tiles.push_back({.id = QStringLiteral("main-shop"), .icon = 0xEA12, .label = l.stTitle(), .page = ShopPage{}});
     else
-        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = 0xE873, .label = l.toolDocuments(), .page = QStringLiteral("DocumentsScreen"), .args = {}});
-    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = 0xEF6E, .label = l.toolExpenses(), .page = QStringLiteral("ExpensesScreen"), .args = {}});
+        tiles.push_back({.id = QStringLiteral("main-documents"), .icon = 0xE873, .label = l.toolDocuments(), .page = DocumentsPage{}});
+    tiles.push_back({.id = QStringLiteral("main-expenses"), .icon = 0xEF6E, .label = l.toolExpenses(), .page = ExpensesPage{}});
     return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
 }
 

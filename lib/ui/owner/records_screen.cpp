@@ -127,7 +127,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                                                        auto asked = needAccount(r);
                                                                        const bool ok = co_await std::move(asked);
                                                                        if (!ok || !r) co_return;
-                                                                       auto page = pushRoute(r, QStringLiteral("BillScreen"));
+                                                                       auto page = pushRoute(r, BillPage{});
                                                                        co_await std::move(page);
                                                                    }(ref);
                                                                });

@@ -52,14 +52,14 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
                                     {.style = theme.textTheme.bodySmall, .key = tk::Key(QStringLiteral("season-log-") + id)}));
         }
         std::vector<tk::WidgetPtr> buttons{tk::TextButton({.onPressed = [ref, service = QString::fromLatin1(item.centreService)] {
-                                                               runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("CentersScreen"), {.text = service}); });
+                                                               runWhileMounted(ref, [&] { return pushRoute(ref, CentersPage{.service = service}); });
                                                            },
                                                            .icon = tk::Icon(merIcon(0xE55F), {.size = 18}),
                                                            .child = tk::Text(l.smartActFindCenter()),
                                                            .key = tk::Key(QStringLiteral("season-centre-") + id)})};
         if (id == u"battery" && !electric)
             buttons.push_back(tk::TextButton({.onPressed = [ref] {
-                                                  runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("ObdScreen"), {.text = QStringLiteral("battery")}); });
+                                                  runWhileMounted(ref, [&] { return pushRoute(ref, ObdPage<ObdMode::battery>{}); });
                                               },
                                               .icon = tk::Icon(merIcon(0xF05E), {.size = 18}),
                                               .child = tk::Text(l.hubBattery()),

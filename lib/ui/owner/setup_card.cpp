@@ -41,8 +41,8 @@ struct StepLook {
 StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const QString& id) {
     const auto& l = L10nX::l(ctx);
     const auto ref = ctx.ref();
-    auto page = [ref](const char* name) {
-        return [ref, name] { runWhileMounted(ref, [&] { return pushRoute(ref, QString::fromLatin1(name)); }); };
+    auto page = [ref](AnyPage to) {
+        return [ref, to = std::move(to)] { runWhileMounted(ref, [&] { return pushRoute(ref, to); }); };
     };
     if (id == u"account")
         return {0xE4C2, l.setupAccount(), [ref] {
@@ -71,9 +71,9 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
                     runWhileMounted(ref, [&] { return showExpenseSheet(ref, vehicleId, category); });
                 }};
     }
-    if (id == u"papers") return {0xE2C8, l.setupPapers(), page("DocumentsScreen")};
-    if (id == u"screen") return {0xE3E6, l.setupScreen(), page("DevicesScreen")};
-    return {0xE6C8, l.setupTheme(), page("ThemesScreen")};
+    if (id == u"papers") return {0xE2C8, l.setupPapers(), page(DocumentsPage{})};
+    if (id == u"screen") return {0xE3E6, l.setupScreen(), page(DevicesPage{})};
+    return {0xE6C8, l.setupTheme(), page(ThemesPage{})};
 }
 
 }  // namespace owner_setup_card

@@ -215,7 +215,7 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .children = rangeTexts(ctx, *range)})),
                                                        tk::Icon(merIcon(0xE5CC), {.size = 20})}}),
-                        .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("TankScreen")); }); },
+                        .onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, TankPage{}); }); },
                         .key = "home-range"});
 }
 

@@ -68,6 +68,61 @@ ToolFacts factsOf(AppFacade& app) {
 
 }  // namespace owner_tools_grid
 
+std::optional<AnyPage> toolPage(const QString& id) {
+    static const QHash<QString, AnyPage> pages{
+        {QStringLiteral("records"), ServiceRecordsPage{}},
+        {QStringLiteral("expenses"), ExpensesPage{}},
+        {QStringLiteral("tank"), TankPage{}},
+        {QStringLiteral("finance"), FinancePage{}},
+        {QStringLiteral("year"), YearPlanPage{}},
+        {QStringLiteral("work"), ShiftPage{}},
+        {QStringLiteral("summary"), MonthlySummaryPage{}},
+        {QStringLiteral("shop"), ShopPage{}},
+        {QStringLiteral("parts"), PartsPage{}},
+        {QStringLiteral("market"), MarketPage{}},
+        {QStringLiteral("import"), ImportPage{}},
+        {QStringLiteral("transfer"), TransferPage{}},
+        {QStringLiteral("obd"), DiagnosisHubPage{}},
+        {QStringLiteral("monitor"), MonitorPage{}},
+        {QStringLiteral("buyer"), BuyerPage{}},
+        {QStringLiteral("repair-ok"), RepairOkPage{}},
+        {QStringLiteral("wiring"), WiringPage{}},
+        {QStringLiteral("circuits"), CircuitsPage{}},
+        {QStringLiteral("tyres"), TyresPage{}},
+        {QStringLiteral("tyrefit"), TyreFitPage{}},
+        {QStringLiteral("vin"), VinPage{}},
+        {QStringLiteral("odometer"), OdometerPage{}},
+        {QStringLiteral("resets"), ProceduresPage{}},
+        {QStringLiteral("season"), SeasonPage{}},
+        {QStringLiteral("reminders"), RemindersPage{}},
+        {QStringLiteral("assistant"), AssistantPage{}},
+        {QStringLiteral("battery"), BatteryPage{}},
+        {QStringLiteral("twin"), TwinPage{}},
+        {QStringLiteral("checkpoint"), CheckpointPage{}},
+        {QStringLiteral("fines"), FinesPage{}},
+        {QStringLiteral("documents"), DocumentsPage{}},
+        {QStringLiteral("drive"), DriveModePage{}},
+        {QStringLiteral("trips"), TripsPage{}},
+        {QStringLiteral("parking"), ParkingPage{}},
+        {QStringLiteral("dashcam"), DashCamPage{}},
+        {QStringLiteral("loan"), LoanPage{}},
+        {QStringLiteral("travel"), TravelPage{}},
+        {QStringLiteral("accident"), AccidentPage{}},
+        {QStringLiteral("passport"), PassportPage{}},
+        {QStringLiteral("sale"), SalePage{}},
+        {QStringLiteral("contract"), ContractPage{}},
+        {QStringLiteral("training"), TrainingPage{}},
+        {QStringLiteral("ideas"), IdeasPage{}},
+        {QStringLiteral("myshop"), MyShopsPage{}},
+        {QStringLiteral("workshops"), WorkshopsPage{}},
+        {QStringLiteral("inbox"), NotificationsPage{}},
+        {QStringLiteral("link"), LinkPage{}},
+    };
+    const auto it = pages.constFind(id);
+    if (it == pages.constEnd()) return std::nullopt;
+    return *it;
+}
+
 std::vector<ToolGroup> toolGroups(tk::BuildContext& context) {
     AppFacade& app = AppScope::of<AppFacade>(context);
     const auto& l = L10nX::l(context);
@@ -78,11 +133,12 @@ std::vector<ToolGroup> toolGroups(tk::BuildContext& context) {
         ToolGroup g{.title = titles[i], .tools = {}};
         for (const ToolSpec* t : groups[std::size_t(i)]) {
             const QString id = QString::fromLatin1(t->id);
-            g.tools.push_back({.id = id,
-                               .icon = t->glyph,
-                               .label = owner_tools_grid::labelOf(l, id),
-                               .page = QString::fromLatin1(t->page),
-                               .args = {.text = QString::fromLatin1(t->pageText)}});
+            std::optional<AnyPage> page = toolPage(id);
+            if (!page) {
+                qWarning("tools: the tile \"%s\" opens no page and is left out", t->id);
+                continue;
+            }
+            g.tools.push_back({.id = id, .icon = t->glyph, .label = owner_tools_grid::labelOf(l, id), .page = std::move(*page)});
         }
         out.push_back(std::move(g));
     }
@@ -112,7 +168,7 @@ tk::WidgetPtr ToolsGrid::build(tk::BuildContext& context) const {
                                                                       .overflow = tk::TextOverflow::ellipsis})}}),
                  .onTap = [ref, onOpen, t] {
                      if (onOpen) runWhileMounted(ref, [&] { return onOpen(t.id); });
-                     runWhileMounted(ref, [&] { return pushRoute(ref, t.page, t.args); });
+                     runWhileMounted(ref, [&] { return pushRoute(ref, t.page); });
                  },
                  .padding = tk::EdgeInsets::symmetric(6, 12),
                  .radius = 18,

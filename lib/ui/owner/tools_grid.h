@@ -19,14 +19,16 @@ struct ToolEntry {
     QString id;
     char32_t icon = 0;
     QString label;
-    QString page;
-    PageArgs args;
+    AnyPage page;
 };
 
 struct ToolGroup {
     QString title;
     std::vector<ToolEntry> tools;
 };
+
+// The page the catalogue's tile `id` opens; none for an id it does not hold.
+std::optional<AnyPage> toolPage(const QString& id);
 
 // The four groups for the current car and account, filtered and ordered by
 // the catalogue's rules and the remote control; a group may be empty. Reads

@@ -71,7 +71,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> items;
-        items.push_back(tk::FilledButton({.onPressed = [this] { openRoute(context(), QStringLiteral("EmergencyScreen")); },
+        items.push_back(tk::FilledButton({.onPressed = [this] { openRoute(context(), EmergencyPage{}); },
                                           .icon = tk::Icon(merIcon(0xE1D5), {.size = 18}),
                                           .child = tk::Text(l.emergencyTitle()),
                                           .key = "acc-emergency"}));

@@ -233,9 +233,7 @@ private:
             co_await std::move(select);
             if (!alive || !mounted()) co_return;
         }
-        tk::RoutePtr records = routeFor(u"RecordsScreen");
-        if (!records) co_return;
-        auto replaced = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(std::move(records));
+        auto replaced = replaceRoute(context().ref(), ServiceRecordsPage{});
         co_await std::move(replaced);
     }
 

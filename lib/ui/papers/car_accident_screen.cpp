@@ -204,8 +204,8 @@ public:
 private:
     using Work = std::function<rt::Task<void>()>;
 
-    // Closes the page with its answer when its opener waits for one (the
-    // route table's generic page takes none).
+    // Closes the page with its answer when its opener waits for one (a page
+    // shown by itself takes none).
     void close(bool answer) {
         const tk::Route* route = tk::ModalRoute::of(context());
         if (route && route->resultType() == typeid(bool)) tk::Navigator::pop<bool>(context(), answer);

@@ -6,6 +6,7 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
@@ -35,7 +36,7 @@ const QStringList& kindOrder() {
 
 rt::Task<void> openPapers(tk::ContextRef ref) {
     if (!ref) co_return;
-    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::make_shared<DocumentsScreen>(), QStringLiteral("DocumentsScreen")));
+    auto shown = pushRoute(ref, DocumentsPage{});
     co_await std::move(shown);
 }
 

@@ -139,7 +139,7 @@ tk::WidgetPtr EmergencyEntry::build(tk::BuildContext& context) const {
     const tk::ContextRef ref = context.ref();
     return tk::GestureDetector(
         {.onTap = [ref] {
-             if (ref) openRoute(*ref, QStringLiteral("EmergencyScreen"));
+             if (ref) openRoute(*ref, EmergencyPage{});
          },
          .child = tk::Container({.padding = tk::EdgeInsets::symmetric(16, 12),
                                  .decoration = tk::BoxDecoration{.color = theme.colorScheme.surfaceContainer,

@@ -107,7 +107,7 @@ tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
         {.padding = tk::EdgeInsets{.bottom = 10},
          .child = tk::GestureDetector(
              {.onTap = [ref] {
-                  if (ref) openRoute(*ref, QStringLiteral("DocumentsScreen"));
+                  if (ref) openRoute(*ref, DocumentsPage{});
               },
               .child = tk::Container(
                   {.padding = tk::EdgeInsets::symmetric(16, 10),

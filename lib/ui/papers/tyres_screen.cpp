@@ -96,7 +96,7 @@ public:
                                                                                  .children = {tk::Text(l.tfTitle(), {.style = text.titleMedium}),
                                                                                               tk::Text(l.tfSub(), {.style = text.bodySmall})}}))}}),
                          .onTap = [ref] {
-                             if (ref) openRoute(*ref, QStringLiteral("TyreFitScreen"));
+                             if (ref) openRoute(*ref, TyreFitPage{});
                          },
                          .key = QStringLiteral("tyre-fit")}),
         };
@@ -106,7 +106,7 @@ public:
                                                            .children = {LeadingTile({.icon = merIcon(kIconReset)}),
                                                                         tk::Expanded(tk::Text(l.prOpen(), {.style = text.titleMedium}))}}),
                                          .onTap = [ref] {
-                                             if (ref) openRoute(*ref, QStringLiteral("ProceduresScreen"), {.text = QStringLiteral("tpms")});
+                                             if (ref) openRoute(*ref, ProceduresPage{.kind = QStringLiteral("tpms")});
                                          },
                                          .key = QStringLiteral("tyre-resets")}));
         const bool canRead = AppScope::read<DiagnosisFacade>(ctx).aiAccess().available;

@@ -180,13 +180,13 @@ private:
         switch (r.target) {
         case NoticeTarget::none: return;
         case NoticeTarget::bill: run(openBill(ctx.ref(), r.bill, r.delivered)); return;
-        case NoticeTarget::caseOwner: openRoute(ctx, QStringLiteral("CaseScreen"), {.number = r.id}); return;
-        case NoticeTarget::caseShop: openRoute(ctx, QStringLiteral("CaseScreen"), {.number = r.id, .flag = true}); return;
-        case NoticeTarget::placeJob: openRoute(ctx, QStringLiteral("PlaceJobScreen"), {.number = r.id}); return;
-        case NoticeTarget::deskMail: openRoute(ctx, QStringLiteral("DeskMailScreen")); return;
-        case NoticeTarget::repairs: openRoute(ctx, QStringLiteral("RepairsScreen")); return;
-        case NoticeTarget::myShops: openRoute(ctx, QStringLiteral("MyShopsScreen")); return;
-        case NoticeTarget::documents: openRoute(ctx, QStringLiteral("DocumentsScreen")); return;
+        case NoticeTarget::caseOwner: openRoute(ctx, CasePage{.caseId = r.id}); return;
+        case NoticeTarget::caseShop: openRoute(ctx, CasePage{.caseId = r.id, .asPlace = true}); return;
+        case NoticeTarget::placeJob: openRoute(ctx, PlaceJobPage{.id = r.id}); return;
+        case NoticeTarget::deskMail: openRoute(ctx, DeskMailPage{}); return;
+        case NoticeTarget::repairs: openRoute(ctx, RepairsPage{}); return;
+        case NoticeTarget::myShops: openRoute(ctx, MyShopsPage{}); return;
+        case NoticeTarget::documents: openRoute(ctx, DocumentsPage{}); return;
         }
     }
 
@@ -214,7 +214,7 @@ private:
             openJobPage(*ref, bill, false, url);
             co_return;
         }
-        openRoute(*ref, QStringLiteral("RepairsScreen"));
+        openRoute(*ref, RepairsPage{});
     }
 
     std::optional<std::vector<rt::Json>> notices_;

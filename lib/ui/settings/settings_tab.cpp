@@ -108,7 +108,7 @@ private:
                                                              .subtitle = tk::Text(l.trnSub()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openRoute(*ref, QStringLiteral("TrainingScreen"));
+                                                                 if (ref) openRoute(*ref, TrainingPage{});
                                                              },
                                                              .key = "open-training"})},
                                   .key = "settings-card-training"}));
@@ -127,7 +127,7 @@ private:
                                                              .subtitle = tk::Text(modeText),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openRoute(*ref, QStringLiteral("ThemesScreen"));
+                                                                 if (ref) openRoute(*ref, ThemesPage{});
                                                              },
                                                              .key = "open-themes"})},
                                   .key = "settings-card-look"});
@@ -181,7 +181,7 @@ private:
                                      .subtitle = tk::Text(l.devSubtitle()),
                                      .trailing = tk::Icon(tabChevron()),
                                      .onTap = [ref = ctx.ref()] {
-                                         if (ref) openRoute(*ref, QStringLiteral("DevicesScreen"));
+                                         if (ref) openRoute(*ref, DevicesPage{});
                                      },
                                      .key = "settings-devices"}));
         rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(0xE531)),
@@ -189,7 +189,7 @@ private:
                                      .subtitle = tk::Text(l.waysSubtitle()),
                                      .trailing = tk::Icon(tabChevron()),
                                      .onTap = [ref = ctx.ref()] {
-                                         if (ref) openRoute(*ref, QStringLiteral("CarWaysScreen"));
+                                         if (ref) openRoute(*ref, CarWaysPage{});
                                      },
                                      .key = "settings-ways"}));
 
@@ -205,7 +205,7 @@ private:
         tk::WidgetPtr accountButton =
             guest ? tk::WidgetPtr(tk::OutlinedButton({.onPressed =
                                                           [ref = ctx.ref()] {
-                                                              if (ref) openRoute(*ref, QStringLiteral("AccountScreen"), {.flag = false});
+                                                              if (ref) openRoute(*ref, AccountPage{.registerMode = false});
                                                           },
                                                       .child = tk::Text(l.accountLogin()),
                                                       .key = "account-open"}))
@@ -217,7 +217,7 @@ private:
                                  .children = {accountButton,
                                               tk::OutlinedButton({.onPressed =
                                                                       [ref = ctx.ref()] {
-                                                                          if (ref) openRoute(*ref, QStringLiteral("WebHandoffScreen"));
+                                                                          if (ref) openRoute(*ref, WebHandoffPage{});
                                                                       },
                                                                   .child = tk::Text(l.whTitle()),
                                                                   .key = "open-web-handoff"})}}));
@@ -239,7 +239,7 @@ private:
         if (!open) {
             subtitle = ownShop ? l.gwPlaceWaits() : l.gwIRunSub();
             tap = [ref = ctx.ref()] {
-                if (ref) openRoute(*ref, QStringLiteral("RegisterPlaceScreen"));
+                if (ref) openRoute(*ref, RegisterPlacePage{});
             };
         } else {
             subtitle = shopMode ? l.gwToMyCar() : l.gwToShop();
@@ -254,7 +254,7 @@ private:
                                                              .subtitle = tk::Text(l.gwSettingsSub()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openRoute(*ref, QStringLiteral("MyShopsScreen"));
+                                                                 if (ref) openRoute(*ref, MyShopsPage{});
                                                              },
                                                              .key = "settings-myshop"}),
                                                tk::ListTile({.leading = tk::Icon(merIcon(0xE869)),
@@ -332,7 +332,7 @@ private:
                                                              .subtitle = tk::Text(l.delSub()),
                                                              .trailing = tk::Icon(tabChevron()),
                                                              .onTap = [ref = ctx.ref()] {
-                                                                 if (ref) openRoute(*ref, QStringLiteral("DeleteAccountScreen"));
+                                                                 if (ref) openRoute(*ref, DeleteAccountPage{});
                                                              },
                                                              .key = "settings-delete-account"})},
                                   .key = "settings-card-delete"});

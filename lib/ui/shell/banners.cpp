@@ -151,7 +151,7 @@ rt::Task<void> BannerCard::open(tk::ContextRef context, BannerAd banner) {
         for (const ServiceCenter& c : app.directory().directory().centers)
             if (banner.centerId && c.id == *banner.centerId) found = &c;
         if (!found) co_return;
-        auto page = pushRoute(context, QStringLiteral("CenterDetailScreen"), {.text = found->names.of(L10nX::lang(*context)), .number = found->id, .center = std::make_shared<const ServiceCenter>(*found)});
+        auto page = pushRoute(context, CenterDetailPage{.center = *found});
         co_await std::move(page);
         co_return;
     }

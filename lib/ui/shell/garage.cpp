@@ -133,8 +133,9 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
     if (step->kind == u"share" || step->kind == u"history") {
         // The pages are given the car; it must still be in the garage.
         if (!vehicleById(AppScope::read<AppFacade>(*context), step->vehicleId)) co_return;
-        const QString page = step->kind == u"share" ? QStringLiteral("ShareCarScreen") : QStringLiteral("CarHistoryShareScreen");
-        auto shown = pushRoute(context, page, {.text = step->vehicleId});
+        const AnyPage page = step->kind == u"share" ? AnyPage(ShareCarPage{.vehicleId = step->vehicleId})
+                                                    : AnyPage(CarHistorySharePage{.vehicleId = step->vehicleId});
+        auto shown = pushRoute(context, page);
         co_await std::move(shown);
     } else if (step->kind == u"join") {
         auto join = joinCar(context);

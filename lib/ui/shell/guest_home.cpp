@@ -112,7 +112,7 @@ struct Tool {
     const char* id;
     QString label;
     char32_t glyph;
-    const char* page;  // in the route table
+    AnyPage page;
 };
 
 tk::WidgetPtr heading(tk::BuildContext& ctx, const QString& text) {
@@ -124,14 +124,14 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
     const auto& l = L10nX::l(ctx);
     const AppControl control = shellControl(ctx);
     const std::vector<Tool> tools{
-        {"symptoms", l.hubSymptoms(), 0xE8B6, "SymptomScreen"},
-        {"lights", l.hubLights(), 0xF02A, "LightsScreen"},
-        {"faults", l.outAnyTitle(), 0xE8B2, "AnyCarFaultsScreen"},
-        {"buyer", l.buyTitle(), 0xE54E, "BuyerScreen"},
-        {"contract", l.ctTitle(), 0xEF6E, "ContractScreen"},
-        {"emergency", l.emergencyButton(), MerIcons::emergency, "EmergencyScreen"},
-        {"training", l.trnTitle(), 0xE80C, "TrainingScreen"},
-        {"ideas", l.ideaTitle(), 0xE0F0, "IdeasScreen"},
+        {"symptoms", l.hubSymptoms(), 0xE8B6, SymptomPage{}},
+        {"lights", l.hubLights(), 0xF02A, LightsPage{}},
+        {"faults", l.outAnyTitle(), 0xE8B2, AnyCarFaultsPage{}},
+        {"buyer", l.buyTitle(), 0xE54E, BuyerPage{}},
+        {"contract", l.ctTitle(), 0xEF6E, ContractPage{}},
+        {"emergency", l.emergencyButton(), MerIcons::emergency, EmergencyPage{}},
+        {"training", l.trnTitle(), 0xE80C, TrainingPage{}},
+        {"ideas", l.ideaTitle(), 0xE0F0, IdeasPage{}},
     };
     const auto ref = ctx.ref();
     std::vector<tk::WidgetPtr> tiles;
@@ -142,7 +142,7 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
         tiles.push_back(SectionCard({.child = tk::Row({.spacing = 10,
                                                        .children = {LeadingTile({.icon = merIcon(t.glyph), .size = 34}),
                                                                     tk::Expanded(tk::Text(label, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis}))}}),
-                                     .onTap = [ref, page = QString::fromLatin1(t.page)] {
+                                     .onTap = [ref, page = t.page] {
                                          runWhileMounted(ref, [&] { return pushRoute(ref, page); });
                                      },
                                      .padding = tk::EdgeInsets::all(12),

@@ -129,7 +129,7 @@ public:
 private:
     static rt::Task<void> openEmergency(tk::ContextRef ref) {
         if (!ref) co_return;
-        auto page = pushRoute(ref, QStringLiteral("EmergencyScreen"));
+        auto page = pushRoute(ref, EmergencyPage{});
         co_await std::move(page);
     }
 
@@ -239,7 +239,7 @@ private:
             auto tour = guide();
             co_await std::move(tour);
         } else if (*answer == u"films") {
-            auto films = pushRoute(context().ref(), QStringLiteral("TrainingScreen"));
+            auto films = pushRoute(context().ref(), TrainingPage{});
             co_await std::move(films);
         }
         co_return true;

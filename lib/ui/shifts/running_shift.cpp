@@ -34,8 +34,6 @@ QString hhmm(rt::Instant at) {
 // The unit word of "km" without a number.
 QString kmWord(const AppLocalizations& l) { return l.unitKm(QString()).trimmed(); }
 
-QString amountKey(const Num& n) { return n.isWhole() ? QString::number(qint64(n.toDouble())) : QString::number(n.toDouble(), 'g', 15); }
-
 class RunningShiftState : public tk::State<RunningShift> {
 public:
     void initState() override {
@@ -132,7 +130,7 @@ public:
                                             .avatar = tk::Icon(merIcon(kGlyphMoneyIn), {.size = 18}),
                                             .onSelected = [this, n](bool) { quickFare(n); },
                                             .showCheckmark = false,
-                                            .key = "quick-" + amountKey(n)}));
+                                            .key = "quick-" + amountText(n)}));
         col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(quick)}));
 
         // Large buttons

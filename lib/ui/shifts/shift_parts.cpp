@@ -28,21 +28,10 @@ constexpr int kDigitsMax = 10;
 constexpr int kNoteMax = 120;
 const QString kMinus = QStringLiteral("\u2212 ");
 
-// A number as typed: 5000 for 5000.0, 12.5 as it is.
-QString plainInput(double value) {
-    if (value == std::floor(value) && std::abs(value) < 1e15) return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
-}
-
-// A number's text for a key: the whole number, or the real as it is.
-QString keyText(const Num& n) { return n.isWhole() ? QString::number(qint64(n.toDouble())) : QString::number(n.toDouble(), 'g', 15); }
-
 QString hhmm(rt::Instant at) {
     const auto p = rt::localParts(at);
     return QStringLiteral("%1:%2").arg(p.hour, 2, 10, QLatin1Char('0')).arg(p.minute, 2, 10, QLatin1Char('0'));
 }
-
-Num numFrom(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? Num(qint64(v)) : Num(v); }
 
 // Starts a desk operation while the sheet is still there; the desk finishes
 // it whether or not the sheet is.
@@ -56,10 +45,10 @@ public:
         const WorkItemSheetArgs& a = widget().args;
         kind_ = a.existing ? a.existing->kind : a.kind ? *a.kind : a.income ? QStringLiteral("fare") : QStringLiteral("fuel");
         if (a.existing) {
-            digits_ = plainInput(a.existing->amount.toDouble());
+            digits_ = amountText(a.existing->amount);
             pay_ = a.existing->pay;
             app_ = a.existing->app;
-            if (a.existing->commission) commission_->setText(plainInput(a.existing->commission->toDouble()));
+            if (a.existing->commission) commission_->setText(amountText(*a.existing->commission));
             note_->setText(a.existing->note.value_or(QString()));
         } else {
             app_ = a.shift.app;
@@ -102,8 +91,8 @@ public:
         col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}));
 
         // Amount
-        const std::optional<double> amount = amountOf();
-        col.push_back(tk::Center(tk::FittedText(fmtMoney(amount.value_or(0), a.shift.currency),
+        const std::optional<Num> amount = typedAmount(digits_);
+        col.push_back(tk::Center(tk::FittedText(fmtMoney(amount ? amount->toDouble() : 0, a.shift.currency),
                                                 {.style = theme.textTheme.displaySmall.merge({.fontWeight = 700,
                                                                                              .color = amount ? theme.colorScheme.onSurface
                                                                                                              : theme.colorScheme.onSurfaceVariant}),
@@ -116,7 +105,7 @@ public:
                 usual.push_back(tk::ChoiceChip({.label = fmtPlain(n.toDouble()),
                                                 .onSelected = [this, n](bool) { setState([&] { digits_ = QString::number(qint64(std::llround(n.toDouble()))); }); },
                                                 .showCheckmark = false,
-                                                .key = "usual-" + keyText(n)}));
+                                                .key = "usual-" + amountText(n)}));
             if (!usual.empty())
                 col.push_back(tk::Directionality({.textDirection = tk::TextDirection::ltr,
                                                   .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(usual)})}));
@@ -183,7 +172,7 @@ public:
                                               .key = "item-delete"}));
         buttons.push_back(tk::Spacer());
         tk::VoidCallback save;
-        if (amount && *amount > 0) save = [this] { this->save(); };
+        if (amount && amount->toDouble() > 0) save = [this] { this->save(); };
         buttons.push_back(tk::FilledButton({.onPressed = save,
                                             .icon = tk::Icon(merIcon(0xE5CA)),
                                             .child = tk::Text(a.existing ? l.expSave() : l.shAdd()),
@@ -197,8 +186,6 @@ public:
     }
 
 private:
-    std::optional<double> amountOf() const { return digits_.isEmpty() ? std::nullopt : std::optional<double>(digits_.toDouble()); }
-
     tk::WidgetPtr keypad(tk::BuildContext& ctx) {
         const auto& theme = tk::Theme::of(ctx);
         auto key = [&](const QString& text) -> tk::WidgetPtr {
@@ -225,13 +212,12 @@ private:
     }
 
     void save() {
-        const std::optional<double> amount = amountOf();
-        if (!amount || *amount <= 0 || busy_) return;
+        const std::optional<Num> amount = typedAmount(digits_);
+        if (!amount || amount->toDouble() <= 0 || busy_) return;
         busy_ = true;
         const WorkItemSheetArgs& a = widget().args;
         std::optional<Num> commission;
-        if (a.income && kind_ == u"fare")
-            if (const std::optional<double> c = numOf(*commission_)) commission = numFrom(std::min(*c, *amount));
+        if (a.income && kind_ == u"fare") commission = fareCommission(typedAmount(commission_->text()), *amount);
         const QString note = note_->text().trimmed();
         WorkDesk* desk = workDeskOf(context());
         const tk::ContextRef ref = context().ref();
@@ -239,18 +225,18 @@ private:
         tk::Navigator::pop(context());
     }
 
-    void store(const tk::ContextRef& ref, WorkDesk* desk, double amount, std::optional<Num> commission, const QString& note) {
+    void store(const tk::ContextRef& ref, WorkDesk* desk, const Num& amount, std::optional<Num> commission, const QString& note) {
         const WorkItemSheetArgs& a = widget().args;
         if (!a.existing) {
-            NewWorkItem item{.amount = numFrom(amount),
+            NewWorkItem item{.amount = amount,
                              .app = a.income ? app_ : std::nullopt,
                              .kind = kind_,
                              .commission = commission,
                              .note = note,
                              .pay = a.income ? pay_ : QStringLiteral("cash")};
             if (!a.income && kind_ == u"fuel") {
-                if (const std::optional<double> liters = numOf(*liters_)) {
-                    item.liters = numFrom(*liters);
+                if (const std::optional<Num> liters = typedAmount(liters_->text())) {
+                    item.liters = *liters;
                     item.fullTank = fullTank_;
                 }
                 item.odometerKm = intOf(*odometer_);
@@ -260,7 +246,7 @@ private:
         }
         WorkItem changed = *a.existing;
         changed.kind = kind_;
-        changed.amount = numFrom(amount);
+        changed.amount = amount;
         changed.pay = a.income ? pay_ : QStringLiteral("cash");
         changed.commission = commission;
         changed.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
@@ -375,8 +361,7 @@ tk::WidgetPtr WorkItemRow::build(tk::BuildContext& ctx) const {
                                       .child = tk::Text(l.shPaidNow()),
                                       .key = "paid-" + item.id}));
     }
-    const double shown = item.income() ? item.amount.toDouble() - (item.commission ? item.commission->toDouble() : 0.0) : item.amount.toDouble();
-    const QString amount = ltrIsolate((item.income() ? QStringLiteral("+ ") : kMinus) + fmtPlain(shown));
+    const QString amount = ltrIsolate((item.income() ? QStringLiteral("+ ") : kMinus) + fmtPlain(item.net()));
     tk::TextStyle money = theme.textTheme.titleMedium.merge({.fontWeight = 600});
     if (!item.income()) money = money.merge({.color = tk::Color(kShiftUrgent)});
     row.push_back(tk::Text(amount, {.style = money, .key = "item-amount-" + item.id}));
@@ -482,7 +467,7 @@ tk::WidgetPtr ShiftStrip::build(tk::BuildContext& ctx) const {
                                                                                                              {.style = theme.textTheme.bodySmall})}})}),
                                                     tk::Text(fmtMoney(reportPocket(report), shift->currency), {.style = theme.textTheme.titleMedium.merge({.fontWeight = 700}), .key = "home-shift-pocket"})}}),
                      .onTap = [ref] {
-                         if (ref) openRoute(*ref, QStringLiteral("ShiftScreen"));
+                         if (ref) openRoute(*ref, ShiftPage{});
                      },
                      .key = "home-shift"});
 }

@@ -108,7 +108,7 @@ public:
         }
         col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::TextButton({.onPressed = [ref = ctx.ref()] {
-                                                              if (ref) openRoute(*ref, QStringLiteral("WorkScreen"));
+                                                              if (ref) openRoute(*ref, WorkPage{});
                                                           },
                                                           .icon = tk::Icon(merIcon(0xE745)),
                                                           .child = tk::Text(l.shManual()),

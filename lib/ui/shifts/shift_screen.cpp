@@ -30,11 +30,7 @@ MonitorConfig monitorConfig(AppFacade& app) {
     return MonitorConfig::of(app.kv().getJson(QStringLiteral("monitor.config")).value_or(rt::Json()));
 }
 
-QString numberText(const std::optional<Num>& n) {
-    if (!n) return {};
-    const double v = n->toDouble();
-    return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'g', 15);
-}
+QString numberText(const std::optional<Num>& n) { return n ? amountText(*n) : QString(); }
 
 class ShiftScreenState : public tk::State<ShiftScreen> {
 public:
@@ -193,8 +189,8 @@ private:
                          .title = l.shRunning(),
                          .text = l.shRunningText(),
                          .track = track_};
-        if (const auto rent = numOf(*rent_)) start.rent = *rent == std::floor(*rent) ? Num(qint64(*rent)) : Num(*rent);
-        if (const auto target = numOf(*target_)) start.target = *target == std::floor(*target) ? Num(qint64(*target)) : Num(*target);
+        start.rent = typedAmount(rent_->text());
+        start.target = typedAmount(target_->text());
         run(starting(desk, std::move(start)));
     }
 

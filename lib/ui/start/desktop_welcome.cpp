@@ -86,7 +86,7 @@ private:
             }
             if (!app->place().has_value()) {
                 showSnack(context(), noShop);
-                auto page = pushRoute(context().ref(), QStringLiteral("RegisterPlaceScreen"));
+                auto page = pushRoute(context().ref(), RegisterPlacePage{});
                 co_await std::move(page);
                 if (!alive) co_return;
             }
@@ -104,7 +104,7 @@ private:
 
     rt::Task<void> registerFlow(tk::ContextRef ref, rt::LiveToken alive) {
         AppFacade* app = &AppScope::read<AppFacade>(*ref);
-        auto page = pushRoute(ref, QStringLiteral("RegisterPlaceScreen"));
+        auto page = pushRoute(ref, RegisterPlacePage{});
         co_await std::move(page);
         if (!alive || !member(*app)) co_return;
         auto in = finishIn(app);

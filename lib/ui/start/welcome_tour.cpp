@@ -49,7 +49,7 @@ public:
         // last page, keeping its place).
         auto top = tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceBetween,
                             .children = {
-                                tk::TextButton({.onPressed = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("TrainingScreen")); }); },
+                                tk::TextButton({.onPressed = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pushRoute(ref, TrainingPage{}); }); },
                                                 .icon = tk::Icon(merIcon(0xE80C)),
                                                 .child = tk::Text(l.trnBefore()),
                                                 .key = "tour-training"}),

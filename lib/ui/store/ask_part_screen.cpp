@@ -127,7 +127,7 @@ private:
             [this] {
                 busy_ = false;
                 showSnack(context(), L10nX::l(context()).stAskSent());
-                if (tk::RoutePtr list = routeFor(u"OrdersScreen")) run(tk::Navigator::of(context()).pushReplacement(std::move(list)));
+                run(replaceRoute(context().ref(), OrdersPage{}));
             },
             [this](std::exception_ptr e) {
                 showSnack(context(), shopError(context(), e));

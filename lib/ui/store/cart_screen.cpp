@@ -5,6 +5,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look.h"
@@ -29,7 +30,7 @@ constexpr char32_t kParts = 0xE869;
 rt::Task<void> checkOut(tk::ContextRef ref) {
     auto ok = needAccount(ref);
     if (!co_await std::move(ok) || !ref) co_return;
-    auto go = shopGo(ref, QStringLiteral("CheckoutScreen"));
+    auto go = pushRoute(ref, CheckoutPage{});
     co_await std::move(go);
 }
 

@@ -203,7 +203,7 @@ private:
                 tk::NavigatorState& nav = tk::Navigator::of(context());
                 nav.pop();
                 nav.pop();
-                if (tk::RoutePtr page = routeFor(u"OrderScreen", {.text = order.number})) run(nav.push(std::move(page)));
+                run(nav.push(routeFor(OrderPage{.number = order.number})));
             }),
             [this](std::exception_ptr e) {
                 showSnack(context(), shopError(context(), e));

@@ -4,6 +4,7 @@
 #include "lib/core/store/shop_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -54,7 +55,7 @@ rt::Task<void> addToCart(tk::ContextRef ref, PartRequest request) {
     auto add = AppScope::read<HomeFacade>(*ref).shop().addRequest(request);
     co_await std::move(add);
     if (!ref) co_return;
-    auto go = shopGo(ref, QStringLiteral("CartScreen"));
+    auto go = pushRoute(ref, CartPage{});
     co_await std::move(go);
 }
 
@@ -107,7 +108,7 @@ public:
                                            .children = {tk::Expanded(tk::Text(fmtDateTime(ctx, o.placedAt) + QStringLiteral(" · ") + l.stItems(units),
                                                                               {.style = text.bodySmall})),
                                                         tk::Text(money(o.total), {.style = text.titleSmall})}})}),
-                 .onTap = [ref, number] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("OrderScreen"), 0, number); }); },
+                 .onTap = [ref, number] { runWhileMounted(ref, [&] { return pushRoute(ref, OrderPage{.number = number}); }); },
                  .key = QStringLiteral("order-") + o.number}));
         }
         if (!repo.asked().empty()) list.push_back(CardTitle({.icon = merIcon(kParts), .title = l.stAskedList()}));

@@ -4,6 +4,7 @@
 #include "lib/core/store/shop_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -125,7 +126,7 @@ public:
                                                                 runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).shop().setQty(id, q); });
                                                             },
                                                             .keyPrefix = QStringLiteral("product")}),
-                                           tk::Expanded(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("CartScreen")); }); },
+                                           tk::Expanded(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, CartPage{}); }); },
                                                                           .icon = tk::Icon(merIcon(kCart), {.size = 20}),
                                                                           .child = tk::Text(l.stCart()),
                                                                           .key = QStringLiteral("product-cart")}))}});
@@ -141,7 +142,7 @@ public:
 
         return tk::Scaffold(
             {.appBar = tk::AppBar({.title = tk::Text(category ? category->names.of(lang) : l.stTitle()),
-                                   .actions = {CartButton(ctx, [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("CartScreen")); }); })}}),
+                                   .actions = {CartButton(ctx, [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, CartPage{}); }); })}}),
              .body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                  .children = {tk::Expanded(tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 16},
                                                                          .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

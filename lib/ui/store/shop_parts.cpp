@@ -156,11 +156,6 @@ std::optional<StoreCar> shopCar(HomeFacade& app, tk::BuildContext& context) {
     return car;
 }
 
-rt::Task<void> shopGo(tk::ContextRef context, QString page, qint64 number, QString text) {
-    auto pushed = pushRoute(context, std::move(page), {.text = std::move(text), .number = number});
-    co_await std::move(pushed);
-}
-
 std::unique_ptr<tk::StateBase> ShopPhoto::createState() const { return std::make_unique<shop_parts_detail::ShopPhotoState>(); }
 
 double shopPhotoGlyph(double width, double height) {
@@ -272,7 +267,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
          .color = look.tile(),
          .clip = false,
          .child = tk::ShapedInk({.shape = tk::ShapeBorder::rounded(tk::Radii::all(22)),
-                                 .onTap = [ref, id] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("ProductScreen"), id); }); },
+                                 .onTap = [ref, id] { runWhileMounted(ref, [&] { return pushRoute(ref, ProductPage{.id = id}); }); },
                                  .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                       .children = {tk::Expanded(std::move(photo)),
                                                                    tk::Padding({.padding = tk::EdgeInsets::all(10),
@@ -311,7 +306,7 @@ tk::WidgetPtr ShopCard::build(tk::BuildContext& context) const {
                                                     tk::Icon(merIcon(shop_parts_detail::kChevron), {.size = 20})}}),
                      .onTap = [ref, number] {
                          runWhileMounted(ref, [&] {
-                             return number.isEmpty() ? shopGo(ref, QStringLiteral("ShopScreen")) : shopGo(ref, QStringLiteral("OrderScreen"), 0, number);
+                             return number.isEmpty() ? pushRoute(ref, ShopPage{}) : pushRoute(ref, OrderPage{.number = number});
                          });
                      },
                      .key = QStringLiteral("home-shop")});

@@ -37,8 +37,6 @@ struct StoreCar {
 };
 std::optional<StoreCar> shopCar(HomeFacade& app, tk::BuildContext& context);
 
-// Opens a store page by its name in the route table; completes when it closes.
-rt::Task<void> shopGo(tk::ContextRef context, QString page, qint64 number = 0, QString text = {});
 
 // A product or order photo from the picture cache, covering its box; the
 // category glyph on the tile colour while it loads, without an address and

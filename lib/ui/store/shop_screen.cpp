@@ -7,6 +7,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look_parts.h"
@@ -41,7 +42,7 @@ constexpr double kCardMaxWidth = 240, kCardHeight = 244, kGap = 10;
 rt::Task<void> openAsk(tk::ContextRef ref, QString query) {
     auto ok = needAccount(ref);
     if (!co_await std::move(ok) || !ref) co_return;
-    auto go = shopGo(ref, QStringLiteral("AskPartScreen"), 0, query);
+    auto go = pushRoute(ref, AskPartPage{.query = query});
     co_await std::move(go);
 }
 
@@ -154,10 +155,10 @@ private:
         return tk::AppBar(
             {.title = tk::Text(l.stTitle()),
              .actions = {tk::IconButton({.icon = tk::Badge({.label = QString::number(badge), .isLabelVisible = badge > 0, .child = tk::Icon(merIcon(kReceipt))}),
-                                         .onPressed = [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("OrdersScreen")); }); },
+                                         .onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, OrdersPage{}); }); },
                                          .tooltip = l.stOrders(),
                                          .key = QStringLiteral("shop-orders")}),
-                         CartButton(ctx, [ref] { runWhileMounted(ref, [&] { return shopGo(ref, QStringLiteral("CartScreen")); }); })}});
+                         CartButton(ctx, [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, CartPage{}); }); })}});
     }
 
     std::vector<tk::WidgetPtr> header(tk::BuildContext& ctx, const Shop& shop, const std::optional<StoreCar>& car,

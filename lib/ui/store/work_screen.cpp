@@ -287,13 +287,12 @@ private:
 }  // namespace work_log_detail
 
 std::vector<WorkDay> workShownDays(const std::vector<WorkDay>& days, int periodDays, rt::Instant now) {
-    const rt::LocalDate today = rt::localDate(now);
-    const rt::Instant from = rt::localTime(today.year, today.month, today.day) - rt::hours(24) * (periodDays - 1);
+    // Today and the n - 1 calendar days before it, whatever their length in hours.
+    const rt::LocalDate from = rt::addDays(rt::localDate(now), -(periodDays - 1));
     std::vector<WorkDay> out;
     for (const WorkDay& d : days) {
         const std::optional<rt::LocalDate> day = rt::parseDay(d.day);
-        if (!day) continue;
-        if (rt::localTime(day->year, day->month, day->day) >= from) out.push_back(d);
+        if (day && *day >= from) out.push_back(d);
     }
     return out;
 }

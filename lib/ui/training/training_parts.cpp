@@ -25,37 +25,75 @@
 namespace mer {
 namespace training_parts_detail {
 
-struct ScreenRow {
-    const char* page;
-    const char* text = "";
-};
-
 // The features that open a page of the route table; the conditions of
-// "family", "sale", "shop", "request" and "vin" are checked apart.
-const QHash<QString, ScreenRow>& screens() {
-    static const QHash<QString, ScreenRow> rows{
-        {"themes", {"ThemesScreen"}},           {"notify", {"NotificationsScreen"}},  {"link", {"DevicesScreen"}},
-        {"family", {"ShareCarScreen"}},         {"transfer", {"TransferScreen"}},     {"obd", {"ObdScreen", "scan"}},
-        {"verdict", {"ObdScreen", "scan"}},     {"live", {"ObdScreen", "live"}},      {"battery12", {"ObdScreen", "battery"}},
-        {"catalyst", {"ObdScreen", "catalyst"}}, {"monitor", {"MonitorScreen"}},      {"symptoms", {"SymptomScreen"}},
-        {"lights", {"LightsScreen"}},           {"outlook", {"OutlookScreen"}},       {"anycar", {"AnyCarFaultsScreen"}},
-        {"visit", {"ScanVisitScreen"}},         {"tech", {"TechReportScreen"}},       {"smart", {"SmartAssistantScreen"}},
-        {"ask", {"AiAskScreen"}},               {"memory", {"AssistantScreen"}},      {"expenses", {"ExpensesScreen"}},
-        {"tank", {"TankScreen"}},               {"finance", {"FinanceScreen"}},       {"year", {"YearPlanScreen"}},
-        {"summary", {"MonthlySummaryScreen"}},  {"records", {"RecordsScreen"}},       {"reminders", {"RemindersScreen"}},
-        {"season", {"SeasonScreen"}},           {"parking", {"ParkingScreen"}},       {"trips", {"TripsScreen"}},
-        {"travel", {"TravelScreen"}},           {"parts", {"PartsScreen"}},           {"tyres", {"TyresScreen"}},
-        {"documents", {"DocumentsScreen"}},     {"checkpoint", {"CheckpointScreen"}}, {"fines", {"FinesScreen"}},
-        {"loan", {"LoanScreen"}},               {"emergency", {"EmergencyScreen"}},   {"accident", {"AccidentScreen"}},
-        {"ideas", {"IdeasScreen"}},             {"resets", {"ProceduresScreen"}},     {"market", {"MarketScreen"}},
-        {"sale", {"SaleScreen"}},               {"shop", {"ShopScreen"}},             {"request", {"AskPartScreen"}},
-        {"repairok", {"RepairOkScreen"}},       {"buyer", {"BuyerScreen"}},           {"vin", {"VinScreen"}},
-        {"shift", {"ShiftScreen"}},             {"shiftreport", {"ShiftScreen"}},     {"dashcam", {"DashCamScreen"}},
-        {"drive", {"DriveModeScreen"}},         {"carweb", {"CarWaysScreen"}},        {"carhome", {"CarWaysScreen"}},
-        {"auto", {"CarWaysScreen"}},            {"inspection", {"InspectionScreen"}}, {"odometer", {"OdometerScreen"}},
-        {"passport", {"PassportScreen"}},       {"contract", {"ContractScreen"}},     {"battery", {"BatteryScreen"}},
-        {"twin", {"TwinScreen"}},               {"centers", {"CentersScreen"}},       {"quotes", {"WorkshopsScreen"}},
-        {"import", {"ImportScreen", "report"}},
+// "family", "sale", "shop", "request" and "vin" are checked apart ("family"
+// opens the sharing of the current car).
+const QHash<QString, AnyPage>& screens() {
+    static const QHash<QString, AnyPage> rows{
+        {"themes", ThemesPage{}},
+        {"notify", NotificationsPage{}},
+        {"link", DevicesPage{}},
+        {"family", ShareCarPage{}},
+        {"transfer", TransferPage{}},
+        {"obd", ObdPage<ObdMode::scan>{}},
+        {"verdict", ObdPage<ObdMode::scan>{}},
+        {"live", ObdPage<ObdMode::live>{}},
+        {"battery12", ObdPage<ObdMode::battery>{}},
+        {"catalyst", ObdPage<ObdMode::catalyst>{}},
+        {"monitor", MonitorPage{}},
+        {"symptoms", SymptomPage{}},
+        {"lights", LightsPage{}},
+        {"outlook", OutlookPage{}},
+        {"anycar", AnyCarFaultsPage{}},
+        {"visit", ScanVisitPage{}},
+        {"tech", TechReportPage{}},
+        {"smart", SmartAssistantPage{}},
+        {"ask", AiAskPage{}},
+        {"memory", AssistantPage{}},
+        {"expenses", ExpensesPage{}},
+        {"tank", TankPage{}},
+        {"finance", FinancePage{}},
+        {"year", YearPlanPage{}},
+        {"summary", MonthlySummaryPage{}},
+        {"records", ServiceRecordsPage{}},
+        {"reminders", RemindersPage{}},
+        {"season", SeasonPage{}},
+        {"parking", ParkingPage{}},
+        {"trips", TripsPage{}},
+        {"travel", TravelPage{}},
+        {"parts", PartsPage{}},
+        {"tyres", TyresPage{}},
+        {"documents", DocumentsPage{}},
+        {"checkpoint", CheckpointPage{}},
+        {"fines", FinesPage{}},
+        {"loan", LoanPage{}},
+        {"emergency", EmergencyPage{}},
+        {"accident", AccidentPage{}},
+        {"ideas", IdeasPage{}},
+        {"resets", ProceduresPage{}},
+        {"market", MarketPage{}},
+        {"sale", SalePage{}},
+        {"shop", ShopPage{}},
+        {"request", AskPartPage{}},
+        {"repairok", RepairOkPage{}},
+        {"buyer", BuyerPage{}},
+        {"vin", VinPage{}},
+        {"shift", ShiftPage{}},
+        {"shiftreport", ShiftPage{}},
+        {"dashcam", DashCamPage{}},
+        {"drive", DriveModePage{}},
+        {"carweb", CarWaysPage{}},
+        {"carhome", CarWaysPage{}},
+        {"auto", CarWaysPage{}},
+        {"inspection", InspectionPage{}},
+        {"odometer", OdometerPage{}},
+        {"passport", PassportPage{}},
+        {"contract", ContractPage{}},
+        {"battery", BatteryPage{}},
+        {"twin", TwinPage{}},
+        {"centers", CentersPage{}},
+        {"quotes", WorkshopsPage{}},
+        {"import", ImportPage{}},
     };
     return rows;
 }
@@ -214,8 +252,7 @@ std::optional<TrainingTarget> trainingTarget(const TrainingFacts& facts, const Q
     if (id == u"request" && !(facts.shopOpen && facts.shopRequests)) return std::nullopt;
     if (id == u"vin" && !facts.vehicleData) return std::nullopt;
     t.kind = TrainingTarget::Kind::page;
-    t.page = QString::fromLatin1(row->page);
-    t.args.text = id == u"family" ? *facts.vehicleId : QString::fromLatin1(row->text);
+    t.page = id == u"family" ? AnyPage(ShareCarPage{.vehicleId = *facts.vehicleId}) : *row;
     return t;
 }
 
@@ -235,10 +272,10 @@ TrainingFacts trainingFactsOf(AppFacade& app) {
     return f;
 }
 
-std::optional<TrainingPage> trainingPage(AppFacade& app, const QString& id) {
+std::optional<TrainingOpening> trainingPage(AppFacade& app, const QString& id) {
     const std::optional<TrainingTarget> target = trainingTarget(trainingFactsOf(app), id);
     if (!target) return std::nullopt;
-    TrainingPage page;
+    TrainingOpening page;
     page.ready = target->ready;
     const TrainingTarget t = *target;
     page.open = [t](tk::BuildContext& context) {
@@ -249,7 +286,7 @@ std::optional<TrainingPage> trainingPage(AppFacade& app, const QString& id) {
                 runWhileMounted(ref, [&] { return openVehiclePicker(ref); });
                 break;
             }
-            case TrainingTarget::Kind::page: openRoute(context, t.page, t.args); break;
+            case TrainingTarget::Kind::page: openRoute(context, t.page); break;
         }
     };
     return page;
@@ -325,7 +362,7 @@ tk::WidgetPtr TrainingTile::build(tk::BuildContext& ctx) const {
     for (int i = 0; i < item.steps.size(); ++i) open.push_back(stepLine(ctx, i + 1, item.steps[i]));
     if (item.extra) open.push_back(tk::Text(*item.extra, {.style = theme.textTheme.bodyMedium.merge({.color = tk::Color(0xFFC2410Cu)}),
                                                           .key = tk::Key(QStringLiteral("training-note-") + item.id)}));
-    if (const std::optional<TrainingPage> page = trainingPage(app, item.id)) {
+    if (const std::optional<TrainingOpening> page = trainingPage(app, item.id)) {
         if (page->ready) {
             const auto go = page->open;
             const tk::ContextRef ref = ctx.ref();

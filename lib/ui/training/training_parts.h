@@ -39,8 +39,7 @@ struct TrainingTarget {
     enum class Kind { tab, vehiclePicker, page };
     Kind kind = Kind::page;
     int tab = 0;
-    QString page;
-    PageArgs args;
+    AnyPage page;
     bool ready = false;  // can be opened now (else a car is needed first)
 };
 
@@ -48,11 +47,11 @@ struct TrainingTarget {
 std::optional<TrainingTarget> trainingTarget(const TrainingFacts& facts, const QString& id);
 TrainingFacts trainingFactsOf(AppFacade& app);
 
-struct TrainingPage {
+struct TrainingOpening {
     bool ready = false;
     std::function<void(tk::BuildContext&)> open;
 };
-std::optional<TrainingPage> trainingPage(AppFacade& app, const QString& id);
+std::optional<TrainingOpening> trainingPage(AppFacade& app, const QString& id);
 
 // ---- films
 

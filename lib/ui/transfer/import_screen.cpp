@@ -12,6 +12,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/screen_work.h"
@@ -237,7 +238,7 @@ private:
                 rows.push_back(tk::ListTile({.title = CodeLabel(e.code.value_or(e.rawText.value_or(QString()))),
                                              .subtitle = tk::Text(under, {.style = theme.textTheme.bodySmall}),
                                              .onTap = [ref, id = e.id] {
-                                                 if (ref) openRoute(*ref, QStringLiteral("EventDetailScreen"), {.text = id});
+                                                 if (ref) openRoute(*ref, EventDetailPage{.eventId = id});
                                              },
                                              .key = "import-event-" + e.id}));
             }
@@ -262,12 +263,14 @@ private:
         const auto& l = L10nX::l(context());
         std::optional<QByteArray> bytes;
         QString name;
+        std::optional<QString> refused;  // why the picked file was not taken
         try {
             if (from == u"file") {
                 if (!services.files) co_return;
-                auto choosing = services.files->chooseFile(ImportScreen::extensions());
+                auto choosing = services.files->chooseFile(ImportScreen::extensions(), ImportScreen::kMaxBytes);
                 const std::optional<tk::ChosenFile> file = co_await std::move(choosing);
                 if (!file) co_return;
+                if (file->problem) refused = documentProblemText(l, *file->problem);
                 bytes = file->bytes;
                 name = file->name;
             } else {
@@ -275,11 +278,16 @@ private:
                 auto choosing = services.pictures->choose(from == u"camera" ? tk::PictureSource::camera : tk::PictureSource::gallery);
                 const std::optional<tk::ChosenPicture> picture = co_await std::move(choosing);
                 if (!picture) co_return;
+                if (picture->problem) refused = photoProblemText(l, *picture->problem);
                 bytes = picture->jpeg;
                 name = picture->name;
             }
         } catch (...) {
             if (alive) setState([&] { message_ = from == u"camera" ? l.impCameraUnavailable() : l.errUploadInvalid(); });
+            co_return;
+        }
+        if (alive && refused) {
+            setState([&] { message_ = std::move(refused); });
             co_return;
         }
         if (!alive || !bytes || bytes->isEmpty()) co_return;

@@ -70,7 +70,7 @@ public:
                   tk::Text(l.trImportIntro()),
                   tk::Align({.alignment = tk::Alignment::centerStart(),
                              .child = tk::FilledButton({.onPressed = [this] { pick(); }, .icon = tk::Icon(merIcon(0xE2C6)), .child = tk::Text(l.trPick()), .key = "tr-pick"})})};
-        if (bad_) card.push_back(tk::Text(l.trBad(), {.style = theme.textTheme.bodyMedium.merge({.color = theme.colorScheme.error}), .key = "tr-bad"}));
+        if (bad_) card.push_back(tk::Text(badText(l), {.style = theme.textTheme.bodyMedium.merge({.color = theme.colorScheme.error}), .key = "tr-bad"}));
         if (!savedIds_.isEmpty())
             card.push_back(tk::Row({.spacing = 8,
                                     .children = {tk::Expanded({.child = tk::Text(l.trDone(QString::number(savedIds_.size())), {.key = "tr-done"})}),
@@ -142,7 +142,7 @@ private:
         if (!files) co_return;
         std::optional<tk::ChosenFile> file;
         try {
-            auto choosing = files->chooseFile({});
+            auto choosing = files->chooseFile({}, kImportMaxBytes);
             file = co_await std::move(choosing);
         } catch (...) {
             co_return;  // the picker failed: nothing changes
@@ -150,14 +150,31 @@ private:
         if (!alive || !file) co_return;
         std::optional<ImportPreview> read;
         try {
-            if (const std::optional<QString> text = importText(file->bytes)) read = readImport(*text, context().clock().now());
+            if (file->problem) {
+                read.reset();
+            } else if (const std::optional<QString> text = importText(file->bytes)) {
+                read = readImport(*text, context().clock().now());
+            }
         } catch (...) {
             read.reset();
         }
         setState([&] {
             bad_ = !read || read->rows.empty();
+            refused_ = file->problem;
             preview_ = bad_ ? std::nullopt : std::move(read);
         });
+    }
+
+    // Why the last picked file gave no preview.
+    QString badText(const AppLocalizations& l) const {
+        if (!refused_) return l.trBad();
+        switch (*refused_) {
+        case tk::PickProblem::tooLarge: return l.trTooLarge();
+        case tk::PickProblem::notAFile: return l.trNotAFile();
+        case tk::PickProblem::unreadable: return l.trUnreadable();
+        case tk::PickProblem::notAPicture: break;
+        }
+        return l.trBad();
     }
 
     void save(std::vector<ImportRow> rows) {
@@ -237,6 +254,7 @@ private:
     std::optional<ImportPreview> preview_;
     QString currency_ = QStringLiteral("IQD");
     bool bad_ = false;
+    std::optional<tk::PickProblem> refused_;  // the picked file was not read
     bool saving_ = false;
     QStringList savedIds_;
 };

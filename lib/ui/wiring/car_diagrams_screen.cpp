@@ -289,7 +289,7 @@ QString carDiagramFailureText(const AppLocalizations& l, std::exception_ptr fail
 }
 
 void openCarDiagrams(tk::BuildContext& context, const std::optional<QString>& modelId, std::optional<int> year) {
-    openRoute(context, QStringLiteral("CarDiagramsScreen"), {.text = modelId.value_or(QString()), .year = year.value_or(0)});
+    openRoute(context, CarDiagramsPage{.modelId = modelId, .year = year});
 }
 
 }  // namespace mer

@@ -279,7 +279,7 @@ void CircuitsScreen::openCode(tk::BuildContext& context, wiring::CircuitBook::Pt
     if (found.size() == 1)
         pushPage(context, tk::pageRoute(CircuitScreen(found.front(), std::move(book)), QStringLiteral("CircuitScreen")));
     else
-        openRoute(context, QStringLiteral("CircuitsScreen"), {.text = code});
+        openRoute(context, CircuitsPage{.code = code});
 }
 
 }  // namespace mer

@@ -183,22 +183,9 @@ tk::WidgetPtr groupRow(tk::BuildContext& ctx, const WiringMap& map, const wiring
 
 using namespace wiring_button_detail;
 
-PageArgs wiringPageArgs(const WiringOpen& open) {
-    PageArgs args;
-    args.text = open.code;
-    args.flag = open.other;
-    args.system = open.system;
-    args.variant = open.variant;
-    return args;
-}
-
-WiringOpen wiringOpenOf(const PageArgs& args) {
-    return {.code = args.text, .system = args.system, .variant = args.variant, .other = args.flag};
-}
-
 void openWiringScreen(tk::BuildContext& context, const WiringOpen& open) {
     if (watcher()) watcher()(open);
-    openRoute(context, QStringLiteral("WiringScreen"), wiringPageArgs(open));
+    openRoute(context, open);
 }
 
 void watchWiringOpensForTests(std::function<void(const WiringOpen&)> w) { watcher() = std::move(w); }

@@ -2,7 +2,7 @@
 // Ways into the wiring screen from outside it: the button under a fault code,
 // the card of what the codes of one scan share, and the car map of a variant
 // (or of the car the wiring screen starts on) for cards that read it. The
-// wiring screen is opened by name through the route table.
+// wiring screen is opened through the route table.
 //
 //   WiringButton({.code = code, .other = otherCar, .variant = variant})
 //   WiringTogetherCard({.codes = codes, .variant = variant, .framed = true})
@@ -23,17 +23,8 @@ namespace mer {
 class AppFacade;
 
 // What the wiring screen is opened on.
-struct WiringOpen {
-    QString code;                   // the fault code as the caller holds it; empty for none
-    std::optional<QString> system;  // the system to open first
-    std::optional<QString> variant; // the catalogue variant id meant
-    bool other = false;             // the code is not from the user's own car
-    bool operator==(const WiringOpen&) const = default;
-};
+using WiringOpen = WiringPage;
 
-// The page arguments of the wiring screen's route and back.
-PageArgs wiringPageArgs(const WiringOpen& open);
-WiringOpen wiringOpenOf(const PageArgs& args);
 // Pushes the wiring screen through the route table.
 void openWiringScreen(tk::BuildContext& context, const WiringOpen& open);
 // Tests watch what the wiring screen is opened with (the push still happens).

@@ -1533,7 +1533,12 @@ public:
 
 }  // namespace wiring_screen_detail
 
-using namespace wiring_screen_detail;
+// Named one by one: a whole namespace brought in here would meet the names
+// of the files built after this one in the same unity batch.
+using wiring_screen_detail::catalogOf;
+using wiring_screen_detail::currentYear;
+using wiring_screen_detail::ScreenState;
+using wiring_screen_detail::variantKey;
 
 std::unique_ptr<tk::StateBase> WiringScreen::createState() const { return std::make_unique<ScreenState>(); }
 

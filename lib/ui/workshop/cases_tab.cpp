@@ -39,7 +39,7 @@ private:
         for (const ShopCase& c : *cases_) {
             const qint64 id = c.id;
             out.push_back(CaseTile({.shopCase = c, .onTap = [this, id] {
-                                          run(reloadAfter(this, token(), pushRoute(context().ref(), QStringLiteral("CaseScreen"), {.number = id, .flag = true})));
+                                          run(reloadAfter(this, token(), pushRoute(context().ref(), CasePage{.caseId = id, .asPlace = true})));
                                       }}));
         }
         return out;

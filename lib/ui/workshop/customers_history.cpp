@@ -66,7 +66,7 @@ private:
         for (const PersonCar& car : p.cars) parts << autoIsolate(car.name);
         const qint64 id = p.id;
         return SectionCard({.child = tk::Text(parts.join(QStringLiteral(" · ")), {.style = text.bodyLarge}),
-                            .onTap = [this, id] { openRoute(context(), QStringLiteral("PlacePersonScreen"), {.number = id}); },
+                            .onTap = [this, id] { openRoute(context(), PlacePersonPage{.id = id}); },
                             .key = QStringLiteral("history-person-") + QString::number(id)});
     }
 

@@ -84,7 +84,7 @@ private:
                                      .key = "people-q"}));
         std::vector<tk::WidgetPtr> buttons{addButton(l)};
         if (!place || !place->parts())
-            buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("PastRepairsScreen")); },
+            buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), PastRepairsPage{}); },
                                                   .child = tk::Text(l.gwHistory()),
                                                   .key = "people-history"}));
         out.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 10, .bottom = 4},
@@ -130,8 +130,7 @@ private:
     // closed, loads the list again.
     rt::Task<void> add() {
         auto alive = token();
-        auto route = tk::pageRoute<PlacePerson>(routePage(u"AddPersonScreen"), QStringLiteral("AddPersonScreen"));
-        auto page = tk::Navigator::push<PlacePerson>(context(), std::move(route));
+        auto page = pushRoute(context().ref(), AddPersonPage{});
         std::optional<PlacePerson> added = co_await std::move(page);
         if (!alive || !mounted()) co_return;
         if (added) {
@@ -181,7 +180,7 @@ private:
         for (const ShopCase& c : p.cases) {
             const qint64 id = c.id;
             out.push_back(CaseTile({.shopCase = c, .onTap = [this, id] {
-                                        openRoute(context(), QStringLiteral("CaseScreen"), {.number = id, .flag = true});
+                                        openRoute(context(), CasePage{.caseId = id, .asPlace = true});
                                     }}));
         }
         out.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12, .bottom = 4},
@@ -218,7 +217,7 @@ private:
         if (mayMoney(AppScope::of<ShopFacade>(ctx).place()))
             column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                         .child = tk::OutlinedButton({.onPressed = [this] {
-                                                                         openRoute(context(), QStringLiteral("DeskPersonScreen"), {.number = widget().args.id});
+                                                                         openRoute(context(), DeskPersonPage{.id = widget().args.id});
                                                                      },
                                                                      .child = tk::Text(l.djCustomerCard()),
                                                                      .key = "person-account"})}));

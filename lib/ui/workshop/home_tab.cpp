@@ -111,11 +111,11 @@ private:
                                                 .child = tk::Text(l.gwNewJob()),
                                                 .key = "place-new-job"}));
         if (place.may.contains(QStringLiteral("sell")))
-            buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("QuickSaleScreen")); },
+            buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QuickSalePage{}); },
                                                   .child = tk::Text(l.gwSell()),
                                                   .key = "place-sell"}));
         if (shop)
-            buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), QStringLiteral("PastRepairsScreen")); },
+            buttons.push_back(tk::OutlinedButton({.onPressed = [this] { openRoute(context(), PastRepairsPage{}); },
                                                   .child = tk::Text(l.gwHistory()),
                                                   .key = "place-history"}));
         if (!buttons.empty())
@@ -199,7 +199,7 @@ private:
     tk::WidgetPtr caseTile(const ShopCase& c) {
         const qint64 id = c.id;
         return CaseTile({.shopCase = c, .onTap = [this, id] {
-                             run(reloadAfter(this, token(), pushRoute(context().ref(), QStringLiteral("CaseScreen"), {.number = id, .flag = true})));
+                             run(reloadAfter(this, token(), pushRoute(context().ref(), CasePage{.caseId = id, .asPlace = true})));
                          }});
     }
 

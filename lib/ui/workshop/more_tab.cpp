@@ -39,8 +39,8 @@ rt::Task<void> openTile(tk::ContextRef ref, MoreTile tile) {
     } else if (tile.key == u"more-settings") {
         auto shown = openTabPage(ref, tile.title, std::make_shared<SettingsTab>());
         co_await std::move(shown);
-    } else {
-        auto shown = pushRoute(ref, tile.page, tile.args);
+    } else if (tile.page) {
+        auto shown = pushRoute(ref, *tile.page);
         co_await std::move(shown);
     }
 }

@@ -40,40 +40,42 @@ std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place)
     using place_bits_impl::holds;
     const bool shop = !place.parts();
     std::vector<MoreTile> out;
-    auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, const char* page, PageArgs args = {}) {
-        if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, QString::fromLatin1(page), std::move(args)});
+    auto add = [&out](bool shown, const char* key, QString title, std::optional<QString> sub, char32_t icon, std::optional<AnyPage> page) {
+        if (shown) out.push_back({QString::fromLatin1(key), std::move(title), std::move(sub), icon, std::move(page)});
     };
-    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), 0xE8B6, "DeskSearchScreen");
-    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, 0xE8CC, "QuickSaleScreen");
-    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, 0xE873, "DeskDocsScreen");
-    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, 0xE878, "DueScreen");
-    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, 0xE1DB, "StockScreen");
-    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, 0xE854, "BuyScreen");
-    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, 0xE0BF, "PartsAsksScreen");
-    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, 0xE227, "CashScreen");
-    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, 0xE26B, "ReportsScreen");
-    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, 0xE8B8, "ShopSettingsScreen");
-    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), 0xE0BE, "DeskMailScreen");
-    add(shop, "more-scan", l.gwScan(), std::nullopt, 0xE869, "CenterScanScreen");
-    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), 0xE8D1, "ProJobPickScreen");
-    add(shop, "more-record", l.oxRecord(), std::nullopt, 0xE061, "ObdScreen", {.text = QStringLiteral("record")});
-    add(shop, "more-wiring", l.wirTitle(), std::nullopt, 0xE63C, "WiringScreen");
-    add(shop, "more-circuits", l.cirTitle(), std::nullopt, 0xE1B7, "CircuitsScreen");
-    add(shop, "more-code", l.codeTitle(), std::nullopt, 0xE88E, "");
-    add(true, "more-settings", l.settingsTitle(), std::nullopt, 0xE8B8, "");
-    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, 0xE531, "");
+    add(holds(place, "work"), "more-search", l.doSearch(), l.doSearchHint(), 0xE8B6, DeskSearchPage{});
+    add(holds(place, "sell"), "more-sell", l.gwSell(), std::nullopt, 0xE8CC, QuickSalePage{});
+    add(holds(place, "money"), "more-docs", l.djDocs(), std::nullopt, 0xE873, DeskDocsPage{});
+    add(holds(place, "jobs") && shop, "more-due", l.doDue(), std::nullopt, 0xE878, DuePage{});
+    add(holds(place, "stock"), "more-stock", l.gwStock(), std::nullopt, 0xE1DB, StockPage{});
+    add(holds(place, "stock"), "more-buy", l.dsBuy(), std::nullopt, 0xE854, BuyPage{});
+    add(holds(place, "stock"), "more-asks", l.gwPartsAsk(), std::nullopt, 0xE0BF, PartsAsksPage{});
+    add(holds(place, "money"), "more-cash", l.gwCash(), std::nullopt, 0xE227, CashPage{});
+    add(holds(place, "reports"), "more-reports", l.doReports(), std::nullopt, 0xE26B, ReportsPage{});
+    add(holds(place, "setup"), "more-setup", l.gwSetup(), std::nullopt, 0xE8B8, ShopSettingsPage{});
+    add(holds(place, "work") && shop, "more-mail", l.mlTile(), l.mlTileSub(), 0xE0BE, DeskMailPage{});
+    add(shop, "more-scan", l.gwScan(), std::nullopt, 0xE869, CenterScanPage{});
+    add(shop, "more-full", l.oxFull(), l.oxFullShopSub(), 0xE8D1, ProJobPickPage{});
+    add(shop, "more-record", l.oxRecord(), std::nullopt, 0xE061, ObdPage<ObdMode::record>{});
+    add(shop, "more-wiring", l.wirTitle(), std::nullopt, 0xE63C, WiringPage{});
+    add(shop, "more-circuits", l.cirTitle(), std::nullopt, 0xE1B7, CircuitsPage{});
+    add(shop, "more-code", l.codeTitle(), std::nullopt, 0xE88E, std::nullopt);
+    add(true, "more-settings", l.settingsTitle(), std::nullopt, 0xE8B8, std::nullopt);
+    add(true, "more-mycar", l.gwToMyCar(), std::nullopt, 0xE531, std::nullopt);
     return out;
 }
 
 std::vector<JobFilter> jobFilters(const AppLocalizations& l, const MyPlace& place, const std::vector<PlaceJob>& jobs) {
     std::vector<PlaceJob> mine, ready, late;
+    // A technician's own jobs are those marked so and every job that names a technician.
+    const bool technician = place.role == u"technician";
     for (const PlaceJob& j : jobs) {
-        if (j.mine) mine.push_back(j);
+        if (j.mine || (technician && j.technician && !j.technician->isEmpty())) mine.push_back(j);
         if (j.status == u"ready") ready.push_back(j);
         if (j.late) late.push_back(j);
     }
     std::vector<JobFilter> out{{QStringLiteral("all"), l.gwAll(), jobs}};
-    if (place.role == u"technician" || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
+    if (technician || !mine.empty()) out.push_back({QStringLiteral("mine"), l.gwMine(), std::move(mine)});
     out.push_back({QStringLiteral("ready"), l.gwReady(), std::move(ready)});
     out.push_back({QStringLiteral("late"), l.gwLate(), std::move(late)});
     return out;

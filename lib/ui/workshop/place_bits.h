@@ -28,15 +28,15 @@ std::vector<PlaceJob> lateFirst(std::vector<PlaceJob> jobs);
 // "place-more".
 QStringList placeTabIds(const MyPlace& place);
 
-// One tile of the more tab: the page it opens by name (none for the way
-// back to the owner's side).
+// One tile of the more tab: the page it opens (none for the tiles the tab
+// opens itself: the code lookup, settings and the way back to the owner's
+// side).
 struct MoreTile {
     QString key;  // "more-search", ...
     QString title;
     std::optional<QString> sub;
     char32_t icon = 0;
-    QString page;  // empty: back to the owner's side
-    PageArgs args;
+    std::optional<AnyPage> page;
 };
 // The tiles the place's rights and type allow, in their order.
 std::vector<MoreTile> moreTiles(const AppLocalizations& l, const MyPlace& place);

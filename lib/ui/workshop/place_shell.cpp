@@ -56,6 +56,15 @@ public:
         ticker_.cancel();
     }
 
+    // The language and the place come through here before each build that
+    // follows a change of them: the desk takes the provisional word of the
+    // language, and the tab shown is counted.
+    void didChangeDependencies() override {
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        app.desk().provisionalWord = L10nX::l(context()).syncProvisional();
+        countShownTab();
+    }
+
     void showJobs(const QString& filter) {
         const int at = int(ids_.indexOf(QStringLiteral("place-jobs")));
         if (at < 0) return;
@@ -68,12 +77,9 @@ public:
         const auto& l = L10nX::l(ctx);
         const std::optional<MyPlace> place = app.place();
         if (!place) return tk::Scaffold({.body = tk::SizedBox({})});
-        app.desk().provisionalWord = l.syncProvisional();
 
         ids_ = placeTabIds(*place);
         index_ = std::clamp(index_, 0, int(ids_.size()) - 1);
-        const QString at = ids_[index_];
-        usageOpen(usage_, &app.usage(), QStringLiteral("desk.") + at.mid(6));
 
         std::vector<MerNavItem> items;
         std::vector<tk::WidgetPtr> pages;
@@ -93,7 +99,7 @@ public:
                                                    tk::Expanded(tk::IndexedStack({.index = index_, .children = std::move(pages)}))}});
         tk::VoidCallback search;
         if (place->may.contains(QStringLiteral("work")))
-            search = [this] { openRoute(context(), QStringLiteral("DeskSearchScreen")); };
+            search = [this] { openRoute(context(), DeskSearchPage{}); };
         return DeskFrame({.appBar = appBar,
                           .body = body,
                           .index = index_,
@@ -133,7 +139,18 @@ private:
     void open(int index) {
         if (!mounted()) return;
         setState([&] { index_ = index; });
+        countShownTab();
         again();
+    }
+
+    // Counts the tab the shell shows ("desk." and its name), once per change.
+    void countShownTab() {
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        const std::optional<MyPlace> place = app.place();
+        if (!place) return;
+        const QStringList ids = placeTabIds(*place);
+        const QString at = ids[std::clamp(index_, 0, int(ids.size()) - 1)];
+        usageOpen(usage_, &app.usage(), QStringLiteral("desk.") + at.mid(6));
     }
 
     // Reloads the shown tab quietly (the more tab has nothing to reload).

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -725,6 +726,81 @@ TEST(Rounds, AFullDiskKeepsWhatArrived) {
     EXPECT_FALSE(rig.dc->queue()[1].ready);
     EXPECT_EQ(rig.dc->queue()[1].fails, 0);
     EXPECT_FALSE(rig.dc->ledger().has(rig.dc->queue()[1].key)) << "the cut clip is copied again next time";
+}
+
+namespace {
+// A clip store on a slow disk: every write holds the thread up a while, so
+// the camera's bytes pile up unread, as on a loaded machine.
+class SlowClipFiles final : public ClipFiles {
+public:
+    explicit SlowClipFiles(int lagMs) : lag_(lagMs) {}
+    std::unique_ptr<ClipSink> write(const QString& name, bool truncate) override {
+        class Sink final : public ClipSink {
+        public:
+            Sink(std::unique_ptr<ClipSink> to, int lag) : to_(std::move(to)), lag_(lag) {}
+            void add(const QByteArray& bytes) override {
+                if (lag_ > 0) QThread::msleep(lag_);
+                to_->add(bytes);
+            }
+            void close() override { to_->close(); }
+
+        private:
+            std::unique_ptr<ClipSink> to_;
+            int lag_;
+        };
+        if (lag_ > 0) QThread::msleep(4 * lag_);  // opening the file takes a while too
+        return std::make_unique<Sink>(mem_.write(name, truncate), lag_);
+    }
+    QByteArray read(const QString& name, qint64 from, qint64 count) override { return mem_.read(name, from, count); }
+    qint64 length(const QString& name) override { return mem_.length(name); }
+    QStringList names() override { return mem_.names(); }
+    std::optional<QString> path(const QString&) override { return std::nullopt; }
+    void remove(const QString& name) override { mem_.remove(name); }
+
+private:
+    MemoryClipFiles mem_;
+    int lag_;
+};
+}  // namespace
+
+// The camera answers its list on a connection it keeps open, then closes the
+// clip's after 1 MB of 3 MB. The cut is the camera leaving,
+// not a fault of the clip: what arrived stays, nothing counts against the
+// clip, the clip is asked for once only, and the next round goes on from
+// the first byte missing. Each lag of the disk meets the cut at another
+// moment.
+TEST(Rounds, AClipCutOffOnAKeptConnectionKeepsWhatArrived) {
+    const QByteArray path = "/Record/20240315_100000_NF.mp4";
+    const QByteArray clip = bytesOf(3 * DashCam::kMiB, 'k');
+    for (const int lag : {0, 2, 5, 10, 20, 40, 60}) {
+        SCOPED_TRACE(lag);
+        RoundRig rig;
+        rig.blackvue({{path, clip}});
+        rig.cam.drops[path] = qsizetype(DashCam::kMiB);
+        rig.restart(std::make_unique<SlowClipFiles>(lag));
+        rig.setCfg([](DashCfg&) {});
+        rt::waitFor(rig.dc->sync());
+        // A request Qt might send again on its own would reach the camera
+        // meanwhile.
+        rt::waitFor(rt::Clock::system().delay(std::chrono::milliseconds(300)));
+        const auto asked = [&] { return int(rig.cam.targets().count(path)); };
+        EXPECT_EQ(asked(), 1);
+        EXPECT_EQ(rig.dc->last()->cam, "left");
+        EXPECT_EQ(rig.dc->last()->failed, 0);
+        ASSERT_EQ(rig.dc->queue().size(), 1);
+        const DcItem held = rig.dc->queue()[0];
+        EXPECT_FALSE(held.ready);
+        EXPECT_EQ(held.fails, 0);
+        EXPECT_EQ(held.have, DashCam::kMiB);
+        EXPECT_EQ(rig.mem->read(held.id, 0, 4 * DashCam::kMiB), clip.left(DashCam::kMiB));
+
+        rig.cam.drops.clear();
+        rt::waitFor(rig.dc->sync());
+        EXPECT_EQ(rig.cam.server.requests().last().header("range"), "bytes=1048576-");
+        ASSERT_EQ(rig.dc->queue().size(), 1);
+        EXPECT_TRUE(rig.dc->queue()[0].ready);
+        EXPECT_EQ(rig.mem->read(held.id, 0, 4 * DashCam::kMiB), clip);
+    }
 }
 
 // A web page where the camera's list should be: a round the user started

@@ -1,7 +1,9 @@
 // The odometer verdict: slack, the engine check, the weighed reasons and the
 // breaks in a series of readings.
 #include "lib/core/diagnosis/odometer_verdict.h"
+#include "runtime/time.h"
 #include "tests/core/diagnosis/diag_fixture.h"
+#include "tests/core/values/tz_scope.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,21 @@ TEST(OdometerProblems, BackAndTooFast) {
     mer::odometerProblems(input);
     EXPECT_EQ(input[0].km, 1);
     EXPECT_TRUE(mer::odometerProblems({}).empty());
+}
+
+// Days are counted between local dates: ten days across the spring change
+// are 239 hours, and 15,000 km in them is still within 1,500 km a day.
+TEST(OdometerProblems, DaysAcrossAClockChangeAreCalendarDays) {
+    values_test::TzScope zone("America/New_York");  // clocks go forward on 9 March 2025
+    const rt::Instant first = rt::localTime(2025, 3, 5, 9);
+    const rt::Instant tenDaysOn = rt::localTime(2025, 3, 15, 9);
+    ASSERT_EQ(tenDaysOn - first, rt::hours(239));
+    EXPECT_TRUE(mer::odometerProblems({{first, 50000}, {tenDaysOn, 65000}}).empty());
+    const auto over = mer::odometerProblems({{first, 50000}, {tenDaysOn, 65001}});
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].kind, QStringLiteral("too_fast"));
+    // The autumn change makes a day of 25 hours: the count stays at ten.
+    EXPECT_TRUE(mer::odometerProblems({{rt::localTime(2025, 10, 27, 9), 50000}, {rt::localTime(2025, 11, 6, 9), 65000}}).empty());
 }
 
 }  // namespace odometer_verdict_test

@@ -249,6 +249,47 @@ TEST(BuyerRisk, WearAgeDistancesCodesAndRun) {
     EXPECT_EQ(buyerRisk(run, 2026).reasons.at(0).key, "ac");
 }
 
+// The engine run is made from its samples: the first and highest coolant,
+// idle speeds from 401 to 1299 rpm averaged to a whole number, voltages only
+// with the engine turning, every trim.
+TEST(EngineRunSamples, TheRunIsMadeFromWhatWasRead) {
+    EngineRunSamples none;
+    EXPECT_FALSE(none.last().has_value());
+    EXPECT_EQ(none.run(0, false, std::nullopt), EngineRun{});
+
+    using Live = obd::ObdLive;
+    EngineRunSamples s;
+    s.add(Live{.rpm = 0, .coolant = 40, .voltage = 12.4});                    // engine off: no idle, no voltage
+    s.add(Live{.rpm = 400, .coolant = 38, .longTrim = 2.0, .voltage = 13.0});  // 400 is not idle, its voltage is not used
+    s.add(Live{.rpm = 401, .coolant = 70, .longTrim = -3.0, .voltage = 14.0});
+    s.add(Live{.rpm = 1299, .longTrim = 4.0, .voltage = 14.4});
+    s.add(Live{.rpm = 1300, .coolant = 96, .voltage = 14.2});                  // 1300 is no longer idle
+    s.add(Live{.coolant = 95});                                               // no speed counts as 0
+    ASSERT_TRUE(s.last().has_value());
+    EXPECT_EQ(s.last()->coolant, 95);
+    EXPECT_EQ(s.startC(), 40);
+    EXPECT_EQ(s.maxC(), 96);
+
+    const EngineRun run = s.run(612, true, false);
+    EXPECT_EQ(run.seconds, 612);
+    EXPECT_EQ(run.startC, 40);
+    EXPECT_EQ(run.maxC, 96);
+    EXPECT_EQ(run.idleRpm, 850);  // (401 + 1299) / 2
+    ASSERT_TRUE(run.voltage.has_value());
+    EXPECT_DOUBLE_EQ(*run.voltage, (14.0 + 14.4 + 14.2) / 3);
+    ASSERT_TRUE(run.longTrim.has_value());
+    EXPECT_DOUBLE_EQ(*run.longTrim, 1.0);  // (2 - 3 + 4) / 3
+    EXPECT_TRUE(run.simulated);
+    EXPECT_EQ(run.acCold, false);
+
+    // The whole mean drops the fraction: 401 and 402 give 401.
+    EngineRunSamples two;
+    two.add(Live{.rpm = 401});
+    two.add(Live{.rpm = 402});
+    EXPECT_EQ(two.run(1, false, true).idleRpm, 401);
+    EXPECT_EQ(two.run(1, false, true).voltage, std::nullopt);
+}
+
 TEST(BuyerCheckJson, RoundTripAndTolerantReading) {
     BuyerCheck c;
     c.car = "Corolla";

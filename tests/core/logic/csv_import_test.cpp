@@ -2,8 +2,6 @@
 
 #include "runtime/time.h"
 
-#include <QTemporaryDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace mer {
@@ -33,25 +31,6 @@ TEST(ImportText, RefusesAboveTheLimitAndDecodesUtf16) {
     EXPECT_EQ(importText(be + 'x'), want);  // an odd last byte is dropped
     // Malformed UTF-8 becomes U+FFFD; a UTF-8 mark stays for the parser to drop.
     EXPECT_EQ(importText(QByteArray("\xEF\xBB\xBF" "a\xFF" "b")), QChar(0xFEFF) + QString::fromUtf16(u"a\uFFFDb"));
-}
-
-TEST(ImportText, ABigFileIsRefusedBeforeItIsRead) {
-    QTemporaryDir dir;
-    const QString big = dir.filePath("big.csv");
-    QFile f(big);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(kImportMaxBytes + 1, 'a'));
-    f.close();
-    EXPECT_EQ(importFile(big).status, ImportFile::Status::tooLarge);
-    EXPECT_EQ(importFile(dir.filePath("missing.csv")).status, ImportFile::Status::unreadable);
-    const QString ok = dir.filePath("ok.csv");
-    QFile g(ok);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write("Date,Amount\n05/03/2024,12\n");
-    g.close();
-    const ImportFile in = importFile(ok);
-    EXPECT_EQ(in.status, ImportFile::Status::ok);
-    EXPECT_EQ(in.text, "Date,Amount\n05/03/2024,12\n");
 }
 
 TEST(ParseCsv, SeparatorQuotesAndEmptyLines) {

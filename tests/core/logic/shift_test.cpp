@@ -161,5 +161,70 @@ TEST(ShiftReports, UsualFaresAppsAndProgress) {
     EXPECT_EQ(progressOf(-5, 100.0), 0);
 }
 
+// An amount typed on the keypad or in a money field, kept as the shift's
+// records keep it, and written back the same way.
+TEST(ShiftMoney, TypedAmountsReadAndWriteBack) {
+    struct Case {
+        const char* typed;
+        std::optional<Num> amount;
+        const char* text;  // amountText of the amount
+    };
+    const Case cases[] = {
+        {"5000", Num(5000), "5000"},
+        {" 50000 ", Num(50000), "50000"},
+        {"12.0", Num(12), "12"},          // a whole real is kept whole
+        {"12.5", Num(12.5), "12.5"},
+        {"0", Num(0), "0"},
+        {"9999999999", Num(qint64(9999999999)), "9999999999"},
+        {"", std::nullopt, ""},
+        {"   ", std::nullopt, ""},
+        {"12,5", std::nullopt, ""},       // no decimal comma
+        {"5000 IQD", std::nullopt, ""},
+        {"inf", std::nullopt, ""},
+        {"nan", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Num> got = typedAmount(QString::fromLatin1(c.typed));
+        EXPECT_EQ(got, c.amount) << c.typed;
+        if (got) EXPECT_EQ(amountText(*got), QString::fromLatin1(c.text)) << c.typed;
+    }
+    // A real kept as a real (a service's 2.0) is typed back without ".0".
+    EXPECT_EQ(amountText(Num(2.0)), "2");
+    EXPECT_EQ(amountText(Num(0.25)), "0.25");
+}
+
+TEST(ShiftMoney, TheCommissionIsKeptWithinTheFareAndTakenOffIt) {
+    // A commission above the fare is lowered to it; none typed stays none.
+    EXPECT_EQ(fareCommission(Num(7000), Num(5000)), Num(5000));
+    EXPECT_EQ(fareCommission(Num(1500), Num(5000)), Num(1500));
+    EXPECT_EQ(fareCommission(Num(5000), Num(5000)), Num(5000));
+    EXPECT_EQ(fareCommission(Num(2.5), Num(10)), Num(2.5));
+    EXPECT_EQ(fareCommission(std::nullopt, Num(5000)), std::nullopt);
+
+    // A fare comes to its amount less the commission; a cost to its amount,
+    // whatever commission it carries.
+    WorkItem fare = fareOf("f", 9, Num(5000));
+    EXPECT_EQ(fare.net(), 5000);
+    fare.commission = Num(1250);
+    EXPECT_EQ(fare.net(), 3750);
+    WorkItem tip = fare;
+    tip.kind = "tip";
+    EXPECT_EQ(tip.net(), 3750);
+    WorkItem fuel = fare;
+    fuel.kind = "fuel";
+    EXPECT_EQ(fuel.net(), 5000);
+
+    // The report takes the same figure: earned less commission in hand.
+    Shift s;
+    s.currency = "IQD";
+    s.startAt = rt::utcTime(2024, 3, 5, 8, 0);
+    s.items = {fare, fuel};
+    const std::vector<WorkReport> reports = workReports({s}, kShiftNow);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].gross, 5000);
+    EXPECT_EQ(reports[0].commission, 1250);
+    EXPECT_EQ(reports[0].inHand, fare.net());
+}
+
 }  // namespace
 }  // namespace mer

@@ -123,3 +123,40 @@ TEST_F(Elm327Start, TimeLimits) {
         run(elm.at(QStringLiteral("ATI")));  // catches up with the late answer before the next round
     }
 }
+
+// Which answers a request to the car takes as its own: everything but what is
+// recognisably another command's answer.
+TEST(AnswerCheck, ARequestTakesOnlyWhatCanBeItsOwnAnswer) {
+    const struct {
+        const char* request;
+        bool can;
+        const char* answer;
+        bool taken;
+    } cases[] = {
+        {"010D", true, "7E8 03 41 0D 28 \r\r", true},
+        {"010D", true, "7E8 04 41 0C 0C 80 \r\r", false},         // another PID
+        {"010D", true, "7E8 06 43 02 01 33 01 71 \r\r", false},   // another service
+        {"010D", true, "7E8 03 7F 01 12 \r\r", true},             // this service refused
+        {"010D", true, "7E8 03 7F 09 12 \r\r", false},            // another refused
+        {"010D", true, "NO DATA\r\r", true},
+        {"010D", true, "SEARCHING...\rUNABLE TO CONNECT\r\r", true},
+        {"010D", true, "?\r\r", true},
+        {"010D", true, "ELM327 v1.5\r\r", false},                 // the adapter's identity
+        {"010D", true, "OK\r\r", false},
+        {"010D", true, "12.6V\r\r", false},
+        {"010D", true, "#?@!", true},                             // unreadable: this request's
+        {"010D", false, "48 6B 10 41 0D 28 D1\r\r", true},
+        {"010D", false, "48 6B 10 41 0C 0C 80 D1\r\r", false},
+        {"01A6", false, "41 A6 00 01 E2 40", true},               // no headers: no response byte where one is looked for
+        {"03", true, "7E8 06 43 02 01 33 01 71 \r\r", true},
+        {"03", true, "7E8 03 41 0D 28 \r\r", false},
+        {"020C00", true, "7E8 05 42 0C 00 1A F8 \r\r", true},
+        {"020C00", true, "7E8 04 42 0D 00 32 \r\r", false},
+        {"1800FF00", true, "7E8 05 58 01 01 71 20 \r\r", true},  // KWP2000 codes: a count, no echo
+        {"1800FF00", true, "7E8 03 41 0D 28 \r\r", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + " / " + c.answer);
+        EXPECT_EQ(mer::obd::answerCheckFor(QString::fromLatin1(c.request), c.can)(QString::fromLatin1(c.answer)), c.taken);
+    }
+}

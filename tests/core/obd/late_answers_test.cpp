@@ -97,18 +97,32 @@ TEST_F(OverTcp, AnAnswerLaterThanTheGraceIsStoppedAndTheLinkResynchronises) {
 
 TEST_F(OverTcp, ALateRpmAnswerCostsThatReadingOnly) {
     const ObdSession session = runLive(elm->start());
-    adapter().answerLate(QStringLiteral("010C"), rt::milliseconds(4300));
-    const ObdLive first = runLive(elm->live(session));
-    EXPECT_FALSE(first.rpm);
-    EXPECT_EQ(first.speed, 0);
-    EXPECT_EQ(first.coolant, 50);
-    EXPECT_TRUE(first.load && first.throttle && first.intake && first.shortTrim && first.longTrim);
-    EXPECT_EQ(first.voltage, 12.6);
-    EXPECT_TRUE(elm->silentPids().empty());
+    const struct {
+        const char* what;
+        SimBusyInput busy;
+        int answerMs;
+    } cases[] = {
+        {"within the grace", SimBusyInput::stop, 4300},
+        // The adapter reads the resync only once it has answered 010C, 1.5 s
+        // past the limit: the late answer and the identity may come in one read.
+        {"before the resync's answer", SimBusyInput::queue, 5500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter().setBusyInput(c.busy);
+        adapter().answerLate(QStringLiteral("010C"), rt::milliseconds(c.answerMs));
+        const ObdLive first = runLive(elm->live(session));
+        EXPECT_FALSE(first.rpm);
+        EXPECT_EQ(first.speed, 0);
+        EXPECT_EQ(first.coolant, 50);
+        EXPECT_TRUE(first.load && first.throttle && first.intake && first.shortTrim && first.longTrim);
+        EXPECT_EQ(first.voltage, 12.6);
+        EXPECT_TRUE(elm->silentPids().empty());
 
-    const ObdLive second = runLive(elm->live(session));
-    EXPECT_EQ(second.rpm, 800);
-    EXPECT_EQ(second.coolant, 50);
+        const ObdLive second = runLive(elm->live(session));
+        EXPECT_EQ(second.rpm, 800);
+        EXPECT_EQ(second.coolant, 50);
+    }
 }
 
 TEST_F(OverTcp, AClearRequestIsSentOnceWhateverBecomesOfItsAnswer) {
@@ -199,6 +213,67 @@ TEST_F(InProcess, AfterATimeOutTheNextRequestWaitsForTheLatePromptFirst) {
     EXPECT_FALSE(link.catchingUp());
     EXPECT_FALSE(link.written().endsWith("\r\r0105\r"));
     EXPECT_TRUE(elm.silentPids().empty());
+}
+
+namespace late_answers_test {
+
+// The names of the values a live pass could not read.
+QStringList missing(const ObdLive& v) {
+    QStringList out;
+    const std::pair<const char*, bool> fields[] = {
+        {"rpm", v.rpm.has_value()},       {"speed", v.speed.has_value()},         {"coolant", v.coolant.has_value()},
+        {"load", v.load.has_value()},     {"throttle", v.throttle.has_value()},   {"intake", v.intake.has_value()},
+        {"st", v.shortTrim.has_value()},  {"lt", v.longTrim.has_value()},         {"voltage", v.voltage.has_value()},
+    };
+    for (const auto& [name, read] : fields)
+        if (!read) out << QString::fromLatin1(name);
+    return out;
+}
+
+}  // namespace late_answers_test
+
+// A late engine-speed answer costs that value only, wherever it meets the
+// link's resynchronising: within the grace, while the adapter still works on
+// it (the chip stops it), on its way when the resync goes out, or from an
+// adapter that reads the resync only once it has answered. No PID turns
+// silent and the next pass reads everything.
+TEST_F(InProcess, ALateAnswerCostsItsOwnValueWhereverItMeetsTheResync) {
+    using late_answers_test::missing;
+    const ObdSession session = runFaked(clock, elm.start());
+    const struct {
+        const char* what;
+        SimBusyInput busy;
+        int transitMs;
+        int answerMs;  // when the adapter answers 010C, its limit being 4 s
+        QStringList lost;
+    } cases[] = {
+        {"within the grace", SimBusyInput::stop, 0, 4500, {"rpm"}},
+        {"still worked on when the resync goes out", SimBusyInput::stop, 0, 6000, {"rpm"}},
+        {"a 10-second stall, stopped", SimBusyInput::stop, 0, 14000, {"rpm"}},
+        {"on its way when the resync goes out", SimBusyInput::stop, 500, 4800, {"rpm"}},
+        {"1.5 s past the limit, the adapter queueing", SimBusyInput::queue, 0, 5500, {"rpm"}},
+        {"5.6 s past the limit, the adapter queueing", SimBusyInput::queue, 0, 9600, {"rpm"}},
+        // The adapter takes nothing for 14 s: the request sent after the
+        // resync gave up waits behind the stall and times out on its own.
+        {"a 10-second stall, the adapter queueing", SimBusyInput::queue, 0, 14000, {"rpm", "speed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter.setBusyInput(c.busy);
+        link.setTransit(rt::milliseconds(c.transitMs));
+        adapter.answerLate(QStringLiteral("010C"), rt::milliseconds(c.answerMs));
+        const ObdLive first = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(first), c.lost) << adapter.log().join(' ').toStdString();
+        EXPECT_EQ(first.coolant, 50);
+        EXPECT_EQ(first.voltage, 12.6);
+        EXPECT_TRUE(elm.silentPids().empty());
+        const ObdLive second = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(second), QStringList{});
+        EXPECT_EQ(second.rpm, 800);
+        EXPECT_EQ(second.speed, 0);
+        EXPECT_TRUE(elm.silentPids().empty());
+        adapter.clearLog();
+    }
 }
 
 TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByAHarmlessCommandNotAnEmptyLine) {

@@ -209,6 +209,67 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     EXPECT_EQ(second.answer, QStringLiteral("12.7V"));
 }
 
+// The late answer can reach the link after the resynchronising command went
+// out (it was on its way, or the adapter reads commands only once it has
+// answered): only that command's own answer ends the catching up.
+TEST_F(StreamLink, OnlyTheResyncsOwnAnswerEndsTheCatchingUp) {
+    const struct {
+        const char* what;
+        const char* late;        // the timed-out command
+        QList<QByteArray> after;  // chunks that come once ATI went out
+        int beforeNext;          // chunks that come before the next command is written
+    } cases[] = {
+        {"the late answer, then the identity", "010C", {"7E8 04 41 0C 0C 80 \r\r>", "ELM327 v1.5\r\r>"}, 2},
+        {"both in one chunk", "010C", {"7E8 04 41 0C 0C 80 \r\r>ELM327 v1.5\r\r>"}, 1},
+        {"the late answer stopped", "010C", {"STOPPED\r\r>"}, 1},
+        {"a late voltage, then the identity", "ATRV", {"12.6V\r\r>", "ELM327 v1.5\r\r>"}, 2},
+        // A reset's late answer is an identity too: the resync's is the second.
+        {"a late reset, then the identity", "ATZ", {"\r\rELM327 v1.5\r\r>", "ELM327 v1.5\r\r>"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome slow;
+        sendInto(slow, QString::fromLatin1(c.late), rt::seconds(4));
+        clock.advance(rt::seconds(4));
+        ASSERT_TRUE(slow.error);
+        link.written.clear();
+        Outcome next;
+        sendInto(next, QStringLiteral("010D"), rt::seconds(4));
+        clock.advance(StreamObdLink::kLateGrace);
+        EXPECT_EQ(link.written, QByteArray("ATI\r"));
+        for (int i = 0; i < c.after.size(); ++i) {
+            EXPECT_EQ(link.written, QByteArray("ATI\r")) << "the next command went out early, before chunk " << i;
+            link.bytes(c.after[i]);
+        }
+        EXPECT_EQ(c.after.size(), c.beforeNext);
+        EXPECT_EQ(link.written, QByteArray("ATI\r010D\r"));
+        EXPECT_FALSE(next.done);
+        link.bytes("7E8 03 41 0D 00 \r\r>");
+        ASSERT_TRUE(next.done);
+        EXPECT_EQ(next.answer, QStringLiteral("7E8 03 41 0D 00 \r\r"));
+        EXPECT_FALSE(link.catchingUp());
+    }
+}
+
+TEST_F(StreamLink, AnAnswerTheRequestRefusesIsDroppedAndTheWaitGoesOn) {
+    const AnswerCheck speedOnly = [](const QString& a) { return a.contains(QLatin1String("41 0D")); };
+    Outcome own;
+    rt::spawn(keep(link.sendFor(QStringLiteral("010D"), rt::seconds(4), speedOnly), &own));
+    link.bytes("7E8 04 41 0C 0C 80 \r\r>");  // an earlier request's
+    EXPECT_FALSE(own.done);
+    link.bytes("ELM327 v1.5\r\r>7E8 03 41 0D 28 \r\r>after");  // another, then its own, in one chunk
+    ASSERT_TRUE(own.done);
+    EXPECT_EQ(own.answer, QStringLiteral("7E8 03 41 0D 28 \r\r"));
+
+    // Nothing but others' answers: a time-out, as when nothing came.
+    Outcome none;
+    rt::spawn(keep(link.sendFor(QStringLiteral("010D"), rt::seconds(4), speedOnly), &none));
+    link.bytes("12.6V\r\r>");
+    clock.advance(rt::seconds(4));
+    ASSERT_TRUE(none.error);
+    EXPECT_EQ(none.error->code(), QStringLiteral("timeout"));
+}
+
 TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {
     Outcome pending;
     sendInto(pending, QStringLiteral("0100"), rt::seconds(15));

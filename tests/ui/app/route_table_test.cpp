@@ -1,15 +1,17 @@
-// The route table: every row opens its page under the real controller, a
-// stand-in row goes the moment its screen is built, and every page the app
-// sends a user to has a row.
+// The route table: every page type opens its screen under the real
+// controller, named after the screen's class and carrying the page's result
+// type; every notice and app-link target lands on a page, with its arguments.
 #include "lib/ui/app/route_table.h"
-#include "tests/support/test_paths.h"
+
+#include "lib/core/buyer/buyer_check.h"
+#include "lib/core/buyer/catalyst_verdict.h"
+#include "lib/core/obd/basic/obd_scan.h"
+#include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/shell/shell_fixture.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <set>
+#include <typeinfo>
 
 using namespace tk::testing;
 
@@ -29,9 +31,9 @@ public:
         mount(tk::Scaffold({.body = tk::Text(QStringLiteral("first")), .key = "first"}));
         t.pump();
     }
-    // Opens the row's page over the first one and lets it settle.
-    tk::testing::Pending<void> open(const mer::RouteRow& row) {
-        auto shown = track(mer::pushRoute(t.first(find::byKey("first")).ref(), row.page));
+    // Opens the page over the first one and lets it settle.
+    Pending<void> open(const mer::AnyPage& page) {
+        auto shown = track(mer::pushRoute(t.first(find::byKey("first")).ref(), page));
         t.pumpAndSettle();
         // Pages that read a book off the main thread get its answer before
         // they go.
@@ -41,29 +43,27 @@ public:
     }
 };
 
-TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
-    const auto english = mer::lookupAppLocalizations(u"en");
-    ASSERT_GT(mer::routeTable().size(), 80u);
-    std::set<QString> seen;
-    for (const mer::RouteRow& row : mer::routeTable()) {
-        SCOPED_TRACE(row.page.toStdString());
-        EXPECT_TRUE(seen.insert(row.page).second) << "one row per page";
-        ASSERT_TRUE(bool(row.make));
-        // A built row builds the screen class it is named after; the pages
-        // that work on an adapter link open the OBD screen, which asks for
-        // the link and hands it on.
-        const bool onALink = row.page == u"CatalystCheckScreen" || row.page == u"EngineRunScreen";
-        if (!row.standIn) EXPECT_EQ(mer::routePage(row.page)->typeName(), onALink ? QStringLiteral("ObdScreen") : row.page);
-        EXPECT_EQ(row.standIn, bool(row.title)) << "stand-ins, and only they, carry a title";
+const std::type_info& resultOf(const mer::AnyPage& page) {
+    return std::visit([](const auto& p) -> const std::type_info& { return typeid(typename std::decay_t<decltype(p)>::Result); }, page);
+}
 
-        auto shown = open(row);
+TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
+    const std::vector<mer::AnyPage>& table = mer::routeTable();
+    ASSERT_EQ(table.size(), std::variant_size_v<mer::AnyPage>);
+    std::set<std::size_t> seen;
+    for (const mer::AnyPage& page : table) {
+        EXPECT_TRUE(seen.insert(page.index()).second) << "one row per page type";
+        const tk::WidgetPtr screen = mer::routePage(page);
+        ASSERT_TRUE(bool(screen)) << page.index();
+        const QString name = screen->typeName();
+        SCOPED_TRACE(name.toStdString());
+        const tk::RoutePtr route = mer::routeFor(page);
+        EXPECT_EQ(route->name(), name);
+        EXPECT_TRUE(route->resultType() == resultOf(page)) << "the route carries the page's result type";
+
+        auto shown = open(page);
         ASSERT_EQ(t.routes().size(), 2);
-        EXPECT_EQ(t.routes().last(), row.page);
-        if (row.standIn) {
-            const QString title = row.title(*english, {});
-            EXPECT_FALSE(title.isEmpty());
-            EXPECT_TRUE(t.exists(find::text(title)));
-        }
+        EXPECT_EQ(t.routes().last(), name);
         t.back();
         t.pump(rt::seconds(60));
         ASSERT_EQ(t.routes().size(), 1);
@@ -74,9 +74,9 @@ TEST_F(RouteTableTest, EveryRowOpensItsPageNamedAfterIt) {
 // Escape is the back action of every page, as the back arrow is, whatever
 // has the focus on it.
 TEST_F(RouteTableTest, EscapeClosesEveryPage) {
-    for (const mer::RouteRow& row : mer::routeTable()) {
-        SCOPED_TRACE(row.page.toStdString());
-        auto shown = open(row);
+    for (const mer::AnyPage& page : mer::routeTable()) {
+        SCOPED_TRACE(mer::routeFor(page)->name().toStdString());
+        auto shown = open(page);
         ASSERT_EQ(t.routes().size(), 2);
         EXPECT_TRUE(t.sendKey(QKeyCombination(Qt::Key_Escape)));
         t.pump(rt::seconds(60));
@@ -86,110 +86,52 @@ TEST_F(RouteTableTest, EscapeClosesEveryPage) {
     }
 }
 
-TEST_F(RouteTableTest, UnknownPagesOpenNothing) {
-    EXPECT_EQ(mer::routeRow(u"NoSuchScreen"), nullptr);
-    EXPECT_EQ(mer::routePage(u"NoSuchScreen"), nullptr);
-    auto shown = mer::pushRoute(t.first(find::byKey("first")).ref(), QStringLiteral("NoSuchScreen"));
-    t.pumpAndSettle();
-    EXPECT_TRUE(shown.isReady());
-    EXPECT_EQ(t.routes().size(), 1);
-}
-
-// The screen classes declared under lib/ui, with the ones whose state is
-// still the table's stand-in (a typed shell its opener needs) set apart.
-struct DeclaredScreens {
-    std::set<QString> declared;
-    std::set<QString> shells;
-};
-
-DeclaredScreens scanScreens() {
-    DeclaredScreens out;
-    static const QRegularExpression decl(QStringLiteral(R"(^\s*(?:class|struct)\s+(\w+)\s*(?:final\s*)?:)"),
-                                         QRegularExpression::MultilineOption);
-    static const QRegularExpression shell(QStringLiteral(R"re(standInStateFor\(u"(\w+)"\))re"));
-    QDirIterator it(mtest::sourcePath(QStringLiteral("lib/ui")), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        if (it.fileName().endsWith(u".h"))
-            for (auto m = decl.globalMatch(text); m.hasNext();) out.declared.insert(m.next().captured(1));
-        for (auto m = shell.globalMatch(text); m.hasNext();) out.shells.insert(m.next().captured(1));
-    }
-    return out;
-}
-
-TEST(RouteTable, AStandInRowGoesOnceItsScreenIsBuilt) {
-    const DeclaredScreens screens = scanScreens();
-    ASSERT_TRUE(screens.declared.count(QStringLiteral("DiagnosisHub"))) << "the scan reads lib/ui";
-    for (const mer::RouteRow& row : mer::routeTable()) {
-        if (!row.standIn) continue;
-        const bool built = screens.declared.count(row.page) && !screens.shells.count(row.page);
-        EXPECT_FALSE(built) << row.page.toStdString() << " is built: make its row build it";
-    }
-    // A shell whose row was made real would no longer stand in.
-    for (const QString& s : screens.shells) {
-        const mer::RouteRow* row = mer::routeRow(s);
-        ASSERT_NE(row, nullptr) << s.toStdString();
-        EXPECT_TRUE(row->standIn) << s.toStdString();
-    }
-}
-
-TEST(RouteTable, EveryPageTheAppSendsUsersToHasARow) {
-    const char* const named[] = {
-        // notices and app links: the go table, the vehicle words, the quick
-        // actions, the link hosts and the other notice words
-        "NotificationsScreen", "CentersScreen", "ShopScreen", "ThemesScreen", "DiagnosisHub", "ExpensesScreen",
-        "DocumentsScreen", "RemindersScreen", "OutlookScreen", "SeasonScreen", "ShiftScreen", "DashCamScreen",
-        "ObdScreen", "SmartAssistantScreen", "FinesScreen", "PartsScreen", "ShareCarScreen", "MonthlySummaryScreen",
-        "OrderScreen", "CaseScreen", "RepairsScreen", "MyShopsScreen", "DevicesScreen", "ExpenseSheet", "LoanScreen",
-        "CheckpointScreen", "AccidentScreen", "MonitorScreen", "ParkingScreen", "TripsScreen", "CenterScanScreen",
-        "ShopInviteScreen", "BillScreen", "PairCarScreen", "ImportScreen",
-        // the tool catalogue
-        "RecordsScreen", "TankScreen", "FinanceScreen", "YearPlanScreen", "MarketScreen", "TransferScreen",
-        "BuyerScreen", "RepairOkScreen", "WiringScreen", "CircuitsScreen", "TyresScreen", "TyreFitScreen", "VinScreen",
-        "OdometerScreen", "ProceduresScreen", "AssistantScreen", "BatteryScreen", "TwinScreen", "DriveModeScreen",
-        "TravelScreen", "PassportScreen", "SaleScreen", "ContractScreen", "TrainingScreen", "IdeasScreen",
-        "WorkshopsScreen", "LinkScreen",
-        // the diagnosis hub
-        "ScanVisitScreen", "SymptomScreen", "LightsScreen", "AnyCarFaultsScreen", "TechReportScreen",
-        "InspectionScreen", "AiAskScreen", "CenterDetailScreen",
-        // settings and the notifications list
-        "AccountScreen", "DeleteAccountScreen", "CarWaysScreen", "WebHandoffScreen", "RegisterPlaceScreen",
-        "PlaceJobScreen", "DeskMailScreen", "ThemeMakerScreen",
-        // the shell, the guest home, the garage sheet and the fault pages
-        "EmergencyScreen", "CarHistoryShareScreen", "CarDiagramsScreen", "AskShopScreen", "PlaceShell",
-        // what the OBD screen hands its link to
-        "CatalystCheckScreen", "EngineRunScreen",
-        // the workshop's customers: the customers due list and the case page open a customer's page
-        "PlacePersonScreen", "PastRepairsScreen", "AddPersonScreen",
+// Each mode of the OBD screen is a page of its own: it builds the screen in
+// that mode and closes with that mode's result.
+TEST(RouteTable, EachObdModeOpensTheObdScreenInThatMode) {
+    const auto check = [](const mer::AnyPage& page, mer::ObdMode mode, const std::type_info& result) {
+        const tk::WidgetPtr screen = mer::routePage(page);
+        const auto* obd = dynamic_cast<const mer::ObdScreen*>(screen.get());
+        ASSERT_NE(obd, nullptr) << mer::toString(mode).toStdString();
+        EXPECT_EQ(obd->args.mode, mode);
+        EXPECT_TRUE(mer::routeFor(page)->resultType() == result) << mer::toString(mode).toStdString();
     };
-    for (const char* page : named) EXPECT_NE(mer::routeRow(QString::fromLatin1(page)), nullptr) << page;
-
-    // Every target of a notice or an app link names a row.
-    for (int p = int(mer::RoutePage::notifications); p <= int(mer::RoutePage::importInvoice); ++p) {
-        const mer::NamedPage n = mer::pageOf({.page = mer::RoutePage(p)});
-        EXPECT_NE(mer::routeRow(n.page), nullptr) << p << " " << n.page.toStdString();
-    }
+    check(mer::ObdPage<mer::ObdMode::scan>{}, mer::ObdMode::scan, typeid(std::monostate));
+    check(mer::ObdPage<mer::ObdMode::inspect>{}, mer::ObdMode::inspect, typeid(mer::obd::ObdScan));
+    check(mer::ObdPage<mer::ObdMode::odometer>{.make = QStringLiteral("Kia")}, mer::ObdMode::odometer, typeid(mer::obd::ObdScan));
+    check(mer::ObdPage<mer::ObdMode::catalyst>{}, mer::ObdMode::catalyst, typeid(mer::CatalystVerdict));
+    check(mer::ObdPage<mer::ObdMode::run>{}, mer::ObdMode::run, typeid(mer::EngineRun));
+    check(mer::ObdPage<mer::ObdMode::watch>{}, mer::ObdMode::watch, typeid(bool));
+    check(mer::ObdPage<mer::ObdMode::live>{}, mer::ObdMode::live, typeid(std::monostate));
+    const tk::WidgetPtr odometer = mer::routePage(mer::ObdPage<mer::ObdMode::odometer>{.make = QStringLiteral("Kia")});
+    EXPECT_EQ(dynamic_cast<const mer::ObdScreen*>(odometer.get())->args.make, QStringLiteral("Kia"));
 }
 
-TEST(RouteTable, TargetsCarryTheirArguments) {
-    const mer::NamedPage shopCase = mer::pageOf({.page = mer::RoutePage::workshopCase, .number = 42});
-    EXPECT_EQ(shopCase.page, QStringLiteral("CaseScreen"));
-    EXPECT_EQ(shopCase.args.number, 42);
-    EXPECT_TRUE(shopCase.args.flag);
-    EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42}).args.flag);
-    const mer::NamedPage summary = mer::pageOf({.page = mer::RoutePage::monthlySummary, .year = 2025, .month = 12});
-    EXPECT_EQ(std::pair(summary.args.year, summary.args.month), std::pair(2025, 12));
-    const mer::NamedPage pair = mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")});
-    EXPECT_EQ(pair.page, QStringLiteral("PairCarScreen"));
-    EXPECT_EQ(pair.args.text, QStringLiteral("AB12CD34"));
-    const mer::NamedPage shared =
-        mer::pageOf({.page = mer::RoutePage::importInvoice, .text = QStringLiteral("invoice"), .file = mer::SharedFile{"x", "a.pdf"}});
-    EXPECT_EQ(shared.page, QStringLiteral("ImportScreen"));
-    ASSERT_TRUE(shared.args.file.has_value());
-    EXPECT_EQ(shared.args.file->name, QStringLiteral("a.pdf"));
+// Every target of a notice or an app link opens a page, with what the
+// target carries; a target the table cannot map opens nothing.
+TEST(RouteTable, TargetsLandOnTheirPagesWithTheirArguments) {
+    for (int p = int(mer::RoutePage::notifications); p <= int(mer::RoutePage::importInvoice); ++p)
+        EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage(p)}).has_value()) << p;
+
+    const auto shopCase = mer::pageOf({.page = mer::RoutePage::workshopCase, .number = 42});
+    ASSERT_TRUE(shopCase && std::holds_alternative<mer::CasePage>(*shopCase));
+    EXPECT_EQ(std::get<mer::CasePage>(*shopCase).caseId, 42);
+    EXPECT_TRUE(std::get<mer::CasePage>(*shopCase).asPlace);
+    EXPECT_FALSE(std::get<mer::CasePage>(*mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42})).asPlace);
+
+    const auto summary = mer::pageOf({.page = mer::RoutePage::monthlySummary, .year = 2025, .month = 12});
+    EXPECT_EQ(std::pair(std::get<mer::MonthlySummaryPage>(*summary).year, std::get<mer::MonthlySummaryPage>(*summary).month), std::pair(2025, 12));
+    EXPECT_EQ(std::get<mer::PairCarPage>(*mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")})).code,
+              QStringLiteral("AB12CD34"));
+    EXPECT_TRUE(std::holds_alternative<mer::ObdPage<mer::ObdMode::scan>>(*mer::pageOf({.page = mer::RoutePage::obdScan})));
+
+    const auto shared = mer::pageOf({.page = mer::RoutePage::importInvoice, .text = QStringLiteral("invoice"), .file = mer::SharedFile{"x", "a.pdf"}});
+    ASSERT_TRUE(shared && std::holds_alternative<mer::ImportPage>(*shared));
+    EXPECT_TRUE(std::get<mer::ImportPage>(*shared).invoice);
+    ASSERT_TRUE(std::get<mer::ImportPage>(*shared).file.has_value());
+    EXPECT_EQ(std::get<mer::ImportPage>(*shared).file->name, QStringLiteral("a.pdf"));
+
+    EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage(int(mer::RoutePage::importInvoice) + 1)}).has_value());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/ui/carhistory/car_history_screen.h"
+#include "lib/ui/carhistory/contract_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/obd/obd_screen.h"
 #include "tests/ui/buyer/buyer_fixture.h"
@@ -204,6 +205,28 @@ TEST_F(BuyerScreenTest, ThePdfIsSharedOnceMadeAndAFailureSaysSo) {
     ASSERT_EQ(fakes->share->files.size(), 1u);
     EXPECT_EQ(fakes->share->files[0].name, "Mervane-buying.pdf");
     EXPECT_EQ(fakes->share->files[0].bytes, QByteArray("%PDF-1.4 buy"));
+}
+
+// The deposit receipt opens filled with what the check knows of the car.
+TEST_F(BuyerScreenTest, TheDepositReceiptOpensFilledWithTheCheckedCar) {
+    open();
+    t.enterText(find::byKey("buy-car"), QStringLiteral(" Kia Rio "));
+    t.enterText(find::byKey("buy-year"), QStringLiteral("2019"));
+    t.enterText(find::byKey("buy-price"), QStringLiteral("7500"));
+    toStep(3);
+    t.enterText(find::byKey("buy-km"), QStringLiteral("88000"));
+    toStep(6);
+    tapKey("buy-deposit");
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byType<mer::ContractScreen>()));
+    const auto field = [&](const char* name) {
+        return t.text(find::descendant(find::byKey("ct-" + QString::fromLatin1(name)), find::byType<tk::EditableText>()));
+    };
+    EXPECT_EQ(field("car"), QStringLiteral("Kia Rio"));
+    EXPECT_EQ(field("year"), QStringLiteral("2019"));
+    EXPECT_EQ(field("km"), QStringLiteral("88000"));
+    EXPECT_EQ(field("price"), QStringLiteral("7500"));
+    EXPECT_TRUE(t.selected(find::byKey("ct-currency-IQD")).value_or(false));
 }
 
 TEST_F(BuyerScreenTest, ThePapersStepOpensTheCarHistoryPage) {

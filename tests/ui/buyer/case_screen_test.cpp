@@ -67,6 +67,20 @@ protected:
     std::vector<std::pair<QString, rt::Json>> posts;
 };
 
+TEST(OfferPrice, OneAmountOrTwoEachWithItsCurrency) {
+    const auto priced = [](double low, double high, const char* currency) {
+        mer::CaseOffer o;
+        o.low = mer::Num(low);
+        o.high = mer::Num(high);
+        o.currency = QString::fromLatin1(currency);
+        return mer::offerPriceText(o);
+    };
+    EXPECT_EQ(priced(150000, 150000, "IQD"), mer::ltrIsolate(QStringLiteral("150,000 IQD")));
+    EXPECT_EQ(priced(100, 150.5, "IQD"), mer::ltrIsolate(QStringLiteral("100 IQD")) + QStringLiteral(" – ") + mer::ltrIsolate(QStringLiteral("150.5 IQD")));
+    // Without a currency no currency is written, and nothing hangs after the amounts.
+    EXPECT_EQ(priced(100, 150.5, ""), mer::ltrIsolate(QStringLiteral("100")) + QStringLiteral(" – ") + mer::ltrIsolate(QStringLiteral("150.5")));
+}
+
 TEST_F(CaseTest, TheOwnerPicksAFutureTimeAndAccepts) {
     open();
     shown = caseJson("Catalyst", "sent", {iso(-rt::hours(2)), iso(rt::hours(20)), iso(rt::hours(44))});
@@ -75,7 +89,8 @@ TEST_F(CaseTest, TheOwnerPicksAFutureTimeAndAccepts) {
     ASSERT_TRUE(shows("offer-5"));
     EXPECT_EQ(text("case-car"), mer::autoIsolate("Camry") + " · " + mer::autoIsolate("2015") + " · " + mer::autoIsolate("12345 B") + " · " +
                                     mer::autoIsolate("150,000 km"));
-    EXPECT_EQ(text("offer-price-5"), mer::ltrIsolate(QStringLiteral("100,000 – 150,000 IQD")));
+    // Two amounts, each with its currency.
+    EXPECT_EQ(text("offer-price-5"), mer::ltrIsolate(QStringLiteral("100,000 IQD")) + QStringLiteral(" – ") + mer::ltrIsolate(QStringLiteral("150,000 IQD")));
     EXPECT_TRUE(shows("slot-0"));
     EXPECT_TRUE(shows("slot-1"));
     EXPECT_FALSE(shows("slot-2")) << "the passed time is not offered";

@@ -5,6 +5,7 @@
 #include "lib/ui/carcheck/odometer_screen.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/obd/odometer_read_screen.h"
+#include "tests/core/values/tz_scope.h"
 #include "tests/ui/carhistory/history_fixture.h"
 #include "tests/ui/obd/obd_fixture.h"
 #include "toolkit/testing/tester_ext.h"
@@ -99,6 +100,21 @@ TEST(OdometerScreen, PaperReadingsAreCheckedByDate) {
         EXPECT_TRUE(r.t.exists(find::byKey("mer-few")));
         EXPECT_FALSE(r.t.exists(find::byKey("mer-share")));
     }
+}
+
+// Ten days across the spring change are ten days, not nine: the Part's own
+// example stays without a problem.
+TEST(OdometerScreen, PaperDaysAcrossAClockChangeAreCalendarDays) {
+    values_test::TzScope zone("America/New_York");  // clocks went forward on 10 March 2024
+    HistoryRig r;
+    r.show(mer::OdometerScreen());
+    r.t.pumpAndSettle();
+    r.t.tap(find::byKey("mer-mine-1"));
+    r.t.pump();
+    addPaper(r, QDate(2024, 3, 5), 50000);
+    addPaper(r, QDate(2024, 3, 15), 65000);
+    ASSERT_TRUE(r.t.exists(find::byKey("mer-ok")));
+    EXPECT_EQ(r.t.text(find::byKey("mer-ok")), en().merNoProblem(2));
 }
 
 TEST(ModulesCard, RowsValuesColoursAndNotes) {

@@ -163,6 +163,27 @@ TEST(MonitorScreen, IdleSettingsAndEarlierDrives) {
     EXPECT_FALSE(r.t.exists(find::byKey("mon-limit-value")));
 }
 
+// Choosing the watch's adapter: the OBD page in its watch mode stores the
+// adapter on "Connect" and closes with its answer, back on the watch.
+TEST(MonitorScreen, ConnectOnTheAdapterPageStoresItAndClosesThePage) {
+    DriveRig r;
+    r.show(std::make_shared<mer::MonitorScreen>());
+    r.t.pumpAndSettle();
+    r.t.tap(find::byKey("mon-pick"));
+    r.t.pumpAndSettle();
+    ASSERT_EQ(r.t.routes().last(), QStringLiteral("ObdScreen"));
+    r.t.enterText(find::byKey("obd-host"), QStringLiteral("127.0.0.1"));
+    r.t.pump();
+    r.t.tap(find::byKey("obd-go"));
+    for (int i = 0; i < 20 && r.t.routes().size() > 1; ++i) r.t.pump(rt::milliseconds(100));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.routes().size(), 1) << r.t.routes().join(u' ').toStdString();
+    ASSERT_TRUE(r.monitor().config().hasAdapter());
+    EXPECT_EQ(r.monitor().config().host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(r.t.text(find::byKey("mon-adapter")), mer::ltrIsolate(r.monitor().config().adapter()));
+    EXPECT_EQ(r.monitor().phase(), mer::MonitorPhase::off);
+}
+
 TEST(MonitorScreen, WithoutACarTheStartDoesNothing) {
     DriveRig r("en", false);
     r.adapterSet();

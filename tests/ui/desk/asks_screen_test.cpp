@@ -118,18 +118,29 @@ TEST(PartsAsksScreen, ANewAskIsTrimmedAndEmptiesTheFormOnlyWhenSent) {
     for (const char* key : {"ds-ask-what", "ds-ask-car", "ds-ask-note"}) EXPECT_EQ(t.controller(find::byKey(key))->text(), "") << key;
 }
 
-TEST(PartsAsksScreen, APriceIsANumberInAnyDigitsAndKeepsItsCurrencyAcrossRefreshes) {
+TEST(PartsAsksScreen, APriceGoesAsTypedInLatinDigitsAndKeepsItsCurrencyAcrossRefreshes) {
     Asks a;
     auto& t = a.t();
     const auto& l = moneytest::en();
-    a.answerWrites("POST /shop/parts-asks/9/offer");
-    for (const char* bad : {"", "  ", "abc", "12x"}) {
-        t.enterText(find::byKey("ds-offer-price-9"), QString::fromUtf8(bad));
+    for (const char* blank : {"", "  "}) {
+        t.enterText(find::byKey("ds-offer-price-9"), QString::fromUtf8(blank));
         t.tap(find::byKey("ds-offer-send-9"));
         t.pumpAndSettle();
-        EXPECT_EQ(t.snackText(), l.dsWritePrice()) << bad;
+        EXPECT_EQ(t.snackText(), l.dsWritePrice()) << blank;
     }
     EXPECT_TRUE(a.r.requests("POST /shop/parts-asks/9/offer").empty());
+    // The service checks the price; its refusal is what the user reads.
+    a.r.route("POST /shop/parts-asks/9/offer", [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(422, moneytest::js(R"({"error":{"code":"shop_says","message":"Write the price as a number."}})"));
+    });
+    t.enterText(find::byKey("ds-offer-price-9"), "12x");
+    t.tap(find::byKey("ds-offer-send-9"));
+    t.pumpAndSettle();
+    ASSERT_EQ(a.r.requests("POST /shop/parts-asks/9/offer").size(), 1u);
+    EXPECT_EQ(moneytest::bodyOf(a.r.requests("POST /shop/parts-asks/9/offer")[0])["price"].get<std::string>(), "12x");
+    EXPECT_EQ(t.snackText(), "Write the price as a number.");
+    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), "12x");
+    a.answerWrites("POST /shop/parts-asks/9/offer");
 
     t.tap(find::byKey("ds-offer-cur-9"));
     t.pumpAndSettle();
@@ -140,8 +151,8 @@ TEST(PartsAsksScreen, APriceIsANumberInAnyDigitsAndKeepsItsCurrencyAcrossRefresh
     t.tap(find::byKey("ds-offer-send-9"));
     t.pumpAndSettle();
     const auto& sent = a.r.requests("POST /shop/parts-asks/9/offer");
-    ASSERT_EQ(sent.size(), 1u);
-    const rt::Json body = moneytest::bodyOf(sent[0]);
+    ASSERT_EQ(sent.size(), 2u);
+    const rt::Json body = moneytest::bodyOf(sent[1]);
     EXPECT_EQ(QString::fromStdString(body["price"].get<std::string>()), QString::fromUtf8("12٫5"));  // digits Latin, separator as typed
     EXPECT_EQ(body["currency"].get<std::string>(), "USD");
     EXPECT_FALSE(body.contains("note"));

@@ -237,13 +237,6 @@ TEST(GiveBack, NothingTypedOrDismissedSendsNothing) {
     t.tap(find::byKey("dj-back-ok"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), l.djQtyNeeded());
-    // Something that is no number, even beside a proper one, sends nothing.
-    b.openSheet();
-    b.type(1, "1");
-    b.type(2, "1.2.3");
-    t.tap(find::byKey("dj-back-ok"));
-    t.pumpAndSettle();
-    EXPECT_EQ(t.snackText(), l.djQtyNeeded());
     b.openSheet();
     b.type(2, "1");
     t.back();
@@ -252,6 +245,8 @@ TEST(GiveBack, NothingTypedOrDismissedSendsNothing) {
     EXPECT_EQ(t.routes().size(), 2u);
 }
 
+// The quantities go as typed, one the service cannot read too: the service
+// checks them, and its refusal is what the user reads.
 TEST(GiveBack, ARefusalIsSaidAndNoPageOpens) {
     Back b("sale");
     auto& t = b.t();
@@ -260,8 +255,12 @@ TEST(GiveBack, ARefusalIsSaidAndNoPageOpens) {
     });
     b.openSheet();
     b.type(1, "5");
+    b.type(2, "1.2.3");
     t.tap(find::byKey("dj-back-ok"));
     t.pumpAndSettle();
+    const auto& sent = b.r.requests("POST /shop/docs/21/return");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(moneytest::bodyOf(sent[0])["qty"].dump(), R"({"1":"5","2":"1.2.3"})");
     EXPECT_EQ(t.snackText(), "More than was sold.");
     EXPECT_EQ(t.routes().size(), 2u);
 }

@@ -40,7 +40,7 @@ TEST(SaleAndReturnFlow, TwoPartsSoldThroughABillAndBothGivenBack) {
     const auto& l = moneytest::en();
 
     // The counter sale, opened by its page name.
-    r.open(mer::routePage(u"QuickSaleScreen"));
+    r.open(mer::routePage(mer::QuickSalePage{}));
     t.tap(find::byKey("dj-till-item"));
     t.pumpAndSettle();
     t.tap(find::byKey("dj-till-item"));

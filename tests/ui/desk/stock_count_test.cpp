@@ -1,6 +1,6 @@
-// Stock-taking: only written counts are sent, in Latin digits; what is not a
-// number is refused; counts outlive paging and searching; a failed save keeps
-// them.
+// Stock-taking: only written counts are sent, in Latin digits and otherwise
+// as written (the service checks them); counts outlive paging and searching;
+// a failed save keeps them.
 #include "lib/ui/desk/stock/stock_count_screen.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
@@ -25,7 +25,7 @@ struct Count {
 };
 
 
-TEST(StockCountScreen, NothingWrittenOrNotANumberSendsNothing) {
+TEST(StockCountScreen, NothingWrittenSendsNothing) {
     Count v;
     auto& t = v.r.t;
     const auto& l = moneytest::en();
@@ -37,14 +37,26 @@ TEST(StockCountScreen, NothingWrittenOrNotANumberSendsNothing) {
     t.tap(find::byKey("ds-take-save"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), l.dsWriteQty());
-    for (const char* bad : {"abc", "-2", "1e3", "٣ قطع"}) {
-        t.enterText(find::byKey("ds-take-now-1"), QString::fromUtf8(bad));
-        t.tap(find::byKey("ds-take-save"));
-        t.pumpAndSettle();
-        EXPECT_EQ(t.snackText(), l.dsWriteQty()) << bad;
-    }
     EXPECT_TRUE(v.r.requests("POST /shop/items/count").empty());
-    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "٣ قطع");
+}
+
+// A count is whatever was written: one the service cannot read goes with the
+// others, and the service's refusal is what the user reads; every count stays.
+TEST(StockCountScreen, EveryWrittenCountIsSentAndTheServicesRefusalShown) {
+    Count v;
+    auto& t = v.r.t;
+    v.r.route("POST /shop/items/count", [](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(422, moneytest::js(R"({"error":{"code":"shop_says","message":"Brake pads: not a count."}})"));
+    });
+    t.enterText(find::byKey("ds-take-now-1"), "5");
+    t.enterText(find::byKey("ds-take-now-2"), QString::fromUtf8("٣ قطع"));
+    t.tap(find::byKey("ds-take-save"));
+    t.pumpAndSettle();
+    ASSERT_EQ(v.r.requests("POST /shop/items/count").size(), 1u);
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/count")[0]), moneytest::js(R"({"now":{"1":"5","2":"3 قطع"}})"));
+    EXPECT_EQ(t.snackText(), "Brake pads: not a count.");
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "5");
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-2"))->text(), QString::fromUtf8("٣ قطع"));
 }
 
 TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {

@@ -117,20 +117,25 @@ TEST(StockItemPage, ACountCorrectionSendsLatinDigitsAndKeepsTheTextsOnFailure) {
         return status == 200 ? mtest::FakeAnswer::json(200, moneytest::js(R"({"id":7,"name":"Oil filter","qty":12,"price":9000})"))
                              : mtest::FakeAnswer::json(status, moneytest::js(kRefused));
     });
-    for (const char* bad : {"  ", "abc", "1.2.3"}) {
-        t.enterText(find::byKey("ds-count-now"), QString::fromUtf8(bad));
-        t.tap(find::byKey("ds-count-save"));
-        t.pumpAndSettle();
-        EXPECT_EQ(t.snackText(), l.dsWriteQty()) << bad;
-    }
+    t.enterText(find::byKey("ds-count-now"), "  ");
+    t.tap(find::byKey("ds-count-save"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), l.dsWriteQty());
     EXPECT_TRUE(v.r.requests("POST /shop/items/7/count").empty());
+    // The count goes as written; the service checks it.
+    t.enterText(find::byKey("ds-count-now"), "1.2.3");
+    t.tap(find::byKey("ds-count-save"));
+    t.pumpAndSettle();
+    ASSERT_EQ(v.r.requests("POST /shop/items/7/count").size(), 1u);
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/7/count")[0]), moneytest::js(R"({"now":"1.2.3"})"));
+    EXPECT_EQ(t.snackText(), "The shop refused it.");
 
     t.enterText(find::byKey("ds-count-now"), "١٢");
     t.enterText(find::byKey("ds-count-why"), "  shelf recount ");
     t.tap(find::byKey("ds-count-save"));
     t.pumpAndSettle();
-    ASSERT_EQ(v.r.requests("POST /shop/items/7/count").size(), 1u);
-    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/7/count")[0]), moneytest::js(R"({"now":"12","note":"shelf recount"})"));
+    ASSERT_EQ(v.r.requests("POST /shop/items/7/count").size(), 2u);
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/7/count")[1]), moneytest::js(R"({"now":"12","note":"shelf recount"})"));
     EXPECT_EQ(t.snackText(), "The shop refused it.");
     EXPECT_EQ(t.controller(find::byKey("ds-count-now"))->text(), "١٢");
     EXPECT_EQ(t.controller(find::byKey("ds-count-why"))->text(), "  shelf recount ");

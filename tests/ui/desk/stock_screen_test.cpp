@@ -1,8 +1,10 @@
 // The stock list: filters, paging, choosing parts for labels, and the stock
 // file going out and coming in.
 #include "lib/ui/desk/stock/stock_screen.h"
+#include "tests/support/odd_files.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace stock_screen_cases {
@@ -167,6 +169,38 @@ TEST(StockScreen, AnImportTellsEachRefusedLineAndIsSentOnce) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(t.snackText(), l.dsImported(2) + "\n" + l.dsImportRow("\u20663\u2069", "\u2068no name\u2069"));
     EXPECT_EQ(int(v.r.requests("GET /shop/items").size()), loads + 1);
+}
+
+// The stock file has no size of its own; a pick far beyond any stock, a
+// pipe or a device is refused unread and nothing is sent.
+TEST(StockScreen, AnImportFileIsReadWithinItsBoundOrRefusedByName) {
+    StockList v;
+    auto& t = v.r.t;
+    const auto& l = moneytest::en();
+    QTemporaryDir dir;
+    const QDir at(dir.path());
+    struct Case {
+        const char* what;
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a sparse file of 2 GiB", mtest::sparseFile(at, QStringLiteral("huge.csv"), qint64(2) << 30), l.dsImportTooLarge()},
+        {"a pipe", mtest::fifoFile(at, QStringLiteral("pipe.csv")), l.dsImportNotAFile()},
+        {"a link to /dev/zero", mtest::linkToZero(at, QStringLiteral("zero.csv")), l.dsImportNotAFile()},
+        {"gone", at.filePath(QStringLiteral("gone.csv")), l.dsImportUnreadable()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.isEmpty());
+        v.r.fakes->files->nextPath = c.path;
+        v.menu("import");
+        t.tap(find::byKey("confirm-yes"));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.snackText(), c.text);
+        EXPECT_EQ(v.r.fakes->files->limits.back(), mer::kStockImportMaxBytes);
+    }
+    EXPECT_TRUE(v.r.requests("POST /shop/items/import").empty());
 }
 
 }  // namespace stock_screen_cases

@@ -4,14 +4,17 @@
 #include "lib/ui/guides/guide_bits.h"
 #include "lib/ui/guides/lamp_photo.h"
 #include "lib/ui/guides/lights_screen.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/test_paths.h"
 #include "tests/ui/guides/guides_fixture.h"
+#include "toolkit/platform/services.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRawFont>
+#include <QTemporaryDir>
 
 using namespace tk::testing;
 
@@ -87,10 +90,17 @@ QByteArray taggedPhoto(int w, int h) {
     return bytes;
 }
 
+// The cluster photo as the panel prepares it.
+std::optional<QByteArray> lampPhotoJpeg(const QByteArray& picked) {
+    const auto picture = tk::preparePicture(picked, QString(), mer::kLampPhotoSide, mer::kLampPhotoQuality);
+    if (!picture) return std::nullopt;
+    return picture->jpeg;
+}
+
 TEST(LampGuidePhoto, ScaledToFitQualityEightyAndNoMetadata) {
     const QByteArray original = taggedPhoto(3000, 1500);
     ASSERT_TRUE(original.contains("owner-secret"));  // the writer keeps texts: the fixture has metadata
-    const std::optional<QByteArray> out = mer::lampPhotoJpeg(original);
+    const std::optional<QByteArray> out = lampPhotoJpeg(original);
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->startsWith("\xFF\xD8"));
     EXPECT_FALSE(out->contains("owner-secret"));
@@ -100,10 +110,10 @@ TEST(LampGuidePhoto, ScaledToFitQualityEightyAndNoMetadata) {
     EXPECT_EQ(back.size(), QSize(1024, 512));
     // A small picture is not blown up; the quality is 80, so it is smaller
     // than the same picture at 100.
-    const std::optional<QByteArray> small = mer::lampPhotoJpeg(taggedPhoto(640, 480));
+    const std::optional<QByteArray> small = lampPhotoJpeg(taggedPhoto(640, 480));
     ASSERT_TRUE(small);
     EXPECT_EQ(QImage::fromData(*small).size(), QSize(640, 480));
-    EXPECT_FALSE(mer::lampPhotoJpeg("not a picture"));
+    EXPECT_FALSE(lampPhotoJpeg("not a picture"));
 }
 
 class LampGuideScreen : public GuidesTest {
@@ -253,6 +263,19 @@ TEST_F(LampGuideScreen, FailuresAreWordedAndThePanelCanTryAgain) {
         EXPECT_EQ(t.text(find::byKey("lamp-problem")), c.text);
         EXPECT_TRUE(t.enabled(find::byKey("lamp-camera")));
     }
+}
+
+TEST_F(LampGuideScreen, APickThatIsNoFileIsNamedAndNothingIsSent) {
+    begin(aiAccess(true));
+    openPanel();
+    QTemporaryDir dir;
+    fakes->pictures->nextPath = mtest::fifoFile(QDir(dir.path()), QStringLiteral("cluster.jpg"));
+    ASSERT_FALSE(fakes->pictures->nextPath->isEmpty());
+    t.tap(find::byKey("lamp-camera"));
+    t.pumpAndSettle();
+    EXPECT_TRUE(sent->empty());
+    EXPECT_EQ(t.text(find::byKey("lamp-problem")), asst_test::en().photoNotAFile());
+    EXPECT_TRUE(t.enabled(find::byKey("lamp-camera")));
 }
 
 TEST_F(LampGuideScreen, WithoutACarThePanelIsNotOffered) {

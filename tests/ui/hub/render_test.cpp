@@ -9,7 +9,9 @@
 #include "lib/ui/diagnosis/diagnosis_hub.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/style.h"
+#include "lib/ui/obd/obd_screen.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/window_driver.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 
@@ -21,6 +23,8 @@
 
 namespace hub_test {
 namespace {
+
+using namespace tk::testing;
 
 tk::WidgetPtr appFrame(tk::WidgetPtr home, const char* lang) {
     const mer::ThemeDef& def = mer::CatalogBundle::empty().defaultTheme();
@@ -157,6 +161,31 @@ TEST_F(HubRender, HubWithoutACarAndTheGuestLog) {
         render(h, clock, mer::DiagnosisHub(), lang, QStringLiteral("hub-nocar"), nullptr, {420, 2400});
         render(h, clock, tk::Scaffold({.body = mer::LogTab()}), lang, QStringLiteral("log-tab-guest"), nullptr, {420, 600});
     }
+}
+
+// In a real window a click on the big orb of the scan panel opens the
+// OBD screen, as a click beside it does.
+TEST_F(HubRender, TheScanOrbTakesAClick) {
+    rt::FakeClock clock;
+    mtest::AppHarness h(clock);
+    h.start();
+    tk::qt::Host host(h.wrap(appFrame(mer::DiagnosisHub(), "en")), clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(420, 1500);
+    host.show();
+    settle(host, clock);
+    tk::Element* panel = mtest::window::byKey(host, QStringLiteral("hub-scan"));
+    ASSERT_TRUE(panel);
+    // The orb's press feedback, the first shape with one under the panel.
+    tk::Element* orb = mtest::window::first(host, find::descendant(find::byKey(QStringLiteral("hub-scan")), find::byType<tk::ShapedInk>()));
+    ASSERT_TRUE(orb);
+    QWidget* view = host.viewOf(orb);
+    ASSERT_TRUE(view);
+    mtest::window::pressMiddle(view);
+    settle(host, clock);
+    EXPECT_TRUE(mtest::window::first(host, find::byType<mer::ObdScreen>()));
+    host.setRoot(tk::SizedBox::shrink());
+    settle(host, clock);
 }
 
 }  // namespace

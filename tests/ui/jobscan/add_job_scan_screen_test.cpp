@@ -3,8 +3,10 @@
 #include "lib/core/diagnosis/job_scans.h"
 #include "lib/ui/jobscan/add_job_scan_screen.h"
 #include "lib/ui/jobscan/job_scan_screen.h"
+#include "tests/support/odd_files.h"
 #include "tests/ui/jobscan/jobscan_rig.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -157,6 +159,40 @@ TEST(AddJobScan, FilesUpToEightMebibytesAreSent) {
             EXPECT_TRUE(a.r.requests(kRead).empty());
             EXPECT_EQ(a.said(), jstest::en().impFileTooLarge());
         }
+    }
+}
+
+// A report picked as a file or a photo is read within the same limit; a
+// pipe, a device or a huge file is refused unread.
+TEST(AddJobScan, PickedReportsAreReadWithinTheLimitOrRefusedByName) {
+    QTemporaryDir dir;
+    const QDir at(dir.path());
+    const auto& l = jstest::en();
+    struct Case {
+        const char* way;
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {"js-how-file", mtest::sparseFile(at, QStringLiteral("huge.pdf"), qint64(2) << 30), l.impFileTooLarge()},
+        {"js-how-file", mtest::fifoFile(at, QStringLiteral("pipe.pdf")), l.impNotAFile()},
+        {"js-how-gallery", mtest::linkToZero(at, QStringLiteral("zero.jpg")), l.impNotAFile()},
+        {"js-how-camera", at.filePath(QStringLiteral("gone.jpg")), l.impFileUnreadable()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_FALSE(c.path.isEmpty());
+        Add a;
+        a.r.route(kRead, mtest::FakeAnswer::json(200, reading()));
+        a.r.fakes->files->nextPath = c.path;
+        a.r.fakes->pictures->nextPath = c.path;
+        a.t().tap(find::byKey(QString::fromLatin1(c.way)));
+        a.t().pumpAndSettle();
+        EXPECT_TRUE(a.r.requests(kRead).empty());
+        EXPECT_EQ(a.said(), c.text);
+        const std::vector<qint64>& limits = QByteArray(c.way) == "js-how-file" ? a.r.fakes->files->limits : a.r.fakes->pictures->limits;
+        ASSERT_EQ(limits.size(), 1u);
+        EXPECT_EQ(limits.back(), mer::kMaxScanFileBytes);
     }
 }
 

@@ -4,7 +4,9 @@
 #include "tests/ui/kit/app_frame.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/odd_files.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -85,6 +87,41 @@ TEST_F(PhotoStripTest, TheAddButtonGoesAtTheLimitAndComesBackAfterADelete) {
     const QImage added = QImage::fromData(photos[5]);
     EXPECT_EQ(added.width(), 1280);  // scaled to fit 1280 by 1280
     EXPECT_EQ(added.height(), 640);
+}
+
+// A photo that cannot be taken is named, and nothing is added.
+TEST_F(PhotoStripTest, APhotoThatCannotBeTakenIsNamed) {
+    keep({red});
+    show(3);
+    QTemporaryDir dir;
+    const QDir at(dir.path());
+    const auto& l = kit_test::enTexts();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a photo of 2 GiB", [&] { fakes->pictures->nextPath = mtest::sparseFile(at, QStringLiteral("huge.jpg"), qint64(2) << 30); },
+         l.photoTooLarge()},
+        {"a pipe", [&] { fakes->pictures->nextPath = mtest::fifoFile(at, QStringLiteral("pipe.jpg")); }, l.photoNotAFile()},
+        {"a link to /dev/zero", [&] { fakes->pictures->nextPath = mtest::linkToZero(at, QStringLiteral("zero.jpg")); }, l.photoNotAFile()},
+        {"gone", [&] { fakes->pictures->nextPath = at.filePath(QStringLiteral("gone.jpg")); }, l.photoUnreadable()},
+        {"no picture", [&] {
+             fakes->pictures->nextPath.reset();
+             fakes->pictures->nextBytes = QByteArray("plain text");
+         },
+         l.photoNotAPicture()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        t.tap(find::byKey("photo-add-accident"));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.snackText(), c.text);
+        EXPECT_EQ(kept().size(), 1u);
+    }
+    EXPECT_EQ(fakes->pictures->limits.back(), tk::PictureChooser::kMaxPictureBytes);
 }
 
 TEST_F(PhotoStripTest, AnUndecodablePhotoIsShownBrokenAndKept) {

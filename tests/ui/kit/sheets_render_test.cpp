@@ -13,7 +13,6 @@
 #include "toolkit/animation/controller.h"
 
 #include <QLineEdit>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace sheets_render_test {
@@ -50,17 +49,8 @@ public:
         settle();
         return true;
     }
-    tk::Element& leaf() {
-        std::function<tk::Element*(tk::Element*)> deepest = [&](tk::Element* e) -> tk::Element* {
-            tk::Element* last = e;
-            e->visitChildren([&](tk::Element* c) {
-                if (last == e) last = deepest(c);
-            });
-            return last;
-        };
-        return *deepest(host().binding().rootElement());
-    }
-    void go(const QString& page) {
+    tk::Element& leaf() { return mtest::window::deepestFirst(host()); }
+    void go(const mer::AnyPage& page) {
         mer::openRoute(leaf(), page);
         settle();
     }
@@ -105,7 +95,7 @@ TEST_F(SheetsRender, TheKitsSheetsAndTheirQuestion) {
                 r.shot("offer", "offer-later");
                 ASSERT_TRUE(r.click("offer-later"));
 
-                r.go(QStringLiteral("ThemesScreen"));
+                r.go(mer::ThemesPage{});
                 ASSERT_TRUE(r.click("theme-car-screen"));
                 r.shot("car-theme", "car-theme-default");
                 r.escape();

@@ -77,15 +77,8 @@ public:
         walk(host_->binding().rootElement());
         return nav ? nav->routeNames() : QStringList();
     }
-    void go(const QString& page) {
-        std::function<tk::Element*(tk::Element*)> deepest = [&](tk::Element* e) -> tk::Element* {
-            tk::Element* last = e;
-            e->visitChildren([&](tk::Element* c) {
-                if (last == e) last = deepest(c);
-            });
-            return last;
-        };
-        mer::openRoute(*deepest(host_->binding().rootElement()), page);
+    void go(const mer::AnyPage& page) {
+        mer::openRoute(mtest::window::deepestFirst(*host_), page);
         settle();
     }
     // A key as the window system gives it: to the widget with the focus, or
@@ -152,7 +145,7 @@ void walk(const QString& lang) {
     SCOPED_TRACE(lang.toStdString());
     Window w(lang);
     w.open();
-    w.go(QStringLiteral("ThemesScreen"));
+    w.go(mer::ThemesPage{});
     ASSERT_EQ(w.routes().last(), QStringLiteral("ThemesScreen"));
     const qsizetype pages = w.routes().size();
 
@@ -182,7 +175,7 @@ void walk(const QString& lang) {
 
     // The buyer's helper: its first step's field had the focus and is gone
     // on the second step; Escape still leaves the helper.
-    w.go(QStringLiteral("BuyerScreen"));
+    w.go(mer::BuyerPage{});
     ASSERT_EQ(w.routes().last(), QStringLiteral("BuyerScreen"));
     QLineEdit* car = mtest::window::lineEditAt(w.host(), w.find("buy-car"));
     ASSERT_TRUE(car);

@@ -127,8 +127,8 @@ TEST_F(Live, OnlyTheVoltageOrNothingAtAll) {
     open();
     EXPECT_EQ(tiles(), QStringList{});
     ASSERT_TRUE(shows("live-silent"));
-    EXPECT_EQ(t.text(find::byKey("live-silent")),
-              "The car did not answer the request for stored codes. That does not mean there are no faults.");
+    // The live page's own words, not the stored-codes text of the scan.
+    EXPECT_EQ(t.text(find::byKey("live-silent")), "The car gave none of these readings. Check that the ignition is on.");
     leave();
 }
 

@@ -3,10 +3,12 @@
 // file's name, the removal, and every failure leaving the photo as it was.
 #include "lib/ui/owner/hero_card.h"
 #include "lib/ui/owner/setup_card.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/png_bytes.h"
 #include "tests/ui/ownerforms/forms_fixture.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 
 using namespace tk::testing;
 
@@ -113,6 +115,20 @@ TEST_F(CarPhotoSheetTest, FailuresKeepThePhotoAndSaySo) {
         h.service.offline = false;
         h.service.routes.clear();
     }
+}
+
+TEST_F(CarPhotoSheetTest, APickThatIsNoFileIsNamedAndNothingIsSent) {
+    startWith(false);
+    answerUpload(kHash);
+    QTemporaryDir dir;
+    platform->pictures->nextPath = mtest::linkToZero(QDir(dir.path()), QStringLiteral("camry.jpg"));
+    ASSERT_FALSE(platform->pictures->nextPath->isEmpty());
+    openFromHero();
+    t.tap(find::byKey("photo-gallery"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), QStringLiteral("That is not a file. Choose a photo."));
+    EXPECT_TRUE(uploads().isEmpty());
+    EXPECT_FALSE(h.app->currentVehicle()->photoSha);
 }
 
 TEST_F(CarPhotoSheetTest, RemovingThePhotoFromTheSetupCard) {

@@ -4,6 +4,7 @@
 // reading and maintenance cards; the notifications prompt.
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/ui/owner/home_tab.h"
+#include "lib/ui/owner/tools_grid.h"
 #include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
 
@@ -124,6 +125,16 @@ TEST_F(HomeTabTest, TilesOpenTheirPagesAndCatalogueTilesAreRememberedAsRecent) {
     // The main tiles are not recorded; the catalogue tiles are, newest first.
     EXPECT_EQ(h.kv.getJson(QStringLiteral("tools.recent")),
               rt::Json::array({"fines", "year", "tank", "expenses", "records", "trips"}));
+}
+
+// Every tile of the catalogue has its page; the import tile opens the
+// import of a service report.
+TEST(ToolTiles, EveryCatalogueTileOpensAPage) {
+    for (const mer::ToolSpec& tool : mer::toolCatalogue()) EXPECT_TRUE(mer::toolPage(QString::fromLatin1(tool.id)).has_value()) << tool.id;
+    EXPECT_FALSE(mer::toolPage(QStringLiteral("walkie")).has_value());
+    const std::optional<mer::AnyPage> import = mer::toolPage(QStringLiteral("import"));
+    ASSERT_TRUE(import && std::holds_alternative<mer::ImportPage>(*import));
+    EXPECT_FALSE(std::get<mer::ImportPage>(*import).invoice);
 }
 
 TEST_F(HomeTabTest, TheAlertsCardShowsSixOfSevenAlertsAndTheWhySheetTheTwelveNewestEvents) {

@@ -38,10 +38,10 @@ tk::WidgetPtr flowHome() {
                                                                   button("go-fuel", "Fuel", [ref] { rt::spawn(mer::showExpenseSheet(ref, QStringLiteral("v1"), QStringLiteral("fuel"))); }),
                                                                   button("go-wash", "Wash", [ref] { rt::spawn(mer::showExpenseSheet(ref, QStringLiteral("v1"), QStringLiteral("wash"))); }),
                                                                   button("go-reminder", "Reminder", [ref] { rt::spawn(mer::showReminderForm(ref)); }),
-                                                                  button("go-finance", "Spend", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("FinanceScreen"))); }),
-                                                                  button("go-summary", "Month", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("MonthlySummaryScreen"))); }),
-                                                                  button("go-tools", "Tools", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("ToolsSearchScreen"))); }),
-                                                                  button("go-travel", "Trip", [ref] { rt::spawn(mer::pushRoute(ref, QStringLiteral("TravelScreen"))); })}})})});
+                                                                  button("go-finance", "Spend", [ref] { rt::spawn(mer::pushRoute(ref, mer::FinancePage{})); }),
+                                                                  button("go-summary", "Month", [ref] { rt::spawn(mer::pushRoute(ref, mer::MonthlySummaryPage{})); }),
+                                                                  button("go-tools", "Tools", [ref] { rt::spawn(mer::pushRoute(ref, mer::ToolsSearchPage{})); }),
+                                                                  button("go-travel", "Trip", [ref] { rt::spawn(mer::pushRoute(ref, mer::TravelPage{})); })}})})});
     });
 }
 

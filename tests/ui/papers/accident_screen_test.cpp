@@ -23,7 +23,7 @@ struct AccidentRig : PapersRig {
     void open() {
         show(tk::Scaffold({.body = tk::Builder([](tk::BuildContext& ctx) -> tk::WidgetPtr {
             const tk::ContextRef ref = ctx.ref();
-            return tk::TextButton({.onPressed = [ref] { if (ref) mer::openRoute(*ref, QStringLiteral("AccidentScreen")); },
+            return tk::TextButton({.onPressed = [ref] { if (ref) mer::openRoute(*ref, mer::AccidentPage{}); },
                                    .child = tk::Text(QStringLiteral("open")),
                                    .key = "open"});
         })}));

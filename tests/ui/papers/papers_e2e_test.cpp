@@ -150,8 +150,9 @@ void flowsInARealWindow(const QString& lang) {
     mer::RouteTarget target;
     target.page = mer::RoutePage::bill;
     target.text = kToken;
-    const mer::NamedPage page = mer::pageOf(target);
-    w.open(mer::routePage(page.page, page.args), lang, {900, 700});
+    const std::optional<mer::AnyPage> page = mer::pageOf(target);
+    ASSERT_TRUE(page.has_value());
+    w.open(mer::routePage(*page), lang, {900, 700});
     w.settle(30);
     EXPECT_TRUE(w.shows("sb-bill"));
     EXPECT_TRUE(w.shows("sb-keep"));
@@ -164,7 +165,7 @@ void flowsInARealWindow(const QString& lang) {
         pdfAsked = rt::Json::parse(q.body.toStdString());
         return mtest::FakeAnswer::status(200, QByteArray("%PDF-1.4 accident"), {{"content-type", "application/pdf"}});
     };
-    w.open(mer::routePage(u"AccidentScreen"), lang, {900, 700});
+    w.open(mer::routePage(mer::AccidentPage{}), lang, {900, 700});
     ASSERT_TRUE(w.click("acc-step-safe"));
     ASSERT_TRUE(w.click("acc-step-photos"));
     ASSERT_TRUE(w.click("photo-add-accident"));
@@ -191,7 +192,7 @@ void flowsInARealWindow(const QString& lang) {
         if (photos > 0) accidents.push_back({{"id", "x"}, {"happenedOn", "2025-03-07"}, {"damage", "light"}, {"photos", photos}});
         return mtest::FakeAnswer::json(200, {{"on", true}, {"withRecords", false}, {"may", true}, {"accidents", accidents}});
     };
-    w.open(mer::routePage(u"CarHistoryShareScreen", {.text = QStringLiteral("v1")}), lang, {900, 700});
+    w.open(mer::routePage(mer::CarHistorySharePage{.vehicleId = QStringLiteral("v1")}), lang, {900, 700});
     w.settle(30);
     ASSERT_TRUE(w.click("ah-add"));
     w.settle(30);
@@ -225,7 +226,7 @@ void flowsInARealWindow(const QString& lang) {
                                        {{"key", "rust"}, {"labels", {{"en", "No rust"}, {"ar", "ماكو صدأ"}}}}}}}}}};
     w.h.service.routes["GET /diagnostics/guide"] = [guide](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, guide); };
     w.h.run(f.guideRepo().refresh());
-    w.open(mer::routePage(u"InspectionScreen"), lang, {900, 700});
+    w.open(mer::routePage(mer::InspectionPage{}), lang, {900, 700});
     fill(w, QStringLiteral("insp-car"), QStringLiteral("Kia Rio 2016"));
     ASSERT_TRUE(w.click("insp-gaps-ok"));
     ASSERT_TRUE(w.click("insp-rust-issue"));

@@ -2,8 +2,10 @@
 // an invoice and of a report's codes with their corrections, and the
 // confirmation.
 #include "lib/ui/transfer/import_screen.h"
+#include "tests/support/odd_files.h"
 #include "tests/ui/shifts/shift_rig.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -59,6 +61,40 @@ TEST(ImportScreenView, FilesTooLargeOrOfAnotherTypeAreRefusedBeforeUpload) {
     r.pickFile("edge.pdf", QByteArray(mer::ImportScreen::kMaxBytes, 'x'));
     EXPECT_EQ(r.uploads, 1) << "8 MiB exactly is uploaded";
     EXPECT_FALSE(r.t.exists(find::byKey("import-error")));
+}
+
+// The file and the photo buttons read what was picked within the screen's
+// limit: what is too large, no file or unreadable is named and not sent.
+TEST(ImportScreenView, PickedFilesAreReadWithinTheLimitOrRefusedByName) {
+    ImportRig r;
+    r.open();
+    QTemporaryDir dir;
+    const QDir at(dir.path());
+    struct Case {
+        const char* what;
+        const char* button;
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a sparse PDF of 2 GiB", "import-file", mtest::sparseFile(at, QStringLiteral("huge.pdf"), qint64(2) << 30), texts().impFileTooLarge()},
+        {"a pipe", "import-file", mtest::fifoFile(at, QStringLiteral("pipe.pdf")), texts().impNotAFile()},
+        {"a link to /dev/zero", "import-file", mtest::linkToZero(at, QStringLiteral("zero.pdf")), texts().impNotAFile()},
+        {"gone", "import-file", at.filePath(QStringLiteral("gone.pdf")), texts().impFileUnreadable()},
+        {"a photo that is a pipe", "import-gallery", mtest::fifoFile(at, QStringLiteral("pipe.jpg")), texts().photoNotAFile()},
+        {"a photo of 2 GiB", "import-camera", mtest::sparseFile(at, QStringLiteral("huge.jpg"), qint64(2) << 30), texts().photoTooLarge()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.isEmpty());
+        r.fakes->files->nextPath = c.path;
+        r.fakes->pictures->nextPath = c.path;
+        r.tapKey(c.button);
+        r.settle();
+        EXPECT_EQ(r.shown("import-error"), c.text);
+    }
+    EXPECT_EQ(r.fakes->files->limits.back(), mer::ImportScreen::kMaxBytes);
+    EXPECT_EQ(r.uploads, 0);
 }
 
 TEST(ImportScreenView, TheAiSwitchIsOffNamesTheProviderAndIsSentOnlyWhileAvailable) {

@@ -73,7 +73,7 @@ TEST(ShiftsRender, EveryScreenInBothLanguagesAndSizes) {
             WindowRig w(true);
             seedCar(w);
             const QString l = QString::fromLatin1(lang);
-            w.open(mer::routePage(u"ShiftScreen"), l, size);
+            w.open(mer::routePage(mer::ShiftPage{}), l, size);
             w.shot("shifts-start-" + tag);
             seedShifts(w);
             w.settle(10);
@@ -81,11 +81,11 @@ TEST(ShiftsRender, EveryScreenInBothLanguagesAndSizes) {
             ASSERT_TRUE(w.click("shift-fare"));
             w.settle(30);
             w.shot("shifts-item-sheet-" + tag);
-            w.open(mer::routePage(u"ShiftScreen"), l, size);
+            w.open(mer::routePage(mer::ShiftPage{}), l, size);
             ASSERT_TRUE(w.click("shift-end"));
             w.settle(30);
             w.shot("shifts-end-sheet-" + tag);
-            w.open(mer::routePage(u"ShiftScreen"), l, size);
+            w.open(mer::routePage(mer::ShiftPage{}), l, size);
             ASSERT_TRUE(w.click("shift-tab-1"));
             w.shot("shifts-report-" + tag);
             w.scrollTo(0.6);
@@ -96,14 +96,14 @@ TEST(ShiftsRender, EveryScreenInBothLanguagesAndSizes) {
             w.open(std::make_shared<mer::ShiftDetail>(v1, done.id), l, size);
             w.shot("shifts-detail-" + tag);
 
-            w.open(mer::routePage(u"TransferScreen"), l, size);
+            w.open(mer::routePage(mer::TransferPage{}), l, size);
             w.platform->files->next = tk::ChosenFile{QStringLiteral("fuel.csv"), fuelLog()};
             ASSERT_TRUE(w.click("tr-pick"));
             w.settle(20);
             w.shot("shifts-transfer-" + tag);
 
             w.h.service.routes["POST /vehicles/v1/attachments"] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(201, reportAttachment()); };
-            w.open(mer::routePage(u"ImportScreen", {.text = QStringLiteral("report")}), l, size);
+            w.open(mer::routePage(mer::ImportPage{}), l, size);
             w.platform->files->next = tk::ChosenFile{QStringLiteral("inspection.pdf"), QByteArray("%PDF-1.4")};
             ASSERT_TRUE(w.click("import-file"));
             ASSERT_TRUE(w.waitFor([&] { return w.shows("import-codes"); }));
@@ -155,7 +155,7 @@ void flowsInARealWindow(const QString& lang) {
     w.h.storeText("shift.track", "0");
 
     // Set off with the remembered choices.
-    w.open(mer::routePage(u"ShiftScreen"), lang, {900, 700});
+    w.open(mer::routePage(mer::ShiftPage{}), lang, {900, 700});
     ASSERT_TRUE(w.shows("shift-go"));
     shot("start");
     ASSERT_TRUE(w.click("shift-go"));
@@ -223,7 +223,7 @@ void flowsInARealWindow(const QString& lang) {
     EXPECT_EQ(w.platform->share->files.front().name, "mervane-work.csv");
 
     // A fuel log brought in, in one of three currencies, and taken back out.
-    w.open(mer::routePage(u"TransferScreen"), lang, {900, 700});
+    w.open(mer::routePage(mer::TransferPage{}), lang, {900, 700});
     w.platform->files->next = tk::ChosenFile{QStringLiteral("fuel.csv"), fuelLog()};
     ASSERT_TRUE(w.click("tr-pick"));
     w.settle(20);
@@ -253,7 +253,7 @@ void flowsInARealWindow(const QString& lang) {
         sentCodes = rt::Json::parse(q.body.toStdString());
         return mtest::FakeAnswer::json(200, {{"events", rt::Json::array({{{"id", "e1"}, {"type", "dtc"}, {"origin", "document"}, {"code", "P0420"}}})}});
     };
-    w.open(mer::routePage(u"ImportScreen", {.text = QStringLiteral("report")}), lang, {900, 700});
+    w.open(mer::routePage(mer::ImportPage{}), lang, {900, 700});
     w.platform->files->next = tk::ChosenFile{QStringLiteral("inspection.pdf"), QByteArray("%PDF-1.4")};
     ASSERT_TRUE(w.click("import-file"));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("import-codes"); }));

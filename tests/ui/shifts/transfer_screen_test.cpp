@@ -3,8 +3,10 @@
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/transfer/transfer_screen.h"
 #include "tests/ui/kit/app_frame.h"
+#include "tests/support/odd_files.h"
 #include "tests/ui/shifts/shift_rig.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -23,6 +25,13 @@ struct TransferRig : ShiftRig {
         fakes->files->next = tk::ChosenFile{QString::fromLatin1(name), bytes};
         tapKey("tr-pick");
         settle();
+    }
+    // A file picked on disk, read as the desktop's chooser reads it.
+    void pickPath(const QString& path) {
+        fakes->files->nextPath = path;
+        tapKey("tr-pick");
+        settle();
+        fakes->files->nextPath.reset();
     }
     std::vector<mer::Expense> expenses() { return h.features->owner().expenses().entries(v1); }
 };
@@ -103,6 +112,45 @@ TEST(TransferScreenView, AFileNotUnderstoodIsRefusedAndCancellingKeepsThePreview
     EXPECT_TRUE(r.t.exists(find::byKey("tr-bad"))) << "too large";
     r.pick(rows(1));
     EXPECT_FALSE(r.t.exists(find::byKey("tr-bad")));
+}
+
+// A picked file is read only when it is a regular file within the import's
+// limit: a huge one, a pipe or a device is refused unread, in the screen's
+// words, and the screen stays ready for the next pick.
+TEST(TransferScreenView, APickedFileIsReadWithinTheLimitOrRefusedByName) {
+    TransferRig r;
+    QTemporaryDir dir;
+    const QDir at(dir.path());
+    QFile csv(at.filePath(QStringLiteral("log.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(rows(2));
+    csv.close();
+    struct Case {
+        const char* what;
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a sparse file of 2 GiB", mtest::sparseFile(at, QStringLiteral("huge.csv"), qint64(2) << 30), texts().trTooLarge()},
+        {"one byte over", mtest::sparseFile(at, QStringLiteral("over.csv"), mer::kImportMaxBytes + 1), texts().trTooLarge()},
+        {"a pipe", mtest::fifoFile(at, QStringLiteral("pipe.csv")), texts().trNotAFile()},
+        {"a link to /dev/zero", mtest::linkToZero(at, QStringLiteral("zero.csv")), texts().trNotAFile()},
+        {"a folder", dir.path(), texts().trNotAFile()},
+        {"gone", at.filePath(QStringLiteral("gone.csv")), texts().trUnreadable()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.isEmpty());
+        r.pickPath(csv.fileName());
+        ASSERT_TRUE(r.t.exists(find::byKey("tr-preview")));
+        r.pickPath(c.path);
+        EXPECT_EQ(r.shown("tr-bad"), c.text);
+        EXPECT_FALSE(r.t.exists(find::byKey("tr-preview")));
+        EXPECT_EQ(r.fakes->files->limits.back(), mer::kImportMaxBytes);
+    }
+    r.pickPath(csv.fileName());
+    EXPECT_FALSE(r.t.exists(find::byKey("tr-bad")));
+    EXPECT_EQ(r.shown("tr-found"), texts().trFound(QStringLiteral("2"), QStringLiteral("2")));
 }
 
 TEST(TransferScreenView, ExportsTheCarLogAsOneSpreadsheet) {

@@ -9,6 +9,7 @@
 #include "lib/ui/store/sale_screen.h"
 #include "lib/ui/store/work_screen.h"
 #include "runtime/time.h"
+#include "tests/core/values/tz_scope.h"
 #include "tests/ui/store/store_rig.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,21 @@ TEST(WorkLog, PeriodsCurrenciesAndTheDaysWithoutAnOdometer) {
     EXPECT_TRUE(r.has("work-a"));
     EXPECT_FALSE(r.has("work-b"));
     EXPECT_FALSE(r.has("work-sum-USD"));
+}
+
+// Period 7 is today and the six days before it, also when one of them was
+// 25 hours long.
+TEST(WorkLog, APeriodCountsCalendarDaysAcrossAClockChange) {
+    values_test::TzScope zone("America/New_York");  // clocks went back on 3 November 2024
+    WorkRig r;
+    r.t.clock().setNow(rt::localTime(2024, 11, 5, 10));
+    r.workDay("first", -6, "IQD", 30000);  // 30 October
+    r.workDay("before", -7, "IQD", 10000);
+    r.show(std::make_shared<mer::WorkScreen>());
+    r.t.pump();
+    EXPECT_TRUE(r.has("work-first"));
+    EXPECT_FALSE(r.has("work-before"));
+    EXPECT_EQ(r.t.text(find::byKey("work-net-IQD")), mer::fmtMoney(30000.0, QStringLiteral("IQD")));
 }
 
 TEST(WorkLog, TheSheetChecksSavesThroughTheBookAndKeepsTheNote) {

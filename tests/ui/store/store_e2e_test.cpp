@@ -101,7 +101,7 @@ void flowsInARealWindow(const QString& lang) {
     const QSize size{1000, 720};
 
     // The catalogue, two products into the cart.
-    w.open(mer::routePage(u"ShopScreen"), lang, size);
+    w.open(mer::routePage(mer::ShopPage{}), lang, size);
     w.settle(30);
     ASSERT_TRUE(w.shows("product-g-7"));
     shot("front");
@@ -176,16 +176,16 @@ void flowsInARealWindow(const QString& lang) {
     w.h.storeText("figures.v1",
                   R"({"similar":{"faults":[{"code":"P0420","owners":40},{"code":"P0171","owners":20}]},
                       "prices":{"items":[{"category":"brakes","currency":"IQD","low":50000,"mid":85000,"high":120000,"owners":12,"sameModel":true}]}})");
-    w.open(mer::routePage(u"MarketScreen"), lang, size);
+    w.open(mer::routePage(mer::MarketPage{}), lang, size);
     EXPECT_TRUE(w.shows("market-price-brakes-IQD"));
     shot("market");
-    w.open(mer::routePage(u"SaleScreen"), lang, size);
+    w.open(mer::routePage(mer::SalePage{}), lang, size);
     fill(w, QStringLiteral("sale-price"), QStringLiteral("15000"));
     ASSERT_TRUE(w.click("sale-create"));
     w.settle(30);
     EXPECT_TRUE(w.shows("sale-link"));
     shot("sale");
-    w.open(mer::routePage(u"WorkScreen"), lang, size);
+    w.open(mer::routePage(mer::WorkPage{}), lang, size);
     ASSERT_TRUE(w.click("work-add"));
     w.settle(30);
     fill(w, QStringLiteral("work-income"), QStringLiteral("65000"));

@@ -337,13 +337,13 @@ TEST(TrainingScreensTile, WhichPageAFeatureOpens) {
         else if (page == u"picker")
             EXPECT_EQ(t->kind, TrainingTarget::Kind::vehiclePicker) << c.what;
         else
-            EXPECT_EQ(t->page, page) << c.what;
+            EXPECT_EQ(mer::routePage(t->page)->typeName(), page) << c.what;
     }
-    EXPECT_EQ(mer::trainingTarget(car, QStringLiteral("family"))->args.text, "car-1");
-    EXPECT_EQ(mer::trainingTarget(car, QStringLiteral("battery12"))->args.text, "battery");
-    EXPECT_EQ(mer::trainingTarget(car, QStringLiteral("import"))->args.text, "report");
+    EXPECT_EQ(std::get<mer::ShareCarPage>(mer::trainingTarget(car, QStringLiteral("family"))->page).vehicleId, "car-1");
+    EXPECT_TRUE(std::holds_alternative<mer::ObdPage<mer::ObdMode::battery>>(mer::trainingTarget(car, QStringLiteral("battery12"))->page));
+    EXPECT_FALSE(std::get<mer::ImportPage>(mer::trainingTarget(car, QStringLiteral("import"))->page).invoice);
 
-    // Every page a feature names is a row of the route table.
+    // Every feature of the table opens a page.
     TrainingFacts all = asks;
     all.vehicleData = true;
     all.vehicleId = QStringLiteral("car-1");
@@ -356,7 +356,7 @@ TEST(TrainingScreensTile, WhichPageAFeatureOpens) {
                            "twin", "centers", "quotes", "import"}) {
         const auto t = mer::trainingTarget(all, QString::fromLatin1(id));
         ASSERT_TRUE(t.has_value()) << id;
-        EXPECT_NE(mer::routeRow(t->page), nullptr) << id;
+        EXPECT_EQ(t->kind, TrainingTarget::Kind::page) << id;
     }
 }
 

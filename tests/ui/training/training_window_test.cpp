@@ -58,7 +58,7 @@ void walk(const QString& lang) {
     };
 
     // Open training: the films and the chapters.
-    w.open(mer::routePage(u"TrainingScreen"), lang, {900, 700});
+    w.open(mer::routePage(mer::TrainingPage{}), lang, {900, 700});
     ASSERT_TRUE(w.waitFor([&] { return w.shows("training-ch-start") && w.shows("film-all"); }));
     shot("open");
 

@@ -195,8 +195,6 @@ TEST(WiringButtonLinks, OpensTheWiringScreenOnWhatTheCodePointsAt) {
         ASSERT_EQ(r.opened.size(), 1u) << c.key;
         EXPECT_EQ(r.opened[0], c.open) << c.key;
         EXPECT_EQ(r.t.routes().last(), QStringLiteral("WiringScreen")) << c.key;
-        // The page arguments carry the same and read back equal.
-        EXPECT_EQ(mer::wiringOpenOf(mer::wiringPageArgs(c.open)), c.open) << c.key;
         r.t.back();
         r.t.pumpAndSettle();
     }

@@ -354,7 +354,7 @@ TEST(CarDiagramsScreens, TabsCardsAndTheRetry) {
             {"id": 2, "kind": "mechanical", "title": "Engine", "files": []},
             {"id": 3, "kind": "mechanical", "title": "Gearbox", "files": [], "forShops": true}], "shopsOnly": 3})"));
     };
-    r.show(mer::routePage(QStringLiteral("CarDiagramsScreen"), {.text = QStringLiteral("m1"), .year = 2015}));
+    r.show(mer::routePage(mer::CarDiagramsPage{.modelId = QStringLiteral("m1"), .year = 2015}));
     EXPECT_TRUE(query.contains(QStringLiteral("model=m1")));
     EXPECT_TRUE(query.contains(QStringLiteral("year=2015")));
     EXPECT_TRUE(r.t.exists(find::byKey("dg-problem")));

@@ -53,10 +53,10 @@ struct OwnerRig : placetest::Rig {
 };
 
 // A first page with one button ("open") that opens `page` through the route table.
-tk::WidgetPtr launcher(const char* page, mer::PageArgs args = {}) {
-    return std::make_shared<tk::Scaffold>(tk::ScaffoldArgs{.body = std::make_shared<tk::Builder>([page, args](tk::BuildContext& context) -> tk::WidgetPtr {
-        return tk::TextButton({.onPressed = [ref = context.ref(), page, args] {
-                                   if (ref) mer::openRoute(*ref, QString::fromLatin1(page), args);
+tk::WidgetPtr launcher(mer::AnyPage page) {
+    return std::make_shared<tk::Scaffold>(tk::ScaffoldArgs{.body = std::make_shared<tk::Builder>([page](tk::BuildContext& context) -> tk::WidgetPtr {
+        return tk::TextButton({.onPressed = [ref = context.ref(), page] {
+                                   if (ref) mer::openRoute(*ref, page);
                                },
                                .child = tk::Text(QStringLiteral("open")),
                                .key = "open"});
@@ -106,8 +106,6 @@ TEST(ShopLinksBits, TotalsAndAskableCodes) {
     }
     EXPECT_EQ(mer::askableCodes({"P0420", "p0420", "P4420", "U0100", "B1A2F", "P04200", "C0035"}), QStringList({"P0420", "U0100", "B1A2F", "C0035"}));
     EXPECT_EQ(plain(mer::askAboutCodes(en(), {"P0420"})), "My car shows: P0420. What would the repair cost?");
-    EXPECT_EQ(mer::codesOfArg(mer::codesArg({"P0420", "P0171"})), QStringList({"P0420", "P0171"}));
-    EXPECT_TRUE(mer::codesOfArg(QString()).isEmpty());
 }
 
 // Saving the phone number sends what the links hold: a save never turns
@@ -220,7 +218,7 @@ TEST(ShopLinksMyShops, AFailedSaveKeepsTheNumberAndTheSwitch) {
 
 TEST(ShopLinksMyShops, AGuestWhoDeclinesAnAccountLeavesThePage) {
     OwnerRig r(twoLinks(), true);
-    r.open(launcher("MyShopsScreen"));
+    r.open(launcher(mer::MyShopsPage{}));
     r.t.tap(find::byKey("open"));
     r.t.pumpAndSettle();
     EXPECT_EQ(r.t.routes().back(), "AccountScreen");
@@ -256,7 +254,7 @@ TEST(ShopLinksLink, SwitchesSendOnlyTheirFlagAndCarsMatch) {
 TEST(ShopLinksLink, UntyingAsksFirstAndAnUnknownLinkWaits) {
     OwnerRig r(twoLinks());
     r.route("DELETE /me/shops/9", mtest::FakeAnswer::status(204));
-    r.open(launcher("ShopLinkScreen", {.number = 9}));
+    r.open(launcher(mer::ShopLinkPage{.id = 9}));
     auto& t = r.t;
     t.tap(find::byKey("open"));
     t.pumpAndSettle();
@@ -305,7 +303,7 @@ TEST(ShopLinksAsk, AQuestionFromAFaultCodeBecomesItsCase) {
     r.route("POST /me/cases", mtest::FakeAnswer::json(200, js(R"({"id":61,"title":"P0420","status":"new"})")));
     r.route("GET /me/cases/61", mtest::FakeAnswer::json(200, js(R"({"id":61,"title":"P0420","status":"new"})")));
     r.h.run(r.h.app->loadMyShops());
-    r.open(launcher("AskShopScreen", {.text = QStringLiteral("P0420")}));
+    r.open(launcher(mer::AskShopPage{.codes = {QStringLiteral("P0420")}}));
     auto& t = r.t;
     t.tap(find::byKey("open"));
     t.pumpAndSettle();

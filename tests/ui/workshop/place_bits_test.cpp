@@ -85,19 +85,23 @@ TEST(PlaceBits, MoreTilesFollowTheRightsAndTheKindOfPlace) {
     // Every tile that opens a page names it; "record" opens the OBD page in its mode.
     for (const auto& t : mer::moreTiles(en(), placeOf("workshop", every))) {
         const bool local = t.key == u"more-code" || t.key == u"more-settings" || t.key == u"more-mycar";
-        EXPECT_EQ(t.page.isEmpty(), local) << t.key.toStdString();
-        if (t.key == u"more-record") EXPECT_EQ(t.args.text, "record");
+        EXPECT_EQ(!t.page.has_value(), local) << t.key.toStdString();
+        if (t.key == u"more-record") EXPECT_TRUE(t.page && std::holds_alternative<mer::ObdPage<mer::ObdMode::record>>(*t.page));
     }
 }
 
-TEST(PlaceBits, MineHoldsOnlyThisUsersJobs) {
+// A technician's "Mine" holds the jobs marked mine and every job that names a
+// technician; for other roles only the marked ones count.
+TEST(PlaceBits, MineOfATechnicianHoldsTheJobsThatNameATechnician) {
     std::vector<mer::PlaceJob> jobs{job(1), job(2), job(3, false, "ready"), job(4, true)};
     jobs[0].mine = true;
-    jobs[1].technician = QStringLiteral("Omar");  // another technician's job
+    jobs[1].technician = QStringLiteral("Omar");
+    jobs[2].technician = QString();  // an empty name names nobody
     auto filters = mer::jobFilters(en(), placeOf("workshop", {}, "technician"), jobs);
     ASSERT_EQ(filters.size(), 4u);
     EXPECT_EQ(filters[1].key, "mine");
-    EXPECT_EQ(ids(filters[1].jobs), QStringList({"1"}));
+    EXPECT_EQ(ids(filters[1].jobs), QStringList({"1", "2"}));
+    EXPECT_EQ(ids(mer::jobFilters(en(), placeOf("workshop", {}, "owner"), jobs)[1].jobs), QStringList({"1"}));
     EXPECT_EQ(ids(filters[2].jobs), QStringList({"3"}));
     EXPECT_EQ(ids(filters[3].jobs), QStringList({"4"}));
     // Another role without a job of its own gets no Mine chip.
@@ -106,6 +110,7 @@ TEST(PlaceBits, MineHoldsOnlyThisUsersJobs) {
     ASSERT_EQ(filters.size(), 3u);
     EXPECT_EQ(filters[1].key, "ready");
     // A technician sees the chip even with nothing in it.
+    jobs[1].technician.reset();
     EXPECT_EQ(mer::jobFilters(en(), placeOf("workshop", {}, "technician"), jobs)[1].jobs.size(), 0u);
 }
 

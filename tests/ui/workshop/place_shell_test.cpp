@@ -4,6 +4,8 @@
 // a filter, the jobs chips and search, the home tab's parts by rights and
 // its claims, the cases tab's choice and the more tab's tiles.
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/core/desk/offline.h"
+#include "lib/core/notices/usage_meter.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/controls/choice.h"
@@ -64,6 +66,37 @@ TEST(PlaceShell, TabsAndTitleFollowTheRights) {
     }
 }
 
+// The tab shown is counted once per change, however often the shell is
+// rebuilt, and the desk names what it makes offline in the app's language.
+TEST(PlaceShell, CountsTheTabShownOncePerChangeAndGivesTheDeskItsProvisionalWord) {
+    placetest::Rig r("fr");
+    r.signIn(std::vector<const char*>{"money", "jobs"});
+    r.quietService();
+    ASSERT_TRUE(r.h.app->usage().on());
+    r.show(std::make_shared<mer::PlaceShell>());
+    r.t.pumpAndSettle();
+    const auto counted = [&](const char* section) {
+        qint64 n = 0;
+        for (const auto& [day, sections] : r.h.app->usage().days())
+            if (const auto it = sections.find(QString::fromLatin1(section)); it != sections.end()) n += it->second;
+        return n;
+    };
+    EXPECT_EQ(r.h.app->desk().provisionalWord, QStringLiteral("provisoire"));
+    EXPECT_EQ(counted("desk.home"), 1);
+    // Rebuilds with the controller count nothing more.
+    r.h.run(r.h.app->refreshUser());
+    r.t.pumpAndSettle();
+    r.t.pump(rt::seconds(61));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(counted("desk.home"), 1);
+    r.t.tap(find::byKey("nav-place-jobs"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(counted("desk.jobs"), 1);
+    r.t.tap(find::byKey("nav-place-home"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(counted("desk.home"), 2);
+}
+
 TEST(PlaceShell, RightsTheServiceWithdrawsTakeTheirTabsAwayAndTheLastTabStaysShown) {
     Shell s({"money", "jobs"});
     s.show();
@@ -121,7 +154,7 @@ TEST(PlaceShell, AFigureOfTheHomeTabOpensTheJobsTabFiltered) {
     EXPECT_FALSE(s.t().exists(find::byKey("job-1")));
 }
 
-TEST(PlaceJobsTab, ChipsCountBeforeTheSearchAndMineIsOnlyThisUsersJobs) {
+TEST(PlaceJobsTab, ChipsCountBeforeTheSearchAndATechniciansMineHoldsTheJobsNamingATechnician) {
     Shell s({"jobs"}, "workshop", "technician");
     s.r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
     s.show();
@@ -129,7 +162,7 @@ TEST(PlaceJobsTab, ChipsCountBeforeTheSearchAndMineIsOnlyThisUsersJobs) {
     auto& t = s.t();
     const auto label = [&](const char* key) { return t.widget<tk::ChoiceChip>(find::byKey(key)).args.label; };
     EXPECT_EQ(label("jobs-all"), "All 3");
-    EXPECT_EQ(label("jobs-mine"), "Mine 1");  // job 3 names a technician but is not this user's
+    EXPECT_EQ(label("jobs-mine"), "Mine 2");  // job 2 is marked mine, job 3 names a technician
     EXPECT_EQ(label("jobs-late"), "Late 1");
     t.enterText(find::byKey("jobs-q"), QStringLiteral("0770 rio"));
     t.pumpAndSettle();

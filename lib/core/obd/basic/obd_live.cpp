@@ -45,18 +45,17 @@ rt::Task<std::optional<ObdBytes>> Elm327::now(int pid, bool can) {
     if (silent_.count(pid)) co_return std::nullopt;
     QString answer;
     try {
-        answer = co_await at(QStringLiteral("01") + hex2(pid), rt::seconds(4));
+        answer = co_await ask(QStringLiteral("01") + hex2(pid), can, rt::seconds(4));
     } catch (const ObdException& e) {
         if (e.code() == QLatin1String("link_lost")) throw;
         co_return std::nullopt;  // a time-out does not make the PID silent
     }
     std::optional<ObdBytes> value;
     if (!saysNoData(answer) && !busError(answer)) value = obdValue(answer, 0x41, pid, can);
-    // An answer to another request (one that came late for an earlier
-    // request) costs this reading only: the PID is not taken for silent.
-    // Anything else without a value ("STOPPED", a refusal, unreadable text)
-    // makes it silent.
-    if (!value && (answersRequest(answer, 0x01, pid, can) || !answersSomeRequest(answer, can))) silent_.insert(pid);
+    // The answer is this request's (a late answer of another was dropped on
+    // the way): without a value ("NO DATA", a refusal, unreadable text) the
+    // PID is silent.
+    if (!value) silent_.insert(pid);
     co_return value;
 }
 

@@ -48,7 +48,14 @@ struct OneShotAwaiter {
 
 }  // namespace obd_link_impl
 
-struct StreamObdLink::Pending : obd_link_impl::OneShot<QString> {};
+struct StreamObdLink::Pending : obd_link_impl::OneShot<QString> {
+    AnswerCheck belongs;  // none: the first answer is taken
+};
+
+bool adapterIdentity(const QString& answer) {
+    const QString up = answer.toUpper();
+    return up.contains(QLatin1String("ELM")) || up.contains(QLatin1String("STN")) || up.contains(QLatin1String("OBD"));
+}
 
 StreamObdLink::StreamObdLink(rt::Clock& clock) : clock_(&clock) {}
 
@@ -58,6 +65,10 @@ StreamObdLink::~StreamObdLink() {
 }
 
 rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
+    return sendFor(std::move(command), timeout, {});
+}
+
+rt::Task<QString> StreamObdLink::sendFor(QString command, rt::Micros timeout, AnswerCheck belongs) {
     if (closed_) throw ObdException(QStringLiteral("link_lost"));
     if (sync_->late) {
         const std::shared_ptr<Sync> sync = sync_;
@@ -66,6 +77,7 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
     }
     buffer_.clear();
     auto pending = std::make_shared<Pending>();
+    pending->belongs = std::move(belongs);
     pending_ = pending;
     rt::Clock& clock = *clock_;
     const std::shared_ptr<Sync> sync = sync_;
@@ -76,6 +88,7 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
         if (!p || p->done) return;
         // The adapter may still answer: that answer belongs to this command.
         sync->late = true;
+        sync->lateCommand = command;
         p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command)));
     });
     obd_link_impl::OneShotAwaiter<QString> answer{std::move(pending)};
@@ -83,8 +96,9 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
     co_return text;
 }
 
-rt::Task<bool> StreamObdLink::awaitPrompt(rt::Micros limit) {
+rt::Task<bool> StreamObdLink::awaitPrompt(rt::Micros limit, AnswerCheck belongs) {
     auto pending = std::make_shared<Pending>();
+    pending->belongs = std::move(belongs);
     pending_ = pending;
     auto quiet = std::make_shared<bool>(false);
     std::weak_ptr<Pending> weak = pending;
@@ -99,22 +113,47 @@ rt::Task<bool> StreamObdLink::awaitPrompt(rt::Micros limit) {
     co_return !*quiet;
 }
 
+namespace obd_link_impl {
+
+// The adapter stopped what it was doing because input arrived.
+bool saysStopped(const QString& answer) { return answer.trimmed().toUpper().endsWith(QLatin1String("STOPPED")); }
+
+// Commands whose own answer is the adapter's identity, like the resync's.
+bool answeredByIdentity(const QString& command) {
+    QString c = command.toUpper();
+    c.remove(QLatin1Char(' '));
+    return c == QLatin1String("ATZ") || c == QLatin1String("ATWS") || c == QLatin1String(StreamObdLink::kResyncCommand);
+}
+
+}  // namespace obd_link_impl
+
 rt::Task<void> StreamObdLink::catchUp() {
     const std::shared_ptr<Sync> sync = sync_;
+    // Answers come in the order of their commands: the first prompt now is the late answer's.
     bool prompt = buffer_.contains(QLatin1Char('>'));  // the late answer came while nothing was asked
     if (!prompt) prompt = co_await awaitPrompt(kLateGrace);
     if (!sync->alive) co_return;
     if (!prompt) {
         // A harmless command stops a busy adapter (its answer is then
-        // "STOPPED") or is answered by an idle one; either way one prompt follows.
+        // "STOPPED") or is answered by an idle one. The late answer can still
+        // come first (it was on its way, or the adapter reads the next command
+        // only once it has answered): only the command's own answer ends the
+        // catching up, and what comes before it is dropped. When the late
+        // command is itself answered by the identity, two identities come.
+        int identities = obd_link_impl::answeredByIdentity(sync->lateCommand) ? 2 : 1;
+        AnswerCheck resynced = [identities](const QString& answer) mutable {
+            if (obd_link_impl::saysStopped(answer)) return true;
+            return adapterIdentity(answer) && --identities == 0;
+        };
         buffer_.clear();
         co_await writeBytes(QByteArray(kResyncCommand) + '\r');
         if (!sync->alive) co_return;
-        prompt = co_await awaitPrompt(kResyncLimit);
+        co_await awaitPrompt(kResyncLimit, std::move(resynced));
         if (!sync->alive) co_return;
     }
     // One attempt per time-out: an adapter that does not even answer that
-    // is not waited for again before every later command.
+    // is not waited for again before every later command. Should its
+    // answers still come, requests sent with an answer check drop them.
     sync->late = false;
     buffer_.clear();
 }
@@ -137,13 +176,20 @@ void StreamObdLink::detach() {
 void StreamObdLink::receive(const QByteArray& chunk) {
     if (!attached_) return;
     buffer_ += QString::fromLatin1(chunk);
-    const auto prompt = buffer_.indexOf(QLatin1Char('>'));
-    if (prompt < 0) return;
-    if (!pending_ || pending_->done) return;  // kept until the next send clears it
-    const QString answer = buffer_.left(prompt);
-    buffer_.clear();
-    auto p = pending_;
-    p->succeed(answer);  // may resume the caller: nothing of `this` is used after it
+    for (;;) {
+        const auto prompt = buffer_.indexOf(QLatin1Char('>'));
+        if (prompt < 0) return;
+        if (!pending_ || pending_->done) return;  // kept until the next send clears it
+        const QString answer = buffer_.left(prompt);
+        if (pending_->belongs && !pending_->belongs(answer)) {
+            buffer_.remove(0, prompt + 1);  // an earlier request's answer, come late
+            continue;
+        }
+        buffer_.clear();
+        auto p = pending_;
+        p->succeed(answer);  // may resume the caller: nothing of `this` is used after it
+        return;
+    }
 }
 
 void StreamObdLink::fail() {

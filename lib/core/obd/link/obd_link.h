@@ -13,12 +13,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 
 namespace mer::obd {
 
 struct BleSerial;
+
+// True when an answer is the adapter's identity (what it says to ATZ or
+// ATI): it names the chip family, ELM, STN or OBD, in any case.
+bool adapterIdentity(const QString& answer);
 
 // Where a Wi-Fi adapter listens unless the user set another address.
 inline constexpr const char* kObdWifiDefaultHost = "192.168.0.10";
@@ -28,6 +33,10 @@ inline constexpr int kObdWifiDefaultPort = 35000;
 inline constexpr const char* kObdBtChannel = "mervane/obd_bt";
 inline constexpr const char* kObdBtBytesChannel = "mervane/obd_bt/bytes";
 
+// Whether an answer (the text before a prompt) can be the answer of the
+// request it arrived for.
+using AnswerCheck = std::function<bool(const QString& answer)>;
+
 class ObdLink {
 public:
     virtual ~ObdLink() = default;
@@ -36,6 +45,14 @@ public:
     // Writes `command` + CR and answers every character received before the
     // first ">" (carriage returns included).
     virtual rt::Task<QString> send(QString command, rt::Micros timeout) = 0;
+    // As send, but an answer that `belongs` refuses came for an earlier
+    // request (one that timed out): it is dropped and the wait goes on for
+    // this request's own answer, within the same time limit. A link that
+    // cannot tell answers apart takes the first.
+    virtual rt::Task<QString> sendFor(QString command, rt::Micros timeout, AnswerCheck belongs) {
+        (void)belongs;
+        return send(std::move(command), timeout);
+    }
     virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Stops receiving, fails a pending request, releases the transport.
     virtual rt::Task<void> close() = 0;
@@ -48,6 +65,7 @@ public:
     ~StreamObdLink() override;
 
     rt::Task<QString> send(QString command, rt::Micros timeout) override;
+    rt::Task<QString> sendFor(QString command, rt::Micros timeout, AnswerCheck belongs) override;
 
     // True once the stream ended or failed, or after close.
     bool isClosed() const { return closed_; }
@@ -57,9 +75,11 @@ public:
 
     // After a time-out, how long the next send waits for the late prompt
     // before it resynchronises with kResyncCommand, and how long it then
-    // waits for that prompt. The command's answer is dropped; it only reads
-    // the adapter's identity, so it changes nothing whether it runs or stops
-    // a busy adapter. (An empty line would repeat the adapter's last command.)
+    // waits for that command's own answer. The command only reads the
+    // adapter's identity, so it changes nothing whether it runs or stops a
+    // busy adapter. (An empty line would repeat the adapter's last command.)
+    // Its answer is told from the late one by what it says: the identity
+    // (adapterIdentity), or "STOPPED" when it stopped the late answer.
     static constexpr rt::Micros kLateGrace = rt::seconds(1);
     static constexpr rt::Micros kResyncLimit = rt::seconds(2);
     static constexpr const char* kResyncCommand = "ATI";
@@ -81,13 +101,15 @@ protected:
 private:
     struct Pending;
     struct Sync {
-        bool late = false;  // an answer may still come for a request that gave up
-        bool alive = true;  // the link still exists
+        bool late = false;     // an answer may still come for a request that gave up
+        QString lateCommand;   // that request
+        bool alive = true;     // the link still exists
     };
     // Waits for the prompt of a late answer, or resynchronises; drops what came before it.
     rt::Task<void> catchUp();
-    // Waits at most `limit` for a ">"; true when one came.
-    rt::Task<bool> awaitPrompt(rt::Micros limit);
+    // Waits at most `limit` for a ">" ending an answer that `belongs` takes
+    // (any answer without it); true when one came.
+    rt::Task<bool> awaitPrompt(rt::Micros limit, AnswerCheck belongs = {});
     rt::Clock* clock_;
     std::shared_ptr<Sync> sync_ = std::make_shared<Sync>();
     std::function<void()> cancel_;

@@ -89,7 +89,7 @@ tk::WidgetPtr earlierCards(tk::BuildContext& context, const DeskJob& job) {
         rows.push_back(tk::ListTile({.title = tk::Text(ltrIsolate(b.no) + kDot + fmtDayIn(lang, b.at), {.style = text.bodyMedium}),
                                      .subtitle = std::move(sub),
                                      .onTap = [ref, id] {
-                                         if (ref) openRoute(*ref, QStringLiteral("PlaceJobScreen"), {.number = id});
+                                         if (ref) openRoute(*ref, PlaceJobPage{.id = id});
                                      },
                                      .dense = true,
                                      .contentPadding = tk::EdgeInsets::all(0),
@@ -109,7 +109,7 @@ tk::WidgetPtr laterBills(tk::BuildContext& context, const DeskJob& job) {
         rows.push_back(tk::ListTile({.title = tk::Text(djKind(l, a.kind) + u' ' + ltrIsolate(a.no), {.style = text.bodyMedium}),
                                      .trailing = tk::Text(fmtMoney(a.total, currency), {.style = text.bodyMedium}),
                                      .onTap = [ref, id] {
-                                         if (ref) openRoute(*ref, QStringLiteral("DeskDocScreen"), {.number = id});
+                                         if (ref) openRoute(*ref, DeskDocPage{.id = id});
                                      },
                                      .dense = true,
                                      .contentPadding = tk::EdgeInsets::all(0),
@@ -144,7 +144,7 @@ tk::WidgetPtr JobAfterCard::build(tk::BuildContext& context) const {
     if (job.customer && djMay(app, QStringLiteral("money"))) {
         const qint64 person = job.customer->id;
         buttons.push_back(tk::OutlinedButton({.onPressed = [ref, person] {
-                                                  if (ref) openRoute(*ref, QStringLiteral("DeskPersonScreen"), {.number = person});
+                                                  if (ref) openRoute(*ref, DeskPersonPage{.id = person});
                                               },
                                               .icon = tk::Icon(merIcon(impl::kIconPerson)),
                                               .child = tk::Text(l.djCustomerCard()),

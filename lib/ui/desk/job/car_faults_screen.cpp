@@ -72,7 +72,7 @@ tk::WidgetPtr visitCard(tk::BuildContext& context, const CarVisit& v) {
     if (mayOpen) {
         const tk::ContextRef ref = context.ref();
         onTap = [ref, id = v.id] {
-            if (ref) openRoute(*ref, QStringLiteral("PlaceJobScreen"), {.number = id});
+            if (ref) openRoute(*ref, PlaceJobPage{.id = id});
         };
     }
     return SectionCard({.child = column(std::move(rows)), .onTap = std::move(onTap), .key = tk::Key(QStringLiteral("fh-visit-") + id)});

@@ -3,6 +3,7 @@
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/live.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/live_page.h"
 #include "lib/ui/kit/controls.h"
@@ -390,8 +391,7 @@ rt::Task<void> openJobLive(tk::ContextRef ref, qint64 job) {
     auto build = [job](LinkFactory links) -> tk::WidgetPtr {
         return std::make_shared<JobLiveScreen>(JobLiveScreenArgs{.job = job, .links = std::move(links), .pollPause = rt::milliseconds(120)});
     };
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(std::make_shared<ObdScreen>(ObdScreen::Args{.mode = ObdMode::record, .recordScreen = build}),
-                                                        QStringLiteral("ObdScreen")));
+    auto page = pushRoute(ref, ObdPage<ObdMode::record>{.recordScreen = build});
     co_await std::move(page);
 }
 

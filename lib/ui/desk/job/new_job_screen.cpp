@@ -420,9 +420,8 @@ private:
         if (!alive || !mounted()) co_return;
         setState([&] { sending_ = false; });
         if (choice == int(CarOpenChoice::see)) {
-            tk::RoutePtr page = tk::pageRoute(routePage(u"PlaceJobScreen", {.number = openId}), QStringLiteral("PlaceJobScreen"));
             // This screen goes: nothing of it is touched after the page replaced it.
-            auto replaced = tk::Navigator::of(context()).pushReplacement(std::move(page));
+            auto replaced = replaceRoute(context().ref(), PlaceJobPage{.id = openId});
             co_await std::move(replaced);
             co_return;
         } else if (choice == int(CarOpenChoice::again)) {
@@ -452,10 +451,10 @@ std::unique_ptr<tk::StateBase> NewJobScreen::createState() const { return std::m
 
 rt::Task<void> openNewJob(tk::ContextRef ref, std::optional<qint64> car) {
     if (!ref) co_return;
-    auto taken = tk::Navigator::push<qint64>(*ref, tk::pageRoute<qint64>(NewJobScreen({.car = car}), QStringLiteral("NewJobScreen")));
+    auto taken = pushRoute(ref, NewJobPage{.car = car});
     const std::optional<qint64> id = co_await std::move(taken);
     if (!id || !ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(routePage(u"PlaceJobScreen", {.number = *id}), QStringLiteral("PlaceJobScreen")));
+    auto page = pushRoute(ref, PlaceJobPage{.id = *id});
     co_await std::move(page);
 }
 

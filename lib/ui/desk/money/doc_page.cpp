@@ -112,7 +112,7 @@ private:
             const qint64 person = d.contact->id;
             col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this, person] {
-                                                                  openRoute(context(), QStringLiteral("DeskPersonScreen"), {.number = person});
+                                                                  openRoute(context(), DeskPersonPage{.id = person});
                                                               },
                                                               .icon = tk::Icon(merIcon(kIconPerson)),
                                                               .child = tk::Text(who),
@@ -261,9 +261,7 @@ private:
 
     // The job page takes this page's place.
     rt::Task<void> openJob() {
-        tk::RoutePtr job = routeFor(u"PlaceJobScreen", {.number = doc_->row.id});
-        if (!job) co_return;
-        auto shown = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(std::move(job));
+        auto shown = replaceRoute(context().ref(), PlaceJobPage{.id = doc_->row.id});
         co_await std::move(shown);
     }
 

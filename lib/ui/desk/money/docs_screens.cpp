@@ -133,10 +133,8 @@ std::unique_ptr<tk::StateBase> DeskDocsScreen::createState() const { return std:
 
 rt::Task<void> openDeskDoc(tk::ContextRef ref, qint64 id, QString kind) {
     if (!ref) co_return;
-    tk::RoutePtr route = kind == u"job" ? routeFor(u"PlaceJobScreen", {.number = id})
-                                        : tk::pageRoute(std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = id}), QStringLiteral("DeskDocScreen"));
-    if (!route) co_return;
-    auto shown = tk::Navigator::push(*ref, std::move(route));
+    const AnyPage page = kind == u"job" ? AnyPage(PlaceJobPage{.id = id}) : AnyPage(DeskDocPage{.id = id});
+    auto shown = pushRoute(ref, page);
     co_await std::move(shown);
 }
 

@@ -107,7 +107,7 @@ private:
                                                                        .spacing = 4,
                                                                        .children = std::move(col)}),
                                                   .onTap = opens ? tk::VoidCallback([this, contact] {
-                                                      openRoute(context(), QStringLiteral("PlacePersonScreen"), {.number = contact});
+                                                      openRoute(context(), PlacePersonPage{.id = contact});
                                                   })
                                                                  : tk::VoidCallback{},
                                                   .key = "due-row-" + id}),

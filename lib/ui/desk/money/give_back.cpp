@@ -2,7 +2,6 @@
 
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/job_forms.h"
-#include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/kit/dialogs.h"
@@ -15,7 +14,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace mer {
@@ -115,9 +113,8 @@ rt::Task<std::optional<DeskDoc>> giveBack(tk::ContextRef ref, qint64 id, std::ve
     std::vector<std::pair<qint64, QString>> typed;
     for (size_t i = 0; i < form->lines.size(); ++i) typed.emplace_back(form->lines[i].id, form->qty[i]->text());
     const std::vector<std::pair<qint64, QString>> qty = returnedQuantities(typed);
-    // A quantity is a number in any of the digit forms ("1,5" and "0.0" are); anything else is refused before sending.
-    const bool bad = std::any_of(qty.begin(), qty.end(), [](const auto& q) { return !readNumber(q.second); });
-    if (qty.empty() || bad) {
+    // The quantities go as typed: the service checks them, and its refusal is shown as it says it.
+    if (qty.empty()) {
         showSnack(*ref, L10nX::l(*ref).djQtyNeeded());
         co_return std::nullopt;
     }

@@ -13,10 +13,10 @@
 namespace mer {
 
 // Asks the quantities and makes the return of bill (or job) `id`; the new
-// return bill, or none when the sheet was dismissed, nothing (or something
-// that is no number) was typed, or the service refused; the last two are said
-// in a snack. `supplier`: the bill
-// is a purchase, so the supplier pays back.
+// return bill, or none when the sheet was dismissed, nothing was typed (said
+// in a snack) or the service refused (said in a snack). The quantities go as
+// typed: the service checks them. `supplier`: the bill is a purchase, so the
+// supplier pays back.
 rt::Task<std::optional<DeskDoc>> giveBack(tk::ContextRef context, qint64 id, std::vector<DeskLine> lines, QStringList accounts,
                                           bool supplier = false);
 

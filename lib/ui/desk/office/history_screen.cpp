@@ -46,7 +46,7 @@ tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, tk::Key key
     tk::VoidCallback tap;
     if (r.docId)
         tap = [ref = ctx.ref(), job = *r.docId] {
-            if (ref) openRoute(*ref, QStringLiteral("PlaceJobScreen"), {.number = job});
+            if (ref) openRoute(*ref, PlaceJobPage{.id = job});
         };
     return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                              .mainAxisSize = tk::MainAxisSize::min,

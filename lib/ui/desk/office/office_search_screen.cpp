@@ -91,11 +91,11 @@ private:
     void open(const FindHit& h) {
         if (!mounted()) return;
         if (h.kind == u"job") {
-            openRoute(context(), QStringLiteral("PlaceJobScreen"), {.number = h.id});
+            openRoute(context(), PlaceJobPage{.id = h.id});
         } else if (h.kind == u"customer") {
-            openRoute(context(), QStringLiteral("DeskPersonScreen"), {.number = h.id});
+            openRoute(context(), DeskPersonPage{.id = h.id});
         } else if (h.kind == u"car") {
-            if (h.contactId) openRoute(context(), QStringLiteral("DeskPersonScreen"), {.number = *h.contactId});
+            if (h.contactId) openRoute(context(), DeskPersonPage{.id = *h.contactId});
         } else if (h.kind == u"item" && widget().args.openItem) {
             widget().args.openItem(context(), h.id);
         }

@@ -6,6 +6,7 @@
 #include "lib/core/records/workshop_links.h"
 #include "lib/core/workshop/shop_links.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/job/jobs_bits.h"
 #include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/new_job_screen.h"
@@ -421,11 +422,11 @@ private:
     }
 
     void statement(const QString& code) {
-        tk::Navigator::push(context(), tk::pageRoute(std::make_shared<StatementScreen>(StatementArgs{.contact = widget().args.id, .currency = code})));
+        openRoute(context(), StatementPage{.contact = widget().args.id, .currency = code});
     }
 
     void history(const QString& name) {
-        tk::Navigator::push(context(), tk::pageRoute(std::make_shared<DeskHistoryScreen>(DeskHistoryArgs{.contact = widget().args.id, .name = name})));
+        openRoute(context(), DeskHistoryPage{.contact = widget().args.id, .name = name});
     }
 
     // Asks for the contact's invite; a WhatsApp link carries it to their

@@ -315,7 +315,7 @@ private:
                 tk::Text(who.join(kDot), {.style = text.bodySmall}),
                 tk::Text(l.doJobFigures(count(j.days), fmtSum(j.total, cur), fmtSum(j.cost, cur)), {.style = text.bodySmall})};
             if (j.blind) lines.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.doBlind()})}));
-            rows.push_back(tk::InkWell({.onTap = [this, id = j.id] { openRoute(context(), QStringLiteral("PlaceJobScreen"), {.number = id}); },
+            rows.push_back(tk::InkWell({.onTap = [this, id = j.id] { openRoute(context(), PlaceJobPage{.id = id}); },
                                         .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6), .child = column(std::move(lines), 2)}),
                                         .key = QStringLiteral("rep-job-") + QString::number(j.id)}));
         }

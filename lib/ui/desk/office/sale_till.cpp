@@ -286,13 +286,8 @@ private:
         }
         // The bill takes the till's place, so going back leads to where the
         // till was opened from.
-        if (tk::RoutePtr bill = routeFor(u"DeskDocScreen", {.number = doc->row.id})) {
-            auto shown = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(std::move(bill));
-            co_await std::move(shown);
-            co_return;
-        }
-        showSnack(context(), L10nX::l(context()).doSaved());
-        tk::Navigator::maybePop(context());
+        auto shown = replaceRoute(context().ref(), DeskDocPage{.id = doc->row.id});
+        co_await std::move(shown);
     }
 
     std::optional<TillSetup> setup_;

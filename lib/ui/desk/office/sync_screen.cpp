@@ -74,7 +74,7 @@ public:
         const QString line = parts.join(QStringLiteral(" · "));
         const char32_t icon = offline ? 0xE2C1 : 0xE627;
         return tk::GestureDetector(
-            {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("DeskSyncScreen")); }); },
+            {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, DeskSyncPage{}); }); },
              .child = tk::AnimatedValue<tk::Color>(
                  {.value = back,
                   .duration = rt::milliseconds(200),

@@ -169,9 +169,9 @@ public:
 
 private:
     void sendPrice() {
+        // The price goes as typed, in Latin digits: the service checks it.
         const QString price = stockLatinDigitsOf(price_->text());
-        // A price is a number in any of the digit forms; anything else is refused before sending.
-        if (price.isEmpty() || !readNumber(price)) {
+        if (price.isEmpty()) {
             showSnack(context(), L10nX::l(context()).dsWritePrice());
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "lib/core/desk/stock_calls.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
 #include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
@@ -98,8 +99,8 @@ private:
 
     // The item page shows the item at once while the full item loads.
     rt::Task<void> openItem(ShopItem item) {
-        auto page = std::make_shared<StockItemScreen>(StockItemScreen::Args{.id = item.id, .item = std::move(item)});
-        auto shown = tk::Navigator::push(context(), tk::pageRoute(std::move(page), QStringLiteral("StockItemScreen")));
+        const qint64 id = item.id;
+        auto shown = pushRoute(context().ref(), StockItemPage{.id = id, .item = std::move(item)});
         co_await std::move(shown);
     }
 

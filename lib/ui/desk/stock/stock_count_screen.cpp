@@ -134,16 +134,14 @@ private:
     rt::Task<void> save() {
         const auto& l = L10nX::l(context());
         std::vector<std::pair<qint64, QString>> taken;
-        bool bad = false;
         for (qint64 id : order_) {
             const QString text = counts_[id]->text();
             if (text.trimmed().isEmpty()) continue;
-            const QString count = stockLatinDigitsOf(text);
-            // A count is a number as the digit forms write it; anything else is refused.
-            if (!readNumber(count)) bad = true;
-            taken.emplace_back(id, count);
+            // A count goes as written, in Latin digits: the service checks it
+            // and its refusal is shown as it says it.
+            taken.emplace_back(id, stockLatinDigitsOf(text));
         }
-        if (taken.empty() || bad) {
+        if (taken.empty()) {
             showSnack(context(), l.dsWriteQty());
             co_return;
         }

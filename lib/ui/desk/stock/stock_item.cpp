@@ -3,6 +3,7 @@
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/kit/controls.h"
@@ -202,8 +203,7 @@ private:
 
     rt::Task<void> edit() {
         const rt::LiveToken alive = token();
-        auto shown = tk::Navigator::push<ShopItem>(context(), tk::pageRoute<ShopItem>(std::make_shared<StockItemForm>(StockItemForm::Args{.item = i_}),
-                                                                                     QStringLiteral("StockItemForm")));
+        auto shown = pushRoute(context().ref(), StockItemFormPage{.item = i_});
         std::optional<ShopItem> saved = co_await std::move(shown);
         if (!saved || !alive || !mounted()) co_return;
         setState([&] { i_ = std::move(saved); });
@@ -221,8 +221,8 @@ private:
     rt::Task<void> correct() {
         const auto& l = L10nX::l(context());
         const QString now = stockLatinDigitsOf(now_->text().trimmed());
-        // A count is a number in any of the digit forms; anything else is refused before sending.
-        if (now.isEmpty() || !readNumber(now)) {
+        // The count goes as written, in Latin digits: the service checks it.
+        if (now.isEmpty()) {
             showSnack(context(), l.dsWriteQty());
             co_return;
         }

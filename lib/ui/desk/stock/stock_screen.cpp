@@ -242,8 +242,7 @@ private:
     rt::Task<void> openItem(ShopItem item) {
         const rt::LiveToken alive = token();
         const qint64 id = item.id;
-        auto page = std::make_shared<StockItemScreen>(StockItemScreen::Args{.id = id, .item = std::move(item)});
-        auto shown = tk::Navigator::push(context(), tk::pageRoute(std::move(page), QStringLiteral("StockItemScreen")));
+        auto shown = pushRoute(context().ref(), StockItemPage{.id = id, .item = std::move(item)});
         co_await std::move(shown);
         if (!alive || !mounted()) co_return;
         auto again = quietly();
@@ -251,7 +250,7 @@ private:
     }
 
     rt::Task<void> newItem() {
-        auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("StockItemForm")));
+        auto shown = pushRoute(context().ref(), StockItemFormPage{});
         co_await std::move(shown);
     }
 
@@ -266,13 +265,13 @@ private:
         const std::optional<QString> picked = co_await std::move(ask);
         if (!picked || !alive || !mounted()) co_return;
         if (*picked == u"count") {
-            auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("StockCountScreen")));
+            auto shown = pushRoute(context().ref(), StockCountPage{});
             co_await std::move(shown);
             if (!alive || !mounted()) co_return;
             auto again = quietly();
             co_await std::move(again);
         } else if (*picked == u"reorder") {
-            auto shown = tk::Navigator::push(context(), routeFor(QStringLiteral("ReorderScreen")));
+            auto shown = pushRoute(context().ref(), ReorderPage{});
             co_await std::move(shown);
         } else if (*picked == u"labels") {
             setState([&] {
@@ -308,12 +307,19 @@ private:
         const tk::PlatformServices services = tk::PlatformScope::of(context());
         std::optional<tk::ChosenFile> file;
         try {
-            auto pick = services.files->chooseFile({});
+            auto pick = services.files->chooseFile({}, kStockImportMaxBytes);
             file = co_await std::move(pick);
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
         }
         if (!file || !alive || !mounted()) co_return;
+        if (file->problem) {
+            const auto& words = L10nX::l(context());
+            showSnack(context(), *file->problem == tk::PickProblem::tooLarge   ? words.dsImportTooLarge()
+                                 : *file->problem == tk::PickProblem::notAFile ? words.dsImportNotAFile()
+                                                                               : words.dsImportUnreadable());
+            co_return;
+        }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8.decode(file->bytes);
         if (utf8.hasError()) {

@@ -13,6 +13,12 @@
 
 namespace mer {
 
+// The largest stock file taken for an import. No limit is set for the stock
+// file itself; a stock of 20,000 parts is about 2 MB as CSV, so this bound
+// lies far beyond any real stock and only keeps a wrong pick (a film, a disk
+// image) from being read into memory whole.
+inline constexpr qint64 kStockImportMaxBytes = qint64(32) << 20;
+
 class StockScreen : public tk::StatefulWidget {
 public:
     struct Args {

@@ -36,7 +36,7 @@ QString fmtPlainInput(double number);
 rt::Task<void> showExpenseSheet(tk::ContextRef context, QString vehicleId, QString category = QStringLiteral("other"),
                                 std::optional<Expense> existing = std::nullopt);
 
-// The page the route table opens for "ExpenseSheet" (a notice or a quick
+// The page the route table opens for ExpenseSheetPage (a notice or a quick
 // action): the form for the current car under a title; an empty page
 // without a car.
 class ExpenseSheet : public tk::StatelessWidget {

@@ -213,11 +213,11 @@ private:
         if (from && center.point)
             lines.push_back(tk::Text(QStringLiteral("≈ ") + l.unitKm(fmtNumber(ctx, std::round(distanceKm(from->point, *center.point) * 10) / 10)), {.style = text.bodySmall}));
         const auto ref = ctx.ref();
-        const PageArgs args{.text = center.names.of(lang), .number = center.id, .center = std::make_shared<const ServiceCenter>(center)};
+        const CenterDetailPage page{.center = center};
         return SectionCard({.child = tk::Row({.spacing = 12,
                                               .children = {LeadingTile({.icon = merIcon(0xEA12), .size = 38}),
                                                            tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(lines)}))}}),
-                            .onTap = [ref, args] { runWhileMounted(ref, [&] { return pushRoute(ref, QStringLiteral("CenterDetailScreen"), args); }); },
+                            .onTap = [ref, page] { runWhileMounted(ref, [&] { return pushRoute(ref, page); }); },
                             .key = key});
     }
 

@@ -113,9 +113,7 @@ private:
             showSnack(context(), shopErrorText(L10nX::l(context()), failure));
             co_return;
         }
-        tk::RoutePtr page = routeFor(u"CaseScreen", {.number = made->id});
-        if (!page) co_return;
-        auto shown = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(std::move(page));
+        auto shown = replaceRoute(context().ref(), CasePage{.caseId = made->id});
         co_await std::move(shown);
     }
 

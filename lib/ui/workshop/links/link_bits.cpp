@@ -76,10 +76,6 @@ QString askAboutCodes(const AppLocalizations& l, const QStringList& codes) {
     return l.gwAskCodes(shown.join(QStringLiteral(", ")));
 }
 
-QString codesArg(const QStringList& codes) { return codes.join(u','); }
-
-QStringList codesOfArg(const QString& text) { return text.split(u',', Qt::SkipEmptyParts); }
-
 tk::IconData linkChevron() { return link_bits_impl::chevron(); }
 
 bool signedInOwner(tk::BuildContext& context) {

@@ -31,9 +31,6 @@ QString repairTotal(const ShopRepair& repair);
 QStringList askableCodes(const QStringList& codes);
 // The question written for the owner about `codes`.
 QString askAboutCodes(const AppLocalizations& l, const QStringList& codes);
-// The codes as the ask page's route argument, and back.
-QString codesArg(const QStringList& codes);
-QStringList codesOfArg(const QString& text);
 
 // One repair of the owner's car that is at a workshop now ("in-shop-" and the bill).
 struct CarInShopTileArgs {

@@ -103,10 +103,10 @@ private:
             out.push_back(tk::Padding(
                 {.padding = tk::EdgeInsets::symmetric(0, 8),
                  .child = tk::Row({.spacing = 10,
-                                   .children = {tk::Expanded(tk::FilledButton({.onPressed = [this] { openPage(QStringLiteral("AskShopScreen"), {}, false); },
+                                   .children = {tk::Expanded(tk::FilledButton({.onPressed = [this] { openPage(AskShopPage{}, false); },
                                                                                .child = tk::Text(l.gwAsk()),
                                                                                .key = "gw-ask"})),
-                                                tk::Expanded(tk::OutlinedButton({.onPressed = [this] { openPage(QStringLiteral("RepairsScreen"), {}, false); },
+                                                tk::Expanded(tk::OutlinedButton({.onPressed = [this] { openPage(RepairsPage{}, false); },
                                                                                  .child = tk::Text(l.gwRepairs()),
                                                                                  .key = "gw-repairs"}))}})}));
 
@@ -114,7 +114,7 @@ private:
             heading(l.gwCases());
             for (const ShopCase& c : cases_)
                 out.push_back(std::make_shared<CaseTile>(CaseTileArgs{
-                    .shopCase = c, .onTap = [this, id = c.id] { openPage(QStringLiteral("CaseScreen"), {.number = id}, true); }, .shopSide = false}));
+                    .shopCase = c, .onTap = [this, id = c.id] { openPage(CasePage{.caseId = id}, true); }, .shopSide = false}));
         }
 
         heading(l.gwFindTitle());
@@ -142,7 +142,7 @@ private:
                                                                      .children = {tk::Row({.spacing = 6, .children = std::move(name)}),
                                                                                   tk::Text(line.join(QStringLiteral(" · ")), {.style = text.bodySmall})}})),
                                             tk::Icon(linkChevron())}}),
-             .onTap = [this, id = link.id] { openPage(QStringLiteral("ShopLinkScreen"), {.number = id}, true); },
+             .onTap = [this, id = link.id] { openPage(ShopLinkPage{.id = id}, true); },
              .key = QStringLiteral("shop-%1").arg(link.id)});
     }
 
@@ -205,8 +205,8 @@ private:
     }
 
     // Opens a page over this one; with `reload`, loads again once it closed.
-    void openPage(QString page, PageArgs args, bool reload) {
-        auto shown = pushRoute(context().ref(), std::move(page), std::move(args));
+    void openPage(AnyPage page, bool reload) {
+        auto shown = pushRoute(context().ref(), std::move(page));
         if (reload)
             run(reloadAfter(this, token(), std::move(shown)));
         else
@@ -279,7 +279,7 @@ tk::WidgetPtr ShopNewsStrip::build(tk::BuildContext& context) const {
                                                                      tk::Expanded(tk::Text(l.gwNews(), {.style = tk::Theme::of(context).textTheme.titleSmall})),
                                                                      tk::Icon(linkChevron())}}),
                                       .onTap = [ref = context.ref()] {
-                                          if (ref) openRoute(*ref, QStringLiteral("MyShopsScreen"));
+                                          if (ref) openRoute(*ref, MyShopsPage{});
                                       },
                                       .key = "shop-news"}));
     }

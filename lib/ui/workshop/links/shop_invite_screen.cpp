@@ -89,9 +89,7 @@ private:
         auto job = tried([this, faults, records](RunContext) { return acceptShopInviteOf(context(), widget().args.code, faults, records); }, true);
         const bool joined = co_await std::move(job);
         if (!alive || !mounted() || !joined) co_return;
-        tk::RoutePtr page = routeFor(u"MyShopsScreen");
-        if (!page) co_return;
-        auto shown = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(std::move(page));
+        auto shown = replaceRoute(context().ref(), MyShopsPage{});
         co_await std::move(shown);
     }
 

@@ -62,7 +62,7 @@ private:
         std::vector<tk::WidgetPtr> card;
         if (!where.isEmpty()) card.push_back(tk::Text(where.join(QStringLiteral(" · ")), {.style = text.bodyMedium, .key = "link-where"}));
         card.push_back(CallRow({.phone = link.shop.phone, .key = "link-call"}));
-        card.push_back(tk::FilledButton({.onPressed = [this, id = link.id] { openRoute(context(), QStringLiteral("AskShopScreen"), {.number = id}); },
+        card.push_back(tk::FilledButton({.onPressed = [this, id = link.id] { openRoute(context(), AskShopPage{.link = id}); },
                                          .child = tk::Text(l.gwAsk()),
                                          .key = "link-ask"}));
         out.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

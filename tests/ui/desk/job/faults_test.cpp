@@ -260,7 +260,7 @@ struct Page {
         r.h.start();
         r.route(kCard, mtest::FakeAnswer::json(200, js(R"({"id": 5, "no": "J-5", "status": "working", "open": true})")));
         r.route(kGuide, guideAnswer);
-        r.show(mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}));
+        r.show(mer::routePage(mer::PlaceJobPage{.id = 5}));
         r.t.pumpAndSettle();
     }
     WidgetTester& t() { return r.t; }

@@ -30,7 +30,7 @@ struct Page {
     explicit Page(rt::Json answer, std::vector<const char*> may = {"jobs", "money", "undo"}) {
         r.start(std::move(may));
         r.route(kCard, mtest::FakeAnswer::json(200, answer));
-        r.show(mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}));
+        r.show(mer::routePage(mer::PlaceJobPage{.id = 5}));
         r.t.pumpAndSettle();
     }
     WidgetTester& t() { return r.t; }

@@ -27,7 +27,7 @@ struct Lines {
     explicit Lines(const std::string& answer, std::vector<const char*> may = {"jobs", "money", "cost"}) {
         r.start(std::move(may));
         r.route(kCard, mtest::FakeAnswer::json(200, js(answer.c_str())));
-        r.show(mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}));
+        r.show(mer::routePage(mer::PlaceJobPage{.id = 5}));
         r.t.pumpAndSettle();
     }
     WidgetTester& t() { return r.t; }

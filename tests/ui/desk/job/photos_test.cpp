@@ -26,7 +26,7 @@ struct Photos {
                 ++downloads;
                 return mtest::FakeAnswer::status(200, djtest::picture(Qt::darkCyan), {{"content-type", "image/png"}});
             });
-        r.show(mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}));
+        r.show(mer::routePage(mer::PlaceJobPage{.id = 5}));
         r.t.pumpAndSettle();
     }
     WidgetTester& t() { return r.t; }

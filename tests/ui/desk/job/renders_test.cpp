@@ -111,7 +111,7 @@ TEST_F(DeskJobRenders, TakeInAndJobPage) {
                 typeInto(root, QStringLiteral("dj-new-car"), QStringLiteral("Hyundai Sonata"));
                 typeInto(root, QStringLiteral("dj-new-complaint"), QStringLiteral("Engine light on, rough idle"));
             });
-            draw("desk-job-page", r, lang, mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}), size);
+            draw("desk-job-page", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size);
         }
     }
 }
@@ -160,7 +160,7 @@ TEST_F(DeskJobRenders, JobDetails) {
             djtest::Rig r(lang);
             r.start();
             r.route("GET /shop/jobs/5/card", mtest::FakeAnswer::json(200, job));
-            draw("desk-job-details-card", r, lang, mer::routePage(QStringLiteral("PlaceJobScreen"), {.number = 5}), size);
+            draw("desk-job-details-card", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size);
             draw("desk-job-details-form", r, lang, mer::JobDetailsScreen({.job = mer::DeskJob::of(open)}), size);
         }
     }
