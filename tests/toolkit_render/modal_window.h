@@ -3,6 +3,7 @@
 // host is the content of a main window, shown off screen on a fake clock,
 // with a text field and a button on its first page. Clicks and keys reach
 // it the way the window system sends them.
+#include "tests/support/window_driver.h"
 #include "tests/toolkit_render/settle_window.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -21,20 +22,6 @@ namespace modal_window {
 
 using render_settle::settle;
 
-inline tk::Element* byKey(tk::qt::Host& host, const QString& key) {
-    tk::Element* found = nullptr;
-    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
-        if (found || !e) return;
-        if (e->widget().key().value() == key) {
-            found = e;
-            return;
-        }
-        e->visitChildren(walk);
-    };
-    walk(host.binding().rootElement());
-    return found;
-}
-
 // The first view at or below the element keyed `key`.
 inline QWidget* viewOf(tk::qt::Host& host, const QString& key) {
     std::function<QWidget*(tk::Element*)> below = [&](tk::Element* e) -> QWidget* {
@@ -46,7 +33,7 @@ inline QWidget* viewOf(tk::qt::Host& host, const QString& key) {
         });
         return found;
     };
-    return below(byKey(host, key));
+    return below(mtest::window::byKey(host, key));
 }
 
 inline QRect inHost(tk::qt::Host& host, const QWidget* v) { return QRect(v->mapTo(&host, QPoint(0, 0)), v->size()); }

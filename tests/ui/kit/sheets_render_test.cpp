@@ -10,6 +10,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/offscreen_render.h"
 #include "tests/support/window_driver.h"
+#include "tests/ui/kit/owner_seed.h"
 #include "toolkit/animation/controller.h"
 
 #include <QLineEdit>
@@ -21,17 +22,8 @@ namespace {
 class Rig {
 public:
     Rig(const char* lang, const char* mode) : lang_(QString::fromLatin1(lang)), tag_(QStringLiteral("%1-%2").arg(lang_, QString::fromLatin1(mode))) {
-        h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
-        h_.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
-        h_.storeText("prefs.onboarded", "1");
-        h_.storeText("prefs.locale", lang);
+        mer::kit_test::seedOwner(h_, lang);
         h_.storeText("prefs.themeMode", mode);
-        h_.storeText("push.prompt.answered", "1");
-        h_.storeText("prefs.phoneReminders", "1");
-        h_.storeText("notices.allowed", "1");
-        h_.withFeatures = true;
-        h_.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Family car"}])");
-        h_.storeText("garage.current", "v1");
         h_.start();
         h_.service.offline = true;
     }

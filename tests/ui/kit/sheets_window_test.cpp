@@ -10,6 +10,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/ui/kit/owner_seed.h"
 #include "toolkit/qt/renderer.h"
 
 #include <QApplication>
@@ -28,17 +29,8 @@ namespace {
 class Window {
 public:
     explicit Window(QString lang) : lang_(std::move(lang)) {
-        h_.run(h_.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
-        h_.storeText("auth.user", R"({"id":"u1","isGuest":false,"email":"owner@example.com"})");
-        h_.storeText("prefs.onboarded", "1");
-        h_.storeText("prefs.locale", lang_.toLatin1().constData());
+        mer::kit_test::seedOwner(h_, lang_.toLatin1().constData());
         h_.storeText("training.offered", "1");
-        h_.storeText("push.prompt.answered", "1");
-        h_.storeText("prefs.phoneReminders", "1");
-        h_.storeText("notices.allowed", "1");
-        h_.withFeatures = true;
-        h_.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","nickname":"Family car"}])");
-        h_.storeText("garage.current", "v1");
         h_.start();
         h_.service.offline = true;
         dir_ = QCoreApplication::applicationDirPath() + QStringLiteral("/sheets-window");
