@@ -11,8 +11,9 @@
 // Then the replay rate: N queued writes of the same mix replayed by the desk
 // (stores on disk, no faults) beside the same N requests sent directly by the
 // service client, in the same run; the ratio for each N is printed at the end
-// (goals: at least 90 % at 1,000 queued, 75 % at 5,000). And the time to queue
-// one write while offline, with an empty queue and with 2,000 queued.
+// (goals: at least 90 % at 1,000 queued, 85 % at 20,000). And the time to
+// queue one write while offline with 0 to 20,000 queued, and what queueing
+// writes one after the other writes to the store.
 //
 // MER_DESK_REPLAY_WRITES overrides the number of writes of the full run.
 #include "lib/core/desk/offline.h"
@@ -34,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -214,14 +216,42 @@ QString storedQueue(int count, int firstTag) {
     return out + u']';
 }
 
-// The desk over stores on disk (the program's own) or in memory.
+// Counts what is written through the store it wraps: characters of keys and
+// values (the stored JSON is ASCII but for names and notes, so about bytes).
+class CountingKv final : public mer::KvStore {
+public:
+    explicit CountingKv(mer::KvStore& inner) : inner_(inner) {}
+    std::optional<QString> getString(const QString& key) const override { return inner_.getString(key); }
+    rt::Task<void> setString(const QString& key, const QString& value) override {
+        written += key.size() + value.size();
+        return inner_.setString(key, value);
+    }
+    rt::Task<void> remove(const QString& key) override {
+        written += key.size();
+        return inner_.remove(key);
+    }
+    QStringList keys() const override { return inner_.keys(); }
+    rt::Task<void> setAll(mer::KvEntries entries) override {
+        for (const auto& [k, v] : entries) written += k.size() + v.size();
+        ++transactions;
+        return inner_.setAll(std::move(entries));
+    }
+    qint64 written = 0;
+    qint64 transactions = 0;
+
+private:
+    mer::KvStore& inner_;
+};
+
+// The desk over stores on disk (the program's own) or in memory, on the
+// real clock: its saves are spaced by real time, as in the program.
 struct DeskRig {
     Rig rig;
     QTemporaryDir dir;
     rt::ChannelRegistry channels;
-    std::unique_ptr<mer::KvStore> kv;
+    std::unique_ptr<mer::KvStore> store;
+    std::unique_ptr<CountingKv> kv;
     std::unique_ptr<mer::FileBlobStore> blobs;
-    rt::FakeClock clock{rt::Instant::fromMicros(1767261600000000LL)};
     bool offline = true;
     std::unique_ptr<mer::DeskSync> desk;
 
@@ -229,10 +259,11 @@ struct DeskRig {
         auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
         plugin->registerWith(channels);
         if (onDisk)
-            kv = rt::waitFor(mer::PrefsKvStore::open(
+            store = rt::waitFor(mer::PrefsKvStore::open(
                 rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
         else
-            kv = std::make_unique<mer::MemoryKvStore>();
+            store = std::make_unique<mer::MemoryKvStore>();
+        kv = std::make_unique<CountingKv>(*store);
         QDir().mkpath(dir.filePath(QStringLiteral("blobs")));
         blobs = std::make_unique<mer::FileBlobStore>(dir.filePath(QStringLiteral("blobs")));
         make();
@@ -240,8 +271,10 @@ struct DeskRig {
     ~DeskRig() {
         desk.reset();
         kv.reset();
+        store.reset();
     }
     void make() {
+        desk.reset();
         desk = std::make_unique<mer::DeskSync>(
             *blobs, *kv,
             [this](QByteArray m, QString p, std::optional<rt::Json> b, mer::ApiHeaders h,
@@ -249,17 +282,29 @@ struct DeskRig {
                 if (offline) throw mer::NetworkException(QStringLiteral("connection_refused"));
                 return rig.api->direct(std::move(m), std::move(p), std::move(b), std::move(q), std::move(h), t);
             },
-            [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("bench"); });
+            [] { return std::optional<qint64>(7); }, rt::Clock::system(), [] { return QStringLiteral("bench"); });
     }
     // A desk started on a stored queue of `count` writes (and no ids of
-    // earlier rounds).
+    // earlier rounds), in the form an earlier desk stored it (one array);
+    // the desk writes it in its own form before this returns.
     void queued(int count, int firstTag) {
         const auto key = [this](const char* name) { return *desk->keyOf(QString::fromLatin1(name)); };
+        for (const QString& k : kv->keys())
+            if (k.startsWith(key("out."))) rt::waitFor(kv->remove(k));
         rt::waitFor(kv->setAll({{key("out"), storedQueue(count, firstTag)},
                                 {key("ids"), QStringLiteral("{}")},
-                                {key("temp"), QStringLiteral("-1000")}}));
+                                {key("temp"), QStringLiteral("-1000")},
+                                {key("tried"), QStringLiteral("[]")}}));
         make();
         if (desk->waiting() != count) std::abort();
+        rt::waitFor(desk->settle());
+    }
+    // One write queued offline, as the user makes it.
+    void queueOne(const QString& path, rt::Json body) {
+        try {
+            rt::waitFor(desk->call("POST", path, std::move(body), std::nullopt));
+        } catch (const mer::NetworkException&) {
+        }
     }
 };
 
@@ -267,6 +312,8 @@ struct DeskRig {
 // by the fastest pass of each side (the machine is shared; a slow pass says
 // more about the load than about either side).
 std::map<long, std::vector<double>> directSeconds, replaySeconds;
+// Milliseconds of queueing one write, by N queued.
+std::map<long, std::vector<double>> queueMs;
 
 double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double medianOf(std::vector<double> v) {
@@ -275,96 +322,136 @@ double medianOf(std::vector<double> v) {
 }
 double minStat(const std::vector<double>& v) { return minOf(v); }
 
-// Baseline: the same requests sent directly by the service client.
-void BM_DirectRequests(benchmark::State& state) {
-    const int n = int(state.range(0));
-    Rig rig;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        qint64 job = 0;
-        for (int i = 0; i < n; ++i) {
-            mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
-            const auto a = rt::waitFor(rig.api->direct("POST", pathOf(i, job), bodyOf(i), std::nullopt, std::move(h)));
-            if (i % 5 == 0) job = a["id"].get<qint64>();
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        directSeconds[n].push_back(s);
+// The same N requests sent directly by the service client, on the rig's own
+// server: the baseline of the replay, measured in turn with it.
+double directPass(Rig& rig, int n) {
+    QElapsedTimer t;
+    t.start();
+    qint64 job = 0;
+    for (int i = 0; i < n; ++i) {
+        mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        const auto a = rt::waitFor(rig.api->direct("POST", pathOf(i, job), bodyOf(i), std::nullopt, std::move(h)));
+        if (i % 5 == 0) job = a["id"].get<qint64>();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    return t.nsecsElapsed() / 1e9;
 }
-BENCHMARK(BM_DirectRequests)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Iterations(2)
-    ->ComputeStatistics("min", minStat)
-    ->Unit(benchmark::kMillisecond);
 
-// The desk replaying N stored writes. Argument 0: the stores on disk (the
-// program's own); 1: stores in memory, which shows what the disk costs.
+// The desk replaying N stored writes, each pass beside a pass of the same
+// requests sent directly (the baseline, in the same process and in turn, so
+// the machine's load falls on both alike). Argument 0: the stores on disk
+// (the program's own); 1: stores in memory, which shows what the disk costs.
+// The counters: characters written to the store during the replay, per
+// write, and transactions per write.
 void BM_DeskReplay(benchmark::State& state) {
     const bool onDisk = state.range(0) == 0;
     const int n = int(state.range(1));
     DeskRig r(onDisk);
+    directPass(r.rig, std::min(n, 200));  // the connection and the server warmed up
     int tag = 0;
+    qint64 written = 0, transactions = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double direct = directPass(r.rig, n);
         r.offline = true;
         r.queued(n, tag);
         tag += n;
         r.offline = false;
-        r.clock.advance(std::chrono::minutes(1));
+        const qint64 w0 = r.kv->written, t0 = r.kv->transactions;
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         rt::waitFor([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(r.desk.get()));
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
+        written += r.kv->written - w0;
+        transactions += r.kv->transactions - t0;
         if (onDisk) {
             replaySeconds[n].push_back(s);
+            directSeconds[n].push_back(direct);
         }
         if (r.desk->waiting() != 0) state.SkipWithError("writes were left queued");
     }
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["written_per_write"] = double(written) / double(state.iterations() * n);
+    state.counters["tx_per_write"] = double(transactions) / double(state.iterations() * n);
 }
 BENCHMARK(BM_DeskReplay)
+    ->Args({0, 100})
     ->Args({0, 1000})
-    ->Args({0, 5000})
+    ->Args({0, 2000})
     ->Args({1, 1000})
     ->UseManualTime()
-    ->Iterations(2)
+    ->Iterations(5)
+    ->ComputeStatistics("min", minStat)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskReplay)
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->UseManualTime()
+    ->Iterations(3)
     ->ComputeStatistics("min", minStat)
     ->Unit(benchmark::kMillisecond);
 
 // Queueing one write while offline with N writes already queued: from the
-// call to its answer (goal: at most 5 ms with 2,000 queued). Argument 1: the
-// stores on disk (0, the program's own) or in memory (1, what the desk itself
-// costs).
+// call to its answer (goals: at most 5 ms with 2,000 queued, 10 ms with
+// 20,000). Argument 1: the stores on disk (0, the program's own) or in memory
+// (1, what the desk itself costs). Each write is a line on a job of its own
+// queue, so its answer is its job's card.
 void BM_QueueOneOffline(benchmark::State& state) {
     const int n = int(state.range(0));
-    DeskRig r(state.range(1) == 0);
+    const bool onDisk = state.range(1) == 0;
+    DeskRig r(onDisk);
     r.queued(n, 0);
     int i = n;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        try {
-            rt::waitFor(r.desk->call("POST", QStringLiteral("/shop/jobs/7/ask"), rt::Json{{"tag", i++}}, std::nullopt));
-        } catch (const mer::NetworkException&) {
-        }
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        r.queueOne(QStringLiteral("/shop/jobs/7/ask"), rt::Json{{"tag", i++}});
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        if (onDisk) queueMs[n].push_back(ms);
     }
 }
 BENCHMARK(BM_QueueOneOffline)
     ->Args({0, 0})
+    ->Args({100, 0})
     ->Args({2000, 0})
+    ->Args({20000, 0})
     ->Args({2000, 1})
+    ->Args({20000, 1})
     ->UseManualTime()
     ->Iterations(30)
     ->ComputeStatistics("min", minStat)
     ->Unit(benchmark::kMillisecond);
+
+// Queueing N writes offline one after the other, from an empty queue, on the
+// stores on disk: what is written to the store for them (it grows with N,
+// each write costing what it changes) and how long it takes.
+void BM_QueueManyOffline(benchmark::State& state) {
+    const int n = int(state.range(0));
+    qint64 written = 0, transactions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeskRig r(true);
+        const qint64 w0 = r.kv->written, t0 = r.kv->transactions;
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) {
+            // Every write of the mix takes one temporary id: the job of
+            // write i (i % 5 == 0) has -1001 - i.
+            r.queueOne(pathOf(i, -1001 - (i - i % 5)), bodyOf(i));
+        }
+        rt::waitFor(r.desk->settle());
+        state.PauseTiming();
+        written += r.kv->written - w0;
+        transactions += r.kv->transactions - t0;
+        if (r.desk->waiting() != n) state.SkipWithError("a write was not queued");
+        state.ResumeTiming();
+    }
+    state.counters["written"] = double(written) / double(state.iterations());
+    state.counters["written_per_write"] = double(written) / double(state.iterations() * n);
+    state.counters["tx_per_write"] = double(transactions) / double(state.iterations() * n);
+}
+BENCHMARK(BM_QueueManyOffline)->Arg(100)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -385,10 +472,15 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto& [n, ms] : queueMs)
+        std::printf("queueing one write with %ld queued: median %.2f ms, fastest %.2f ms\n", n, medianOf(ms), minOf(ms));
+    if (queueMs.count(2000) && queueMs.count(20000))
+        std::printf("queueing one write, growth from 2,000 to 20,000 queued: exponent %.2f (medians)\n",
+                    std::log10(medianOf(queueMs[20000]) / medianOf(queueMs[2000])));
     for (const auto& [n, replay] : replaySeconds) {
         if (!directSeconds.count(n)) continue;
         const auto& direct = directSeconds[n];
-        std::printf("%ld queued (%zu passes each): direct %.0f writes/s, desk replay %.0f writes/s (medians); "
+        std::printf("%ld queued (%zu passes each, in turn): direct %.0f writes/s, desk replay %.0f writes/s (medians); "
                     "replay rate = %.1f %% of direct by the medians, %.1f %% by the fastest passes\n",
                     n, replay.size(), n / medianOf(direct), n / medianOf(replay),
                     100.0 * medianOf(direct) / medianOf(replay), 100.0 * minOf(direct) / minOf(replay));

@@ -8,8 +8,10 @@ Every #include of every source under runtime/, toolkit/, plugins/, lib/ and
 macos/ is resolved to a path under the root (quoted includes are taken from
 the root, or from the including file's folder) and checked against the rules
 below, the order of the subsystems of lib/core (CORE_ORDER), that screens do
-not include the whole controller, and that lib/ui starts no bare rt::spawn
-outside SPAWN_ALLOWED. Prints each offence as "file:line: rule" and exits 1 when there is one.
+not include the whole controller, that lib/ui starts no bare rt::spawn
+outside SPAWN_ALLOWED, and that lib/core takes its time from the runtime's
+clock (no QTimer, no QElapsedTimer). Prints each offence as "file:line: rule"
+and exits 1 when there is one.
 """
 import os
 import re
@@ -47,6 +49,11 @@ CORE_ORDER = [
 # screen's: the start-up wiring (lib/ui/app) and the two helpers themselves.
 SPAWN = re.compile(r"\brt::spawn\s*\(")
 SPAWN_ALLOWED = ("lib/ui/app/", "lib/ui/kit/loads.cpp", "lib/ui/kit/screen_work.h")
+# Core code takes time from rt::Clock (now, timers, delays), so a fake clock
+# drives all of it in tests: Qt's own timers and stopwatches are refused there.
+CLOCK_ONLY = "lib/core/"
+QT_TIME = re.compile(r"\b(QTimer|QElapsedTimer)\b")
+
 # The whole controller is for the start-up and the root (lib/ui/app); screens
 # see it through the facades of lib/controller/facades.
 CONTROLLER = "lib/controller/app_controller.h"
@@ -110,6 +117,10 @@ def check(root, widgets):
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
                 offences.append(f"{rel}:{number}: rt::spawn: a screen starts work through its state "
                                 "(State::run, AsyncBuilder, Loads) or runWhileMounted")
+            code = line.split("//", 1)[0]
+            if rel.startswith(CLOCK_ONLY) and QT_TIME.search(code):
+                offences.append(f"{rel}:{number}: {QT_TIME.search(code).group(1)}: lib/core takes time from "
+                                "rt::Clock (now, timers, delays)")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -152,6 +163,8 @@ def self_test(widgets):
         "lib/core/records/o.h": '#include "../carlog/q.h"',
         "lib/ui/shell/p.cpp": '#include "lib/controller/app_controller.h"',
         "lib/ui/obd/q.cpp": "void f() { rt::spawn(load()); }",
+        "lib/core/desk/t.cpp": "#include <QTimer>",
+        "lib/core/carlog/u.cpp": "void f() { QElapsedTimer t; t.start(); }",
     }
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
@@ -164,6 +177,8 @@ def self_test(widgets):
         "lib/ui/app/r.cpp": '#include "lib/controller/app_controller.h"\nvoid g() { rt::spawn(start()); }',
         "lib/ui/kit/loads.cpp": "void h() { rt::spawn(load()); }",
         "lib/ui/obd/s.cpp": "// not rt::spawn(load()) but run(load())\nvoid i() { run(load()); }",
+        "lib/core/desk/v.cpp": "// not a QTimer: the clock's timer\nvoid j() { clock.startTimer(d, fn); }",
+        "lib/ui/kit/w.cpp": "#include <QTimer>",
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**cases, **allowed}.items():

@@ -1,10 +1,16 @@
-// The desk side of the exactly-once test: a small program with its stores on
-// disk that queues writes while offline ("make"), or replays its queue against
-// the loopback server until nothing is left ("replay"). The test kills it with
-// SIGKILL in the middle of a pass and starts it again.
+// The desk side of the tests that kill the desk program: a small program with
+// its stores on disk that queues writes while offline ("make"), or replays its
+// queue against the loopback server until nothing is left ("replay"); the
+// exactly-once test kills it with SIGKILL in the middle of a pass and starts
+// it again. "lines" queues job lines offline, says so and waits to be killed;
+// "edit" then changes or drops each of them, offline, and says how many
+// changes were refused for want of the network.
 //
 //   desk_replay_child make   <server> <dir> <first> <count>
 //   desk_replay_child replay <server> <dir> <timeout ms>
+//   desk_replay_child lines  <server> <dir> <count> <lost>   lost 1: the first
+//       line's sends time out (it may be on the service), 0: none leaves
+//   desk_replay_child edit   <server> <dir> <count>
 #include "lib/core/desk/offline.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
@@ -17,8 +23,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -29,7 +37,11 @@ struct Child {
     int first = 0;
     int count = 0;
     int timeoutMs = 300;
+    bool lost = false;
 };
+
+// The queued line of number i: its temporary id, the first one being -1001.
+QString linePath(int i) { return QStringLiteral("/shop/jobs/12/lines/%1").arg(-1001 - i); }
 
 rt::Task<int> runChild(Child c) {
     QDir().mkpath(c.dir + QStringLiteral("/blobs"));
@@ -48,18 +60,72 @@ rt::Task<int> runChild(Child c) {
     mer::ApiClient api(std::move(config));
     // Simulated time for the desk: a back-off period passes between rounds.
     rt::FakeClock clock(rt::Instant::fromMicros(1767261600000000LL));
-    const bool offline = c.mode == u"make";
+    const bool offline = c.mode != u"replay";
     const auto limit = std::chrono::milliseconds(c.timeoutMs);
+    const bool lost = c.lost;
     mer::DeskSync desk(
         blobs, *kv,
-        [&api, offline, limit](QByteArray method, QString path, std::optional<rt::Json> body, mer::ApiHeaders headers,
-                               std::optional<mer::ApiQuery> query,
-                               std::optional<std::chrono::milliseconds> timeout) -> rt::Task<rt::Json> {
-            if (offline) throw mer::NetworkException(QStringLiteral("connection_refused"));
+        [&api, &clock, offline, limit, lost](QByteArray method, QString path, std::optional<rt::Json> body,
+                                             mer::ApiHeaders headers, std::optional<mer::ApiQuery> query,
+                                             std::optional<std::chrono::milliseconds> timeout) -> rt::Task<rt::Json> {
+            if (offline) {
+                // The first line's request went out and its answer never came.
+                if (lost && body && body->value("name", "") == "l0")
+                    throw mer::NetworkException(QStringLiteral("timeout"));
+                throw mer::NetworkException(QStringLiteral("connection_refused"));
+            }
+            // The desk's time moves as the requests take real time.
+            const auto started = std::chrono::steady_clock::now();
+            auto moved = [&clock, started] {
+                clock.advance(std::chrono::duration_cast<rt::Micros>(std::chrono::steady_clock::now() - started));
+            };
             const auto t = std::min(timeout.value_or(limit), limit);
-            return api.direct(std::move(method), std::move(path), std::move(body), std::move(query), std::move(headers), t);
+            auto sending = api.direct(std::move(method), std::move(path), std::move(body), std::move(query),
+                                      std::move(headers), t);
+            try {
+                rt::Json answer = co_await std::move(sending);
+                moved();
+                co_return answer;
+            } catch (...) {
+                moved();
+                throw;
+            }
         },
         [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("bench-user"); });
+
+    if (c.mode == u"lines") {
+        for (int i = 0; i < c.count; ++i) {
+            try {
+                auto t = desk.call("POST", QStringLiteral("/shop/jobs/12/lines"),
+                                   rt::Json{{"name", "l" + std::to_string(i)}, {"qty", 1}, {"price", 5}}, std::nullopt);
+                co_await std::move(t);
+            } catch (const mer::NetworkException&) {
+            }
+        }
+        // Killed from here on, with nothing more written.
+        std::printf("queued=%d\n", desk.waiting());
+        std::fflush(stdout);
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    if (c.mode == u"edit") {
+        int edited = 0, refused = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const bool drop = i % 2 == 0;
+            try {
+                auto t = desk.call(drop ? "DELETE" : "POST", linePath(i), rt::Json{{"qty", 3}}, std::nullopt);
+                co_await std::move(t);
+                ++edited;
+            } catch (const mer::DeskNeedsNet&) {
+                ++refused;
+            } catch (const mer::DeskQueued&) {
+                ++edited;  // changed and saved; no page to show for it
+            }
+        }
+        int three = 0;
+        for (const auto& w : desk.items()) three += w.body.value("qty", 0) == 3 ? 1 : 0;
+        std::printf("edited=%d refused=%d left=%d qty3=%d\n", edited, refused, int(desk.items().size()), three);
+        co_return 0;
+    }
 
     if (c.mode == u"make") {
         qint64 jobTemp = 0;
@@ -123,6 +189,12 @@ int main(int argc, char** argv) {
         if (args.size() < 6) return 2;
         c.first = args[4].toInt();
         c.count = args[5].toInt();
+    } else if (c.mode == u"lines") {
+        if (args.size() < 6) return 2;
+        c.count = args[4].toInt();
+        c.lost = args[5] == u"1";
+    } else if (c.mode == u"edit") {
+        c.count = args[4].toInt();
     } else {
         c.timeoutMs = args[4].toInt();
     }

@@ -103,6 +103,36 @@ TEST_F(DeskFixture, AnEntryThatMakesNoProgressStopsAfterThreeBatches) {
     EXPECT_EQ(kv.getJson(key), rows(1, 100));
 }
 
+TEST_F(DeskFixture, ALastTNoWholeNumberHoldsConfirmsNothing) {
+    // 100 rows: the first batch's answer says which rows the service took
+    // (its fraction cut toward zero); a lastT beyond every whole number
+    // confirms nothing, as a missing one. The second batch finds no
+    // connection, so the entry keeps what the first answer left.
+    const struct {
+        const char* answer;
+        std::size_t left;
+    } cases[] = {
+        {R"({"lastT":30.9})", 70},   {R"({"lastT":-0.5})", 100},
+        {R"({"lastT":1e300})", 100}, {R"({"lastT":-1e300})", 100},
+        {R"({"lastT":18446744073709551615})", 100},
+    };
+    qint64 session = 0;
+    for (const auto& c : cases) {
+        const QString key = desk->liveKey(1, ++session);
+        run(kv.setJson(key, rows(1, 100)));
+        int batches = 0;
+        server.handler = [&](const Sent&) -> rt::Json {
+            if (++batches > 1) throw mer::NetworkException(QStringLiteral("connection_refused"));
+            return J(c.answer);
+        };
+        run(desk->flushLive());
+        const auto left = kv.getJson(key);
+        ASSERT_TRUE(left) << c.answer;
+        EXPECT_EQ(left->size(), c.left) << c.answer;
+        run(kv.remove(key));
+    }
+}
+
 class DeskWarm : public DeskFixture {
 protected:
     void SetUp() override {

@@ -315,3 +315,46 @@ TEST(DeskExactlyOnce, ShortRunUnderFaultsAndKills) {
     }
     EXPECT_EQ(server.applied().size(), std::size_t(rounds * perRound));
 }
+
+// ---- queued lines changed after a kill ------------------------------------------------------
+
+TEST(DeskQueuedEdits, ALineThatNeverLeftCanBeChangedAfterTheDeskWasKilled) {
+    // Lines queued offline by one desk program, which is killed with SIGKILL
+    // as soon as it has queued them; a new program on the same stores then
+    // drops every other line and changes the rest. Only a line that may be on
+    // the service (its request went out and no answer came) needs the network.
+    struct Case {
+        bool lost;
+        int refused;
+    };
+    const int lines = 40;
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString server = QStringLiteral("http://127.0.0.1:1");  // offline: nothing is sent
+        QProcess queueing;
+        queueing.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/desk_replay_child"));
+        queueing.setArguments({"lines", server, dir.path(), QString::number(lines), c.lost ? "1" : "0"});
+        queueing.start();
+        ASSERT_TRUE(queueing.waitForStarted(10000));
+        QByteArray said;
+        for (int waited = 0; !said.contains('\n') && queueing.state() == QProcess::Running && waited < 120000;
+             waited += 5) {
+            queueing.waitForReadyRead(5);
+            said += queueing.readAllStandardOutput();
+        }
+        queueing.kill();  // SIGKILL
+        queueing.waitForFinished(10000);
+        ASSERT_TRUE(said.startsWith("queued=" + QByteArray::number(lines))) << said.toStdString();
+
+        const auto edit = runChild({"edit", server, dir.path(), QString::number(lines)}, std::nullopt);
+        ASSERT_EQ(edit.exitCode, 0) << edit.out.toStdString();
+        const QByteArray want = QStringLiteral("edited=%1 refused=%2 left=%3 qty3=%4")
+                                    .arg(lines - c.refused)
+                                    .arg(c.refused)
+                                    .arg(lines / 2 + c.refused)
+                                    .arg(lines / 2)
+                                    .toUtf8();
+        EXPECT_TRUE(edit.out.startsWith(want)) << "lost " << c.lost << ": " << edit.out.toStdString();
+    }
+}

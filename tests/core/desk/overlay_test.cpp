@@ -343,3 +343,75 @@ TEST_F(DeskFixture, DroppingAQueuedLineWithoutAPageIsReportedAsSaved) {
     }
     EXPECT_TRUE(desk->items().empty());
 }
+
+TEST_F(DeskFixture, AReadIsChangedOnlyByTheWritesThatCanChangeItsPage) {
+    // A read applies only the waiting writes that may change its page; the
+    // answer is the one every waiting write applied in turn would give, for
+    // every kind of write and page, with and without an answer to start from.
+    run(kv.setJson(*desk->keyOf(QStringLiteral("idx.items")),
+                   J(R"({"5":{"id":5,"kind":"part","name":"Filter","price":7,"cost":4}})")));
+    server.handler = [](const Sent& s) -> rt::Json {
+        if (s.path == u"/shop/jobs") return J(R"({"id":88})");
+        throw mer::NetworkException(QStringLiteral("connection_refused"));
+    };
+    offlineWrite("POST", QStringLiteral("/shop/jobs"), J(R"({"car":"Kia"})"));  // -1001, sent: 88
+    flush();
+    ASSERT_EQ(desk->idMap().at(-1001), 88);
+    const std::pair<const char*, const char*> writes[] = {
+        {"/shop/jobs", R"({"car":"Rio","name":"Ali"})"},                             // job.take -1002
+        {"/shop/jobs/-1002/lines", R"({"item_id":5,"qty":2})"},                      // job.line -1003
+        {"/shop/jobs/-1001/lines", R"({"name":"oil","qty":1,"price":5})"},           // on 88
+        {"/shop/jobs/-1001/notes", R"({"found":"x"})"},
+        {"/shop/jobs/12/status", R"({"to":"ready"})"},
+        {"/shop/jobs/12/lines/7", R"({"qty":3})"},
+        {"/shop/docs/88/pay", R"({"amount":5})"},
+        {"/shop/docs/41/discount", R"({"discount":2})"},
+        {"/shop/docs/41/cancel", "{}"},
+        {"/shop/sell", R"({"lines":[{"item_id":5,"qty":1}],"paid":7,"name":"Ali"})"},
+        {"/shop/purchases", R"({"lines":[{"item_id":5,"qty":4}],"paid":3})"},
+        {"/shop/contacts", R"({"name":"Hadi","kind":"supplier"})"},
+        {"/shop/contacts/9/pay", R"({"amount":4})"},
+        {"/shop/cash", R"({"kind":"put","amount":6})"},
+        {"/shop/cash/close", R"({"counted":10})"},
+        {"/shop/cash/77/void", "{}"},
+        {"/shop/items", R"({"name":"Belt","qty":3})"},
+        {"/shop/items/5/count", R"({"now":9})"},
+        {"/shop/items/count", R"({"now":{"5":8}})"},
+        {"/shop/due/3/reminded", "{}"},
+    };
+    for (const auto& [path, body] : writes) offlineWrite("POST", QString::fromLatin1(path), J(body));
+    offlineWrite("PUT", QStringLiteral("/shop/contacts/9"), J(R"({"name":"Sara"})"));
+    offlineWrite("PUT", QStringLiteral("/shop/items/5"), J(R"({"price":8})"));
+    offlineWrite("DELETE", QStringLiteral("/shop/jobs/12/lines/8"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/88/ask"));
+    ASSERT_EQ(desk->waiting(), int(std::size(writes)) + 4);
+
+    const char* paths[] = {"/shop/jobs",          "/shop/jobs/88/card",  "/shop/jobs/12/card", "/shop/jobs/-1002/card",
+                           "/shop/docs",          "/shop/docs/41",       "/shop/docs/88",      "/shop/docs/-1006",
+                           "/shop/cash",          "/shop/contacts",      "/shop/contacts/9",   "/shop/contacts/-1008",
+                           "/shop/pick/contacts", "/shop/purchases/suppliers", "/shop/items",  "/shop/pick/items",
+                           "/shop/items/5",       "/shop/items/-1011",   "/shop/purchases/items", "/shop/items/count",
+                           "/shop/items/5/moves", "/shop",               "/shop/jobs/new",     "/shop/find"};
+    const rt::Json page = J(R"({"isToday":true,"currency":"IQD","qty":10,"status":"open","paid":0,"discount":0,
+        "data":[{"id":5,"qty":10},{"id":12,"status":"open","left":100},{"id":9,"name":"Old","balance":{}},
+                {"id":41,"left":50},{"id":88,"status":"waiting"}],
+        "rows":[{"id":77,"amount":5,"way":1,"account":"cash","currency":"IQD"}],
+        "accounts":[{"account":"cash","currency":"IQD","now":100}],
+        "lines":[{"id":7,"qty":1,"price":5,"total":5},{"id":8,"qty":1,"price":2,"total":2}],
+        "money":{"paid":0,"discount":0,"payments":[]},"techs":[]})");
+    const mer::DeskQuery queries[] = {{}, {{QStringLiteral("q"), QStringLiteral("a")}},
+                                      {{QStringLiteral("kind"), QStringLiteral("supplier")}}};
+    int changed = 0;
+    for (const char* path : paths)
+        for (const auto& query : queries)
+            for (const std::optional<rt::Json>& answer : {std::optional<rt::Json>(), std::optional<rt::Json>(page),
+                                                          std::optional<rt::Json>(rt::Json::object())}) {
+                std::optional<rt::Json> every = answer;
+                for (const auto& w : desk->items())
+                    if (w.waits()) every = mer::deskOverlay(*desk, w, QString::fromLatin1(path), query, std::move(every));
+                EXPECT_EQ(desk->overlay(QString::fromLatin1(path), query, answer), every)
+                    << path << " " << (answer ? answer->dump() : "none");
+                changed += every != answer ? 1 : 0;
+            }
+    EXPECT_GT(changed, 40);  // the queue does change most pages
+}

@@ -216,9 +216,8 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a","qty":1})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"b","qty":1})"));
-    // Both lines were claimed for the pass each write started; neither left.
-    // The claims are let go with the next save, which the desk starts on its
-    // own at the next turn of the event loop.
+    // The first line was claimed for the pass each write started; it never
+    // left, and each pass let its claim go on the disk before it ended.
     QCoreApplication::processEvents();
     EXPECT_EQ(stored(QStringLiteral("tried")), J("[]"));
     // So no claim holds the lines after a restart: they are still changed here.
@@ -227,6 +226,75 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     call("POST", QStringLiteral("/shop/jobs/12/lines/-1002"), J(R"({"qty":4})"));
     ASSERT_EQ(desk->items().size(), 2u);
     EXPECT_EQ(desk->items()[1].body["qty"], 4);
+}
+
+TEST_F(DeskFixture, AQueueStoredAsOneLongArrayIsReadAndSplitAtTheNextSave) {
+    // An earlier program stored the whole queue as the one array "out": 70
+    // questions, then a line on job 12 with a temporary id. All of it is
+    // read in its order, still editable, and written in arrays of 32 writes.
+    cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
+    QStringList entries;
+    for (int i = 0; i < 70; ++i) {
+        const QByteArray id = "q" + QByteArray::number(i);
+        const QByteArray path = "/shop/jobs/" + QByteArray::number(i + 100) + "/ask";
+        entries << writeText(id.constData(), "POST", path.constData(), "job.ask");
+    }
+    entries << writeText("line", "POST", "/shop/jobs/12/lines", "job.line", R"("name":"a","qty":1)")
+                   .replace(QStringLiteral(R"("temp":null)"), QStringLiteral(R"("temp":-1001)"));
+    const QString out = *desk->keyOf(QStringLiteral("out"));
+    run(kv.setString(out, u'[' + entries.join(u',') + u']'));
+    run(kv.setString(*desk->keyOf(QStringLiteral("tried")), QStringLiteral(R"(["q3"])")));
+    make();
+    auto ids = [&] {
+        QStringList l;
+        for (const auto& w : desk->items()) l << w.id;
+        return l;
+    };
+    QStringList expected;
+    for (int i = 0; i < 70; ++i) expected << u'q' + QString::number(i);
+    expected << QStringLiteral("line");
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(desk->droppedStored(), 0);
+    run(desk->settle());
+    const auto a0 = stored(QStringLiteral("out"));
+    const auto a1 = stored(QStringLiteral("out.1"));
+    const auto a2 = stored(QStringLiteral("out.2"));
+    ASSERT_TRUE(a0 && a1 && a2);
+    EXPECT_EQ(a0->size(), 32u);
+    EXPECT_EQ(a1->size(), 32u);
+    EXPECT_EQ(a2->size(), 7u);
+    EXPECT_FALSE(stored(QStringLiteral("out.3")));
+    EXPECT_EQ((*a1)[0]["id"], "q32");
+    EXPECT_EQ(stored(QStringLiteral("tried")), J(R"(["q3"])"));  // it may have left: still claimed
+
+    // The line never left: it is changed in place, and so it reads back.
+    make();
+    EXPECT_EQ(ids(), expected);
+    server.down = true;
+    call("POST", QStringLiteral("/shop/jobs/12/lines/-1001"), J(R"({"qty":4})"));
+    server.down = false;
+    make();
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(desk->items().back().body["qty"], 4);
+
+    // Replayed, each goes once in queue order, and the arrays after "out" go.
+    server.handler = [](const Sent& s) -> rt::Json {
+        if (s.path == u"/shop/jobs/12/lines") return J(R"({"id":12,"lines":[{"id":5}]})");
+        return J("{}");
+    };
+    server.sent.clear();
+    flush();
+    QStringList sentPaths;
+    for (const auto& s : server.sent)
+        if (s.method == "POST") sentPaths << s.path;
+    ASSERT_EQ(sentPaths.size(), 71);
+    EXPECT_EQ(sentPaths[3], QStringLiteral("/shop/jobs/103/ask"));
+    EXPECT_EQ(sentPaths[70], QStringLiteral("/shop/jobs/12/lines"));
+    EXPECT_EQ(desk->waiting(), 0);
+    run(desk->settle());
+    EXPECT_EQ(stored(QStringLiteral("out")), J("[]"));
+    EXPECT_FALSE(kv.getString(*desk->keyOf(QStringLiteral("out.1"))));
+    EXPECT_FALSE(kv.getString(*desk->keyOf(QStringLiteral("out.2"))));
 }
 
 TEST_F(DeskFixture, AWriteQueuedOfflineIsStoredOnceAsItReadsBack) {
@@ -278,12 +346,19 @@ TEST_F(DeskFixture, PagesTheCacheLetsGoDuringAReplayAreRemovedOnceItIsOver) {
     for (int i = 0; i < 420; ++i) offlineWrite("POST", QStringLiteral("/shop/contacts"), J(R"({"name":"a"})"));
     int removed = 0;
     int removedBeforeLastSend = 0;
-    kv.onWrite = [&](const QString& op, const QString&) { removed += op == u"remove" ? 1 : 0; };
+    int arraysRemoved = 0;
+    const QString pagePrefix = *desk->keyOf(QStringLiteral("c."));
+    const QString arrayPrefix = *desk->keyOf(QStringLiteral("out."));
+    kv.onWrite = [&](const QString& op, const QString& key) {
+        if (op != u"remove") return;
+        removed += key.startsWith(pagePrefix) ? 1 : 0;
+        arraysRemoved += key.startsWith(arrayPrefix) ? 1 : 0;
+    };
     int next = 1;
     server.handler = [&](const Sent&) {
         // Slow answers after the cut, so the pass saves while it still sends.
         if (next > 400) QThread::msleep(15);
-        removedBeforeLastSend = removed;
+        removedBeforeLastSend = removed + arraysRemoved;
         return rt::Json{{"id", next++}};
     };
     flush();
@@ -292,6 +367,8 @@ TEST_F(DeskFixture, PagesTheCacheLetsGoDuringAReplayAreRemovedOnceItIsOver) {
     EXPECT_EQ(desk->waiting(), 0);
     EXPECT_EQ(removedBeforeLastSend, 0);
     EXPECT_EQ(removed, 21);
+    // The queue's arrays after the first (32 writes each) go too, once emptied.
+    EXPECT_EQ(arraysRemoved, 13);
     // Afterwards exactly the pages the index still names are stored.
     const auto index = stored(QStringLiteral("cidx"));
     ASSERT_TRUE(index && index->is_object());

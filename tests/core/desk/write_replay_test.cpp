@@ -356,3 +356,37 @@ TEST_F(DeskFixture, AnswerForAPlaceNoLongerShownIsDropped) {
     EXPECT_EQ(server.sent[0].header(QStringLiteral("Idempotency-Key")), items[0].key);
     EXPECT_TRUE(desk->items().empty());
 }
+
+TEST_F(DeskFixture, AReplaySavesAsTheDesksClockGoesOn) {
+    // 100 writes queued; each answer takes 30 ms of the desk's clock. While
+    // the pass sends, the queue is saved once 100 ms have passed since the
+    // last save, and once at the end; each save writes only the arrays of
+    // the queue that changed.
+    for (int i = 0; i < 100; ++i) offlineWrite("POST", QStringLiteral("/shop/jobs/%1/ask").arg(i));
+    clock.advance(std::chrono::minutes(1));
+    const QString first = *desk->keyOf(QStringLiteral("out"));
+    const QString last = *desk->keyOf(QStringLiteral("out.3"));
+    ASSERT_TRUE(kv.getString(last));  // 32 writes an array: 32, 32, 32, 4
+    int answered = 0;
+    std::vector<int> savedAt;
+    std::vector<int> lastWrittenAt;
+    kv.onWrite = [&](const QString& op, const QString& key) {
+        if (op == u"set" && key == first) savedAt.push_back(answered);
+        if (key == last) lastWrittenAt.push_back(answered);
+    };
+    server.handler = [&](const Sent&) {
+        clock.advance(std::chrono::milliseconds(30));
+        ++answered;
+        return J("{}");
+    };
+    flush();
+    kv.onWrite = nullptr;
+    EXPECT_EQ(desk->waiting(), 0);
+    // The first array is saved after answers 1, 5, 9, ... 29 and then once
+    // emptied (at 33); the last array only once its writes went out.
+    EXPECT_EQ(savedAt, (std::vector<int>{1, 5, 9, 13, 17, 21, 25, 29, 33}));
+    ASSERT_FALSE(lastWrittenAt.empty());
+    EXPECT_GE(lastWrittenAt.front(), 97);
+    make();
+    EXPECT_TRUE(desk->items().empty());
+}

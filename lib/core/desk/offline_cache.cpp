@@ -1,0 +1,227 @@
+#include "lib/core/desk/offline_cache.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/storage/blob_store.h"
+#include "runtime/time.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+#include <algorithm>
+
+namespace mer {
+
+namespace desk_cache_impl {
+
+constexpr qsizetype kInlineLimit = 48000;
+constexpr std::size_t kMemoryEntries = 60;
+constexpr std::size_t kIndexMax = 400;
+constexpr std::size_t kIndexKeep = 380;
+
+// ISO-8601 UTC with six fraction digits, so that texts sort as times.
+QString isoFixed(rt::Instant t) {
+    QString s = rt::isoUtc(t);
+    s.chop(1);
+    qint64 frac = t.us % 1000000;
+    if (frac < 0) frac += 1000000;
+    return s + QStringLiteral(".%1Z").arg(frac, 6, 10, QLatin1Char('0'));
+}
+
+}  // namespace desk_cache_impl
+
+using namespace desk_cache_impl;
+
+void DeskCacheIndex::load(const rt::Json& stored) {
+    if (!stored.is_object()) return;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        put(it.key(), it.value().is_string() ? it.value().get<std::string>() : std::string());
+}
+
+void DeskCacheIndex::put(const std::string& name, const std::string& when) {
+    const auto it = byName_.find(name);
+    if (it != byName_.end()) {
+        // Stored again: a new time, the same place in the order.
+        byTime_.erase({it->second.when, it->second.order, name});
+        it->second.when = when;
+        byTime_.emplace(when, it->second.order, name);
+        return;
+    }
+    const quint64 order = next_++;
+    byName_.emplace(name, Entry{when, order});
+    byTime_.emplace(when, order, name);
+    byOrder_.emplace(order, name);
+}
+
+std::vector<std::string> DeskCacheIndex::cut(std::size_t keep) {
+    std::vector<std::string> gone;
+    while (byName_.size() > keep) {
+        const auto oldest = byTime_.begin();
+        const std::string name = std::get<2>(*oldest);
+        byOrder_.erase(std::get<1>(*oldest));
+        byTime_.erase(oldest);
+        byName_.erase(name);
+        gone.push_back(name);
+    }
+    return gone;
+}
+
+QString DeskCacheIndex::text() const {
+    // {"name":"time",...}: names are digests and times ISO texts, which need
+    // no escaping; anything else read from the store goes through the writer.
+    auto plain = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                   c == ':' || c == '.';
+        });
+    };
+    std::string out;
+    out.reserve(byOrder_.size() * 56 + 2);
+    out += '{';
+    for (const auto& [order, name] : byOrder_) {
+        const std::string& when = byName_.at(name).when;
+        if (out.size() > 1) out += ',';
+        out += plain(name) ? '"' + name + '"' : rt::dumpJson(rt::Json(name));
+        out += ':';
+        out += plain(when) ? '"' + when + '"' : rt::dumpJson(rt::Json(when));
+    }
+    out += '}';
+    return QString::fromStdString(out);
+}
+
+DeskCache::DeskCache(KvStore& kv, BlobStore& blobs, rt::Clock& clock, DeskKeys keys)
+    : kv_(kv), blobs_(blobs), clock_(clock), keys_(std::move(keys)) {}
+
+QString DeskCache::cacheKey(const QString& path, const DeskQuery& query) {
+    if (query.empty()) return path;
+    QStringList pairs;
+    for (const auto& [name, value] : query) pairs.append(name + u'=' + value);
+    return path + u'?' + pairs.join(u'&');
+}
+
+QString DeskCache::hashOf(const QString& key) {
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+bool DeskCache::kept(const QString& path) {
+    return !path.contains(QStringLiteral("/live")) && !path.startsWith(QStringLiteral("/shop/find"));
+}
+
+bool DeskCache::hasBlob(const QString& entry) const {
+    // Only a marker ({"at":...,"blob":true}) says "blob": an entry holding an
+    // answer is not read again to learn that it is none.
+    auto marker = [](const QString& text) -> std::optional<rt::Json> {
+        if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
+        return rt::tryParseJson(text);
+    };
+    std::optional<rt::Json> value;
+    for (const auto& [n, v] : entries_)
+        if (n == entry) value = marker(v);
+    if (!value)
+        if (const auto stored = kv_.getString(entry)) value = marker(*stored);
+    return value && jFlag(jField(*value, "blob"));
+}
+
+void DeskCache::stage(const QString& key, rt::Json answer) {
+    const QString hash = hashOf(key);
+    const rt::Instant now = clock_.now();
+    const QString when = isoFixed(now);
+    const QString entry = keys_(QStringLiteral("c.") + hash);
+    const QString text = rt::dumpJsonText(answer);
+    // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
+    // from the answer's text (the time needs no escaping): the same text a
+    // dump of the object gives, without writing the answer twice.
+    const bool inline_ = text.size() <= kInlineLimit;
+    QString value = QStringLiteral("{\"at\":\"") + when + u'"';
+    if (inline_) {
+        value += QStringLiteral(",\"j\":") + text + u'}';
+    } else {
+        blobsOut_.emplace_back(keys_.blob(hash), text.toUtf8());
+        value += QStringLiteral(",\"blob\":true}");
+    }
+    // An answer that fits the key-value store now clears the blob an earlier,
+    // larger answer of the same page left behind.
+    if (inline_ && hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+    std::erase_if(removes_, [&](const auto& r) { return r.first == entry; });
+    std::erase_if(entries_, [&](const auto& e) { return e.first == entry; });
+    entries_.emplace_back(entry, std::move(value));
+
+    const auto it = std::find_if(memory_.begin(), memory_.end(), [&](const auto& e) { return e.first == key; });
+    if (it != memory_.end())
+        it->second = DeskCached{now, std::move(answer)};
+    else
+        memory_.emplace_back(key, DeskCached{now, std::move(answer)});
+    if (memory_.size() > kMemoryEntries) memory_.erase(memory_.begin());
+
+    // The cache index, kept in memory once read.
+    if (!cidx_) {
+        cidx_.emplace();
+        if (const auto stored = kv_.getJson(keys_(QStringLiteral("cidx")))) cidx_->load(*stored);
+    }
+    cidx_->put(rt::toUtf8(hash), rt::toUtf8(when));
+    if (cidx_->size() > kIndexMax) {
+        for (const std::string& name : cidx_->cut(kIndexKeep)) {
+            const QString h = rt::toQString(name);
+            const QString gone = keys_(QStringLiteral("c.") + h);
+            // Only an entry whose answer lies in the blob store has a blob to clear.
+            const QString blob = hasBlob(gone) ? keys_.blob(h) : QString();
+            std::erase_if(entries_, [&](const auto& e) { return e.first == gone; });
+            removes_.emplace_back(gone, blob);
+        }
+    }
+    // Written once per save, after the entries it names.
+    cidxDirty_ = true;
+}
+
+rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
+    for (const auto& [k2, c] : memory_)
+        if (k2 == key) co_return c;
+    const QString hash = hashOf(key);
+    const QString name = keys_(QStringLiteral("c.") + hash);
+    std::optional<rt::Json> entry;
+    for (const auto& [n, v] : entries_)
+        if (n == name) entry = rt::tryParseJson(v);
+    if (!entry) entry = kv_.getJson(name);
+    if (!entry || !entry->is_object()) co_return std::nullopt;
+    const auto t = jTime(jField(*entry, "at"));
+    if (!t) co_return std::nullopt;
+    rt::Json answer;
+    if (jFlag(jField(*entry, "blob"))) {
+        std::optional<QByteArray> bytes;
+        const QString blob = keys_.blob(hash);
+        for (const auto& [n, b] : blobsOut_)
+            if (n == blob) bytes = b;
+        if (!bytes) {
+            auto r = blobs_.read(blob);
+            bytes = co_await std::move(r);
+        }
+        if (!bytes || bytes->isEmpty()) co_return std::nullopt;
+        auto parsed = rt::tryParseJson(*bytes);
+        if (!parsed) co_return std::nullopt;
+        answer = std::move(*parsed);
+    } else {
+        answer = jField(*entry, "j");
+    }
+    if (!answer.is_object()) co_return std::nullopt;
+    co_return DeskCached{*t, std::move(answer)};
+}
+
+bool DeskCache::dirty() const { return !entries_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_; }
+
+void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
+                     std::vector<std::pair<QString, QString>>& removes) {
+    for (auto& e : entries_) entries.push_back(std::move(e));
+    entries_.clear();
+    if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
+    cidxDirty_ = false;
+    for (auto& b : blobsOut_) blobs.push_back(std::move(b));
+    blobsOut_.clear();
+    for (auto& r : removes_) removes.push_back(std::move(r));
+    removes_.clear();
+}
+
+bool DeskCache::pending(const QString& key, const QString& blob) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; }) ||
+           (!blob.isEmpty() &&
+            std::any_of(blobsOut_.begin(), blobsOut_.end(), [&](const auto& b) { return b.first == blob; }));
+}
+
+}  // namespace mer

@@ -1,0 +1,105 @@
+#pragma once
+// The answer cache of one workshop's desk: answers of desk reads kept per
+// scope, in the key-value store ("desk.{place}.c.{hash}", answers over 48,000
+// characters in the blob "desk-{place}-{hash}"), with the cache index
+// ("desk.{place}.cidx", at most 400 entries, cut to 380) and a memory cache
+// of the 60 answers stored last. What is stored waits here until the desk's
+// next save writes it with the queue, in one transaction.
+#include "lib/core/desk/offline_state.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/clock.h"
+#include "runtime/instant.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace mer {
+
+class BlobStore;
+
+// Query parameters of a desk read, by name.
+using DeskQuery = std::map<QString, QString>;
+
+// An answer of the cache or of the offline search, with its time.
+struct DeskCached {
+    rt::Instant at;
+    rt::Json answer;
+};
+
+// The cache index: entry name -> time of its last store, kept in the
+// order the names were first put (its stored order), and by time for
+// letting the oldest go.
+class DeskCacheIndex {
+public:
+    void load(const rt::Json& stored);
+    void put(const std::string& name, const std::string& when);
+    std::size_t size() const { return byName_.size(); }
+    // Lets the oldest go (by time, the first put first among equal
+    // times) until `keep` remain; their names.
+    std::vector<std::string> cut(std::size_t keep);
+    QString text() const;
+
+private:
+    struct Entry {
+        std::string when;
+        quint64 order = 0;
+    };
+    std::map<std::string, Entry> byName_;
+    std::set<std::tuple<std::string, quint64, std::string>> byTime_;
+    std::map<quint64, std::string> byOrder_;
+    quint64 next_ = 0;
+};
+
+class DeskCache {
+public:
+    DeskCache(KvStore& kv, BlobStore& blobs, rt::Clock& clock, DeskKeys keys);
+
+    // The path alone, or "path?a=1&b=2" with the names in ascending order.
+    static QString cacheKey(const QString& path, const DeskQuery& query);
+    // SHA-1 of the key, 24 hexadecimal digits.
+    static QString hashOf(const QString& key);
+    // Answers of the path are cached and indexed.
+    static bool kept(const QString& path);
+
+    // Keeps an answer under the key, now; written by the next save.
+    void stage(const QString& key, rt::Json answer);
+    // The answer under the key, from memory, the entries waiting to be
+    // written or the stores. The caller keeps this cache alive meanwhile.
+    rt::Task<std::optional<DeskCached>> cached(QString key);
+
+    // ---- for the save ----
+    bool dirty() const;
+    // Takes what waits to be written: entries (the cache index last),
+    // blobs, and the entries the index let go (key, blob).
+    void take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
+              std::vector<std::pair<QString, QString>>& removes);
+    // A save failed: the cache index is written again with the next one.
+    void indexDirty() { cidxDirty_ = true; }
+    // An entry or blob is about to be written again.
+    bool pending(const QString& key, const QString& blob) const;
+
+private:
+    bool hasBlob(const QString& entry) const;
+
+    KvStore& kv_;
+    BlobStore& blobs_;
+    rt::Clock& clock_;
+    DeskKeys keys_;
+    std::vector<std::pair<QString, DeskCached>> memory_;
+    std::optional<DeskCacheIndex> cidx_;
+    bool cidxDirty_ = false;
+    KvEntries entries_;
+    std::vector<std::pair<QString, QByteArray>> blobsOut_;
+    std::vector<std::pair<QString, QString>> removes_;
+};
+
+}  // namespace mer

@@ -1,0 +1,246 @@
+#include "lib/core/desk/offline_index.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline_util.h"
+#include "lib/core/desk/desk_records.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace mer {
+
+namespace desk_index_impl {
+
+constexpr std::size_t kRowsMax = 3000;
+constexpr std::size_t kItemsFound = 20;
+constexpr std::size_t kPeopleFound = 12;
+
+rt::Json reduce(const rt::Json& row, std::initializer_list<const char*> fields) {
+    rt::Json out = rt::Json::object();
+    for (const char* f : fields)
+        if (row.contains(f)) out[f] = row[f];
+    return out;
+}
+
+const std::initializer_list<const char*>& itemFields() {
+    static const std::initializer_list<const char*> f = {"id",  "kind",     "name",  "brand",     "place",
+                                                         "qty", "currency", "price", "wholesale", "cost",
+                                                         "barcode", "sku",  "fits"};
+    return f;
+}
+
+bool hasTerm(const rt::Json& row, const char* field, const QString& term) {
+    const QString value = DeskIndex::plain(jField(row, field));
+    if (value.contains(term)) return true;
+    if (term.size() <= 3) return false;
+    auto digits = [](const QString& t) {
+        QString d;
+        for (QChar c : t)
+            if (c >= u'0' && c <= u'9') d += c;
+        return d;
+    };
+    int run = 0;
+    int best = 0;
+    for (QChar c : term) {
+        run = (c >= u'0' && c <= u'9') ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    if (best < 4) return false;
+    return digits(value).contains(digits(term));
+}
+
+// "/shop/items/{digits}": one stock item's page.
+bool oneItem(const QString& path) {
+    static const QString head = QStringLiteral("/shop/items/");
+    if (!path.startsWith(head) || path.size() == head.size()) return false;
+    for (qsizetype i = head.size(); i < path.size(); ++i)
+        if (path[i] < u'0' || path[i] > u'9') return false;
+    return true;
+}
+
+}  // namespace desk_index_impl
+
+using namespace desk_index_impl;
+
+DeskIndex::DeskIndex(KvStore& kv, DeskKeys keys) : kv_(kv), keys_(std::move(keys)) {}
+
+QString DeskIndex::plain(const rt::Json& value) {
+    if (value.is_null()) return QString();
+    const auto text = jText(value);
+    QString t = text ? *text : rt::toQString(rt::dumpJson(value));
+    t = t.toLower();
+    for (QChar& c : t)
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
+    return t;
+}
+
+const rt::Json& DeskIndex::entry(const QString& name) const {
+    // The overlay asks for items on every read while lines or sales wait: the
+    // entry is decoded again only when its stored text is another one.
+    const QString key = keys_(name);
+    const QString text = kv_.getString(key).value_or(QString());
+    Decoded& d = decoded_[key];
+    if (!d.text.isSharedWith(text) || d.text.size() != text.size()) {
+        d.text = text;
+        auto parsed = text.isEmpty() ? std::nullopt : rt::tryParseJson(text);
+        d.value = parsed && parsed->is_object() ? std::move(*parsed) : rt::Json::object();
+    }
+    return d.value;
+}
+
+rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) {
+    QString name;
+    std::vector<rt::Json> rows;
+    auto dataRows = [&answer]() {
+        std::vector<rt::Json> out;
+        if (const rt::Json& d = jField(answer, "data"); d.is_array())
+            for (const auto& r : d)
+                if (r.is_object()) out.push_back(r);
+        return out;
+    };
+    if (path == u"/shop/items" || path == u"/shop/pick/items" || path == u"/shop/purchases/items" ||
+        path == u"/shop/items/count") {
+        name = QStringLiteral("idx.items");
+        for (const auto& r : dataRows()) rows.push_back(reduce(r, itemFields()));
+    } else if (oneItem(path)) {
+        name = QStringLiteral("idx.items");
+        rows.push_back(reduce(answer, itemFields()));
+    } else if (path == u"/shop/pick/contacts" || path == u"/shop/contacts" || path == u"/shop/purchases/suppliers") {
+        name = QStringLiteral("idx.people");
+        QString kind;
+        if (path == u"/shop/purchases/suppliers")
+            kind = QStringLiteral("supplier");
+        else if (const auto it = query.find(QStringLiteral("kind")); it != query.end())
+            kind = it->second;
+        else if (const auto k = jText(jField(answer, "kind")))
+            kind = *k;
+        else
+            kind = QStringLiteral("customer");
+        for (const auto& r : dataRows()) {
+            rt::Json p = rt::Json::object();
+            p["id"] = jField(r, "id");
+            p["name"] = jField(r, "name");
+            p["phone"] = jField(r, "phone");
+            p["price"] = jField(r, "price");
+            p["kind"] = rt::fromQString(kind);
+            rows.push_back(std::move(p));
+        }
+    } else if (path == u"/shop/pick/cars") {
+        name = QStringLiteral("idx.cars");
+        rows = dataRows();
+    } else {
+        co_return;
+    }
+    rt::Json merged = entry(name);
+    for (const auto& r : rows) {
+        const auto id = jExactInt(jField(r, "id"));
+        if (!id) continue;
+        const std::string idText = std::to_string(*id);
+        rt::Json row = merged.contains(idText) && merged[idText].is_object() ? merged[idText] : rt::Json::object();
+        for (auto i = r.begin(); i != r.end(); ++i) row[i.key()] = i.value();
+        merged[idText] = std::move(row);
+    }
+    while (merged.size() > kRowsMax) merged.erase(merged.begin());
+    const QString key = keys_(name);
+    const QString text = rt::dumpJsonText(merged);
+    auto t = kv_.setString(key, text);
+    co_await std::move(t);
+    // What is stored now, decoded already.
+    if (const auto now = kv_.getString(key); now && *now == text) {
+        Decoded& d = decoded_[key];
+        d.text = *now;
+        d.value = std::move(merged);
+    }
+}
+
+std::optional<rt::Json> DeskIndex::itemSeen(qint64 id) const {
+    const rt::Json& items = entry(QStringLiteral("idx.items"));
+    const auto it = items.find(std::to_string(id));
+    if (it == items.end() || !it->is_object()) return std::nullopt;
+    return *it;
+}
+
+rt::Task<std::optional<DeskCached>> DeskIndex::search(DeskCache& cache, QString path, DeskQuery query,
+                                                       rt::Instant lastOk) {
+    const auto qIt = query.find(QStringLiteral("q"));
+    const QString term = qIt == query.end() ? QString() : plain(rt::fromQString(qIt->second)).trimmed();
+    if (term.isEmpty()) co_return std::nullopt;
+    auto rowsOf = [&](const char* name) {
+        std::vector<rt::Json> out;
+        for (const auto& r : entry(QString::fromLatin1(name)))
+            if (r.is_object()) out.push_back(r);
+        return out;
+    };
+    auto kindQuery = [&]() -> std::optional<QString> {
+        const auto it = query.find(QStringLiteral("kind"));
+        if (it == query.end()) return std::nullopt;
+        return it->second;
+    };
+    auto found = [&](rt::Json data) {
+        rt::Json answer = rt::Json::object();
+        answer["data"] = std::move(data);
+        return DeskCached{lastOk, std::move(answer)};
+    };
+    if (path == u"/shop/pick/items" || path == u"/shop/purchases/items") {
+        rt::Json data = rt::Json::array();
+        const auto kind = kindQuery();
+        for (auto& r : rowsOf("idx.items")) {
+            if (data.size() >= kItemsFound) break;
+            const rt::Json& rk = jField(r, "kind");
+            if (kind && jText(rk) != *kind) continue;
+            if (path == u"/shop/purchases/items" && jText(rk) == QStringLiteral("labor")) continue;
+            bool hit = false;
+            for (const char* f : {"name", "brand", "barcode", "sku", "fits"}) hit = hit || hasTerm(r, f, term);
+            if (!hit) continue;
+            r["exact"] = plain(jField(r, "barcode")) == term && !jField(r, "barcode").is_null();
+            data.push_back(std::move(r));
+        }
+        co_return found(std::move(data));
+    }
+    if (path == u"/shop/pick/contacts" || path == u"/shop/purchases/suppliers") {
+        const QString kind = path == u"/shop/purchases/suppliers" ? QStringLiteral("supplier")
+                                                                  : kindQuery().value_or(QStringLiteral("customer"));
+        rt::Json data = rt::Json::array();
+        for (auto& r : rowsOf("idx.people")) {
+            if (data.size() >= kPeopleFound) break;
+            if (jText(jField(r, "kind")) != kind) continue;
+            if (!hasTerm(r, "name", term) && !hasTerm(r, "phone", term)) continue;
+            r["cars"] = rt::Json::array();
+            data.push_back(std::move(r));
+        }
+        co_return found(std::move(data));
+    }
+    if (path == u"/shop/pick/cars") {
+        rt::Json data = rt::Json::array();
+        for (auto& r : rowsOf("idx.cars")) {
+            if (data.size() >= kPeopleFound) break;
+            bool hit = hasTerm(r, "name", term) || hasTerm(r, "plate", term) || hasTerm(r, "label", term);
+            const rt::Json& c = jField(r, "contact");
+            if (!hit && c.is_object()) hit = hasTerm(c, "name", term) || hasTerm(c, "phone", term);
+            if (hit) data.push_back(std::move(r));
+        }
+        co_return found(std::move(data));
+    }
+    DeskQuery rest = query;
+    rest.erase(QStringLiteral("q"));
+    rest.erase(QStringLiteral("page"));
+    auto t = cache.cached(DeskCache::cacheKey(path, rest));
+    auto c = co_await std::move(t);
+    if (!c || !jField(c->answer, "data").is_array()) co_return std::nullopt;
+    rt::Json data = rt::Json::array();
+    for (const auto& r : c->answer["data"]) {
+        if (!r.is_object()) continue;
+        bool hit = false;
+        for (const auto& v : r)
+            if (v.is_string() && plain(v).contains(term)) hit = true;
+        if (hit) data.push_back(r);
+    }
+    rt::Json answer = c->answer;
+    answer["data"] = std::move(data);
+    answer["next"] = nullptr;
+    answer["more"] = false;
+    co_return DeskCached{c->at, std::move(answer)};
+}
+
+}  // namespace mer

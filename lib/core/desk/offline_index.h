@@ -1,0 +1,49 @@
+#pragma once
+// The local index of one workshop's desk: the stock items, people and cars
+// seen in server answers ("desk.{place}.idx.items", ".idx.people",
+// ".idx.cars", at most 3,000 rows each), the offline search over it, and the
+// filtered first page of other cached lists.
+#include "lib/core/desk/offline_cache.h"
+#include "lib/core/desk/offline_state.h"
+#include "lib/core/storage/kv_store.h"
+#include "runtime/instant.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+
+namespace mer {
+
+class DeskIndex {
+public:
+    DeskIndex(KvStore& kv, DeskKeys keys);
+
+    // Puts the rows of a server answer of a cached path into the index.
+    rt::Task<void> index(QString path, DeskQuery query, rt::Json answer);
+    // An answer from the index, or the cached first page of the list
+    // filtered by the term, with its time; none without a term. `lastOk` is
+    // the time of the index's answers (now when there was no success yet).
+    // The caller keeps this index and `cache` alive meanwhile.
+    rt::Task<std::optional<DeskCached>> search(DeskCache& cache, QString path, DeskQuery query, rt::Instant lastOk);
+    // The index row of a stock item, or none.
+    std::optional<rt::Json> itemSeen(qint64 id) const;
+
+    // Folded for matching: lower case, Arabic-Indic digits as ASCII digits.
+    static QString plain(const rt::Json& value);
+
+private:
+    // The entry as stored, decoded once per stored text.
+    const rt::Json& entry(const QString& name) const;
+
+    struct Decoded {
+        QString text;
+        rt::Json value = rt::Json::object();
+    };
+    KvStore& kv_;
+    DeskKeys keys_;
+    mutable std::map<QString, Decoded> decoded_;
+};
+
+}  // namespace mer

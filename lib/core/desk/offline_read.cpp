@@ -1,0 +1,195 @@
+#include "lib/core/desk/offline_read.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline_util.h"
+#include "lib/core/desk/offline_overlay.h"
+#include "lib/core/service/desk_handoff.h"
+
+#include <QStringList>
+
+namespace mer {
+
+namespace desk_read_impl {
+
+using namespace std::chrono_literals;
+
+constexpr auto kReadTimeout = 4000ms;
+constexpr auto kWarmEvery = 900s;
+constexpr int kWarmStockPages = 3;
+constexpr int kWarmCards = 25;
+
+ApiQuery toApi(const DeskQuery& q) {
+    ApiQuery out;
+    for (const auto& [k, v] : q) out.emplace_back(k, v);
+    return out;
+}
+
+}  // namespace desk_read_impl
+
+using namespace desk_read_impl;
+
+rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run, QString path,
+                                   std::optional<ApiQuery> query) {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    const QString mapped = p->queue.mapPath(path);
+    DeskQuery q;
+    if (query)
+        for (const auto& [name, value] : *query) q[name] = value;
+    auto overlay = [&](std::optional<rt::Json> answer) {
+        return deskOverlayQueue(core.sync, p->queue, mapped, q, std::move(answer));
+    };
+    // An answer of the cache or the search: its time goes to the load's
+    // marker, and the waiting writes go on it.
+    auto served = [&](DeskCached c) {
+        if (run.deskStale) run.deskStale->saw(c.at);
+        if (auto o = overlay(c.answer)) return std::move(*o);
+        return std::move(c.answer);
+    };
+
+    if (DeskQueue::tempIn(mapped)) {
+        if (auto made = overlay(std::nullopt)) co_return std::move(*made);
+        throw DeskNeedsNet();
+    }
+    if (p->queue.waiting() > 0 && !core.link.failedLately()) {
+        auto pass = replay_.flush();
+        try {
+            co_await pass;
+        } catch (...) {
+            // The pass's own failure is not this read's; the read goes on.
+        }
+        if (!token || !core.current(p)) throw deskPlaceChanged();
+    }
+    std::optional<std::chrono::milliseconds> timeout;
+    if (core.link.failedLately()) timeout = kReadTimeout;
+    std::optional<rt::Json> answer;
+    {
+        bool down = false;
+        try {
+            auto t = core.send("GET", mapped, std::nullopt, ApiHeaders{},
+                               query ? std::optional<ApiQuery>(toApi(q)) : std::nullopt, timeout);
+            answer = co_await std::move(t);
+        } catch (const ApiException&) {
+            throw;
+        } catch (const NetworkException&) {
+            down = true;
+        }
+        if (!token || !core.current(p)) throw deskPlaceChanged();
+        if (down)
+            core.link.fail();
+        else
+            core.link.ok();
+    }
+    const QString key = DeskCache::cacheKey(mapped, q);
+    if (answer) {
+        if (DeskCache::kept(mapped)) {
+            p->cache.stage(key, *answer);
+            auto saved = p->saver.save();
+            co_await saved;
+            if (!token || !core.current(p)) throw deskPlaceChanged();
+            auto t = p->index.index(mapped, q, *answer);
+            co_await std::move(t);
+            if (!token || !core.current(p)) throw deskPlaceChanged();
+        }
+        if (auto o = overlay(*answer)) co_return std::move(*o);
+        co_return std::move(*answer);
+    }
+    {
+        auto t = p->cache.cached(key);
+        auto c = co_await std::move(t);
+        if (!token || !core.current(p)) throw deskPlaceChanged();
+        if (c) co_return served(std::move(*c));
+    }
+    {
+        auto t = p->index.search(p->cache, mapped, q, core.link.lastOk().value_or(core.clock.now()));
+        auto found = co_await std::move(t);
+        if (!token || !core.current(p)) throw deskPlaceChanged();
+        if (found) co_return served(std::move(*found));
+    }
+    if (auto made = overlay(std::nullopt)) co_return std::move(*made);
+    throw NetworkException(QStringLiteral("offline"));
+}
+
+rt::Task<std::optional<rt::Json>> DeskReads::warmRead(std::shared_ptr<DeskPlace> p, QString path,
+                                                      std::optional<ApiQuery> query) {
+    std::optional<rt::Json> out;
+    try {
+        auto t = read(p, RunContext{}, std::move(path), std::move(query));
+        out = co_await std::move(t);
+    } catch (const ApiException&) {
+        out.reset();
+    }
+    co_return out;
+}
+
+rt::Task<void> DeskReads::warm(QSet<QString> rights, bool partsSeller) {
+    auto p = core_.ensure();
+    if (!p) co_return;
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    const rt::Instant now = core.clock.now();
+    if (p->warmAt && now - *p->warmAt < kWarmEvery) co_return;
+    p->warmAt = now;
+    auto gone = [&] { return !token || !core.current(p); };
+    try {
+        auto step = [&](QString path, std::optional<ApiQuery> query = std::nullopt) {
+            return warmRead(p, std::move(path), std::move(query));
+        };
+        {
+            auto t = step(QStringLiteral("/shop"));
+            co_await std::move(t);
+        }
+        if (gone()) co_return;
+        if (rights.contains(QStringLiteral("jobs"))) {
+            auto t = step(QStringLiteral("/shop/jobs/new"));
+            co_await std::move(t);
+            if (gone()) co_return;
+        }
+        if (rights.contains(QStringLiteral("sell"))) {
+            auto t = step(QStringLiteral("/shop/sell"));
+            co_await std::move(t);
+            if (gone()) co_return;
+        }
+        if (rights.contains(QStringLiteral("money"))) {
+            for (const char* path : {"/shop/cash", "/shop/contacts", "/shop/docs"}) {
+                auto t = step(QString::fromLatin1(path));
+                co_await std::move(t);
+                if (gone()) co_return;
+            }
+        }
+        if (rights.contains(QStringLiteral("stock"))) {
+            for (int page = 1; page <= kWarmStockPages; ++page) {
+                std::optional<ApiQuery> q;
+                if (page > 1) q = ApiQuery{{QStringLiteral("page"), QString::number(page)}};
+                auto t = step(QStringLiteral("/shop/items"), std::move(q));
+                const auto answer = co_await std::move(t);
+                if (gone()) co_return;
+                if (!answer || !jFlag(jField(*answer, "more"))) break;
+            }
+        }
+        if (!partsSeller && rights.contains(QStringLiteral("work"))) {
+            auto t = step(QStringLiteral("/shop/jobs"));
+            const auto list = co_await std::move(t);
+            if (gone()) co_return;
+            std::vector<qint64> ids;
+            if (list)
+                if (const rt::Json& d = jField(*list, "data"); d.is_array()) {
+                    int seen = 0;
+                    for (const auto& row : d) {
+                        if (!row.is_object()) continue;
+                        if (++seen > kWarmCards) break;
+                        if (const auto id = jExactInt(jField(row, "id")); id && *id > 0) ids.push_back(*id);
+                    }
+                }
+            for (const qint64 id : ids) {
+                auto c = step(QStringLiteral("/shop/jobs/%1/card").arg(id));
+                co_await std::move(c);
+                if (gone()) co_return;
+            }
+        }
+    } catch (const NetworkException&) {
+        // No connection and nothing cached: the warm-up ends quietly.
+    }
+}
+
+}  // namespace mer

@@ -1,0 +1,455 @@
+#include "lib/core/desk/offline_replay.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline_util.h"
+#include "lib/core/desk/desk_overlay.h"
+#include "lib/core/desk/offline_routes.h"
+#include "runtime/time.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace mer {
+
+namespace desk_replay_impl {
+
+using namespace std::chrono_literals;
+
+constexpr auto kReplayTimeout = 6000ms;
+constexpr auto kProbeTimeout = 5000ms;
+constexpr auto kBackoffFirst = 5s;
+constexpr auto kBackoffMost = 300s;
+// Writes claimed ahead of the one sent: at first, and at most.
+constexpr int kClaimsFirst = 8;
+constexpr int kClaimsMost = 64;
+
+// A transport failure after which the request cannot have reached the server.
+bool neverLeft(const NetworkException& e) {
+    const QString& r = e.reason();
+    return r == u"connection_refused" || r == u"host_not_found" || r == u"invalid_request" || r == u"encode_error" ||
+           r == u"desk_needs_net" || r == u"offline";
+}
+
+// The route of the kind makes a new record (its answer's "id" is the server
+// id of the write's temporary id). Stored and new writes carry their route's
+// kind, so the kind names the route.
+bool createsRecord(const QString& kind) {
+    for (const DeskRoute& r : deskRoutes())
+        if (r.kind() == kind) return r.creates();
+    return false;
+}
+
+// An answer with a success status whose body could not be read: the server
+// did the write.
+bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status() <= 299; }
+
+// The page a write changes, with the temporary ids the service has given
+// their server ids.
+std::optional<QString> answerPath(const DeskQueue& q, const DeskOut& w) {
+    std::optional<QString> path = deskAnswerPath(w, [&q](const QString& p) { return q.mapPath(p); });
+    if (path) path = q.mapPath(*path);
+    return path;
+}
+
+}  // namespace desk_replay_impl
+
+using namespace desk_replay_impl;
+
+rt::SharedFuture<void> DeskReplay::flush() {
+    auto p = core_.ensure();
+    if (running()) return running_;
+    if (!p) return rt::SharedFuture<void>::start([]() -> rt::Task<void> { co_return; }());
+    running_ = rt::SharedFuture<void>::start(pass(p));
+    return running_;
+}
+
+std::optional<rt::Instant> DeskReplay::backoffUntil(const DeskPlace& p, const QString& writeId) const {
+    const auto it = p.backoff.find(writeId);
+    if (it == p.backoff.end()) return std::nullopt;
+    return it->second.next;
+}
+
+std::optional<DeskQueue::Seq> DeskReplay::next(DeskPlace& p, const std::set<QString>& sentThisPass,
+                                               bool& changed) {
+    DeskQueue& q = p.queue;
+    const auto& waiting = q.waitingSeqs();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        // Past it first: refusing a write takes it out of the waiting ones.
+        const DeskQueue::Seq seq = *it++;
+        const DeskOut& w = q.at(seq);
+        if (sentThisPass.count(w.id)) continue;
+        const auto needs = q.unmade(w.path, w.body);
+        const bool orphan = std::any_of(needs.begin(), needs.end(), [&](qint64 t) { return !q.makes(t); });
+        if (orphan) {
+            q.setState(seq, QStringLiteral("refused"));
+            DeskOut& o = q.edit(seq);
+            o.code = QStringLiteral("depends");
+            o.message.reset();
+            changed = true;
+            continue;
+        }
+        if (!needs.empty()) continue;
+        return seq;
+    }
+    return std::nullopt;
+}
+
+std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
+    if (running()) return std::nullopt;
+    const DeskQueue& q = p.queue;
+    for (const DeskQueue::Seq seq : q.waitingSeqs()) {
+        const DeskOut& w = q.at(seq);
+        const auto needs = q.unmade(w.path, w.body);
+        if (!needs.empty()) continue;  // waits for its maker, or is refused on the way
+        if (const auto until = backoffUntil(p, w.id); until && core_.clock.now() < *until) return std::nullopt;
+        return seq;
+    }
+    return std::nullopt;
+}
+
+void DeskReplay::claimFresh(DeskPlace& p, const QString& id) {
+    if (p.queue.claimed(id)) return;
+    p.queue.claim(id);
+    p.fresh.insert(id);
+}
+
+bool DeskReplay::releaseFresh(DeskPlace& p) {
+    bool any = false;
+    for (const QString& id : p.fresh)
+        if (p.queue.claimed(id)) {
+            p.queue.release(id);
+            any = true;
+        }
+    p.fresh.clear();
+    return any;
+}
+
+std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, int count, DeskQueue::Seq& reach) {
+    // From `from` on, in queue order: up to `count` waiting writes with a
+    // temporary id and no claim yet are claimed; `reach` is the last write
+    // looked at, where the next claims start.
+    DeskQueue& q = p.queue;
+    std::vector<QString> claimed;
+    int looked = 0;
+    for (auto it = q.waitingSeqs().lower_bound(from);
+         it != q.waitingSeqs().end() && int(claimed.size()) < count && looked < 4 * count; ++it, ++looked) {
+        reach = *it;
+        const DeskOut& w = q.at(*it);
+        if (!w.temp || q.claimed(w.id)) continue;
+        claimFresh(p, w.id);
+        claimed.push_back(w.id);
+    }
+    return claimed;
+}
+
+rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    struct Holding {
+        DeskSaver& saver;
+        bool on = true;
+        void end() {
+            if (on) saver.releaseRemovals();
+            on = false;
+        }
+        ~Holding() { end(); }
+    } holding{p->saver};
+    p->saver.holdRemovals();
+    bool changed = false;
+    // Each write goes out at most once per pass, whatever the queue holds.
+    std::set<QString> sentThisPass;
+    std::exception_ptr other;
+    // The save of the claims asked for last, the claims it is to store, and
+    // how many writes ahead they reach.
+    rt::SharedFuture<void> claims;
+    std::set<QString> unstored;
+    int window = kClaimsFirst;
+    DeskQueue::Seq reach = 0;  // the last write the claims looked at
+
+    while (true) {
+        if (!token || !core.current(p)) co_return;
+        const auto seq = next(*p, sentThisPass, changed);
+        if (!seq) break;
+        const DeskOut& found = p->queue.at(*seq);
+        // A write that keeps failing for a passing reason waits out its back-off;
+        // the writes behind it wait too, so the queue keeps its order.
+        if (const auto until = backoffUntil(*p, found.id); until && core.clock.now() < *until) break;
+        const QString id = found.id;
+        if (!found.offline) {
+            const auto c = callers.find(id);
+            if (c != callers.end() && c->second.callerGone()) p->queue.quiet(*seq).offline = true;
+        }
+        // A write that a later one may change in the queue (it has a
+        // temporary id) is stored as claimed before it goes out, so such a
+        // change is never made only here once it may be on the server. The
+        // claims are stored for a few writes ahead at a time, while the
+        // writes before them are sent, so the pass seldom waits for them.
+        if (found.temp) {
+            // The claims asked for last are stored once their save ends.
+            if (claims.valid() && claims.isDone()) unstored.clear();
+            if (!p->queue.claimed(id)) {
+                claimFresh(*p, id);
+                unstored.insert(id);
+                reach = *seq;
+                for (QString& ahead : claimAhead(*p, *seq + 1, window - 1, reach)) unstored.insert(std::move(ahead));
+                claims = p->saver.saveClaims();
+            }
+            if (unstored.count(id)) {
+                // Sent only once its claim is stored; waiting here means the
+                // claims should go further ahead.
+                if (window < kClaimsMost) window *= 2;
+                auto run = claims;
+                try {
+                    co_await run;
+                } catch (...) {
+                    other = std::current_exception();
+                    break;
+                }
+                continue;  // look again: the queue may have changed meanwhile
+            }
+        }
+        const DeskOut w = found;
+        sentThisPass.insert(id);
+        const bool fresh = p->fresh.erase(id) > 0;
+
+        ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
+        if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));
+        if (w.today) headers.emplace_back(QStringLiteral("X-Offline-Book-Today"), QStringLiteral("1"));
+        std::optional<std::chrono::milliseconds> timeout;
+        if (core.link.failedLately()) timeout = kReplayTimeout;
+        std::optional<rt::Json> answer;
+        std::optional<ApiException> refusal;
+        std::optional<NetworkException> down;
+        try {
+            auto t = core.send(w.method.toLatin1(), p->queue.mapPath(w.path), p->queue.mapBody(w.body),
+                               std::move(headers), std::nullopt, timeout);
+            answer = co_await std::move(t);
+        } catch (const ApiException& e) {
+            refusal = e;
+        } catch (const NetworkException& e) {
+            down = e;
+        } catch (...) {
+            other = std::current_exception();
+        }
+        if (!token) co_return;
+        // An answer for a workshop that is no longer shown is dropped: the
+        // write stays stored under its own workshop and is sent again there
+        // with the same key, so the server gives the same answer.
+        if (!core.current(p)) co_return;
+        if (other) break;
+
+        if (answer) {
+            core.link.ok();
+            p->backoff.erase(id);
+            changed = true;
+            through(*p, w, *answer);
+            // The next claims go out while the writes already claimed are sent.
+            if ((!claims.valid() || claims.isDone()) && int(p->fresh.size()) < window / 2) {
+                unstored.clear();
+                const DeskQueue::Seq from = std::max(*seq, reach) + 1;
+                for (QString& ahead : claimAhead(*p, from, window - int(p->fresh.size()), reach))
+                    unstored.insert(std::move(ahead));
+                if (!unstored.empty()) claims = p->saver.saveClaims();
+            }
+            continue;
+        }
+        if (down) {
+            // A request that cannot have left lets its claim go; any other
+            // may be on the server now and keeps it.
+            if (fresh && neverLeft(*down)) p->queue.release(id);
+            core.link.fail();
+            break;
+        }
+        core.link.ok();  // the server answered
+        changed = true;
+        const auto at = p->queue.seqOf(id);
+        if (!at) continue;
+        DeskOut& q = p->queue.edit(*at);
+        if (!q.offline) {
+            const auto c = callers.find(id);
+            if (c != callers.end() && c->second.callerGone()) q.offline = true;
+        }
+        // A success status means the write was done even when its answer
+        // could not be read: it keeps waiting under the same key, and the
+        // next send gets the server's stored answer.
+        const bool applied = appliedUnread(*refusal);
+        if (!q.offline && !applied) {
+            p->queue.remove(id);
+            p->backoff.erase(id);
+            pending.insert_or_assign(id, Outcome(*refusal));
+            p->saver.saveSpaced();
+            continue;
+        }
+        q.code = refusal->code();
+        q.message = refusal->message().isEmpty() || refusal->message() == refusal->code()
+                        ? std::nullopt
+                        : std::optional<QString>(refusal->message());
+        q.reason.reset();
+        if (const auto& b = refusal->body(); b && b->is_object())
+            q.reason = jText(jField(jField(*b, "error"), "reason"));
+        const int st = refusal->status();
+        if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
+            auto& b = p->backoff[id];
+            b.fails += 1;
+            auto wait = kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
+            if (wait > kBackoffMost) wait = kBackoffMost;
+            b.next = core.clock.now() + std::chrono::duration_cast<rt::Micros>(wait);
+            break;
+        }
+        p->queue.setState(*at, QStringLiteral("refused"));
+        p->backoff.erase(id);
+        p->saver.saveSpaced();
+    }
+
+    // The pass ends once what it changed is on the disk: claims that no send
+    // took are let go there too, so a kill now leaves them free.
+    releaseFresh(*p);
+    {
+        std::exception_ptr failure;
+        try {
+            if (p->saver.dirty() || p->saver.saving()) {
+                auto run = p->saver.dirty() ? p->saver.save() : p->saver.running();
+                co_await run;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!token) co_return;
+        if (changed) core.notify();
+        if (other) std::rethrow_exception(other);
+        if (failure) std::rethrow_exception(failure);
+        if (!core.current(p)) co_return;
+    }
+    holding.end();
+    if (core.link.offline() && !changed && p->queue.waiting() == 0) {
+        bool lost = false;
+        try {
+            auto t = core.send("GET", QStringLiteral("/shop"), std::nullopt, ApiHeaders{}, std::nullopt,
+                               std::chrono::milliseconds(kProbeTimeout));
+            co_await std::move(t);
+        } catch (const ApiException&) {
+        } catch (const NetworkException&) {
+            lost = true;
+        }
+        if (!token) co_return;
+        if (lost)
+            core.link.fail();
+        else
+            core.link.ok();
+    }
+    if (!core.link.offline() && core.current(p)) {
+        auto t = live_.flush(p);
+        co_await std::move(t);
+    }
+}
+
+void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer) {
+    DeskQueue& q = p.queue;
+    if (w.temp && createsRecord(w.kind))
+        if (const auto id = jExactInt(jField(answer, "id"))) q.setServerId(*w.temp, *id);
+    const std::optional<QString> path = answerPath(q, w);
+    const rt::Json& updated = jField(answer, "updatedAt");
+    if (updated.is_string() && path) {
+        // Only the writes that carry "seen" are looked at, not the whole queue.
+        const std::vector<DeskQueue::Seq> seen(q.withSeen().begin(), q.withSeen().end());
+        for (const DeskQueue::Seq seq : seen) {
+            const DeskOut& o = q.at(seq);
+            if (o.id == w.id || !o.waits() || !o.body.is_object() || !o.body.contains("seen")) continue;
+            if (answerPath(q, o) == path) q.edit(seq).body["seen"] = updated;
+        }
+    }
+    DeskSent r;
+    r.id = w.id;
+    r.kind = w.kind;
+    r.body = w.body;
+    r.at = w.at;
+    r.sentAt = core_.clock.now();
+    if (w.temp) r.no = jText(jField(answer, "no"));
+    if (w.offline)
+        if (const rt::Json& sync = jField(answer, "sync"); sync.is_array())
+            for (const auto& n : sync)
+                if (n.is_object()) r.notes.push_back(n);
+    q.addSent(std::move(r));
+    q.remove(w.id);
+    if (!w.offline) pending.insert_or_assign(w.id, Outcome(answer));
+    // The answer is the cached page it changed, unless a temporary id is left
+    // in its path; the till only for today.
+    if (path && !path->contains(QStringLiteral("/-")) &&
+        (*path != u"/shop/cash" || jFlag(jField(answer, "isToday"))))
+        p.cache.stage(DeskCache::cacheKey(*path, {}), answer);
+    // Saved while the pass goes on, without waiting for the disk before the
+    // next send, and at the end of the pass: a crash finds the write stored
+    // as sent, or still queued under the same key (the server then gives the
+    // first answer again), never sent twice under a new one. A long pass
+    // saves at most once per kSpacing, so the queue is not written again for
+    // every write it sends.
+    p.saver.saveSpaced();
+    core_.notify();
+}
+
+rt::Task<void> DeskReplay::retry(QString writeId) {
+    auto p = core_.ensure();
+    if (!p) co_return;
+    DeskQueue& q = p->queue;
+    const auto seq = q.seqOf(writeId);
+    // Only a refused write is sent again under a new key; one that still
+    // waits may have reached the server already and keeps its key.
+    if (!seq || q.at(*seq).waits()) co_return;
+    q.setState(*seq, QStringLiteral("wait"));
+    DeskOut& w = q.edit(*seq);
+    w.key = deskUuid();
+    if (w.code == u"car_open") {
+        rt::Json b = w.b();
+        b["again"] = true;
+        w.body = std::move(b);
+    }
+    if (w.reason == u"day_closed") w.today = true;
+    w.code.reset();
+    w.message.reset();
+    w.reason.reset();
+    p->backoff.erase(writeId);
+    if (const auto temp = w.temp) {
+        std::vector<DeskQueue::Seq> back;
+        q.forEach([&](DeskQueue::Seq s, const DeskOut& o) {
+            if (!o.waits() && o.code == u"depends" && q.unmade(o.path, o.body).count(*temp)) back.push_back(s);
+        });
+        for (const DeskQueue::Seq s : back) {
+            q.setState(s, QStringLiteral("wait"));
+            q.edit(s).code.reset();
+        }
+    }
+    auto t = saved(p, true);
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskReplay::discard(QString writeId) {
+    auto p = core_.ensure();
+    if (!p) co_return;
+    p->queue.remove(writeId);
+    p->backoff.erase(writeId);
+    auto t = saved(p, true);
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskReplay::seenNote(QString writeId) {
+    auto p = core_.ensure();
+    if (!p) co_return;
+    p->queue.markSeen(writeId);
+    auto t = saved(p, false);
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskReplay::saved(std::shared_ptr<DeskPlace> p, bool thenPass) {
+    const rt::LiveToken token = core_.token();
+    {
+        auto run = p->saver.save();
+        co_await run;
+    }
+    if (!token) co_return;
+    core_.notify();
+    if (!thenPass) co_return;
+    auto pass = flush();
+    co_await pass;
+}
+
+}  // namespace mer

@@ -1,0 +1,164 @@
+#include "lib/core/desk/offline_saver.h"
+
+#include "lib/core/storage/blob_store.h"
+
+#include <vector>
+
+namespace mer {
+
+DeskSaver::DeskSaver(KvStore& kv, BlobStore& blobs, rt::Clock& clock, DeskQueue& queue, DeskCache& cache,
+                     rt::LiveToken alive)
+    : kv_(kv), blobs_(blobs), clock_(clock), queue_(queue), cache_(cache), alive_(std::move(alive)) {}
+
+rt::SharedFuture<void> DeskSaver::start() {
+    if (!saving()) run_ = rt::SharedFuture<void>::start(rounds());
+    return run_;
+}
+
+rt::SharedFuture<void> DeskSaver::save() {
+    later_.cancel();
+    wantAll_ = true;
+    return start();
+}
+
+rt::SharedFuture<void> DeskSaver::saveClaims() {
+    if (!queue_.claimsDirty()) {
+        // Taken already: stored once the round that took them ends.
+        if (saving()) return run_;
+        return rt::SharedFuture<void>::start([]() -> rt::Task<void> { co_return; }());
+    }
+    wantClaims_ = true;
+    return start();
+}
+
+void DeskSaver::saveSoon() {
+    if (saving()) {
+        wantAll_ = true;
+        return;
+    }
+    if (later_.active()) return;
+    later_ = rt::Timer(clock_, rt::Micros{0}, [this] {
+        later_ = rt::Timer();
+        save();
+    });
+}
+
+void DeskSaver::startPutOff() {
+    if (later_.active()) save();
+}
+
+void DeskSaver::saveSpaced() {
+    if (saving()) return;
+    if (lastAll_ && clock_.now() - *lastAll_ < kSpacing) return;
+    save();
+}
+
+rt::Task<void> DeskSaver::settle() {
+    startPutOff();
+    while (saving()) {
+        auto run = run_;
+        co_await run;
+    }
+}
+
+rt::Task<void> DeskSaver::rounds() {
+    const auto keep = owner_.lock();
+    if (!keep) co_return;
+    const rt::LiveToken alive = alive_;
+    KvStore* kv = &kv_;
+    BlobStore* blobs = &blobs_;
+    do {
+        if (!alive) co_return;
+        const bool all = wantAll_;
+        wantAll_ = wantClaims_ = false;
+        // Everything is taken now, before the first wait.
+        KvEntries entries;
+        std::vector<std::pair<QString, QByteArray>> blobsNow;
+        std::vector<std::pair<QString, QString>> removes;
+        std::vector<QString> emptied;
+        if (all) {
+            later_.cancel();
+            lastAll_ = clock_.now();
+            entries = queue_.takeAll(emptied);
+            cache_.take(entries, blobsNow, removes);
+        } else {
+            entries = queue_.takeClaims();
+        }
+        // The entries the cache index let go are emptied in the same
+        // transaction (an empty entry reads as absent) and removed afterwards,
+        // apart from the save: one transaction per save, not per entry.
+        for (const auto& [key, blob] : removes) entries.emplace_back(key, QString());
+        // Large answers first, then the state with the cache entries in one
+        // transaction.
+        try {
+            for (auto& [name, bytes] : blobsNow) {
+                auto b = blobs->write(name, std::move(bytes));
+                co_await std::move(b);
+            }
+            if (!entries.empty()) {
+                auto t = kv->setAll(std::move(entries));
+                co_await std::move(t);
+            }
+        } catch (...) {
+            // Not written: the next save writes all of the state again.
+            if (alive) {
+                queue_.allDirty();
+                cache_.indexDirty();
+            }
+            throw;
+        }
+        if (!alive) co_return;
+        for (auto& key : emptied) letGo_.emplace_back(std::move(key), QString());
+        for (auto& r : removes) letGo_.push_back(std::move(r));
+        if (!letGo_.empty() && !removing_ && holds_ == 0) rt::spawn(removeLetGo());
+    } while (wantAll_ || wantClaims_);
+}
+
+void DeskSaver::releaseRemovals() {
+    if (holds_ > 0) --holds_;
+    if (holds_ == 0 && !letGo_.empty() && !removing_) rt::spawn(removeLetGo());
+}
+
+rt::Task<void> DeskSaver::removeLetGo() {
+    // Each removal is a transaction of its own: they wait while a pass runs
+    // (its end starts them again) and go one at a time, so a replay never
+    // waits behind a run of them and a queued write behind one at most.
+    if (removing_ || holds_ > 0) co_return;
+    const auto keep = owner_.lock();
+    if (!keep) co_return;
+    const rt::LiveToken alive = alive_;
+    KvStore* kv = &kv_;
+    BlobStore* blobs = &blobs_;
+    struct Removing {
+        bool& on;
+        ~Removing() { on = false; }
+    } removing{removing_};
+    removing_ = true;
+    while (!letGo_.empty() && holds_ == 0) {
+        if (!alive) co_return;
+        // Never beside a save: a removal sent after a round took its entries
+        // could reach the store after them and take away what they wrote.
+        if (saving()) {
+            auto run = run_;
+            try {
+                co_await run;
+            } catch (...) {
+            }
+            continue;
+        }
+        const auto [key, blob] = std::move(letGo_.front());
+        letGo_.pop_front();
+        // Stored again meanwhile, or about to be: left alone.
+        auto gone = [&] { return !cache_.pending(key, blob) && queue_.unused(key); };
+        const auto now = kv->getString(key);
+        if (!now || !now->isEmpty() || !gone()) continue;
+        auto r = kv->remove(key);
+        co_await std::move(r);
+        if (!alive) co_return;
+        if (blob.isEmpty() || kv->getString(key) || !gone()) continue;
+        auto b = blobs->write(blob, QByteArray());
+        co_await std::move(b);
+    }
+}
+
+}  // namespace mer

@@ -1,0 +1,547 @@
+#include "lib/core/desk/offline_state.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline_routes.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+
+namespace mer {
+
+namespace desk_state_impl {
+
+constexpr std::size_t kSentKeep = 30;
+constexpr std::size_t kSentStored = 130;
+
+// Calls fn(start, end) for each temporary id in a path: a whole segment
+// "-digits" after a "/" (a plain scan: paths are mapped on every send and
+// every local answer).
+template <typename F>
+void eachTemp(const QString& path, F fn) {
+    const qsizetype n = path.size();
+    for (qsizetype i = path.indexOf(u"/-"); i >= 0; i = path.indexOf(u"/-", i + 1)) {
+        const qsizetype from = i + 1;
+        qsizetype end = from + 1;
+        while (end < n && path[end] >= u'0' && path[end] <= u'9') ++end;
+        if (end > from + 1 && (end == n || path[end] == u'/')) fn(from, end);
+    }
+}
+
+bool idKey(const std::string& key) {
+    return key == "id" || (key.size() >= 3 && key.compare(key.size() - 3, 3, "_id") == 0);
+}
+
+std::optional<qint64> negKey(const std::string& key) {
+    const auto v = deskParseInt(rt::toQString(key));
+    if (v && *v < 0) return v;
+    return std::nullopt;
+}
+
+// A stored write the replay may send: one of the desk's own routes, of that
+// route's kind, with an object for a body and a key of its own.
+bool validStored(const DeskOut& w) {
+    const DeskRoute* route = deskRoute(w.method, w.path);
+    return route && route->kind() == w.kind && w.body.is_object() && !w.id.isEmpty() && !w.key.isEmpty() &&
+           w.key != u"null";
+}
+
+// The stored text of a queued write. Read back, a write is one nobody waits
+// for (its "offline" flag reads true whatever was stored), so it is stored so:
+// marking a write as answered locally changes nothing on the disk.
+QString storedText(const DeskOut& w) {
+    rt::Json j = w.toJson();
+    j["offline"] = true;
+    return rt::dumpJsonText(j);
+}
+
+// A JSON array of values already written as JSON text.
+QString jsonArrayOf(const std::vector<const QString*>& parts) {
+    qsizetype size = 2;
+    for (const QString* p : parts) size += p->size() + 1;
+    QString out;
+    out.reserve(size);
+    out += u'[';
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += u',';
+        out += *parts[i];
+    }
+    out += u']';
+    return out;
+}
+
+// ["id",...]: the ids the desk gives need no escaping, so they are written
+// directly; any other goes through the JSON writer.
+void addIdText(QString& out, const QString& id) {
+    if (out.size() > 1) out += u',';
+    const bool plain = std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+    });
+    if (plain)
+        out += u'"' + id + u'"';
+    else
+        out += rt::dumpJsonText(rt::fromQString(id));
+}
+
+}  // namespace desk_state_impl
+
+using namespace desk_state_impl;
+
+DeskKeys::DeskKeys(const DeskScope& scope) {
+    prefix_ = QStringLiteral("desk.") + QString::number(scope.place) + u'.';
+    blobPrefix_ = QStringLiteral("desk-") + QString::number(scope.place) + u'-';
+    if (!scope.user.isEmpty()) {
+        // The user's tag: a digest, so no id is written into key names.
+        const QString tag = QString::fromLatin1(
+            QCryptographicHash::hash(scope.user.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+        prefix_ += u'u' + tag + u'.';
+        blobPrefix_ += u'u' + tag + u'-';
+    }
+}
+
+DeskQueue::DeskQueue(DeskKeys keys) : key_(std::move(keys)) {}
+
+QString DeskQueue::chunkKey(qint64 chunk) const {
+    return chunk == 0 ? key_(QStringLiteral("out")) : key_(QStringLiteral("out.") + QString::number(chunk));
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+bool DeskQueue::load(const KvStore& kv, bool withWrites) {
+    bool rewrite = false;
+    if (withWrites) {
+        // The arrays in their order: "out", then "out.1", "out.2", ...
+        std::vector<std::pair<qint64, QString>> arrays{{0, chunkKey(0)}};
+        const QString prefix = key_(QStringLiteral("out."));
+        for (const QString& k : kv.keys()) {
+            if (!k.startsWith(prefix)) continue;
+            if (const auto n = deskParseInt(k.mid(prefix.size())); n && *n > 0) arrays.emplace_back(*n, k);
+        }
+        std::sort(arrays.begin(), arrays.end());
+        bool oversized = false;
+        for (const auto& [chunk, key] : arrays) {
+            const auto stored = kv.getJson(key);
+            if (!stored || !stored->is_array()) {
+                // An emptied array waiting to be removed, or a broken one.
+                if (chunk > 0) dirtyChunks_.insert(chunk);
+                continue;
+            }
+            int kept = 0;
+            for (const auto& e : *stored) {
+                auto w = DeskOut::of(e);
+                if (!w || !validStored(*w) || byId_.contains(w->id)) {
+                    ++dropped_;
+                    dirtyChunks_.insert(chunk);
+                    continue;
+                }
+                insert(std::move(*w), chunk);
+                ++kept;
+            }
+            if (kept == 0 && chunk > 0) dirtyChunks_.insert(chunk);
+            if (kept > kChunk) oversized = true;
+        }
+        // The queue as one array (its earlier form) is split now.
+        if (oversized) rechunk();
+        if (const auto tried = kv.getJson(key_(QStringLiteral("tried"))); tried && tried->is_array())
+            for (const auto& e : *tried)
+                if (e.is_string())
+                    if (const QString id = rt::toQString(e.get_ref<const std::string&>()); byId_.contains(id))
+                        claims_.insert(id);
+        rewrite = !dirtyChunks_.empty();
+    }
+    if (const auto ids = kv.getJson(key_(QStringLiteral("ids"))); ids && ids->is_object())
+        for (auto it = ids->begin(); it != ids->end(); ++it) {
+            const auto temp = deskParseInt(rt::toQString(it.key()));
+            const auto value = jExactInt(it.value());
+            if (temp && value) {
+                idMap_[*temp] = *value;
+                idsBack_.emplace(*value, *temp);
+            }
+        }
+    if (const auto sent = kv.getJson(key_(QStringLiteral("sent"))); sent && sent->is_array())
+        for (const auto& e : *sent)
+            if (auto r = DeskSent::of(e)) sent_.push_back(SentSlot{std::move(*r), QString()});
+    if (const auto t = kv.getString(key_(QStringLiteral("temp"))))
+        if (const auto v = deskParseInt(t->trimmed())) {
+            tempCounter_ = *v;
+            savedTemp_ = *v;
+        }
+    // The counter never gives an id again that a stored write or map still holds.
+    for (const auto& [temp, seqs] : byTemp_)
+        if (temp <= tempCounter_) tempCounter_ = temp;
+    for (const auto& [temp, id] : idMap_)
+        if (temp <= tempCounter_) tempCounter_ = temp;
+    return rewrite;
+}
+
+void DeskQueue::rechunk() {
+    for (const auto& [chunk, seqs] : chunks_) dirtyChunks_.insert(chunk);
+    chunks_.clear();
+    int i = 0;
+    for (auto& [seq, slot] : outbox_) {
+        slot.chunk = i / kChunk;
+        chunks_[slot.chunk].insert(seq);
+        dirtyChunks_.insert(slot.chunk);
+        ++i;
+    }
+}
+
+// ---- the outbox --------------------------------------------------------------------------
+
+const DeskOut* DeskQueue::find(const QString& id) const {
+    const auto it = byId_.constFind(id);
+    return it == byId_.constEnd() ? nullptr : &outbox_.at(*it).w;
+}
+
+std::optional<DeskQueue::Seq> DeskQueue::seqOf(const QString& id) const {
+    const auto it = byId_.constFind(id);
+    if (it == byId_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+DeskQueue::Seq DeskQueue::push(DeskOut w) {
+    // Into the last array while it has room, else a new one after it; an
+    // empty queue starts again at "out".
+    qint64 chunk = 0;
+    if (!chunks_.empty()) {
+        const auto& [last, seqs] = *chunks_.rbegin();
+        chunk = int(seqs.size()) < kChunk ? last : last + 1;
+    }
+    dirtyChunks_.insert(chunk);
+    return insert(std::move(w), chunk);
+}
+
+DeskQueue::Seq DeskQueue::insert(DeskOut w, qint64 chunk) {
+    const Seq seq = nextSeq_++;
+    byId_.insert(w.id, seq);
+    if (w.temp) byTemp_[*w.temp].insert(seq);
+    if (w.body.is_object() && w.body.contains("seen")) withSeen_.insert(seq);
+    if (w.waits()) waiting_.insert(seq);
+    byKind_[w.kind].insert(seq);
+    Slot slot{std::move(w), QString(), chunk, std::nullopt};
+    slot.target = slot.w.idAt();
+    if (slot.target) byTarget_[*slot.target].insert(seq);
+    outbox_.emplace(seq, std::move(slot));
+    chunks_[chunk].insert(seq);
+    return seq;
+}
+
+void DeskQueue::markChunk(Seq seq) {
+    Slot& slot = outbox_.at(seq);
+    slot.text.clear();
+    dirtyChunks_.insert(slot.chunk);
+}
+
+DeskOut& DeskQueue::edit(Seq seq) {
+    markChunk(seq);
+    return outbox_.at(seq).w;
+}
+
+void DeskQueue::setState(Seq seq, const QString& state) {
+    DeskOut& w = edit(seq);
+    w.state = state;
+    if (w.waits())
+        waiting_.insert(seq);
+    else
+        waiting_.erase(seq);
+}
+
+bool DeskQueue::remove(const QString& id) {
+    const auto it = byId_.find(id);
+    if (it == byId_.end()) return false;
+    const Seq seq = *it;
+    byId_.erase(it);
+    auto slot = outbox_.find(seq);
+    const DeskOut& w = slot->second.w;
+    if (w.temp) {
+        auto& seqs = byTemp_[*w.temp];
+        seqs.erase(seq);
+        if (seqs.empty()) byTemp_.erase(*w.temp);
+    }
+    if (slot->second.target) {
+        auto& seqs = byTarget_[*slot->second.target];
+        seqs.erase(seq);
+        if (seqs.empty()) byTarget_.erase(*slot->second.target);
+    }
+    if (auto k = byKind_.find(w.kind); k != byKind_.end()) {
+        k->erase(seq);
+        if (k->empty()) byKind_.erase(k);
+    }
+    withSeen_.erase(seq);
+    waiting_.erase(seq);
+    const qint64 chunk = slot->second.chunk;
+    chunks_[chunk].erase(seq);
+    if (chunks_[chunk].empty()) chunks_.erase(chunk);
+    dirtyChunks_.insert(chunk);
+    // The claim stays on the disk until the array without the write is.
+    if (claims_.erase(id)) gone_.insert(id);
+    outbox_.erase(slot);
+    return true;
+}
+
+std::vector<DeskQueue::Seq> DeskQueue::withTemp(qint64 temp) const {
+    const auto it = byTemp_.find(temp);
+    if (it == byTemp_.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
+bool DeskQueue::makes(qint64 temp) const {
+    const auto it = byTemp_.find(temp);
+    if (it == byTemp_.end()) return false;
+    for (const Seq seq : it->second) {
+        const DeskOut& o = outbox_.at(seq).w;
+        if (o.waits() && o.kind != u"job.line") return true;
+    }
+    return false;
+}
+
+const std::set<DeskQueue::Seq>* DeskQueue::ofKind(const QString& kind) const {
+    const auto it = byKind_.constFind(kind);
+    return it == byKind_.constEnd() ? nullptr : &*it;
+}
+
+const std::set<DeskQueue::Seq>* DeskQueue::aimingAt(qint64 id) const {
+    const auto it = byTarget_.find(id);
+    return it == byTarget_.end() ? nullptr : &it->second;
+}
+
+// ---- temporary ids -----------------------------------------------------------------------
+
+void DeskQueue::setServerId(qint64 temp, qint64 id) {
+    if (const auto it = idMap_.find(temp); it != idMap_.end()) {
+        if (it->second == id) return;
+        auto [from, to] = idsBack_.equal_range(it->second);
+        for (auto b = from; b != to; ++b)
+            if (b->second == temp) {
+                idsBack_.erase(b);
+                break;
+            }
+    }
+    idMap_[temp] = id;
+    idsBack_.emplace(id, temp);
+    idsDirty_ = true;
+}
+
+std::vector<qint64> DeskQueue::tempsOf(qint64 serverId) const {
+    std::vector<qint64> out;
+    auto [from, to] = idsBack_.equal_range(serverId);
+    for (auto it = from; it != to; ++it) out.push_back(it->second);
+    return out;
+}
+
+qint64 DeskQueue::mapId(qint64 id) const {
+    if (id >= 0) return id;
+    const auto it = idMap_.find(id);
+    return it == idMap_.end() ? id : it->second;
+}
+
+QString DeskQueue::mapPath(const QString& path) const {
+    // A temporary id is a segment "/-digits": without "/-" there is none.
+    if (!path.contains(QStringLiteral("/-"))) return path;
+    QString out;
+    qsizetype last = 0;
+    eachTemp(path, [&](qsizetype from, qsizetype end) {
+        const QString seg = path.mid(from, end - from);
+        const auto v = deskParseInt(seg);
+        out += QStringView(path).mid(last, from - last);
+        out += v ? QString::number(mapId(*v)) : seg;
+        last = end;
+    });
+    out += QStringView(path).mid(last);
+    return out;
+}
+
+bool DeskQueue::tempIn(const QString& path) {
+    bool found = false;
+    eachTemp(path, [&](qsizetype, qsizetype) { found = true; });
+    return found;
+}
+
+rt::Json DeskQueue::mapBody(const rt::Json& value, const std::string& key) const {
+    if (value.is_object()) {
+        rt::Json out = rt::Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            std::string name = it.key();
+            if (const auto neg = negKey(name)) name = std::to_string(mapId(*neg));
+            out[name] = mapBody(it.value(), it.key());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        rt::Json out = rt::Json::array();
+        for (const auto& e : value) out.push_back(mapBody(e, key));
+        return out;
+    }
+    if (idKey(key))
+        if (const auto v = jExactInt(value); v && *v < 0) return mapId(*v);
+    return value;
+}
+
+std::set<qint64> DeskQueue::unmade(const QString& path, const rt::Json& body) const {
+    std::set<qint64> out;
+    eachTemp(path, [&](qsizetype from, qsizetype end) {
+        if (const auto v = deskParseInt(path.mid(from, end - from)); v && !idMap_.count(*v)) out.insert(*v);
+    });
+    std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
+        if (v.is_object()) {
+            for (auto i = v.begin(); i != v.end(); ++i) {
+                if (const auto neg = negKey(i.key()); neg && !idMap_.count(*neg)) out.insert(*neg);
+                walk(i.value(), i.key());
+            }
+        } else if (v.is_array()) {
+            for (const auto& e : v) walk(e, key);
+        } else if (idKey(key)) {
+            if (const auto n = jExactInt(v); n && *n < 0 && !idMap_.count(*n)) out.insert(*n);
+        }
+    };
+    walk(body, std::string());
+    return out;
+}
+
+// ---- sent ----------------------------------------------------------------------------------
+
+void DeskQueue::addSent(DeskSent r) {
+    sent_.push_front(SentSlot{std::move(r), QString()});
+    sentDirty_ = true;
+}
+
+void DeskQueue::markSeen(const QString& id) {
+    for (auto& e : sent_)
+        if (e.r.id == id) {
+            e.r.seen = true;
+            e.text.clear();
+            sentDirty_ = true;
+        }
+}
+
+// ---- claims ----------------------------------------------------------------------------------
+
+void DeskQueue::claim(const QString& id) {
+    if (byId_.contains(id) && claims_.insert(id).second) claimsChanged_ = true;
+}
+
+void DeskQueue::release(const QString& id) {
+    if (claims_.erase(id)) claimsChanged_ = true;
+}
+
+QString DeskQueue::claimsText(bool withGone) const {
+    std::set<QString> all;
+    const std::set<QString>* ids = &claims_;
+    if (withGone && !gone_.empty()) {
+        all = claims_;
+        all.insert(gone_.begin(), gone_.end());
+        ids = &all;
+    }
+    QString out;
+    out.reserve(qsizetype(ids->size()) * 40 + 2);
+    out += u'[';
+    for (const QString& id : *ids) addIdText(out, id);
+    out += u']';
+    return out;
+}
+
+// ---- saving ----------------------------------------------------------------------------------
+
+bool DeskQueue::dirty() const {
+    return !dirtyChunks_.empty() || idsDirty_ || sentDirty_ || savedTemp_ != tempCounter_ || claimsDirty();
+}
+
+bool DeskQueue::claimsDirty() const { return claimsChanged_; }
+
+void DeskQueue::allDirty() {
+    for (const auto& [chunk, seqs] : chunks_) dirtyChunks_.insert(chunk);
+    dirtyChunks_.insert(0);
+    idsDirty_ = sentDirty_ = true;
+    savedTemp_.reset();
+    claimsChanged_ = true;
+}
+
+bool DeskQueue::unused(const QString& key) const {
+    std::optional<qint64> chunk;
+    if (key == chunkKey(0)) {
+        chunk = 0;
+    } else if (const QString prefix = key_(QStringLiteral("out.")); key.startsWith(prefix)) {
+        chunk = deskParseInt(key.mid(prefix.size()));
+    }
+    // Not an array of the queue: nothing of the queue is written there.
+    if (!chunk) return true;
+    return !chunks_.count(*chunk) && !dirtyChunks_.count(*chunk);
+}
+
+KvEntries DeskQueue::takeAll(std::vector<QString>& emptied) {
+    // Prune the sent list: unseen notes stay, of the rest the newest 30.
+    std::size_t plain = 0;
+    for (auto it = sent_.begin(); it != sent_.end();) {
+        const bool keep = (it->r.hasNotes() && !it->r.seen) || plain++ < kSentKeep;
+        if (keep) {
+            ++it;
+        } else {
+            it = sent_.erase(it);
+            sentDirty_ = true;
+        }
+    }
+    // The counter goes first: a crash between the entries never lets a stored
+    // temporary id be given again. The preferences store writes all or none.
+    KvEntries entries;
+    if (savedTemp_ != tempCounter_) {
+        entries.emplace_back(key_(QStringLiteral("temp")), QString::number(tempCounter_));
+        savedTemp_ = tempCounter_;
+    }
+    if (idsDirty_) {
+        // {"-1002":88,"-1001":87}: numbers only, so written directly.
+        QString ids;
+        ids.reserve(qsizetype(idMap_.size()) * 16 + 2);
+        ids += u'{';
+        for (const auto& [temp, id] : idMap_) {
+            if (ids.size() > 1) ids += u',';
+            ids += u'"' + QString::number(temp) + QStringLiteral("\":") + QString::number(id);
+        }
+        ids += u'}';
+        entries.emplace_back(key_(QStringLiteral("ids")), ids);
+        idsDirty_ = false;
+    }
+    // Only the arrays that changed; each write's text is made once and then
+    // joined: an array is the same text a dump of its writes would give.
+    for (const qint64 chunk : dirtyChunks_) {
+        const auto it = chunks_.find(chunk);
+        if (it == chunks_.end()) {
+            // "out" reads as the empty queue; the others go once emptied.
+            entries.emplace_back(chunkKey(chunk), chunk == 0 ? QStringLiteral("[]") : QString());
+            if (chunk != 0) emptied.push_back(chunkKey(chunk));
+            continue;
+        }
+        std::vector<const QString*> parts;
+        parts.reserve(it->second.size());
+        for (const Seq seq : it->second) {
+            Slot& slot = outbox_.at(seq);
+            if (slot.text.isEmpty()) slot.text = storedText(slot.w);
+            parts.push_back(&slot.text);
+        }
+        entries.emplace_back(chunkKey(chunk), jsonArrayOf(parts));
+    }
+    dirtyChunks_.clear();
+    if (sentDirty_) {
+        std::vector<const QString*> parts;
+        for (std::size_t i = 0; i < sent_.size() && i < kSentStored; ++i) {
+            auto& e = sent_[i];
+            if (e.text.isEmpty()) e.text = rt::dumpJsonText(e.r.toJson());
+            parts.push_back(&e.text);
+        }
+        entries.emplace_back(key_(QStringLiteral("sent")), jsonArrayOf(parts));
+        sentDirty_ = false;
+    }
+    // The writes that left are out of the arrays written with these claims.
+    if (claimsChanged_ || !gone_.empty()) entries.emplace_back(key_(QStringLiteral("tried")), claimsText(false));
+    gone_.clear();
+    claimsChanged_ = false;
+    return entries;
+}
+
+KvEntries DeskQueue::takeClaims() {
+    if (!claimsChanged_) return {};
+    claimsChanged_ = false;
+    return {{key_(QStringLiteral("tried")), claimsText(true)}};
+}
+
+}  // namespace mer

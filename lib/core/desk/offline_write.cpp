@@ -1,0 +1,249 @@
+#include "lib/core/desk/offline_write.h"
+
+#include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline_util.h"
+#include "lib/core/desk/desk_overlay.h"
+#include "lib/core/desk/offline_overlay.h"
+#include "lib/core/desk/offline_routes.h"
+#include "lib/core/service/desk_handoff.h"
+
+#include <QStringList>
+#include <exception>
+
+namespace mer {
+
+rt::Task<rt::Json> DeskWrites::direct(std::shared_ptr<DeskPlace> p, RunContext run, QByteArray method, QString path,
+                                      std::optional<rt::Json> body) {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    const QString mapped = p->queue.mapPath(path);
+    if (DeskQueue::tempIn(mapped)) throw DeskNeedsNet();
+    if (!p->queue.unmade(path, body ? *body : rt::Json(nullptr)).empty()) throw DeskNeedsNet();
+    ApiHeaders headers{{QStringLiteral("Idempotency-Key"), run.writeKey.isEmpty() ? deskUuid() : run.writeKey}};
+    std::optional<rt::Json> mappedBody;
+    if (body) mappedBody = p->queue.mapBody(*body);
+    bool down = false;
+    rt::Json answer;
+    try {
+        auto t = core.send(method, mapped, std::move(mappedBody), std::move(headers), std::nullopt, std::nullopt);
+        answer = co_await std::move(t);
+    } catch (const ApiException&) {
+        throw;
+    } catch (const NetworkException&) {
+        down = true;
+    }
+    if (!token) throw deskPlaceChanged();
+    if (down) {
+        core.link.fail();
+        throw DeskNeedsNet();
+    }
+    core.link.ok();
+    co_return answer;
+}
+
+rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext run, QByteArray method, QString path,
+                                     std::optional<rt::Json> body) {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    DeskReplay& replay = replay_;
+    const DeskRoute* route = deskRoute(QString::fromLatin1(method), path);
+    // Without a known user nothing is queued: the write goes out now or
+    // needs the network.
+    if (!route || p->scope.user.isEmpty()) {
+        auto t = direct(p, std::move(run), std::move(method), std::move(path), std::move(body));
+        co_return co_await std::move(t);
+    }
+    const rt::Json rawBody = body ? *body : rt::Json(nullptr);
+
+    // A route: the write may wait.
+    {
+        auto t = local(p, route->kind(), path, rawBody);
+        auto answer = co_await std::move(t);
+        if (!token) throw deskPlaceChanged();
+        if (answer) co_return std::move(*answer);
+    }
+
+    DeskOut w;
+    w.method = QString::fromLatin1(method);
+    w.path = path;
+    w.kind = route->kind();
+    w.body = rawBody.is_object() ? rawBody : rt::Json::object();
+    if (route->creates() || route->keyed()) {
+        const auto ck = w.body.find("client_key");
+        if (ck == w.body.end() || ck->is_null()) w.body["client_key"] = rt::fromQString(deskUuid());
+    }
+    if (route->edits() && !w.body.contains("seen")) {
+        if (const auto ap = deskAnswerPath(w, [&p](const QString& x) { return p->queue.mapPath(x); })) {
+            auto t = p->cache.cached(DeskCache::cacheKey(*ap, {}));
+            const auto c = co_await std::move(t);
+            if (!token || !core.current(p)) throw deskPlaceChanged();
+            if (c && jField(c->answer, "updatedAt").is_string()) w.body["seen"] = jField(c->answer, "updatedAt");
+        }
+    }
+    if (!core.current(p)) throw deskPlaceChanged();
+    w.id = deskUuid();
+    w.key = deskUuid();
+    w.at = core.clock.now();
+    if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = p->queue.nextTemp();
+    const QString id = w.id;
+    p->queue.push(w);
+    replay.callers[id] = run;
+    // The replay is tried at once: the claim of the write it sends first is
+    // stored with the write itself, in one save.
+    if (const auto first = replay.first(*p)) {
+        const DeskOut& f = p->queue.at(*first);
+        if (f.temp) DeskReplay::claimFresh(*p, f.id);
+    }
+
+    std::exception_ptr saveFailure;
+    try {
+        auto run = p->saver.save();
+        co_await run;
+    } catch (...) {
+        saveFailure = std::current_exception();
+    }
+    if (!token) throw deskPlaceChanged();
+    if (saveFailure) {
+        // Not stored, so not sent either: the caller learns that nothing was saved.
+        p->queue.remove(id);
+        if (!replay.running()) DeskReplay::releaseFresh(*p);
+        replay.callers.erase(id);
+        std::rethrow_exception(saveFailure);
+    }
+    core.notify();
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!core.current(p)) break;
+        const DeskOut* now = p->queue.find(id);
+        if (!now || !now->waits() || replay.pending.count(id) || (attempt > 0 && core.link.offline()) ||
+            run.callerGone())
+            break;
+        auto pass = replay.flush();
+        bool broken = false;
+        try {
+            co_await pass;
+        } catch (...) {
+            broken = true;  // the write stays queued; the pass's failure is not this write's
+        }
+        if (!token) throw deskPlaceChanged();
+        if (broken) break;
+    }
+    // A claim made for a pass that never ran is let go.
+    if (!replay.running() && DeskReplay::releaseFresh(*p)) p->saver.saveSoon();
+
+    replay.callers.erase(id);
+    if (const auto it = replay.pending.find(id); it != replay.pending.end()) {
+        DeskReplay::Outcome outcome = std::move(it->second);
+        replay.pending.erase(it);
+        if (auto* e = std::get_if<ApiException>(&outcome)) throw *e;
+        co_return std::get<rt::Json>(std::move(outcome));
+    }
+    // Still queued: answered locally from now on.
+    if (!core.current(p)) throw DeskQueued();
+    DeskOut copy = w;
+    if (const auto seq = p->queue.seqOf(id)) {
+        // The write is stored already, and stored as one nobody waits for:
+        // the flag needs no save.
+        DeskOut& q = p->queue.quiet(*seq);
+        q.offline = true;
+        copy = q;
+        core.notify();
+    }
+    auto t = answerOf(p, copy);
+    auto answer = co_await std::move(t);
+    if (!token) throw deskPlaceChanged();
+    if (answer) co_return std::move(*answer);
+    throw DeskQueued();
+}
+
+rt::Task<std::optional<rt::Json>> DeskWrites::page(std::shared_ptr<DeskPlace> p, QString path, DeskQuery query) {
+    auto t = p->cache.cached(DeskCache::cacheKey(path, query));
+    auto c = co_await std::move(t);
+    std::optional<rt::Json> base;
+    if (c) base = std::move(c->answer);
+    co_return deskOverlayQueue(core_.sync, p->queue, path, query, std::move(base));
+}
+
+rt::Task<std::optional<rt::Json>> DeskWrites::answerOf(std::shared_ptr<DeskPlace> p, DeskOut write) {
+    if (write.kind != u"job.status") {
+        if (const auto path = deskAnswerPath(write, [&p](const QString& x) { return p->queue.mapPath(x); })) {
+            auto t = page(p, *path, {});
+            if (auto o = co_await std::move(t)) co_return o;
+        }
+        co_return deskMadeAnswer(core_.sync, write);
+    }
+    const qint64 job = p->queue.mapId(write.idAt().value_or(0));
+    for (const DeskQuery& q : {DeskQuery{}, DeskQuery{{QStringLiteral("show"), QStringLiteral("all")}}}) {
+        auto t = page(p, QStringLiteral("/shop/jobs"), q);
+        const auto list = co_await std::move(t);
+        if (!list) continue;
+        if (const rt::Json& d = jField(*list, "data"); d.is_array())
+            for (const auto& row : d)
+                if (row.is_object() && jExactInt(jField(row, "id")) == job) co_return row;
+    }
+    auto t = page(p, QStringLiteral("/shop/jobs/%1/card").arg(job), {});
+    const auto card = co_await std::move(t);
+    if (!card) co_return std::nullopt;
+    rt::Json row = rt::Json::object();
+    row["id"] = job;
+    row["no"] = jField(*card, "no");
+    row["status"] = jField(*card, "status");
+    row["car"] = jField(jField(*card, "car"), "label");
+    row["complaint"] = jField(*card, "complaint");
+    row["name"] = jField(jField(*card, "customer"), "name");
+    co_return row;
+}
+
+rt::Task<std::optional<rt::Json>> DeskWrites::local(std::shared_ptr<DeskPlace> p, QString kind, QString path,
+                                                    rt::Json body) {
+    if (kind != u"job.reline" && kind != u"job.dropline" && kind != u"till.void") co_return std::nullopt;
+    const QStringList seg = deskSegments(path);
+    const int at = kind == u"till.void" ? 2 : 4;
+    if (seg.size() <= at) co_return std::nullopt;
+    const auto target = deskParseInt(seg[at]);
+    if (!target || *target >= 0) co_return std::nullopt;
+    DeskQueue& q = p->queue;
+    std::optional<DeskQueue::Seq> queued;
+    for (const DeskQueue::Seq seq : q.withTemp(*target)) {
+        const DeskOut& w = q.at(seq);
+        if (!w.waits() || (kind != u"till.void" && w.kind != u"job.line")) continue;
+        // Changed here only while it never went out: once the server may
+        // have it, the change there needs the connection.
+        if (q.claimed(w.id)) throw DeskNeedsNet();
+        if (!queued) queued = seq;
+    }
+    if (!queued) co_return std::nullopt;
+    QString shown;
+    if (kind == u"till.void") {
+        q.remove(q.at(*queued).id);
+        shown = QStringLiteral("/shop/cash");
+    } else {
+        if (kind == u"job.dropline") {
+            q.remove(q.at(*queued).id);
+        } else if (body.is_object()) {
+            DeskOut& line = q.edit(*queued);
+            rt::Json b = line.b();
+            for (const char* f : {"qty", "price"})
+                if (body.contains(f) && !body[f].is_null()) b[f] = body[f];
+            line.body = std::move(b);
+        }
+        const auto job = deskParseInt(seg[2]);
+        shown = QStringLiteral("/shop/jobs/%1/card").arg(q.mapId(job.value_or(0)));
+    }
+    p->backoff.clear();
+    const rt::LiveToken token = core_.token();
+    {
+        auto run = p->saver.save();
+        co_await run;
+    }
+    if (!token) throw deskPlaceChanged();
+    core_.notify();
+    auto t = page(p, shown, {});
+    auto o = co_await std::move(t);
+    if (!token) throw deskPlaceChanged();
+    if (o) co_return o;
+    // The queued write is already changed and stored: saved, not lost.
+    throw DeskQueued();
+}
+
+}  // namespace mer
