@@ -3,6 +3,7 @@
 
 #include "toolkit/localizations.h"
 #include "toolkit/navigator.h"
+#include "toolkit/scroll.h"
 #include "toolkit/theme.h"
 
 namespace tk {
@@ -307,8 +308,11 @@ WidgetPtr AlertDialog::build(BuildContext& context) const {
         parts.push_back(SizedBox({.height = 16}));
     }
     if (args.content) {
-        parts.push_back(DefaultTextStyle(
-            {.style = theme.textTheme.bodyMedium.merge(TextStyle{.color = cs.onSurfaceVariant}), .child = args.content}));
+        // In a window too low for it, the message scrolls between the title
+        // and the buttons, which stay in reach.
+        parts.push_back(Flexible({.child = SingleChildScrollView({.child = DefaultTextStyle(
+                                      {.style = theme.textTheme.bodyMedium.merge(TextStyle{.color = cs.onSurfaceVariant}),
+                                       .child = args.content})})}));
     }
     if (!args.actions.empty()) {
         parts.push_back(SizedBox({.height = 24}));

@@ -4,6 +4,8 @@
 #include "toolkit/text_field.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace tk {
 
@@ -46,6 +48,8 @@ void FocusManager::attach(FocusNode* node) {
 void FocusManager::detach(FocusNode* node) {
     if (!node || node->manager_ != this) return;
     attached_.erase(std::remove(attached_.begin(), attached_.end(), node), attached_.end());
+    std::erase(keptAside_, node);
+    if (previous_ == node) previous_ = nullptr;
     node->manager_ = nullptr;
     if (primary_ == node) primary_ = nullptr;
 }
@@ -54,6 +58,7 @@ void FocusManager::requestFocus(FocusNode* node) {
     if (!node || primary_ == node) return;
     if (node->manager_ != this) attach(node);
     FocusNode* old = primary_;
+    if (old) previous_ = old;
     primary_ = node;
     if (old) old->notifyListeners();
     node->notifyListeners();
@@ -115,6 +120,57 @@ Element* FocusManager::focusedElement() const {
             if (rw->focusNode() == primary_) found = e;
     });
     return found;
+}
+
+Element* FocusManager::elementShowing(const FocusNode* node) const {
+    Element* found = nullptr;
+    std::function<void(Element*)> walk = [&](Element* e) {
+        if (found || !e) return;
+        if (e->isRenderElement())
+            if (const auto* rw = dynamic_cast<const RenderWidget*>(&e->widget()); rw && rw->focusNode() == node) {
+                found = e;
+                return;
+            }
+        e->visitChildren(walk);
+    };
+    walk(binding_.rootElement());
+    return found;
+}
+
+void FocusManager::keepInTopRoute() {
+    const auto onTop = [this](const FocusNode* n) {
+        const Element* e = elementShowing(n);
+        return e && ModalRoute::isOnTop(*e);
+    };
+    // A field of the page below that gave the focus to one of the new page.
+    if (FocusNode* before = std::exchange(previous_, nullptr); before && before != primary_ && !onTop(before)) {
+        std::erase(keptAside_, before);
+        keptAside_.push_back(before);
+    }
+    if (primary_) {
+        const Element* shown = elementShowing(primary_);
+        if (shown && ModalRoute::isOnTop(*shown)) {
+            // Focus taken in the page on top: what was kept aside for it is
+            // not given back over it.
+            std::erase_if(keptAside_, [&](FocusNode* n) { return n == primary_ || onTop(n); });
+            return;
+        }
+        // Covered, it is kept aside; shown nowhere any more (its dialog
+        // closed), it only loses the focus.
+        FocusNode* lost = primary_;
+        primary_ = nullptr;
+        std::erase(keptAside_, lost);
+        if (shown) keptAside_.push_back(lost);
+        lost->notifyListeners();
+        if (shown) return;
+    }
+    for (auto it = keptAside_.rbegin(); it != keptAside_.rend(); ++it) {
+        if (!onTop(*it)) continue;
+        FocusNode* back = *it;
+        keptAside_.erase(std::next(it).base());
+        requestFocus(back);
+        return;
+    }
 }
 
 bool FocusManager::nextFocus() {

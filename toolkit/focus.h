@@ -56,6 +56,11 @@ public:
     // Moves the focus to the next (previous) node, wrapping; false when there is none.
     bool nextFocus();
     bool previousFocus();
+    // Keeps the focus in the top route (the navigator asks after its stack
+    // changed): a node of a route now covered gives the focus up and is kept
+    // aside; when nothing has the focus, the last node kept aside whose route
+    // is on top again takes it back (a dialog closed over a form).
+    void keepInTopRoute();
 
     // A key handler answers true when it used the key. Handlers registered
     // later are asked first.
@@ -68,9 +73,14 @@ public:
 
 private:
     Element* focusedElement() const;
+    // The element that shows `node`, anywhere in the tree (covered and
+    // offstage parts too); null when none does.
+    Element* elementShowing(const FocusNode* node) const;
     Binding& binding_;
     FocusNode* primary_ = nullptr;
     std::vector<FocusNode*> attached_;
+    std::vector<FocusNode*> keptAside_;  // oldest first
+    FocusNode* previous_ = nullptr;  // the one that had the focus before the primary
     std::vector<std::pair<ListenerId, KeyHandler>> handlers_;
     ListenerId nextHandler_ = 1;
 };

@@ -3,6 +3,7 @@
 #include "toolkit/controls/input.h"
 #include "toolkit/localizations.h"
 #include "toolkit/scaffold.h"
+#include "toolkit/scroll.h"
 #include "toolkit/theme.h"
 
 #include <stdexcept>
@@ -75,11 +76,11 @@ WidgetPtr BuilderRoute::buildContent(BuildContext& context) {
     return w;
 }
 
-VoidCallback BuilderRoute::removeSelf() {
+VoidCallback BuilderRoute::dismissSelf() {
     std::weak_ptr<Route> self = weak_from_this();
     return [self] {
         if (auto r = self.lock())
-            if (r->navigator()) r->navigator()->removeRoute(r);
+            if (r->navigator()) r->navigator()->dismissRoute(r);
     };
 }
 
@@ -96,16 +97,18 @@ DialogRoute::DialogRoute(WidgetBuilder builder, DialogOptions o)
     : BuilderRoute(std::move(builder), o.name), options_(std::move(o)) {}
 
 WidgetPtr DialogRoute::buildFrame(BuildContext& context, const WidgetPtr& content) {
-    return Stack({.fit = StackFit::expand,
-                  .children = {ModalBarrier({.color = options_.barrierColor,
-                                             .dismissible = options_.barrierDismissible,
-                                             .onDismiss = removeSelf(),
-                                             .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
+    // The barrier fills the window and the dialog takes only its own room
+    // over it, so a click anywhere outside the dialog reaches the barrier.
+    return Stack({.alignment = Alignment::center(),
+                  .children = {Positioned::fill(ModalBarrier({.color = options_.barrierColor,
+                                                              .dismissible = options_.barrierDismissible,
+                                                              .onDismiss = dismissSelf(),
+                                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel})),
                                placed(context, content)}});
 }
 
 WidgetPtr DialogRoute::placed(BuildContext& context, const WidgetPtr& content) const {
-    if (!options_.anchor) return Center(content);
+    if (!options_.anchor) return content;
     // Under the anchor, from its start edge; above it when the lower part of
     // the window has too little room.
     const QRectF a = *options_.anchor;
@@ -124,43 +127,60 @@ WidgetPtr DialogRoute::placed(BuildContext& context, const WidgetPtr& content) c
 BottomSheetRoute::BottomSheetRoute(WidgetBuilder builder, SheetOptions o)
     : BuilderRoute(std::move(builder), o.name), options_(std::move(o)) {}
 
+WidgetPtr BottomSheetRoute::dragHandle(BuildContext& context) {
+    const ThemeData& theme = Theme::of(context);
+    WidgetPtr handle = Padding({.padding = EdgeInsets::symmetric(0, 10),
+                                .child = Center(Semantics({.label = ToolkitLabels::of(context).dragHandleLabel,
+                                                           .child = Container({.decoration = BoxDecoration{
+                                                                                   .color = theme.colorScheme.onSurfaceVariant.withOpacity(0.4),
+                                                                                   .borderRadius = BorderRadius::circular(2)},
+                                                                               .width = 32,
+                                                                               .height = 4})}))});
+    if (!options_.isDismissible) return handle;
+    // Dragged down far enough and let go, the handle closes the sheet as its
+    // barrier does.
+    auto from = std::make_shared<double>(0);
+    VoidCallback dismiss = dismissSelf();
+    return DragDetector({.onStart = [from](const DragDetails& d) { *from = d.y; },
+                         .onEnd = [from, dismiss](const DragDetails& d) {
+                             if (d.y - *from >= kDragToClose) dismiss();
+                         },
+                         .child = handle});
+}
+
 WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& content) {
     const ThemeData& theme = Theme::of(context);
     const auto& m = MediaQuery::of(context);
     std::vector<WidgetPtr> parts;
-    if (options_.showDragHandle)
-        parts.push_back(Padding({.padding = EdgeInsets::symmetric(0, 10),
-                                 .child = Center(Semantics({.label = ToolkitLabels::of(context).dragHandleLabel,
-                                                            .child = Container({.decoration = BoxDecoration{
-                                                                                    .color = theme.colorScheme.onSurfaceVariant.withOpacity(0.4),
-                                                                                    .borderRadius = BorderRadius::circular(2)},
-                                                                                .width = 32,
-                                                                                .height = 4})}))}));
-    parts.push_back(content);
+    if (options_.showDragHandle) parts.push_back(dragHandle(context));
+    // Content taller than the sheet's room scrolls, so no part of it (the
+    // button at its foot) is out of reach; content that fits is as tall as it is.
+    parts.push_back(Flexible({.child = SingleChildScrollView({.child = content})}));
     WidgetPtr sheet = DecoratedBox(
         {.decoration = {.color = options_.backgroundColor.value_or(theme.colorScheme.surfaceContainerLow),
                         .borderRadius = BorderRadius::top(28)},
          .child = Column({.crossAxisAlignment = CrossAxisAlignment::stretch,
                           .mainAxisSize = MainAxisSize::min,
                           .children = std::move(parts)})});
-    const double maxH = options_.isScrollControlled ? m.height : m.height * 9.0 / 16.0;
+    const double maxH = options_.isScrollControlled ? std::max(0.0, m.height - kTopGap) : m.height * 9.0 / 16.0;
+    const double side = std::max(0.0, (m.width - kMaxWidth) / 2);
     return Stack({.fit = StackFit::expand,
                   .children = {ModalBarrier({.dismissible = options_.isDismissible,
-                                             .onDismiss = removeSelf(),
+                                             .onDismiss = dismissSelf(),
                                              .semanticsLabel = ToolkitLabels::of(context).modalBarrierDismissLabel}),
-                               // At the window's foot; while the sheet is on top, messages sit
-                               // above it rather than over it.
-                               Column({.mainAxisAlignment = MainAxisAlignment::end,
-                                       .crossAxisAlignment = CrossAxisAlignment::stretch,
-                                       .children = {Builder([sheet, maxH](BuildContext& inside) -> WidgetPtr {
-                                           return SizeReporter({.onSize = [ref = inside.ref()](double, double h) {
-                                                                    if (!ref) return;
-                                                                    if (auto* messenger = ScaffoldMessenger::maybeOf(*ref))
-                                                                        messenger->setBottomBar(ref, h);
-                                                                },
-                                                                .child = Align({.alignment = Alignment::bottomCenter(),
-                                                                                .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})})});
-                                       })}})}});
+                               // At the window's foot, taking only its own room over the barrier;
+                               // while the sheet is on top, messages sit above it rather than over it.
+                               Positioned({.left = side,
+                                           .right = side,
+                                           .bottom = 0,
+                                           .child = Builder([sheet, maxH](BuildContext& inside) -> WidgetPtr {
+                                               return SizeReporter({.onSize = [ref = inside.ref()](double, double h) {
+                                                                        if (!ref) return;
+                                                                        if (auto* messenger = ScaffoldMessenger::maybeOf(*ref))
+                                                                            messenger->setBottomBar(ref, h);
+                                                                    },
+                                                                    .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})});
+                                           })})}});
 }
 
 namespace navigator_impl {
@@ -337,8 +357,11 @@ WidgetPtr NavigatorState::build(BuildContext&) {
     for (const RoutePtr& r : leaving_) hosts.push_back(navigator_impl::RouteHost(r, false, false, false));
     // The page on top has changed: a message shown now moves to sit above
     // that page's bar (or the window's foot), not above the one that left.
+    // The focus stays in the page on top: a field of a page now covered lets
+    // it go, and takes it back when its page is on top again.
     addPostFrameCallback([this] {
         if (auto* m = ScaffoldMessenger::maybeOf(context())) m->pagesChanged();
+        detail::elementOf(context()).binding().focusManager().keepInTopRoute();
     });
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
 }
@@ -440,6 +463,15 @@ void NavigatorState::popUntil(const std::function<bool(const Route&)>& stop) {
 
 void NavigatorState::popUntilFirst() {
     popUntil([this](const Route& r) { return &r == routes_.front().get(); });
+}
+
+void NavigatorState::dismissRoute(const RoutePtr& route) {
+    if (route->navigator() != this) return;
+    if (route->popBlocked()) {
+        route->notifyPopInvoked(false);
+        return;
+    }
+    removeRoute(route);
 }
 
 void NavigatorState::removeRoute(const RoutePtr& route) {

@@ -131,8 +131,10 @@ public:
     WidgetPtr buildContent(BuildContext& context) override;
 
 protected:
-    // A callback that takes this route out of its navigator (a barrier's dismiss).
-    VoidCallback removeSelf();
+    // A callback that closes this route as the back action does (a tap on
+    // its barrier, its sheet dragged down): a page of it that intercepts
+    // back is asked instead.
+    VoidCallback dismissSelf();
 
 private:
     WidgetBuilder builder_;
@@ -167,7 +169,9 @@ struct DialogOptions {
     std::optional<QRectF> anchor;
 };
 
-// A modal dialog over the current page; tapping outside dismisses it when allowed.
+// A modal dialog over the current page, in the middle of the window (or
+// under its anchor), no larger than the window; tapping outside dismisses it
+// when allowed.
 class DialogRoute : public BuilderRoute {
 public:
     DialogRoute(WidgetBuilder builder, DialogOptions o);
@@ -181,15 +185,18 @@ private:
 };
 
 struct SheetOptions {
+    // A tap on the barrier, or the handle dragged down, closes the sheet.
     bool isDismissible = true;
     bool showDragHandle = false;
-    bool isScrollControlled = false;  // may take the full height
+    bool isScrollControlled = false;  // may take the window's height but a strip of the barrier
     bool useRootNavigator = false;
     std::optional<Color> backgroundColor;
     QString name;
 };
 
-// A modal sheet that rises from the bottom edge.
+// A modal sheet that rises from the bottom edge: as wide as the window up
+// to kMaxWidth, centred, and as tall as its content up to its share of the
+// window's height; content taller than that scrolls.
 class BottomSheetRoute : public BuilderRoute {
 public:
     BottomSheetRoute(WidgetBuilder builder, SheetOptions o);
@@ -197,7 +204,14 @@ public:
     WidgetPtr buildFrame(BuildContext& context, const WidgetPtr& content) override;
     bool isDismissible() const { return options_.isDismissible; }
 
+    static constexpr double kMaxWidth = 640;
+    // What a scroll-controlled sheet leaves of the barrier above it.
+    static constexpr double kTopGap = 56;
+    // How far the handle is dragged down to close the sheet.
+    static constexpr double kDragToClose = 48;
+
 private:
+    WidgetPtr dragHandle(BuildContext& context);
     SheetOptions options_;
 };
 
@@ -285,8 +299,11 @@ public:
     bool maybePop();
     void popUntil(const std::function<bool(const Route&)>& stop);
     void popUntilFirst();
-    // Removes a route wherever it is (a dismissed dialog); it completes without a result.
+    // Removes a route wherever it is; it completes without a result.
     void removeRoute(const RoutePtr& route);
+    // The back action of one route wherever it is (its barrier tapped): a
+    // PopScope of it that blocks back is told instead; else it is removed.
+    void dismissRoute(const RoutePtr& route);
 
     const std::vector<RoutePtr>& routes() const { return routes_; }
     // Popped routes still animating out, lowest first (shown over the stack).

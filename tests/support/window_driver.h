@@ -51,6 +51,19 @@ inline tk::Element* first(tk::qt::Host& host, const tk::testing::Finder& f) {
 }
 inline tk::Element* byKey(tk::qt::Host& host, const QString& key) { return first(host, tk::testing::find::byKey(key)); }
 
+// The element at the end of the first children from the root: a context of
+// the first page, inside the window's navigator, from which a page opens.
+inline tk::Element& deepestFirst(tk::qt::Host& host) {
+    std::function<tk::Element*(tk::Element*)> deepest = [&](tk::Element* e) -> tk::Element* {
+        tk::Element* last = e;
+        e->visitChildren([&](tk::Element* c) {
+            if (last == e) last = deepest(c);
+        });
+        return last;
+    };
+    return *deepest(host.binding().rootElement());
+}
+
 // The first key in the window that starts with `prefix`; empty when none.
 inline QString keyStarting(tk::qt::Host& host, const QString& prefix) {
     QString found;

@@ -1,5 +1,6 @@
 // The page stack, dialogs, sheets, back interception and snack messages.
 #include "toolkit/testing/tester.h"
+#include "toolkit/testing/tester_ext.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,106 @@ TEST(Navigator, BottomSheetGivesItsAnswerOrNone) {
     t.tapBarrier();
     t.pump();
     EXPECT_EQ(dismissed.value(), std::nullopt);
+}
+
+// Every way out of a dialog or a sheet that is not one of its own buttons
+// (Escape, its barrier, its handle dragged down) is the back action: it
+// closes the route, or asks the route's PopScope when that holds the route.
+TEST(Navigator, EveryWayOutOfADialogOrSheetIsTheBackActionAndAskedFirst) {
+    struct Way {
+        const char* name;
+        bool sheetOnly;
+        std::function<void(WidgetTester&)> act;
+    };
+    const Way ways[] = {
+        {"Escape", false, [](WidgetTester& w) { EXPECT_TRUE(w.sendKey(QKeyCombination(Qt::Key_Escape))); }},
+        {"barrier", false, [](WidgetTester& w) { w.tapBarrier(); }},
+        {"handle dragged down", true, [](WidgetTester& w) { drag(w, find::bySemanticsLabel("Drag handle"), 0, 80); }},
+    };
+    for (const bool sheet : {false, true})
+        for (const bool guarded : {false, true})
+            for (const Way& way : ways) {
+                if (way.sheetOnly && !sheet) continue;
+                SCOPED_TRACE(std::string(sheet ? "sheet, " : "dialog, ") + (guarded ? "guarded, " : "") + way.name);
+                WidgetTester t;
+                t.pumpWidget(Home{});
+                int blocked = 0;
+                tk::WidgetBuilder content = [&blocked, guarded](tk::BuildContext&) -> tk::WidgetPtr {
+                    if (guarded) return Guarded(&blocked);
+                    return tk::Text("clean");
+                };
+                auto shown = sheet ? track(tk::showModalBottomSheet(homeContext(t), content, {.showDragHandle = true}))
+                                   : track(tk::showDialog(homeContext(t), content));
+                t.pump();
+                way.act(t);
+                t.pump();
+                if (guarded) {
+                    EXPECT_EQ(blocked, 1) << "the page was asked";
+                    EXPECT_EQ(t.routes().size(), 2) << "and keeps its route";
+                    EXPECT_FALSE(shown.done());
+                    t.navigator().pop();
+                    t.pump();
+                } else {
+                    EXPECT_EQ(t.routes(), QStringList{"Home"});
+                }
+                EXPECT_TRUE(shown.done());
+            }
+}
+
+TEST(Navigator, AShortDragOfTheHandleOrANonDismissibleSheetStays) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    auto sheet = track(tk::showModalBottomSheet(homeContext(t), [](tk::BuildContext&) { return tk::Text("sheet"); }, {.showDragHandle = true}));
+    t.pump();
+    drag(t, find::bySemanticsLabel("Drag handle"), 0, 20);
+    t.pump();
+    drag(t, find::bySemanticsLabel("Drag handle"), 0, -120);
+    t.pump();
+    EXPECT_FALSE(sheet.done()) << "a short drag, or one upwards, leaves it";
+    t.navigator().pop();
+    t.pump();
+
+    auto kept = track(tk::showModalBottomSheet(homeContext(t), [](tk::BuildContext&) { return tk::Text("sheet"); },
+                                               {.isDismissible = false, .showDragHandle = true}));
+    t.pump();
+    t.tapBarrier();
+    EXPECT_THROW(drag(t, find::bySemanticsLabel("Drag handle"), 0, 120), TesterError) << "its handle is no drag area";
+    t.pump();
+    EXPECT_FALSE(kept.done());
+    EXPECT_TRUE(t.sendKey(QKeyCombination(Qt::Key_Escape))) << "Escape still goes back";
+    t.pump();
+    EXPECT_TRUE(kept.done());
+}
+
+// A field of a page keeps the focus only while its page is on top: a dialog
+// or sheet over it takes the focus away, and closing it gives it back.
+TEST(Navigator, ACoveredPageGivesUpTheFocusAndGetsItBack) {
+    WidgetTester t;
+    auto node = std::make_shared<tk::FocusNode>();
+    t.pumpWidget(tk::Scaffold({.body = tk::Column({.children = {tk::TextField({.focusNode = node, .key = "below"}),
+                                                                tk::TextButton({.onPressed = [] {}, .child = tk::Text("open")})}})}));
+    t.enterText(find::byKey("below"), "typed");
+    ASSERT_EQ(t.focusedNode(), node.get());
+    tk::BuildContext& ctx = t.first(find::text("open"));
+    auto sheet = track(tk::showModalBottomSheet(ctx, [](tk::BuildContext&) { return tk::TextButton({.onPressed = [] {}, .child = tk::Text("in sheet")}); }));
+    t.pump();
+    EXPECT_EQ(t.focusedNode(), nullptr) << "the field below is not focused under the sheet";
+    t.sendKey(QKeyCombination(Qt::Key_Escape));
+    t.pump();
+    ASSERT_TRUE(sheet.done());
+    EXPECT_EQ(t.focusedNode(), node.get()) << "closing the sheet gives the focus back";
+
+    // A field of the dialog took the focus: closing the dialog gives it back too.
+    auto inDialog = std::make_shared<tk::FocusNode>();
+    auto dialog = track(tk::showDialog(ctx, [inDialog](tk::BuildContext&) { return tk::TextField({.focusNode = inDialog, .autofocus = true}); }));
+    t.pump();
+    inDialog->requestFocus();
+    t.pump();
+    EXPECT_EQ(t.focusedNode(), inDialog.get());
+    t.tapBarrier();
+    t.pump();
+    ASSERT_TRUE(dialog.done());
+    EXPECT_EQ(t.focusedNode(), node.get());
 }
 
 // ----------------------------------------------------------------- snacks

@@ -2,6 +2,10 @@
 #include "toolkit/qt/render_node.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -82,6 +86,37 @@ protected:
         QtEdit::focusInEvent(e);
         if (focus && !focus->hasFocus()) focus->requestFocus();
     }
+    // While the input method composes (its text shown but not yet typed in),
+    // Escape is the field's: it drops what is being composed, and only the
+    // next Escape goes back.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && composing_ && isDropKey(*static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return QtEdit::event(e);
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        QtEdit::inputMethodEvent(e);
+        composing_ = !e->preeditString().isEmpty();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!composing_ || !isDropKey(*e)) {
+            QtEdit::keyPressEvent(e);
+            return;
+        }
+        QInputMethodEvent drop;  // nothing composed, nothing typed
+        QtEdit::inputMethodEvent(&drop);
+        composing_ = false;
+        if (QInputMethod* im = QGuiApplication::inputMethod()) im->reset();
+        e->accept();
+    }
+
+private:
+    static bool isDropKey(const QKeyEvent& k) {
+        return k.key() == Qt::Key_Escape && (k.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+    bool composing_ = false;
 };
 
 // The line edit of a text field: follows the controller and the focus node

@@ -85,7 +85,7 @@ public:
             l->setSpacing(int(f.args.spacing));
             while (QLayoutItem* it = l->takeAt(0)) delete it;
             for (const FlexSlot& s : parts) {
-                if (s.view) l->addWidget(s.view, s.stretch, cross);
+                if (s.view) addToBox(l, s.view, s.stretch, cross);
                 else l->addStretch(s.stretch);
             }
         }
@@ -221,15 +221,13 @@ public:
 
 class AlignAdapter : public ContainerAdapter {
 public:
-    void update(Renderer& r, Element& e, Node& n, bool childrenChanged) override {
-        ContainerAdapter::update(r, e, n, true);
-        (void)childrenChanged;
+    void update(Renderer&, Element& e, Node& n, bool) override {
+        n.view->setLayoutDirection(qtDir(dirOf(e)));
         const Alignment a = static_cast<const Align&>(e.widget()).alignment.resolve(dirOf(e));
         Qt::Alignment q = Qt::AlignAbsolute;
         q |= a.x < 0 ? Qt::AlignLeft : a.x > 0 ? Qt::AlignRight : Qt::AlignHCenter;
         q |= a.y < 0 ? Qt::AlignTop : a.y > 0 ? Qt::AlignBottom : Qt::AlignVCenter;
-        auto* l = static_cast<QBoxLayout*>(n.view->layout());
-        for (QWidget* v : viewsOf(n)) l->setAlignment(v, q);
+        fillBox(static_cast<QBoxLayout*>(n.view->layout()), viewsOf(n), q);
     }
 };
 

@@ -2,24 +2,66 @@
 #include "toolkit/qt/render_node.h"
 #include "toolkit/qt/views.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace tk::qt::renderer_impl {
+
+// The column of a scroll area's content. Qt stops a change of size at a
+// scroll area; this area asks for its content's height, so a change of the
+// content changes the area's wish too and is passed on to the boxes around
+// it, as a change inside any box is (a sheet grows with its search results).
+class ContentLayout : public QVBoxLayout {
+public:
+    explicit ContentLayout(QWidget* area) : area_(area) {}
+    void invalidate() override {
+        QVBoxLayout::invalidate();
+        if (area_) area_->updateGeometry();
+    }
+    // The area is going: what it holds is taken down without telling it.
+    void forget() { area_ = nullptr; }
+
+private:
+    QWidget* area_;
+};
 
 // A scroll area that asks for the height of all it holds (at its width), so
 // a box sized to its content (a sheet, a dialog) gives it that height and it
 // scrolls only when the room is short. Qt's own caps the wish at 24 lines.
 class ContentScrollArea : public QScrollArea {
 public:
+    ContentScrollArea() = default;
+    ~ContentScrollArea() override {
+        if (QWidget* inner = widget())
+            if (auto* l = dynamic_cast<ContentLayout*>(inner->layout())) l->forget();
+    }
     QSize sizeHint() const override {
         QWidget* inner = widget();
         if (!inner) return QScrollArea::sizeHint();
         QSize s = inner->sizeHint();
-        const int w = viewport()->width() > 0 ? viewport()->width() : s.width();
+        // Until a layout gave the area its width, the viewport's is Qt's
+        // placeholder: the content's own width is nearer to what it gets.
+        const int w = testAttribute(Qt::WA_Resized) && viewport()->width() > 0 ? viewport()->width() : s.width();
         if (inner->hasHeightForWidth()) s.setHeight(inner->heightForWidth(w));
         const int f = 2 * frameWidth();
         return s + QSize(f, f);
+    }
+    // A short content needs no more room than it takes (Qt's least is the
+    // size of two scroll bars, which left a gap under a dialog's message).
+    QSize minimumSizeHint() const override {
+        const QSize least = QScrollArea::minimumSizeHint();
+        return QSize(least.width(), std::min(least.height(), sizeHint().height()));
+    }
+
+protected:
+    // Its wish is the height of its content at the viewport's width: at a
+    // new width, the box around it asks again (it was first asked before
+    // the area had its width, when the content's text was wrapped narrower).
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        if (e->size().width() != e->oldSize().width() && widget() && widget()->hasHeightForWidth()) updateGeometry();
     }
 };
 
@@ -43,7 +85,7 @@ public:
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* inner = newHolderView();
         drawOnlyWhatIsNew(inner);
-        auto* l = setQuietLayout(inner, new QVBoxLayout());
+        auto* l = setQuietLayout(inner, new ContentLayout(area));
         l->setSpacing(0);
         area->setWidget(inner);
         area->viewport()->setAutoFillBackground(false);

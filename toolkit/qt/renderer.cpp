@@ -5,6 +5,7 @@
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/qt/render_node.h"
 #include "toolkit/qt/view_adapter.h"
+#include "toolkit/navigator.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -45,7 +46,7 @@ void fillBox(QBoxLayout* l, const std::vector<QWidget*>& views, Qt::Alignment al
     while (QLayoutItem* it = l->takeAt(0)) delete it;
     for (QWidget* v : views) {
         if (!v) continue;
-        l->addWidget(v, 0, align);
+        addToBox(l, v, 0, align);
         revealView(v);
     }
 }
@@ -559,7 +560,10 @@ Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent),
         pace.settlesPut = 0;
         settle.run();
     });
-    binding_->addFrameListener([this] { placeRing(); });
+    binding_->addFrameListener([this] {
+        keepFocusInTopRoute();
+        placeRing();
+    });
     binding_->focusManager().traverse = [this](bool forward) { return moveFocus(forward); };
     binding_->rectOf = [this](const Element& e) -> std::optional<QRectF> {
         QWidget* v = renderer_->viewShowing(const_cast<Element*>(&e));
@@ -592,6 +596,75 @@ bool Host::moveFocus(bool forward) {
     else next = it == order.begin() ? order.back() : *std::prev(it);
     next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+bool Host::focusNextPrevChild(bool) {
+    // The control losing it (hidden with its page) gets it back when it is
+    // shown on top again.
+    if (QWidget* f = QApplication::focusWidget(); f && f != this && isAncestorOf(f)) keepAside(f, f == ringTarget_);
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool Host::onTopRoute(const QWidget* control) const {
+    for (const QWidget* v = control; v && v != this; v = v->parentWidget())
+        if (const Element* e = renderer_->elementOfView(v)) return ModalRoute::isOnTop(*e);
+    return true;
+}
+
+void Host::keepAside(QWidget* control, bool ringed) {
+    std::erase_if(keptAside_, [control](const KeptFocus& k) { return !k.control || k.control == control; });
+    keptAside_.push_back({control, ringed});
+}
+
+void Host::keepFocusInTopRoute() {
+    std::erase_if(keptAside_, [](const KeptFocus& k) { return !k.control; });
+    QWidget* focused = QApplication::focusWidget();
+    const bool inHost = focused && (focused == this || isAncestorOf(focused));
+    if (focused && !inHost) return;  // another window's
+    if (inHost && focused != this) {
+        if (onTopRoute(focused)) {
+            // The focus was taken in the page on top: nothing kept aside for
+            // that page is given it back any more.
+            std::erase_if(keptAside_, [this](const KeptFocus& k) { return onTopRoute(k.control); });
+            return;
+        }
+        keepAside(focused, focused == ringTarget_);
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (auto it = keptAside_.rbegin(); it != keptAside_.rend(); ++it) {
+        QWidget* w = it->control;
+        if (!onTopRoute(w) || !w->isVisibleTo(this) || !w->isEnabled()) continue;
+        const bool ringed = it->ringed;
+        keptAside_.erase(std::next(it).base());
+        // Given back without its ring when it had none (it was clicked).
+        w->setFocus(ringed ? Qt::TabFocusReason : Qt::ActiveWindowFocusReason);
+        return;
+    }
+}
+
+bool Host::takesKeysOf(const QWidget* receiver) const {
+    if (!receiver) return false;
+    if (receiver == this || isAncestorOf(receiver)) return true;
+    if (!receiver->isAncestorOf(this)) return false;
+    // The window itself (or a frame between it and the host): only when no
+    // control of the window outside the host has the focus.
+    const QWidget* focused = receiver->window()->focusWidget();
+    return !focused || focused == receiver || focused == this || isAncestorOf(focused) || focused->isAncestorOf(this);
+}
+
+bool Host::focusUses(const QKeyEvent& key) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == this || !isAncestorOf(focused)) return false;
+    // Qt's own question: a control that wants a key that might be a shortcut
+    // accepts its ShortcutOverride.
+    QKeyEvent ask(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+    ask.ignore();
+    probing_ = true;
+    QCoreApplication::sendEvent(focused, &ask);
+    probing_ = false;
+    return ask.isAccepted();
 }
 
 void Host::ringAround(QWidget* target) {
@@ -635,8 +708,17 @@ bool Host::eventFilter(QObject* watched, QEvent* event) {
             const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
             const bool byKeys = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason ||
                                 why == Qt::OtherFocusReason;
-            if (type == QEvent::FocusIn) ringAround(byKeys ? w : nullptr);
-            else if (w == ringTarget_ && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) ringAround(nullptr);
+            if (type == QEvent::FocusIn) {
+                // The control that had it before, in a page now covered (a
+                // sheet's field took the focus from the form below), gets it
+                // back when that page is on top again.
+                if (QWidget* before = lastFocused_; before && before != w && !onTopRoute(before)) keepAside(before, lastRinged_);
+                lastFocused_ = w;
+                ringAround(byKeys ? w : nullptr);
+            } else {
+                if (w == lastFocused_) lastRinged_ = w == ringTarget_;
+                if (w == ringTarget_ && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) ringAround(nullptr);
+            }
         }
         return false;
     }
@@ -669,14 +751,16 @@ bool Host::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    if (probing_) return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || (w != this && !isAncestorOf(w))) return false;
+    if (!takesKeysOf(w)) return false;
     auto* k = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Keep Tab and Escape from Qt's own focus chain and shortcuts.
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Escape) event->accept();
         return false;
     }
+    if (k->key() == Qt::Key_Escape && focusUses(*k)) return false;
     if (!binding_->focusManager().handleKey(k->keyCombination())) return false;
     event->accept();
     return true;

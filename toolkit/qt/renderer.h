@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <utility>
+#include <vector>
+
+class QKeyEvent;
 
 namespace tk::qt {
 
@@ -37,11 +40,32 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     // Keys pressed anywhere in the host go to the binding's focus manager
-    // first (Tab, Enter, Escape, the screens' shortcuts).
+    // first (Tab, Enter, Escape, the screens' shortcuts), and so do the keys
+    // its window gets while no control in it has the focus. Escape goes to
+    // the focused control first when that control uses it.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Qt moves the focus on when a focused control is hidden (its page was
+    // covered): it goes to the host instead, never to a control of a page
+    // below the top one.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void updateWindow();
+    // Whether a key sent to `receiver` is the host's: sent to it or to a
+    // control in it, or to its window (or a frame around the host) while no
+    // other control of that window has the focus.
+    bool takesKeysOf(const QWidget* receiver) const;
+    // Whether the focused control takes this key itself before the toolkit
+    // does (a field drops what is being composed on Escape).
+    bool focusUses(const QKeyEvent& key);
+    // The control's page is the top one of every navigator around it.
+    bool onTopRoute(const QWidget* control) const;
+    // After each frame: a control of a page now covered gives the focus to
+    // the host and is kept aside; once nothing in the top page has the
+    // focus, the last control kept aside whose page is on top again takes
+    // it back, with its focus ring when it had one.
+    void keepFocusInTopRoute();
+    void keepAside(QWidget* control, bool ringed);
     // Tab and Shift+Tab: the next (previous) control of the top route in
     // reading order, wrapping; false when the route has none.
     bool moveFocus(bool forward);
@@ -56,6 +80,14 @@ private:
     rt::Clock& clock_;
     rt::Timer frameTimer_;
     std::pair<quint64, int> lastPointer_{0, 0};  // the last pointer event told (time, type)
+    struct KeptFocus {
+        QPointer<QWidget> control;
+        bool ringed = false;
+    };
+    std::vector<KeptFocus> keptAside_;  // oldest first
+    QPointer<QWidget> lastFocused_;  // the last control in the host that had the focus
+    bool lastRinged_ = false;  // whether it had the ring when it lost it
+    bool probing_ = false;  // asking the focused control whether it uses a key
 };
 
 // The simple entry for the host program: shows `root` filling `parent`.

@@ -121,6 +121,39 @@ void parkView(QWidget* v) {
 
 bool isParked(const QWidget* v) { return v && !v->isHidden() && v->y() == views_park_impl::kParkedAt; }
 
+namespace views_box_impl {
+
+// A view aligned across its line: Qt lays it out at the narrower of the
+// room and its own wish, and its height for a width is taken at that width.
+class AlignedItem : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+    int heightForWidth(int w) const override { return QWidgetItem::heightForWidth(placedWidth(w)); }
+
+private:
+    int placedWidth(int w) const {
+        w = std::min(w, maximumSize().width());
+        if (alignment() & Qt::AlignHorizontal_Mask) w = std::min(w, sizeHint().width());
+        return w;
+    }
+};
+
+}  // namespace views_box_impl
+
+void addToBox(QBoxLayout* l, QWidget* v, int stretch, Qt::Alignment align) {
+    if (!(align & Qt::AlignHorizontal_Mask)) {
+        l->addWidget(v, stretch, align);
+        return;
+    }
+    // What QLayout::addWidget does for the widget, with an item of our own.
+    if (QWidget* owner = l->parentWidget(); owner && v->parentWidget() != owner) v->setParent(owner);
+    v->setAttribute(Qt::WA_LaidOut);
+    auto* item = new views_box_impl::AlignedItem(v);
+    item->setAlignment(align);
+    l->addItem(item);
+    l->setStretch(l->count() - 1, stretch);
+}
+
 QWidget* newHolderView() { return new HolderView(); }
 
 bool isHolderView(const QWidget* v) { return dynamic_cast<const HolderView*>(v) != nullptr; }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -56,6 +57,11 @@ L* setQuietLayout(QWidget* view, L* layout) {
 }
 // Shows a child view after it was put in a layout, unless it is offstage.
 void revealView(QWidget* v);
+// Puts `v` at the end of `l` with its stretch and alignment. Placed by an
+// alignment across the line, a view is laid out no wider than it asks for
+// (and its maximum), so its height is asked for at that width too: text
+// measured at the line's full width would be given a line too few.
+void addToBox(QBoxLayout* l, QWidget* v, int stretch = 0, Qt::Alignment align = {});
 // Takes a kept view (a list row that left, kept for a new one) out of sight:
 // moved where its parent cuts it off whole, still shown, so the row that
 // takes it over shows it without Qt telling each widget inside twice, once

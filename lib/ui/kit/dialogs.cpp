@@ -62,6 +62,46 @@ rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString 
     return awaitAnswer(std::move(dialog));
 }
 
+namespace {
+
+class KeepTypedInputState : public tk::State<KeepTypedInput> {
+public:
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        return tk::PopScope({.canPop = false,
+                             .onPopInvoked =
+                                 [this](bool didPop) {
+                                     if (!didPop) leave();
+                                 },
+                             .child = widget().args.child});
+    }
+
+private:
+    void leave() {
+        if (asking_ || !mounted()) return;
+        if (!widget().args.typed || !widget().args.typed()) {
+            tk::Navigator::pop(context());
+            return;
+        }
+        asking_ = true;
+        run(ask());
+    }
+    rt::Task<void> ask() {
+        const rt::LiveToken alive = token();
+        const auto& l = L10nX::l(context());
+        auto sure = confirmDialog(context(), l.kitDropTyped(), l.kitDropTypedSure());
+        const bool drop = co_await std::move(sure);
+        if (!alive) co_return;
+        asking_ = false;
+        // Only its own page is closed, and only while that is on top again.
+        if (drop && mounted() && tk::ModalRoute::isOnTop(context())) tk::Navigator::pop(context());
+    }
+    bool asking_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<tk::StateBase> KeepTypedInput::createState() const { return std::make_unique<KeepTypedInputState>(); }
+
 void showSnack(tk::BuildContext& context, const QString& message) {
     auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
     if (!messenger) return;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace mer {
@@ -14,6 +15,23 @@ namespace mer {
 // A modal question with "Cancel" and `action`; true only when `action` was
 // pressed (cancel, a tap outside and the back action all give false).
 rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString message);
+
+// Holds a form whose typed input the back action would lose (Escape, a tap
+// outside its sheet, the sheet's handle dragged down, the back arrow): while
+// `typed()` says something was typed, the back action asks first and drops
+// the input only when told to; with nothing typed it closes at once. The
+// form's own buttons (save, cancel) pop as before.
+struct KeepTypedInputArgs {
+    std::function<bool()> typed;
+    tk::WidgetPtr child;
+    tk::Key key;
+};
+class KeepTypedInput : public tk::StatefulWidget {
+public:
+    explicit KeepTypedInput(KeepTypedInputArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    KeepTypedInputArgs args;
+};
 
 // Replaces the snack message shown now (if any) by `message`.
 void showSnack(tk::BuildContext& context, const QString& message);

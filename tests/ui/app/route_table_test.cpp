@@ -31,6 +31,16 @@ public:
         mount(tk::Scaffold({.body = tk::Text(QStringLiteral("first")), .key = "first"}));
         t.pump();
     }
+    // Opens the page over the first one and lets it settle.
+    Pending<void> open(const mer::AnyPage& page) {
+        auto shown = track(mer::pushRoute(t.first(find::byKey("first")).ref(), page));
+        t.pumpAndSettle();
+        // Pages that read a book off the main thread get its answer before
+        // they go.
+        QThreadPool::globalInstance()->waitForDone();
+        t.pumpAndSettle();
+        return shown;
+    }
 };
 
 const std::type_info& resultOf(const mer::AnyPage& page) {
@@ -51,18 +61,28 @@ TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
         EXPECT_EQ(route->name(), name);
         EXPECT_TRUE(route->resultType() == resultOf(page)) << "the route carries the page's result type";
 
-        auto shown = mer::pushRoute(t.first(find::byKey("first")).ref(), page);
-        t.pumpAndSettle();
-        // Pages that read a book off the main thread get its answer before
-        // they go.
-        QThreadPool::globalInstance()->waitForDone();
-        t.pumpAndSettle();
+        auto shown = open(page);
         ASSERT_EQ(t.routes().size(), 2);
         EXPECT_EQ(t.routes().last(), name);
         t.back();
         t.pump(rt::seconds(60));
         ASSERT_EQ(t.routes().size(), 1);
-        EXPECT_TRUE(shown.isReady());
+        EXPECT_TRUE(shown.done());
+    }
+}
+
+// Escape is the back action of every page, as the back arrow is, whatever
+// has the focus on it.
+TEST_F(RouteTableTest, EscapeClosesEveryPage) {
+    for (const mer::AnyPage& page : mer::routeTable()) {
+        SCOPED_TRACE(mer::routeFor(page)->name().toStdString());
+        auto shown = open(page);
+        ASSERT_EQ(t.routes().size(), 2);
+        EXPECT_TRUE(t.sendKey(QKeyCombination(Qt::Key_Escape)));
+        t.pump(rt::seconds(60));
+        t.pumpAndSettle();
+        ASSERT_EQ(t.routes().size(), 1) << "Escape closes the page";
+        EXPECT_TRUE(shown.done());
     }
 }
 

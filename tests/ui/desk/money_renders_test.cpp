@@ -18,6 +18,7 @@
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/support/offscreen_render.h"
+#include "tests/support/window_driver.h"
 #include "tests/ui/desk/desk_money_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -53,13 +54,15 @@ bool press(tk::qt::Host& host, const QString& key) {
 }
 
 void render(const QString& name, moneytest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
-            const std::function<void(tk::qt::Host&)>& act = {}) {
+            const std::function<void(tk::qt::Host&)>& act = {}, bool dark = false) {
     const mer::MerStyle style;
-    const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+    const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
+                                     : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = r.h.wrap(tk::PlatformScope({.services = r.fakes->services(),
                                                      .child = tk::App({.home = std::move(page),
                                                                        .theme = theme,
-                                                                       .themeMode = tk::ThemeMode::light,
+                                                                       .darkTheme = theme,
+                                                                       .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()})}));
     mtest::offscreen::Page window(std::move(root), size, r.t.clock());
@@ -105,6 +108,38 @@ TEST_F(DeskMoneyRenders, TillScreens) {
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "cash-write")); });
         render("desk-past-days", r, lang, std::make_shared<mer::PastDaysScreen>(), {900, 600});
     }
+}
+
+// The till's entry sheet and the stock list's menu, light and dark, at both
+// sizes: each as wide as the window allows and with its last entry in it.
+TEST_F(DeskMoneyRenders, SheetsLightAndDark) {
+    for (const char* lang : {"en", "ar"})
+        for (const bool dark : {false, true})
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+                moneytest::Rig r(lang);
+                r.route("GET /shop/cash", moneytest::js(kToday));
+                r.route("GET /shop/items", moneytest::js(kItems));
+                const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(dark ? QStringLiteral("-dark") : QString());
+                const auto inWindow = [size](const char* key) {
+                    return [size, key](tk::qt::Host& host) {
+                        QWidget* v = mtest::window::clickable(host, mtest::window::byKey(host, QString::fromLatin1(key)));
+                        ASSERT_TRUE(v) << key;
+                        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(QRect(v->mapTo(&host, QPoint(0, 0)), v->size()))) << key;
+                    };
+                };
+                render("desk-sheet-till-entry-" + tag, r, lang, std::make_shared<mer::CashScreen>(), size,
+                       [&](tk::qt::Host& host) {
+                           EXPECT_TRUE(press(host, "cash-write"));
+                           mtest::offscreen::settle(host, r.t.clock(), 30);
+                           inWindow("entry-save")(host);
+                       }, dark);
+                render("desk-sheet-stock-menu-" + tag, r, lang, std::make_shared<mer::StockScreen>(), size,
+                       [&](tk::qt::Host& host) {
+                           EXPECT_TRUE(press(host, "ds-stock-menu"));
+                           mtest::offscreen::settle(host, r.t.clock(), 30);
+                           inWindow("ds-menu-import")(host);
+                       }, dark);
+            }
 }
 
 TEST_F(DeskMoneyRenders, PurchaseAndStock) {

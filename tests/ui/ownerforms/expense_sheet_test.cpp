@@ -146,5 +146,46 @@ TEST_F(ExpenseSheetTest, TheCurrencyListAddsTheExpensesOwnCurrency) {
     EXPECT_TRUE(expenses().empty());
 }
 
+// Escape, a tap outside the sheet and the back action all ask before they
+// drop what was typed; the sheet keeps it when the owner says so, and an
+// untouched sheet closes at once.
+TEST_F(ExpenseSheetTest, LeavingWithTypedInputAsksFirst) {
+    startWithCar();
+    h.service.offline = true;
+    struct Way {
+        const char* name;
+        std::function<void(WidgetTester&)> act;
+    };
+    const Way ways[] = {
+        {"Escape", [](WidgetTester& w) { w.sendKey(QKeyCombination(Qt::Key_Escape)); }},
+        {"barrier", [](WidgetTester& w) { w.tapBarrier(); }},
+        {"back", [](WidgetTester& w) { w.back(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        open();
+        ASSERT_TRUE(t.exists(find::byKey("exp-amount")));
+        way.act(t);
+        t.pumpAndSettle();
+        EXPECT_FALSE(t.exists(find::byKey("exp-amount"))) << "nothing typed: it closes";
+
+        open();
+        t.enterText(find::byKey("exp-amount"), QStringLiteral("25000"));
+        way.act(t);
+        t.pumpAndSettle();
+        ASSERT_TRUE(t.exists(find::byKey("confirm-yes"))) << "typed: it asks";
+        EXPECT_TRUE(t.exists(find::text(QStringLiteral("Close without saving? What you typed will be lost."))));
+        t.tap(find::byKey("confirm-no"));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("25000")) << "kept";
+        way.act(t);
+        t.pumpAndSettle();
+        t.tap(find::byKey("confirm-yes"));
+        t.pumpAndSettle();
+        EXPECT_FALSE(t.exists(find::byKey("exp-amount"))) << "dropped when told to";
+        EXPECT_TRUE(expenses().empty());
+    }
+}
+
 }  // namespace
 }  // namespace forms_test

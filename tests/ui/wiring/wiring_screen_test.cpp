@@ -18,6 +18,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/offscreen_render.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/window_driver.h"
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls/input.h"
@@ -571,7 +572,8 @@ protected:
     }
 };
 
-void renderScreen(const char* name, const char* lang, mer::WiringScreenArgs args, const char* recent, QSize size) {
+void renderScreen(const char* name, const char* lang, mer::WiringScreenArgs args, const char* recent, QSize size, bool dark = false,
+                  const char* tapKey = nullptr) {
     Rig r(lang);
     seedCatalog(r.h);
     if (recent) r.h.run(r.h.kv.setJson(QStringLiteral("wiring.recent"), Json::array({recent})));
@@ -579,13 +581,19 @@ void renderScreen(const char* name, const char* lang, mer::WiringScreenArgs args
     rt::waitFor(WiringBook::load(QString::fromLatin1(lang)));
     rt::waitFor(mer::wiring::CircuitBook::load(QString::fromLatin1(lang)));
     const mer::MerStyle style;
-    const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+    const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
+                                     : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = r.h.wrap(tk::App({.home = mer::WiringScreen(std::move(args)),
                                            .theme = theme,
-                                           .themeMode = tk::ThemeMode::light,
+                                           .darkTheme = theme,
+                                           .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
                                            .locale = tk::Locale{QString::fromLatin1(lang)},
                                            .localizationsDelegates = mer::appDelegates()}));
     mtest::offscreen::Page window(std::move(root), size, r.t.clock());
+    if (tapKey) {
+        ASSERT_TRUE(mtest::window::tapInTree(mtest::window::byKey(window.host, QString::fromLatin1(tapKey)))) << tapKey;
+        window.settle(30);
+    }
     mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang));
 }
 
@@ -603,6 +611,14 @@ TEST_F(WiringScreenRenders, DetailPages) {
         renderScreen("wiring-module", lang, {.code = QStringLiteral("U0121")}, "v-suv", QSize(900, 600));
         renderScreen("wiring-browse-wide", lang, {.code = QStringLiteral("P0117")}, "v-sedan", QSize(1920, 1080));
     }
+}
+
+// The legend sheet over the drawn car, light and dark.
+TEST_F(WiringScreenRenders, LegendSheet) {
+    for (const char* lang : {"en", "ar"})
+        for (const bool dark : {false, true})
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
+                renderScreen(dark ? "wiring-legend-dark" : "wiring-legend", lang, {}, "v-sedan", size, dark, "wir-legend");
 }
 
 }  // namespace wiring_screen_test

@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -97,6 +98,7 @@ public:
             fuelType_ = e->fuelType;
             if (const std::optional<rt::LocalDate> d = e->date()) day_ = *d;
         }
+        for (const Controller& c : fields()) first_.push_back(c->text());
         if (OwnerFeatures* owner = ownerFeaturesOf(context())) {
             entries_ = owner->expenses().entries(a.vehicleId);
             if (!a.existing)
@@ -171,13 +173,25 @@ public:
         bottom.push_back(tk::FilledButton({.onPressed = [this] { save(); }, .child = tk::Text(l.expSave()), .key = "exp-save"}));
         col.push_back(tk::Row({.children = std::move(bottom)}));
         (void)text;
-        return tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 16},
-                                          .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                               .spacing = 12,
-                                                               .children = std::move(col)})});
+        // Escape, a tap outside the sheet or the back arrow ask before they
+        // drop what was typed.
+        return KeepTypedInput({.typed = [this] { return typed(); },
+                               .child = tk::SingleChildScrollView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 16},
+                                                                   .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                        .spacing = 12,
+                                                                                        .children = std::move(col)})})});
     }
 
 private:
+    std::vector<Controller> fields() const { return {amount_, liters_, odometer_, note_, station_, kwh_}; }
+    // Whether a field holds other text than when the sheet opened.
+    bool typed() const {
+        const std::vector<Controller> now = fields();
+        for (qsizetype i = 0; i < qsizetype(now.size()) && i < first_.size(); ++i)
+            if (now[std::size_t(i)]->text() != first_[i]) return true;
+        return false;
+    }
+
     void fuelPart(tk::BuildContext& ctx, std::vector<tk::WidgetPtr>& col) {
         const auto& l = L10nX::l(ctx);
         const tk::TextStyle small = tk::Theme::of(ctx).textTheme.bodySmall;
@@ -342,6 +356,7 @@ private:
     rt::LocalDate today_, day_;
     std::optional<QString> amountError_, litersError_, kwhError_;
     std::vector<Expense> entries_;
+    QStringList first_;  // the fields' texts when the sheet opened
 };
 
 }  // namespace expense_sheet_impl

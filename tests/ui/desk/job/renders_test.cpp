@@ -12,10 +12,13 @@
 #include "lib/ui/desk/job/fault_guide_screen.h"
 #include "lib/ui/desk/job/faults_card.h"
 #include "lib/ui/desk/job/live_card.h"
+#include "lib/ui/desk/job/lines_card.h"
 #include "lib/ui/desk/job/live_page.h"
+#include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/new_job_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/support/offscreen_render.h"
+#include "tests/support/window_driver.h"
 #include "tests/ui/desk/job/job_rig.h"
 #include "tests/ui/proscreens/proscreens_fixture.h"
 #include "toolkit/animation/controller.h"
@@ -38,21 +41,40 @@ using djtest::js;
 // Draws `page` under the rig's controller; `act` may change the tree first.
 // The page must show each of `words`.
 void draw(const QString& name, djtest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
-          const std::function<void(tk::Element*)>& act = {}) {
+          const std::function<void(tk::Element*)>& act = {}, bool dark = false, const char* inWindow = nullptr,
+          const std::function<void(tk::Element*)>& then = {}) {
     const mer::MerStyle style;
-    const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
+    const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
+                                     : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
     tk::WidgetPtr root = tk::PlatformScope({.services = r.fakes->services(),
                                             .child = r.h.wrap(tk::App({.home = std::move(page),
                                                                        .theme = theme,
-                                                                       .themeMode = tk::ThemeMode::light,
+                                                                       .darkTheme = theme,
+                                                                       .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()}))});
     mtest::offscreen::Page window(std::move(root), size, r.t.clock());
-    if (act) {
-        act(window.host.binding().rootElement());
+    for (const auto* step : {&act, &then}) {
+        if (!*step) continue;
+        (*step)(window.host.binding().rootElement());
         window.settle(60);
     }
     mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(name, size, lang), words);
+    if (!inWindow) return;
+    // That control of a sheet lies inside the window.
+    QWidget* v = mtest::window::clickable(window.host, mtest::window::byKey(window.host, QString::fromLatin1(inWindow)));
+    ASSERT_TRUE(v) << inWindow;
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(QRect(v->mapTo(&window.host, QPoint(0, 0)), v->size()))) << name.toStdString() << " " << inWindow;
+}
+
+tk::Element* keyed(tk::Element* root, const QString& key) {
+    const auto found = tk::testing::find::byKey(key).evaluate(root);
+    return found.empty() ? nullptr : found.front();
+}
+
+rt::Task<void> pickItem(tk::BuildContext& page) {
+    auto picked = mer::djPickItem(page);
+    co_await std::move(picked);
 }
 
 // Types into the field with `key`.
@@ -94,6 +116,35 @@ TEST_F(DeskJobRenders, TakeInAndJobPage) {
             draw("desk-job-page", r, lang, mer::routePage(mer::PlaceJobPage{.id = 5}), size, {QStringLiteral("J-1042"), QStringLiteral("Brake pads, front")});
         }
     }
+}
+
+// The part picker with its results and the bill sheet, light and dark, at
+// both sizes: as wide as the window allows, every result and button in it.
+TEST_F(DeskJobRenders, PartPickerAndBillSheets) {
+    const rt::Json items = js(R"({"data": [{"id": 8, "name": "Ignition coil", "brand": "Denso", "kind": "part", "qty": 3, "price": 25000, "place": "B4"},
+        {"id": 9, "name": "Spark plug NGK BKR6E", "kind": "part", "qty": 12, "price": 3000},
+        {"id": 10, "name": "Replace ignition coil", "kind": "labor", "price": 15000}]})");
+    for (const char* lang : {"en", "ar"})
+        for (const bool dark : {false, true})
+            for (QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+                djtest::Rig r(lang);
+                r.start();
+                r.route("GET /shop/pick/items", mtest::FakeAnswer::json(200, items));
+                const QString suffix = dark ? QStringLiteral("-dark") : QString();
+                const auto home = [] { return tk::Scaffold({.body = tk::Text(QStringLiteral("job"), {.key = "job-page"})}); };
+                draw("desk-sheet-part-picker" + suffix, r, lang, home(), size, {QStringLiteral("Ignition coil")},
+                     [](tk::Element* root) { rt::spawn(pickItem(*keyed(root, QStringLiteral("job-page")))); }, dark, "dj-item-free",
+                     [](tk::Element* root) {
+                         typeInto(root, QStringLiteral("dj-item-q"), QStringLiteral("coil"));
+                         EXPECT_TRUE(mtest::window::tapInTree(keyed(root, QStringLiteral("dj-item-find"))));
+                     });
+                draw("desk-sheet-bill" + suffix, r, lang, home(), size, {mer::lookupAppLocalizations(QString::fromLatin1(lang))->djBill()},
+                     [](tk::Element* root) {
+                         rt::spawn(mer::djShareBill(keyed(root, QStringLiteral("job-page"))->ref(), 41, std::nullopt,
+                                                    QStringLiteral("https://bills.example/41")));
+                     },
+                     dark, "dj-bill-print");
+            }
 }
 
 TEST_F(DeskJobRenders, JobDetails) {
