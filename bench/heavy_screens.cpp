@@ -107,8 +107,9 @@ public:
 private:
     rt::Task<void> fetch(QString path, std::string rows) {
         auto alive = token();
-        mer::AppFacade* app = &mer::AppScope::read<mer::AppFacade>(context());
-        auto call = app->api().call("GET", path);
+        // The plain page asks the service as the controller's own client does.
+        auto& app = static_cast<mer::AppController&>(mer::AppScope::read<mer::AppFacade>(context()));
+        auto call = app.api().call("GET", path);
         const rt::Json answer = co_await std::move(call);
         if (!alive) co_return;
         const std::string name = widget().args.name;

@@ -171,8 +171,8 @@ public:
         d.defaultServerUrl = server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
         wiring.into(d);
+        if (features) d.makeFeatures = mer::featuresOver(mer::FeatureDevices{.notices = &notices});
         app = std::make_unique<mer::AppController>(std::move(d));
-        if (features) mer::wireFeatures(*app, mer::FeatureDevices{.notices = &notices});
         mer::sim::runLive(app->init());
     }
     ~DeskWindow() { close(); }

@@ -2,6 +2,7 @@
 // offscreen in English and Arabic to PNG files in this test's build folder
 // (live-*.png, battery-*.png, tech-*.png), to be looked at.
 #include "lib/core/look/look.h"
+#include "lib/core/wiring/wiring_book.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/diagnosis/tech_report_screen.h"
@@ -122,6 +123,9 @@ TEST_F(Render, BatteryTest) {
 }
 
 TEST_F(Render, TechnicianReport) {
+    // The report takes the car's wiring map only from a book that is already
+    // open; drawn as a program that opened none draws it, whatever ran before.
+    mer::wiring::WiringBook::dropKeptForTests();
     const rt::Json cars = rt::Json::array(
         {{{"id", "v1"}, {"usageCountry", "IQ"}, {"odometerKm", 123456}, {"unknownVariant", {{"makeText", "Toyota"}, {"modelText", "Camry"}}}}});
     h.storeText("garage.vehicles", cars.dump().c_str());
