@@ -648,6 +648,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
     map->netOld = car.yearTo < 2006;
     map->rightHand = car.rightHand;
     map->keepSearchTexts();
+    map->keepSpots();
     return map;
 }
 
@@ -936,7 +937,18 @@ QString WiringMap::faultGroup(const WiringSymptom& symptom) {
     return QStringLiteral("power");
 }
 
-std::vector<std::pair<QString, std::vector<WiringPoint>>> WiringMap::spots() const {
+void WiringMap::keepSpots() {
+    spots_ = std::make_shared<const Spots>(spots());
+    spotsParts_ = parts.size();
+    spotsZones_ = zones.size();
+}
+
+std::shared_ptr<const WiringMap::Spots> WiringMap::keptSpots() const {
+    if (spots_ && spotsParts_ == parts.size() && spotsZones_ == zones.size()) return spots_;
+    return std::make_shared<const Spots>(spots());
+}
+
+WiringMap::Spots WiringMap::spots() const {
     std::map<QString, int> count;
     for (const WiringPart& p : parts)
         for (const WiringPlace& pl : p.places)

@@ -141,6 +141,7 @@ struct WiringFound {
 
 struct WiringPoint {
     double x = 0, y = 0;
+    bool operator==(const WiringPoint&) const = default;
 };
 
 struct WiringView {
@@ -191,7 +192,13 @@ public:
     static QString faultGroup(const WiringSymptom& symptom);
 
     // Label points of every placed part, one per place in a zone of the map.
-    std::vector<std::pair<QString, std::vector<WiringPoint>>> spots() const;
+    using Spots = std::vector<std::pair<QString, std::vector<WiringPoint>>>;
+    Spots spots() const;
+    // The same points, worked out once by keepSpots() when the map is
+    // complete (each browse of the map draws them); a map whose parts or
+    // zones changed since, or that was never kept, works them out again.
+    std::shared_ptr<const Spots> keptSpots() const;
+    void keepSpots();
 
     // The folded words that find() looks through, per record of each list:
     // its name, and its name with the other words it is found by. Kept by
@@ -206,6 +213,10 @@ public:
     };
     std::shared_ptr<const FoldedTexts> folded;
     void keepSearchTexts();
+
+private:
+    std::shared_ptr<const Spots> spots_;
+    std::size_t spotsParts_ = 0, spotsZones_ = 0;
 };
 
 // The view that shows a set of zones (the whole drawing when none is known).

@@ -409,7 +409,7 @@ public:
         if (!a.map) return tk::SizedBox({});
         const MerLook look = MerLook::of(ctx);
         const double screenHeight = tk::MediaQuery::of(ctx).height;
-        auto spots = std::make_shared<const WiringSpots>(a.map->spots());
+        std::shared_ptr<const WiringSpots> spots = a.map->keptSpots();
 
         QStringList names;
         for (const wiring::WiringPart& p : a.map->parts)

@@ -430,6 +430,26 @@ TEST_F(WiringMapRules, KeptSearchWordsFindWhatFoldingFinds) {
     EXPECT_EQ(found.parts[0].id, QStringLiteral("added_part"));
 }
 
+// The label points a map keeps are the ones it works out; a map whose parts
+// changed since works them out again, and keeping them again is one answer.
+TEST_F(WiringMapRules, KeptSpotsAreTheSpotsOfTheMapAsItIs) {
+    const auto b = bookOf(baseBook());
+    const auto kept = b->forCar(car(QStringLiteral("m9")));
+    const auto once = kept->keptSpots();
+    ASSERT_TRUE(once);
+    EXPECT_EQ(*once, kept->spots());
+    EXPECT_EQ(kept->keptSpots(), once) << "worked out once, not on every call";
+    WiringMap grown = *kept;
+    WiringPart added = grown.parts.front();
+    added.id = QStringLiteral("added_part");
+    grown.parts.push_back(added);
+    const auto after = grown.keptSpots();
+    EXPECT_EQ(*after, grown.spots());
+    EXPECT_NE(*after, *once);
+    grown.keepSpots();
+    EXPECT_EQ(grown.keptSpots(), grown.keptSpots());
+}
+
 TEST_F(WiringMapRules, FaultGroupsAndTheCoverageSentence) {
     const auto b = bookOf(baseBook());
     const auto m = b->forCar(car(QStringLiteral("m9")));
