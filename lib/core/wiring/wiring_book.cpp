@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace mer::wiring {
@@ -955,7 +956,34 @@ WiringMap::Spots WiringMap::spots() const {
             if (zone(pl.zone)) ++count[pl.zone];
     std::map<QString, std::vector<WiringPoint>> cellsOf;
     std::map<QString, std::size_t> next;
-    std::vector<WiringPoint> placed;
+    // A point is free when no placed point lies nearer than 4: the placed
+    // points are kept in squares of 4, so only the nine squares around a
+    // point can hold one that near. A point without finite coordinates is
+    // held against every placed point, as it would be in one list.
+    constexpr double kNear = 4;
+    const auto square = [](double v) { return qint64(std::clamp(std::floor(v / kNear), -1e15, 1e15)); };
+    const auto finite = [](const WiringPoint& q) { return std::isfinite(q.x) && std::isfinite(q.y); };
+    std::unordered_map<qint64, std::unordered_map<qint64, std::vector<WiringPoint>>> squares;
+    std::vector<WiringPoint> placed, odd;
+    const auto near = [](const WiringPoint& q, const WiringPoint& c) {
+        const double dx = q.x - c.x, dy = q.y - c.y;
+        return !(dx * dx + dy * dy >= kNear * kNear);
+    };
+    const auto isFree = [&](const WiringPoint& c) {
+        if (!finite(c)) return std::none_of(placed.begin(), placed.end(), [&](const WiringPoint& q) { return near(q, c); });
+        if (std::any_of(odd.begin(), odd.end(), [&](const WiringPoint& q) { return near(q, c); })) return false;
+        const qint64 cx = square(c.x), cy = square(c.y);
+        for (qint64 x = cx - 1; x <= cx + 1; ++x) {
+            const auto column = squares.find(x);
+            if (column == squares.end()) continue;
+            for (qint64 y = cy - 1; y <= cy + 1; ++y) {
+                const auto here = column->second.find(y);
+                if (here == column->second.end()) continue;
+                if (std::any_of(here->second.begin(), here->second.end(), [&](const WiringPoint& q) { return near(q, c); })) return false;
+            }
+        }
+        return true;
+    };
     std::vector<std::pair<QString, std::vector<WiringPoint>>> out;
     static const int spiral[13][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}};
     for (const WiringPart& p : parts) {
@@ -970,16 +998,16 @@ WiringMap::Spots WiringMap::spots() const {
             WiringPoint chosen = base;
             for (const auto& s : spiral) {
                 const WiringPoint cand{base.x + s[0] * 6.5, base.y + s[1] * 6.5};
-                const bool free = std::all_of(placed.begin(), placed.end(), [&](const WiringPoint& q) {
-                    const double dx = q.x - cand.x, dy = q.y - cand.y;
-                    return dx * dx + dy * dy >= 16;
-                });
-                if (free) {
+                if (isFree(cand)) {
                     chosen = cand;
                     break;
                 }
             }
             placed.push_back(chosen);
+            if (finite(chosen))
+                squares[square(chosen.x)][square(chosen.y)].push_back(chosen);
+            else
+                odd.push_back(chosen);
             mine.push_back(chosen);
         }
         if (!mine.empty()) out.emplace_back(p.id, std::move(mine));

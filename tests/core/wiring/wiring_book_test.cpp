@@ -467,6 +467,57 @@ TEST_F(WiringMapRules, FaultGroupsAndTheCoverageSentence) {
     EXPECT_FALSE(WiringBook::honestLine(*b->forCar(car(std::nullopt)), QStringLiteral("X")).has_value());
 }
 
+// A crowded map (more parts than a zone has room for, zones across the
+// origin and at odd offsets) gets the label points of placing each against
+// every point placed before it, one by one.
+TEST(WiringGeometry, SpotsOfACrowdedMapAreThoseOfPlacingOneByOne) {
+    using mer::wiring::WiringPoint;
+    WiringMap m;
+    m.zones = {{QStringLiteral("tight"), {-9.3, -7.1, 20, 20}}, {QStringLiteral("wide"), {3.9, 1.7, 300, 9}},
+               {QStringLiteral("tiny"), {0, 0, 2, 2}}};
+    for (int i = 0; i < 90; ++i) {
+        WiringPart p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.places.push_back({.zone = i % 3 == 0 ? QStringLiteral("tight") : i % 3 == 1 ? QStringLiteral("wide") : QStringLiteral("tiny"), .how = {}});
+        if (i % 4 == 0) p.places.push_back({.zone = QStringLiteral("tight"), .how = {}});
+        if (i % 7 == 0) p.places.push_back({.zone = QStringLiteral("nowhere"), .how = {}});
+        m.parts.push_back(p);
+    }
+    // Placing one by one: each point against every point placed before.
+    std::map<QString, int> count;
+    for (const WiringPart& p : m.parts)
+        for (const auto& pl : p.places)
+            if (m.zone(pl.zone)) ++count[pl.zone];
+    std::map<QString, std::vector<WiringPoint>> cellsOf;
+    std::map<QString, std::size_t> next;
+    std::vector<WiringPoint> placed;
+    WiringMap::Spots expected;
+    const int spiral[13][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}};
+    for (const WiringPart& p : m.parts) {
+        std::vector<WiringPoint> mine;
+        for (const auto& pl : p.places) {
+            const auto* r = m.zone(pl.zone);
+            if (!r) continue;
+            auto& cells = cellsOf[pl.zone];
+            if (cells.empty()) cells = WiringBook::cells(count[pl.zone], r->width, r->height);
+            const WiringPoint off = cells[std::min(next[pl.zone]++, cells.size() - 1)];
+            const WiringPoint base{r->x + r->width / 2 + off.x, r->y + r->height / 2 + off.y};
+            WiringPoint chosen = base;
+            for (const auto& sp : spiral) {
+                const WiringPoint c{base.x + sp[0] * 6.5, base.y + sp[1] * 6.5};
+                if (std::all_of(placed.begin(), placed.end(), [&](const WiringPoint& q) { return (q.x - c.x) * (q.x - c.x) + (q.y - c.y) * (q.y - c.y) >= 16; })) {
+                    chosen = c;
+                    break;
+                }
+            }
+            placed.push_back(chosen);
+            mine.push_back(chosen);
+        }
+        if (!mine.empty()) expected.emplace_back(p.id, std::move(mine));
+    }
+    EXPECT_EQ(m.spots(), expected);
+}
+
 TEST(WiringGeometry, CellsSpotsViewsAndFit) {
     using mer::wiring::WiringPoint;
     const auto pts = [](const std::vector<WiringPoint>& v) {
