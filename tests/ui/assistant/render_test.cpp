@@ -2,6 +2,7 @@
 // the window's minimum size and a large one, to PNG files in this test's
 // build folder (assistant-*.png), to be looked at.
 #include "lib/core/directory/directory_repo.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/assistant/ai_ask_screen.h"
 #include "lib/ui/assistant/assistant_screen.h"
 #include "lib/ui/assistant/smart_assistant_screen.h"
@@ -51,49 +52,63 @@ public:
         };
     }
 
-    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
+    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size, const QStringList& words) {
         renderTo(QStringLiteral("%1/assistant-%2-%3-%4x%5.png")
                      .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
                      .arg(size.width())
                      .arg(size.height()),
-                 tk::PlatformScope({.services = fakes->services(), .child = std::move(home)}), lang, size);
+                 tk::PlatformScope({.services = fakes->services(), .child = std::move(home)}), lang, size, words);
     }
     std::shared_ptr<tk::testing::FakePlatform> fakes = tk::testing::FakePlatform::make();
 };
+
+// The centre's name as the directory gives it in the page's language.
+QString hadi(const mer::AppLocalizations& l) {
+    return l.language() == mer::l10n::Lang::ar ? QStringLiteral("مركز هادي للفرامل") : QStringLiteral("Hadi Brakes");
+}
 
 TEST_F(AsstRender, AssistantAndCentreScreens) {
     start();
     struct Page {
         const char* name;
         std::function<tk::WidgetPtr()> make;
+        // A title and a value of the test's data the page shows.
+        std::function<QStringList(const mer::AppLocalizations&)> words;
     };
     mer::ServiceCenter one;
     one.id = 1;
     const Page pages[] = {
-        {"consent", [] { return std::make_shared<mer::SmartAssistantScreen>(); }},
-        {"memory", [] { return std::make_shared<mer::AssistantScreen>(); }},
-        {"centres", [] { return std::make_shared<mer::CentersScreen>(); }},
-        {"centre", [one] { return std::make_shared<mer::CenterDetailScreen>(mer::CenterDetailArgs{.center = one}); }},
+        {"consent", [] { return std::make_shared<mer::SmartAssistantScreen>(); },
+         [](const mer::AppLocalizations& l) { return QStringList{l.smartTitle(), QStringLiteral("Acme AI")}; }},
+        {"memory", [] { return std::make_shared<mer::AssistantScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.toolAssistant()}; }},
+        {"centres", [] { return std::make_shared<mer::CentersScreen>(); },
+         [](const mer::AppLocalizations& l) { return QStringList{l.centersTitle(), hadi(l)}; }},
+        {"centre", [one] { return std::make_shared<mer::CenterDetailScreen>(mer::CenterDetailArgs{.center = one}); },
+         [](const mer::AppLocalizations& l) { return QStringList{l.centersTitle(), hadi(l), QStringLiteral("SAVE10")}; }},
         {"nearest", [] {
              return tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16),
                                                         .children = {mer::NearestCenterCard({.code = QStringLiteral("B1000"), .urgency = QStringLiteral("stop_safely")}),
                                                                      tk::SizedBox({.height = 12}),
                                                                      mer::NearestForService({.services = {QStringLiteral("brakes")}})}})});
-         }},
-        {"workshops", [] { return std::make_shared<mer::WorkshopsScreen>(); }},
+         },
+         [](const mer::AppLocalizations& l) { return QStringList{l.nearestTitle(), hadi(l)}; }},
+        {"workshops", [] { return std::make_shared<mer::WorkshopsScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.toolWorkshops()}; }},
     };
     for (const Page& p : pages)
         for (const char* lang : {"en", "ar"})
-            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) render(p.name, p.make(), lang, size);
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
+                render(p.name, p.make(), lang, size, p.words(*mer::lookupAppLocalizations(QString::fromLatin1(lang))));
 
     h.storeText("ai.consent", "1");
     const Page agreed[] = {
-        {"smart", [] { return std::make_shared<mer::SmartAssistantScreen>(); }},
-        {"ask", [] { return std::make_shared<mer::AiAskScreen>(); }},
+        {"smart", [] { return std::make_shared<mer::SmartAssistantScreen>(); },
+         [](const mer::AppLocalizations& l) { return QStringList{l.smartTitle(), QStringLiteral("Brakes are due")}; }},
+        {"ask", [] { return std::make_shared<mer::AiAskScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.hubAsk()}; }},
     };
     for (const Page& p : agreed)
         for (const char* lang : {"en", "ar"})
-            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) render(p.name, p.make(), lang, size);
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
+                render(p.name, p.make(), lang, size, p.words(*mer::lookupAppLocalizations(QString::fromLatin1(lang))));
 }
 
 }  // namespace

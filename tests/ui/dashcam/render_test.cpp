@@ -3,6 +3,7 @@
 // to be looked at.
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/drive/car_ways.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/dashcam/dashcam_screen.h"
 #include "lib/ui/drive/car_ways_screen.h"
 #include "lib/ui/drive/drive_mode_screen.h"
@@ -33,7 +34,7 @@ struct Shots {
         h.run(h.app->syncAll());
     }
 
-    void render(const char* name, tk::WidgetPtr page, const char* lang, QSize size) {
+    void render(const char* name, tk::WidgetPtr page, const char* lang, QSize size, const QStringList& words) {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/incar");
         QDir().mkpath(dir);
         const QString path = QStringLiteral("%1/incar-%2-%3-%4x%5.png").arg(dir, QString::fromLatin1(name), QString::fromLatin1(lang)).arg(size.width()).arg(size.height());
@@ -44,10 +45,7 @@ struct Shots {
                                                                          .themeMode = tk::ThemeMode::light,
                                                                          .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                          .localizationsDelegates = mer::appDelegates()}))});
-        QStringList clipped;
-        const QImage img = shell_test::settledImage(root, size, &clipped);
-        mtest::offscreen::saveNotBlank(img, path);
-        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+        shell_test::saveSettled(std::move(root), size, path, words);
     }
 };
 
@@ -75,10 +73,11 @@ TEST(InCarRender, DashcamPage) {
     cfg.driver = QStringLiteral("novatek");
     s.h.run(s.h.app->dashcam().setCfg(cfg));
     for (const char* lang : {"en", "ar"}) {
-        s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 3000});
-        s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 600});
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 3000}, {l->dcTitle(), a.name, b.name});
+        s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 600}, {l->dcTitle()});
     }
-    s.render("dashcam", std::make_shared<mer::DashCamScreen>(), "en", {1920, 1080});
+    s.render("dashcam", std::make_shared<mer::DashCamScreen>(), "en", {1920, 1080}, {mer::lookupAppLocalizations(QStringLiteral("en"))->dcTitle()});
 }
 
 TEST(InCarRender, MonitorDriveModeAndCarWays) {
@@ -86,12 +85,15 @@ TEST(InCarRender, MonitorDriveModeAndCarWays) {
     mer::CarWaysGuide::forget();
     s.h.run(mer::CarWaysGuide::load());
     for (const char* lang : {"en", "ar"}) {
-        s.render("monitor", std::make_shared<mer::MonitorScreen>(), lang, {900, 1200});
-        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {900, 600});
-        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {420, 900});
-        s.render("ways", std::make_shared<mer::CarWaysScreen>(), lang, {900, 1600});
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        s.render("monitor", std::make_shared<mer::MonitorScreen>(), lang, {900, 1200}, {l->monTitle(), l->monStart()});
+        // The car's nickname from the account, and the way to the drive watch.
+        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {900, 600}, {QStringLiteral("Taxi"), l->monTitle()});
+        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {420, 900}, {QStringLiteral("Taxi"), l->monTitle()});
+        s.render("ways", std::make_shared<mer::CarWaysScreen>(), lang, {900, 1600}, {l->waysTitle()});
     }
-    s.render("drive", std::make_shared<mer::DriveModeScreen>(), "en", {1920, 1080});
+    const auto en = mer::lookupAppLocalizations(QStringLiteral("en"));
+    s.render("drive", std::make_shared<mer::DriveModeScreen>(), "en", {1920, 1080}, {QStringLiteral("Taxi"), en->monTitle(), en->tripTitle()});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // symptom areas, the walk's first question and the tour's first card over
 // the home shell.
 #include "lib/controller/feature_wiring.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/guides/guide_walk_screen.h"
 #include "lib/ui/guides/lights_screen.h"
 #include "lib/ui/guides/symptom_screen.h"
@@ -56,12 +57,12 @@ public:
         h.run(h.kv.setJson(QString::fromLatin1(mer::GuideRepo::kJsonKey), guideContent()));
         h.features->guideRepo().load();
     }
-    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
+    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size, const QStringList& words) {
         renderTo(QStringLiteral("%1/guides-%2-%3-%4x%5.png")
                      .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
                      .arg(size.width())
                      .arg(size.height()),
-                 tk::PlatformScope({.services = fakes->services(), .child = std::move(home)}), lang, size);
+                 tk::PlatformScope({.services = fakes->services(), .child = std::move(home)}), lang, size, words);
     }
     std::shared_ptr<tk::testing::FakePlatform> fakes = tk::testing::FakePlatform::make();
 };
@@ -72,17 +73,23 @@ TEST_F(GuideRender, LightsSymptomsWalkAndTour) {
     struct Page {
         const char* name;
         std::function<tk::WidgetPtr()> make;
+        // A title and a value of the guide content the page shows; the
+        // content names lights and areas in the page's language, and asks
+        // the walk's questions in English only.
+        std::function<QStringList(const mer::AppLocalizations&, bool arabic)> words;
     };
     const Page pages[] = {
-        {"lights", [] { return std::make_shared<mer::LightsScreen>(); }},
-        {"light-sheet", [&guide] { return tk::Scaffold({.body = std::make_shared<mer::LightSheet>(guide.lights.front())}); }},
-        {"symptoms", [] { return std::make_shared<mer::SymptomScreen>(); }},
-        {"walk", [&guide] { return std::make_shared<mer::GuideWalkScreen>(guide.symptoms.front()); }},
-        {"tour", [] { return std::make_shared<TourOverShell>(); }},
+        {"lights", [] { return std::make_shared<mer::LightsScreen>(); }, [](const mer::AppLocalizations& l, bool arabic) { return QStringList{l.hubLights(), arabic ? QStringLiteral("ضغط الدهن") : QStringLiteral("Oil pressure")}; }},
+        {"light-sheet", [&guide] { return tk::Scaffold({.body = std::make_shared<mer::LightSheet>(guide.lights.front())}); }, [](const mer::AppLocalizations& l, bool arabic) { return QStringList{arabic ? QStringLiteral("ضغط الدهن") : QStringLiteral("Oil pressure"), l.urgencyStopSafely()}; }},
+        {"symptoms", [] { return std::make_shared<mer::SymptomScreen>(); }, [](const mer::AppLocalizations& l, bool arabic) { return QStringList{l.hubSymptoms(), arabic ? QStringLiteral("التشغيل") : QStringLiteral("Starting")}; }},
+        {"walk", [&guide] { return std::make_shared<mer::GuideWalkScreen>(guide.symptoms.front()); },
+         [](const mer::AppLocalizations&, bool) { return QStringList{QStringLiteral("What happens when you turn the key?"), QStringLiteral("Clicking or nothing")}; }},
+        {"tour", [] { return std::make_shared<TourOverShell>(); }, [](const mer::AppLocalizations& l, bool) { return QStringList{l.gdHi(), QStringLiteral("Toyota Camry")}; }},
     };
     for (const Page& p : pages)
         for (const char* lang : {"en", "ar"})
-            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) render(p.name, p.make(), lang, size);
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
+                render(p.name, p.make(), lang, size, p.words(*mer::lookupAppLocalizations(QString::fromLatin1(lang)), lang == std::string_view("ar")));
 }
 
 }  // namespace

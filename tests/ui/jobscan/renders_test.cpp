@@ -4,6 +4,7 @@
 // checks that it is not blank.
 #include "lib/core/diagnosis/job_scans.h"
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/jobscan/add_job_scan_screen.h"
 #include "lib/ui/jobscan/job_scan_screen.h"
@@ -45,7 +46,7 @@ bool press(tk::qt::Host& host, const QString& key) {
     return pressed;
 }
 
-void render(const QString& name, jstest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
+void render(const QString& name, jstest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
             const std::function<void(tk::qt::Host&)>& act = {}) {
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
@@ -60,7 +61,7 @@ void render(const QString& name, jstest::Rig& r, const char* lang, tk::WidgetPtr
         window.settle(100);
     }
     QCoreApplication::processEvents();
-    mtest::offscreen::saveNotBlank(window.picture(), QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)));
+    mtest::offscreen::saveShowing(window.host, window.picture(), QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)), words);
 }
 
 mer::JobScan reviewScan() {
@@ -85,12 +86,13 @@ TEST_F(JobScanRenders, AddAndReviewScreens) {
     for (const char* lang : {"en", "ar"}) {
         jstest::Rig r(lang);
         r.start();
-        render("job-scan-add", r, lang, mer::AddJobScanScreen({.job = 7, .moment = "after"}), {420, 900});
-        render("job-scan-typed", r, lang, mer::AddJobScanScreen({.job = 7}), {420, 900},
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        render("job-scan-add", r, lang, mer::AddJobScanScreen({.job = 7, .moment = "after"}), {420, 900}, {l->jsAdd()});
+        render("job-scan-typed", r, lang, mer::AddJobScanScreen({.job = 7}), {420, 900}, {l->jsAdd(), l->jsTyped()},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "js-how-typed")); });
         render("job-scan-review", r, lang,
                mer::JobScanScreen({.job = 7, .scan = reviewScan(), .open = true, .message = QStringLiteral("Read by the AI reader.")}),
-               {420, 2000});
+               {420, 2000}, {l->jsDraft(), QStringLiteral("Read by the AI reader."), QStringLiteral("Scanmate S7")});
         r.route("GET /shop/jobs/7/scans",
                 mtest::FakeAnswer::json(200, js(R"({"data": [
                     {"id": 1, "source": "tool_report", "moment": "received", "tool": "Scanmate S7", "modules": [{"codes": [{"code": "P0171"}, {"code": "P0300"}]}]},
@@ -100,7 +102,8 @@ TEST_F(JobScanRenders, AddAndReviewScreens) {
                                 "remain": [{"code": "P0300"}]},
                     "open": true, "moment": "delivery"})")));
         render("job-scan-card", r, lang,
-               tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(12), .children = {mer::JobScansCard({.job = 7})}})}), {420, 1500});
+               tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(12), .children = {mer::JobScansCard({.job = 7})}})}), {420, 1500},
+               {l->jsTitle(), l->jsCompare(), QStringLiteral("Scanmate S7")});
     }
 }
 
@@ -118,7 +121,9 @@ TEST_F(JobScanRenders, ScanVisitScreen) {
                 mtest::FakeAnswer::json(200, js(R"({"id": "sv1", "state": "waiting", "code": "K7QM-29XD", "url": "mervane://visit?code=K7QM29XD",
                     "scans": [{"id": "s1", "centerName": "Karrada Garage", "scannedAt": "2026-12-16T10:00:00Z",
                                "codes": [{"code": "P0171"}, {"code": "P0300", "status": "pending"}]}]})")));
-        render("scan-visit", r, lang, mer::ScanVisitScreen(), {420, 1300}, [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "visit-open")); });
+        render("scan-visit", r, lang, mer::ScanVisitScreen(), {420, 1300},
+               {mer::lookupAppLocalizations(QString::fromLatin1(lang))->visitTitle(), QStringLiteral("K7QM-29XD"), QStringLiteral("Karrada Garage")},
+               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "visit-open")); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
 #include "lib/ui/diagnosis/fault_extras.h"
@@ -73,7 +74,8 @@ public:
         start();
     }
 
-    void render(const char* name, tk::WidgetPtr home, const char* lang, std::vector<Step> steps = {}, QSize size = {420, 1500}) {
+    // The page must show each of `words`.
+    void render(const char* name, tk::WidgetPtr home, const char* lang, const QStringList& words, std::vector<Step> steps = {}, QSize size = {420, 1500}) {
         const mer::MerStyle style;
         const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
         tk::WidgetPtr root = h.wrap(tk::App({.home = std::move(home),
@@ -100,6 +102,7 @@ public:
         QImage img(size, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         host.render(&img);
+        const QStringList missing = mtest::missingWords(host, words);
         host.setRoot(tk::SizedBox::shrink());
         host.drawFrame();
         for (int i = 0; i < 3; ++i) {
@@ -108,18 +111,24 @@ public:
         }
         const QString path = QStringLiteral("%1/outlook-%2-%3.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang));
         mtest::offscreen::saveNotBlank(img, path);
+        EXPECT_FALSE(words.isEmpty()) << name;
+        EXPECT_TRUE(missing.isEmpty()) << path.toStdString() << ": not shown: " << missing.join(QStringLiteral(", ")).toStdString();
     }
 };
 
 TEST_F(OutlookRender, OwnCarOutlookWithAnOpenCard) {
     for (const char* lang : {"en", "ar"})
-        render("screen", mer::OutlookScreen(), lang, {[](tk::Element* root) { tapKey(root, "out-known-f-gear"); }});
+        render("screen", mer::OutlookScreen(), lang,
+               {mer::lookupAppLocalizations(QString::fromLatin1(lang))->outTitle(), QStringLiteral("Gearbox judder when pulling away"),
+                QStringLiteral("A shudder when pulling away in first gear")},
+               {[](tk::Element* root) { tapKey(root, "out-known-f-gear"); }});
 }
 
 TEST_F(OutlookRender, AnyCarSearchAndAModelWithItsFaults) {
     for (const char* lang : {"en", "ar"}) {
-        render("anycar-search", mer::AnyCarFaultsScreen(), lang, {}, {420, 900});
-        render("anycar", mer::AnyCarFaultsScreen(), lang,
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        render("anycar-search", mer::AnyCarFaultsScreen(), lang, {l->outAnyTitle()}, {}, {420, 900});
+        render("anycar", mer::AnyCarFaultsScreen(), lang, {l->outAnyTitle(), l->outKnown(), QStringLiteral("Water pump leak")},
                {[](tk::Element* root) { tapKey(root, "any-make-toyota"); }, [](tk::Element* root) { tapKey(root, "any-corolla"); },
                 [](tk::Element* root) { tapKey(root, "any-year"); }, [](tk::Element* root) { tapKey(root, "dropdown-item-1"); },
                 [](tk::Element* root) { tapKey(root, "any-show"); }});
@@ -151,7 +160,8 @@ TEST_F(OutlookRender, CardsAndTheExtrasOfACode) {
                                                                         mer::LikelyFaultsCard({.lamps = {"oil"}}),
                                                                         mer::FaultExtras({.explanation = ex}),
                                                                         mer::FaultExtras({.explanation = urgent})}})}),
-               lang, {[](tk::Element* root) { tapKey(root, "fixed-ask"); }}, {420, 1300});
+               lang, {mer::lookupAppLocalizations(QString::fromLatin1(lang))->outTitle(), QStringLiteral("Catalyst check"), QStringLiteral("Oxygen sensor")},
+               {[](tk::Element* root) { tapKey(root, "fixed-ask"); }}, {420, 1300});
 }
 
 }  // namespace

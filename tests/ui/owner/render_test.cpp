@@ -3,6 +3,7 @@
 // test's build folder (owner-*.png), to be looked at.
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/owner/event_detail_screen.h"
@@ -135,12 +136,12 @@ public:
         h.storeText("events.v1", feed.dump().c_str());
     }
 
-    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size) {
+    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size, const QStringList& words) {
         renderTo(QStringLiteral("%1/owner-%2-%3-%4x%5.png")
                      .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
                      .arg(size.width())
                      .arg(size.height()),
-                 std::move(home), lang, size);
+                 std::move(home), lang, size, words);
     }
 };
 
@@ -149,29 +150,32 @@ TEST_F(OwnerRender, HomeTabAndLogPages) {
     struct Page {
         const char* name;
         std::function<tk::WidgetPtr()> make;
+        // A title and a value of the test's data the page shows.
+        std::function<QStringList(const mer::AppLocalizations&)> words;
     };
     const Page pages[] = {
-        {"home", [] { return tk::Scaffold({.body = mer::HomeTab()}); }},
-        {"tank", [] { return std::make_shared<mer::TankScreen>(); }},
-        {"records", [] { return std::make_shared<mer::RecordsScreen>(); }},
-        {"expenses", [] { return std::make_shared<mer::ExpensesScreen>(); }},
-        {"year", [] { return std::make_shared<mer::YearPlanScreen>(); }},
-        {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }},
-        {"season", [] { return std::make_shared<mer::SeasonScreen>(); }},
-        {"setup", [] { return tk::Scaffold({.body = tk::SingleChildScrollView({.child = mer::SetupCard()})}); }},
-        {"event", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e1")}); }},
-        {"event-nocode", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e2")}); }},
-        {"summary", [] { return std::make_shared<mer::MonthlySummaryScreen>(mer::MonthlySummaryArgs{.year = 2026, .month = 3}); }},
-        {"gas-sheet", [] { return SheetOpener([](tk::ContextRef ref) { return mer::showGasSheet(ref); }); }},
+        {"home", [] { return tk::Scaffold({.body = mer::HomeTab()}); }, [](const mer::AppLocalizations& l) { return QStringList{l.homeGaugeRange(), QStringLiteral("61,250 km")}; }},
+        {"tank", [] { return std::make_shared<mer::TankScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.tankTitle()}; }},
+        {"records", [] { return std::make_shared<mer::RecordsScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.recTotalsTitle(), QStringLiteral("Oil, oil filter and air filter"), QStringLiteral("Hadi Garage")}; }},
+        {"expenses", [] { return std::make_shared<mer::ExpensesScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.toolExpenses(), l.fuelTitle()}; }},
+        {"year", [] { return std::make_shared<mer::YearPlanScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.yearTitle()}; }},
+        {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.remTitle(), l.remAdd()}; }},
+        {"season", [] { return std::make_shared<mer::SeasonScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.seasonWinter()}; }},
+        {"setup", [] { return tk::Scaffold({.body = tk::SingleChildScrollView({.child = mer::SetupCard()})}); }, [](const mer::AppLocalizations& l) { return QStringList{l.setupTitle(), l.setupHide()}; }},
+        {"event", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e1")}); }, [](const mer::AppLocalizations& l) { return QStringList{l.eventTitle(), QStringLiteral("Cylinder 1 misfire detected"), QStringLiteral("Faulty ignition coil")}; }},
+        {"event-nocode", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e2")}); }, [](const mer::AppLocalizations& l) { return QStringList{l.explOriginal(), QStringLiteral("Low tyre pressure, front left")}; }},
+        {"summary", [] { return std::make_shared<mer::MonthlySummaryScreen>(mer::MonthlySummaryArgs{.year = 2026, .month = 3}); }, [](const mer::AppLocalizations& l) { return QStringList{l.sumTitle(), QStringLiteral("Blue Bird")}; }},
+        {"gas-sheet", [] { return SheetOpener([](tk::ContextRef ref) { return mer::showGasSheet(ref); }); }, [](const mer::AppLocalizations& l) { return QStringList{l.gasEdit(), l.gasCost()}; }},
         {"photo-sheet", [this] {
              const mer::Vehicle car = *h.app->currentVehicle();
              return tk::PlatformScope({.services = platform->services(),
                                        .child = SheetOpener([car](tk::ContextRef ref) { return mer::showCarPhotoSheet(ref, car); })});
-         }},
+         }, [](const mer::AppLocalizations& l) { return QStringList{l.photoCamera(), l.photoGallery()}; }}
     };
     for (const Page& p : pages)
         for (const char* lang : {"en", "ar"})
-            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) render(p.name, p.make(), lang, size);
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
+                render(p.name, p.make(), lang, size, p.words(*mer::lookupAppLocalizations(QString::fromLatin1(lang))));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // drawn offscreen in English and Arabic to PNG files in this test's build
 // folder (shell-*.png), to be looked at.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/shell/garage.h"
@@ -40,11 +41,11 @@ std::unique_ptr<tk::StateBase> GarageOpener::createState() const { return std::m
 
 class ShellRender : public RenderTest {
 public:
-    void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size = {420, 860}, bool dark = false) {
+    void render(const char* name, tk::WidgetPtr home, const char* lang, const QStringList& words, QSize size = {420, 860}, bool dark = false) {
         renderTo(QStringLiteral("%1/shell-%2-%3%4.png")
                      .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang),
                           dark ? QStringLiteral("-dark") : QString()),
-                 std::move(home), lang, size, dark);
+                 std::move(home), lang, size, words, dark);
     }
     tk::testing::ReducedMotion still_;  // every animation at its end
     void SetUp() override {
@@ -55,9 +56,12 @@ public:
 
 TEST_F(ShellRender, GuestHomeShell) {
     start();
-    for (const char* lang : {"en", "ar"})
-        for (const bool dark : {false, true}) render("guest", mer::HomeShell(), lang, {420, 2700}, dark);
-    render("guestonly", tk::Scaffold({.body = mer::GuestHome()}), "en", {420, 2700});
+    for (const char* lang : {"en", "ar"}) {
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        for (const bool dark : {false, true}) render("guest", mer::HomeShell(), lang, {l->guestHero(), l->guestCta()}, {420, 2700}, dark);
+    }
+    const auto en = mer::lookupAppLocalizations(QStringLiteral("en"));
+    render("guestonly", tk::Scaffold({.body = mer::GuestHome()}), "en", {en->guestHero(), en->guestCta()}, {420, 2700});
 }
 
 TEST_F(ShellRender, ShellWithACarAndTheGarageSheet) {
@@ -65,8 +69,10 @@ TEST_F(ShellRender, ShellWithACarAndTheGarageSheet) {
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry", "Blue Bird"), car("v2", "Kia", "Rio", nullptr, true)}));
     start();
     for (const char* lang : {"en", "ar"}) {
-        for (const bool dark : {false, true}) render("car", mer::HomeShell(), lang, {420, 860}, dark);
-        render("garage", GarageOpener(), lang);
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        for (const bool dark : {false, true})
+            render("car", mer::HomeShell(), lang, {QStringLiteral("Blue Bird"), QStringLiteral("Toyota Camry"), l->homeGaugeRange()}, {420, 860}, dark);
+        render("garage", GarageOpener(), lang, {l->myVehicles(), QStringLiteral("Kia Rio")});
     }
 }
 

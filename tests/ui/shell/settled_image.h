@@ -20,22 +20,26 @@
 namespace shell_test {
 
 // Draws the tree offscreen, letting the layout settle over several frames
-// (rows whose size is known only after a first layout).
-inline QImage settledImage(tk::WidgetPtr root, QSize size, QStringList* clipped = nullptr) {
+// (rows whose size is known only after a first layout), and saves it at
+// `path`: the picture must not be blank, the page must show each of `words`
+// and no text may be cut.
+inline void saveSettled(tk::WidgetPtr root, QSize size, const QString& path, const QStringList& words) {
     rt::FakeClock clock;
     mtest::offscreen::Page window(std::move(root), size, clock, 40);
     QCoreApplication::processEvents();
-    QImage img = window.picture();
-    if (clipped) *clipped = mtest::clippedTexts(window.host);
+    const QImage img = window.picture();
+    const QStringList clipped = mtest::clippedTexts(window.host);
+    mtest::offscreen::saveShowing(window.host, img, path, words);
+    EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
     // Leaving the page (when the window goes) ends what still waits on it (the open sheet).
-    return img;
 }
 
 // Draws `home` under the controller and the shell's services to `path`:
-// the picture must not be blank and no text may be cut.
+// the picture must not be blank, the page must show each of `words` and no
+// text may be cut.
 class RenderTest : public ShellTest {
 public:
-    void renderTo(const QString& path, tk::WidgetPtr home, const char* lang, QSize size, bool dark = false) {
+    void renderTo(const QString& path, tk::WidgetPtr home, const char* lang, QSize size, const QStringList& words, bool dark = false) {
         const mer::MerStyle style;
         const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
                                          : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
@@ -46,10 +50,7 @@ public:
                                                                        .themeMode = tk::ThemeMode::light,
                                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                        .localizationsDelegates = mer::appDelegates()})}));
-        QStringList clipped;
-        const QImage img = settledImage(root, size, &clipped);
-        mtest::offscreen::saveNotBlank(img, path);
-        EXPECT_TRUE(clipped.isEmpty()) << path.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+        saveSettled(std::move(root), size, path, words);
     }
 };
 

@@ -388,10 +388,17 @@ TEST_F(TrainingScreensRenders, MainAndChapter) {
     for (const char* lang : {"en", "ar"}) {
         mer::wiring::setBookAssets(shippedAssets());
         const auto book = rt::waitFor(mer::TrainingBook::load(QString::fromLatin1(lang)));
-        const auto pages = std::vector<std::pair<const char*, tk::WidgetPtr>>{
-            {"training-main", std::make_shared<mer::TrainingScreen>()},
-            {"training-chapter", std::make_shared<mer::TrainingChapterScreen>(book->chapters.at(1))}};
-        for (const auto& [name, page] : pages) {
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        // Each page with a title and what the book and the films give it.
+        struct Shown {
+            const char* name;
+            tk::WidgetPtr page;
+            QStringList words;
+        };
+        const auto pages = std::vector<Shown>{
+            {"training-main", std::make_shared<mer::TrainingScreen>(), {l->trnTitle(), l->trnFilms(), QStringLiteral("The whole program")}},
+            {"training-chapter", std::make_shared<mer::TrainingChapterScreen>(book->chapters.at(1)), {book->chapters.at(1).title}}};
+        for (const auto& [name, page, words] : pages) {
             Rig r(lang);
             r.films();
             r.h.deviceLocales = QStringList{QString::fromLatin1(lang)};
@@ -407,7 +414,7 @@ TEST_F(TrainingScreensRenders, MainAndChapter) {
                                                    .locale = tk::Locale{QString::fromLatin1(lang)},
                                                    .localizationsDelegates = mer::appDelegates()}));
             mtest::offscreen::Page window(std::move(root), size, r.t.clock(), 60);
-            mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang));
+            mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang), words);
         }
     }
     mer::wiring::setBookAssets(nullptr);

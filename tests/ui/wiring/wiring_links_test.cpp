@@ -530,13 +530,22 @@ TEST(WiringLinksRenders, ReportScreenAndCards) {
             car.make = QStringLiteral("mk");
             car.yearFrom = 2012;
             car.yearTo = 2018;
-            const auto pages = std::vector<std::pair<const char*, tk::WidgetPtr>>{
+            const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+            // Each page with the car or the codes it was given.
+            struct Shown {
+                const char* name;
+                tk::WidgetPtr page;
+                QStringList words;
+            };
+            const auto pages = std::vector<Shown>{
                 {"wiring-fix-report", std::make_shared<mer::WiringFixScreen>(mer::WiringFixScreen::Args{
-                                          .map = map, .part = *map->part(QStringLiteral("battery")), .car = car, .carName = QStringLiteral("Mk M1 2012–2018")})},
+                                          .map = map, .part = *map->part(QStringLiteral("battery")), .car = car, .carName = QStringLiteral("Mk M1 2012–2018")}),
+                 {QStringLiteral("Mk M1 2012–2018")}},
                 {"wiring-links-cards",
                  column({mer::WiringButton({.code = QStringLiteral("P0561"), .other = false, .variant = {}, .key = {}}),
-                         mer::WiringTogetherCard({.codes = {"U0100", "U0140", "P0561", "B1000"}, .variant = {}, .framed = true, .key = {}})})}};
-            for (const auto& [name, page] : pages) {
+                         mer::WiringTogetherCard({.codes = {"U0100", "U0140", "P0561", "B1000"}, .variant = {}, .framed = true, .key = {}})}),
+                 {l->wireTogetherTitle(), QStringLiteral("P0561")}}};
+            for (const auto& [name, page, words] : pages) {
                 Rig r(lang);
                 r.h.start();
                 (void)rt::waitFor(WiringBook::load(QString::fromLatin1(lang)));
@@ -548,7 +557,7 @@ TEST(WiringLinksRenders, ReportScreenAndCards) {
                                                        .locale = tk::Locale{QString::fromLatin1(lang)},
                                                        .localizationsDelegates = mer::appDelegates()}));
                 mtest::offscreen::Page window(std::move(root), size, r.t.clock());
-                mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang));
+                mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang), words);
             }
         }
     }

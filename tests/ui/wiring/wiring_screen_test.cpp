@@ -572,14 +572,17 @@ protected:
     }
 };
 
-void renderScreen(const char* name, const char* lang, mer::WiringScreenArgs args, const char* recent, QSize size, bool dark = false,
-                  const char* tapKey = nullptr) {
+// The page must show the book's title and each of `words`.
+void renderScreen(const char* name, const char* lang, mer::WiringScreenArgs args, const char* recent, QSize size, const QStringList& words,
+                  bool dark = false, const char* tapKey = nullptr) {
     Rig r(lang);
     seedCatalog(r.h);
     if (recent) r.h.run(r.h.kv.setJson(QStringLiteral("wiring.recent"), Json::array({recent})));
     r.h.start();
-    rt::waitFor(WiringBook::load(QString::fromLatin1(lang)));
+    const auto book = rt::waitFor(WiringBook::load(QString::fromLatin1(lang)));
+    ASSERT_TRUE(book);
     rt::waitFor(mer::wiring::CircuitBook::load(QString::fromLatin1(lang)));
+    const QStringList shown = QStringList{book->ui(QStringLiteral("title"))} + words;
     const mer::MerStyle style;
     const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
                                      : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
@@ -594,22 +597,23 @@ void renderScreen(const char* name, const char* lang, mer::WiringScreenArgs args
         ASSERT_TRUE(mtest::window::tapInTree(mtest::window::byKey(window.host, QString::fromLatin1(tapKey)))) << tapKey;
         window.settle(30);
     }
-    mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang));
+    mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang), shown);
 }
 
 TEST_F(WiringScreenRenders, EveryBodyShapeInEnglishAndArabic) {
     for (const char* lang : {"en", "ar"})
         for (const char* body : {"sedan", "hatchback", "suv", "pickup", "van"}) {
             const std::string variant = std::string("v-") + body;
-            renderScreen((std::string("wiring-map-") + body).c_str(), lang, {}, variant.c_str(), QSize(480, 900));
+            renderScreen((std::string("wiring-map-") + body).c_str(), lang, {}, variant.c_str(), QSize(480, 900),
+                         {QString::fromLatin1(body)});
         }
 }
 
 TEST_F(WiringScreenRenders, DetailPages) {
     for (const char* lang : {"en", "ar"}) {
-        renderScreen("wiring-system", lang, {.system = QStringLiteral("charging")}, "v-sedan", QSize(480, 900));
-        renderScreen("wiring-module", lang, {.code = QStringLiteral("U0121")}, "v-suv", QSize(900, 600));
-        renderScreen("wiring-browse-wide", lang, {.code = QStringLiteral("P0117")}, "v-sedan", QSize(1920, 1080));
+        renderScreen("wiring-system", lang, {.system = QStringLiteral("charging")}, "v-sedan", QSize(480, 900), {});
+        renderScreen("wiring-module", lang, {.code = QStringLiteral("U0121")}, "v-suv", QSize(900, 600), {QStringLiteral("U0121")});
+        renderScreen("wiring-browse-wide", lang, {.code = QStringLiteral("P0117")}, "v-sedan", QSize(1920, 1080), {QStringLiteral("P0117")});
     }
 }
 
@@ -618,7 +622,8 @@ TEST_F(WiringScreenRenders, LegendSheet) {
     for (const char* lang : {"en", "ar"})
         for (const bool dark : {false, true})
             for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
-                renderScreen(dark ? "wiring-legend-dark" : "wiring-legend", lang, {}, "v-sedan", size, dark, "wir-legend");
+                renderScreen(dark ? "wiring-legend-dark" : "wiring-legend", lang, {}, "v-sedan", size,
+                             {mer::lookupAppLocalizations(QString::fromLatin1(lang))->wirLegend()}, dark, "wir-legend");
 }
 
 }  // namespace wiring_screen_test

@@ -404,12 +404,21 @@ TEST_F(WiringRenders, CircuitsAndProcedures) {
     for (const char* lang : {"en", "ar"}) {
         const auto book = rt::waitFor(CircuitBook::load(QString::fromLatin1(lang)));
         const auto procedures = rt::waitFor(ProcedureBook::load(QString::fromLatin1(lang)));
-        const auto pages = std::vector<std::pair<const char*, tk::WidgetPtr>>{
-            {"wiring-circuits", mer::CircuitsScreen()},
-            {"wiring-circuit-page", mer::CircuitScreen((*book)[QStringLiteral("injector")], book)},
-            {"wiring-procedures", mer::ProceduresScreen()},
-            {"wiring-procedure-kind", mer::ProcedureKindScreen(procedures, {}, std::nullopt, procedures->offer({})[0])}};
-        for (const auto& [name, page] : pages) {
+        const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+        const auto* injector = (*book)[QStringLiteral("injector")];
+        ASSERT_TRUE(injector);
+        // Each page with a title, or the name the book gives it.
+        struct Shown {
+            const char* name;
+            tk::WidgetPtr page;
+            QStringList words;
+        };
+        const auto pages = std::vector<Shown>{
+            {"wiring-circuits", mer::CircuitsScreen(), {l->cirTitle()}},
+            {"wiring-circuit-page", mer::CircuitScreen(injector, book), {injector->name}},
+            {"wiring-procedures", mer::ProceduresScreen(), {l->prTitle(), l->prPickCar()}},
+            {"wiring-procedure-kind", mer::ProcedureKindScreen(procedures, {}, std::nullopt, procedures->offer({})[0]), {l->prCautions()}}};
+        for (const auto& [name, page, words] : pages) {
             Rig r(lang);
             r.h.start();
             const mer::MerStyle style;
@@ -420,7 +429,7 @@ TEST_F(WiringRenders, CircuitsAndProcedures) {
                                                    .locale = tk::Locale{QString::fromLatin1(lang)},
                                                    .localizationsDelegates = mer::appDelegates()}));
             mtest::offscreen::Page window(std::move(root), size, r.t.clock());
-            mtest::offscreen::saveNotBlank(window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang));
+            mtest::offscreen::saveShowing(window.host, window.picture(), mtest::offscreen::sizedPath(QString::fromLatin1(name), size, lang), words);
         }
     }
 }
