@@ -71,6 +71,13 @@ private:
     rt::FakeClock& clock_;
 };
 
+// A page to draw under `name`, with the words it must show.
+struct Shot {
+    const char* name;
+    tk::WidgetPtr page;
+    QStringList words;
+};
+
 // `name`-WIDTHxHEIGHT-`lang`.png in the test program's folder.
 inline QString sizedPath(const QString& name, QSize size, const char* lang) {
     return QStringLiteral("%1/%2-%3x%4-%5.png")

@@ -390,12 +390,7 @@ TEST_F(TrainingScreensRenders, MainAndChapter) {
         const auto book = rt::waitFor(mer::TrainingBook::load(QString::fromLatin1(lang)));
         const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
         // Each page with a title and what the book and the films give it.
-        struct Shown {
-            const char* name;
-            tk::WidgetPtr page;
-            QStringList words;
-        };
-        const auto pages = std::vector<Shown>{
+        const auto pages = std::vector<mtest::offscreen::Shot>{
             {"training-main", std::make_shared<mer::TrainingScreen>(), {l->trnTitle(), l->trnFilms(), QStringLiteral("The whole program")}},
             {"training-chapter", std::make_shared<mer::TrainingChapterScreen>(book->chapters.at(1)), {book->chapters.at(1).title}}};
         for (const auto& [name, page, words] : pages) {

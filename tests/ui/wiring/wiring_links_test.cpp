@@ -532,12 +532,7 @@ TEST(WiringLinksRenders, ReportScreenAndCards) {
             car.yearTo = 2018;
             const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
             // Each page with the car or the codes it was given.
-            struct Shown {
-                const char* name;
-                tk::WidgetPtr page;
-                QStringList words;
-            };
-            const auto pages = std::vector<Shown>{
+            const auto pages = std::vector<mtest::offscreen::Shot>{
                 {"wiring-fix-report", std::make_shared<mer::WiringFixScreen>(mer::WiringFixScreen::Args{
                                           .map = map, .part = *map->part(QStringLiteral("battery")), .car = car, .carName = QStringLiteral("Mk M1 2012–2018")}),
                  {QStringLiteral("Mk M1 2012–2018")}},

@@ -408,12 +408,7 @@ TEST_F(WiringRenders, CircuitsAndProcedures) {
         const auto* injector = (*book)[QStringLiteral("injector")];
         ASSERT_TRUE(injector);
         // Each page with a title, or the name the book gives it.
-        struct Shown {
-            const char* name;
-            tk::WidgetPtr page;
-            QStringList words;
-        };
-        const auto pages = std::vector<Shown>{
+        const auto pages = std::vector<mtest::offscreen::Shot>{
             {"wiring-circuits", mer::CircuitsScreen(), {l->cirTitle()}},
             {"wiring-circuit-page", mer::CircuitScreen(injector, book), {injector->name}},
             {"wiring-procedures", mer::ProceduresScreen(), {l->prTitle(), l->prPickCar()}},
