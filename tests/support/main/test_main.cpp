@@ -46,12 +46,18 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
         // Join the pool's threads (work done off the main thread, image
-        // scaling) before the process ends.
-        QThreadPool::globalInstance()->waitForDone();
-        // Work that ended on a pool thread resumes its awaiting coroutine
-        // through a posted call: let those run, so the coroutines end (their
-        // owners are gone and they return at once) instead of staying suspended.
-        QCoreApplication::sendPostedEvents();
+        // scaling, reading a book) before the process ends. Work that ended
+        // on a pool thread resumes its awaiting coroutine through a posted
+        // call: let those run, so the coroutines end (their owners are gone
+        // and they return at once) instead of staying suspended. A coroutine
+        // resumed so can start the next piece of work off the thread (a book
+        // read in two files): a few rounds, each cheap once all is done (a
+        // job can end before it is counted, so no count says when to stop).
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int round = 0; round < 8; ++round) {
+            pool->waitForDone();
+            QCoreApplication::sendPostedEvents();
+        }
     }
     // The application is gone, and with it the threads it ran (the pool's,
     // on a real display the X connection's reader). A thread that Qt has
