@@ -466,7 +466,8 @@ public:
                 if (!ssl || ssl->isEncrypted()) break;
             }
             if (socket_->state() == QAbstractSocket::UnconnectedState) throw HttpFailure(socketFailure(socket_->error()));
-            co_await Wait{waker_};
+            Wait woken{waker_};
+            co_await woken;
         }
         socket_->write(requestBytes(request));
         // Wait for the head, skipping interim (1xx) answers.
@@ -491,7 +492,8 @@ public:
                 const QAbstractSocket::SocketError e = socket_->error();
                 throw HttpFailure(e == QAbstractSocket::UnknownSocketError ? QStringLiteral("connection_closed") : socketFailure(e));
             }
-            co_await Wait{waker_};
+            Wait woken{waker_};
+            co_await woken;
         }
         timer.cancel();
         if (!frame(head)) throw HttpFailure(QStringLiteral("protocol_error"));
@@ -523,7 +525,8 @@ public:
                 failure_ = e == QAbstractSocket::UnknownSocketError ? QStringLiteral("connection_closed") : socketFailure(e);
                 continue;
             }
-            co_await Wait{waker_};
+            Wait woken{waker_};
+            co_await woken;
         }
     }
 

@@ -5,7 +5,8 @@
 // builds the page's screen. A push names its page and gets the page's own
 // result; the navigator's stack lists each page by its screen's class name.
 //
-//   const std::optional<bool> stored = co_await pushRoute(ref, ObdPage<ObdMode::watch>{});
+//   auto asked = pushRoute(ref, ObdPage<ObdMode::watch>{});
+//   const std::optional<bool> stored = co_await std::move(asked);
 //   openRoute(context, PlaceJobPage{.id = id});
 #include "lib/core/links/app_links.h"  // RouteTarget
 #include "lib/ui/app/pages.h"
