@@ -103,6 +103,12 @@ rt::Json AppController::assistantPayload(const QString& vehicleId) {
     return out;
 }
 
+std::optional<CarSummary> AppController::carSummary(const QString& vehicleId) {
+    for (const Vehicle& v : vehicles())
+        if (v.id == vehicleId) return CarSummary{assistantPayload(vehicleId), reviewStamp(v)};
+    return std::nullopt;
+}
+
 QString AppController::reviewStamp(const Vehicle& vehicle) {
     const QString id = vehicle.id;
     const auto stored = [this](const QString& key) { return aiTextOrNull(d_.kv->getString(key)); };

@@ -48,6 +48,10 @@ constexpr std::chrono::milliseconds kNoteTimeout{45000};
 
 // ---- scans ----
 
+rt::Task<void> AppController::keepScan(obd::ObdScan scan, QString vehicleId) {
+    return recordScan(std::move(scan), std::move(vehicleId));
+}
+
 rt::Task<void> AppController::recordScan(obd::ObdScan scan, std::optional<QString> vehicleId) {
     std::optional<Vehicle> v;
     if (vehicleId) {

@@ -87,6 +87,16 @@ rt::Task<void> AppController::deleteEntry(QString vehicleId, QString entryId) {
     rt::spawn(afterBook(vehicleId, std::nullopt));
 }
 
+rt::Task<void> AppController::writeEntry(QString vehicleId, QString kind, QString id, rt::Json data) {
+    std::optional<QString> given;
+    if (!id.isEmpty()) given = std::move(id);
+    return saveEntry(std::move(vehicleId), std::move(kind), std::move(data), std::move(given));
+}
+
+rt::Task<void> AppController::eraseEntry(QString vehicleId, QString id) {
+    return deleteEntry(std::move(vehicleId), std::move(id));
+}
+
 // ---- the event log ----
 
 rt::Task<std::optional<LogEntry>> AppController::addLogEntry(std::optional<QString> body, rt::Instant occurredAt,

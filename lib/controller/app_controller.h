@@ -91,7 +91,11 @@ class AppController;
 // the controller's own services exist.
 using FeatureMaker = std::function<std::unique_ptr<AppFeatures>(AppController& app)>;
 
-class AppController : public ChangeNotifier, public AppFacade {
+class AppController : public ChangeNotifier,
+                      public AppFacade,
+                      public CarSummaries,
+                      public ScanKeeper,
+                      public EntryWriter {
 public:
     // Every pointer and the feature maker must be given: the constructor
     // refuses a missing one (std::invalid_argument).
@@ -341,6 +345,9 @@ public:
     rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data,
                              std::optional<QString> id = std::nullopt) override;
     rt::Task<void> deleteEntry(QString vehicleId, QString entryId) override;
+    // EntryWriter: the work desk's entries are saved and deleted as above.
+    rt::Task<void> writeEntry(QString vehicleId, QString kind, QString id, rt::Json data) override;
+    rt::Task<void> eraseEntry(QString vehicleId, QString id) override;
     // A note in the current vehicle's log; none without a current vehicle.
     rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
                                                   QString title) override;
@@ -370,6 +377,8 @@ public:
     // Keeps the scan; queues it for the service when the vehicle is there
     // (or shared). `vehicleId` none: the current vehicle.
     rt::Task<void> recordScan(obd::ObdScan scan, std::optional<QString> vehicleId = std::nullopt) override;
+    // ScanKeeper: the drive monitor's scans are recorded as above.
+    rt::Task<void> keepScan(obd::ObdScan scan, QString vehicleId) override;
     rt::Task<void> sendScan(QString vehicleId, rt::Json body);
     rt::Task<void> markRepaired(QString code, qint64 causeIndex, std::optional<qint64> workshopId,
                                 QString definitionId, qint64 definitionVersion, QString note) override;
@@ -400,6 +409,8 @@ public:
     rt::Json assistantPayload(const QString& vehicleId);
     // Lower-case hex SHA-256 over everything a review depends on.
     QString reviewStamp(const Vehicle& vehicle);
+    // CarSummaries: the payload and stamp above of a garage vehicle.
+    std::optional<CarSummary> carSummary(const QString& vehicleId) override;
     rt::Task<AiAnswer> askAi(QString question, bool exact, std::optional<rt::Json> scan) override;
     rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force) override;
     rt::Task<LampReading> lampPhoto(QByteArray photo);

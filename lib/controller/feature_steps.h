@@ -4,8 +4,12 @@
 // (push, sounds), one small interface per kind of work. The controller is
 // built with every one of them: the device's in its Deps, the features'
 // through the AppFeatures its Deps make (lib/controller/feature_wiring.h).
+// At the end, what those services ask of the controller in turn: the
+// controller implements each, and the features are made with them.
 // Tests give fakes.
+#include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/records/app_control.h"
+#include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -109,6 +113,46 @@ public:
 
 protected:
     ~SoundPlayer() = default;
+};
+
+// ---- what the services beside the core ask of the controller ----
+
+// The car summary the assistant reviews, and the stamp that says whether it
+// changed since the last review request.
+struct CarSummary {
+    rt::Json body = rt::Json::object();
+    QString stamp;
+};
+
+// The summaries the assistant's review after a pass sends.
+class CarSummaries {
+public:
+    // None for a vehicle not in the garage.
+    virtual std::optional<CarSummary> carSummary(const QString& vehicleId) = 0;
+
+protected:
+    ~CarSummaries() = default;
+};
+
+// Keeps a basic scan the drive monitor took, as a scan the user ran is kept.
+class ScanKeeper {
+public:
+    virtual rt::Task<void> keepScan(obd::ObdScan scan, QString vehicleId) = 0;
+
+protected:
+    ~ScanKeeper() = default;
+};
+
+// The car-book writes of the work desk, with what a saved entry brings
+// along (the odometer raised, the listeners told, the after-book step).
+class EntryWriter {
+public:
+    // An empty id: a new entry.
+    virtual rt::Task<void> writeEntry(QString vehicleId, QString kind, QString id, rt::Json data) = 0;
+    virtual rt::Task<void> eraseEntry(QString vehicleId, QString id) = 0;
+
+protected:
+    ~EntryWriter() = default;
 };
 
 }  // namespace mer

@@ -2,6 +2,7 @@
 // through which the controller's sync pass and session reach them.
 #include "lib/controller/feature_wiring.h"
 
+#include "lib/controller/app_controller.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/buyer/vin_calls.h"
 #include "lib/core/carlog/car_book.h"
@@ -25,6 +26,7 @@
 
 #include <QUuid>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace mer {
@@ -34,8 +36,9 @@ namespace {
 constexpr int kLeftAtKmh = 10;
 constexpr rt::Micros kReviewKept = std::chrono::hours(6);
 
-// The drive monitor's link maker for its settings, through obd::monitorLink.
-DriveMonitor::LinkMaker standardMonitorLink(const MonitorConfig& config, rt::Clock& clock) {
+}  // namespace
+
+DriveMonitor::LinkMaker ObdMonitorLinks::linkFor(const MonitorConfig& config, rt::Clock& clock) {
     obd::MonitorLinkConfig link;
     link.via = config.via;
     link.host = config.host;
@@ -47,30 +50,13 @@ DriveMonitor::LinkMaker standardMonitorLink(const MonitorConfig& config, rt::Clo
     return [factory]() -> std::unique_ptr<obd::ObdLink> { return factory(); };
 }
 
-}  // namespace
+ControllerCalls controllerCalls(AppController& app) {
+    return ControllerCalls{.summaries = app, .scans = app, .entries = app};
+}
 
-AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app), devices_(std::move(devices)) {
-    // The controller's own actions, where the devices give none of their own.
-    AppController* a = &app_;
-    if (!devices_.carSummary)
-        devices_.carSummary = [a](const QString& vehicleId) -> std::optional<CarSummary> {
-            for (const Vehicle& v : a->vehicles())
-                if (v.id == vehicleId) return CarSummary{a->assistantPayload(vehicleId), a->reviewStamp(v)};
-            return std::nullopt;
-        };
-    if (!devices_.recordScan)
-        devices_.recordScan = [a](obd::ObdScan scan, QString vehicleId) {
-            return a->recordScan(std::move(scan), std::move(vehicleId));
-        };
-    if (!devices_.saveEntry)
-        devices_.saveEntry = [a](QString vehicleId, QString kind, QString id, rt::Json data) {
-            std::optional<QString> given;
-            if (!id.isEmpty()) given = std::move(id);
-            return a->saveEntry(std::move(vehicleId), std::move(kind), std::move(data), std::move(given));
-        };
-    if (!devices_.deleteEntry)
-        devices_.deleteEntry = [a](QString vehicleId, QString id) { return a->deleteEntry(std::move(vehicleId), std::move(id)); };
-
+AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerCalls calls)
+    : app_(app), devices_(std::move(devices)), calls_(calls) {
+    if (!devices_.monitorLinks) throw std::invalid_argument("the features need the drive monitor's links");
     if (!devices_.notices) {
         ownNotices_ = createNoticeScheduler(&app_.kv());
         devices_.notices = ownNotices_.get();
@@ -102,7 +88,9 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices) : app_(app)
         }
         return std::nullopt;
     };
-    monitor_->onScan = devices_.recordScan;
+    monitor_->onScan = [scans = &calls_.scans](obd::ObdScan scan, QString vehicleId) {
+        return scans->keepScan(std::move(scan), std::move(vehicleId));
+    };
     monitor_->shareLive = [this](rt::Json body, QString vehicleId) { return shareLive(std::move(body), std::move(vehicleId)); };
     monitor_->endLive = [this](QString vehicleId) { return endLive(std::move(vehicleId)); };
     monitorListener_ = monitor_->addListener([this] { followDrive(); });
@@ -174,8 +162,7 @@ rt::Task<bool> AppFeatures::startMonitor(std::optional<QString> vehicleId) {
         if (const auto v = app_.currentVehicle()) vehicleId = v->id;
     }
     const MonitorConfig config = monitor_->config();
-    DriveMonitor::LinkMaker link = devices_.monitorLink ? devices_.monitorLink(config)
-                                                        : standardMonitorLink(config, app_.clock());
+    DriveMonitor::LinkMaker link = devices_.monitorLinks->linkFor(config, app_.clock());
     if (!vehicleId || !link) co_return false;
     const std::optional<QString> powertrain = app_.currentPowertrain();
     const bool mafFuel = powertrain != u"diesel" && powertrain != u"bev";
@@ -330,7 +317,7 @@ rt::Task<void> AppFeatures::refreshRepairs() {
 rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     try {
-        const std::optional<CarSummary> summary = devices_.carSummary(vehicleId);
+        const std::optional<CarSummary> summary = calls_.summaries.carSummary(vehicleId);
         if (!summary) co_return;
         AssistantRepo& assistant = app_.assistant();
         const rt::Instant now = app_.clock().now();
@@ -454,12 +441,12 @@ std::vector<BookEntry> AppFeatures::entries(const QString& vehicleId) {
 }
 
 rt::Task<void> AppFeatures::saveEntry(QString vehicleId, QString kind, QString id, rt::Json data) {
-    auto t = devices_.saveEntry(std::move(vehicleId), std::move(kind), std::move(id), std::move(data));
+    auto t = calls_.entries.writeEntry(std::move(vehicleId), std::move(kind), std::move(id), std::move(data));
     co_await std::move(t);
 }
 
 rt::Task<void> AppFeatures::deleteEntry(QString vehicleId, QString id) {
-    auto t = devices_.deleteEntry(std::move(vehicleId), std::move(id));
+    auto t = calls_.entries.eraseEntry(std::move(vehicleId), std::move(id));
     co_await std::move(t);
 }
 
@@ -509,11 +496,6 @@ rt::Task<bool> AppFeatures::startTrip(QString vehicleId, QString title, QString 
 }
 
 rt::Task<void> AppFeatures::finishTrip() {
-    if (devices_.finishTrip) {
-        auto t = devices_.finishTrip();
-        co_await std::move(t);
-        co_return;
-    }
     const rt::LiveToken alive = live_.token();
     auto s = tracker_->stop();
     const std::optional<StoppedTrip> stopped = co_await std::move(s);
@@ -545,7 +527,9 @@ rt::Task<void> AppFeatures::keepUnfinishedTrip() {
 // ---- the maker ----
 
 std::function<std::unique_ptr<AppFeatures>(AppController& app)> featuresOver(FeatureDevices devices) {
-    return [devices = std::move(devices)](AppController& app) { return std::make_unique<AppFeatures>(app, devices); };
+    return [devices = std::move(devices)](AppController& app) {
+        return std::make_unique<AppFeatures>(app, devices, controllerCalls(app));
+    };
 }
 
 }  // namespace mer

@@ -6,9 +6,12 @@
 // controller the steps of lib/controller/feature_steps.h over them.
 //
 // The controller makes them as it is built, through the maker of its Deps:
+//     mer::ObdMonitorLinks links;             // outlives the controller
 //     mer::FeatureDevices devices;
-//     devices.notices = scheduler;            // the rest may stay empty
+//     devices.notices = scheduler;            // may stay empty
+//     devices.monitorLinks = &links;          // must be given
 //     deps.makeFeatures = mer::featuresOver(std::move(devices));
+// The maker gives the features the controller's own calls (ControllerCalls).
 #include "lib/controller/action_ports.h"
 #include "lib/controller/feature_steps.h"
 #include "lib/core/carlog/owner/owner_host.h"
@@ -16,6 +19,7 @@
 #include "lib/core/looks/theme_recipe.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/shifts/work_desk.h"
+#include "runtime/clock.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -42,15 +46,26 @@ class TripTracker;
 class VinReadCalls;
 struct VinRead;
 
-// The car summary the assistant reviews, and the stamp that says whether it
-// changed since the last review request.
-struct CarSummary {
-    rt::Json body = rt::Json::object();
-    QString stamp;
+// Makes the drive monitor's link to the adapter its settings name.
+class MonitorLinks {
+public:
+    // Empty when the settings name no adapter the device can reach. The
+    // link's waits run on `clock`.
+    virtual DriveMonitor::LinkMaker linkFor(const MonitorConfig& config, rt::Clock& clock) = 0;
+
+protected:
+    ~MonitorLinks() = default;
 };
 
-// The platform pieces and the outside steps the features are built with.
-// Every pointer may be null: the desktop's silent form is used instead.
+// The program's links: Wi-Fi and Bluetooth adapters through the OBD links.
+class ObdMonitorLinks final : public MonitorLinks {
+public:
+    DriveMonitor::LinkMaker linkFor(const MonitorConfig& config, rt::Clock& clock) override;
+};
+
+// The platform pieces the features are built with. The monitor's links must
+// be given (the features refuse to be built without them); every other
+// pointer may be null, and the desktop's silent form is used instead.
 struct FeatureDevices {
     NoticeScheduler* notices = nullptr;
     ParkingSource* parkingSource = nullptr;
@@ -58,22 +73,18 @@ struct FeatureDevices {
     ParkDriveLink* driveLink = nullptr;
     // The platform side of the drive monitor (standing notice, alerts).
     std::shared_ptr<MonitorHost> monitorHost;
-    // The drive monitor's link maker for its settings; empty when no adapter
-    // is set. obd::monitorLink when not given.
-    std::function<DriveMonitor::LinkMaker(const MonitorConfig&)> monitorLink;
-    // The summary and stamp of a car for the assistant's review; the
-    // controller's when not given.
-    std::function<std::optional<CarSummary>(const QString& vehicleId)> carSummary;
-    // Keeps a basic scan the drive monitor took; the controller's recordScan
-    // when not given.
-    std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> recordScan;
-    // The car-book actions (odometer raise, notice, push): the controller's
-    // when not given. The trip hand-over: without one the finished trip's km
-    // go to the work desk.
-    std::function<rt::Task<void>(QString vehicleId, QString kind, QString id, rt::Json data)> saveEntry;
-    std::function<rt::Task<void>(QString vehicleId, QString id)> deleteEntry;
-    std::function<rt::Task<void>()> finishTrip;
+    MonitorLinks* monitorLinks = nullptr;
 };
+
+// What the features ask of the controller (lib/controller/feature_steps.h):
+// the controller's own in the program (controllerCalls), a test's fake where
+// it watches one. Each must outlive the features.
+struct ControllerCalls {
+    CarSummaries& summaries;
+    ScanKeeper& scans;
+    EntryWriter& entries;
+};
+ControllerCalls controllerCalls(AppController& app);
 
 // The steps are virtual so that a test may trace them instead.
 class AppFeatures : public OwnerHost,
@@ -84,10 +95,10 @@ class AppFeatures : public OwnerHost,
                     public NoticePlanner,
                     public GuideStore {
 public:
-    // The controller must outlive the features (it owns them). The car
-    // summary, the scan keeper and the car-book actions the devices leave
-    // empty are the controller's own.
-    AppFeatures(AppController& app, FeatureDevices devices);
+    // The controller must outlive the features (it owns them), and so must
+    // the monitor's links and the calls. Without the monitor's links the
+    // features are refused (std::invalid_argument).
+    AppFeatures(AppController& app, FeatureDevices devices, ControllerCalls calls);
     ~AppFeatures() override;
     AppFeatures(const AppFeatures&) = delete;
     AppFeatures& operator=(const AppFeatures&) = delete;
@@ -218,6 +229,7 @@ public:
 private:
     AppController& app_;
     FeatureDevices devices_;
+    ControllerCalls calls_;
     std::unique_ptr<NoticeScheduler> ownNotices_;
     std::unique_ptr<ParkingSource> ownParkingSource_;
     std::unique_ptr<TripSource> ownTrips_;
@@ -238,7 +250,8 @@ private:
     rt::Liveness live_;
 };
 
-// The maker of the features over these devices, for the controller's Deps.
+// The maker of the features over these devices and the controller's own
+// calls, for the controller's Deps.
 std::function<std::unique_ptr<AppFeatures>(AppController& app)> featuresOver(FeatureDevices devices);
 
 }  // namespace mer

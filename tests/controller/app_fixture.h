@@ -64,6 +64,7 @@ struct AppFixture : ::testing::Test {
     mtest::FakeSounds sounds;
     // The ports the features give the actions; the real ones when none.
     mer::ActionPorts* fakePorts = nullptr;
+    mer::ObdMonitorLinks obdLinks;
 
     // The features' steps traced instead of run, every other one quiet.
     mer::FeatureMaker features() {
@@ -73,7 +74,7 @@ struct AppFixture : ::testing::Test {
         o.trace = &trace;
         o.quiet = true;
         o.ports = fakePorts;
-        return mtest::FakeFeatures::maker({}, std::move(o));
+        return mtest::FakeFeatures::maker({.monitorLinks = &obdLinks}, std::move(o));
     }
 
     // A controller, its init run to the end.

@@ -17,6 +17,7 @@
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/looks/own_themes.h"
 #include "lib/core/notices/notice_scheduler.h"
+#include "lib/core/obd/link/obd_link.h"
 #include "lib/core/shifts/work_desk.h"
 #include "runtime/time.h"
 #include "tests/support/elm_sim_adapter.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -53,24 +55,21 @@ private:
 
 struct FeatureTest : ctest::AppFixture {
     mer::sim::ElmSimAdapter adapter;
+    mtest::SimMonitorLinks links{adapter};
     std::unique_ptr<HereSource> here;
     mer::SilentNoticeScheduler notices;
     mer::FeatureDevices devices;
+    // The features' summaries and car-book writes; the controller's own when
+    // none.
+    mtest::FakeFeatures::Options options;
     AppFeatures* f = nullptr;
-    int links = 0;
 
     void SetUp() override {
         AppFixture::SetUp();
         here = std::make_unique<HereSource>(clock);
         devices.notices = &notices;
         devices.parkingSource = here.get();
-        devices.monitorLink = [this](const mer::MonitorConfig& c) -> mer::DriveMonitor::LinkMaker {
-            if (!c.hasAdapter()) return {};
-            return [this]() -> std::unique_ptr<mer::obd::ObdLink> {
-                ++links;
-                return std::make_unique<mer::sim::ElmSimLink>(clock, adapter);
-            };
-        };
+        devices.monitorLinks = &links;
     }
 
     void TearDown() override {
@@ -96,7 +95,7 @@ struct FeatureTest : ctest::AppFixture {
         d.deviceLocales = [this] { return deviceLocales; };
         d.push = &push;
         d.sound = &sounds;
-        d.makeFeatures = mtest::FakeFeatures::maker(devices, {});
+        d.makeFeatures = mtest::FakeFeatures::maker(devices, options);
         app = std::make_unique<mer::AppController>(std::move(d));
         f = app->features();
         app->addListener([this] { ++notified; });
@@ -192,12 +191,48 @@ TEST_F(FeatureTest, WithAutomaticParkingOffADriveTouchesNoSpot) {
     EXPECT_FALSE(f->leftByDrive());
 }
 
+// Without the drive monitor's links the features are refused, and so the
+// controller that makes them: nothing runs half-wired.
+TEST_F(FeatureTest, FeaturesWithoutTheMonitorsLinksAreRefused) {
+    devices.monitorLinks = nullptr;
+    EXPECT_THROW(startWired(), std::invalid_argument);
+    EXPECT_FALSE(app);
+    devices.monitorLinks = &links;
+    startWired();
+    EXPECT_TRUE(f);
+}
+
+// The program's links reach the adapter the monitor's settings name, and
+// none for settings that name none this edition can reach.
+TEST(ObdMonitorLinks, TheSettingsAdapterOrNone) {
+    mer::ObdMonitorLinks program;
+    rt::FakeClock clock;
+    mer::MonitorConfig wifi;
+    wifi.via = QStringLiteral("wifi");
+    wifi.host = QStringLiteral("127.0.0.1");
+    wifi.port = 35001;
+    const mer::DriveMonitor::LinkMaker make = program.linkFor(wifi, clock);
+    ASSERT_TRUE(make);
+    const std::unique_ptr<mer::obd::ObdLink> link = make();
+    const auto* tcp = dynamic_cast<const mer::obd::TcpObdLink*>(link.get());
+    ASSERT_TRUE(tcp);
+    EXPECT_EQ(tcp->host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tcp->port(), 35001);
+
+    mer::MonitorConfig hostless = wifi;
+    hostless.host.reset();
+    mer::MonitorConfig ble;
+    ble.via = QStringLiteral("ble");
+    ble.address = QStringLiteral("A1");
+    for (const mer::MonitorConfig& none : {mer::MonitorConfig{}, hostless, ble}) EXPECT_FALSE(program.linkFor(none, clock));
+}
+
 TEST_F(FeatureTest, StartingTheMonitorNeedsAVehicleAndAnAdapter) {
     startWired();
     configureAdapter();
     EXPECT_FALSE(run(f->startMonitor())) << "an empty garage";
     EXPECT_EQ(f->monitor().phase(), MonitorPhase::off);
-    EXPECT_EQ(links, 0);
+    EXPECT_EQ(links.made, 0);
 }
 
 TEST_F(FeatureTest, LiveValuesAreSharedOnlyWithATokenAndNeverTwiceAtOnce) {
@@ -329,15 +364,23 @@ TEST_F(FeatureTest, AnUnreadableGuideKeepsTheKeptOneAndThePassGoesOn) {
 
 // ---- the assistant's review after a pass ----
 
+// Every car's summary names the car, under the stamp the test sets.
+class StampedSummaries final : public mer::CarSummaries {
+public:
+    QString stamp = QStringLiteral("s1");
+    std::optional<mer::CarSummary> carSummary(const QString& vehicleId) override {
+        return mer::CarSummary{{{"vehicle", vehicleId.toStdString()}}, stamp};
+    }
+};
+
 struct ReviewTest : FeatureTest {
     int reviews = 0;
     rt::Json access = {{"available", false}, {"granted", false}};
-    QString stamp = QStringLiteral("s1");
+    StampedSummaries summaries;
+    QString& stamp = summaries.stamp;
     void SetUp() override {
         FeatureTest::SetUp();
-        devices.carSummary = [this](const QString& vehicleId) -> std::optional<mer::CarSummary> {
-            return mer::CarSummary{{{"vehicle", vehicleId.toStdString()}}, stamp};
-        };
+        options.summaries = &summaries;
         store("garage.vehicles", rt::Json::array({vehicleJson("a")}));
         service.vehicles = rt::Json{{"data", rt::Json::array({vehicleJson("a")})}};
         service.routes["GET /me/ai"] = [this](const rt::HttpRequest&) { return FakeAnswer::json(200, access); };
@@ -425,6 +468,17 @@ TEST_F(ReviewTest, NothingIsAskedWithoutConsentAndAFailedReviewDoesNotEndThePass
 
 // ---- the work desk and the trip tracker ----
 
+// Counts the car-book writes it is given, and keeps none.
+class CountingEntries final : public mer::EntryWriter {
+public:
+    int written = 0;
+    rt::Task<void> writeEntry(QString, QString, QString, rt::Json) override {
+        ++written;
+        co_return;
+    }
+    rt::Task<void> eraseEntry(QString, QString) override { co_return; }
+};
+
 TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookOrTheSaverStartUpGives) {
     store("garage.vehicles", rt::Json::array({vehicleJson("a")}));
     startWired();
@@ -437,16 +491,13 @@ TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookOrTheSaverStartUpGives) {
     EXPECT_FALSE(app->book().entries(QStringLiteral("a")).empty()) << "the shift lives in the car book";
     EXPECT_GT(notified, 0);
 
-    // A saver given by start-up is used instead.
-    int saved = 0;
-    devices.saveEntry = [&](QString, QString, QString, rt::Json) -> rt::Task<void> {
-        ++saved;
-        co_return;
-    };
+    // A writer given by start-up is used instead.
+    CountingEntries entries;
+    options.entries = &entries;
     startWired();
     ASSERT_TRUE(f->work().running(QStringLiteral("a")));
     run(f->work().pause(QStringLiteral("a"), *f->work().running(QStringLiteral("a"))));
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(entries.written, 1);
 }
 
 class HandStream final : public mer::FixStream<mer::TripFix> {

@@ -70,6 +70,7 @@ public:
         d.push = &push;
         d.sound = &sounds;
         if (!devices.notices) devices.notices = &notices;
+        if (!devices.monitorLinks) devices.monitorLinks = &obdLinks;
         if (withFeatures) {
             d.makeFeatures = mer::featuresOver(devices);
         } else {
@@ -119,6 +120,9 @@ public:
     mer::ActionPorts* fakePorts = nullptr;
     bool withFeatures = false;
     mer::SilentNoticeScheduler notices;
+    // The program's links to the drive monitor's adapter, unless `devices`
+    // names others.
+    mer::ObdMonitorLinks obdLinks;
     mer::FeatureDevices devices;
     // The controller's client when set (else `http`); set before start().
     rt::HttpClient* client = nullptr;

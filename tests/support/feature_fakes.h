@@ -4,9 +4,12 @@
 // controller's stores, with chosen steps of the controller traced instead of
 // run, every other step quiet or real, and the actions' ports replaced by a
 // fake when one is given. Beside them, a push service and a sound player
-// that do nothing unless told.
+// that do nothing unless told, and the drive monitor's links to a simulated
+// adapter.
 #include "lib/controller/app_controller.h"
 #include "lib/controller/feature_wiring.h"
+#include "tests/support/elm_sim_adapter.h"
+#include "tests/support/elm_sim_link.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,10 +36,14 @@ public:
         mer::ActionPorts* ports = nullptr;
         // The remote app control while quiet.
         std::optional<mer::AppControl> control;
+        // The car summaries and the car-book writes of the features; the
+        // controller's own when none.
+        mer::CarSummaries* summaries = nullptr;
+        mer::EntryWriter* entries = nullptr;
     };
 
     FakeFeatures(mer::AppController& app, mer::FeatureDevices devices, Options options)
-        : AppFeatures(app, std::move(devices)), o_(std::move(options)) {}
+        : AppFeatures(app, std::move(devices), callsFor(app, options)), o_(std::move(options)) {}
 
     // The maker for the controller's Deps.
     static mer::FeatureMaker maker(mer::FeatureDevices devices, Options options) {
@@ -81,6 +88,12 @@ public:
     std::optional<mer::AppControl> appControl() override { return o_.quiet ? o_.control : AppFeatures::appControl(); }
 
 private:
+    static mer::ControllerCalls callsFor(mer::AppController& app, const Options& o) {
+        const mer::ControllerCalls own = mer::controllerCalls(app);
+        return mer::ControllerCalls{.summaries = o.summaries ? *o.summaries : own.summaries,
+                                    .scans = own.scans,
+                                    .entries = o.entries ? *o.entries : own.entries};
+    }
     // True when the step is traced or quiet (and so not run).
     bool faked(const char* name, const QString& id = QString()) {
         if (o_.traced.contains(QString::fromLatin1(name))) {
@@ -124,18 +137,37 @@ public:
     }
 };
 
+// The drive monitor's links to a simulated adapter on the clock of the
+// features, for any settings that name an adapter; counts the links made.
+class SimMonitorLinks final : public mer::MonitorLinks {
+public:
+    explicit SimMonitorLinks(mer::sim::ElmSimAdapter& adapter) : adapter_(adapter) {}
+    mer::DriveMonitor::LinkMaker linkFor(const mer::MonitorConfig& config, rt::Clock& clock) override {
+        if (!config.hasAdapter()) return {};
+        return [this, &clock]() -> std::unique_ptr<mer::obd::ObdLink> {
+            ++made;
+            return std::make_unique<mer::sim::ElmSimLink>(clock, adapter_);
+        };
+    }
+    int made = 0;
+
+private:
+    mer::sim::ElmSimAdapter& adapter_;
+};
+
 // The device's services and quiet features for a controller whose feature
 // steps a test does not run: given to the Deps by into(). Must outlive the
 // controller.
 struct QuietWiring {
     FakePush push;
     FakeSounds sounds;
+    mer::ObdMonitorLinks links;
     void into(mer::AppController::Deps& d) {
         d.push = &push;
         d.sound = &sounds;
         FakeFeatures::Options quiet;
         quiet.quiet = true;
-        d.makeFeatures = FakeFeatures::maker({}, std::move(quiet));
+        d.makeFeatures = FakeFeatures::maker({.monitorLinks = &links}, std::move(quiet));
     }
 };
 

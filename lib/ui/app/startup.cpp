@@ -75,6 +75,7 @@ StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clo
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make) {
     FeatureDevices devices;
     devices.notices = &app.scheduler();
+    devices.monitorLinks = &app.monitorLinks();
     // The drive monitor's alerts show in the window; a hidden window hands
     // them to the notice scheduler.
     auto monitorHost = std::make_shared<DeviceMonitorHost>(controller, &app.scheduler(), [] {
@@ -83,7 +84,8 @@ std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& con
     });
     devices.monitorHost = monitorHost;
     std::unique_ptr<AppFeatures> f =
-        make ? make(controller, std::move(devices)) : std::make_unique<AppFeatures>(controller, std::move(devices));
+        make ? make(controller, std::move(devices))
+             : std::make_unique<AppFeatures>(controller, std::move(devices), controllerCalls(controller));
     f->monitor().noticeWords = [host = monitorHost.get()] { return host->words(); };
     return f;
 }

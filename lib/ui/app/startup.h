@@ -88,6 +88,8 @@ public:
     BlobStore& blobs() { return *blobs_; }
     NoticeScheduler& scheduler() { return *scheduler_; }
     SilentPush& push() { return push_; }
+    // The drive monitor's links to its adapter.
+    MonitorLinks& monitorLinks() { return monitorLinks_; }
     DeviceSoundPlayer& sound() { return *sound_; }
     RouteHost& routes() { return *routes_; }
     // Null until the controller is built.
@@ -116,14 +118,16 @@ private:
     std::unique_ptr<SecretStore> secrets_;
     std::unique_ptr<DeviceSoundPlayer> sound_;
     SilentPush push_;
+    ObdMonitorLinks monitorLinks_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<RouteHost> routes_;
     AppFeatures* features_ = nullptr;  // owned by the controller
 };
 
 // The features beside the controller's core over this edition's devices (the
-// notice scheduler; the desktop's silent parking, trips and monitor host),
-// made by `make` when given (a test's features), else as AppFeatures.
+// notice scheduler, the adapters' links; the desktop's silent parking, trips
+// and monitor host) and the controller's own calls, made by `make` when given
+// (a test's features), else as AppFeatures.
 using FeaturesOver = std::function<std::unique_ptr<AppFeatures>(AppController& controller, FeatureDevices devices)>;
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make = {});
 

@@ -111,9 +111,12 @@ public:
         addPostFrameCallback([this] { run(load(false)); });
     }
 
+    void didChangeDependencies() override {
+        usageOpen(usage_, &AppScope::read<DiagnosisFacade>(context()).usage(), QStringLiteral("owner.faults"));
+    }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
-        usageOpen(usage_, &app.usage(), QStringLiteral("owner.faults"));
         const auto& l = L10nX::l(ctx);
 
         std::optional<FaultOutlook> outlook;

@@ -76,16 +76,8 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     if (!f.car || !f.tank) return page(tk::SizedBox::shrink());
 
     const std::vector<Tank>& all = f.tank->tanks;
-    std::vector<const Tank*> plausible;
-    for (const Tank& t : all)
-        if (t.plausible()) plausible.push_back(&t);
-    const Tank* best = nullptr;
-    const Tank* worst = nullptr;
-    for (const Tank* t : plausible) {
-        if (!best || t->per100() < best->per100()) best = t;
-        if (!worst || t->per100() > worst->per100()) worst = t;
-    }
-    const bool compare = plausible.size() >= 3;
+    const TankComparison& comparison = f.tank->comparison;
+    const bool compare = comparison.shown;
     const std::optional<double>& usual = f.tank->usual;
     const std::optional<qint64>& missed = f.tank->missedKm;
     const std::vector<FuelFlag>& flags = f.tank->flags;
@@ -175,23 +167,20 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     for (std::size_t i = all.size(); i-- > from;) {
         const Tank& t = all[i];
         Rows first{tk::Expanded(tk::Text(l.unitKm(fmtNumberIn(lang, t.km)), {.style = theme.textTheme.titleMedium}))};
-        if (compare && &t == best) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(glyph::star), .selected = true, .key = "tank-best"}));
-        else if (compare && &t == worst) first.push_back(TagChip({.label = l.tankWorst(), .selected = false, .key = "tank-worst"}));
+        if (compare && comparison.best == i) first.push_back(TagChip({.label = l.tankBest(), .icon = merIcon(glyph::star), .selected = true, .key = "tank-best"}));
+        else if (compare && comparison.worst == i) first.push_back(TagChip({.label = l.tankWorst(), .selected = false, .key = "tank-worst"}));
         QStringList second{l.fuelValue(one(t.per100()))};
-        if (t.cost) {
+        if (const std::optional<double> perKm = t.costPerKm()) {
             const QString currency = t.currency.value_or(QString());
-            second << l.tankPerKm(perKmMoney(t.cost->toDouble() / double(t.km), currency));
+            second << l.tankPerKm(perKmMoney(*perKm, currency));
             second << ltrIsolate(currency.isEmpty() ? fmtPlain(t.cost->toDouble()) : fmtPlain(t.cost->toDouble()) + u' ' + currency);
         }
         QString third = fmtDayIn(lang, t.from.spentOn) + QStringLiteral(" – ") + fmtDayIn(lang, t.to.spentOn);
         if (t.from.station && !t.from.station->isEmpty()) third += QStringLiteral(" · ") + *t.from.station;
         Rows body{tk::Row({.spacing = 8, .children = std::move(first)}), tk::Text(second.join(QStringLiteral(" · "))),
                   tk::Text(third, {.style = theme.textTheme.bodySmall})};
-        const double c = t.per100();
-        if (usual && compare && c < 45) {
-            if (c > *usual) body.push_back(tk::Text(l.tankOver(qint64(std::round(c / *usual * 100 - 100))), {.style = theme.textTheme.bodySmall}));
-            else body.push_back(tk::Text(l.tankUnder(qint64(std::round(100 - c / *usual * 100))), {.style = theme.textTheme.bodySmall}));
-        }
+        if (const std::optional<AgainstUsual> against = compare ? againstUsual(t, usual) : std::nullopt)
+            body.push_back(tk::Text(against->over ? l.tankOver(against->percent) : l.tankUnder(against->percent), {.style = theme.textTheme.bodySmall}));
         rows.push_back(card(std::move(body), tk::Key(QStringLiteral("tank-") + t.to.id)));
     }
     return page(tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "tank-list"}));

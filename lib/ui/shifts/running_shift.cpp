@@ -97,15 +97,12 @@ public:
             panel.push_back(tk::Text(pocket >= target ? l.shTargetDone() : l.shTodayLeft(fmtMoney(target - pocket, shift.currency)),
                                      {.style = small, .textAlign = tk::TextAlign::center, .key = "shift-target-left"}));
         }
-        const std::optional<double> average = reportAverage(report);
         QString fares = l.shFares(report.fares);
-        QString averageLabel = l.shAverage();
-        if (average) averageLabel += u' ' + fmtPlain(std::round(*average));
         panel.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                  .children = {tk::Expanded({.child = ShiftFigure(fmtWorked(l, shift.worked(now_)), l.shTime())}),
                                               tk::Expanded({.child = ShiftFigure(kmNow ? ltrIsolate(fmtNumberIn(QStringLiteral("en"), *kmNow, {.maxDecimals = 1, .minDecimals = 1})) : noValueText(),
                                                                                  l.shDistance() + QStringLiteral(" (") + kmWord(l) + u')')}),
-                                              tk::Expanded({.child = ShiftFigure(fares, averageLabel)})}}));
+                                              tk::Expanded({.child = ShiftFigure(fares, averageLabel(l, report))})}}));
         const std::optional<double> perHour = reportPerHour(report);
         const std::optional<double> perKm = reportPerKm(report);
         if (perHour || perKm) {

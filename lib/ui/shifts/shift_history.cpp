@@ -109,9 +109,6 @@ tk::WidgetPtr ShiftDetail::build(tk::BuildContext& ctx) const {
     tk::TextStyle big = theme.textTheme.displaySmall.merge({.fontWeight = 700});
     if (pocket < 0) big = big.merge({.color = tk::Color(kShiftUrgent)});
     const std::optional<double> km = s.km();
-    const std::optional<double> average = reportAverage(r);
-    QString averageLabel = l.shAverage();
-    if (average) averageLabel += u' ' + fmtPlain(std::round(*average));
 
     Rows col;
     col.push_back(Panel({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -123,7 +120,7 @@ tk::WidgetPtr ShiftDetail::build(tk::BuildContext& ctx) const {
                                                                     .children = {tk::Expanded({.child = ShiftFigure(fmtWorked(l, r.worked), l.shTime())}),
                                                                                  tk::Expanded({.child = ShiftFigure(km ? ltrIsolate(fmtNumberIn(QStringLiteral("en"), *km, {.maxDecimals = 1, .minDecimals = 1})) : noValueText(),
                                                                                                                     l.shDistance() + QStringLiteral(" (") + kmWord(l) + u')')}),
-                                                                                 tk::Expanded({.child = ShiftFigure(l.shFares(r.fares), averageLabel)})},
+                                                                                 tk::Expanded({.child = ShiftFigure(l.shFares(r.fares), averageLabel(l, r))})},
                                                                     .key = "detail-figures"})}})}));
     col.push_back(ShiftSplit(r, "detail-split"));
     if (s.note) col.push_back(tk::Text(*s.note, {.key = "detail-note"}));

@@ -315,6 +315,12 @@ QString fmtWorked(const AppLocalizations& l, rt::Micros duration) {
 
 char32_t shiftModeIcon(const QString& mode) { return mode == u"delivery" ? kGlyphDelivery : kGlyphTaxi; }
 
+QString averageLabel(const AppLocalizations& l, const WorkReport& report) {
+    QString label = l.shAverage();
+    if (const std::optional<double> average = reportAverage(report)) label += u' ' + fmtPlain(std::round(*average));
+    return label;
+}
+
 WorkDesk* workDeskOf(tk::BuildContext& context) {
     return &AppScope::read<DriveFacade>(context).work();
 }

@@ -47,6 +47,9 @@ char32_t workKindIcon(const QString& kind);
 QString fmtWorked(const AppLocalizations& l, rt::Micros duration);
 // The glyph of a shift's mode: delivery or taxi.
 char32_t shiftModeIcon(const QString& mode);
+// The label under the fares: "Average", then the rounded average fare when
+// there are fares.
+QString averageLabel(const AppLocalizations& l, const WorkReport& report);
 
 // The work desk of the app in this context; null when the features are not
 // wired (a bare test harness).

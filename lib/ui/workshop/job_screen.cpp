@@ -79,10 +79,13 @@ public:
         });
     }
 
+    void didChangeDependencies() override {
+        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.job"));
+    }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
-        usageOpen(usage_, &app.usage(), QStringLiteral("desk.job"));
         const std::optional<PlaceJob>& named = shown_ ? shown_ : widget().args.row;
         const QString title = named ? autoIsolate(named->car && !named->car->isEmpty() ? *named->car : named->no) : l.gwJobs();
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "job-title"})}),

@@ -56,6 +56,19 @@ TEST(SpendReport, BucketsClippedToThePeriod) {
     EXPECT_EQ(month.currencies[0].buckets, months);
 }
 
+// The money per km of a report in one currency, to the hundredth.
+TEST(SpendReport, CostPerKmInOneCurrencyOverTheDistance) {
+    const std::vector<mer::Expense> expenses{spend("2025-03-02", 1000, "IQD", "fuel", 10000),
+                                             spend("2025-03-20", 1000, "IQD", "wash", 10300)};
+    const auto r = mer::spendReport({}, LocalDate{2025, 3, 1}, LocalDate{2025, 3, 31}, SpendGrouping::day, expenses);
+    ASSERT_EQ(r.distanceKm, 300);
+    ASSERT_TRUE(r.costPerKm());
+    EXPECT_DOUBLE_EQ(*r.costPerKm(), 6.67);  // 2000 over 300 km
+    mer::SpendReport still = r;
+    still.distanceKm = 0;
+    EXPECT_FALSE(still.costPerKm());
+}
+
 TEST(SpendReport, WhatCountsAndOrder) {
     mer::ServiceRecord gone = visit("2025-03-05", 999, QStringLiteral("IQD"), 9000);
     gone.deletedAt = rt::Instant::fromMicros(1);
@@ -82,9 +95,12 @@ TEST(SpendReport, WhatCountsAndOrder) {
     EXPECT_EQ(r.currencies[1].total, Num(qint64(155)));
     EXPECT_EQ(r.currencies[1].categories.front().first, QStringLiteral("maintenance"));
 
+    EXPECT_FALSE(r.costPerKm()) << "two currencies";
+
     const auto empty = mer::spendReport({}, LocalDate{2025, 3, 1}, LocalDate{2025, 3, 1}, SpendGrouping::day, {});
     EXPECT_TRUE(empty.currencies.empty());
     EXPECT_FALSE(empty.distanceKm);
+    EXPECT_FALSE(empty.costPerKm());
     EXPECT_FALSE(mer::monthlySpend({}, rt::localAt({2025, 1, 5}, 9), {}));
 }
 

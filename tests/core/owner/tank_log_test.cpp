@@ -59,6 +59,54 @@ TEST(TankLog, WorkedTankAndCurrencies) {
     EXPECT_FALSE(m[0].currency);
 }
 
+TEST(TankLog, CostPerKmOfAStretchInOneCurrency) {
+    const auto t = mer::tanks(workedFills());
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_TRUE(t[0].costPerKm());
+    EXPECT_DOUBLE_EQ(*t[0].costPerKm(), 52.5);  // 26250 over 500 km
+    auto mixed = workedFills();
+    mixed[1].currency = QStringLiteral("USD");
+    EXPECT_FALSE(mer::tanks(mixed)[0].costPerKm());
+}
+
+// The best and worst tank are the plausible ones that use least and most;
+// the comparison is shown from three plausible tanks on.
+TEST(TankLog, ComparisonOfThePlausibleTanks) {
+    const struct {
+        const char* what;
+        std::vector<double> per100;
+        bool shown;
+        std::optional<std::size_t> best, worst;
+    } cases[] = {
+        {"none", {}, false, std::nullopt, std::nullopt},
+        {"two plausible", {7, 9}, false, 0, 1},
+        {"an odd tank is passed over", {7, 60, 9, 2}, false, 0, 2},
+        {"three", {8, 6, 9}, true, 1, 2},
+        {"all alike: the first is both", {7, 7, 7}, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mer::TankComparison got = mer::compareTanks(mer::tanks(chain(c.per100)));
+        EXPECT_EQ(got.shown, c.shown);
+        EXPECT_EQ(got.best, c.best);
+        EXPECT_EQ(got.worst, c.worst);
+    }
+}
+
+// A tank against the usual consumption, in whole percent more or less.
+TEST(TankLog, AgainstTheUsualConsumption) {
+    const auto tankOf = [](double per100) { return mer::tanks(chain({per100})).at(0); };
+    using mer::AgainstUsual;
+    EXPECT_EQ(mer::againstUsual(tankOf(9), 7.5), (AgainstUsual{.over = true, .percent = 20}));
+    EXPECT_EQ(mer::againstUsual(tankOf(6), 7.5), (AgainstUsual{.over = false, .percent = 20}));
+    const mer::Tank usual = tankOf(7.5);
+    EXPECT_EQ(mer::againstUsual(usual, usual.per100()), (AgainstUsual{.over = false, .percent = 0}));
+    EXPECT_EQ(mer::againstUsual(tankOf(7.6), 7.5), (AgainstUsual{.over = true, .percent = 1}));
+    EXPECT_FALSE(mer::againstUsual(tankOf(9), std::nullopt));
+    EXPECT_FALSE(mer::againstUsual(tankOf(50), 7.5)) << "a tank of 45 litres or more is not compared";
+    EXPECT_TRUE(mer::againstUsual(tankOf(44), 7.5));
+}
+
 TEST(TankLog, GasIgnoredAndOddFills) {
     // A gas fill at either end spoils the stretch; a gas fill at 10,500 also
     // lies on the next stretch's end, which the full fill there still opens.

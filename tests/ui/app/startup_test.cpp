@@ -55,7 +55,7 @@ public:
 class LoggedFeatures final : public mer::AppFeatures {
 public:
     LoggedFeatures(mer::AppController& app, mer::FeatureDevices devices, std::vector<QString>* log)
-        : AppFeatures(app, std::move(devices)), log_(log) {}
+        : AppFeatures(app, std::move(devices), mer::controllerCalls(app)), log_(log) {}
     void loadGuide() override {
         log_->push_back(QStringLiteral("init"));
         AppFeatures::loadGuide();

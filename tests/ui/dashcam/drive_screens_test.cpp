@@ -81,10 +81,7 @@ public:
 struct DriveRig : mtest::ScreenRig {
     explicit DriveRig(const char* lang = "en", bool car = true) : ScreenRig(lang) {
         h.withFeatures = true;
-        h.devices.monitorLink = [this](const mer::MonitorConfig& c) -> mer::DriveMonitor::LinkMaker {
-            if (!c.hasAdapter()) return {};
-            return [this]() -> std::unique_ptr<mer::obd::ObdLink> { return std::make_unique<mer::sim::ElmSimLink>(t.clock(), adapter); };
-        };
+        h.devices.monitorLinks = &links;
         h.start();
         if (car) carOnService();
         adapter.car().unit(QStringLiteral("engine")).troubleCodes.clear();
@@ -106,6 +103,7 @@ struct DriveRig : mtest::ScreenRig {
         for (rt::Micros done{0}; done < d; done += rt::milliseconds(200)) t.pump(rt::milliseconds(200));
     }
     mer::sim::ElmSimAdapter adapter{mer::sim::SimCar::can11()};
+    mtest::SimMonitorLinks links{adapter};
 };
 
 TEST(MonitorHostDesktop, KeepsNothingAliveAndNoticesOnlyWhenHidden) {

@@ -1,5 +1,6 @@
 // The fault outlook screen over a kept outlook and the scripted service, the
 // all-faults screen it opens, and the any-car screen's search and fetch.
+#include "lib/core/notices/usage_meter.h"
 #include "lib/ui/diagnosis/all_faults_screen.h"
 #include "lib/ui/diagnosis/any_car_faults_screen.h"
 #include "lib/ui/diagnosis/fault_card.h"
@@ -61,6 +62,26 @@ TEST_F(OutlookScreenTest, ShowsTheKeptOutlookInItsSectionsWithoutADownload) {
     EXPECT_EQ(t.text(find::descendant(find::byKey("out-all"), find::byType<tk::Text>())), "Every fault kept (5)");
     EXPECT_FALSE(t.exists(find::byKey("out-offline")));
     EXPECT_FALSE(t.exists(find::byKey("out-busy")));
+}
+
+// The screen is counted once when it opens; the rebuilds of a refresh count
+// nothing more.
+TEST_F(OutlookScreenTest, OpeningCountsTheScreenOnceHoweverOftenItIsBuilt) {
+    ASSERT_TRUE(h.app->usage().on());
+    mount(mer::OutlookScreen());
+    t.pumpAndSettle();
+    const auto counted = [&] {
+        qint64 n = 0;
+        for (const auto& [day, sections] : h.app->usage().days())
+            if (const auto it = sections.find(QStringLiteral("owner.faults")); it != sections.end()) n += it->second;
+        return n;
+    };
+    EXPECT_EQ(counted(), 1);
+    pull();
+    t.pumpAndSettle();
+    h.run(h.app->refreshUser());
+    t.pumpAndSettle();
+    EXPECT_EQ(counted(), 1);
 }
 
 TEST_F(OutlookScreenTest, ACardOpensToItsDetailsAndClosesAgain) {

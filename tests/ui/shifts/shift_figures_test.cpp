@@ -120,6 +120,16 @@ TEST(ShiftKindWords, LabelsGlyphsAndWorkedTime) {
     EXPECT_EQ(mer::fmtWorked(l, rt::minutes(125) + rt::Micros(59'000'000)), l.shHours(QStringLiteral("2"), QStringLiteral("5")));
 }
 
+// The label under the fares, on the running shift and a finished one alike.
+TEST(ShiftKindWords, TheAverageLabelCarriesTheRoundedAverageFare) {
+    const mer::AppLocalizations& l = mtest::texts();
+    mer::WorkReport r = base();
+    EXPECT_EQ(mer::averageLabel(l, r), QStringLiteral("Average fare")) << "no fares";
+    r.gross = 10001;
+    r.fares = 2;
+    EXPECT_EQ(mer::averageLabel(l, r), QStringLiteral("Average fare 5,001"));
+}
+
 TEST(ShiftBars, HeightsFollowTheLargestAbsoluteValue) {
     EXPECT_EQ(mer::WorkBars::barHeight(-5000, 5000), 104);
     EXPECT_EQ(mer::WorkBars::barHeight(5000, 5000), 104);

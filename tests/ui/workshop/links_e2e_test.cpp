@@ -262,7 +262,7 @@ public:
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
         d.push = &push;
         d.sound = &sounds;
-        d.makeFeatures = mer::featuresOver({});
+        d.makeFeatures = mer::featuresOver({.monitorLinks = &links});
         app = std::make_unique<mer::AppController>(std::move(d));
         features = app->features();
         mer::sim::runLive(app->init());
@@ -387,6 +387,7 @@ public:
     std::unique_ptr<mer::FileBlobStore> blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    mer::ObdMonitorLinks links;
     std::unique_ptr<mer::AppController> app;
     mtest::FakePush push;
     mtest::FakeSounds sounds;

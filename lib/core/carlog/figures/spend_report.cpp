@@ -146,6 +146,11 @@ SpendReport spendReport(const std::vector<ServiceRecord>& records, rt::LocalDate
     return reportOf(records, from, to, grouping, all);
 }
 
+std::optional<double> SpendReport::costPerKm() const {
+    if (currencies.size() != 1 || !distanceKm || *distanceKm <= 0) return std::nullopt;
+    return std::round(currencies.front().total.toDouble() / double(*distanceKm) * 100.0) / 100.0;
+}
+
 Num SpendSummary::total() const {
     Num sum;
     for (const MonthSpend& m : months) sum += m.amount;

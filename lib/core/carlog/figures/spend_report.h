@@ -42,6 +42,10 @@ struct SpendReport {
     std::vector<CurrencyReport> currencies;  // most entries first
     qint64 unpriced = 0;
     std::optional<qint64> distanceKm;
+
+    // The money per km over the distance, to the hundredth; none with more
+    // or less than one currency, or without a distance.
+    std::optional<double> costPerKm() const;
 };
 
 struct MonthSpend {

@@ -3,6 +3,7 @@
 #include "runtime/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mer {
 
@@ -29,6 +30,32 @@ std::optional<QString> nameOf(const Expense& e) {
 bool plausiblePer100(double per100) { return per100 >= 2.5 && per100 <= 45.0; }
 
 bool Tank::plausible() const { return plausiblePer100(per100()); }
+
+std::optional<double> Tank::costPerKm() const {
+    if (!cost) return std::nullopt;
+    return cost->toDouble() / double(km);
+}
+
+TankComparison compareTanks(const std::vector<Tank>& tanks) {
+    TankComparison out;
+    std::size_t plausible = 0;
+    for (std::size_t i = 0; i < tanks.size(); ++i) {
+        if (!tanks[i].plausible()) continue;
+        ++plausible;
+        const double c = tanks[i].per100();
+        if (!out.best || c < tanks[*out.best].per100()) out.best = i;
+        if (!out.worst || c > tanks[*out.worst].per100()) out.worst = i;
+    }
+    out.shown = plausible >= 3;
+    return out;
+}
+
+std::optional<AgainstUsual> againstUsual(const Tank& tank, std::optional<double> usual) {
+    const double c = tank.per100();
+    if (!usual || !(c < 45)) return std::nullopt;
+    if (c > *usual) return AgainstUsual{.over = true, .percent = qint64(std::round(c / *usual * 100 - 100))};
+    return AgainstUsual{.over = false, .percent = qint64(std::round(100 - c / *usual * 100))};
+}
 
 std::vector<Expense> tankFills(const std::vector<Expense>& expenses) {
     std::vector<Expense> out;

@@ -7,6 +7,7 @@
 #include "lib/core/carlog/expenses.h"
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,29 @@ struct Tank {
     double per100() const { return liters / double(km) * 100.0; }
     // Between 2.5 and 45 litres per 100 km.
     bool plausible() const;
+    // The money of the stretch per km; none when the fills mix currencies.
+    std::optional<double> costPerKm() const;
 };
+
+// How the tanks compare once three plausible ones make it worth showing: the
+// thriftiest and the thirstiest plausible tank (the same tank when all use
+// as much), as indexes into the tanks.
+struct TankComparison {
+    bool shown = false;
+    std::optional<std::size_t> best;
+    std::optional<std::size_t> worst;
+};
+TankComparison compareTanks(const std::vector<Tank>& tanks);
+
+// A tank's consumption against the usual one, in whole percent more (over)
+// or less (not over; an equal tank is 0 under).
+struct AgainstUsual {
+    bool over = false;
+    qint64 percent = 0;
+    bool operator==(const AgainstUsual&) const = default;
+};
+// None without a usual figure, and for a tank of 45 litres per 100 km or more.
+std::optional<AgainstUsual> againstUsual(const Tank& tank, std::optional<double> usual);
 
 struct RangeLeft {
     qint64 kmLeft = 0;

@@ -285,6 +285,7 @@ const OwnerFeatures::TankFigures& OwnerFeatures::tankFigures(const QString& vehi
     const std::vector<Expense>& spent = expenses().live(vehicleId);
     TankFigures f;
     f.tanks = tanks(spent);
+    f.comparison = compareTanks(f.tanks);
     f.usual = usualPer100(f.tanks);
     f.range = rangeLeft(spent, odometerKm, profile.tankLiters);
     f.missedKm = missedFillKm(spent, odometerKm, profile.tankLiters);

@@ -120,6 +120,7 @@ public:
     // records, its odometer or its profile changed.
     struct TankFigures {
         std::vector<Tank> tanks;
+        TankComparison comparison;
         std::optional<double> usual;
         std::optional<RangeLeft> range;
         std::optional<qint64> missedKm;

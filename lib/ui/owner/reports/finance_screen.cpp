@@ -102,9 +102,8 @@ private:
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(fmtMoney(total, c.currency), {.style = text.headlineSmall.merge({.fontWeight = 700}), .key = "fin-total-" + c.currency}));
         col.push_back(tk::Text(l.finRecords(fmtPlain(double(c.count))), {.style = text.bodyMedium}));
-        if (report.currencies.size() == 1 && report.distanceKm && *report.distanceKm > 0) {
-            const double perKm = std::round(total / double(*report.distanceKm) * 100.0) / 100.0;
-            col.push_back(tk::Text(l.finCostPerKm(fmtMoney(perKm, c.currency)), {.style = text.titleMedium, .key = "fin-perkm-" + c.currency}));
+        if (const std::optional<double> perKm = report.costPerKm()) {
+            col.push_back(tk::Text(l.finCostPerKm(fmtMoney(*perKm, c.currency)), {.style = text.titleMedium, .key = "fin-perkm-" + c.currency}));
             col.push_back(tk::Text(l.finCostBasis(fmtPlain(double(*report.distanceKm))), {.style = text.bodySmall, .key = "fin-basis-" + c.currency}));
         }
         if (int(c.buckets.size()) >= kChartMin && int(c.buckets.size()) <= kChartMax) {
