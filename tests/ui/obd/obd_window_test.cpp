@@ -247,8 +247,11 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
     EXPECT_FALSE(w.shows("obd-step"));
     EXPECT_EQ(w.sim().accepted(), 1);
     EXPECT_EQ(w.harness().app->scans().scans(QStringLiteral("v1")).size(), 1u);
-    w.shot(QStringLiteral("4-result"), {l.verdictStopTitle(), QStringLiteral("P0420"),
-                                        lang == u"ar" ? QStringLiteral("كفاءة الدبّة تحت الحد") : QStringLiteral("Catalyst efficiency below threshold")});
+    // The verdict; offscreen the window is tall enough for the explanation
+    // of the urgent code too, in the window's language.
+    QStringList result{l.verdictStopTitle(), QStringLiteral("P0420")};
+    if (prefix == u"obd-render") result << (lang == u"ar" ? QStringLiteral("كفاءة الدبّة تحت الحد") : QStringLiteral("Catalyst efficiency below threshold"));
+    w.shot(QStringLiteral("4-result"), result);
 }
 
 TEST(ObdWindow, RendersInEnglishAndArabic) {
