@@ -115,22 +115,29 @@ TEST(RouteTable, TargetsLandOnTheirPagesWithTheirArguments) {
         EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage(p)}).has_value()) << p;
 
     const auto shopCase = mer::pageOf({.page = mer::RoutePage::workshopCase, .number = 42});
-    ASSERT_TRUE(shopCase && shopCase->holds<mer::CasePage>());
-    EXPECT_EQ(std::get<mer::CasePage>(shopCase->variant()).caseId, 42);
-    EXPECT_TRUE(std::get<mer::CasePage>(shopCase->variant()).asPlace);
-    EXPECT_FALSE(std::get<mer::CasePage>((*mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42})).variant()).asPlace);
+    const auto* shopCasePage = shopCase ? shopCase->get<mer::CasePage>() : nullptr;
+    ASSERT_TRUE(shopCasePage);
+    EXPECT_EQ(shopCasePage->caseId, 42);
+    EXPECT_TRUE(shopCasePage->asPlace);
+    const auto ownerCase = mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42});
+    ASSERT_TRUE(ownerCase && ownerCase->holds<mer::CasePage>());
+    EXPECT_FALSE(ownerCase->get<mer::CasePage>()->asPlace);
 
     const auto summary = mer::pageOf({.page = mer::RoutePage::monthlySummary, .year = 2025, .month = 12});
-    EXPECT_EQ(std::pair(std::get<mer::MonthlySummaryPage>(summary->variant()).year, std::get<mer::MonthlySummaryPage>(summary->variant()).month), std::pair(2025, 12));
-    EXPECT_EQ(std::get<mer::PairCarPage>((*mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")})).variant()).code,
-              QStringLiteral("AB12CD34"));
+    ASSERT_TRUE(summary && summary->holds<mer::MonthlySummaryPage>());
+    EXPECT_EQ(std::pair(summary->get<mer::MonthlySummaryPage>()->year, summary->get<mer::MonthlySummaryPage>()->month), std::pair(2025, 12));
+    const auto pair = mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")});
+    ASSERT_TRUE(pair && pair->holds<mer::PairCarPage>());
+    EXPECT_EQ(pair->get<mer::PairCarPage>()->code, QStringLiteral("AB12CD34"));
     EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage::obdScan})->holds<mer::ObdPage<mer::ObdMode::scan>>());
+    EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage::obdScan})->get<mer::CasePage>()) << "a page is only the page it holds";
 
     const auto shared = mer::pageOf({.page = mer::RoutePage::importInvoice, .text = QStringLiteral("invoice"), .file = mer::SharedFile{"x", "a.pdf"}});
-    ASSERT_TRUE(shared && shared->holds<mer::ImportPage>());
-    EXPECT_TRUE(std::get<mer::ImportPage>(shared->variant()).invoice);
-    ASSERT_TRUE(std::get<mer::ImportPage>(shared->variant()).file.has_value());
-    EXPECT_EQ(std::get<mer::ImportPage>(shared->variant()).file->name, QStringLiteral("a.pdf"));
+    const auto* import = shared ? shared->get<mer::ImportPage>() : nullptr;
+    ASSERT_TRUE(import);
+    EXPECT_TRUE(import->invoice);
+    ASSERT_TRUE(import->file.has_value());
+    EXPECT_EQ(import->file->name, QStringLiteral("a.pdf"));
 
     EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage(int(mer::RoutePage::importInvoice) + 1)}).has_value());
 }

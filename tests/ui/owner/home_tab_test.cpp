@@ -172,7 +172,7 @@ TEST(ToolTiles, EveryCatalogueTileOpensAPage) {
     EXPECT_FALSE(mer::toolPage(QStringLiteral("walkie")).has_value());
     const std::optional<mer::AnyPage> import = mer::toolPage(QStringLiteral("import"));
     ASSERT_TRUE(import && import->holds<mer::ImportPage>());
-    EXPECT_FALSE(std::get<mer::ImportPage>(import->variant()).invoice);
+    EXPECT_FALSE(import->get<mer::ImportPage>()->invoice);
 }
 
 TEST_F(HomeTabTest, TheAlertsCardShowsSixOfSevenAlertsAndTheWhySheetTheTwelveNewestEvents) {
