@@ -29,15 +29,19 @@ inline void settle(tk::qt::Host& host, rt::FakeClock& clock, int frames = 30) {
     }
 }
 
-// `root` in a window of `size` that is never shown on screen, settled over
-// `frames` frames. Leaving it sets an empty tree, which ends what still
-// waits on the page.
+// Where the window of a page goes: never on screen (the renders), or on
+// the screen of the platform (a real window on an X server).
+enum class Shown { offscreen, onScreen };
+
+// `root` in a window of `size` that is never shown on screen (unless
+// `shown` asks for it), settled over `frames` frames. Leaving it sets an
+// empty tree, which ends what still waits on the page.
 class Page {
 public:
-    Page(tk::WidgetPtr root, QSize size, rt::FakeClock& clock, int frames = 30)
+    Page(tk::WidgetPtr root, QSize size, rt::FakeClock& clock, int frames = 30, Shown shown = Shown::offscreen)
         : host((tk::qt::installFonts(), tk::SizedBox::shrink()), clock), size_(size), clock_(clock) {
         // The window has its size before the page is first built.
-        host.setAttribute(Qt::WA_DontShowOnScreen);
+        if (shown == Shown::offscreen) host.setAttribute(Qt::WA_DontShowOnScreen);
         host.resize(size);
         host.show();
         QCoreApplication::processEvents();

@@ -1,9 +1,11 @@
 // The car-history and car-check pages drawn offscreen in English and Arabic,
 // at the window's minimum (900x600) and large (1920x1080), to PNG files in
 // this test's build folder (history-*.png), to be looked at. Each render
-// also checks that it is not blank.
+// also checks that the page shows its words from the text table in the
+// render's language.
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/carcheck/car_screen_snapshot.h"
 #include "lib/ui/carcheck/odometer_screen.h"
 #include "lib/ui/carcheck/twin_screen.h"
@@ -17,8 +19,6 @@
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/motion.h"
 
-#include <QImage>
-#include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -103,46 +103,47 @@ void keepRecords(mtest::AppHarness& h) {
     }
 }
 
-void checkShot(const QString& name) {
-    const QImage img(QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), name));
-    ASSERT_FALSE(img.isNull()) << name.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < img.height(); y += 5)
-        for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << name.toStdString();
-}
-
 TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
     const tk::testing::ReducedMotion still;  // every animation at its end
     const struct {
         const char* name;
         std::function<tk::WidgetPtr()> page;
         std::function<void(proscreens_test::WindowRig&)> then;
+        // Words from the text table (and the test's data) the page shows.
+        std::function<QStringList(const mer::AppLocalizations&)> words;
     } pages[] = {
         {"passport", [] { return std::make_shared<mer::PassportScreen>(); },
          [](proscreens_test::WindowRig& w) {
              w.click("passport-choose");
              w.click("passport-record-r1");
-         }},
-        {"handoff", [] { return std::make_shared<mer::WebHandoffScreen>(); }, {}},
+         },
+         [](const mer::AppLocalizations& l) { return QStringList{l.toolPassport(), l.ppChooseRecords(), l.ppOpenPdf()}; }},
+        {"handoff", [] { return std::make_shared<mer::WebHandoffScreen>(); }, {}, [](const mer::AppLocalizations& l) { return QStringList{l.whTitle(), l.whNew()}; }},
         {"sharing", [] { return std::make_shared<mer::ShareCarScreen>(mer::ShareCarScreenArgs{.vehicleId = QStringLiteral("v1")}); },
-         [](proscreens_test::WindowRig& w) { w.click("invite-new"); }},
-        {"odometer", [] { return std::make_shared<mer::OdometerScreen>(); }, {}},
+         [](proscreens_test::WindowRig& w) { w.click("invite-new"); },
+         [](const mer::AppLocalizations& l) { return QStringList{l.shareCarTitle(), QStringLiteral("Layla Hassan"), QStringLiteral("K7QP-2M9X")}; }},
+        {"odometer", [] { return std::make_shared<mer::OdometerScreen>(); }, {}, [](const mer::AppLocalizations& l) { return QStringList{l.merTitle(), l.merAdd()}; }},
         {"contract", [] { return std::make_shared<mer::ContractScreen>(mer::ContractScreenArgs{.currency = QStringLiteral("EUR")}); },
-         [](proscreens_test::WindowRig& w) { w.click("ct-make"); }},
+         [](proscreens_test::WindowRig& w) { w.click("ct-make"); },
+         [](const mer::AppLocalizations& l) { return QStringList{l.ctTitle(), l.ctSeller(), l.ctBuyer()}; }},
         {"carhistory", [] { return std::make_shared<mer::CarHistoryScreen>(); },
          [](proscreens_test::WindowRig& w) {
              w.type("ah-vin", QStringLiteral("JTDBR32E720012345"));
              w.click("ah-look");
              w.settle(60);
-         }},
+         },
+         [](const mer::AppLocalizations& l) { return QStringList{l.ahTitle(), l.ahOwnersTitle()}; }},
         {"twin", [] { return std::make_shared<mer::TwinScreen>(); },
          [](proscreens_test::WindowRig& w) {
              w.click("twin-spot-engine-0");
              w.settle(20);
-         }},
-        {"incar", [] { return std::make_shared<mer::CarScreenSnapshotScreen>(); }, {}},
-        {"publichistory", [] { return std::make_shared<mer::CarHistoryShareScreen>(mer::CarHistoryShareScreenArgs{.vehicleId = QStringLiteral("v1")}); }, {}},
+         },
+         [](const mer::AppLocalizations& l) { return QStringList{l.toolTwin(), l.twIntro()}; }},
+        // The car's screen in the app's language: its tiles too.
+        {"incar", [] { return std::make_shared<mer::CarScreenSnapshotScreen>(); }, {},
+         [](const mer::AppLocalizations& l) { return QStringList{l.carFeedPreviewTitle(), QStringLiteral("Camry"), l.carFeedAlerts(), l.carFeedPapers()}; }},
+        {"publichistory", [] { return std::make_shared<mer::CarHistoryShareScreen>(mer::CarHistoryShareScreenArgs{.vehicleId = QStringLiteral("v1")}); }, {},
+         [](const mer::AppLocalizations& l) { return QStringList{l.ahShareTitle(), l.ahShareSwitch()}; }},
     };
     for (const char* lang : {"en", "ar"}) {
         for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
@@ -154,12 +155,15 @@ TEST(HistoryRenders, PagesInEnglishAndArabicAtBothSizes) {
                 w.h.run(w.h.app->syncAll());
                 keepRecords(w.h);
                 w.h.run(w.h.features->owner().refreshReminders(QStringLiteral("v1")));
+                // The in-car screen words its tiles in the app's language: set
+                // as the language setting sets it, so the Arabic picture is
+                // Arabic throughout.
+                if (std::string_view(p.name) == "incar") w.h.run(w.h.app->setLocaleChoice(QString::fromLatin1(lang)));
                 w.open(p.page(), QString::fromLatin1(lang), size);
                 w.settle(60);
                 if (p.then) p.then(w);
                 const QString name = QStringLiteral("history-%1-%2-%3x%4").arg(QString::fromLatin1(p.name), QString::fromLatin1(lang)).arg(size.width()).arg(size.height());
-                w.shot(name);
-                checkShot(name);
+                w.shot(name, p.words(*mer::lookupAppLocalizations(QString::fromLatin1(lang))));
             }
         }
     }

@@ -34,7 +34,11 @@ struct Shots {
         h.run(h.app->syncAll());
     }
 
+    // Draws `page` in `lang`, the app's language set as the language setting
+    // sets it: the page's texts and what the controller words (the in-car
+    // feed) are in the same language.
     void render(const char* name, tk::WidgetPtr page, const char* lang, QSize size, const QStringList& words) {
+        h.run(h.app->setLocaleChoice(QString::fromLatin1(lang)));
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/incar");
         QDir().mkpath(dir);
         const QString path = QStringLiteral("%1/incar-%2-%3-%4x%5.png").arg(dir, QString::fromLatin1(name), QString::fromLatin1(lang)).arg(size.width()).arg(size.height());
@@ -87,9 +91,11 @@ TEST(InCarRender, MonitorDriveModeAndCarWays) {
     for (const char* lang : {"en", "ar"}) {
         const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
         s.render("monitor", std::make_shared<mer::MonitorScreen>(), lang, {900, 1200}, {l->monTitle(), l->monStart()});
-        // The car's nickname from the account, and the way to the drive watch.
-        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {900, 600}, {QStringLiteral("Taxi"), l->monTitle()});
-        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {420, 900}, {QStringLiteral("Taxi"), l->monTitle()});
+        // The car's nickname from the account, the way to the drive watch and
+        // the in-car feed's tiles in the page's language.
+        const QStringList drive{QStringLiteral("Taxi"), l->monTitle(), l->carFeedAlerts(), l->carFeedPapers()};
+        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {900, 600}, drive);
+        s.render("drive", std::make_shared<mer::DriveModeScreen>(), lang, {420, 900}, drive);
         s.render("ways", std::make_shared<mer::CarWaysScreen>(), lang, {900, 1600}, {l->waysTitle()});
     }
     const auto en = mer::lookupAppLocalizations(QStringLiteral("en"));

@@ -2,8 +2,10 @@
 // bill and its return sheet, the part asks, the purchase, the stock
 // list and one item's page and form drawn offscreen in English and Arabic, at the smallest window and a
 // large one, to PNG files in this test's build folder (desk-*.png), to be
-// looked at. Each render also checks that it is not blank.
+// looked at. Each render also checks that the page shows its title from the
+// text table in the render's language and a value of the test's data.
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/money/cash_screen.h"
 #include "lib/ui/desk/money/doc_page.h"
@@ -53,7 +55,10 @@ bool press(tk::qt::Host& host, const QString& key) {
     return pressed;
 }
 
-void render(const QString& name, moneytest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
+// The text table in `lang`.
+std::unique_ptr<mer::AppLocalizations> texts(const char* lang) { return mer::lookupAppLocalizations(QString::fromLatin1(lang)); }
+
+void render(const QString& name, moneytest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
             const std::function<void(tk::qt::Host&)>& act = {}, bool dark = false) {
     const mer::MerStyle style;
     const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
@@ -71,7 +76,8 @@ void render(const QString& name, moneytest::Rig& r, const char* lang, tk::Widget
         window.settle(60);
     }
     QCoreApplication::processEvents();
-    mtest::offscreen::saveNotBlank(window.picture(), QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)));
+    mtest::offscreen::saveShowing(window.host, window.picture(),
+                                  QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)), words);
 }
 
 const char* kToday = R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
@@ -102,11 +108,13 @@ TEST_F(DeskMoneyRenders, TillScreens) {
         r.route("GET /shop/cash/days", moneytest::js(R"({"data":[{"day":"2026-12-16","currencies":[{"count":5,"currency":"IQD","in":150000,"out":25000},
             {"count":1,"currency":"USD","in":20.5,"out":0}],"closings":[{"currency":"IQD","difference":-250}]},
             {"day":"2026-12-15","currencies":[{"count":2,"currency":"IQD","in":5000,"out":0}],"closings":[{"currency":"IQD","difference":0}]}]})"));
-        render("desk-till-min", r, lang, std::make_shared<mer::CashScreen>(), {900, 600});
-        render("desk-till-large", r, lang, std::make_shared<mer::CashScreen>(), {1920, 1080});
-        render("desk-till-entry", r, lang, std::make_shared<mer::CashScreen>(), {900, 600},
+        const auto l = texts(lang);
+        const QStringList till{l->doCash(), QStringLiteral("1,250,000 IQD"), QStringLiteral("$140.5")};
+        render("desk-till-min", r, lang, std::make_shared<mer::CashScreen>(), {900, 600}, till);
+        render("desk-till-large", r, lang, std::make_shared<mer::CashScreen>(), {1920, 1080}, till);
+        render("desk-till-entry", r, lang, std::make_shared<mer::CashScreen>(), {900, 600}, {l->doAmount(), l->doAccount(), l->save()},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "cash-write")); });
-        render("desk-past-days", r, lang, std::make_shared<mer::PastDaysScreen>(), {900, 600});
+        render("desk-past-days", r, lang, std::make_shared<mer::PastDaysScreen>(), {900, 600}, {l->doPastDays(), QStringLiteral("150,000")});
     }
 }
 
@@ -120,6 +128,7 @@ TEST_F(DeskMoneyRenders, SheetsLightAndDark) {
                 r.route("GET /shop/cash", moneytest::js(kToday));
                 r.route("GET /shop/items", moneytest::js(kItems));
                 const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(dark ? QStringLiteral("-dark") : QString());
+                const auto l = texts(lang);
                 const auto inWindow = [size](const char* key) {
                     return [size, key](tk::qt::Host& host) {
                         QWidget* v = mtest::window::clickable(host, mtest::window::byKey(host, QString::fromLatin1(key)));
@@ -127,14 +136,14 @@ TEST_F(DeskMoneyRenders, SheetsLightAndDark) {
                         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(QRect(v->mapTo(&host, QPoint(0, 0)), v->size()))) << key;
                     };
                 };
-                render("desk-sheet-till-entry-" + tag, r, lang, std::make_shared<mer::CashScreen>(), size,
+                render("desk-sheet-till-entry-" + tag, r, lang, std::make_shared<mer::CashScreen>(), size, {l->doAmount(), l->doAccount(), l->save()},
                        [&](tk::qt::Host& host) {
                            EXPECT_TRUE(press(host, "cash-write"));
                            mtest::offscreen::settle(host, r.t.clock(), 30);
                            inWindow("entry-save")(host);
                        }, dark);
                 render("desk-sheet-stock-menu-" + tag, r, lang, std::make_shared<mer::StockScreen>(), size,
-                       [&](tk::qt::Host& host) {
+                       {l->dsStocktake(), l->dsReorder(), l->dsImport()}, [&](tk::qt::Host& host) {
                            EXPECT_TRUE(press(host, "ds-stock-menu"));
                            mtest::offscreen::settle(host, r.t.clock(), 30);
                            inWindow("ds-menu-import")(host);
@@ -146,18 +155,21 @@ TEST_F(DeskMoneyRenders, PurchaseAndStock) {
     for (const char* lang : {"en", "ar"}) {
         moneytest::Rig r(lang);
         r.route("GET /shop/items", moneytest::js(kItems));
-        render("desk-buy-min", r, lang, std::make_shared<mer::BuyScreen>(), {900, 600},
+        const auto l = texts(lang);
+        render("desk-buy-min", r, lang, std::make_shared<mer::BuyScreen>(), {900, 600}, {l->dsBuy()},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
-        render("desk-buy-large", r, lang, std::make_shared<mer::BuyScreen>(), {1920, 1080},
+        render("desk-buy-large", r, lang, std::make_shared<mer::BuyScreen>(), {1920, 1080}, {l->dsBuy()},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
-        render("desk-stock-min", r, lang, std::make_shared<mer::StockScreen>(), {900, 600});
-        render("desk-stock-large", r, lang, std::make_shared<mer::StockScreen>(), {1920, 1080});
+        const QStringList stock{l->dsStock(), QStringLiteral("Oil filter"), QStringLiteral("Denso")};
+        render("desk-stock-min", r, lang, std::make_shared<mer::StockScreen>(), {900, 600}, stock);
+        render("desk-stock-large", r, lang, std::make_shared<mer::StockScreen>(), {1920, 1080}, stock);
         r.route("GET /shop/items/count", moneytest::js(kItems));
-        render("desk-stocktake-min", r, lang, std::make_shared<mer::StockCountScreen>(), {900, 600});
+        render("desk-stocktake-min", r, lang, std::make_shared<mer::StockCountScreen>(), {900, 600}, {l->dsStocktake(), QStringLiteral("Oil filter")});
         r.route("GET /shop/items/reorder", moneytest::js(R"({"text":"x","data":[
             {"item":{"id":1,"name":"Oil filter","brand":"Denso","qty":0,"minQty":4},"q30":5,"q90":14,"days":6,"min":5,"order":6,"last":{"price":6000}},
             {"item":{"id":2,"name":"تيل فرامل","qty":3,"minQty":2,"low":true},"days":20,"last":{"supplier":"Baghdad Parts","price":20.5,"currency":"USD"}}]})"));
-        render("desk-reorder-min", r, lang, std::make_shared<mer::ReorderScreen>(), {900, 600});
+        render("desk-reorder-min", r, lang, std::make_shared<mer::ReorderScreen>(), {900, 600},
+               {l->dsReorder(), QStringLiteral("Oil filter"), QStringLiteral("Baghdad Parts")});
     }
 }
 
@@ -170,12 +182,15 @@ TEST_F(DeskMoneyRenders, StockItemPageAndForm) {
     for (const char* lang : {"en", "ar"}) {
         moneytest::Rig r(lang);
         r.route("GET /shop/items/7", moneytest::js(kItem));
+        const auto l = texts(lang);
         auto page = [] { return std::make_shared<mer::StockItemScreen>(mer::StockItemScreen::Args{.id = 7}); };
-        render("desk-item-min", r, lang, page(), {900, 600});
-        render("desk-item-large", r, lang, page(), {1920, 1080});
+        const QStringList shown{QStringLiteral("Oil filter"), QStringLiteral("Denso"), QStringLiteral("9,000 IQD")};
+        render("desk-item-min", r, lang, page(), {900, 600}, shown);
+        render("desk-item-large", r, lang, page(), {1920, 1080}, shown);
         const mer::ShopItem item = mer::ShopItem::of(moneytest::js(kItem));
-        render("desk-item-form-min", r, lang, std::make_shared<mer::StockItemForm>(mer::StockItemForm::Args{.item = item}), {900, 600});
-        render("desk-item-new-large", r, lang, std::make_shared<mer::StockItemForm>(), {1920, 1080});
+        render("desk-item-form-min", r, lang, std::make_shared<mer::StockItemForm>(mer::StockItemForm::Args{.item = item}), {900, 600},
+               {QStringLiteral("Oil filter")});
+        render("desk-item-new-large", r, lang, std::make_shared<mer::StockItemForm>(), {1920, 1080}, {l->dsNewItem()});
     }
 }
 
@@ -187,8 +202,9 @@ TEST_F(DeskMoneyRenders, CustomersDue) {
              {"jobId":1,"contactId":5,"name":"علي حسن","car":"Kia Rio 2019","when":"2026-12-10","whatsapp":"https://wa.me/9647701234567"},
              {"jobId":2,"when":"2026-12-11","remindedOn":"2026-12-15"}]},
           "old":{"total":0,"page":1,"more":false,"data":[]}})"));
-        render("desk-due-min", r, lang, std::make_shared<mer::DueScreen>(), {900, 600});
-        render("desk-due-large", r, lang, std::make_shared<mer::DueScreen>(), {1920, 1080});
+        const QStringList shown{texts(lang)->doDue(), QStringLiteral("علي حسن"), QStringLiteral("Kia Rio 2019")};
+        render("desk-due-min", r, lang, std::make_shared<mer::DueScreen>(), {900, 600}, shown);
+        render("desk-due-large", r, lang, std::make_shared<mer::DueScreen>(), {1920, 1080}, shown);
     }
 }
 
@@ -221,12 +237,16 @@ TEST_F(DeskMoneyRenders, BillsBillAndReturnSheet) {
         moneytest::Rig r(lang);
         r.route("GET /shop/docs", moneytest::js(kDocs));
         r.route("GET /shop/docs/13", moneytest::js(kDoc));
-        render("desk-bills-min", r, lang, std::make_shared<mer::DeskDocsScreen>(), {900, 600});
-        render("desk-bills-large", r, lang, std::make_shared<mer::DeskDocsScreen>(), {1920, 1080});
+        const auto l = texts(lang);
+        const QStringList bills{l->djDocs(), QStringLiteral("S-1024"), QStringLiteral("Baghdad Parts Company Ltd")};
+        render("desk-bills-min", r, lang, std::make_shared<mer::DeskDocsScreen>(), {900, 600}, bills);
+        render("desk-bills-large", r, lang, std::make_shared<mer::DeskDocsScreen>(), {1920, 1080}, bills);
         auto bill = [] { return std::make_shared<mer::DeskDocScreen>(mer::DeskDocScreen::Args{.id = 13}); };
-        render("desk-bill-min", r, lang, bill(), {900, 600});
-        render("desk-bill-large", r, lang, bill(), {1920, 1080});
-        render("desk-bill-back", r, lang, bill(), {900, 600}, [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "dj-doc-back")); });
+        const QStringList shown{QStringLiteral("P-88"), QStringLiteral("Brake pads (front, ceramic)"), l->djTotal()};
+        render("desk-bill-min", r, lang, bill(), {900, 600}, shown);
+        render("desk-bill-large", r, lang, bill(), {1920, 1080}, shown);
+        render("desk-bill-back", r, lang, bill(), {900, 600}, {l->djGiveBack()},
+               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "dj-doc-back")); });
     }
 }
 
@@ -234,8 +254,9 @@ TEST_F(DeskMoneyRenders, PartAsks) {
     for (const char* lang : {"en", "ar"}) {
         moneytest::Rig r(lang);
         r.route("GET /shop/parts-asks", moneytest::js(kBoard));
-        render("desk-asks-min", r, lang, std::make_shared<mer::PartsAsksScreen>(), {900, 600});
-        render("desk-asks-large", r, lang, std::make_shared<mer::PartsAsksScreen>(), {1920, 1080});
+        const QStringList shown{texts(lang)->dsPartsAsks(), QStringLiteral("Alternator 12V"), QStringLiteral("Baghdad Parts")};
+        render("desk-asks-min", r, lang, std::make_shared<mer::PartsAsksScreen>(), {900, 600}, shown);
+        render("desk-asks-large", r, lang, std::make_shared<mer::PartsAsksScreen>(), {1920, 1080}, shown);
     }
 }
 
@@ -262,7 +283,9 @@ TEST_F(DeskMoneyRenders, TheStockSearchHintReadsInTheLightAndTheDarkLook) {
             QCoreApplication::processEvents();
             const QImage picture = window.picture();
             const QString name = QStringLiteral("desk-stock-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            mtest::offscreen::saveNotBlank(picture, QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)));
+            mtest::offscreen::saveShowing(window.host, picture,
+                                          QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)),
+                                          {texts(lang)->dsStock(), QStringLiteral("Oil filter")});
             // The field showing the hint: its text area in the picture.
             const QString hint = mer::lookupAppLocalizations(mer::L10nLocale(QString::fromLatin1(lang)))->dsFindItem();
             QLineEdit* field = nullptr;

@@ -1,6 +1,7 @@
 // A sampler of the kit's parts drawn offscreen in English and Arabic, light
 // and dark, to PNG files in this test's build folder (kit-sampler-*.png), to
-// be looked at. Each render also checks that the look's colours arrived.
+// be looked at. Each render also checks that the look's colours arrived and
+// that the parts show their words.
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -9,6 +10,7 @@
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/style.h"
 #include "runtime/time.h"
+#include "tests/support/offscreen_render.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/testing/motion.h"
@@ -109,13 +111,16 @@ TEST(KitSampler, RendersInBothDirectionsAndBrightnesses) {
                                          .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
                                          .locale = locale,
                                          .localizationsDelegates = {appLocalizationsDelegate()}});
-            const QImage img = tk::qt::renderToImage(app, {420, 1400});
+            rt::FakeClock clock;
+            mtest::offscreen::Page window(app, {420, 1400}, clock);
+            const QImage img = window.picture();
             const QString path = QStringLiteral("%1/kit-sampler-%2-%3.png").arg(outDir(), ar ? "ar" : "en", dark ? "dark" : "light");
             ASSERT_TRUE(img.save(path)) << path.toStdString();
             QSet<QRgb> colours;
             for (int y = 0; y < img.height(); y += 5)
                 for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
             EXPECT_GT(colours.size(), 30) << path.toStdString();
+            mtest::offscreen::expectShows(window.host, {l.tr("Open the bonnet", "افتح الكبوت"), l.tr("No bills yet", "ماكو فواتير بعد"), l.tr("This month", "هذا الشهر")}, path);
             // The gauges' arcs and the inverted card are in the look's loud
             // colour: black in the light look, white in the dark one (the
             // band of the three gauges and the band of the card).

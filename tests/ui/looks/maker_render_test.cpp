@@ -50,6 +50,18 @@ TEST(ThemeMakerRender, EnglishAndArabic) {
             for (int y = 0; y < img.height(); y += 4)
                 for (int x = 0; x < img.width(); x += 4) colours.insert(img.pixel(x, y));
             EXPECT_GT(colours.size(), 60) << path.toStdString();
+            // The two previews side by side: the light look on the start side,
+            // the dark one on the end side (mirrored in Arabic), their ground
+            // tinted by the recipe's colour when one is edited.
+            const bool rtl = std::string_view(lang) == "ar";
+            const QColor start = img.pixelColor(rtl ? 380 : 40, 150), end = img.pixelColor(rtl ? 40 : 380, 150);
+            EXPECT_GT(start.lightness(), 200) << path.toStdString() << ": the light preview";
+            EXPECT_LT(end.lightness(), 40) << path.toStdString() << ": the dark preview";
+            const int off = std::abs(start.hue() - QColor::fromRgba(recipe.accent).hue());
+            if (editing)
+                EXPECT_LT(off, 15) << path.toStdString() << ": the preview takes the recipe's colour";
+            else
+                EXPECT_GT(off, 15) << path.toStdString() << ": the preview keeps the theme's own colour";
         }
     }
 }

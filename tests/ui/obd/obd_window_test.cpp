@@ -3,9 +3,11 @@
 // of the car (two stored, one pending). Drawn offscreen in English and
 // Arabic (obd-render-*.png: the empty screen, a failure, a result), and run
 // once more on an X server of its own (obd-e2e-*.png: the reading and the
-// result). The images land in this test's build folder.
+// result). The images land in this test's build folder; each shows its
+// words from the text table in the window's language.
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/obd/obd_fixture.h"
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QSet>
 #include <functional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ public:
                             .locale = tk::Locale{lang_},
                             .supportedLocales = mer::supportedLocales(),
                             .localizationsDelegates = mer::appDelegates()});
+        // The window is built with its page and then shown, so it is active
+        // with its fields in it and draws their focus as a user sees it.
         host_ = std::make_unique<tk::qt::Host>(h_.wrap(tk::PlatformScope({.services = fakes_->services(), .child = app})), clock_);
         // Offscreen the whole result fits; a real screen is smaller.
         host_->resize(760, QGuiApplication::platformName() == u"xcb" ? 1000 : 2400);
@@ -181,15 +184,13 @@ public:
         return edit ? edit->text() : QString();
     }
 
-    QString shot(const QString& step) {
+    // Saves the window as it draws itself; it must show each of `words`.
+    QString shot(const QString& step, const QStringList& words) {
         const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(dir_, prefix_, lang_, step);
         const QImage image = host_->grab().toImage();
         EXPECT_FALSE(image.isNull()) << path.toStdString();
         EXPECT_TRUE(image.save(path)) << path.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 10) << path.toStdString();
+        mtest::offscreen::expectShows(*host_, words, path);
         return path;
     }
 
@@ -215,7 +216,8 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
     w.open();
     ASSERT_TRUE(w.shows("obd-host"));
     EXPECT_EQ(w.fieldText("obd-host"), QStringLiteral("192.168.0.10"));
-    if (prefix == u"obd-render") w.shot(QStringLiteral("1-empty"));
+    const mer::AppLocalizations& l = texts(lang.toLatin1().constData());
+    if (prefix == u"obd-render") w.shot(QStringLiteral("1-empty"), {l.toolObd(), l.obdRead()});
 
     if (withFailure) {
         // Nothing listens on this loopback port: the failure card.
@@ -225,7 +227,7 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
         ASSERT_TRUE(w.settleUntil("obd-error"));
         w.settle();
         EXPECT_EQ(w.textOf("obd-error"), texts(lang.toLatin1().constData()).obdErrConnect());
-        w.shot(QStringLiteral("2-failure"));
+        w.shot(QStringLiteral("2-failure"), {l.obdErrConnect()});
     }
 
     ASSERT_TRUE(w.type("obd-host", mer::sim::ElmSimulator::host()));
@@ -234,7 +236,7 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
     ASSERT_TRUE(w.click("obd-read"));
     ASSERT_TRUE(w.settleUntil("obd-step"));
     EXPECT_FALSE(w.shows("obd-error"));
-    w.shot(QStringLiteral("3-reading"));
+    w.shot(QStringLiteral("3-reading"), {l.obdReading(), l.obdStepAdapter()});
     ASSERT_TRUE(w.settleUntil("obd-code-P0133-stored"));
     w.settle();
     for (const char* code : {"obd-code-P0133-stored", "obd-code-P0420-stored", "obd-code-P0171-pending"}) EXPECT_TRUE(w.shows(code)) << code;
@@ -245,7 +247,11 @@ void readInAWindow(const QString& lang, const QString& dir, const QString& prefi
     EXPECT_FALSE(w.shows("obd-step"));
     EXPECT_EQ(w.sim().accepted(), 1);
     EXPECT_EQ(w.harness().app->scans().scans(QStringLiteral("v1")).size(), 1u);
-    w.shot(QStringLiteral("4-result"));
+    // The verdict; offscreen the window is tall enough for the explanation
+    // of the urgent code too, in the window's language.
+    QStringList result{l.verdictStopTitle(), QStringLiteral("P0420")};
+    if (prefix == u"obd-render") result << (lang == u"ar" ? QStringLiteral("كفاءة الدبّة تحت الحد") : QStringLiteral("Catalyst efficiency below threshold"));
+    w.shot(QStringLiteral("4-result"), result);
 }
 
 TEST(ObdWindow, RendersInEnglishAndArabic) {

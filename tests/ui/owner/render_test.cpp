@@ -5,6 +5,7 @@
 #include "lib/core/look/look.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
+#include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/owner/event_detail_screen.h"
 #include "lib/ui/owner/car_photo_sheet.h"
@@ -60,6 +61,7 @@ public:
         storeCars(rt::Json::array({c}));
         storeLog();
         storeEvents();
+        answerReminders();
     }
     std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 
@@ -136,6 +138,21 @@ public:
         h.storeText("events.v1", feed.dump().c_str());
     }
 
+    // The car's service reminders, their titles in the language the app
+    // asks in.
+    void answerReminders() {
+        h.service.routes[QStringLiteral("GET /vehicles/v1/reminders")] = [](const rt::HttpRequest& r) {
+            bool ar = false;
+            for (const auto& [name, value] : r.headers) ar = ar || (name.compare("Accept-Language", Qt::CaseInsensitive) == 0 && value.startsWith("ar"));
+            const rt::Json plan = {{"type", "plan"}, {"intervalKm", 5000}, {"intervalMonths", 6}, {"lastPerformedOn", "2025-12-01"}, {"lastOdometerKm", 58000}};
+            const rt::Json reminders = rt::Json::array(
+                {{{"id", "oil_service"}, {"key", "oil_service"}, {"title", ar ? "تبديل الدهن" : "Oil change"}, {"state", "due_soon"},
+                  {"dueKm", 63000}, {"remainingKm", 1750}, {"dueOn", "2026-06-01"}, {"remainingDays", 91}, {"basis", plan}},
+                 {{"id", "brake_fluid"}, {"key", "brake_fluid"}, {"title", ar ? "زيت البريك" : "Brake fluid"}, {"state", "no_baseline"}}});
+            return mtest::FakeAnswer::json(200, {{"data", reminders}, {"odometer", {{"km", 61250}, {"updatedAt", "2026-03-01T10:00:00Z"}}}, {"plan", rt::Json::object()}});
+        };
+    }
+
     void render(const char* name, tk::WidgetPtr home, const char* lang, QSize size, const QStringList& words) {
         renderTo(QStringLiteral("%1/owner-%2-%3-%4x%5.png")
                      .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(name), QString::fromLatin1(lang))
@@ -147,6 +164,8 @@ public:
 
 TEST_F(OwnerRender, HomeTabAndLogPages) {
     start();
+    // The car's reminders as the app's sync at start fetches them.
+    h.run(h.features->owner().refreshReminders(QStringLiteral("v1")));
     struct Page {
         const char* name;
         std::function<tk::WidgetPtr()> make;
@@ -159,7 +178,10 @@ TEST_F(OwnerRender, HomeTabAndLogPages) {
         {"records", [] { return std::make_shared<mer::RecordsScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.recTotalsTitle(), QStringLiteral("Oil, oil filter and air filter"), QStringLiteral("Hadi Garage")}; }},
         {"expenses", [] { return std::make_shared<mer::ExpensesScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.toolExpenses(), l.fuelTitle()}; }},
         {"year", [] { return std::make_shared<mer::YearPlanScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.yearTitle()}; }},
-        {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.remTitle(), l.remAdd()}; }},
+        {"reminders", [] { return std::make_shared<mer::RemindersScreen>(); }, [](const mer::AppLocalizations& l) {
+             // The service's two reminders: one due soon, one never logged.
+             return QStringList{l.remTitle(), l.remAdd(), mer::reminderStateLabel(l, QStringLiteral("due_soon")), l.remLogIt()};
+         }},
         {"season", [] { return std::make_shared<mer::SeasonScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.seasonWinter()}; }},
         {"setup", [] { return tk::Scaffold({.body = tk::SingleChildScrollView({.child = mer::SetupCard()})}); }, [](const mer::AppLocalizations& l) { return QStringList{l.setupTitle(), l.setupHide()}; }},
         {"event", [] { return mer::EventDetailScreen({.eventId = QStringLiteral("e1")}); }, [](const mer::AppLocalizations& l) { return QStringList{l.eventTitle(), QStringLiteral("Cylinder 1 misfire detected"), QStringLiteral("Faulty ignition coil")}; }},

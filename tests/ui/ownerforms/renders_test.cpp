@@ -1,8 +1,10 @@
 // The owner's log forms and side screens drawn offscreen in English and
 // Arabic, at the window's minimum and at a large size, to PNG files in this
 // test's build folder (owner-forms-*.png), to be looked at. Each render
-// also checks that it is not blank.
+// also checks that it is not blank and that the page shows its words from
+// the text table in the render's language and values of the test's data.
 #include "lib/core/carlog/owner/owner_features.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/owner/forms/expense_sheet.h"
@@ -16,6 +18,7 @@
 #include "lib/ui/owner/travel/tools_search_screen.h"
 #include "lib/ui/owner/travel/travel_screen.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/offscreen_render.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/testing/motion.h"
@@ -42,13 +45,35 @@ tk::WidgetPtr appOf(mtest::AppHarness& h, const QString& lang, tk::WidgetPtr pag
                     .localizationsDelegates = mer::appDelegates()});
 }
 
-void check(const QImage& img, const QString& path) {
+// Draws `root` at `size` on `clock` to `path`: the picture must not be
+// blank and the page must show each of `words`.
+void check(tk::WidgetPtr root, QSize size, rt::FakeClock& clock, const QString& path, const QStringList& words) {
+    mtest::offscreen::Page window(std::move(root), size, clock);
+    const QImage img = window.picture();
+    mtest::offscreen::expectShows(window.host, words, path);
     ASSERT_FALSE(img.isNull()) << path.toStdString();
     ASSERT_TRUE(img.save(path)) << path.toStdString();
     QSet<QRgb> colours;
     for (int y = 0; y < img.height(); y += 5)
         for (int x = 0; x < img.width(); x += 5) colours.insert(img.pixel(x, y));
     EXPECT_GT(colours.size(), 8) << path.toStdString();
+}
+
+// Words from the text table (and the test's data) the page `name` shows.
+QStringList wordsOf(const std::string_view name, const mer::AppLocalizations& l) {
+    const bool ar = l.localeTag() == u"ar";
+    if (name == "record") return {l.recAdd(), l.impInvoiceFound(), l.recSourceOcrPending()};
+    if (name == "expense") return {l.expCatFuel(), l.expAmountLabel(), l.expLiters(), l.expFullTank(), QStringLiteral("Karrada")};
+    if (name == "charge") return {l.expCatCharging(), l.chargeKwh(), l.chargeSource()};
+    if (name == "reminder") return {l.remAdd(), l.remFieldTitle(), l.remFieldDueKm()};
+    if (name == "profile") return {l.tankProfile(), l.profileTank(), l.profileBought()};
+    if (name == "finance") return {l.toolFinance(), l.finByCategory(), QStringLiteral("315,000 IQD")};
+    if (name == "summary") return {l.sumTitle(), QStringLiteral("Blue Bird"), QStringLiteral("230,000 IQD")};
+    if (name == "parking") return {l.pkTitle(), l.desktopPhoneOnly()};
+    if (name == "tools") return {l.toolsTitle(), l.toolsRecent(), l.toolFinance()};
+    if (name == "travel") return {l.travelTitle(), ar ? QStringLiteral("بغداد") : QStringLiteral("Baghdad"), l.travelCheck()};
+    if (name == "reminders-tile") return {l.phoneRemindersTitle(), l.phoneRemindersBlocked()};
+    return {};
 }
 
 // A page that shows a sheet's or a dialog's content as its body.
@@ -121,7 +146,7 @@ TEST(OwnerFormsRenders, FormsAndReportsInEnglishAndArabicSmallAndLarge) {
         for (const auto& [name, page] : pages)
             for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
                 const QString path = QStringLiteral("%1/owner-forms-%2-%3-%4.png").arg(outDir(), QString::fromLatin1(name), l).arg(size.width());
-                check(tk::qt::renderToImage(appOf(h, l, page), size), path);
+                check(appOf(h, l, page), size, clock, path, wordsOf(name, *mer::lookupAppLocalizations(l)));
             }
     }
 }

@@ -2,6 +2,7 @@
 // and Arabic, at the window's minimum and at a large size, to PNG files in
 // this test's build folder (papers-accident-*, papers-car-accident-*,
 // papers-inspection-*), to be looked at.
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/carcheck/inspection_screen.h"
 #include "lib/ui/papers/accident_screen.h"
 #include "lib/ui/papers/car_accident_screen.h"
@@ -58,15 +59,16 @@ TEST(AccidentRender, BothAccidentPagesAndTheChecklistInBothLanguagesAndSizes) {
             WindowRig w(true);
             seed(w);
             const QString l = QString::fromLatin1(lang);
+            const auto texts = mer::lookupAppLocalizations(l);
             w.open(mer::AccidentScreen(), l, size);
-            w.shot(name("accident", lang, size));
+            w.shot(name("accident", lang, size), {texts->accTitle(), texts->accStepSafe(), texts->accStepPolice()});
             const mer::OwnAccident kept = mer::OwnAccident::fromJson(
                 {{"id", "a1"}, {"happenedOn", "2024-03-05"}, {"damage", "medium"}, {"repaired", false}, {"note", "Rear bumper"}, {"photos", 1}});
             w.open(mer::CarAccidentScreen({.vehicleId = QStringLiteral("v1"), .accident = kept}), l, size);
             w.settle(20);
-            w.shot(name("car-accident", lang, size));
+            w.shot(name("car-accident", lang, size), {texts->ahAccidentTitle(), texts->ahAccidentDate(), texts->ahDamage()});
             w.open(mer::InspectionScreen(), l, size);
-            w.shot(name("inspection", lang, size));
+            w.shot(name("inspection", lang, size), {texts->hubInspection(), texts->inspIntro(), texts->inspCar()});
         }
 }
 

@@ -1,6 +1,7 @@
 // The paperwork screens drawn offscreen in English and Arabic, at the
 // window's minimum and at a large size, to PNG files in this test's build
 // folder (papers-*.png), to be looked at.
+#include "lib/l10n/app_localizations.h"
 #include "lib/core/carlog/car_book.h"
 #include "lib/ui/papers/bill_screen.h"
 #include "lib/ui/papers/checkpoint_screen.h"
@@ -124,31 +125,32 @@ TEST(PapersRender, EveryScreenInBothLanguagesAndSizes) {
                                 {"items", {{{"name", "Engine oil 5W-30"}, {"qty", 4}, {"amount", 40000}}, {{"name", "Labour"}, {"amount", 45000}}}}};
             w.h.service.routes["GET /bills/" + token] = [bill](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, bill); };
             const QString l = QString::fromLatin1(lang);
+            const auto texts = mer::lookupAppLocalizations(l);
             w.open(mer::DocumentsScreen(), l, size);
-            w.shot(name("documents", lang, size));
+            w.shot(name("documents", lang, size), {texts->toolDocuments(), texts->docKindRegistration(), QStringLiteral("BGD 12345")});
             w.open(mer::FinesScreen(), l, size);
-            w.shot(name("fines", lang, size));
+            w.shot(name("fines", lang, size), {texts->finesTitle(), texts->fineSpeed(), QStringLiteral("50,000 IQD")});
             w.open(mer::LoanScreen(), l, size);
-            w.shot(name("loans", lang, size));
+            w.shot(name("loans", lang, size), {texts->loanTitle(), texts->loanBack(), QStringLiteral("Ahmed")});
             w.open(mer::LoanOutScreen(), l, size);
-            w.shot(name("loan-out", lang, size));
+            w.shot(name("loan-out", lang, size), {texts->loanOut(), texts->loanWho(), QStringLiteral("Sara")});
             w.open(mer::EmergencyScreen(), l, size);
-            w.shot(name("emergency", lang, size));
+            w.shot(name("emergency", lang, size), {texts->emergencyTitle(), texts->emergencySafety(), texts->emergencyShare()});
             w.open(mer::CheckpointScreen(), l, size);
-            w.shot(name("checkpoint", lang, size));
+            w.shot(name("checkpoint", lang, size), {texts->checkpointTitle(), texts->docKindRegistration(), QStringLiteral("BGD 12345")});
             w.open(mer::TyresScreen(), l, size);
-            w.shot(name("tyres", lang, size));
+            w.shot(name("tyres", lang, size), {texts->tyresTitle(), texts->tyreFl(), texts->tyreFr()});
             w.open(mer::PartsScreen(), l, size);
-            w.shot(name("parts", lang, size));
+            w.shot(name("parts", lang, size), {texts->partsTitle(), texts->partsAddWork(), QStringLiteral("Brembo")});
             w.open(mer::TyreFitScreen(), l, size);
-            w.shot(name("tyre-fit", lang, size));
+            w.shot(name("tyre-fit", lang, size), {texts->tfTitle(), texts->tfOld(), texts->tfNew()});
             w.open(mer::BillScreen({.token = token}), l, size);
             w.settle(20);
-            w.shot(name("bill", lang, size));
+            w.shot(name("bill", lang, size), {texts->sbTitle(), QStringLiteral("Karrada Garage"), QStringLiteral("B-1042"), QStringLiteral("85,000 IQD")});
             w.open(tk::Scaffold({.body = tk::Padding({.padding = tk::EdgeInsets::all(16),
                                                       .child = tk::Column({.children = {mer::DocumentBanner(), mer::OpenLoanCard()}})})}),
                    l, size);
-            w.shot(name("home-pieces", lang, size));
+            w.shot(name("home-pieces", lang, size), {QStringLiteral("Ahmed"), texts->docKindRegistration()});
         }
 }
 
@@ -158,18 +160,19 @@ TEST(PapersRender, SheetsOpenOverTheirPages) {
         WindowRig w(true);
         seed(w);
         const QString l = QString::fromLatin1(lang);
+        const auto texts = mer::lookupAppLocalizations(l);
         w.open(mer::DocumentsScreen(), l, size);
         ASSERT_TRUE(w.click("doc-add"));
         w.settle(30);
-        w.shot(name("document-sheet", lang, size));
+        w.shot(name("document-sheet", lang, size), {texts->docTitle(), texts->docNumber(), texts->docPhotoAdd()});
         w.open(mer::FinesScreen(), l, size);
         ASSERT_TRUE(w.click("fine-add"));
         w.settle(30);
-        w.shot(name("fine-sheet", lang, size));
+        w.shot(name("fine-sheet", lang, size), {texts->fineAmount(), texts->finePlace(), texts->fineWho()});
         w.open(mer::PartsScreen(), l, size);
         ASSERT_TRUE(w.click("part-add-work"));
         w.settle(30);
-        w.shot(name("part-sheet", lang, size));
+        w.shot(name("part-sheet", lang, size), {texts->partPrice(), texts->partFittedKm(), texts->partWarrantyMonths()});
     }
 }
 

@@ -1,7 +1,9 @@
 // The pro screens drawn offscreen in English and Arabic to PNG files in this
 // test's build folder (proscreens-*.png), to be looked at: the capabilities,
 // the job pick, the live screen while recording, and a workshop's full check
-// with its clearing dialog and outcome.
+// with its clearing dialog and outcome. Each picture is checked for the
+// words it shows, from the text table in its language.
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/pro/capabilities_screen.h"
 #include "lib/ui/pro/pro_job_pick_screen.h"
 #include "lib/ui/pro/pro_live_screen.h"
@@ -15,6 +17,9 @@ namespace proscreens_test {
 namespace {
 
 const char* const kLangs[] = {"en", "ar"};
+
+// The text table in `lang`.
+std::unique_ptr<mer::AppLocalizations> texts(const char* lang) { return mer::lookupAppLocalizations(QString::fromLatin1(lang)); }
 
 QString name(const char* what, const char* lang) {
     return QStringLiteral("proscreens-%1-%2").arg(QString::fromLatin1(what), QString::fromLatin1(lang));
@@ -55,7 +60,9 @@ TEST(ProScreensRender, Capabilities) {
         w.h.storeText("garage.vehicles", R"([{"id":"v1","usageCountry":"IQ","variantId":"cor-full"}])");
         w.h.storeText("garage.current", "v1");
         w.open(mer::CapabilitiesScreen(), QString::fromLatin1(lang), {460, 1500});
-        w.shot(name("caps", lang));
+        const auto l = texts(lang);
+        const bool ar = std::string_view(lang) == "ar";
+        w.shot(name("caps", lang), {l->capsTitle(), l->capMaintenanceLog(), ar ? QStringLiteral("يشتغل على كل الفئات") : QStringLiteral("Works on every trim")});
     }
 }
 
@@ -69,7 +76,7 @@ TEST(ProScreensRender, JobPick) {
         };
         w.open(mer::ProJobPickScreen({.onPick = [](tk::ContextRef, std::optional<mer::PlaceJob>) -> rt::Task<void> { co_return; }}),
                QString::fromLatin1(lang), {460, 640});
-        w.shot(name("jobpick", lang));
+        w.shot(name("jobpick", lang), {texts(lang)->oxJobPick(), QStringLiteral("J-1003"), QStringLiteral("Toyota Corolla 2018")});
     }
 }
 
@@ -88,7 +95,8 @@ TEST(ProScreensRender, LiveWhileRecording) {
         w.settle(20);
         ASSERT_TRUE(w.click("prolive-rec-start"));
         w.settle(60);
-        w.shot(name("live", lang));
+        const auto l = texts(lang);
+        w.shot(name("live", lang), {l->oxRecord(), l->oxRecStop(), l->obdFreezeRpm(), l->oxRecList()});
         w.close();
     }
 }
@@ -111,18 +119,21 @@ TEST(ProScreensRender, WorkshopCheckAndClearing) {
         job.car = QStringLiteral("Toyota Corolla 2018");
         w.open(mer::ProScanScreen({.links = links.factory(), .kind = mer::ProKind::full, .job = job}), QString::fromLatin1(lang),
                {480, 1000});
-        w.shot(name("scan-start", lang));
+        const auto l = texts(lang);
+        w.shot(name("scan-start", lang), {l->oxFull(), QStringLiteral("J-1042"), l->oxStart()});
         ASSERT_TRUE(w.click("pro-start"));
         ASSERT_TRUE(w.waitFor([&] { return w.shows("pro-card-failed"); }));
-        w.shot(name("scan-job", lang));
+        // The service refused the scan: kept on the phone, to send again.
+        w.shot(name("scan-job", lang), {l->oxJobKept(), l->oxCardFailed(), l->oxCardSend()});
         ASSERT_TRUE(w.click("pro-clear"));
         w.settle(20);
         ASSERT_TRUE(w.click("pro-clear-agree"));
-        w.shot(name("clear-dialog", lang));
+        w.shot(name("clear-dialog", lang), {l->oxClearTitle(), l->oxClearAgree(), l->oxClearDo()});
         ASSERT_TRUE(w.click("pro-clear-yes"));
         ASSERT_TRUE(w.waitFor([&] { return w.shows("pro-cleared-refused"); }));
         w.settle(10);
-        w.shot(name("cleared", lang));
+        // The engine computer refused the clearing: the code is still there.
+        w.shot(name("cleared", lang), {l->oxSecCodes(), QStringLiteral("P0133"), QStringLiteral("Hadi Garage")});
         w.close();
     }
 }

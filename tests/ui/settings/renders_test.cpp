@@ -1,13 +1,15 @@
 // The settings tab and the theme gallery drawn offscreen in English and
 // Arabic to PNG files in this test's build folder (settings-*.png), to be
 // looked at. Each render also checks that it is not blank and that the page
-// is laid out in its language's direction.
+// shows its words from the text table in the render's language.
 #include "lib/core/looks/own_themes.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/kit/style.h"
 #include "lib/ui/settings/settings_tab.h"
 #include "lib/ui/settings/themes_screen.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/offscreen_render.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/scaffold.h"
@@ -39,7 +41,13 @@ tk::WidgetPtr appOf(mtest::AppHarness& h, const QString& lang, tk::WidgetPtr pag
                     .localizationsDelegates = mer::appDelegates()});
 }
 
-void check(const QImage& img, const QString& path) {
+// Draws `root` at `size` to `path`: the picture must not be blank and the
+// page must show each of `words`.
+void check(tk::WidgetPtr root, QSize size, const QString& path, const QStringList& words) {
+    rt::FakeClock clock;
+    mtest::offscreen::Page window(std::move(root), size, clock);
+    const QImage img = window.picture();
+    mtest::offscreen::expectShows(window.host, words, path);
     ASSERT_FALSE(img.isNull()) << path.toStdString();
     ASSERT_TRUE(img.save(path)) << path.toStdString();
     QSet<QRgb> colours;
@@ -68,13 +76,13 @@ TEST(SettingsRenders, SettingsTabAndThemeGalleryInEnglishAndArabic) {
         h.run(h.app->syncAll());
 
         const QString l = QString::fromLatin1(lang);
+        const auto texts = mer::lookupAppLocalizations(l);
         const QString tabPath = QStringLiteral("%1/settings-tab-%2.png").arg(outDir(), l);
-        check(tk::qt::renderToImage(appOf(h, l, tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Mervane")}),
-                                                               .body = mer::SettingsTab()})),
-                                    {420, 2600}),
-              tabPath);
+        check(appOf(h, l, tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Mervane")}), .body = mer::SettingsTab()})), {420, 2600}, tabPath,
+              {texts->languageTitle(), texts->themeTitle(), QStringLiteral("Karrada Garage")});
         const QString galleryPath = QStringLiteral("%1/settings-themes-%2.png").arg(outDir(), l);
-        check(tk::qt::renderToImage(appOf(h, l, mer::ThemesScreen()), {420, 2000}), galleryPath);
+        check(appOf(h, l, mer::ThemesScreen()), {420, 2000}, galleryPath,
+              {texts->themeTitle(), texts->themeMine(), lang == std::string_view("ar") ? QStringLiteral("غروب") : QStringLiteral("Sunset")});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "lib/core/shifts/work_desk.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/shifts/shift_views.h"
+#include "lib/l10n/app_localizations.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/kit/app_frame.h"
 #include "tests/ui/proscreens/window_rig.h"
@@ -73,41 +74,42 @@ TEST(ShiftsRender, EveryScreenInBothLanguagesAndSizes) {
             WindowRig w(true);
             seedCar(w);
             const QString l = QString::fromLatin1(lang);
+            const auto texts = mer::lookupAppLocalizations(l);
             w.open(mer::routePage(mer::ShiftPage{}), l, size);
-            w.shot("shifts-start-" + tag);
+            w.shot("shifts-start-" + tag, {texts->shTitle(), texts->shGo(), texts->shTaxi()});
             seedShifts(w);
             w.settle(10);
-            w.shot("shifts-running-" + tag);
+            w.shot("shifts-running-" + tag, {texts->shPocket(), QStringLiteral("Baly")});
             ASSERT_TRUE(w.click("shift-fare"));
             w.settle(30);
-            w.shot("shifts-item-sheet-" + tag);
+            w.shot("shifts-item-sheet-" + tag, {texts->doAccCash(), texts->shPayApp(), texts->shPayDebt()});
             w.open(mer::routePage(mer::ShiftPage{}), l, size);
             ASSERT_TRUE(w.click("shift-end"));
             w.settle(30);
-            w.shot("shifts-end-sheet-" + tag);
+            w.shot("shifts-end-sheet-" + tag, {texts->shEndTitle(), texts->shKmStart(), texts->shEnd()});
             w.open(mer::routePage(mer::ShiftPage{}), l, size);
             ASSERT_TRUE(w.click("shift-tab-1"));
-            w.shot("shifts-report-" + tag);
+            w.shot("shifts-report-" + tag, {texts->shReport(), texts->workNet(), texts->shAllTime()});
             w.scrollTo(0.6);
-            w.shot("shifts-report-bars-" + tag);
+            w.shot("shifts-report-bars-" + tag, {texts->shInHand(), texts->shOwed(), QStringLiteral("39,000 IQD")});
             ASSERT_TRUE(w.click("shift-tab-2"));
-            w.shot("shifts-history-" + tag);
+            w.shot("shifts-history-" + tag, {texts->shHistory(), QStringLiteral("8,000 IQD")});
             const mer::Shift done = w.h.features->work().shifts(v1).back();
             w.open(std::make_shared<mer::ShiftDetail>(v1, done.id), l, size);
-            w.shot("shifts-detail-" + tag);
+            w.shot("shifts-detail-" + tag, {texts->workNet(), texts->shEarned(), QStringLiteral("37,000 IQD")});
 
             w.open(mer::routePage(mer::TransferPage{}), l, size);
             w.platform->files->next = tk::ChosenFile{QStringLiteral("fuel.csv"), fuelLog()};
             ASSERT_TRUE(w.click("tr-pick"));
             w.settle(20);
-            w.shot("shifts-transfer-" + tag);
+            w.shot("shifts-transfer-" + tag, {texts->trTitle(), texts->trPick(), QStringLiteral("46,000 IQD")});
 
             w.h.service.routes["POST /vehicles/v1/attachments"] = [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(201, reportAttachment()); };
             w.open(mer::routePage(mer::ImportPage{}), l, size);
             w.platform->files->next = tk::ChosenFile{QStringLiteral("inspection.pdf"), QByteArray("%PDF-1.4")};
             ASSERT_TRUE(w.click("import-file"));
             ASSERT_TRUE(w.waitFor([&] { return w.shows("import-codes"); }));
-            w.shot("shifts-import-" + tag);
+            w.shot("shifts-import-" + tag, {texts->impTitle(), QStringLiteral("inspection.pdf"), QStringLiteral("P0301")});
         }
 }
 

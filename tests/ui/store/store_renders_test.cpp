@@ -19,6 +19,7 @@
 #include "lib/ui/store/shop_screen.h"
 #include "lib/ui/store/work_screen.h"
 #include "runtime/time.h"
+#include "lib/l10n/app_localizations.h"
 #include "tests/support/png_bytes.h"
 #include "tests/ui/proscreens/window_rig.h"
 #include "tests/ui/store/store_rig.h"
@@ -101,31 +102,32 @@ TEST(StoreRenders, EveryScreenInBothLanguages) {
             WindowRig w(true);
             seed(w);
             const QString l = QString::fromLatin1(lang);
+            const auto texts = mer::lookupAppLocalizations(l);
             w.open(std::make_shared<mer::ShopScreen>(), l, size);
             w.settle(20);
-            w.shot(name("front", lang, size));
+            w.shot(name("front", lang, size), {texts->stTitle(), QStringLiteral("46,000 IQD")});
             w.open(std::make_shared<mer::ProductScreen>(7), l, size);
-            w.shot(name("product", lang, size));
+            w.shot(name("product", lang, size), {QStringLiteral("Oil filter"), QStringLiteral("12,000 IQD")});
             w.open(std::make_shared<mer::CartScreen>(), l, size);
-            w.shot(name("cart", lang, size));
+            w.shot(name("cart", lang, size), {QStringLiteral("Oil filter"), QStringLiteral("Car battery 70Ah"), QStringLiteral("119,000 IQD")});
             w.open(std::make_shared<mer::CheckoutScreen>(), l, size);
-            w.shot(name("checkout", lang, size));
+            w.shot(name("checkout", lang, size), {texts->stCheckout(), texts->stConfirm()});
             w.open(std::make_shared<mer::OrdersScreen>(), l, size);
-            w.shot(name("orders", lang, size));
+            w.shot(name("orders", lang, size), {QStringLiteral("MV100042"), QStringLiteral("Side mirror")});
             w.open(std::make_shared<mer::OrderScreen>(QStringLiteral("MV100042")), l, size);
-            w.shot(name("order", lang, size));
+            w.shot(name("order", lang, size), {QStringLiteral("MV100042"), QStringLiteral("121,000 IQD")});
             w.open(std::make_shared<mer::AskPartScreen>(QStringLiteral("Side mirror")), l, size);
-            w.shot(name("ask", lang, size));
+            w.shot(name("ask", lang, size), {texts->stAskTitle(), texts->stAskSend(), QStringLiteral("Camry")});
             w.open(std::make_shared<mer::MarketScreen>(), l, size);
-            w.shot(name("market", lang, size));
+            w.shot(name("market", lang, size), {texts->marketTitle(), QStringLiteral("P0420"), QStringLiteral("Catalyst below threshold")});
             w.open(std::make_shared<mer::SaleScreen>(), l, size);
-            w.shot(name("sale", lang, size));
+            w.shot(name("sale", lang, size), {texts->saleTitle(), texts->saleCreate()});
             w.open(std::make_shared<mer::WorkScreen>(), l, size);
-            w.shot(name("work", lang, size));
+            w.shot(name("work", lang, size), {texts->workTitle(), QStringLiteral("113,000 IQD"), QStringLiteral("Careem")});
             if (size.width() == 900) {
                 ASSERT_TRUE(w.click("work-add"));
                 w.settle(30);
-                w.shot(name("work-sheet", lang, size));
+                w.shot(name("work-sheet", lang, size), {texts->workStart(), texts->workEnd(), texts->workHoursField()});
             }
         }
 }

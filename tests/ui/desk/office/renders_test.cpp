@@ -1,9 +1,11 @@
 // The office screens drawn offscreen in English and Arabic, at the window's
 // smallest size (900 x 600) and a large one, to PNG files in this test's
 // build folder (office-*.png), to be looked at. Each render also checks that
-// it is not blank.
+// the page shows a title from the text table in the render's language and
+// values of the test's data.
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/look/look.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/desk/office/history_screen.h"
 #include "lib/ui/desk/office/office_search_screen.h"
@@ -74,7 +76,10 @@ bool typeInto(tk::qt::Host& host, const QString& key, const QString& text) {
 
 using mtest::offscreen::settle;
 
-void render(const QString& name, officetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size,
+// The text table in `lang`.
+std::unique_ptr<mer::AppLocalizations> texts(const char* lang) { return mer::lookupAppLocalizations(QString::fromLatin1(lang)); }
+
+void render(const QString& name, officetest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
             const std::function<void(tk::qt::Host&, rt::FakeClock&)>& act = {}) {
     const mer::MerStyle style;
     const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
@@ -92,7 +97,7 @@ void render(const QString& name, officetest::Rig& r, const char* lang, tk::Widge
     const QString path = QStringLiteral("%1/office-%2-%3-%4.png")
                              .arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang))
                              .arg(size.width());
-    mtest::offscreen::saveNotBlank(window.picture(), path);
+    mtest::offscreen::saveShowing(window.host, window.picture(), path, words);
 }
 
 const QSize kSmall{900, 600}, kLarge{1920, 1080};
@@ -133,11 +138,12 @@ TEST_F(OfficeRenders, QueueScreenAndBanner) {
         for (const QSize size : {kSmall, kLarge}) {
             officetest::Rig r(lang);
             fillQueue(r);
-            render("sync", r, lang, std::make_shared<mer::DeskSyncScreen>(), size);
+            render("sync", r, lang, std::make_shared<mer::DeskSyncScreen>(), size, {QStringLiteral("The price of the filter is missing"), QStringLiteral("Sara Karim")});
+            // The banner says the desk works offline on its copy.
             render("banner", r, lang,
                    tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                      .children = {std::make_shared<mer::DeskSyncBanner>()}})}),
-                   size);
+                   size, {texts(lang)->deskOffBanner()});
         }
     }
 }
@@ -147,7 +153,7 @@ TEST_F(OfficeRenders, QuickSale) {
         for (const QSize size : {kSmall, kLarge}) {
             officetest::Rig r(lang);
             r.start();
-            render("sale", r, lang, std::make_shared<mer::QuickSaleScreen>(), size, [](tk::qt::Host& host, rt::FakeClock& clock) {
+            render("sale", r, lang, std::make_shared<mer::QuickSaleScreen>(), size, {texts(lang)->gwSell(), texts(lang)->djPickCustomer()}, [](tk::qt::Host& host, rt::FakeClock& clock) {
                 EXPECT_TRUE(press(host, QStringLiteral("dj-till-labor")));
                 EXPECT_TRUE(press(host, QStringLiteral("dj-till-item")));
                 settle(host, clock, 5);
@@ -175,7 +181,7 @@ TEST_F(OfficeRenders, Search) {
                     {"kind":"item","id":8,"name":"Oil filter 1.6","sub":"Bosch"}]})"));
             });
             r.start();
-            render("search", r, lang, std::make_shared<mer::DeskSearchScreen>(), size, [](tk::qt::Host& host, rt::FakeClock& clock) {
+            render("search", r, lang, std::make_shared<mer::DeskSearchScreen>(), size, {texts(lang)->doSearch(), QStringLiteral("Ali Hassan"), QStringLiteral("Oil filter 1.6")}, [](tk::qt::Host& host, rt::FakeClock& clock) {
                 EXPECT_TRUE(typeInto(host, QStringLiteral("find-q"), QStringLiteral("ali")));
                 settle(host, clock, 20);
             });
@@ -199,8 +205,8 @@ TEST_F(OfficeRenders, MailInboxAndSettings) {
                     "active":true},{"id":2,"name":"Omar","role":"technician","login":"07701234567","active":false,"mayChange":true}]})"));
             });
             r.start();
-            render("mail", r, lang, std::make_shared<mer::DeskMailScreen>(), size);
-            render("settings", r, lang, std::make_shared<mer::ShopSettingsScreen>(), size);
+            render("mail", r, lang, std::make_shared<mer::DeskMailScreen>(), size, {texts(lang)->mlTitle(), QStringLiteral("w7-k2@in.example")});
+            render("settings", r, lang, std::make_shared<mer::ShopSettingsScreen>(), size, {texts(lang)->doSettings()});
         }
     }
 }
@@ -220,13 +226,14 @@ TEST_F(OfficeRenders, ContactPageAndForm) {
                     "app":{"linked":true,"faults":true}})"));
             });
             r.start();
-            render("person", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size);
-            render("person-form", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size,
+            render("person", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size,
+                   {QStringLiteral("Ali Hassan"), QStringLiteral("Pays at the end of the month"), QStringLiteral("250,000 IQD"), texts(lang)->djHeOwes()});
+            render("person-form", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size, {texts(lang)->accName(), texts(lang)->djHisPrice()},
                    [](tk::qt::Host& host, rt::FakeClock& clock) {
                        press(host, QStringLiteral("dj-person-edit"));
                        settle(host, clock);
                    });
-            render("person-car", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size,
+            render("person-car", r, lang, std::make_shared<mer::DeskPersonScreen>(mer::DeskPersonArgs{.id = 4}), size, {QStringLiteral("Toyota Corolla 2015"), texts(lang)->gwCarName(), texts(lang)->gwYear()},
                    [](tk::qt::Host& host, rt::FakeClock& clock) {
                        press(host, QStringLiteral("dj-car-31"));
                        settle(host, clock);
@@ -249,7 +256,8 @@ TEST_F(OfficeRenders, RepairHistory) {
             });
             r.start();
             render("history", r, lang,
-                   std::make_shared<mer::DeskHistoryScreen>(mer::DeskHistoryArgs{.contact = 4, .name = QStringLiteral("Ali Hassan")}), size);
+                   std::make_shared<mer::DeskHistoryScreen>(mer::DeskHistoryArgs{.contact = 4, .name = QStringLiteral("Ali Hassan")}), size,
+                   {texts(lang)->gwHistoryHint(), QStringLiteral("Squeak when braking"), QStringLiteral("Star Garage")});
         }
     }
 }
@@ -278,9 +286,12 @@ TEST_F(OfficeRenders, Reports) {
                   "owed":[{"currency":"IQD","amount":250000},{"currency":"USD","amount":40}],"owe":[]})"));
             });
             r.start();
-            render("reports", r, lang, std::make_shared<mer::ReportsScreen>(), size);
+            const auto l = texts(lang);
+            render("reports", r, lang, std::make_shared<mer::ReportsScreen>(), size, {l->doReports(), l->doSales(), QStringLiteral("1,500,000 IQD")});
             // The whole page once, to see its lower cards too.
-            if (size == kSmall) render("reports-long", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 3200));
+            if (size == kSmall)
+                render("reports-long", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 3200),
+                       {l->doReports(), QStringLiteral("Oil filter 1.6"), QStringLiteral("Omar"), QStringLiteral("J-32")});
         }
     }
 }
