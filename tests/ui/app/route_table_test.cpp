@@ -44,15 +44,16 @@ public:
 };
 
 const std::type_info& resultOf(const mer::AnyPage& page) {
-    return std::visit([](const auto& p) -> const std::type_info& { return typeid(typename std::decay_t<decltype(p)>::Result); }, page);
+    return std::visit([](const auto& p) -> const std::type_info& { return typeid(typename std::decay_t<decltype(p)>::Result); }, page.variant());
 }
 
 TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
     const std::vector<mer::AnyPage>& table = mer::routeTable();
-    ASSERT_EQ(table.size(), std::variant_size_v<mer::AnyPage>);
+    ASSERT_EQ(table.size(), mer::AllPages::size);
     std::set<std::size_t> seen;
     for (const mer::AnyPage& page : table) {
         EXPECT_TRUE(seen.insert(page.index()).second) << "one row per page type";
+        EXPECT_EQ(page.variant().index(), page.index()) << "the handle names the page it holds";
         const tk::WidgetPtr screen = mer::routePage(page);
         ASSERT_TRUE(bool(screen)) << page.index();
         const QString name = screen->typeName();
@@ -114,22 +115,29 @@ TEST(RouteTable, TargetsLandOnTheirPagesWithTheirArguments) {
         EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage(p)}).has_value()) << p;
 
     const auto shopCase = mer::pageOf({.page = mer::RoutePage::workshopCase, .number = 42});
-    ASSERT_TRUE(shopCase && std::holds_alternative<mer::CasePage>(*shopCase));
-    EXPECT_EQ(std::get<mer::CasePage>(*shopCase).caseId, 42);
-    EXPECT_TRUE(std::get<mer::CasePage>(*shopCase).asPlace);
-    EXPECT_FALSE(std::get<mer::CasePage>(*mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42})).asPlace);
+    const auto* shopCasePage = shopCase ? shopCase->get<mer::CasePage>() : nullptr;
+    ASSERT_TRUE(shopCasePage);
+    EXPECT_EQ(shopCasePage->caseId, 42);
+    EXPECT_TRUE(shopCasePage->asPlace);
+    const auto ownerCase = mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42});
+    ASSERT_TRUE(ownerCase && ownerCase->holds<mer::CasePage>());
+    EXPECT_FALSE(ownerCase->get<mer::CasePage>()->asPlace);
 
     const auto summary = mer::pageOf({.page = mer::RoutePage::monthlySummary, .year = 2025, .month = 12});
-    EXPECT_EQ(std::pair(std::get<mer::MonthlySummaryPage>(*summary).year, std::get<mer::MonthlySummaryPage>(*summary).month), std::pair(2025, 12));
-    EXPECT_EQ(std::get<mer::PairCarPage>(*mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")})).code,
-              QStringLiteral("AB12CD34"));
-    EXPECT_TRUE(std::holds_alternative<mer::ObdPage<mer::ObdMode::scan>>(*mer::pageOf({.page = mer::RoutePage::obdScan})));
+    ASSERT_TRUE(summary && summary->holds<mer::MonthlySummaryPage>());
+    EXPECT_EQ(std::pair(summary->get<mer::MonthlySummaryPage>()->year, summary->get<mer::MonthlySummaryPage>()->month), std::pair(2025, 12));
+    const auto pair = mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")});
+    ASSERT_TRUE(pair && pair->holds<mer::PairCarPage>());
+    EXPECT_EQ(pair->get<mer::PairCarPage>()->code, QStringLiteral("AB12CD34"));
+    EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage::obdScan})->holds<mer::ObdPage<mer::ObdMode::scan>>());
+    EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage::obdScan})->get<mer::CasePage>()) << "a page is only the page it holds";
 
     const auto shared = mer::pageOf({.page = mer::RoutePage::importInvoice, .text = QStringLiteral("invoice"), .file = mer::SharedFile{"x", "a.pdf"}});
-    ASSERT_TRUE(shared && std::holds_alternative<mer::ImportPage>(*shared));
-    EXPECT_TRUE(std::get<mer::ImportPage>(*shared).invoice);
-    ASSERT_TRUE(std::get<mer::ImportPage>(*shared).file.has_value());
-    EXPECT_EQ(std::get<mer::ImportPage>(*shared).file->name, QStringLiteral("a.pdf"));
+    const auto* import = shared ? shared->get<mer::ImportPage>() : nullptr;
+    ASSERT_TRUE(import);
+    EXPECT_TRUE(import->invoice);
+    ASSERT_TRUE(import->file.has_value());
+    EXPECT_EQ(import->file->name, QStringLiteral("a.pdf"));
 
     EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage(int(mer::RoutePage::importInvoice) + 1)}).has_value());
 }

@@ -340,9 +340,13 @@ TEST(TrainingScreensTile, WhichPageAFeatureOpens) {
         else
             EXPECT_EQ(mer::routePage(t->page)->typeName(), page) << c.what;
     }
-    EXPECT_EQ(std::get<mer::ShareCarPage>(mer::trainingTarget(car, QStringLiteral("family"))->page).vehicleId, "car-1");
-    EXPECT_TRUE(std::holds_alternative<mer::ObdPage<mer::ObdMode::battery>>(mer::trainingTarget(car, QStringLiteral("battery12"))->page));
-    EXPECT_FALSE(std::get<mer::ImportPage>(mer::trainingTarget(car, QStringLiteral("import"))->page).invoice);
+    const auto family = mer::trainingTarget(car, QStringLiteral("family"));
+    ASSERT_TRUE(family && family->page.holds<mer::ShareCarPage>());
+    EXPECT_EQ(family->page.get<mer::ShareCarPage>()->vehicleId, "car-1");
+    EXPECT_TRUE(mer::trainingTarget(car, QStringLiteral("battery12"))->page.holds<mer::ObdPage<mer::ObdMode::battery>>());
+    const auto import = mer::trainingTarget(car, QStringLiteral("import"));
+    ASSERT_TRUE(import && import->page.holds<mer::ImportPage>());
+    EXPECT_FALSE(import->page.get<mer::ImportPage>()->invoice);
 
     // Every feature of the table opens a page.
     TrainingFacts all = asks;
