@@ -187,6 +187,21 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         if (found.temp) {
             // The claims asked for last are stored once their save ends.
             if (claims.valid() && claims.isDone()) unstored.clear();
+            if (!p->queue.claimed(id) && core.link.offline()) {
+                // Out of reach when last tried: a claim stored now for a send
+                // that cannot go would be let go again, a second commit for
+                // nothing. The service is asked first.
+                auto t = reachable();
+                bool answered = false;
+                try {
+                    answered = co_await std::move(t);
+                } catch (...) {
+                    other = std::current_exception();
+                }
+                if (!token || !core.current(p)) co_return;
+                if (other || !answered) break;
+                continue;  // look again: the queue may have changed meanwhile
+            }
             if (!p->queue.claimed(id)) {
                 claimFresh(*p, id);
                 unstored.insert(id);
@@ -322,25 +337,34 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     }
     holding.end();
     if (core.link.offline() && !changed && p->queue.waiting() == 0) {
-        bool lost = false;
-        try {
-            auto t = core.send("GET", QStringLiteral("/shop"), std::nullopt, ApiHeaders{}, std::nullopt,
-                               std::chrono::milliseconds(kProbeTimeout));
-            co_await std::move(t);
-        } catch (const ApiException&) {
-        } catch (const NetworkException&) {
-            lost = true;
-        }
+        auto t = reachable();
+        co_await std::move(t);
         if (!token) co_return;
-        if (lost)
-            core.link.fail();
-        else
-            core.link.ok();
     }
     if (!core.link.offline() && core.current(p)) {
         auto t = live_.flush(p);
         co_await std::move(t);
     }
+}
+
+rt::Task<bool> DeskReplay::reachable() {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    bool lost = false;
+    try {
+        auto t = core.send("GET", QStringLiteral("/shop"), std::nullopt, ApiHeaders{}, std::nullopt,
+                           std::chrono::milliseconds(kProbeTimeout));
+        co_await std::move(t);
+    } catch (const ApiException&) {
+    } catch (const NetworkException&) {
+        lost = true;
+    }
+    if (!token) co_return false;
+    if (lost)
+        core.link.fail();
+    else
+        core.link.ok();
+    co_return !lost;
 }
 
 void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer) {

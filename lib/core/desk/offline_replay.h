@@ -9,7 +9,9 @@
 // claim whose send could not have left the machine is let go again, on the
 // disk too. So after a crash or a kill only a write that may be on the
 // service reads as claimed, and every other queued write can still be
-// changed here.
+// changed here. While the service was out of reach when last tried, a pass
+// asks it for "/shop" before it claims a write: a write queued offline is
+// saved once, with no claim stored only to be let go again.
 #include "lib/core/desk/offline_live.h"
 #include "lib/core/desk/offline_place.h"
 #include "lib/core/service/api_errors.h"
@@ -64,6 +66,9 @@ private:
     void through(DeskPlace& p, const DeskOut& w, const rt::Json& answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
+    // Asks the service for "/shop" and records whether it answered (an
+    // error answer counts): true when it did.
+    rt::Task<bool> reachable();
     std::optional<rt::Instant> backoffUntil(const DeskPlace& p, const QString& writeId) const;
     // Claims up to `count` waiting writes with a temporary id from `from` on;
     // `reach` becomes the last write looked at. The ids it claimed.

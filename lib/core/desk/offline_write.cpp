@@ -89,11 +89,14 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     p->queue.push(w);
     replay.callers[id] = run;
     // The replay is tried at once: the claim of the write it sends first is
-    // stored with the write itself, in one save.
-    if (const auto first = replay.first(*p)) {
-        const DeskOut& f = p->queue.at(*first);
-        if (f.temp) DeskReplay::claimFresh(*p, f.id);
-    }
+    // stored with the write itself, in one save. While the service is out of
+    // reach the pass asks it first and claims only once it answers, so a
+    // write queued offline is one save, with no claim to let go after it.
+    if (!core.link.offline())
+        if (const auto first = replay.first(*p)) {
+            const DeskOut& f = p->queue.at(*first);
+            if (f.temp) DeskReplay::claimFresh(*p, f.id);
+        }
 
     std::exception_ptr saveFailure;
     try {

@@ -352,6 +352,7 @@ TEST_F(DeskFixture, AReadIsChangedOnlyByTheWritesThatCanChangeItsPage) {
                    J(R"({"5":{"id":5,"kind":"part","name":"Filter","price":7,"cost":4}})")));
     server.handler = [](const Sent& s) -> rt::Json {
         if (s.path == u"/shop/jobs") return J(R"({"id":88})");
+        if (s.path == u"/shop") return J("{}");
         throw mer::NetworkException(QStringLiteral("connection_refused"));
     };
     offlineWrite("POST", QStringLiteral("/shop/jobs"), J(R"({"car":"Kia"})"));  // -1001, sent: 88

@@ -320,6 +320,44 @@ TEST_F(DeskFixture, AWriteQueuedOfflineIsStoredOnceAsItReadsBack) {
     EXPECT_TRUE(desk->items()[1].offline);
 }
 
+TEST_F(DeskFixture, WhileOfflineAQueuedWriteIsOneSaveAndNoClaimIsStored) {
+    // The first write finds the service gone; from then on each write's pass
+    // asks the service before it claims anything, so the write alone is
+    // saved and no claim is stored only to be let go again.
+    cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
+    offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), J(R"({"name":"a","qty":1})"));
+    run(desk->settle());
+    ASSERT_TRUE(desk->offline());
+    const QString out = *desk->keyOf(QStringLiteral("out"));
+    const QString tried = *desk->keyOf(QStringLiteral("tried"));
+    int outSaves = 0, claimSaves = 0;
+    kv.onWrite = [&](const QString& op, const QString& key) {
+        outSaves += op == u"set" && key == out ? 1 : 0;
+        claimSaves += key == tried ? 1 : 0;
+    };
+    server.sent.clear();
+    for (const char* name : {"b", "c", "d"})
+        offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), rt::Json{{"name", name}, {"qty", 1}});
+    run(desk->settle());
+    kv.onWrite = nullptr;
+    EXPECT_EQ(outSaves, 3);
+    EXPECT_EQ(claimSaves, 0);
+    ASSERT_EQ(server.sent.size(), 3u);
+    for (const auto& s : server.sent) EXPECT_EQ(s.method + ' ' + s.path.toUtf8(), "GET /shop");
+    EXPECT_EQ(stored(QStringLiteral("tried")), J("[]"));
+
+    // Back online, the service answers the question and the lines go out in
+    // order, each claimed before it leaves.
+    server.handler = [](const Sent&) { return J(R"({"id":12,"lines":[]})"); };
+    flush();
+    QStringList posted;
+    for (const auto& s : server.sent)
+        if (s.method == "POST") posted << (*s.body)["name"].get<std::string>().c_str();
+    EXPECT_EQ(posted, QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(desk->waiting(), 0);
+    EXPECT_FALSE(desk->offline());
+}
+
 TEST_F(DeskFixture, LaterEditsOfARecordCarryTheTimeOfTheEarlierOnesAnswer) {
     cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"updatedAt":"u1"})"));
     offlineWrite("POST", QStringLiteral("/shop/jobs/12/notes"), J(R"({"found":"x"})"));

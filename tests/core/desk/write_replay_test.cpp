@@ -133,11 +133,15 @@ TEST_F(DeskFixture, JobThenLineAreSentInOrderWithTheServerId) {
         return J(R"({"id":88})");
     };
     flush();
-    ASSERT_EQ(server.sent.size(), 2u);
-    EXPECT_EQ(server.sent[0].path, "/shop/jobs");
-    EXPECT_EQ(server.sent[1].path, "/shop/jobs/88/lines");
-    EXPECT_FALSE(server.sent[1].header(QStringLiteral("X-Offline-At")).isEmpty());
-    EXPECT_EQ(server.sent[0].header(QStringLiteral("Idempotency-Key")), server.sent[0].header(QStringLiteral("idempotency-key")));
+    // Offline since the writes were queued: the service is asked first
+    // whether it answers, then the job goes before its line.
+    ASSERT_EQ(server.sent.size(), 3u);
+    EXPECT_EQ(server.sent[0].method, "GET");
+    EXPECT_EQ(server.sent[0].path, "/shop");
+    EXPECT_EQ(server.sent[1].path, "/shop/jobs");
+    EXPECT_EQ(server.sent[2].path, "/shop/jobs/88/lines");
+    EXPECT_FALSE(server.sent[2].header(QStringLiteral("X-Offline-At")).isEmpty());
+    EXPECT_EQ(server.sent[1].header(QStringLiteral("Idempotency-Key")), server.sent[1].header(QStringLiteral("idempotency-key")));
     const auto sent = desk->sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].kind, "job.line");
@@ -304,6 +308,7 @@ TEST_F(DeskFixture, AcceptedWritesAreStoredAtOnceNotAtTheEndOfThePass) {
     offlineWrite("POST", QStringLiteral("/shop/jobs/1/ask"));
     int jobs = 0;
     server.handler = [&](const Sent& s) -> rt::Json {
+        if (s.method == "GET") return J("{}");  // the service answers again
         if (s.path == u"/shop/jobs") {
             ++jobs;
             return J(R"({"id":55})");
