@@ -152,8 +152,10 @@ Probe reports() {
     return {.setup =
                 [](FrameWindow& w, int n) {
                     signInWorkshop(w);
-                    const rt::Json report = heavy::reportJson(n);
-                    w.h.service.routes[QStringLiteral("GET /shop/reports")] = [report](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, report); };
+                    // Written once, as a service writes its answer in its own process,
+                    // not on the window's thread.
+                    const mtest::FakeAnswer report = mtest::FakeAnswer::json(200, heavy::reportJson(n));
+                    w.h.service.routes[QStringLiteral("GET /shop/reports")] = [report](const rt::HttpRequest&) { return report; };
                     w.h.service.routes[QStringLiteral("GET /shop/reports/jobs")] = [](const rt::HttpRequest& r) {
                         return mtest::FakeAnswer::json(200, heavy::reportJobsPage(QUrlQuery(r.url).queryItemValue(QStringLiteral("page")).toInt()));
                     };
@@ -186,8 +188,8 @@ Probe customers() {
     return {.setup =
                 [](FrameWindow& w, int n) {
                     signInWorkshop(w);
-                    const rt::Json people = heavy::peopleJson(n);
-                    w.h.service.routes[QStringLiteral("GET /shop/people")] = [people](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, people); };
+                    const mtest::FakeAnswer people = mtest::FakeAnswer::json(200, heavy::peopleJson(n));
+                    w.h.service.routes[QStringLiteral("GET /shop/people")] = [people](const rt::HttpRequest&) { return people; };
                 },
             .page = [] { return tk::Scaffold({.body = mer::PlacePeopleTab()}); },
             .ready = QStringLiteral("people-q"),

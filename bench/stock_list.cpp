@@ -78,9 +78,11 @@ private:
 std::unique_ptr<tk::StateBase> PlainList::createState() const { return std::make_unique<PlainListState>(); }
 
 void open(mer::bench::FrameWindow& w, bool stock, int count) {
-    const rt::Json all = itemsJson(count, false), low = itemsJson(count, true);
+    // The service's two answers are written once: a real service writes them
+    // in its own process, not on the window's thread between two frames.
+    const mtest::FakeAnswer all = mtest::FakeAnswer::json(200, itemsJson(count, false)), low = mtest::FakeAnswer::json(200, itemsJson(count, true));
     w.h.service.routes[QStringLiteral("GET /shop/items")] = [all, low](const rt::HttpRequest& r) {
-        return mtest::FakeAnswer::json(200, QUrlQuery(r.url).queryItemValue(QStringLiteral("show")) == u"low" ? low : all);
+        return QUrlQuery(r.url).queryItemValue(QStringLiteral("show")) == u"low" ? low : all;
     };
     w.h.start();
     w.show(stock ? tk::WidgetPtr(std::make_shared<mer::StockScreen>()) : tk::WidgetPtr(std::make_shared<PlainList>(count)), 60);
@@ -115,6 +117,8 @@ void filtering(benchmark::State& state, bool stock) {
     std::chrono::steady_clock::duration longestFrame{};
     mer::bench::timeFrames(state, w, [&](int n) {
         const bool low = n % 2 == 1;
+        // The tap is handled in the first frame: it counts in that frame's time.
+        auto start = std::chrono::steady_clock::now();
         if (stock)
             w.tap(low ? QStringLiteral("ds-show-low") : QStringLiteral("ds-show-all"));
         else
@@ -123,9 +127,9 @@ void filtering(benchmark::State& state, bool stock) {
         // answer is read on a worker thread, which no frame waits for.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         do {
-            const auto start = std::chrono::steady_clock::now();
             w.settle(1);
             longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - start);
+            start = std::chrono::steady_clock::now();
         } while (stock && w.shows(QStringLiteral("ds-item-2")) == low && std::chrono::steady_clock::now() < until);
     });
     state.counters["frame_worst_ms"] = std::chrono::duration<double, std::milli>(longestFrame).count();

@@ -64,6 +64,18 @@ struct OnWorker {
     }
 };
 
+// Lets `value` go on a thread of the shared pool. Taking apart a large
+// collection (thousands of rows, each holding its own texts) costs about what
+// building it did, which the window's thread cannot spare between two frames.
+// Whatever `value` holds must not be used by anyone else meanwhile, other
+// than through implicitly shared texts and shared pointers (their counts are
+// atomic).
+template <typename T>
+void releaseOnWorker(T value) {
+    auto held = std::make_shared<T>(std::move(value));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
 // One thread of its own that runs the jobs given to it one at a time, in the
 // order given. Cheaper to hand a job to than a pool: the thread sleeps on a
 // semaphore, so handing over is one wake-up and no lock held across it.

@@ -6,8 +6,10 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -215,4 +217,28 @@ TEST(SerialWorker, RunsJobsInOrderOffThreadAndDrainsWhenItEnds) {
     }
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[std::size_t(i)], i);
+}
+
+namespace release_test {
+
+// Tells on which thread it was destroyed.
+struct Marker {
+    std::shared_ptr<std::atomic<const QThread*>> endedOn;
+    ~Marker() {
+        if (endedOn) endedOn->store(QThread::currentThread());
+    }
+};
+
+}  // namespace release_test
+
+// What is let go on a worker is destroyed there, once, and not on the
+// thread that let it go.
+TEST(ReleaseOnWorker, DestroysTheValueOffTheCallingThread) {
+    auto endedOn = std::make_shared<std::atomic<const QThread*>>(nullptr);
+    std::vector<release_test::Marker> rows(3);
+    rows[1].endedOn = endedOn;
+    rt::releaseOnWorker(std::move(rows));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    ASSERT_NE(endedOn->load(), nullptr);
+    EXPECT_NE(endedOn->load(), QThread::currentThread());
 }

@@ -26,6 +26,18 @@ QString isoFixed(rt::Instant t) {
     return s + QStringLiteral(".%1Z").arg(frac, 6, 10, QLatin1Char('0'));
 }
 
+// The length in UTF-16 code units of UTF-8 text as the JSON writer gives it
+// (valid UTF-8): one unit a character, two for one past U+FFFF.
+qsizetype utf16Length(const std::string& utf8) {
+    qsizetype n = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++n;  // not a continuation byte
+        if (b >= 0xF0) ++n;           // the lead byte of four: a surrogate pair
+    }
+    return n;
+}
+
 }  // namespace desk_cache_impl
 
 using namespace desk_cache_impl;
@@ -125,18 +137,20 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
     const rt::Instant now = clock_.now();
     const QString when = isoFixed(now);
     const QString entry = keys_(QStringLiteral("c.") + hash);
-    const QString text = rt::dumpJsonText(answer);
+    std::string text = rt::dumpJson(answer);
     // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
     // from the answer's text (the time needs no escaping): the same text a
-    // dump of the object gives, without writing the answer twice.
-    const bool inline_ = text.size() <= kInlineLimit;
+    // dump of the object gives, without writing the answer twice. A long
+    // answer goes to its blob as the UTF-8 it was written in.
+    const bool inline_ = utf16Length(text) <= kInlineLimit;
     QString value = QStringLiteral("{\"at\":\"") + when + u'"';
     if (inline_) {
-        value += QStringLiteral(",\"j\":") + text + u'}';
+        value += QStringLiteral(",\"j\":") + QString::fromStdString(text) + u'}';
     } else {
-        blobsOut_.emplace_back(keys_.blob(hash), text.toUtf8());
+        blobsOut_.emplace_back(keys_.blob(hash), QByteArray::fromStdString(text));
         value += QStringLiteral(",\"blob\":true}");
     }
+    text = std::string();
     // An answer that fits the key-value store now clears the blob an earlier,
     // larger answer of the same page left behind.
     if (inline_ && hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());

@@ -59,6 +59,12 @@ bool oneItem(const QString& path) {
     return true;
 }
 
+// The lists of stock items whose rows the index keeps.
+bool itemsList(const QString& path) {
+    return path == u"/shop/items" || path == u"/shop/pick/items" || path == u"/shop/purchases/items" ||
+           path == u"/shop/items/count";
+}
+
 }  // namespace desk_index_impl
 
 using namespace desk_index_impl;
@@ -89,6 +95,11 @@ const rt::Json& DeskIndex::entry(const QString& name) const {
     return d.value;
 }
 
+bool DeskIndex::indexes(const QString& path) {
+    return itemsList(path) || oneItem(path) || path == u"/shop/pick/contacts" || path == u"/shop/contacts" ||
+           path == u"/shop/purchases/suppliers" || path == u"/shop/pick/cars";
+}
+
 rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) {
     QString name;
     std::vector<rt::Json> rows;
@@ -99,8 +110,7 @@ rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) 
                 if (r.is_object()) out.push_back(r);
         return out;
     };
-    if (path == u"/shop/items" || path == u"/shop/pick/items" || path == u"/shop/purchases/items" ||
-        path == u"/shop/items/count") {
+    if (itemsList(path)) {
         name = QStringLiteral("idx.items");
         for (const auto& r : dataRows()) rows.push_back(reduce(r, itemFields()));
     } else if (oneItem(path)) {

@@ -20,6 +20,8 @@ class DeskIndex {
 public:
     DeskIndex(KvStore& kv, DeskKeys keys);
 
+    // Whether answers of the path (mapped) put rows into the index.
+    static bool indexes(const QString& path);
     // Puts the rows of a server answer of a cached path into the index.
     rt::Task<void> index(QString path, DeskQuery query, rt::Json answer);
     // An answer from the index, or the cached first page of the list

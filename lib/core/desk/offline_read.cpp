@@ -87,10 +87,15 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
             auto saved = p->saver.save();
             co_await saved;
             if (!token || !core.current(p)) throw deskPlaceChanged();
-            auto t = p->index.index(mapped, q, *answer);
-            co_await std::move(t);
-            if (!token || !core.current(p)) throw deskPlaceChanged();
+            // Only lists the index keeps are handed to it: the answer is copied for it.
+            if (DeskIndex::indexes(mapped)) {
+                auto t = p->index.index(mapped, q, *answer);
+                co_await std::move(t);
+                if (!token || !core.current(p)) throw deskPlaceChanged();
+            }
         }
+        // With no waiting write that reaches it, the answer is given as it came.
+        if (deskOverlayReach(p->queue, mapped).empty()) co_return std::move(*answer);
         if (auto o = overlay(*answer)) co_return std::move(*o);
         co_return std::move(*answer);
     }

@@ -874,10 +874,6 @@ public:
         std::vector<tk::WidgetPtr> column{tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16}, .child = carCard}),
                                           tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = 4}, .child = find})};
         const QString query = search_->text().trimmed();
-        if (!query.isEmpty()) {
-            column.push_back(tk::Expanded(found(ctx, mapPtr, query)));
-            return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
-        }
 
         // Map tab.
         PageRows mapTab;
@@ -1010,29 +1006,59 @@ public:
                                                           .onFault = [this] { pick(Pick{.kind = PickKind::symptom, .id = QStringLiteral("obd_no_talk")}); }})});
 
         if (!tabs_) tabs_ = std::make_shared<tk::TabController>(6, code && !widget().args.system ? 2 : 0);
-        column.push_back(tk::TabBar({.controller = tabs_,
+        std::vector<tk::WidgetPtr> tabbed;
+        tabbed.push_back(tk::TabBar({.controller = tabs_,
                                      .tabs = {{.text = l.wirTabMap(), .key = "wir-tab-map"},
                                               {.text = book.ui(QStringLiteral("symptoms")), .key = "wir-tab-faults"},
                                               {.text = book.ui(QStringLiteral("systems")), .key = "wir-tab-systems"},
                                               {.text = l.wirTabParts(), .key = "wir-tab-parts"},
                                               {.text = l.wirTabModules(), .key = "wir-tab-modules"},
                                               {.text = l.wirTabSocket(), .key = "wir-tab-socket"}}}));
-        column.push_back(tk::Expanded(tk::TabBarView({.controller = tabs_,
+        tabbed.push_back(tk::Expanded(tk::TabBarView({.controller = tabs_,
                                                       .children = {tabList(ctx, 0, "wir-list-map", std::move(mapTab)),
                                                                    tabList(ctx, 1, "wir-list-faults", std::move(symptomsTab)),
                                                                    tabList(ctx, 2, "wir-list-systems", std::move(systemsTab)),
                                                                    tabList(ctx, 3, "wir-list-parts", std::move(partsTab)),
                                                                    tabList(ctx, 4, "wir-list-modules", std::move(modulesTab)),
                                                                    tabList(ctx, 5, "wir-list-socket", std::move(socketTab))}})));
+        // While a search shows what it found, the tabs stay made below it,
+        // out of sight: emptying the field shows them again as they were,
+        // without making every tab's rows and views anew.
+        // The results of the last search stay made the same way once the
+        // field is emptied, so the next search patches them.
+        const bool searching = !query.isEmpty();
+        tk::WidgetPtr results = tk::SizedBox({});
+        if (const auto f = foundFor(mapPtr, searching ? query : lastQuery_)) {
+            if (searching) lastQuery_ = query;
+            results = tk::Offstage({.offstage = !searching, .child = found(ctx, mapPtr, searching ? query : lastQuery_, f)});
+        }
+        column.push_back(tk::Expanded(tk::IndexedStack(
+            {.index = searching ? 1 : 0,
+             .children = {tk::Offstage({.offstage = searching,
+                                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(tabbed)})}),
+                          std::move(results)}})));
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
     }
 
-    tk::WidgetPtr found(tk::BuildContext& ctx, std::shared_ptr<const WiringMap> map, const QString& query) {
+    // What the map finds for the words, kept while the map and the words
+    // stay; null for no words.
+    std::shared_ptr<const wiring::WiringFound> foundFor(const std::shared_ptr<const WiringMap>& map, const QString& query) {
+        if (query.isEmpty()) return nullptr;
+        if (!found_ || foundMap_ != map || foundQuery_ != query) {
+            found_ = std::make_shared<const wiring::WiringFound>(map->find(query));
+            foundMap_ = map;
+            foundQuery_ = query;
+        }
+        return found_;
+    }
+
+    // `f`: what the map found for `query`, held by the rows, which are made
+    // as they come into view.
+    tk::WidgetPtr found(tk::BuildContext& ctx, std::shared_ptr<const WiringMap> map, const QString& query,
+                        std::shared_ptr<const wiring::WiringFound> f) {
         const WiringBook& book = *books_.book;
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        // Held by the rows, which are made as they come into view.
-        const auto f = std::make_shared<const wiring::WiringFound>(map->find(query));
         PageRows items;
         if (f->parts.empty() && f->systems.empty() && f->symptoms.empty() && f->modules.empty()) {
             items.add(tk::Text(CircuitBook::plainCode(query) ? book.ui(QStringLiteral("no_code")) : l.cirNone(), {.key = "wir-none"}));
@@ -1543,6 +1569,10 @@ public:
     std::set<QString> openGroups_;
     std::shared_ptr<const Groups> groups_;
     std::shared_ptr<const WiringMap> groupsMap_;  // the map the groups are of, kept while they are
+    std::shared_ptr<const wiring::WiringFound> found_;  // of the words foundQuery_ in the map foundMap_
+    std::shared_ptr<const WiringMap> foundMap_;
+    QString foundQuery_;
+    QString lastQuery_;  // the words of the last search shown
     std::optional<bool> mapShown_;
     std::shared_ptr<tk::TextEditingController> search_ = std::make_shared<tk::TextEditingController>();
     std::shared_ptr<tk::ScrollController> detailScroll_;

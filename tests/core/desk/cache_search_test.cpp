@@ -40,6 +40,46 @@ TEST_F(DeskFixture, AnswersAbove48000CharactersGoToTheBlobStore) {
     EXPECT_EQ(get(QStringLiteral("/shop/a")), answerOf(48000));
 }
 
+// The limit counts the characters of the answer's text as the program holds
+// it (UTF-16), not its UTF-8 bytes: Arabic letters take two bytes and one
+// character, a letter past U+FFFF four bytes and two characters.
+TEST_F(DeskFixture, TheBlobLimitCountsCharactersNotBytes) {
+    struct Case {
+        const char* path;
+        std::string fill;  // what the text is made of, repeated
+        qsizetype chars;   // the characters of the answer's text
+        bool inline_;
+    };
+    const std::string arabic = "\u0628", astral = "\U0001F697";
+    const Case cases[] = {
+        {"/shop/ar-in", arabic, 48000, true},
+        {"/shop/ar-blob", arabic, 48001, false},
+        {"/shop/astral-in", astral, 48000, true},
+        {"/shop/astral-blob", astral, 48002, false},
+    };
+    auto answerOf = [](const Case& c) {
+        const qsizetype unit = c.fill.size() == 4 ? 2 : 1;
+        std::string t;
+        for (qsizetype n = 8; n < c.chars; n += unit) t += c.fill;
+        rt::Json a = rt::Json::object();
+        a["t"] = t;
+        return a;
+    };
+    for (const Case& c : cases) {
+        const rt::Json answer = answerOf(c);
+        ASSERT_EQ(rt::dumpJsonText(answer).size(), c.chars) << c.path;
+        ASSERT_GT(qsizetype(rt::dumpJson(answer).size()), c.chars) << c.path;
+        cache(QString::fromLatin1(c.path), answer);
+        const auto entry = stored(QStringLiteral("c.") + DeskSync::hashOf(QString::fromLatin1(c.path)));
+        ASSERT_TRUE(entry) << c.path;
+        EXPECT_EQ(entry->contains("j"), c.inline_) << c.path;
+    }
+    // Read back after a restart, offline: the same texts from either store.
+    make();
+    server.down = true;
+    for (const Case& c : cases) EXPECT_EQ(get(QString::fromLatin1(c.path)), answerOf(c)) << c.path;
+}
+
 TEST_F(DeskFixture, TheIndexKeeps380OfTheNewestEntries) {
     for (int i = 0; i < 401; ++i) {
         rt::Json answer = J(R"({"v":1})");

@@ -18,6 +18,7 @@
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "runtime/numbers.h"
+#include "runtime/worker.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
 #include "toolkit/platform/services.h"
@@ -100,10 +101,14 @@ public:
         auto call = stock.items(run, search_->text(), filter_);
         ItemsPage page = co_await std::move(call);
         if (!alive || !mounted()) co_return;
+        std::vector<ShopItem> before;
         setState([&] {
-            shown_ = std::move(page.data);
+            before = std::exchange(shown_, std::move(page.data));
             last_ = std::move(page);
         });
+        // The rows shown before (all the stock, when a filter was chosen) are
+        // let go off the window's thread.
+        rt::releaseOnWorker(std::move(before));
     }
 
     void didChangeDependencies() override {
