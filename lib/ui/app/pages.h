@@ -20,7 +20,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -349,7 +351,21 @@ struct PlacePersonPage {
 };
 
 // Every page of the route table, each once.
-using AnyPage = std::variant<
+template <typename... Ps>
+struct PageList {
+    using Variant = std::variant<Ps...>;
+    static constexpr std::size_t size = sizeof...(Ps);
+    template <typename P>
+    static constexpr bool has = (std::is_same_v<P, Ps> || ...);
+    // Its place in the list (`size` when it is not there).
+    template <typename P>
+    static constexpr std::size_t indexOf() {
+        std::size_t i = 0;
+        (void)((std::is_same_v<P, Ps> || (++i, false)) || ...);
+        return i;
+    }
+};
+using AllPages = PageList<
     // settings, account and devices
     NotificationsPage, ThemesPage, ThemeMakerPage, DevicesPage, LinkPage, DeleteAccountPage, CarWaysPage, WebHandoffPage,
     RegisterPlacePage, TrainingPage, GuideTourPage, AccountPage, PairCarPage,
@@ -382,16 +398,43 @@ using AnyPage = std::variant<
     RepairsPage, MyShopsPage, PlaceShellPage, PastRepairsPage, AddPersonPage, CasePage, ShopLinkPage, ShopInvitePage,
     AskShopPage, PlaceJobPage, NewJobPage, PlacePersonPage>;
 
-namespace pages_detail {
-template <typename P, typename Any>
-struct IsPage : std::false_type {};
-template <typename P, typename... Pages>
-struct IsPage<P, std::variant<Pages...>> : std::bool_constant<(std::is_same_v<P, Pages> || ...)> {};
-}  // namespace pages_detail
+// Any one of them in a std::variant. Only the route table's own file builds
+// one: made in every file that opens a page, a variant of this many types cost
+// each file seconds of compiling and a megabyte of code.
+using PageVariant = AllPages::Variant;
 
 // A page type of the route table.
 template <typename P>
-concept RoutePageType = pages_detail::IsPage<P, AnyPage>::value;
+concept RoutePageType = AllPages::has<P>;
+
+// Any one page, as data: a tile's, a hub's or a link's page. A small handle:
+// the page's place in `AllPages` and its value, shared (a page value is not
+// changed once made).
+class AnyPage {
+public:
+    // The first page of the list, as a default-made variant holds.
+    AnyPage();
+    template <RoutePageType P>
+    AnyPage(P page)  // NOLINT(google-explicit-constructor): a page is any page
+        : index_(AllPages::indexOf<P>()), value_(std::make_shared<const P>(std::move(page))) {}
+
+    std::size_t index() const { return index_; }
+    template <RoutePageType P>
+    bool holds() const {
+        return index_ == AllPages::indexOf<P>();
+    }
+    // The page when it is a P, else null.
+    template <RoutePageType P>
+    const P* get() const {
+        return holds<P>() ? static_cast<const P*>(value_.get()) : nullptr;
+    }
+    // The page as a variant (built by the route table's own file).
+    PageVariant variant() const;
+
+private:
+    std::size_t index_;
+    std::shared_ptr<const void> value_;
+};
 
 // What awaiting a page gives: nothing for a page without a result, else its
 // result when it closed with one.

@@ -311,18 +311,34 @@ tk::WidgetPtr make(const PlacePersonPage& p) { return std::make_shared<PlacePers
 
 template <std::size_t... I>
 std::vector<AnyPage> everyPage(std::index_sequence<I...>) {
-    return {AnyPage(std::in_place_index<I>)...};
+    return {AnyPage(std::variant_alternative_t<I, PageVariant>{})...};
+}
+
+template <std::size_t I>
+PageVariant asVariant(const void* page) {
+    return PageVariant(std::in_place_index<I>, *static_cast<const std::variant_alternative_t<I, PageVariant>*>(page));
+}
+template <std::size_t... I>
+PageVariant asVariant(std::size_t index, const void* page, std::index_sequence<I...>) {
+    static constexpr PageVariant (*const each[])(const void*) = {&asVariant<I>...};
+    return each[index](page);
 }
 
 }  // namespace route_table_rows
 
+AnyPage::AnyPage() : AnyPage(std::variant_alternative_t<0, PageVariant>{}) {}
+
+PageVariant AnyPage::variant() const {
+    return route_table_rows::asVariant(index_, value_.get(), std::make_index_sequence<AllPages::size>());
+}
+
 const std::vector<AnyPage>& routeTable() {
-    static const std::vector<AnyPage> pages = route_table_rows::everyPage(std::make_index_sequence<std::variant_size_v<AnyPage>>());
+    static const std::vector<AnyPage> pages = route_table_rows::everyPage(std::make_index_sequence<AllPages::size>());
     return pages;
 }
 
 tk::WidgetPtr routePage(const AnyPage& page) {
-    return std::visit([](const auto& p) { return route_table_rows::make(p); }, page);
+    return std::visit([](const auto& p) { return route_table_rows::make(p); }, page.variant());
 }
 
 tk::RoutePtr routeFor(const AnyPage& page) {
@@ -331,7 +347,7 @@ tk::RoutePtr routeFor(const AnyPage& page) {
             using P = std::decay_t<decltype(p)>;
             return tk::pageRoute<typename P::Result>(route_table_rows::make(p));
         },
-        page);
+        page.variant());
 }
 
 rt::Task<void> route_table_detail::dropped(rt::Task<std::optional<NoPageResult>> shown) { co_await std::move(shown); }

@@ -22,7 +22,7 @@
 namespace mer {
 
 // One page of every type of the table, each with its default arguments, in
-// the order of `AnyPage`.
+// the order of `AllPages`.
 const std::vector<AnyPage>& routeTable();
 
 // The screen a page opens.
@@ -61,7 +61,7 @@ rt::Task<PageOutcome<P>> outcome(rt::Task<std::optional<typename P::Result>> sho
 template <RoutePageType P>
 rt::Task<PageOutcome<P>> pushRoute(tk::ContextRef context, P page) {
     return route_table_detail::outcome<P>(
-        route_table_detail::pushed<typename P::Result>(std::move(context), AnyPage(std::in_place_type<P>, std::move(page))));
+        route_table_detail::pushed<typename P::Result>(std::move(context), AnyPage(std::move(page))));
 }
 // Any page, its result (if any) not wanted.
 rt::Task<void> pushRoute(tk::ContextRef context, AnyPage page);
@@ -71,7 +71,7 @@ rt::Task<void> pushRoute(tk::ContextRef context, AnyPage page);
 template <RoutePageType P>
 rt::Task<PageOutcome<P>> replaceRoute(tk::ContextRef context, P page) {
     return route_table_detail::outcome<P>(
-        route_table_detail::replaced<typename P::Result>(std::move(context), AnyPage(std::in_place_type<P>, std::move(page))));
+        route_table_detail::replaced<typename P::Result>(std::move(context), AnyPage(std::move(page))));
 }
 
 // Pushes any page without waiting; its result is not wanted.

@@ -44,15 +44,16 @@ public:
 };
 
 const std::type_info& resultOf(const mer::AnyPage& page) {
-    return std::visit([](const auto& p) -> const std::type_info& { return typeid(typename std::decay_t<decltype(p)>::Result); }, page);
+    return std::visit([](const auto& p) -> const std::type_info& { return typeid(typename std::decay_t<decltype(p)>::Result); }, page.variant());
 }
 
 TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
     const std::vector<mer::AnyPage>& table = mer::routeTable();
-    ASSERT_EQ(table.size(), std::variant_size_v<mer::AnyPage>);
+    ASSERT_EQ(table.size(), mer::AllPages::size);
     std::set<std::size_t> seen;
     for (const mer::AnyPage& page : table) {
         EXPECT_TRUE(seen.insert(page.index()).second) << "one row per page type";
+        EXPECT_EQ(page.variant().index(), page.index()) << "the handle names the page it holds";
         const tk::WidgetPtr screen = mer::routePage(page);
         ASSERT_TRUE(bool(screen)) << page.index();
         const QString name = screen->typeName();
@@ -114,22 +115,22 @@ TEST(RouteTable, TargetsLandOnTheirPagesWithTheirArguments) {
         EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage(p)}).has_value()) << p;
 
     const auto shopCase = mer::pageOf({.page = mer::RoutePage::workshopCase, .number = 42});
-    ASSERT_TRUE(shopCase && std::holds_alternative<mer::CasePage>(*shopCase));
-    EXPECT_EQ(std::get<mer::CasePage>(*shopCase).caseId, 42);
-    EXPECT_TRUE(std::get<mer::CasePage>(*shopCase).asPlace);
-    EXPECT_FALSE(std::get<mer::CasePage>(*mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42})).asPlace);
+    ASSERT_TRUE(shopCase && shopCase->holds<mer::CasePage>());
+    EXPECT_EQ(std::get<mer::CasePage>(shopCase->variant()).caseId, 42);
+    EXPECT_TRUE(std::get<mer::CasePage>(shopCase->variant()).asPlace);
+    EXPECT_FALSE(std::get<mer::CasePage>((*mer::pageOf({.page = mer::RoutePage::ownerCase, .number = 42})).variant()).asPlace);
 
     const auto summary = mer::pageOf({.page = mer::RoutePage::monthlySummary, .year = 2025, .month = 12});
-    EXPECT_EQ(std::pair(std::get<mer::MonthlySummaryPage>(*summary).year, std::get<mer::MonthlySummaryPage>(*summary).month), std::pair(2025, 12));
-    EXPECT_EQ(std::get<mer::PairCarPage>(*mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")})).code,
+    EXPECT_EQ(std::pair(std::get<mer::MonthlySummaryPage>(summary->variant()).year, std::get<mer::MonthlySummaryPage>(summary->variant()).month), std::pair(2025, 12));
+    EXPECT_EQ(std::get<mer::PairCarPage>((*mer::pageOf({.page = mer::RoutePage::pairCar, .text = QStringLiteral("AB12CD34")})).variant()).code,
               QStringLiteral("AB12CD34"));
-    EXPECT_TRUE(std::holds_alternative<mer::ObdPage<mer::ObdMode::scan>>(*mer::pageOf({.page = mer::RoutePage::obdScan})));
+    EXPECT_TRUE(mer::pageOf({.page = mer::RoutePage::obdScan})->holds<mer::ObdPage<mer::ObdMode::scan>>());
 
     const auto shared = mer::pageOf({.page = mer::RoutePage::importInvoice, .text = QStringLiteral("invoice"), .file = mer::SharedFile{"x", "a.pdf"}});
-    ASSERT_TRUE(shared && std::holds_alternative<mer::ImportPage>(*shared));
-    EXPECT_TRUE(std::get<mer::ImportPage>(*shared).invoice);
-    ASSERT_TRUE(std::get<mer::ImportPage>(*shared).file.has_value());
-    EXPECT_EQ(std::get<mer::ImportPage>(*shared).file->name, QStringLiteral("a.pdf"));
+    ASSERT_TRUE(shared && shared->holds<mer::ImportPage>());
+    EXPECT_TRUE(std::get<mer::ImportPage>(shared->variant()).invoice);
+    ASSERT_TRUE(std::get<mer::ImportPage>(shared->variant()).file.has_value());
+    EXPECT_EQ(std::get<mer::ImportPage>(shared->variant()).file->name, QStringLiteral("a.pdf"));
 
     EXPECT_FALSE(mer::pageOf({.page = mer::RoutePage(int(mer::RoutePage::importInvoice) + 1)}).has_value());
 }

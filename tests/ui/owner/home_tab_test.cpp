@@ -171,8 +171,8 @@ TEST(ToolTiles, EveryCatalogueTileOpensAPage) {
     for (const mer::ToolSpec& tool : mer::toolCatalogue()) EXPECT_TRUE(mer::toolPage(QString::fromLatin1(tool.id)).has_value()) << tool.id;
     EXPECT_FALSE(mer::toolPage(QStringLiteral("walkie")).has_value());
     const std::optional<mer::AnyPage> import = mer::toolPage(QStringLiteral("import"));
-    ASSERT_TRUE(import && std::holds_alternative<mer::ImportPage>(*import));
-    EXPECT_FALSE(std::get<mer::ImportPage>(*import).invoice);
+    ASSERT_TRUE(import && import->holds<mer::ImportPage>());
+    EXPECT_FALSE(std::get<mer::ImportPage>(import->variant()).invoice);
 }
 
 TEST_F(HomeTabTest, TheAlertsCardShowsSixOfSevenAlertsAndTheWhySheetTheTwelveNewestEvents) {

@@ -340,9 +340,9 @@ TEST(TrainingScreensTile, WhichPageAFeatureOpens) {
         else
             EXPECT_EQ(mer::routePage(t->page)->typeName(), page) << c.what;
     }
-    EXPECT_EQ(std::get<mer::ShareCarPage>(mer::trainingTarget(car, QStringLiteral("family"))->page).vehicleId, "car-1");
-    EXPECT_TRUE(std::holds_alternative<mer::ObdPage<mer::ObdMode::battery>>(mer::trainingTarget(car, QStringLiteral("battery12"))->page));
-    EXPECT_FALSE(std::get<mer::ImportPage>(mer::trainingTarget(car, QStringLiteral("import"))->page).invoice);
+    EXPECT_EQ(std::get<mer::ShareCarPage>(mer::trainingTarget(car, QStringLiteral("family"))->page.variant()).vehicleId, "car-1");
+    EXPECT_TRUE(mer::trainingTarget(car, QStringLiteral("battery12"))->page.holds<mer::ObdPage<mer::ObdMode::battery>>());
+    EXPECT_FALSE(std::get<mer::ImportPage>(mer::trainingTarget(car, QStringLiteral("import"))->page.variant()).invoice);
 
     // Every feature of the table opens a page.
     TrainingFacts all = asks;

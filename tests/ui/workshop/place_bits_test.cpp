@@ -86,7 +86,7 @@ TEST(PlaceBits, MoreTilesFollowTheRightsAndTheKindOfPlace) {
     for (const auto& t : mer::moreTiles(en(), placeOf("workshop", every))) {
         const bool local = t.key == u"more-code" || t.key == u"more-settings" || t.key == u"more-mycar";
         EXPECT_EQ(!t.page.has_value(), local) << t.key.toStdString();
-        if (t.key == u"more-record") EXPECT_TRUE(t.page && std::holds_alternative<mer::ObdPage<mer::ObdMode::record>>(*t.page));
+        if (t.key == u"more-record") EXPECT_TRUE(t.page && t.page->holds<mer::ObdPage<mer::ObdMode::record>>());
     }
 }
 
