@@ -133,7 +133,7 @@ std::unique_ptr<tk::StateBase> PlainAnswer::createState() const { return std::ma
 class PlainLog : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        auto entries = std::make_shared<const std::vector<mer::LogEntry>>(mer::AppScope::of<mer::AppFacade>(ctx).currentLog());
+        const auto entries = mer::AppScope::of<mer::AppFacade>(ctx).currentLog();
         return plainRows(int(entries->size()), [entries](int i) { return (*entries)[std::size_t(i)].title; });
     }
 };
@@ -249,7 +249,7 @@ void workshopSizes(benchmark::internal::Benchmark* b, int heavyCount) {
     b->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 void ownerSizes(benchmark::internal::Benchmark* b, int heavyCount) {
-    for (int k : {1, 10, 100, 1000}) b->Arg(heavyCount * k / 100);
+    for (int k : {1, 10, 100, 1000, 10000}) b->Arg(heavyCount * k / 100);
     b->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_OpenPlainReports)->Apply([](auto* b) { workshopSizes(b, heavy::kKeptRepairs); });

@@ -96,12 +96,20 @@ void LazyListElement::mount(Element* parent) {
 
 void LazyListElement::update(const WidgetPtr& newWidget) {
     auto* before = list().args.controller.get();
+    const int count = list().args.itemCount;
+    const double extent = list().args.itemExtent;
+    const bool measured = list().args.measureRows;
     Element::update(newWidget);
-    if (list().args.controller.get() != before) {
+    const auto& a = list().args;
+    if (a.controller.get() != before) {
         listen();
         lastOffset_.reset();
     }
-    topsStale_ = true;  // the count or the heights may have changed
+    // The row tops stand while the count and the heights do: measured heights
+    // are reported one by one, given ones may differ with every widget. A
+    // change of a long list's widget then costs the rows in view, not a pass
+    // over every row.
+    if (a.itemCount != count || a.itemExtentBuilder || a.itemExtent != extent || a.measureRows != measured) topsStale_ = true;
     rebuildAll_ = true;
     forceRebuild();
     markNeedsRenderSync();

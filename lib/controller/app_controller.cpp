@@ -360,10 +360,11 @@ VehicleContext AppController::vehicleContext() const {
     return VehicleContext::fromVariant(catalog_->bundle(), v->variantId.value_or(QString()), fallback);
 }
 
-std::vector<LogEntry> AppController::currentLog() {
+std::shared_ptr<const std::vector<LogEntry>> AppController::currentLog() {
+    static const auto none = std::make_shared<const std::vector<LogEntry>>();
     const auto v = currentVehicle();
-    if (!v) return {};
-    return log_->entries(v->id);
+    if (!v) return none;
+    return log_->snapshot(v->id);
 }
 
 std::optional<MyPlace> AppController::place() const {

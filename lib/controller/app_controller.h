@@ -222,7 +222,7 @@ public:
     QString engine() const;
     // The facts of the current car that decide which code definitions apply.
     VehicleContext vehicleContext() const override;
-    std::vector<LogEntry> currentLog() override;
+    std::shared_ptr<const std::vector<LogEntry>> currentLog() override;
     // The user's own open workshop ("verified"), when signed in.
     std::optional<MyPlace> place() const override;
     bool atShop() const override { return shopMode_ && place().has_value(); }

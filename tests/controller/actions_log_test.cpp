@@ -95,15 +95,33 @@ TEST_F(ActionsLogTest, AnEventIsSavedOnceUntilItsEntryIsDeleted) {
     const auto second = run(app->saveEventToLog(changed));
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, *first) << "the earlier entry is kept and returned";
-    EXPECT_EQ(app->currentLog().size(), 1u);
+    EXPECT_EQ(app->currentLog()->size(), 1u);
 
     run(app->deleteLogEntry("le_e1"));
     EXPECT_FALSE(app->isEventSaved(e));
-    EXPECT_TRUE(app->currentLog().empty());
+    EXPECT_TRUE(app->currentLog()->empty());
     const auto again = run(app->saveEventToLog(changed));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->title, "something else");
     EXPECT_TRUE(app->isEventSaved(e));
+    settle();
+}
+
+TEST_F(ActionsLogTest, TheLogIsHandedOutSharedAndAChangeMakesANewListLeavingTheHeldOneAsItWas) {
+    begin();
+    ASSERT_TRUE(run(app->saveEventToLog(event("e1"))));
+    ASSERT_TRUE(run(app->saveEventToLog(event("e2"))));
+    const auto held = app->currentLog();
+    ASSERT_EQ(held->size(), 2u);
+    app->touch();
+    EXPECT_EQ(app->currentLog().get(), held.get()) << "nothing changed: the same list, no copy";
+
+    run(app->deleteLogEntry("le_e1"));
+    const auto after = app->currentLog();
+    EXPECT_NE(after.get(), held.get());
+    ASSERT_EQ(after->size(), 1u);
+    EXPECT_EQ((*after)[0].id, "le_e2");
+    EXPECT_EQ(held->size(), 2u) << "a list already handed out stays as it was";
     settle();
 }
 
@@ -142,7 +160,7 @@ TEST_F(ActionsLogTest, TitlesAndBodiesOfSavedEventsAndExplanations) {
     const auto none = run(app->saveExplanationToLog(result));
     EXPECT_EQ(none->title, "P0301");
     EXPECT_FALSE(none->body);
-    EXPECT_EQ(app->currentLog().size(), 4u);
+    EXPECT_EQ(app->currentLog()->size(), 4u);
     settle();
 }
 

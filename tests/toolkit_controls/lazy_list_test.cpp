@@ -185,3 +185,44 @@ TEST(LazyListHeights, RowsMeasuredLateKeepTheTopRowInPlace) {
     EXPECT_DOUBLE_EQ(p.element().itemTop(3), 30 + 120 + 30);
     EXPECT_LE(c->offset(), c->maxScrollExtent());
 }
+
+TEST(LazyListHeights, ANewWidgetPlacesRowsByItsOwnHeightsAndCount) {
+    // A fresh widget of the same count keeps the row tops only while their
+    // heights stand: other given heights, another guess or another count
+    // place the rows anew.
+    WidgetTester t;
+    auto c = std::make_shared<tk::ScrollController>();
+    const auto list = [&](int count, std::function<double(int)> heights, double guess) {
+        return tk::ListView::builder({.itemCount = count,
+                                      .itemBuilder = [](tk::BuildContext&, int i) { return tk::Text(QStringLiteral("row %1").arg(i)); },
+                                      .itemExtent = guess,
+                                      .itemExtentBuilder = std::move(heights),
+                                      .measureRows = !heights,
+                                      .controller = c,
+                                      .padding = tk::EdgeInsets{.top = 10, .bottom = 30},
+                                      .cacheExtent = 0,
+                                      .viewportHeight = 500});
+    };
+    t.pumpWidget(list(3000, mixed, 100));
+    ListProbe p{t, c};
+    EXPECT_DOUBLE_EQ(p.element().itemTop(4), topOf(4));
+    t.pumpWidget(list(3000, [](int) { return 50.0; }, 100));
+    EXPECT_DOUBLE_EQ(p.element().itemTop(4), 200.0) << "other given heights, same count";
+    EXPECT_DOUBLE_EQ(p.element().contentExtent(), 3000 * 50.0 + 40);
+
+    WidgetTester u;
+    auto d = std::make_shared<tk::ScrollController>();
+    c = d;
+    u.pumpWidget(list(3000, {}, 100));
+    ListProbe q{u, d};
+    EXPECT_DOUBLE_EQ(q.element().contentExtent(), 3000 * 100.0 + 40) << "nothing measured: the guess";
+    u.pumpWidget(list(3000, {}, 60));
+    EXPECT_DOUBLE_EQ(q.element().contentExtent(), 3000 * 60.0 + 40) << "another guess, same count";
+    q.element().reportItemExtent(0, 20);
+    u.pump();
+    u.pumpWidget(list(3000, {}, 60));
+    EXPECT_DOUBLE_EQ(q.element().itemTop(1), 20.0) << "the same widget again keeps what was measured";
+    EXPECT_DOUBLE_EQ(q.element().contentExtent(), 3000 * 20.0 + 40) << "the guess follows the measure";
+    u.pumpWidget(list(2000, {}, 60));
+    EXPECT_DOUBLE_EQ(q.element().contentExtent(), 2000 * 20.0 + 40) << "a shorter list";
+}

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,7 +34,10 @@ inline std::optional<QString> givenEntryId(const QString& id) {
 class LogFacade : public virtual GarageFacade {
 public:
     virtual LogRepo& log() = 0;
-    virtual std::vector<LogEntry> currentLog() = 0;
+    // The current car's live entries, newest first, as the log keeps them:
+    // shared and never changed, so reading it copies nothing; the same list
+    // while the entries stand still (empty without a car).
+    virtual std::shared_ptr<const std::vector<LogEntry>> currentLog() = 0;
     virtual rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
                  QString title) = 0;
     virtual rt::Task<void> deleteLogEntry(QString entryId) = 0;

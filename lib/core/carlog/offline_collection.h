@@ -61,8 +61,9 @@ struct CollectionState {
     Extra extra;
     EditCounter edits;
     quint64 changes = 0;  // moves with every change a sync makes
-    // The live entries in the store's order, made again when `entries` changed.
-    std::vector<Entry> view;
+    // The live entries in the store's order, made anew when `entries` changed:
+    // a list handed out stays as it was while readers hold it.
+    std::shared_ptr<const std::vector<Entry>> view;
     std::optional<quint64> viewOf;  // the version of `entries` the view was made from
 };
 
@@ -78,7 +79,11 @@ public:
     // The live entries in the store's order (a new list).
     std::vector<Entry> entries(const QString& vehicleId) { return live(vehicleId); }
     // The same list without a copy: valid until the collection next changes.
-    const std::vector<Entry>& live(const QString& vehicleId);
+    const std::vector<Entry>& live(const QString& vehicleId) { return *snapshot(vehicleId); }
+    // The same list, shared: it never changes, and a change of the entries
+    // makes a new one, so a reader holds it as long as it likes without a
+    // copy. The same pointer while the entries stand still.
+    std::shared_ptr<const std::vector<Entry>> snapshot(const QString& vehicleId);
     // Moves with every change of the vehicle's entries (not of its queues):
     // a figure drawn from live() is kept while it stands still.
     quint64 version(const QString& vehicleId);

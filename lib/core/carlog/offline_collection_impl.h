@@ -79,19 +79,24 @@ rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std:
 }
 
 template <class Entry, class Policy>
-const std::vector<Entry>& OfflineCollection<Entry, Policy>::live(const QString& vehicleId) {
+std::shared_ptr<const std::vector<Entry>> OfflineCollection<Entry, Policy>::snapshot(const QString& vehicleId) {
     const std::shared_ptr<State> s = load(vehicleId);
-    if (s->viewOf == s->entries.version()) return s->view;
-    s->view.clear();
-    s->view.reserve(size_t(s->entries.size()));
+    if (s->view && s->viewOf == s->entries.version()) return s->view;
+    // Sorted as pointers, then copied once in order: an entry is large.
+    std::vector<const Entry*> order;
+    order.reserve(size_t(s->entries.size()));
     s->entries.forEach([&](const QString&, const Entry& e) {
         if constexpr (Policy::kTombstones) {
             if (e.deletedAt) return;
         }
-        s->view.push_back(e);
+        order.push_back(&e);
     });
     if constexpr (requires(const Entry& a) { Policy::before(a, a); })
-        std::stable_sort(s->view.begin(), s->view.end(), [](const Entry& a, const Entry& b) { return Policy::before(a, b); });
+        std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return Policy::before(*a, *b); });
+    auto view = std::make_shared<std::vector<Entry>>();
+    view->reserve(order.size());
+    for (const Entry* e : order) view->push_back(*e);
+    s->view = std::move(view);
     s->viewOf = s->entries.version();
     return s->view;
 }

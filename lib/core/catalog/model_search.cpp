@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace mer {
@@ -98,11 +99,16 @@ std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QSt
     const QString& last = words.last();
 
     const auto index = indexOf(bundle);
-    struct Match {
-        std::size_t at;
-        int score;
+    // One list per score (0 to 5), each in catalog order and no longer than
+    // the limit: the first `limit` of them in score order are the answer,
+    // without sorting every model that matched.
+    constexpr int kScores = 6;
+    std::array<std::vector<std::size_t>, kScores> byScore;
+    const auto ahead = [&](int score) {
+        std::size_t n = 0;
+        for (int s = 0; s < score; ++s) n += byScore[std::size_t(s)].size();
+        return n;
     };
-    std::vector<Match> matches;
     for (std::size_t at = 0; at < index->size(); ++at) {
         const Entry& e = (*index)[at];
         bool every = true;
@@ -132,13 +138,16 @@ std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QSt
                     base = 2;
                     break;
                 }
-        matches.push_back({at, base + e.near});
+        const int score = base + e.near;
+        auto& list = byScore[std::size_t(score)];
+        if (list.size() < std::size_t(limit) && ahead(score) < std::size_t(limit)) list.push_back(at);
     }
-    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.score < b.score; });
     std::vector<const CarModel*> out;
-    const std::size_t n = std::min(matches.size(), std::size_t(limit));
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back((*index)[matches[i].at].model);
+    for (const auto& list : byScore)
+        for (std::size_t at : list) {
+            if (out.size() == std::size_t(limit)) return out;
+            out.push_back((*index)[at].model);
+        }
     return out;
 }
 

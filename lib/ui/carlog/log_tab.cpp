@@ -107,8 +107,9 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                                                    tk::Expanded(tk::Text(l.logPending(qint64(pending)),
                                                                                          {.style = text.bodySmall.merge({.color = look.muted()})}))}}),
                                     .key = "log-pending"}));
-    // Held by the cards, which are made as they come into view.
-    const auto entries = std::make_shared<const std::vector<LogEntry>>(app.currentLog());
+    // Held by the cards, which are made as they come into view: the log's
+    // own list, not a copy.
+    const std::shared_ptr<const std::vector<LogEntry>> entries = app.currentLog();
     if (entries->empty()) list.add(EmptyState({.icon = merIcon(logTypeIcon(QString())), .message = l.logEmpty(), .key = "log-empty"}));
     list.each(
         int(entries->size()), [entries](tk::BuildContext& c, int i) { return entryCard(c, (*entries)[std::size_t(i)]); },

@@ -106,7 +106,7 @@ private:
                                      .autofocus = true,
                                      .onChanged = [this](const QString& text) { setState([this, text] { query_ = text; }); },
                                      .key = "any-search"})}));
-        if (!MakeGrid::matching(catalog.makes(), query_).empty())
+        if (!MakeGrid::matching(catalog.makes(), query_, 1).empty())
             list.push_back(MakeGrid({.makes = catalog.makes(),
                                      .query = query_,
                                      .onPick = [this](const Make& m) { setState([this, id = m.id] { make_ = id; }); },

@@ -147,11 +147,12 @@ std::vector<Make> MakeGrid::ordered(const std::vector<Make>& makes, const QStrin
     return featured;
 }
 
-std::vector<Make> MakeGrid::matching(const std::vector<Make>& makes, const QString& text) {
+std::vector<Make> MakeGrid::matching(const std::vector<Make>& makes, const QString& text, std::size_t limit) {
     const QString q = foldSearch(text.trimmed());
-    if (q.isEmpty()) return makes;
+    if (q.isEmpty()) return makes.size() <= limit ? makes : std::vector<Make>(makes.begin(), makes.begin() + std::ptrdiff_t(limit));
     std::vector<Make> out;
     for (const Make& m : makes) {
+        if (out.size() >= limit) break;
         QStringList texts = m.names.all();
         texts += m.aliases;
         if (std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return foldSearch(t).contains(q); }))
@@ -218,8 +219,7 @@ public:
         const bool searching = !a.query.trimmed().isEmpty();
         std::vector<Make> shown;
         if (searching) {
-            shown = MakeGrid::matching(all, a.query);
-            if (int(shown.size()) > a.searchLimit) shown.resize(std::size_t(std::max(0, a.searchLimit)));
+            shown = MakeGrid::matching(all, a.query, std::size_t(std::max(0, a.searchLimit)));
         } else if (expanded_ || int(all.size()) <= a.collapsedCount) {
             shown = all;
         } else {

@@ -9,7 +9,9 @@
 
 #include <QSet>
 #include <QString>
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,8 +79,10 @@ public:
     // sorted by their folded names in `lang` only when a featured make exists.
     static std::vector<Make> ordered(const std::vector<Make>& makes, const QString& lang);
     // The makes whose names (all languages) or aliases hold the folded text;
-    // all of them when the folded text is empty.
-    static std::vector<Make> matching(const std::vector<Make>& makes, const QString& text);
+    // all of them when the folded text is empty. At most the first `limit`
+    // (a search shows a few; whether any matches needs one).
+    static std::vector<Make> matching(const std::vector<Make>& makes, const QString& text,
+                                      std::size_t limit = std::numeric_limits<std::size_t>::max());
     // The width divided by 108, rounded down, held between 3 and 6.
     static int columnsFor(double width);
 

@@ -257,7 +257,7 @@ private:
                 children.push_back(gap(8));
             } else {
                 results = searchModels(bundle(), query_, kModelResults);
-                makesMatch = !MakeGrid::matching(bundle().makes(), query_).empty();
+                makesMatch = !MakeGrid::matching(bundle().makes(), query_, 1).empty();
                 if (results.empty() && !makesMatch)
                     children.push_back(tk::Text(l.pickNoResults(), {.key = QStringLiteral("picker-no-results")}));
             }

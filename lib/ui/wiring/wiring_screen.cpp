@@ -231,7 +231,7 @@ public:
                                              .child = tk::Text(a.empty, {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()}),
                                                                          .textAlign = tk::TextAlign::center,
                                                                          .key = "wir-car-empty"})}));
-            if (!MakeGrid::matching(c.makes(), query_).empty())
+            if (!MakeGrid::matching(c.makes(), query_, 1).empty())
                 items.push_back(MakeGrid({.makes = c.makes(),
                                           .query = query_,
                                           .onPick = [this](const Make& m) { setState([this, id = m.id] { make_ = id; }); },

@@ -147,7 +147,7 @@ TEST_F(CodeTabTest, AnExplanationIsSavedToTheCarsLogOncePerLookup) {
     EXPECT_EQ(t.snackText(), QStringLiteral("Saved to the log"));
     EXPECT_FALSE(t.enabled(save));
     EXPECT_EQ(t.text(save), QStringLiteral("Saved to log"));
-    const auto log = h.app->currentLog();
+    const auto log = *h.app->currentLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].type, QStringLiteral("code_explanation"));
     EXPECT_EQ(log[0].code, QStringLiteral("P0301"));

@@ -166,7 +166,7 @@ TEST_F(LogTest, ANoteIsAddedThroughTheForm) {
     t.tap(find::byKey("log-save"));
     t.pumpAndSettle();
     EXPECT_EQ(t.errorText(find::byKey("log-title")), QStringLiteral("This field is required"));
-    EXPECT_TRUE(h.app->currentLog().empty());
+    EXPECT_TRUE(h.app->currentLog()->empty());
 
     // The date: nothing after today; an earlier day replaces it.
     t.tap(find::byKey("log-date"));
@@ -185,7 +185,7 @@ TEST_F(LogTest, ANoteIsAddedThroughTheForm) {
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), QStringLiteral("Saved to the log"));
     EXPECT_EQ(t.routes().size(), 1) << "the form closed";
-    const auto log = h.app->currentLog();
+    const auto log = *h.app->currentLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].title, QStringLiteral("New tyres"));
     EXPECT_EQ(log[0].body, std::nullopt) << "blank details are no body";
@@ -232,15 +232,15 @@ TEST_F(LogTest, TheEntryPageShowsTheBodyWhenTheDefinitionIsGoneAndDeletesOnlyWhe
     t.tap(find::byKey("confirm-no"));
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().last(), QStringLiteral("LogEntryScreen"));
-    EXPECT_EQ(h.app->currentLog().size(), 2u);
+    EXPECT_EQ(h.app->currentLog()->size(), 2u);
 
     t.tap(find::byKey("log-delete"));
     t.pumpAndSettle();
     t.tap(find::byKey("confirm-yes"));
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), 1) << "the page closed";
-    ASSERT_EQ(h.app->currentLog().size(), 1u);
-    EXPECT_EQ(h.app->currentLog()[0].id, QStringLiteral("e2"));
+    ASSERT_EQ(h.app->currentLog()->size(), 1u);
+    EXPECT_EQ((*h.app->currentLog())[0].id, QStringLiteral("e2"));
     EXPECT_FALSE(t.exists(find::byKey("log-e1")));
 }
 

@@ -376,7 +376,7 @@ TEST_F(ResultPage, CodeCardFollowsItsLookup) {
     t.pump();
     EXPECT_FALSE(t.enabled(find::byKey("obd-code-save-P0301")));
     EXPECT_TRUE(t.exists(find::descendant(find::byKey("obd-code-save-P0301"), find::text("Saved to log"))));
-    const std::vector<mer::LogEntry> log = h.app->currentLog();
+    const std::vector<mer::LogEntry> log = *h.app->currentLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log.front().title, QStringLiteral("Cylinder 1 misfire"));
     EXPECT_EQ(log.front().type, QStringLiteral("code_explanation"));

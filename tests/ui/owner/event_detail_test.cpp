@@ -77,7 +77,7 @@ TEST_F(EventDetailTest, AnExplainedClearedCodeShowsItsExplanationOriginAndIsKept
     EXPECT_EQ(t.text(find::byKey("save-to-log")), QStringLiteral("Saved to log"));
     EXPECT_FALSE(t.enabled(find::byKey("save-to-log")));
     int kept = 0;
-    for (const mer::LogEntry& e : h.app->currentLog()) kept += e.eventId == std::optional<QString>(QStringLiteral("e1"));
+    for (const mer::LogEntry& e : *h.app->currentLog()) kept += e.eventId == std::optional<QString>(QStringLiteral("e1"));
     EXPECT_EQ(kept, 1);
 }
 

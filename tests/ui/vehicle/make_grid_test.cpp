@@ -75,6 +75,10 @@ TEST(MakeGrid, MatchingFoldsNamesAndAliases) {
         {"جنرال", {"gm"}},            {"E", {"gm", "tesla"}},         {"zz", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ids(MakeGrid::matching(makes, QString::fromUtf8(c.text))), c.want) << c.text;
+    // At most the first few, in the same order.
+    EXPECT_EQ(ids(MakeGrid::matching(makes, QStringLiteral("E"), 1)), QStringList({"gm"}));
+    EXPECT_EQ(ids(MakeGrid::matching(makes, QString(), 2)), QStringList({"kia", "gm"}));
+    EXPECT_EQ(ids(MakeGrid::matching(makes, QStringLiteral("zz"), 1)), QStringList());
 }
 
 TEST(MakeGrid, ColumnsFollowTheWidth) {
