@@ -469,6 +469,11 @@ void ProxyElement::update(const WidgetPtr& newWidget) {
 }
 
 void InheritedElement::mount(Element* parent) {
+    enterScope(parent);
+    rebuild();
+}
+
+void InheritedElement::enterScope(Element* parent) {
     Element::mount(parent);
     auto m = inherited_ ? std::make_shared<InheritedMap>(*inherited_) : std::make_shared<InheritedMap>();
     const Widget& w = widget();
@@ -485,7 +490,6 @@ void InheritedElement::mount(Element* parent) {
         r.push_back(this);
     }
     inherited_ = std::move(m);
-    rebuild();
 }
 
 void InheritedElement::deactivate() {
@@ -505,15 +509,18 @@ void InheritedElement::notifyDependents() {
         if (d->mounted()) d->didChangeDependencies();
 }
 
+// Listening starts before the child is built: a child that changes the
+// notifier while it is made (a load whose answer is ready) is heard.
 void InheritedNotifierElement::mount(Element* parent) {
-    InheritedElement::mount(parent);
+    enterScope(parent);
     listen();
+    rebuild();
 }
 
-void InheritedNotifierElement::update(const WidgetPtr& newWidget) {
-    InheritedElement::update(newWidget);
+void InheritedNotifierElement::updated(const ProxyWidget& oldWidget) {
     auto* l = static_cast<const InheritedNotifierBase&>(widget()).listenable();
     if (l != slot_.target()) listen();
+    InheritedElement::updated(oldWidget);
 }
 
 void InheritedNotifierElement::listen() {
@@ -585,12 +592,21 @@ void BuildOwner::buildScope() {
     struct Reset {
         BuildOwner& o;
         ~Reset() {
-            for (Element* e : o.dirty_) e->inDirtyList_ = false;
+            auto later = std::move(o.deferred_);
+            o.deferred_.clear();
+            for (Element* e : o.dirty_) {
+                e->inDirtyList_ = false;
+                // Marked again after its turn (a child it built told a scope it
+                // depends on): it could not be listed twice, so it is built in
+                // the next frame rather than left dirty and never scheduled.
+                if (e->dirty_ && e->lifecycle() == Element::Lifecycle::active) {
+                    e->dirty_ = false;
+                    later.push_back(e);
+                }
+            }
             o.dirty_.clear();
             o.building_ = false;
             o.resort_ = false;
-            auto later = std::move(o.deferred_);
-            o.deferred_.clear();
             for (Element* e : later) {
                 if (e->lifecycle() != Element::Lifecycle::active) continue;
                 e->dirty_ = true;

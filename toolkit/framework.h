@@ -539,6 +539,8 @@ public:
 
 protected:
     void updated(const ProxyWidget& oldWidget) override;
+    // Mounts and registers the scope without building its child.
+    void enterScope(Element* parent);
 
 private:
     std::unordered_set<Element*> dependents_;
@@ -548,9 +550,11 @@ class InheritedNotifierElement : public InheritedElement {
 public:
     using InheritedElement::InheritedElement;
     void mount(Element* parent) override;
-    void update(const WidgetPtr& newWidget) override;
     void unmount() override;
     void deactivate() override;
+
+protected:
+    void updated(const ProxyWidget& oldWidget) override;
 
 private:
     void listen();

@@ -519,4 +519,36 @@ TEST(Framework, RenderEqualityIsDerivedFromTheArguments) {
     EXPECT_FALSE(renderEqual(field, relabelled)) << "another controller is another view state";
 }
 
+// A child that tells the scope above at once, as a load that finds its answer
+// ready does, when it is first made.
+class BumpOnInit : public tk::StatefulWidget {
+public:
+    explicit BumpOnInit(tk::Key key) : tk::StatefulWidget(std::move(key)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+};
+class BumpOnInitState : public tk::State<BumpOnInit> {
+public:
+    void initState() override { CounterScope::read(context()).bump(); }
+    tk::WidgetPtr build(tk::BuildContext&) override { return tk::SizedBox::shrink(); }
+};
+std::unique_ptr<tk::StateBase> BumpOnInit::createState() const { return std::make_unique<BumpOnInitState>(); }
+
+TEST(Framework, AChangeToldWhileTheListenersChildIsMadeRebuildsTheListener) {
+    WidgetTester t;
+    auto counter = std::make_shared<Counter>();
+    t.pumpBare(CounterScope(counter, tk::Builder([](tk::BuildContext& c) {
+                                const int n = CounterScope::of(c).n;
+                                // A new child for each value up to 3, each telling the scope when made.
+                                return tk::Column({.children = {tk::Text(QStringLiteral("of %1").arg(n)),
+                                                                n < 3 ? tk::WidgetPtr(std::make_shared<BumpOnInit>(tk::Key(QString::number(n))))
+                                                                      : tk::WidgetPtr(tk::SizedBox::shrink())}});
+                            })));
+    for (int i = 0; i < 5; ++i) t.pump();
+    EXPECT_EQ(counter->n, 3);
+    EXPECT_TRUE(t.exists(find::text("of 3")));
+    counter->bump();
+    t.pump();
+    EXPECT_TRUE(t.exists(find::text("of 4"))) << "the listener still follows the scope";
+}
+
 }  // namespace framework_test
