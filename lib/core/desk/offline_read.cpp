@@ -1,11 +1,16 @@
 #include "lib/core/desk/offline_read.h"
 
+#include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/offline_util.h"
 #include "lib/core/desk/offline_overlay.h"
 #include "lib/core/service/desk_handoff.h"
 
+#include "runtime/worker.h"
+
 #include <QStringList>
+#include <memory>
+#include <utility>
 
 namespace mer {
 
@@ -83,7 +88,30 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     const QString key = DeskCache::cacheKey(mapped, q);
     if (answer) {
         if (DeskCache::kept(mapped)) {
-            p->cache.stage(key, *answer);
+            if (jsonAtLeast(*answer, kJsonAsideValues)) {
+                // A long answer's stored form (its whole text) and the copy the
+                // memory cache keeps are made on a worker, while the window
+                // draws; the worker only reads the answer, which waits here
+                // meanwhile. It is stored as of when it came, unless a later answer
+                // of the page was stored meanwhile.
+                const quint64 turn = p->cache.arrive(key);
+                const rt::Instant at = core.clock.now();
+                auto held = std::make_shared<rt::Json>(std::move(*answer));
+                rt::OnWorker<std::pair<DeskCache::Stored, rt::Json>> making{
+                    nullptr, [held] { return std::make_pair(DeskCache::storedOf(*held), rt::Json(*held)); }, {}, {}};
+                auto made = co_await making;
+                making.fn = nullptr;
+                if (!token || !core.current(p)) {
+                    rt::releaseOnWorker(std::move(made));
+                    rt::releaseOnWorker(std::move(held));
+                    throw deskPlaceChanged();
+                }
+                p->cache.stage(key, turn, std::move(made.first), std::move(made.second), at);
+                // The worker is done with it: it resumed this.
+                answer = std::move(*held);
+            } else {
+                p->cache.stage(key, *answer);
+            }
             auto saved = p->saver.save();
             co_await saved;
             if (!token || !core.current(p)) throw deskPlaceChanged();
