@@ -156,15 +156,15 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
     // Whatever of the key is still awaited is older than this.
     arriving_.erase(key);
     Stored stored = storedOf(answer);
-    keep(key, std::move(stored), std::move(answer), clock_.now());
+    keep(key, std::move(stored), std::optional<rt::Json>(std::move(answer)), clock_.now());
 }
 
 quint64 DeskCache::arrive(const QString& key) { return arriving_[key] = ++turns_; }
 
-bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, rt::Json answer, rt::Instant at) {
+bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::optional<rt::Json> answer, rt::Instant at) {
     const auto it = arriving_.find(key);
     if (it == arriving_.end() || it->second != turn) {
-        if (jsonAtLeast(answer, kJsonAsideValues)) rt::releaseOnWorker(std::move(answer));
+        if (answer && jsonAtLeast(*answer, kJsonAsideValues)) rt::releaseOnWorker(std::move(*answer));
         return false;
     }
     arriving_.erase(it);
@@ -172,12 +172,16 @@ bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, rt::Json 
     return true;
 }
 
-void DeskCache::keep(const QString& key, Stored stored, rt::Json answer, rt::Instant now) {
+void DeskCache::keep(const QString& key, Stored stored, std::optional<rt::Json> answer, rt::Instant now) {
     const QString hash = hashOf(key);
     const QString when = isoFixed(now);
     const QString entry = keys_(QStringLiteral("c.") + hash);
     QString value = QStringLiteral("{\"at\":\"") + when + u'"';
     const bool inline_ = stored.inline_;
+    // Without the answer, the memory cache keeps its text (shared with the
+    // blob written), read again when asked for.
+    Kept kept{key, now, nullptr, answer ? QByteArray() : stored.blob};
+    if (answer) kept.answer = std::make_shared<const rt::Json>(std::move(*answer));
     if (inline_) {
         value += std::move(stored.tail);
     } else {
@@ -196,13 +200,11 @@ void DeskCache::keep(const QString& key, Stored stored, rt::Json answer, rt::Ins
     auto letGo = [](std::shared_ptr<const rt::Json> old) {
         if (old && jsonAtLeast(*old, kJsonAsideValues)) rt::releaseOnWorker(std::move(old));
     };
-    auto kept = std::make_shared<const rt::Json>(std::move(answer));
     const auto it = std::find_if(memory_.begin(), memory_.end(), [&](const Kept& e) { return e.key == key; });
     if (it != memory_.end()) {
-        it->at = now;
-        letGo(std::exchange(it->answer, std::move(kept)));
+        letGo(std::exchange(*it, std::move(kept)).answer);
     } else {
-        memory_.push_back(Kept{key, now, std::move(kept)});
+        memory_.push_back(std::move(kept));
     }
     if (memory_.size() > kMemoryEntries) {
         letGo(std::move(memory_.front().answer));
@@ -229,10 +231,24 @@ void DeskCache::keep(const QString& key, Stored stored, rt::Json answer, rt::Ins
     cidxDirty_ = true;
 }
 
+rt::Task<std::optional<rt::Json>> DeskCache::readText(QByteArray text) {
+    // A long answer is read on a worker, as a long answer of the service is.
+    if (text.size() < kReadAsideBytes) co_return rt::tryParseJson(text);
+    rt::OnWorker<std::optional<rt::Json>> read{nullptr, [text] { return rt::tryParseJson(text); }, {}, {}};
+    co_return co_await read;
+}
+
 rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
     for (const Kept& k : memory_)
         if (k.key == key) {
             const rt::Instant at = k.at;
+            if (!k.answer) {
+                // Kept as its text: read again, on a worker when long.
+                auto read = readText(k.text);
+                auto answer = co_await std::move(read);
+                if (!answer || !answer->is_object()) co_return std::nullopt;
+                co_return DeskCached{at, std::move(*answer)};
+            }
             std::shared_ptr<const rt::Json> answer = k.answer;
             if (!jsonAtLeast(*answer, kJsonAsideValues)) co_return DeskCached{at, *answer};
             // A long answer is copied out on a worker; the one kept is shared
@@ -260,14 +276,8 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
             bytes = co_await std::move(r);
         }
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
-        // A long answer is read on a worker, as a long answer of the service is.
-        std::optional<rt::Json> parsed;
-        if (bytes->size() >= kReadAsideBytes) {
-            rt::OnWorker<std::optional<rt::Json>> read{nullptr, [text = *bytes] { return rt::tryParseJson(text); }, {}, {}};
-            parsed = co_await read;
-        } else {
-            parsed = rt::tryParseJson(*bytes);
-        }
+        auto read = readText(*bytes);
+        std::optional<rt::Json> parsed = co_await std::move(read);
         if (!parsed) co_return std::nullopt;
         answer = std::move(*parsed);
     } else {

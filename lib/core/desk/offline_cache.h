@@ -90,8 +90,9 @@ public:
     quint64 arrive(const QString& key);
     // Keeps the answer of turn `turn`, with its stored form, as of `at` (when
     // it came), unless a later one of its key was kept or is awaited; whether
-    // it was kept.
-    bool stage(const QString& key, quint64 turn, Stored stored, rt::Json answer, rt::Instant at);
+    // it was kept. Without `answer`, the memory cache keeps the blob's text
+    // (the stored form must then be a blob) and reads it again when asked.
+    bool stage(const QString& key, quint64 turn, Stored stored, std::optional<rt::Json> answer, rt::Instant at);
     // The answer under the key, from memory, the entries waiting to be
     // written or the stores. The caller keeps this cache alive meanwhile.
     rt::Task<std::optional<DeskCached>> cached(QString key);
@@ -109,17 +110,21 @@ public:
 
 private:
     bool hasBlob(const QString& entry) const;
-    void keep(const QString& key, Stored stored, rt::Json answer, rt::Instant at);
+    void keep(const QString& key, Stored stored, std::optional<rt::Json> answer, rt::Instant at);
+    // Text of an answer read as JSON, on a worker when long.
+    static rt::Task<std::optional<rt::Json>> readText(QByteArray text);
 
     KvStore& kv_;
     BlobStore& blobs_;
     rt::Clock& clock_;
     DeskKeys keys_;
-    // The answers stored last, shared with a worker that copies one out.
+    // The answers stored last, shared with a worker that copies one out; a
+    // long one as the text of its blob instead.
     struct Kept {
         QString key;
         rt::Instant at;
         std::shared_ptr<const rt::Json> answer;
+        QByteArray text;
     };
     std::vector<Kept> memory_;
     // The turns awaited, by key; the last turn given.

@@ -89,16 +89,23 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     if (answer) {
         if (DeskCache::kept(mapped)) {
             if (jsonAtLeast(*answer, kJsonAsideValues)) {
-                // A long answer's stored form (its whole text) and the copy the
-                // memory cache keeps are made on a worker, while the window
+                // A long answer's stored form (its whole text, which the memory
+                // cache keeps too) is made on a worker, while the window
                 // draws; the worker only reads the answer, which waits here
                 // meanwhile. It is stored as of when it came, unless a later answer
                 // of the page was stored meanwhile.
                 const quint64 turn = p->cache.arrive(key);
                 const rt::Instant at = core.clock.now();
                 auto held = std::make_shared<rt::Json>(std::move(*answer));
-                rt::OnWorker<std::pair<DeskCache::Stored, rt::Json>> making{
-                    nullptr, [held] { return std::make_pair(DeskCache::storedOf(*held), rt::Json(*held)); }, {}, {}};
+                rt::OnWorker<std::pair<DeskCache::Stored, std::optional<rt::Json>>> making{
+                    nullptr, [held] {
+                        DeskCache::Stored stored = DeskCache::storedOf(*held);
+                        // A blob's text serves the memory cache as well: no copy.
+                        std::optional<rt::Json> copy;
+                        if (stored.inline_) copy = *held;
+                        return std::make_pair(std::move(stored), std::move(copy));
+                    },
+                    {}, {}};
                 auto made = co_await making;
                 making.fn = nullptr;
                 if (!token || !core.current(p)) {
