@@ -367,8 +367,7 @@ public:
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), prefix, name);
         EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
         // Every text in the picture has the room its lines need.
-        const QStringList cut = mtest::clippedTexts(*host_);
-        EXPECT_TRUE(cut.isEmpty()) << path.toStdString() << "\n" << cut.join(u'\n').toStdString();
+        mtest::expectNoTextCut(*host_, path);
     }
 
     ShiftedClock clock;  // the program's
