@@ -453,6 +453,15 @@ const std::string& catalogText(int models) {
     return text;
 }
 
+// How long the last picker window took to show and settle (20 frames).
+double lastOpenMs = 0;
+
+void showTimed(FrameWindow& w, tk::WidgetPtr page) {
+    const auto start = std::chrono::steady_clock::now();
+    w.show(std::move(page), 20);
+    lastOpenMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The baseline: the catalog's model names under a field, filtered in memory.
 std::unique_ptr<FrameWindow> plainPickerWindow(int models) {
     auto names = std::make_shared<std::vector<QString>>();
@@ -460,7 +469,7 @@ std::unique_ptr<FrameWindow> plainPickerWindow(int models) {
     auto w = std::make_unique<FrameWindow>();
     w->h.storeText("training.offered", "1");
     w->h.start();
-    w->show(std::make_shared<PlainSearch>(names), 20);
+    showTimed(*w, std::make_shared<PlainSearch>(names));
     return w;
 }
 
@@ -473,7 +482,7 @@ std::unique_ptr<FrameWindow> pickerWindow(int models) {
     w->h.run(w->h.kv.setString(QString::fromLatin1(mer::CatalogSync::kActiveKey), QString::fromStdString(active.dump())));
     w->h.storeText("training.offered", "1");
     w->h.start();
-    w->show(mer::VehiclePickerScreen(), 20);
+    showTimed(*w, mer::VehiclePickerScreen());
     return w;
 }
 
@@ -485,19 +494,39 @@ std::unique_ptr<FrameWindow> pickerWindow(int models) {
     w.frame();
 }
 
+// The first key of the page's first window in the process: the only one that
+// loads the faces its rows draw in and shapes their texts (later windows find
+// the texts laid out already), so the worst one (callgrind's
+// --toggle-collect=*firstKeyOfProcess* profiles it alone).
+[[gnu::noinline]] void firstKeyOfProcess(FrameWindow& w, QLineEdit* field) { firstKey(w, field); }
+
 // Per iteration: the picker opened again (not timed), then its first key
-// and the frame that shows what it found.
+// and the frame that shows what it found. `first_ms`: the process's first
+// such key on the page, when this run had it; `open_ms`: the mean time the
+// page took to show and settle.
 void firstKeys(benchmark::State& state, bool plain) {
     const int models = int(state.range(0));
     std::chrono::steady_clock::duration worst{};
+    double opening = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = plain ? plainPickerWindow(models) : pickerWindow(models);
+        opening += lastOpenMs;
         QLineEdit* field = w->field();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        if (field) firstKey(*w, field);
-        worst = std::max(worst, std::chrono::steady_clock::now() - start);
+        static bool had[2] = {false, false};
+        bool& first = had[plain ? 1 : 0];
+        const bool timedFirst = field && !first;
+        if (timedFirst) {
+            first = true;
+            firstKeyOfProcess(*w, field);
+        } else if (field) {
+            firstKey(*w, field);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took);
+        if (timedFirst) state.counters["first_ms"] = std::chrono::duration<double, std::milli>(took).count();
         state.PauseTiming();
         if (!field) state.SkipWithError("no search field");
         w.reset();
@@ -505,6 +534,7 @@ void firstKeys(benchmark::State& state, bool plain) {
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+    state.counters["open_ms"] = opening / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 void BM_PickerFirstKey(benchmark::State& s) { firstKeys(s, false); }
 void BM_PlainFirstKey(benchmark::State& s) { firstKeys(s, true); }

@@ -190,31 +190,44 @@ tk::WidgetPtr StatCard::build(tk::BuildContext&) const {
 
 // ----------------------------------------------------------- indicators
 
+namespace {
+
+constexpr double kRingGlowSigma = 7;
+constexpr double kRingGap = 2;  // between the ring's stroke and its square
+
+}  // namespace
+
+// The blur reaches three sigmas beyond the stroke.
+double RingPainter::glowRoom() { return std::ceil(3 * kRingGlowSigma - kRingGap); }
+
 void RingPainter::paint(tk::Canvas& canvas, tk::Size size) const {
-    const double w = 0.115 * size.shortestSide();
-    const double inset = w / 2 + 2;
-    const QRectF box = QRectF(0, 0, size.width, size.height).adjusted(inset, inset, -inset, -inset);
+    const QRectF square = side > 0 ? QRectF((size.width - side) / 2, top, side, side) : QRectF(0, 0, size.width, size.height);
+    const double w = 0.115 * std::min(square.width(), square.height());
+    const double inset = w / 2 + kRingGap;
+    const QRectF box = square.adjusted(inset, inset, -inset, -inset);
     canvas.drawPath(tk::Path().addOval(box), tk::Paint::stroke(track, w, tk::StrokeCap::round));
     const double f = std::min(fraction, 1.0);
     if (!(f > 0)) return;
     tk::Path arcPath;
     arcPath.arcTo(box, -kPi / 2, 2 * kPi * f, true);
     tk::Paint g = tk::Paint::stroke(atAlpha(glow, 0.35), w, tk::StrokeCap::round);
-    g.blurSigma = 7;
+    g.blurSigma = kRingGlowSigma;
     canvas.drawPath(arcPath, g);
     canvas.drawPath(arcPath, tk::Paint::stroke(arc, w, tk::StrokeCap::round));
 }
 
 bool RingPainter::shouldRepaint(const tk::CustomPainter& old) const {
     const auto& o = static_cast<const RingPainter&>(old);
-    return o.fraction != fraction || o.track != track || o.arc != arc || o.glow != glow;
+    return o.fraction != fraction || o.track != track || o.arc != arc || o.glow != glow || o.side != side || o.top != top;
 }
 
 QVariantMap RingPainter::parameters() const {
     return {{QStringLiteral("fraction"), fraction},
             {QStringLiteral("track"), track.argb},
             {QStringLiteral("arc"), arc.argb},
-            {QStringLiteral("glow"), glow.argb}};
+            {QStringLiteral("glow"), glow.argb},
+            {QStringLiteral("side"), side},
+            {QStringLiteral("top"), top}};
 }
 
 tk::WidgetPtr Gauge::build(tk::BuildContext& context) const {
@@ -225,12 +238,15 @@ tk::WidgetPtr Gauge::build(tk::BuildContext& context) const {
     const double size = args.size;
     const tk::Color arc = args.color.value_or(r.loud);
     const tk::Color track = r.raised, glow = r.vivid;
+    // The ring is drawn under the whole gauge, which stands `room` in from the
+    // sides and the top: its glow spreads there and over the label below.
+    const double room = RingPainter::glowRoom();
     tk::WidgetPtr ring = tk::TweenAnimationBuilder<double>(
         {.tween = {0.0, target},
          .duration = duration,
          .curve = tk::curves::easeOutCubic(),
-         .builder = [size, track, arc, glow](tk::BuildContext&, const double& f) -> tk::WidgetPtr {
-             return tk::CustomPaint({.painter = std::make_shared<RingPainter>(f, track, arc, glow), .width = size, .height = size});
+         .builder = [track, arc, glow, size, room](tk::BuildContext&, const double& f) -> tk::WidgetPtr {
+             return tk::CustomPaint({.painter = std::make_shared<RingPainter>(f, track, arc, glow, size, room)});
          },
          .key = "gauge-ring"});
     std::vector<tk::WidgetPtr> inside{tk::Text(args.value, {.style = text.headlineSmall.merge({.color = r.ink, .height = 1.1}),
@@ -240,7 +256,7 @@ tk::WidgetPtr Gauge::build(tk::BuildContext& context) const {
     tk::WidgetPtr square = tk::SizedBox(
         {.width = size,
          .height = size,
-         .child = tk::Stack({.children = {ring, tk::Positioned::fill(tk::Padding(
+         .child = tk::Stack({.children = {tk::Positioned::fill(tk::Padding(
                                                     {.padding = tk::EdgeInsets::all(0.19 * size),
                                                      .child = tk::Center(tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                                                                      .mainAxisSize = tk::MainAxisSize::min,
@@ -254,6 +270,8 @@ tk::WidgetPtr Gauge::build(tk::BuildContext& context) const {
                                                                                                 .maxLines = 2,
                                                                                                 .overflow = tk::TextOverflow::ellipsis})})}});
     if (args.onTap) whole = tk::ShapedInk({.shape = tk::ShapeBorder::circle(), .onTap = args.onTap, .child = whole});
+    whole = tk::Stack({.children = {tk::Positioned::fill(ring),
+                                    tk::Padding({.padding = tk::EdgeInsets{.left = room, .top = room, .right = room}, .child = whole})}});
     QString label = args.label + u' ' + args.value;
     if (args.unit) label += u' ' + *args.unit;
     return tk::Semantics({.label = label,

@@ -126,15 +126,23 @@ public:
 
 // ----------------------------------------------------------- indicators
 
-// The ring of a Gauge: the track, then the arc from the top, clockwise.
+// The ring of a Gauge: the track, then the arc from the top, clockwise, with
+// its glow. Without a `side` the ring fills the area; with one, it fills a
+// square that wide, centred across the area and `top` down from its top
+// edge, and its glow spreads into the area round it (glowRoom() of it is
+// enough), as nothing is drawn outside a control.
 class RingPainter : public tk::CustomPainter {
 public:
-    RingPainter(double fraction, tk::Color track, tk::Color arc, tk::Color glow) : fraction(fraction), track(track), arc(arc), glow(glow) {}
+    RingPainter(double fraction, tk::Color track, tk::Color arc, tk::Color glow, double side = 0, double top = 0)
+        : fraction(fraction), track(track), arc(arc), glow(glow), side(side), top(top) {}
     void paint(tk::Canvas& canvas, tk::Size size) const override;
     bool shouldRepaint(const tk::CustomPainter& old) const override;
     QVariantMap parameters() const override;
+    // How far the glow reaches beyond the ring's square.
+    static double glowRoom();
     double fraction;
     tk::Color track, arc, glow;
+    double side, top;
 };
 
 struct GaugeArgs {

@@ -1,10 +1,14 @@
 // The drawn look parts: the ring gauge and its fractions, the area chart in
 // both directions, card borders by look and theme, and the turned card.
+#include "lib/ui/app/theme.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/look_roles.h"
+#include "lib/ui/kit/style.h"
+#include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/testing/tester_ext.h"
 #include "toolkit/tk.h"
@@ -62,6 +66,41 @@ TEST(Gauge, RingByFraction) {
         EXPECT_EQ(arcAt(img, 8, 50), c.left);
         EXPECT_FALSE(arcAt(img, 50, 50));
         EXPECT_LT(img.pixelColor(50, 8).lightness(), 200);  // the track is always there
+    }
+}
+
+// The ring's glow spreads beyond the ring's square on every side, in the
+// light and the dark theme: it is not cut flat at the edge of the painter.
+TEST(Gauge, GlowIsNotCutAtTheRingsSquare) {
+    const tk::testing::ReducedMotion still;
+    const MerStyle style;
+    for (const tk::Brightness brightness : {tk::Brightness::light, tk::Brightness::dark}) {
+        SCOPED_TRACE(brightness == tk::Brightness::dark ? "dark" : "light");
+        const bool dark = brightness == tk::Brightness::dark;
+        const tk::ThemeData theme = buildTheme(dark ? builtInDarkPalette() : builtInLightPalette(), brightness, style, false);
+        const tk::WidgetPtr page = tk::App({.home = tk::Scaffold({.body = tk::Center(Gauge({.fraction = 1.0, .value = "80", .label = "Oil", .color = kArc}))}),
+                                            .theme = theme,
+                                            .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light});
+        const QImage img = tk::qt::renderToImage(page, {300, 300}).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(img.isNull());
+        // The ring's box: where its arc draws.
+        int left = img.width(), right = -1, top = img.height(), bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (arcAt(img, x, y)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(right - left, 80);
+        const QRgb ground = img.pixel(2, 2);
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        // Three and eight pixels out from the ring (its square ends two out).
+        for (const int out : {3, 8}) {
+            SCOPED_TRACE(out);
+            EXPECT_NE(img.pixel(cx, top - out), ground);
+            EXPECT_NE(img.pixel(left - out, cy), ground);
+            EXPECT_NE(img.pixel(right + out, cy), ground);
+        }
     }
 }
 
