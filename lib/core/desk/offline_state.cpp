@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace mer {
 
@@ -117,7 +118,12 @@ QString DeskQueue::idsKey(qint64 chunk) const {
 
 QString DeskQueue::idsText(qint64 chunk) const {
     // {"-1002":88,"-1001":87}: numbers only, so written directly.
-    auto it = chunk == 0 ? idMap_.lower_bound(-1000) : idMap_.lower_bound(-1000 - chunk * kIdsChunk);
+    // From the lowest id of the object (any id for a stored one near the
+    // lowest integer) up to its highest.
+    const qint64 span = chunk * kIdsChunk;
+    const qint64 lowest = span > std::numeric_limits<qint64>::max() - 999 ? std::numeric_limits<qint64>::min()
+                                                                          : -1000 - span;
+    auto it = idMap_.lower_bound(chunk == 0 ? -1000 : lowest);
     QString ids;
     ids.reserve(qsizetype(std::min<std::size_t>(idMap_.size(), std::size_t(kIdsChunk))) * 16 + 2);
     ids += u'{';

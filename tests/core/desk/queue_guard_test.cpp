@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <limits>
 #include <map>
 
 using namespace desktest;
@@ -371,6 +372,18 @@ TEST_F(DeskFixture, AnIdMapStoredWholeIsReadAndWrittenInObjectsOf256Ids) {
     run(desk->settle());
     EXPECT_EQ(stored(QStringLiteral("ids.4")), J(R"({"-1774":2905,"-1772":2903,"-1770":2901})"));
     EXPECT_EQ(stored(QStringLiteral("ids")), J(R"({"-5":7})"));
+}
+
+TEST_F(DeskFixture, AStoredTemporaryIdAtTheEndOfTheIntegersGoesToItsOwnObject) {
+    run(kv.setString(*desk->keyOf(QStringLiteral("ids")), QStringLiteral(R"({"-9223372036854775808":9})")));
+    make();
+    EXPECT_EQ(desk->waiting(), 0);
+    run(desk->settle());
+    EXPECT_EQ(stored(QStringLiteral("ids")), J("{}"));
+    EXPECT_EQ(stored(QStringLiteral("ids.36028797018963965")), J(R"({"-9223372036854775808":9})"));
+    make();
+    EXPECT_EQ(desk->waiting(), 0);
+    EXPECT_EQ(desk->mapId(std::numeric_limits<qint64>::min()), 9);
 }
 
 TEST_F(DeskFixture, AWriteQueuedOfflineIsStoredOnceAsItReadsBack) {
