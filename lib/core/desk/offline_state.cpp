@@ -137,17 +137,28 @@ QString DeskQueue::idsText(qint64 chunk) const {
 
 // ---- reading ---------------------------------------------------------------------------
 
+namespace desk_state_impl {
+
+// The stored parts of an entry kept in parts ("name", then "name.1",
+// "name.2", ...) in their order, with their numbers.
+std::vector<std::pair<qint64, QString>> storedParts(const KvStore& kv, const DeskKeys& keys, const QString& name) {
+    std::vector<std::pair<qint64, QString>> parts{{0, keys(name)}};
+    const QString prefix = keys(name + u'.');
+    for (const QString& k : kv.keys()) {
+        if (!k.startsWith(prefix)) continue;
+        if (const auto n = deskParseInt(k.mid(prefix.size())); n && *n > 0) parts.emplace_back(*n, k);
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
+}  // namespace desk_state_impl
+
 bool DeskQueue::load(const KvStore& kv, bool withWrites) {
     bool rewrite = false;
     if (withWrites) {
         // The arrays in their order: "out", then "out.1", "out.2", ...
-        std::vector<std::pair<qint64, QString>> arrays{{0, chunkKey(0)}};
-        const QString prefix = key_(QStringLiteral("out."));
-        for (const QString& k : kv.keys()) {
-            if (!k.startsWith(prefix)) continue;
-            if (const auto n = deskParseInt(k.mid(prefix.size())); n && *n > 0) arrays.emplace_back(*n, k);
-        }
-        std::sort(arrays.begin(), arrays.end());
+        const auto arrays = storedParts(kv, key_, QStringLiteral("out"));
         bool oversized = false;
         for (const auto& [chunk, key] : arrays) {
             const auto stored = kv.getJson(key);
@@ -182,14 +193,7 @@ bool DeskQueue::load(const KvStore& kv, bool withWrites) {
     // The id map: "ids", then "ids.1", "ids.2", ... A temporary id read from
     // an object other than its own (the map stored whole, its earlier form)
     // is written to its own at the next save, and the object it was in too.
-    std::vector<std::pair<qint64, QString>> idObjects{{0, idsKey(0)}};
-    const QString idsPrefix = key_(QStringLiteral("ids."));
-    for (const QString& k : kv.keys()) {
-        if (!k.startsWith(idsPrefix)) continue;
-        if (const auto n = deskParseInt(k.mid(idsPrefix.size())); n && *n > 0) idObjects.emplace_back(*n, k);
-    }
-    std::sort(idObjects.begin(), idObjects.end());
-    for (const auto& [chunk, key] : idObjects) {
+    for (const auto& [chunk, key] : storedParts(kv, key_, QStringLiteral("ids"))) {
         const auto ids = kv.getJson(key);
         if (!ids || !ids->is_object()) continue;
         for (auto it = ids->begin(); it != ids->end(); ++it) {
