@@ -119,49 +119,51 @@ bool DeskCache::kept(const QString& path) {
 
 bool DeskCache::hasBlob(const QString& entry) const {
     // Only a marker ({"at":...,"blob":true}) says "blob": an entry holding an
-    // answer is not read again to learn that it is none. What waits for the
-    // next save is written over it, so only what is stored counts.
-    const auto stored = kv_.getString(entry);
-    if (!stored || !stored->contains(QStringLiteral("\"blob\""))) return false;
-    const auto value = rt::tryParseJson(*stored);
+    // answer is not read again to learn that it is none.
+    auto marker = [](const QString& text) -> std::optional<rt::Json> {
+        if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
+        return rt::tryParseJson(text);
+    };
+    std::optional<rt::Json> value;
+    for (const auto& [n, v] : entries_)
+        if (n == entry) value = marker(v);
+    if (!value)
+        if (const auto stored = kv_.getString(entry)) value = marker(*stored);
     return value && jFlag(jField(*value, "blob"));
 }
 
-QString DeskCache::hashOfCached(const QString& key) {
-    // A replay stores the pages of its writes again and again: each key's
-    // digest is made once while it is among those stored lately.
-    if (const auto it = hashes_.constFind(key); it != hashes_.constEnd()) return *it;
-    if (hashes_.size() >= qsizetype(kIndexMax)) hashes_.clear();
-    const QString hash = hashOf(key);
-    hashes_.insert(key, hash);
-    return hash;
-}
-
 void DeskCache::stage(const QString& key, rt::Json answer) {
-    const QString hash = hashOfCached(key);
+    const QString hash = hashOf(key);
     const rt::Instant now = clock_.now();
     const QString when = isoFixed(now);
     const QString entry = keys_(QStringLiteral("c.") + hash);
-    if (removing_.remove(entry)) std::erase_if(removes_, [&](const auto& r) { return r.first == entry; });
+    std::string text = rt::dumpJson(answer);
+    // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
+    // from the answer's text (the time needs no escaping): the same text a
+    // dump of the object gives, without writing the answer twice. A long
+    // answer goes to its blob as the UTF-8 it was written in.
+    const bool inline_ = utf16Length(text) <= kInlineLimit;
+    QString value = QStringLiteral("{\"at\":\"") + when + u'"';
+    if (inline_) {
+        value += QStringLiteral(",\"j\":") + QString::fromStdString(text) + u'}';
+    } else {
+        blobsOut_.emplace_back(keys_.blob(hash), QByteArray::fromStdString(text));
+        value += QStringLiteral(",\"blob\":true}");
+    }
+    text = std::string();
+    // An answer that fits the key-value store now clears the blob an earlier,
+    // larger answer of the same page left behind.
+    if (inline_ && hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+    std::erase_if(removes_, [&](const auto& r) { return r.first == entry; });
+    std::erase_if(entries_, [&](const auto& e) { return e.first == entry; });
+    entries_.emplace_back(entry, std::move(value));
 
-    auto kept = std::make_shared<const rt::Json>(std::move(answer));
     const auto it = std::find_if(memory_.begin(), memory_.end(), [&](const auto& e) { return e.first == key; });
     if (it != memory_.end())
-        it->second = Memory{now, kept};
+        it->second = DeskCached{now, std::move(answer)};
     else
-        memory_.emplace_back(key, Memory{now, kept});
+        memory_.emplace_back(key, DeskCached{now, std::move(answer)});
     if (memory_.size() > kMemoryEntries) memory_.erase(memory_.begin());
-
-    // Its text is made by the save; an answer waiting under the same entry
-    // is replaced, and the entry keeps its place among those waiting.
-    auto at = staged_.find(entry);
-    const bool added = at == staged_.end();
-    if (added) at = staged_.insert(entry, Staged{});
-    at->hash = hash;
-    at->when = when;
-    at->at = now;
-    at->answer = std::move(kept);
-    if (added) at->order = nextOrder_++;
 
     // The cache index, kept in memory once read.
     if (!cidx_) {
@@ -173,14 +175,10 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
         for (const std::string& name : cidx_->cut(kIndexKeep)) {
             const QString h = rt::toQString(name);
             const QString gone = keys_(QStringLiteral("c.") + h);
-            // Only an entry whose answer lies in the blob store has a blob to
-            // clear; one that waits is never written.
+            // Only an entry whose answer lies in the blob store has a blob to clear.
             const QString blob = hasBlob(gone) ? keys_.blob(h) : QString();
-            staged_.remove(gone);
-            if (!removing_.contains(gone)) {
-                removing_.insert(gone);
-                removes_.emplace_back(gone, blob);
-            }
+            std::erase_if(entries_, [&](const auto& e) { return e.first == gone; });
+            removes_.emplace_back(gone, blob);
         }
     }
     // Written once per save, after the entries it names.
@@ -189,14 +187,13 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
 
 rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
     for (const auto& [k2, c] : memory_)
-        if (k2 == key) co_return DeskCached{c.at, *c.answer};
+        if (k2 == key) co_return c;
     const QString hash = hashOf(key);
     const QString name = keys_(QStringLiteral("c.") + hash);
-    if (const auto s = staged_.constFind(name); s != staged_.constEnd()) {
-        if (!s->answer->is_object()) co_return std::nullopt;
-        co_return DeskCached{s->at, *s->answer};
-    }
-    const std::optional<rt::Json> entry = kv_.getJson(name);
+    std::optional<rt::Json> entry;
+    for (const auto& [n, v] : entries_)
+        if (n == name) entry = rt::tryParseJson(v);
+    if (!entry) entry = kv_.getJson(name);
     if (!entry || !entry->is_object()) co_return std::nullopt;
     const auto t = jTime(jField(*entry, "at"));
     if (!t) co_return std::nullopt;
@@ -221,48 +218,22 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
     co_return DeskCached{*t, std::move(answer)};
 }
 
-bool DeskCache::dirty() const { return !staged_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_; }
+bool DeskCache::dirty() const { return !entries_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_; }
 
 void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
                      std::vector<std::pair<QString, QString>>& removes) {
-    // The entries in the order they were first staged.
-    std::vector<std::pair<quint64, QString>> order;
-    order.reserve(std::size_t(staged_.size()));
-    for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) order.emplace_back(it->order, it.key());
-    std::sort(order.begin(), order.end());
-    for (const auto& [n, entry] : order) {
-        Staged& s = staged_[entry];
-        std::string text = rt::dumpJson(*s.answer);
-        // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
-        // from the answer's text (the time needs no escaping): the same text a
-        // dump of the object gives, without writing the answer twice. A long
-        // answer goes to its blob as the UTF-8 it was written in.
-        const bool inline_ = utf16Length(text) <= kInlineLimit;
-        QString value = QStringLiteral("{\"at\":\"") + s.when + u'"';
-        if (inline_) {
-            value += QStringLiteral(",\"j\":") + QString::fromStdString(text) + u'}';
-            // An answer that fits the key-value store now clears the blob an
-            // earlier, larger answer of the same page left behind.
-            if (hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(s.hash), QByteArray());
-        } else {
-            blobsOut_.emplace_back(keys_.blob(s.hash), QByteArray::fromStdString(text));
-            value += QStringLiteral(",\"blob\":true}");
-        }
-        entries.emplace_back(entry, std::move(value));
-    }
-    staged_.clear();
-    nextOrder_ = 0;
+    for (auto& e : entries_) entries.push_back(std::move(e));
+    entries_.clear();
     if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
     cidxDirty_ = false;
     for (auto& b : blobsOut_) blobs.push_back(std::move(b));
     blobsOut_.clear();
     for (auto& r : removes_) removes.push_back(std::move(r));
     removes_.clear();
-    removing_.clear();
 }
 
 bool DeskCache::pending(const QString& key, const QString& blob) const {
-    return staged_.contains(key) ||
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; }) ||
            (!blob.isEmpty() &&
             std::any_of(blobsOut_.begin(), blobsOut_.end(), [&](const auto& b) { return b.first == blob; }));
 }

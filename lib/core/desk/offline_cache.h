@@ -4,8 +4,7 @@
 // characters in the blob "desk-{place}-{hash}"), with the cache index
 // ("desk.{place}.cidx", at most 400 entries, cut to 380) and a memory cache
 // of the 60 answers stored last. What is stored waits here until the desk's
-// next save writes it with the queue, in one transaction: an answer stored
-// again meanwhile replaces the one waiting, and only the last is written.
+// next save writes it with the queue, in one transaction.
 #include "lib/core/desk/offline_state.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
@@ -14,11 +13,8 @@
 #include "runtime/task.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
 #include <QString>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -92,37 +88,18 @@ public:
     bool pending(const QString& key, const QString& blob) const;
 
 private:
-    // An answer kept for the next save: its text is made only then, once,
-    // however often the page was stored meanwhile.
-    struct Staged {
-        QString hash;
-        QString when;
-        rt::Instant at;
-        std::shared_ptr<const rt::Json> answer;  // shared with the memory cache
-        quint64 order = 0;  // when the entry was first staged since the last save
-    };
-    // The stored entry holds a marker whose answer lies in the blob store.
     bool hasBlob(const QString& entry) const;
-    QString hashOfCached(const QString& key);
 
     KvStore& kv_;
     BlobStore& blobs_;
     rt::Clock& clock_;
     DeskKeys keys_;
-    struct Memory {
-        rt::Instant at;
-        std::shared_ptr<const rt::Json> answer;
-    };
-    std::vector<std::pair<QString, Memory>> memory_;
-    // The digests of the keys stored lately.
-    QHash<QString, QString> hashes_;
+    std::vector<std::pair<QString, DeskCached>> memory_;
     std::optional<DeskCacheIndex> cidx_;
     bool cidxDirty_ = false;
-    QHash<QString, Staged> staged_;  // by entry name
-    quint64 nextOrder_ = 0;
+    KvEntries entries_;
     std::vector<std::pair<QString, QByteArray>> blobsOut_;
     std::vector<std::pair<QString, QString>> removes_;
-    QSet<QString> removing_;  // the entry names in removes_
 };
 
 }  // namespace mer
