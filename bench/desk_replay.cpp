@@ -290,7 +290,7 @@ struct DeskRig {
     void queued(int count, int firstTag) {
         const auto key = [this](const char* name) { return *desk->keyOf(QString::fromLatin1(name)); };
         for (const QString& k : kv->keys())
-            if (k.startsWith(key("out."))) rt::waitFor(kv->remove(k));
+            if (k.startsWith(key("out.")) || k.startsWith(key("ids."))) rt::waitFor(kv->remove(k));
         rt::waitFor(kv->setAll({{key("out"), storedQueue(count, firstTag)},
                                 {key("ids"), QStringLiteral("{}")},
                                 {key("temp"), QStringLiteral("-1000")},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 namespace mer {
@@ -102,20 +103,22 @@ bool DeskIndex::indexes(const QString& path) {
 
 rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) {
     QString name;
-    std::vector<rt::Json> rows;
-    auto dataRows = [&answer]() {
-        std::vector<rt::Json> out;
+    // The answer's rows, each made into an index row only when it is kept.
+    std::vector<const rt::Json*> sources;
+    std::function<rt::Json(const rt::Json&)> rowOf;
+    auto dataRows = [&answer, &sources]() {
         if (const rt::Json& d = jField(answer, "data"); d.is_array())
             for (const auto& r : d)
-                if (r.is_object()) out.push_back(r);
-        return out;
+                if (r.is_object()) sources.push_back(&r);
     };
     if (itemsList(path)) {
         name = QStringLiteral("idx.items");
-        for (const auto& r : dataRows()) rows.push_back(reduce(r, itemFields()));
+        dataRows();
+        rowOf = [](const rt::Json& r) { return reduce(r, itemFields()); };
     } else if (oneItem(path)) {
         name = QStringLiteral("idx.items");
-        rows.push_back(reduce(answer, itemFields()));
+        sources.push_back(&answer);
+        rowOf = [](const rt::Json& r) { return reduce(r, itemFields()); };
     } else if (path == u"/shop/pick/contacts" || path == u"/shop/contacts" || path == u"/shop/purchases/suppliers") {
         name = QStringLiteral("idx.people");
         QString kind;
@@ -127,31 +130,24 @@ rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) 
             kind = *k;
         else
             kind = QStringLiteral("customer");
-        for (const auto& r : dataRows()) {
+        dataRows();
+        rowOf = [kind = rt::fromQString(kind)](const rt::Json& r) {
             rt::Json p = rt::Json::object();
             p["id"] = jField(r, "id");
             p["name"] = jField(r, "name");
             p["phone"] = jField(r, "phone");
             p["price"] = jField(r, "price");
-            p["kind"] = rt::fromQString(kind);
-            rows.push_back(std::move(p));
-        }
+            p["kind"] = kind;
+            return p;
+        };
     } else if (path == u"/shop/pick/cars") {
         name = QStringLiteral("idx.cars");
-        rows = dataRows();
+        dataRows();
+        rowOf = [](const rt::Json& r) { return r; };
     } else {
         co_return;
     }
-    rt::Json merged = entry(name);
-    for (const auto& r : rows) {
-        const auto id = jExactInt(jField(r, "id"));
-        if (!id) continue;
-        const std::string idText = std::to_string(*id);
-        rt::Json row = merged.contains(idText) && merged[idText].is_object() ? merged[idText] : rt::Json::object();
-        for (auto i = r.begin(); i != r.end(); ++i) row[i.key()] = i.value();
-        merged[idText] = std::move(row);
-    }
-    while (merged.size() > kRowsMax) merged.erase(merged.begin());
+    rt::Json merged = mergeRows(entry(name), sources, rowOf);
     const QString key = keys_(name);
     const QString text = rt::dumpJsonText(merged);
     auto t = kv_.setString(key, text);
@@ -162,6 +158,58 @@ rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) 
         d.text = *now;
         d.value = std::move(merged);
     }
+}
+
+rt::Json DeskIndex::mergeRows(const rt::Json& stored, const std::vector<const rt::Json*>& sources,
+                              const std::function<rt::Json(const rt::Json&)>& rowOf) {
+    // The stored rows keep their places; a row seen again takes the answer's
+    // fields in its place (a field it had stays where it was, a new one goes
+    // last), a row not seen before goes after all of them, and the first ones
+    // go until kRowsMax remain. The places are settled first, by id alone, so
+    // that only the rows kept are made, each looked up once.
+    struct Place {
+        std::string id;
+        const rt::Json* stored = nullptr;  // its stored row, if any
+        std::vector<const rt::Json*> from;  // the answer's rows for it, in order
+    };
+    std::vector<Place> places;
+    std::unordered_map<std::string, std::size_t> at;
+    if (stored.is_object()) {
+        places.reserve(stored.size() + sources.size());
+        at.reserve(stored.size() + sources.size());
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            at.emplace(it.key(), places.size());
+            places.push_back(Place{it.key(), &it.value(), {}});
+        }
+    }
+    for (const rt::Json* r : sources) {
+        const auto id = jExactInt(jField(*r, "id"));
+        if (!id) continue;
+        std::string idText = std::to_string(*id);
+        auto [it, added] = at.try_emplace(idText, places.size());
+        if (added) places.push_back(Place{std::move(idText), nullptr, {}});
+        places[it->second].from.push_back(r);
+    }
+    const std::size_t first = places.size() > kRowsMax ? places.size() - kRowsMax : 0;
+    rt::Json out = rt::Json::object();
+    // Names are unique here: members go in without the object's own search
+    // for a name already there.
+    auto& members = out.get_ref<rt::Json::object_t&>();
+    members.reserve(places.size() - first);
+    for (std::size_t i = first; i < places.size(); ++i) {
+        Place& pl = places[i];
+        if (pl.from.empty()) {
+            members.Container::emplace_back(std::move(pl.id), *pl.stored);
+            continue;
+        }
+        rt::Json row = pl.stored && pl.stored->is_object() ? *pl.stored : rt::Json::object();
+        for (const rt::Json* src : pl.from) {
+            const rt::Json r = rowOf(*src);
+            for (auto f = r.begin(); f != r.end(); ++f) row[f.key()] = f.value();
+        }
+        members.Container::emplace_back(std::move(pl.id), std::move(row));
+    }
+    return out;
 }
 
 std::optional<rt::Json> DeskIndex::itemSeen(qint64 id) const {

@@ -11,8 +11,10 @@
 #include "runtime/task.h"
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace mer {
 
@@ -34,6 +36,11 @@ public:
 
     // Folded for matching: lower case, Arabic-Indic digits as ASCII digits.
     static QString plain(const rt::Json& value);
+
+    // The stored rows (an object by id, in its stored order) with the rows
+    // made by `rowOf` from `sources` merged in, cut to the newest 3,000.
+    static rt::Json mergeRows(const rt::Json& stored, const std::vector<const rt::Json*>& sources,
+                              const std::function<rt::Json(const rt::Json&)>& rowOf);
 
 private:
     // The entry as stored, decoded once per stored text.

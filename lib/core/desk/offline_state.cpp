@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace mer {
 
@@ -106,19 +107,58 @@ QString DeskQueue::chunkKey(qint64 chunk) const {
     return chunk == 0 ? key_(QStringLiteral("out")) : key_(QStringLiteral("out.") + QString::number(chunk));
 }
 
+qint64 DeskQueue::idsChunkOf(qint64 temp) {
+    // The desk's temporary ids start at -1001 and only go down.
+    return temp >= -1000 ? 0 : 1 + (-1001 - temp) / kIdsChunk;
+}
+
+QString DeskQueue::idsKey(qint64 chunk) const {
+    return chunk == 0 ? key_(QStringLiteral("ids")) : key_(QStringLiteral("ids.") + QString::number(chunk));
+}
+
+QString DeskQueue::idsText(qint64 chunk) const {
+    // {"-1002":88,"-1001":87}: numbers only, so written directly.
+    // From the lowest id of the object (any id for a stored one near the
+    // lowest integer) up to its highest.
+    const qint64 span = chunk * kIdsChunk;
+    const qint64 lowest = span > std::numeric_limits<qint64>::max() - 999 ? std::numeric_limits<qint64>::min()
+                                                                          : -1000 - span;
+    auto it = idMap_.lower_bound(chunk == 0 ? -1000 : lowest);
+    QString ids;
+    ids.reserve(qsizetype(std::min<std::size_t>(idMap_.size(), std::size_t(kIdsChunk))) * 16 + 2);
+    ids += u'{';
+    for (; it != idMap_.end() && idsChunkOf(it->first) == chunk; ++it) {
+        if (ids.size() > 1) ids += u',';
+        ids += u'"' + QString::number(it->first) + QStringLiteral("\":") + QString::number(it->second);
+    }
+    ids += u'}';
+    return ids;
+}
+
 // ---- reading ---------------------------------------------------------------------------
+
+namespace desk_state_impl {
+
+// The stored parts of an entry kept in parts ("name", then "name.1",
+// "name.2", ...) in their order, with their numbers.
+std::vector<std::pair<qint64, QString>> storedParts(const KvStore& kv, const DeskKeys& keys, const QString& name) {
+    std::vector<std::pair<qint64, QString>> parts{{0, keys(name)}};
+    const QString prefix = keys(name + u'.');
+    for (const QString& k : kv.keys()) {
+        if (!k.startsWith(prefix)) continue;
+        if (const auto n = deskParseInt(k.mid(prefix.size())); n && *n > 0) parts.emplace_back(*n, k);
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
+}  // namespace desk_state_impl
 
 bool DeskQueue::load(const KvStore& kv, bool withWrites) {
     bool rewrite = false;
     if (withWrites) {
         // The arrays in their order: "out", then "out.1", "out.2", ...
-        std::vector<std::pair<qint64, QString>> arrays{{0, chunkKey(0)}};
-        const QString prefix = key_(QStringLiteral("out."));
-        for (const QString& k : kv.keys()) {
-            if (!k.startsWith(prefix)) continue;
-            if (const auto n = deskParseInt(k.mid(prefix.size())); n && *n > 0) arrays.emplace_back(*n, k);
-        }
-        std::sort(arrays.begin(), arrays.end());
+        const auto arrays = storedParts(kv, key_, QStringLiteral("out"));
         bool oversized = false;
         for (const auto& [chunk, key] : arrays) {
             const auto stored = kv.getJson(key);
@@ -150,15 +190,33 @@ bool DeskQueue::load(const KvStore& kv, bool withWrites) {
                         claims_.insert(id);
         rewrite = !dirtyChunks_.empty();
     }
-    if (const auto ids = kv.getJson(key_(QStringLiteral("ids"))); ids && ids->is_object())
+    // The id map: "ids", then "ids.1", "ids.2", ... A temporary id read from
+    // an object other than its own (the map stored whole, its earlier form)
+    // is written to its own at the next save, and the object it was in too.
+    for (const auto& [chunk, key] : storedParts(kv, key_, QStringLiteral("ids"))) {
+        const auto ids = kv.getJson(key);
+        if (!ids || !ids->is_object()) continue;
         for (auto it = ids->begin(); it != ids->end(); ++it) {
             const auto temp = deskParseInt(rt::toQString(it.key()));
             const auto value = jExactInt(it.value());
-            if (temp && value) {
-                idMap_[*temp] = *value;
-                idsBack_.emplace(*value, *temp);
+            if (!temp || !value) continue;
+            if (const auto was = idMap_.find(*temp); was != idMap_.end()) {
+                auto [from, to] = idsBack_.equal_range(was->second);
+                for (auto b = from; b != to; ++b)
+                    if (b->second == *temp) {
+                        idsBack_.erase(b);
+                        break;
+                    }
+            }
+            idMap_[*temp] = *value;
+            idsBack_.emplace(*value, *temp);
+            if (idsChunkOf(*temp) != chunk) {
+                dirtyIds_.insert(chunk);
+                dirtyIds_.insert(idsChunkOf(*temp));
             }
         }
+    }
+    if (!dirtyIds_.empty()) rewrite = true;
     if (const auto sent = kv.getJson(key_(QStringLiteral("sent"))); sent && sent->is_array())
         for (const auto& e : *sent)
             if (auto r = DeskSent::of(e)) sent_.push_back(SentSlot{std::move(*r), QString()});
@@ -320,7 +378,7 @@ void DeskQueue::setServerId(qint64 temp, qint64 id) {
     }
     idMap_[temp] = id;
     idsBack_.emplace(id, temp);
-    idsDirty_ = true;
+    dirtyIds_.insert(idsChunkOf(temp));
 }
 
 std::vector<qint64> DeskQueue::tempsOf(qint64 serverId) const {
@@ -444,7 +502,7 @@ QString DeskQueue::claimsText(bool withGone) const {
 // ---- saving ----------------------------------------------------------------------------------
 
 bool DeskQueue::dirty() const {
-    return !dirtyChunks_.empty() || idsDirty_ || sentDirty_ || savedTemp_ != tempCounter_ || claimsDirty();
+    return !dirtyChunks_.empty() || !dirtyIds_.empty() || sentDirty_ || savedTemp_ != tempCounter_ || claimsDirty();
 }
 
 bool DeskQueue::claimsDirty() const { return claimsChanged_; }
@@ -452,7 +510,9 @@ bool DeskQueue::claimsDirty() const { return claimsChanged_; }
 void DeskQueue::allDirty() {
     for (const auto& [chunk, seqs] : chunks_) dirtyChunks_.insert(chunk);
     dirtyChunks_.insert(0);
-    idsDirty_ = sentDirty_ = true;
+    dirtyIds_.insert(0);
+    for (const auto& [temp, id] : idMap_) dirtyIds_.insert(idsChunkOf(temp));
+    sentDirty_ = true;
     savedTemp_.reset();
     claimsChanged_ = true;
 }
@@ -488,19 +548,9 @@ KvEntries DeskQueue::takeAll(std::vector<QString>& emptied) {
         entries.emplace_back(key_(QStringLiteral("temp")), QString::number(tempCounter_));
         savedTemp_ = tempCounter_;
     }
-    if (idsDirty_) {
-        // {"-1002":88,"-1001":87}: numbers only, so written directly.
-        QString ids;
-        ids.reserve(qsizetype(idMap_.size()) * 16 + 2);
-        ids += u'{';
-        for (const auto& [temp, id] : idMap_) {
-            if (ids.size() > 1) ids += u',';
-            ids += u'"' + QString::number(temp) + QStringLiteral("\":") + QString::number(id);
-        }
-        ids += u'}';
-        entries.emplace_back(key_(QStringLiteral("ids")), ids);
-        idsDirty_ = false;
-    }
+    // Only the objects of the id map that changed.
+    for (const qint64 chunk : dirtyIds_) entries.emplace_back(idsKey(chunk), idsText(chunk));
+    dirtyIds_.clear();
     // Only the arrays that changed; each write's text is made once and then
     // joined: an array is the same text a dump of its writes would give.
     for (const qint64 chunk : dirtyChunks_) {

@@ -10,8 +10,13 @@
 //       up to kChunk writes is the one array "out". A change writes only the
 //       arrays it touches. An "out" of any length (the form before the queue
 //       was split) is read too, and written split at the next save.
-//   {s}ids   temporary id -> server id        {s}sent  the writes sent lately
-//   {s}temp  the counter of temporary ids     {s}tried the claims (ids)
+//   {s}ids, {s}ids.1, {s}ids.2, ...  temporary id -> server id, as JSON
+//       objects: "ids.N" holds the temporary ids -1001 - (N-1)*kIdsChunk down
+//       to -1000 - N*kIdsChunk, "ids" any other. A save writes only the
+//       objects that changed. An "ids" holding any id (the form before the
+//       map was split) is read too, and written split at the next save.
+//   {s}sent  the writes sent lately           {s}temp  the counter of temporary ids
+//   {s}tried the claims (ids)
 #include "lib/core/desk/desk_records.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/json.h"
@@ -52,6 +57,8 @@ class DeskQueue {
 public:
     // Writes per stored array of the queue.
     static constexpr int kChunk = 32;
+    // Temporary ids per stored object of the id map.
+    static constexpr qint64 kIdsChunk = 256;
     // A write's place in the queue: a number that only grows.
     using Seq = quint64;
     explicit DeskQueue(DeskKeys keys);
@@ -158,6 +165,9 @@ private:
     };
 
     QString chunkKey(qint64 chunk) const;
+    static qint64 idsChunkOf(qint64 temp);
+    QString idsKey(qint64 chunk) const;
+    QString idsText(qint64 chunk) const;
     Seq insert(DeskOut w, qint64 chunk);
     void markChunk(Seq seq);
     void rechunk();
@@ -177,7 +187,7 @@ private:
 
     std::map<qint64, qint64> idMap_;
     std::multimap<qint64, qint64> idsBack_;  // server id -> temporary ids
-    bool idsDirty_ = false;
+    std::set<qint64> dirtyIds_;              // the objects of the map to write again
 
     std::deque<SentSlot> sent_;
     bool sentDirty_ = false;

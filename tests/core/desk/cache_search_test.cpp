@@ -1,5 +1,7 @@
 // The answer cache, the read path, the stale marker and the offline search.
 #include "desk_fixture.h"
+#include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline_index.h"
 
 #include <QCryptographicHash>
 
@@ -245,6 +247,61 @@ TEST_F(DeskFixture, IndexMergesRowsAndKeeps3000) {
     EXPECT_EQ((*idx)["5"], J(R"({"id":5,"name":"n","price":9})"));
     EXPECT_EQ(idx->begin().key(), "2");
     EXPECT_EQ(*desk->itemSeen(5), J(R"({"id":5,"name":"n","price":9})"));
+}
+
+// The merge as it was first written: each row looked up in the ordered
+// object and the first rows erased one at a time (quadratic). The merge must
+// keep the same rows, in the same order, with the same fields.
+rt::Json mergedOneByOne(rt::Json merged, const std::vector<rt::Json>& rows) {
+    for (const auto& r : rows) {
+        const auto id = mer::jExactInt(mer::jField(r, "id"));
+        if (!id) continue;
+        const std::string idText = std::to_string(*id);
+        rt::Json row = merged.contains(idText) && merged[idText].is_object() ? merged[idText] : rt::Json::object();
+        for (auto i = r.begin(); i != r.end(); ++i) row[i.key()] = i.value();
+        merged[idText] = std::move(row);
+    }
+    while (merged.size() > 3000) merged.erase(merged.begin());
+    return merged;
+}
+
+TEST(DeskIndexMerge, KeepsTheRowsTheOneByOneMergeKept) {
+    // Stored: 2,990 rows (ids 1..2990; id 40 not an object). The answers:
+    // rows seen again (near the front, so cut, and near the end, so kept),
+    // a row twice, rows without a whole-number id, and new rows.
+    rt::Json stored = rt::Json::object();
+    for (int i = 1; i <= 2990; ++i) stored[std::to_string(i)] = rt::Json{{"id", i}, {"name", "n" + std::to_string(i)}};
+    stored["40"] = "broken";
+    auto row = [](rt::Json id, const char* field, rt::Json value) { return rt::Json{{"id", id}, {field, value}}; };
+    const std::vector<std::vector<rt::Json>> answers{
+        // Under the limit: nothing cut.
+        {row(5, "price", 9), row(3001, "name", "new")},
+        // Over it: 30 new rows cut 20 of the oldest; rows seen again keep their places.
+        [&] {
+            std::vector<rt::Json> rows{row(3, "name", "again"), row(2985, "qty", 4), row(40, "name", "mended"),
+                                       row(2985, "name", "twice"), row("7", "name", "text id"), row(1.5, "name", "x"),
+                                       rt::Json{{"name", "no id"}}};
+            for (int i = 0; i < 30; ++i) rows.push_back(row(5000 + i, "name", "fresh"));
+            rows.push_back(row(5003, "brand", "seen again in the answer"));
+            return rows;
+        }(),
+        // Far over it (an answer larger than the index): only its last 3,000 new rows stay.
+        [&] {
+            std::vector<rt::Json> rows;
+            for (int i = 0; i < 4500; ++i) rows.push_back(row(10000 + i, "name", "bulk"));
+            rows.push_back(row(2990, "name", "old row, cut"));
+            rows.push_back(row(14499, "qty", 1));
+            return rows;
+        }(),
+    };
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        std::vector<const rt::Json*> sources;
+        for (const auto& r : answers[k]) sources.push_back(&r);
+        const rt::Json expected = mergedOneByOne(stored, answers[k]);
+        const rt::Json merged = mer::DeskIndex::mergeRows(stored, sources, [](const rt::Json& r) { return r; });
+        EXPECT_EQ(rt::dumpJson(merged), rt::dumpJson(expected)) << "answer " << k;
+        EXPECT_LE(merged.size(), 3000u);
+    }
 }
 
 TEST_F(DeskFixture, AnAnswerForAWorkshopLeftDuringTheReadIsDropped) {

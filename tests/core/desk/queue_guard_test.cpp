@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <limits>
+#include <map>
+
 using namespace desktest;
 
 namespace {
@@ -295,6 +298,92 @@ TEST_F(DeskFixture, AQueueStoredAsOneLongArrayIsReadAndSplitAtTheNextSave) {
     EXPECT_EQ(stored(QStringLiteral("out")), J("[]"));
     EXPECT_FALSE(kv.getString(*desk->keyOf(QStringLiteral("out.1"))));
     EXPECT_FALSE(kv.getString(*desk->keyOf(QStringLiteral("out.2"))));
+}
+
+TEST_F(DeskFixture, AnIdMapStoredWholeIsReadAndWrittenInObjectsOf256Ids) {
+    // An earlier program stored the whole temporary-id map as the one object
+    // "ids". It is read whole and written split at the next save: "ids.N"
+    // holds the ids -1001 - (N-1)*256 down to -1000 - N*256, "ids" any other.
+    run(kv.setString(*desk->keyOf(QStringLiteral("ids")),
+                     QStringLiteral(R"({"-5":7,"-1001":501,"-1256":756,"-1257":757,"-1600":1100})")));
+    run(kv.setString(*desk->keyOf(QStringLiteral("temp")), QStringLiteral("-1765")));
+    run(kv.setString(*desk->keyOf(QStringLiteral("out")),
+                     u'[' + writeText("a", "POST", "/shop/jobs/-1257/lines", "job.line", R"("name":"a","qty":1)") +
+                         u',' + writeText("b", "POST", "/shop/jobs/-1600/lines", "job.line", R"("name":"b","qty":1)") +
+                         u']'));
+    make();
+    const std::map<qint64, qint64> earlier{{-1600, 1100}, {-1257, 757}, {-1256, 756}, {-1001, 501}, {-5, 7}};
+    ASSERT_EQ(desk->waiting(), 2);
+    EXPECT_EQ(desk->idMap(), earlier);
+    run(desk->settle());
+    EXPECT_EQ(stored(QStringLiteral("ids")), J(R"({"-5":7})"));
+    EXPECT_EQ(stored(QStringLiteral("ids.1")), J(R"({"-1256":756,"-1001":501})"));
+    EXPECT_EQ(stored(QStringLiteral("ids.2")), J(R"({"-1257":757})"));
+    EXPECT_EQ(stored(QStringLiteral("ids.3")), J(R"({"-1600":1100})"));
+    make();
+    ASSERT_EQ(desk->waiting(), 2);
+    EXPECT_EQ(desk->idMap(), earlier);
+
+    // Five new jobs, each with a line, queued offline (each write takes a
+    // temporary id): the jobs' ids -1766 and -1768 belong to "ids.3", -1770,
+    // -1772 and -1774 to "ids.4".
+    for (int i = 0; i < 5; ++i) {
+        offlineWrite("POST", QStringLiteral("/shop/jobs"), J(R"({"car":"Kia"})"));
+        offlineWrite("POST", QStringLiteral("/shop/jobs/%1/lines").arg(-1766 - 2 * i), J(R"({"name":"oil","qty":1})"));
+    }
+    ASSERT_EQ(desk->waiting(), 12);
+    // The replay stops after the second job's line (the connection drops):
+    // only the object the answers changed is written, and the desk started
+    // again reads the ids the service gave so far.
+    int sends = 0;
+    server.handler = [&](const Sent& s) -> rt::Json {
+        if (s.method == "GET") return J("{}");
+        if (++sends > 6) throw mer::NetworkException(QStringLiteral("connection_reset"));
+        if (s.path == u"/shop/jobs") return rt::Json{{"id", 3000 + sends}, {"no", "W-1"}};
+        return rt::Json{{"id", 1}, {"lines", rt::Json::array()}};
+    };
+    QStringList idsWritten;
+    kv.onWrite = [&](const QString&, const QString& key) {
+        if (key.startsWith(*desk->keyOf(QStringLiteral("ids")))) idsWritten << key.mid(key.lastIndexOf(u'.') + 1);
+    };
+    flush();
+    run(desk->settle());
+    kv.onWrite = nullptr;
+    idsWritten.removeDuplicates();
+    EXPECT_EQ(idsWritten, QStringList{QStringLiteral("3")});
+    EXPECT_EQ(stored(QStringLiteral("ids.3")), J(R"({"-1768":3005,"-1766":3003,"-1600":1100})"));
+    EXPECT_FALSE(stored(QStringLiteral("ids.4")));
+    make();
+    EXPECT_EQ(desk->waiting(), 6);
+    EXPECT_EQ(desk->mapId(-1768), 3005);
+    EXPECT_EQ(desk->mapId(-1770), -1770);
+
+    // Started again, the rest goes, each line to its job's server id.
+    sends = -100;
+    server.sent.clear();
+    flush();
+    EXPECT_EQ(desk->waiting(), 0);
+    QStringList posted;
+    for (const auto& s : server.sent)
+        if (s.method == "POST") posted << s.path;
+    EXPECT_EQ(posted, (QStringList{QStringLiteral("/shop/jobs"), QStringLiteral("/shop/jobs/2901/lines"),
+                                   QStringLiteral("/shop/jobs"), QStringLiteral("/shop/jobs/2903/lines"),
+                                   QStringLiteral("/shop/jobs"), QStringLiteral("/shop/jobs/2905/lines")}));
+    run(desk->settle());
+    EXPECT_EQ(stored(QStringLiteral("ids.4")), J(R"({"-1774":2905,"-1772":2903,"-1770":2901})"));
+    EXPECT_EQ(stored(QStringLiteral("ids")), J(R"({"-5":7})"));
+}
+
+TEST_F(DeskFixture, AStoredTemporaryIdAtTheEndOfTheIntegersGoesToItsOwnObject) {
+    run(kv.setString(*desk->keyOf(QStringLiteral("ids")), QStringLiteral(R"({"-9223372036854775808":9})")));
+    make();
+    EXPECT_EQ(desk->waiting(), 0);
+    run(desk->settle());
+    EXPECT_EQ(stored(QStringLiteral("ids")), J("{}"));
+    EXPECT_EQ(stored(QStringLiteral("ids.36028797018963965")), J(R"({"-9223372036854775808":9})"));
+    make();
+    EXPECT_EQ(desk->waiting(), 0);
+    EXPECT_EQ(desk->mapId(std::numeric_limits<qint64>::min()), 9);
 }
 
 TEST_F(DeskFixture, AWriteQueuedOfflineIsStoredOnceAsItReadsBack) {
