@@ -3,7 +3,9 @@
 // that data where the screen can take it, each against a plain page of the
 // same rows in the same run:
 //  - opening: from showing the page to the first frame that shows what it
-//    loaded, and the peak memory the process took on for it (VmHWM);
+//    loaded, and the peak memory the process took on for it (VmHWM); for
+//    the log tab, which reads the log off the window's thread, also to its
+//    first frame (the one that shows it is loading);
 //  - a scroll frame, "Show more" on the reports, a change of the controller
 //    under the log tab, a key in the wiring search, the first key of the
 //    car picker's search.
@@ -184,6 +186,13 @@ Probe logTab() {
             .plain = [] { return tk::WidgetPtr(std::make_shared<PlainLog>()); }};
 }
 
+// The log tab up to its first frame, which shows that the log is loading.
+Probe logTabLoading() {
+    Probe p = logTab();
+    p.ready = QStringLiteral("log-loading");
+    return p;
+}
+
 Probe customers() {
     return {.setup =
                 [](FrameWindow& w, int n) {
@@ -240,6 +249,7 @@ void BM_OpenReports(benchmark::State& s) { timeOpening(s, reports(), false); }
 void BM_OpenPlainReports(benchmark::State& s) { timeOpening(s, reports(), true); }
 void BM_OpenLogTab(benchmark::State& s) { timeOpening(s, logTab(), false); }
 void BM_OpenPlainLog(benchmark::State& s) { timeOpening(s, logTab(), true); }
+void BM_OpenLogTabFirstFrame(benchmark::State& s) { timeOpening(s, logTabLoading(), false); }
 void BM_OpenCustomers(benchmark::State& s) { timeOpening(s, customers(), false); }
 void BM_OpenPlainCustomers(benchmark::State& s) { timeOpening(s, customers(), true); }
 
@@ -258,6 +268,7 @@ BENCHMARK(BM_OpenPlainCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kC
 BENCHMARK(BM_OpenCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
 BENCHMARK(BM_OpenPlainLog)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
 BENCHMARK(BM_OpenLogTab)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
+BENCHMARK(BM_OpenLogTabFirstFrame)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
 
 // ---- steps against the plain page
 

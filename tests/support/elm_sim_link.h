@@ -12,6 +12,7 @@
 #include "tests/support/elm_sim_adapter.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <deque>
 #include <exception>
 #include <map>
@@ -92,8 +93,9 @@ rt::Task<void> capture(rt::Task<T> task, std::shared_ptr<Outcome<T>> out) {
 }
 }  // namespace elm_sim_run_detail
 
-// Runs `task` to its end, jumping the fake clock to each next timer. Fails
-// when the task waits for something no timer will bring, or beyond `limit`.
+// Runs `task` to its end, jumping the fake clock to each next timer and
+// waiting for the jobs on the shared worker pool. Fails when the task waits
+// for something no timer or job will bring, or beyond `limit`.
 template <typename T>
 T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(1)) {
     auto out = std::make_shared<elm_sim_run_detail::Outcome<T>>();
@@ -103,6 +105,9 @@ T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(
         QCoreApplication::processEvents();
         if (out->done) break;
         const auto due = clock.nextDue();
+        // A job on a worker thread brings its answer as a posted event.
+        if (!due && QThreadPool::globalInstance()->activeThreadCount() > 0 && QThreadPool::globalInstance()->waitForDone(10000))
+            continue;
         if (!due) throw std::runtime_error("the task waits for something that never comes");
         if (*due - start > limit) throw std::runtime_error("the task ran past its time limit");
         clock.advance(*due - clock.now());

@@ -32,12 +32,35 @@ public:
         const rt::Json log = {{"entries", entries}, {"cursor", 0}, {"pendingPut", puts}, {"pendingDelete", deletes}, {"refused", rt::Json::array()}};
         h.storeText("log.v1", log.dump().c_str());
     }
+    // The tab once the car's log is read.
     void showTab() {
         start();
         mount(tk::Scaffold({.body = mer::LogTab()}));
         t.pump();
+        h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+        t.pump();
     }
 };
+
+// A kept log is read off the window's thread: the tab shows it is loading,
+// then its rows.
+TEST_F(LogTest, AKeptLogShowsTheLoadingStateThenItsRows) {
+    withCar();
+    keepLog(rt::Json::array({entry("e1", "2024-02-01T09:00:00Z", "Oil changed"), entry("e2", "2024-01-01T09:00:00Z", "Tyres")}));
+    h.service.offline = true;
+    start();
+    mount(tk::Scaffold({.body = mer::LogTab()}));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("log-loading")));
+    EXPECT_FALSE(t.exists(find::byKey("log-e1")));
+    EXPECT_FALSE(t.exists(find::byKey("log-empty"))) << "not read yet is not empty";
+    h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+    t.pump();
+    EXPECT_FALSE(t.exists(find::byKey("log-loading")));
+    EXPECT_TRUE(t.exists(find::byKey("log-open-records")));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("log-e1"), find::text(QStringLiteral("Oil changed")))));
+    EXPECT_TRUE(t.exists(find::byKey("log-e2")));
+}
 
 // A long log: only the cards in view are made, a card scrolled to shows its
 // own entry, and a change to one entry makes that card again and keeps the
@@ -251,8 +274,10 @@ TEST_F(LogTest, TheShellShowsTheLogAndTheCodeTabs) {
     mount(mer::HomeShell());
     t.pumpAndSettle();
     t.tap(find::byKey("nav-log"));
-    t.pumpAndSettle();
+    t.pump();
     EXPECT_TRUE(t.exists(find::byType<mer::LogTab>()));
+    h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+    t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::byKey("log-open-records")));
     t.tap(find::byKey("nav-code"));
     t.pumpAndSettle();
