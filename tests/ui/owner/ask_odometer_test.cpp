@@ -39,12 +39,7 @@ TEST_F(ShellTest, TheOdometerQuestionAnswersWhetherTheReadingWasSaved) {
         WidgetTester tt;
         mtest::AppHarness hh(tt.clock());
         hh.withFeatures = true;
-        hh.run(hh.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
-        hh.storeText("auth.user", R"({"id":"u1","isGuest":false})");
-        const rt::Json cars = rt::Json::array({car("v1", "Toyota", "Camry")});
-        hh.storeText("garage.vehicles", cars.dump().c_str());
-        hh.storeText("garage.current", "v1");
-        hh.service.routes[QStringLiteral("GET /vehicles")] = [cars](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"data", cars}}); };
+        ownerWithOneCar(hh);
         const int status = c.remindersStatus;
         hh.service.routes[QStringLiteral("GET /vehicles/v1/reminders")] = [status](const rt::HttpRequest&) {
             return status == 200 ? mtest::FakeAnswer::json(200, {{"data", rt::Json::array()}}) : mtest::FakeAnswer::status(status);

@@ -108,4 +108,15 @@ inline rt::Json car(const char* id, const char* make, const char* model, const c
     return v;
 }
 
+// For a harness of its own (one per case of a table): a signed-in owner
+// whose one car, v1, is kept on the device and on the service.
+inline void ownerWithOneCar(mtest::AppHarness& hh) {
+    hh.run(hh.secrets->write(QStringLiteral("auth.token"), QStringLiteral("tok-u")));
+    hh.storeText("auth.user", R"({"id":"u1","isGuest":false})");
+    const rt::Json cars = rt::Json::array({car("v1", "Toyota", "Camry")});
+    hh.storeText("garage.vehicles", cars.dump().c_str());
+    hh.storeText("garage.current", "v1");
+    hh.service.routes[QStringLiteral("GET /vehicles")] = [cars](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, {{"data", cars}}); };
+}
+
 }  // namespace shell_test
