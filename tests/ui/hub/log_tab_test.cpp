@@ -9,6 +9,9 @@
 #include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 using namespace tk::testing;
 
 namespace hub_test {
@@ -49,12 +52,21 @@ TEST_F(LogTest, AKeptLogShowsTheLoadingStateThenItsRows) {
     keepLog(rt::Json::array({entry("e1", "2024-02-01T09:00:00Z", "Oil changed"), entry("e2", "2024-01-01T09:00:00Z", "Tyres")}));
     h.service.offline = true;
     start();
+    // The shared pool held busy, so that the read waits until let go.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore gate;
+    pool->start([&gate] { gate.acquire(); });
     mount(tk::Scaffold({.body = mer::LogTab()}));
     t.pump();
     EXPECT_TRUE(t.exists(find::byKey("log-loading")));
     EXPECT_FALSE(t.exists(find::byKey("log-e1")));
     EXPECT_FALSE(t.exists(find::byKey("log-empty"))) << "not read yet is not empty";
+    gate.release();
     h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+    pool->setMaxThreadCount(threads);
     t.pump();
     EXPECT_FALSE(t.exists(find::byKey("log-loading")));
     EXPECT_TRUE(t.exists(find::byKey("log-open-records")));
