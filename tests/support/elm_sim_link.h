@@ -9,6 +9,7 @@
 #include "lib/core/obd/link/obd_link.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
+#include "runtime/worker.h"
 #include "tests/support/elm_sim_adapter.h"
 
 #include <QCoreApplication>
@@ -101,13 +102,16 @@ T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(
     auto out = std::make_shared<elm_sim_run_detail::Outcome<T>>();
     rt::spawn(elm_sim_run_detail::capture<T>(std::move(task), out));
     const rt::Instant start = clock.now();
+    int deliveries = 0;
     while (!out->done) {
         QCoreApplication::processEvents();
         if (out->done) break;
+        // The jobs on worker threads end before the clock moves on: their
+        // answers come as posted events, delivered by the next round.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (pool->activeThreadCount() > 0) pool->waitForDone(10000);
+        if (rt::worker_detail::resumesWaiting() > 0 && ++deliveries < 100000) continue;
         const auto due = clock.nextDue();
-        // A job on a worker thread brings its answer as a posted event.
-        if (!due && QThreadPool::globalInstance()->activeThreadCount() > 0 && QThreadPool::globalInstance()->waitForDone(10000))
-            continue;
         if (!due) throw std::runtime_error("the task waits for something that never comes");
         if (*due - start > limit) throw std::runtime_error("the task ran past its time limit");
         clock.advance(*due - clock.now());
