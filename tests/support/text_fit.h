@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +73,13 @@ inline QStringList clippedTexts(QWidget& host) {
             out << QStringLiteral("\"%1\" %2x%3 shows %4 of %5").arg(v->text()).arg(v->width()).arg(v->height()).arg(shown).arg(needed);
     }
     return out;
+}
+
+// A picture of the window is taken only with every text whole: `what`
+// names the picture in the failure.
+inline void expectNoTextCut(QWidget& host, const QString& what) {
+    const QStringList cut = clippedTexts(host);
+    EXPECT_TRUE(cut.isEmpty()) << what.toStdString() << "\n" << cut.join(u'\n').toStdString();
 }
 
 }  // namespace mtest

@@ -1372,6 +1372,16 @@ void LazyListView::resizeEvent(QResizeEvent* e) {
     relayout();
 }
 
+bool LazyListView::viewportEvent(QEvent* e) {
+    // A row whose content changed after it was measured (Qt tells a row's
+    // parent once the layouts inside it have taken the change in) is
+    // measured again in the next frame: measured at once, a row can read
+    // sizes the layouts inside it still held from before.
+    if (e->type() == QEvent::LayoutRequest)
+        if (auto* l = dynamic_cast<LazyListElement*>(element()); l && l->list().args.measureRows) l->markNeedsRenderSync();
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
 void LazyListView::scrollContentsBy(int, int) {
     relayout();
     if (syncing_) return;

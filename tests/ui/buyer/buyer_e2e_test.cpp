@@ -14,6 +14,7 @@
 #include "tests/support/elm_simulator.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/obd/obd_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -188,6 +189,7 @@ public:
         const QString path = QStringLiteral("%1/buyer-e2e-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         const QImage image = host_->grab().toImage();
         EXPECT_TRUE(image.save(path)) << path.toStdString();
+        mtest::expectNoTextCut(*host_, path);
     }
 
     mtest::AppHarness& harness() { return h_; }

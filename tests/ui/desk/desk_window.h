@@ -21,6 +21,7 @@
 #include "tests/support/feature_fakes.h"
 #include "tests/support/signed_in_workshop.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_driver.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -365,6 +366,8 @@ public:
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), prefix, name);
         EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
+        // Every text in the picture has the room its lines need.
+        mtest::expectNoTextCut(*host_, path);
     }
 
     ShiftedClock clock;  // the program's

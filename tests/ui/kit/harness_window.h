@@ -6,6 +6,7 @@
 #include "lib/ui/app/mervane_app.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/window_driver.h"
+#include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/testing/tester.h"
 
@@ -70,6 +71,7 @@ public:
         const QString path =
             QStringLiteral("%1/%2-%3-%4-%5.png").arg(dir_, shots_, lang_).arg(++shotCount_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
+        mtest::expectNoTextCut(*host_, path);
     }
     mtest::AppHarness& harness() { return h_; }
 

@@ -6,6 +6,8 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/style.h"
+#include "tests/support/offscreen_render.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/testing/tester.h"
@@ -150,6 +152,42 @@ TEST(PageRows, ACardsRowsDrawAsTheWholeCard) {
         }
     }
     tk::Motion::setReduced(false);
+}
+
+// A card whose "Show more" row gives way to the rows it brought: the list
+// keeps its count, and the row now in the button's place gets the room its
+// lines need, in a real window.
+TEST(PageRows, ARowThatTakesTheTailsPlaceGetsItsOwnHeight) {
+    const MerStyle style;
+    const tk::ThemeData theme = buildTheme(builtInLightPalette(), tk::Brightness::light, style);
+    const auto page = [&](int shown, bool more) {
+        PageRows rows;
+        rows.add(line(QStringLiteral("top")));
+        std::vector<tk::WidgetPtr> tail;
+        if (more) tail.push_back(tk::TextButton({.onPressed = [] {}, .child = tk::Text(QStringLiteral("Show more"))}));
+        rows.card({.head = {line(QStringLiteral("head"))},
+                   .count = shown,
+                   .row = [](tk::BuildContext&, int i) {
+                       return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                          .mainAxisSize = tk::MainAxisSize::min,
+                                          .spacing = 2,
+                                          .children = {tk::Text(QStringLiteral("Repair %1").arg(i)), tk::Text(QStringLiteral("Its customer")),
+                                                       tk::Text(QStringLiteral("Its figures")), tk::Text(QStringLiteral("Its note"))}});
+                   },
+                   .tail = std::move(tail),
+                   .spacing = 6});
+        rows.add(line(QStringLiteral("after")));
+        return tk::App({.home = std::make_shared<RowsPage>([rows] { return rows; }),
+                        .theme = theme,
+                        .themeMode = tk::ThemeMode::light,
+                        .localizationsDelegates = {appLocalizationsDelegate()}});
+    };
+    rt::FakeClock clock;
+    mtest::offscreen::Page window(page(1, true), {600, 800}, clock, 10);
+    EXPECT_EQ(mtest::clippedTexts(window.host), QStringList());
+    window.host.setRoot(page(2, false));
+    window.settle(10);
+    EXPECT_TRUE(mtest::clippedTexts(window.host).isEmpty()) << mtest::clippedTexts(window.host).join(u'\n').toStdString();
 }
 
 }  // namespace

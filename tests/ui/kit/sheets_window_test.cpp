@@ -10,6 +10,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/kit/owner_seed.h"
 #include "toolkit/qt/renderer.h"
 
@@ -110,6 +111,7 @@ public:
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/sheets-window-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(mtest::window::savePicture(*host_, path)) << path.toStdString();
+        mtest::expectNoTextCut(*host_, path);
     }
     tk::qt::Host& host() { return *host_; }
 

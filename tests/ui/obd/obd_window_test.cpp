@@ -10,6 +10,7 @@
 #include "tests/support/offscreen_render.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/obd/obd_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -190,6 +191,7 @@ public:
         const QImage image = host_->grab().toImage();
         EXPECT_FALSE(image.isNull()) << path.toStdString();
         EXPECT_TRUE(image.save(path)) << path.toStdString();
+        mtest::expectNoTextCut(*host_, path);
         mtest::offscreen::expectShows(*host_, words, path);
         return path;
     }

@@ -7,6 +7,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/offscreen_render.h"
 #include "tests/support/window_driver.h"
+#include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/fake_services.h"
@@ -104,6 +105,7 @@ public:
     void shot(const QString& name, const QStringList& words = {}) {
         const QString path = QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), name);
         EXPECT_TRUE(page_->picture().save(path)) << path.toStdString();
+        mtest::expectNoTextCut(page_->host, path);
         if (!words.isEmpty()) mtest::offscreen::expectShows(page_->host, words, path);
     }
     void push(tk::WidgetPtr page) {

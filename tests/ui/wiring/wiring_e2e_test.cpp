@@ -14,6 +14,7 @@
 #include "tests/support/test_paths.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/controls/input.h"
@@ -231,6 +232,7 @@ public:
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/wiring-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
         EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
+        mtest::expectNoTextCut(*host_, path);
     }
     tk::qt::Host& host() { return *host_; }
 

@@ -26,6 +26,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/text_fit.h"
 #include "tests/ui/kit/app_frame.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/qt/renderer.h"
@@ -379,6 +380,7 @@ public:
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/links-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
+        mtest::expectNoTextCut(*host, path);
     }
 
     QTemporaryDir home;

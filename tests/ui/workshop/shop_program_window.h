@@ -12,6 +12,7 @@
 #include "tests/support/feature_fakes.h"
 #include "tests/support/signed_in_workshop.h"
 #include "tests/support/window_driver.h"
+#include "tests/support/text_fit.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/testing/tester.h"
@@ -119,6 +120,7 @@ public:
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), shots_, name);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
+        mtest::expectNoTextCut(*host, path);
     }
 
     QString shots_;

@@ -301,6 +301,7 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.clickUntil(QStringLiteral("rep-iqd-more"), [&] { return !office.pageQueries.isEmpty(); }));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-job-35")); }));
     EXPECT_EQ(office.pageQueries, QStringList{QStringLiteral("currency=IQD&page=2&span=week")});
+    w.settle(40);
     shot("13-reports");
     ASSERT_TRUE(w.click(QStringLiteral("rep-export")));
     ASSERT_TRUE(w.waitFor([&] { return w.shows(QStringLiteral("rep-export-docs")); }));
