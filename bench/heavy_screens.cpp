@@ -3,16 +3,16 @@
 // that data where the screen can take it, each against a plain page of the
 // same rows in the same run:
 //  - opening: from showing the page to the first frame that shows what it
-//    loaded, and the peak memory the process took on for it (VmHWM); for
-//    the log tab, which reads the log off the window's thread, also to its
-//    first frame (the one that shows it is loading);
+//    loaded, the time to its first frame, its longest frame meanwhile, and
+//    the peak memory the process took on for it (VmHWM);
 //  - a scroll frame, "Show more" on the reports, a change of the controller
 //    under the log tab, a key in the wiring search, the first key of the
 //    car picker's search.
 // The plain pages load the same answers through the same client, or read
 // the same store, and show one plain text per row in a lazy list.
 // Counters: `ms` and `plain_ms` (the page's and the baseline's mean), `ratio`,
-// `worst_ms`, `peak_MiB` and `plain_peak_MiB`.
+// `worst_ms`, `peak_MiB` and `plain_peak_MiB`; opening also `first_frame_ms`,
+// `worst_frame_ms` and `frames`.
 #include "bench/frame_window.h"
 #include "bench/heavy_data.h"
 #include "lib/controller/app_controller.h"
@@ -31,6 +31,7 @@
 #include "tests/support/bench_main.h"
 
 #include <QKeyEvent>
+#include <chrono>
 
 namespace heavy_screens_bench {
 
@@ -186,13 +187,6 @@ Probe logTab() {
             .plain = [] { return tk::WidgetPtr(std::make_shared<PlainLog>()); }};
 }
 
-// The log tab up to its first frame, which shows that the log is loading.
-Probe logTabLoading() {
-    Probe p = logTab();
-    p.ready = QStringLiteral("log-loading");
-    return p;
-}
-
 Probe customers() {
     return {.setup =
                 [](FrameWindow& w, int n) {
@@ -221,9 +215,20 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 
 // ---- opening
 
+// Each iteration's time is from showing the page to the end of the frame
+// that shows its rows. Counters besides `peak_MiB`: `first_frame_ms`, from
+// showing the page to the end of its first frame (the mean); `worst_frame_ms`,
+// the longest single frame while the page opened (of all iterations; the
+// window draws nothing else between two frames, so a long answer taken in on
+// the window's thread shows here); `frames`, how many frames that took.
 void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const int n = int(state.range(0));
-    double peakMiB = 0;
+    const QString ready = plain ? p.plainReady : p.ready;
+    double peakMiB = 0, firstMs = 0, frames = 0;
+    Clock::duration worst{};
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<FrameWindow>();
@@ -233,9 +238,22 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
         heavy::resetPeak();
         const long before = heavy::statusKiB("VmRSS");
         state.ResumeTiming();
+        const auto start = Clock::now();
         w->show(plain ? p.plain() : p.page(), 0);
-        const bool shown = w->settleUntil([&] { return w->shows(plain ? p.plainReady : p.ready); }, 120);
+        const auto until = start + std::chrono::seconds(120);
+        bool shown = false;
+        for (int frame = 0; !shown; ++frame) {
+            if (Clock::now() > until) break;
+            const auto at = Clock::now();
+            w->settle(1);
+            const auto end = Clock::now();
+            worst = std::max(worst, end - at);
+            if (frame == 0) firstMs += ms(end - start);
+            frames += 1;
+            shown = w->shows(ready);
+        }
         state.PauseTiming();
+        ++runs;
         if (!shown) state.SkipWithError("the page never showed its rows");
         peakMiB = std::max(peakMiB, double(heavy::statusKiB("VmHWM") - before) / 1024);
         w.reset();
@@ -243,13 +261,15 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
         state.ResumeTiming();
     }
     state.counters["peak_MiB"] = peakMiB;
+    state.counters["first_frame_ms"] = runs ? firstMs / runs : 0;
+    state.counters["worst_frame_ms"] = ms(worst);
+    state.counters["frames"] = runs ? frames / runs : 0;
 }
 
 void BM_OpenReports(benchmark::State& s) { timeOpening(s, reports(), false); }
 void BM_OpenPlainReports(benchmark::State& s) { timeOpening(s, reports(), true); }
 void BM_OpenLogTab(benchmark::State& s) { timeOpening(s, logTab(), false); }
 void BM_OpenPlainLog(benchmark::State& s) { timeOpening(s, logTab(), true); }
-void BM_OpenLogTabFirstFrame(benchmark::State& s) { timeOpening(s, logTabLoading(), false); }
 void BM_OpenCustomers(benchmark::State& s) { timeOpening(s, customers(), false); }
 void BM_OpenPlainCustomers(benchmark::State& s) { timeOpening(s, customers(), true); }
 
@@ -268,7 +288,6 @@ BENCHMARK(BM_OpenPlainCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kC
 BENCHMARK(BM_OpenCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
 BENCHMARK(BM_OpenPlainLog)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
 BENCHMARK(BM_OpenLogTab)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
-BENCHMARK(BM_OpenLogTabFirstFrame)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
 
 // ---- steps against the plain page
 

@@ -3,6 +3,7 @@
 // into the web desk. Paths under /shop go through the desk's offline layer
 // while the user has an open workshop; /me paths go to the service.
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
 
 #include "runtime/json.h"
@@ -65,8 +66,9 @@ rt::Task<std::vector<PlaceAsk>> AppController::answerAsk(qint64 askId, bool yes)
 
 rt::Task<std::vector<PlacePerson>> AppController::placePeople(QString search) {
     auto call = signedCall("GET", QStringLiteral("/shop/people"), std::nullopt, shopSearchQuery(search));
-    const rt::Json answer = co_await std::move(call);
-    co_return shopRecordsOf<PlacePerson>(answer);
+    auto read = readAside<std::vector<PlacePerson>>(co_await std::move(call),
+                                                    [](const rt::Json& answer) { return shopRecordsOf<PlacePerson>(answer); });
+    co_return co_await std::move(read);
 }
 
 rt::Task<PlacePerson> AppController::placePerson(qint64 personId) {

@@ -1,6 +1,7 @@
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/desk/desk_caller.h"
 
+#include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/office_read.h"
 
@@ -94,14 +95,16 @@ rt::Task<std::optional<QString>> Office::reminded(RunContext run, qint64 jobId, 
 
 rt::Task<Report> Office::report(RunContext run, ApiQuery query) const {
     auto t = call(std::move(run), "GET", QStringLiteral("/shop/reports"), std::nullopt, officeQueryOrNone(std::move(query)));
-    co_return Report::of(co_await std::move(t));
+    auto read = readAside<Report>(co_await std::move(t), &Report::of);
+    co_return co_await std::move(read);
 }
 
 rt::Task<ReportJobs> Office::reportJobs(RunContext run, ApiQuery query, QString currency, qint64 page) const {
     query.emplace_back(QStringLiteral("currency"), currency);
     query.emplace_back(QStringLiteral("page"), QString::number(page));
     auto t = call(std::move(run), "GET", QStringLiteral("/shop/reports/jobs"), std::nullopt, std::move(query));
-    co_return ReportJobs::of(co_await std::move(t));
+    auto read = readAside<ReportJobs>(co_await std::move(t), &ReportJobs::of);
+    co_return co_await std::move(read);
 }
 
 rt::Task<QByteArray> Office::exportReport(ApiQuery query, QString what) const {

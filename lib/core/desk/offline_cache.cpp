@@ -1,18 +1,23 @@
 #include "lib/core/desk/offline_cache.h"
 
+#include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/storage/blob_store.h"
 #include "runtime/time.h"
+#include "runtime/worker.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace mer {
 
 namespace desk_cache_impl {
 
 constexpr qsizetype kInlineLimit = 48000;
+// From this length a blob is read on a worker.
+constexpr qsizetype kReadAsideBytes = 256 * 1024;
 constexpr std::size_t kMemoryEntries = 60;
 constexpr std::size_t kIndexMax = 400;
 constexpr std::size_t kIndexKeep = 380;
@@ -132,25 +137,57 @@ bool DeskCache::hasBlob(const QString& entry) const {
     return value && jFlag(jField(*value, "blob"));
 }
 
-void DeskCache::stage(const QString& key, rt::Json answer) {
-    const QString hash = hashOf(key);
-    const rt::Instant now = clock_.now();
-    const QString when = isoFixed(now);
-    const QString entry = keys_(QStringLiteral("c.") + hash);
+DeskCache::Stored DeskCache::storedOf(const rt::Json& answer) {
     std::string text = rt::dumpJson(answer);
     // The entry {"at":"...","j":answer} or {"at":"...","blob":true}, joined
     // from the answer's text (the time needs no escaping): the same text a
     // dump of the object gives, without writing the answer twice. A long
     // answer goes to its blob as the UTF-8 it was written in.
-    const bool inline_ = utf16Length(text) <= kInlineLimit;
+    Stored out;
+    out.inline_ = utf16Length(text) <= kInlineLimit;
+    if (out.inline_)
+        out.tail = QStringLiteral(",\"j\":") + QString::fromStdString(text) + u'}';
+    else
+        out.blob = QByteArray::fromStdString(text);
+    return out;
+}
+
+void DeskCache::stage(const QString& key, rt::Json answer) {
+    // Whatever of the key is still awaited is older than this.
+    arriving_.erase(key);
+    Stored stored = storedOf(answer);
+    keep(key, std::move(stored), std::optional<rt::Json>(std::move(answer)), clock_.now());
+}
+
+quint64 DeskCache::arrive(const QString& key) { return arriving_[key] = ++turns_; }
+
+bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::optional<rt::Json> answer, rt::Instant at) {
+    const auto it = arriving_.find(key);
+    if (it == arriving_.end() || it->second != turn) {
+        if (answer && jsonAtLeast(*answer, kJsonAsideValues)) rt::releaseOnWorker(std::move(*answer));
+        return false;
+    }
+    arriving_.erase(it);
+    keep(key, std::move(stored), std::move(answer), at);
+    return true;
+}
+
+void DeskCache::keep(const QString& key, Stored stored, std::optional<rt::Json> answer, rt::Instant now) {
+    const QString hash = hashOf(key);
+    const QString when = isoFixed(now);
+    const QString entry = keys_(QStringLiteral("c.") + hash);
     QString value = QStringLiteral("{\"at\":\"") + when + u'"';
+    const bool inline_ = stored.inline_;
+    // Without the answer, the memory cache keeps its text (shared with the
+    // blob written), read again when asked for.
+    Kept kept{key, now, nullptr, answer ? QByteArray() : stored.blob};
+    if (answer) kept.answer = std::make_shared<const rt::Json>(std::move(*answer));
     if (inline_) {
-        value += QStringLiteral(",\"j\":") + QString::fromStdString(text) + u'}';
+        value += std::move(stored.tail);
     } else {
-        blobsOut_.emplace_back(keys_.blob(hash), QByteArray::fromStdString(text));
+        blobsOut_.emplace_back(keys_.blob(hash), std::move(stored.blob));
         value += QStringLiteral(",\"blob\":true}");
     }
-    text = std::string();
     // An answer that fits the key-value store now clears the blob an earlier,
     // larger answer of the same page left behind.
     if (inline_ && hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
@@ -158,12 +195,21 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
     std::erase_if(entries_, [&](const auto& e) { return e.first == entry; });
     entries_.emplace_back(entry, std::move(value));
 
-    const auto it = std::find_if(memory_.begin(), memory_.end(), [&](const auto& e) { return e.first == key; });
-    if (it != memory_.end())
-        it->second = DeskCached{now, std::move(answer)};
-    else
-        memory_.emplace_back(key, DeskCached{now, std::move(answer)});
-    if (memory_.size() > kMemoryEntries) memory_.erase(memory_.begin());
+    // The answer kept before (a list of thousands of rows, maybe) is let go
+    // on a worker: taking it apart costs about what reading it did.
+    auto letGo = [](std::shared_ptr<const rt::Json> old) {
+        if (old && jsonAtLeast(*old, kJsonAsideValues)) rt::releaseOnWorker(std::move(old));
+    };
+    const auto it = std::find_if(memory_.begin(), memory_.end(), [&](const Kept& e) { return e.key == key; });
+    if (it != memory_.end()) {
+        letGo(std::exchange(*it, std::move(kept)).answer);
+    } else {
+        memory_.push_back(std::move(kept));
+    }
+    if (memory_.size() > kMemoryEntries) {
+        letGo(std::move(memory_.front().answer));
+        memory_.erase(memory_.begin());
+    }
 
     // The cache index, kept in memory once read.
     if (!cidx_) {
@@ -185,9 +231,31 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
     cidxDirty_ = true;
 }
 
+rt::Task<std::optional<rt::Json>> DeskCache::readText(QByteArray text) {
+    // A long answer is read on a worker, as a long answer of the service is.
+    if (text.size() < kReadAsideBytes) co_return rt::tryParseJson(text);
+    rt::OnWorker<std::optional<rt::Json>> read{nullptr, [text] { return rt::tryParseJson(text); }, {}, {}};
+    co_return co_await read;
+}
+
 rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
-    for (const auto& [k2, c] : memory_)
-        if (k2 == key) co_return c;
+    for (const Kept& k : memory_)
+        if (k.key == key) {
+            const rt::Instant at = k.at;
+            if (!k.answer) {
+                // Kept as its text: read again, on a worker when long.
+                auto read = readText(k.text);
+                auto answer = co_await std::move(read);
+                if (!answer || !answer->is_object()) co_return std::nullopt;
+                co_return DeskCached{at, std::move(*answer)};
+            }
+            std::shared_ptr<const rt::Json> answer = k.answer;
+            if (!jsonAtLeast(*answer, kJsonAsideValues)) co_return DeskCached{at, *answer};
+            // A long answer is copied out on a worker; the one kept is shared
+            // with it meanwhile, and stays as it is.
+            rt::OnWorker<rt::Json> copy{nullptr, [answer] { return rt::Json(*answer); }, {}, {}};
+            co_return DeskCached{at, co_await copy};
+        }
     const QString hash = hashOf(key);
     const QString name = keys_(QStringLiteral("c.") + hash);
     std::optional<rt::Json> entry;
@@ -208,7 +276,8 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
             bytes = co_await std::move(r);
         }
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
-        auto parsed = rt::tryParseJson(*bytes);
+        auto read = readText(*bytes);
+        std::optional<rt::Json> parsed = co_await std::move(read);
         if (!parsed) co_return std::nullopt;
         answer = std::move(*parsed);
     } else {

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -70,8 +71,28 @@ public:
     // Answers of the path are cached and indexed.
     static bool kept(const QString& path);
 
+    // What an answer is stored as, made from its text: the end of the entry
+    // after its time (`,"j":answer}`) for one that fits the key-value store,
+    // else the blob's bytes (the entry then only marks it). Reads nothing of
+    // the cache: any thread may make it.
+    struct Stored {
+        bool inline_ = true;
+        QString tail;
+        QByteArray blob;
+    };
+    static Stored storedOf(const rt::Json& answer);
+
     // Keeps an answer under the key, now; written by the next save.
     void stage(const QString& key, rt::Json answer);
+    // For an answer whose stored form is made elsewhere (a worker) meanwhile:
+    // the turn it came in, taken when it came. An answer of the same key that
+    // comes later (staged, or taken a turn of its own) makes this one stale.
+    quint64 arrive(const QString& key);
+    // Keeps the answer of turn `turn`, with its stored form, as of `at` (when
+    // it came), unless a later one of its key was kept or is awaited; whether
+    // it was kept. Without `answer`, the memory cache keeps the blob's text
+    // (the stored form must then be a blob) and reads it again when asked.
+    bool stage(const QString& key, quint64 turn, Stored stored, std::optional<rt::Json> answer, rt::Instant at);
     // The answer under the key, from memory, the entries waiting to be
     // written or the stores. The caller keeps this cache alive meanwhile.
     rt::Task<std::optional<DeskCached>> cached(QString key);
@@ -89,12 +110,26 @@ public:
 
 private:
     bool hasBlob(const QString& entry) const;
+    void keep(const QString& key, Stored stored, std::optional<rt::Json> answer, rt::Instant at);
+    // Text of an answer read as JSON, on a worker when long.
+    static rt::Task<std::optional<rt::Json>> readText(QByteArray text);
 
     KvStore& kv_;
     BlobStore& blobs_;
     rt::Clock& clock_;
     DeskKeys keys_;
-    std::vector<std::pair<QString, DeskCached>> memory_;
+    // The answers stored last, shared with a worker that copies one out; a
+    // long one as the text of its blob instead.
+    struct Kept {
+        QString key;
+        rt::Instant at;
+        std::shared_ptr<const rt::Json> answer;
+        QByteArray text;
+    };
+    std::vector<Kept> memory_;
+    // The turns awaited, by key; the last turn given.
+    std::map<QString, quint64> arriving_;
+    quint64 turns_ = 0;
     std::optional<DeskCacheIndex> cidx_;
     bool cidxDirty_ = false;
     KvEntries entries_;

@@ -1,11 +1,16 @@
 #include "lib/core/desk/offline_read.h"
 
+#include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/offline_util.h"
 #include "lib/core/desk/offline_overlay.h"
 #include "lib/core/service/desk_handoff.h"
 
+#include "runtime/worker.h"
+
 #include <QStringList>
+#include <memory>
+#include <utility>
 
 namespace mer {
 
@@ -83,7 +88,37 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     const QString key = DeskCache::cacheKey(mapped, q);
     if (answer) {
         if (DeskCache::kept(mapped)) {
-            p->cache.stage(key, *answer);
+            if (jsonAtLeast(*answer, kJsonAsideValues)) {
+                // A long answer's stored form (its whole text, which the memory
+                // cache keeps too) is made on a worker, while the window
+                // draws; the worker only reads the answer, which waits here
+                // meanwhile. It is stored as of when it came, unless a later answer
+                // of the page was stored meanwhile.
+                const quint64 turn = p->cache.arrive(key);
+                const rt::Instant at = core.clock.now();
+                auto held = std::make_shared<rt::Json>(std::move(*answer));
+                rt::OnWorker<std::pair<DeskCache::Stored, std::optional<rt::Json>>> making{
+                    nullptr, [held] {
+                        DeskCache::Stored stored = DeskCache::storedOf(*held);
+                        // A blob's text serves the memory cache as well: no copy.
+                        std::optional<rt::Json> copy;
+                        if (stored.inline_) copy = *held;
+                        return std::make_pair(std::move(stored), std::move(copy));
+                    },
+                    {}, {}};
+                auto made = co_await making;
+                making.fn = nullptr;
+                if (!token || !core.current(p)) {
+                    rt::releaseOnWorker(std::move(made));
+                    rt::releaseOnWorker(std::move(held));
+                    throw deskPlaceChanged();
+                }
+                p->cache.stage(key, turn, std::move(made.first), std::move(made.second), at);
+                // The worker is done with it: it resumed this.
+                answer = std::move(*held);
+            } else {
+                p->cache.stage(key, *answer);
+            }
             auto saved = p->saver.save();
             co_await saved;
             if (!token || !core.current(p)) throw deskPlaceChanged();

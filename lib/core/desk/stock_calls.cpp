@@ -2,8 +2,8 @@
 #include "lib/core/desk/desk_caller.h"
 
 #include "lib/core/base/format_error.h"
+#include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
-#include "runtime/worker.h"
 
 #include <QStringList>
 #include <chrono>
@@ -37,20 +37,8 @@ std::optional<ApiQuery> stockQueryOrNone(ApiQuery q) {
 }
 
 // A page of items; a long one is read into its rows on a worker thread,
-// while the screen that asked for it goes on drawing. The answer is let go
-// there too: taking apart thousands of rows costs about what reading them did.
-rt::Task<ItemsPage> readPage(rt::Json answer) {
-    const rt::Json& data = jField(answer, "data");
-    if (!data.is_array() || data.size() < 2000) co_return ItemsPage::of(answer);
-    auto held = std::make_shared<rt::Json>(std::move(answer));
-    rt::OnWorker<ItemsPage> read{nullptr, [held]() mutable {
-                                     ItemsPage page = ItemsPage::of(*held);
-                                     *held = rt::Json();
-                                     return page;
-                                 },
-                                 {}, {}};
-    co_return co_await read;
-}
+// while the screen that asked for it goes on drawing.
+rt::Task<ItemsPage> readPage(rt::Json answer) { return readAside<ItemsPage>(std::move(answer), &ItemsPage::of); }
 
 }  // namespace
 

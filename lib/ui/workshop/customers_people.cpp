@@ -13,6 +13,7 @@
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/customers_screens.h"
 #include "lib/ui/workshop/place_bits.h"
+#include "runtime/worker.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
 #include "toolkit/platform/services.h"
@@ -22,6 +23,7 @@
 #include "toolkit/widgets.h"
 
 #include <QUrl>
+#include <utility>
 
 namespace mer {
 namespace shop_customers_detail {
@@ -60,7 +62,11 @@ public:
         auto call = placePeopleOf(context(), query_->text().trimmed());
         std::vector<PlacePerson> people = co_await std::move(call);
         if (!alive || !mounted()) co_return;
+        // The people shown before go on a worker thread: a search's answer
+        // then costs the frame what it shows, not what it replaces.
+        auto before = std::exchange(people_, std::nullopt);
         setState([&] { people_ = std::move(people); });
+        rt::releaseOnWorker(std::move(before));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

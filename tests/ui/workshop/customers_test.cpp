@@ -12,6 +12,8 @@
 #include "lib/ui/workshop/place_shell.h"
 #include "tests/ui/workshop/place_rig.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace shop_customers_cases {
@@ -95,6 +97,33 @@ TEST(ShopCustomersTab, OpensWithAnEmptySearchAndSendsTheTrimmedText) {
     t.back();
     t.pumpAndSettle();
     EXPECT_EQ(asked.size(), lists);
+}
+
+// A busy workshop's customers come in one long answer, read into records
+// on a worker thread: the tab shows its spinner meanwhile, then the same
+// cards a short answer gives, only those in view made.
+TEST(ShopCustomersTab, ALongListIsReadAsideAndShowsTheSameCards) {
+    rt::Json people = js(kPeople);
+    for (int i = 0; i < 5000; ++i)
+        people["data"].push_back({{"id", 100 + i}, {"name", "Customer " + std::to_string(i)}, {"phone", "0770000" + std::to_string(1000 + i)},
+                                  {"cars", rt::Json::array({{{"id", 9000 + i}, {"name", "Kia Rio"}}})}});
+    placetest::Rig r;
+    r.signIn({"money", "jobs"}, "workshop");
+    r.quietService();
+    r.route("GET /shop/people", mtest::FakeAnswer::json(200, people));
+    r.show(std::make_shared<mer::PlacePeopleTab>());
+    auto& t = r.t;
+    EXPECT_FALSE(t.exists(find::byKey("people-q"))) << "the spinner while the answer is read";
+    for (int i = 0; i < 50 && !t.exists(find::byKey("person-3")); ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();  // what the workers handed back
+        t.pump(rt::milliseconds(5));
+    }
+    ASSERT_TRUE(t.exists(find::byKey("person-3")));
+    EXPECT_EQ(placetest::plain(t.text(find::descendant(find::byKey("person-3"), find::byType<tk::Text>()).at(1))), "07701234567 · Kia Rio 2019");
+    EXPECT_EQ(placetest::plain(t.text(find::descendant(find::byKey("person-4"), find::byType<tk::Text>()).at(1))), "Camry · Elantra");
+    EXPECT_TRUE(t.exists(find::byKey("person-100")));
+    EXPECT_FALSE(t.exists(find::byKey("person-5099"))) << "cards far out of view are not made";
 }
 
 TEST(ShopCustomersTab, TheHistoryButtonIsForWorkshopsNotPartsShops) {

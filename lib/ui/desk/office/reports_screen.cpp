@@ -17,6 +17,7 @@
 #include "lib/ui/kit/look.h"
 #include "runtime/clock.h"
 #include "runtime/time.h"
+#include "runtime/worker.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/controls/pickers.h"
@@ -28,6 +29,8 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
+#include <iterator>
+#include <utility>
 #include <algorithm>
 #include <map>
 
@@ -108,12 +111,15 @@ public:
         auto t = office.report(std::move(run), query());
         Report r = co_await std::move(t);
         if (!token || !mounted()) co_return;
+        // The report shown before goes on a worker thread: taking apart its
+        // thousands of repairs costs about what reading them did.
+        auto before = std::make_pair(std::exchange(jobs_, {}), std::exchange(report_, std::nullopt));
         setState([&] {
-            jobs_.clear();
-            for (const ReportCurrency& c : r.currencies)
-                if (c.jobsList) jobs_[c.currency] = *c.jobsList;
+            for (ReportCurrency& c : r.currencies)
+                if (c.jobsList) jobs_[c.currency] = std::move(*std::exchange(c.jobsList, std::nullopt));
             report_ = std::move(r);
         });
+        rt::releaseOnWorker(std::move(before));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -388,7 +394,7 @@ private:
         if (!token || !mounted()) co_return;
         setState([&] {
             ReportJobs& kept = jobs_[cur];
-            kept.data.insert(kept.data.end(), next.data.begin(), next.data.end());
+            kept.data.insert(kept.data.end(), std::make_move_iterator(next.data.begin()), std::make_move_iterator(next.data.end()));
             kept.page = next.page;
             kept.total = next.total;
             kept.more = next.more;

@@ -10,6 +10,8 @@
 #include "toolkit/controls.h"
 #include "toolkit/testing/tester_ext.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace office_reports_test_t {
@@ -41,6 +43,24 @@ QString sortedQuery(const rt::HttpRequest& r) {
     return items.join(u'&');
 }
 
+// What Qt says while it lives: Qt warns of an object used from a thread not
+// its own (a timer started, a child made or a view touched there).
+struct QtSaid {
+    QtSaid() {
+        at = &lines;
+        before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { at->push_back(m); });
+    }
+    ~QtSaid() {
+        qInstallMessageHandler(before);
+        at = nullptr;
+    }
+    QtSaid(const QtSaid&) = delete;
+    QtSaid& operator=(const QtSaid&) = delete;
+    QStringList lines;
+    QtMessageHandler before = nullptr;
+    static inline QStringList* at = nullptr;
+};
+
 struct Reports : officetest::Rig {
     explicit Reports(const char* answer = kReport, bool open = true) : report(js(answer)) {
         t.clock().setNow(rt::localTime(2026, 3, 20, 12));
@@ -62,6 +82,16 @@ struct Reports : officetest::Rig {
         start();
         if (open) this->open(std::make_shared<mer::ReportsScreen>());
         settle(10);
+        // A long answer is read on worker threads, one step after another.
+        if (open) until([this] { return t.exists(byKey(QStringLiteral("rep-span"))) || t.exists(byKey(QStringLiteral("gw-retry"))); });
+    }
+    // Frames until `done`, each after the pool's threads ended what they had.
+    void until(const std::function<bool()>& done) {
+        for (int i = 0; i < 50 && !done(); ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();  // what the workers handed back
+            t.pump(rt::milliseconds(5));
+        }
     }
     void tap(const QString& key) {
         t.tap(byKey(key));
@@ -199,7 +229,10 @@ TEST(Reports, ALongListOfRepairsIsMadeAsItComesIntoView) {
     page["data"] = rt::Json::array();
     for (int i = 0; i < 3000; ++i)
         page["data"].push_back({{"id", 1000 + i}, {"no", "J-" + std::to_string(1000 + i)}, {"days", 1}, {"total", 1000}, {"cost", 500}, {"profit", 500}});
+    const QtSaid said;
     Reports r(report.dump().c_str());
+    EXPECT_TRUE(said.lines.filter(QStringLiteral("thread"), Qt::CaseInsensitive).isEmpty())
+        << "read on workers, with nothing of the window's touched there: " << said.lines.join(u'\n').toStdString();
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-jobs"))));
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-1000"))));
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-job-3999"))));
@@ -216,6 +249,26 @@ TEST(Reports, ALongListOfRepairsIsMadeAsItComesIntoView) {
     EXPECT_EQ(r.pages[0], QStringLiteral("currency=IQD&page=2&span=month"));
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-job-50"))));
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-more"))));
+}
+
+// An answer that is not JSON is the same failure whether it is long (read
+// on a worker thread) or short.
+TEST(Reports, ABrokenAnswerLongOrShortIsTheSameFailure) {
+    std::vector<QString> said;
+    for (const int rows : {1, 5000}) {
+        SCOPED_TRACE(rows);
+        rt::Json report = js(kReport);
+        for (int i = 0; i < rows; ++i) report["currencies"][0]["jobsList"]["data"].push_back({{"id", 1000 + i}, {"no", "J-" + std::to_string(1000 + i)}});
+        const QByteArray broken = QByteArray::fromStdString(report.dump() + " and more");
+        Reports r(kReport, false);
+        r.route("GET /shop/reports", [broken](const rt::HttpRequest&) { return mtest::FakeAnswer::status(200, broken); });
+        r.open(std::make_shared<mer::ReportsScreen>());
+        r.until([&] { return r.t.exists(byKey(QStringLiteral("gw-problem"))); });
+        ASSERT_TRUE(r.t.exists(byKey(QStringLiteral("gw-retry"))));
+        EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-span"))));
+        said.push_back(r.t.text(byKey(QStringLiteral("gw-problem"))));
+    }
+    EXPECT_EQ(said[0], said[1]);
 }
 
 TEST(Reports, ExportSharesTheFileUnderItsName) {
