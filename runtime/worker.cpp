@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <semaphore>
@@ -11,6 +12,8 @@
 namespace rt::worker_detail {
 
 namespace worker_impl {
+
+std::atomic<int> waiting{0};
 
 QEvent::Type resumeEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
@@ -28,6 +31,7 @@ class Receiver final : public QObject {
 public:
     bool event(QEvent* e) override {
         if (e->type() != resumeEventType()) return QObject::event(e);
+        waiting.fetch_sub(1, std::memory_order_relaxed);
         static_cast<ResumeEvent*>(e)->handle.resume();
         return true;
     }
@@ -66,11 +70,14 @@ const std::shared_ptr<ResumeHome>& currentResumeHome() {
     return here.home;
 }
 
+int resumesWaiting() { return worker_impl::waiting.load(std::memory_order_relaxed); }
+
 void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h) {
     auto* event = new worker_impl::ResumeEvent(h);
     {
         const std::lock_guard<std::mutex> lock(home->mutex);
         if (home->receiver) {
+            worker_impl::waiting.fetch_add(1, std::memory_order_relaxed);
             QCoreApplication::postEvent(home->receiver, event);
             return;
         }

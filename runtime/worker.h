@@ -23,6 +23,10 @@ const std::shared_ptr<ResumeHome>& currentResumeHome();
 // nothing once that thread has ended.
 void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h);
 
+// Resumes posted by finished jobs and not yet delivered, on any thread (a
+// tester that settles the screen delivers them).
+int resumesWaiting();
+
 // Runs fn and keeps its result or what it raised.
 template <typename T, typename Value>
 void runInto(const std::function<T()>& fn, Value& value, std::exception_ptr& error) noexcept {

@@ -367,6 +367,25 @@ std::shared_ptr<const std::vector<LogEntry>> AppController::currentLog() {
     return log_->snapshot(v->id);
 }
 
+bool AppController::currentLogLoaded() {
+    const auto v = currentVehicle();
+    if (!v || log_->loaded(v->id)) return true;
+    if (!logReads_.contains(v->id)) {
+        logReads_.insert(v->id);
+        rt::spawn(readLog(v->id));
+    }
+    return false;
+}
+
+rt::Task<void> AppController::readLog(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    auto read = log_->whenLoaded(vehicleId);
+    co_await std::move(read);
+    if (!alive) co_return;
+    logReads_.remove(vehicleId);
+    notifyListeners();
+}
+
 std::optional<MyPlace> AppController::place() const {
     const auto& u = user();
     if (!u || u->isGuest || !u->shop || u->shop->status != u"verified") return std::nullopt;
@@ -497,6 +516,11 @@ rt::Task<void> AppController::syncPendingLogs() {
     const rt::LiveToken alive = live_.token();
     const std::vector<Vehicle> garage = vehicles_;
     for (const Vehicle& v : garage) {
+        {
+            auto read = log_->whenLoaded(v.id);
+            co_await std::move(read);
+            if (!alive) co_return;
+        }
         if (log_->pendingCount(v.id) > 0) {
             auto s = log_->sync(*api_, v.id);
             co_await std::move(s);

@@ -47,6 +47,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -223,6 +224,7 @@ public:
     // The facts of the current car that decide which code definitions apply.
     VehicleContext vehicleContext() const override;
     std::shared_ptr<const std::vector<LogEntry>> currentLog() override;
+    bool currentLogLoaded() override;
     // The user's own open workshop ("verified"), when signed in.
     std::optional<MyPlace> place() const override;
     bool atShop() const override { return shopMode_ && place().has_value(); }
@@ -276,6 +278,8 @@ public:
     LinkState linkState() override;
     rt::Task<void> refreshEventsQuietly(bool full = false);
     rt::Task<void> syncLogQuietly(QString vehicleId);
+    // Reads the vehicle's log off the window's thread, then notifies.
+    rt::Task<void> readLog(QString vehicleId);
     rt::Task<void> pullEvents(QString vehicleId, bool full = false);
     // Quiet car-book sync of one vehicle (signed in and on the service only).
     rt::Task<void> pushBook(QString vehicleId);
@@ -627,6 +631,7 @@ private:
     std::unique_ptr<DashCam> dashcam_;
     std::unique_ptr<CarLogStores> carlog_;
     LogRepo* log_ = nullptr;  // the car log's
+    QSet<QString> logReads_;  // the vehicles whose log readLog is reading
     std::unique_ptr<DirectoryRepo> directory_;
     std::unique_ptr<ShopRepo> shop_;
     std::unique_ptr<DirectoryImages> images_;

@@ -181,8 +181,10 @@ rt::Task<void> AppController::syncSteps() {
 
     const auto current = currentVehicle();
     const std::vector<Vehicle> garage = vehicles_;
-    for (const Vehicle& v : garage)
+    for (const Vehicle& v : garage) {
+        MER_AWAIT(log_->whenLoaded(v.id));
         if ((current && current->id == v.id) || log_->pendingCount(v.id) > 0) MER_AWAIT(log_->sync(*api_, v.id));
+    }
     if (const auto now = currentVehicle()) MER_AWAIT(pullEvents(now->id, false));
 
     MER_AWAIT(syncSteps_->ownerSync());

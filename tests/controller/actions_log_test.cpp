@@ -107,6 +107,39 @@ TEST_F(ActionsLogTest, AnEventIsSavedOnceUntilItsEntryIsDeleted) {
     settle();
 }
 
+// The current car's kept log is read off the window's thread: until it is
+// in, the controller says so and starts the read once; its landing notifies,
+// and a delete and a note issued meanwhile apply on top of it and notify.
+TEST_F(ActionsLogTest, AKeptLogIsReadOffTheWindowThreadAndChangesMadeMeanwhileApplyOnTop) {
+    const auto kept = [](const char* id, int day) {
+        return rt::Json{{"id", id}, {"vehicleId", "v 1"}, {"type", "note"}, {"occurredAt", rt::toUtf8(rt::isoUtc(rt::utcTime(2025, 1, day)))},
+                        {"title", id}, {"origin", "manual"}, {"rev", 1}};
+    };
+    store("log.v 1", {{"entries", rt::Json::array({kept("a1", 1), kept("a2", 2)})}, {"cursor", 0}, {"pendingPut", rt::Json::array()},
+                      {"pendingDelete", rt::Json::array()}, {"refused", rt::Json::array()}});
+    begin();
+    ASSERT_FALSE(app->log().loaded("v 1")) << "nothing read it yet";
+    const int before = notified;
+    EXPECT_FALSE(app->currentLogLoaded());
+    EXPECT_FALSE(app->currentLogLoaded()) << "one read, however often asked";
+    auto removed = app->deleteLogEntry("a1");
+    auto added = app->addLogEntry(std::nullopt, rt::utcTime(2025, 1, 3), QStringLiteral("a3"));
+    EXPECT_EQ(notified, before) << "nothing changed yet";
+    run(std::move(removed));
+    const std::optional<mer::LogEntry> note = run(std::move(added));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(app->currentLogLoaded());
+    EXPECT_GE(notified, before + 3) << "the read landing, the delete and the note";
+    QStringList titles;
+    for (const mer::LogEntry& e : *app->currentLog()) titles << e.title;
+    EXPECT_EQ(titles, (QStringList{"a3", "a2"}));
+    settle();
+    mer::LogRepo reread(kv);
+    QStringList stored;
+    for (const mer::LogEntry& e : reread.entries("v 1")) stored << e.title;
+    EXPECT_EQ(stored, titles) << "the stored log holds both changes";
+}
+
 TEST_F(ActionsLogTest, TheLogIsHandedOutSharedAndAChangeMakesANewListLeavingTheHeldOneAsItWas) {
     begin();
     ASSERT_TRUE(run(app->saveEventToLog(event("e1"))));

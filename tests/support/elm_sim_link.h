@@ -9,9 +9,11 @@
 #include "lib/core/obd/link/obd_link.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
+#include "runtime/worker.h"
 #include "tests/support/elm_sim_adapter.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <deque>
 #include <exception>
 #include <map>
@@ -92,16 +94,23 @@ rt::Task<void> capture(rt::Task<T> task, std::shared_ptr<Outcome<T>> out) {
 }
 }  // namespace elm_sim_run_detail
 
-// Runs `task` to its end, jumping the fake clock to each next timer. Fails
-// when the task waits for something no timer will bring, or beyond `limit`.
+// Runs `task` to its end, jumping the fake clock to each next timer and
+// waiting for the jobs on the shared worker pool. Fails when the task waits
+// for something no timer or job will bring, or beyond `limit`.
 template <typename T>
 T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(1)) {
     auto out = std::make_shared<elm_sim_run_detail::Outcome<T>>();
     rt::spawn(elm_sim_run_detail::capture<T>(std::move(task), out));
     const rt::Instant start = clock.now();
+    int deliveries = 0;
     while (!out->done) {
         QCoreApplication::processEvents();
         if (out->done) break;
+        // The jobs on worker threads end before the clock moves on: their
+        // answers come as posted events, delivered by the next round.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (pool->activeThreadCount() > 0) pool->waitForDone(10000);
+        if (rt::worker_detail::resumesWaiting() > 0 && ++deliveries < 100000) continue;
         const auto due = clock.nextDue();
         if (!due) throw std::runtime_error("the task waits for something that never comes");
         if (*due - start > limit) throw std::runtime_error("the task ran past its time limit");

@@ -1,6 +1,9 @@
 #include "toolkit/testing/tester.h"
+#include "runtime/worker.h"
 #include "toolkit/fill_icon.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <functional>
 #include <unordered_set>
 
@@ -207,6 +210,20 @@ void WidgetTester::pump(rt::Micros d) {
     checkBuildErrors();
 }
 
+namespace {
+// Whether answers of jobs on worker threads came and were delivered (after
+// waiting for the jobs still running on the shared pool), for the next pump
+// to show.
+bool workersAnswered() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->activeThreadCount() > 0) pool->waitForDone(10000);
+    const int before = rt::worker_detail::resumesWaiting();
+    if (before == 0) return false;
+    QCoreApplication::sendPostedEvents();
+    return rt::worker_detail::resumesWaiting() < before;
+}
+}  // namespace
+
 int WidgetTester::pumpAndSettle(rt::Micros step, int maxPumps) {
     int n = 0;
     do {
@@ -214,7 +231,7 @@ int WidgetTester::pumpAndSettle(rt::Micros step, int maxPumps) {
         ++n;
         if (n > maxPumps) throw TesterError(QStringLiteral("pumpAndSettle: frames still asked for after %1 pumps").arg(maxPumps));
     } while (binding_->frameScheduled() || binding_->owner().hasDirty() ||
-             (clock_.nextDue() && *clock_.nextDue() <= clock_.now()));
+             (clock_.nextDue() && *clock_.nextDue() <= clock_.now()) || workersAnswered());
     return n;
 }
 

@@ -38,6 +38,11 @@ public:
     // shared and never changed, so reading it copies nothing; the same list
     // while the entries stand still (empty without a car).
     virtual std::shared_ptr<const std::vector<LogEntry>> currentLog() = 0;
+    // Whether currentLog() answers at once (always without a car). When not,
+    // the current car's log is being read off the window's thread, started
+    // by this call if need be, and listeners are told when it is in; until
+    // then currentLog() would read it on the calling thread.
+    virtual bool currentLogLoaded() = 0;
     virtual rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
                  QString title) = 0;
     virtual rt::Task<void> deleteLogEntry(QString entryId) = 0;

@@ -20,6 +20,8 @@ std::optional<LogEntry> LogStorage::read(const rt::Json& item) {
 
 rt::Task<LogEntry> LogRepo::save(LogEntry entry) {
     if (!pathIdOk(entry.id)) throw std::invalid_argument("log entry id cannot be sent");
+    auto wait = afterReading(entry.vehicleId);
+    if (!co_await std::move(wait)) co_return entry;
     if (entry.eventId)
         if (std::optional<LogEntry> live = byId(entry.vehicleId, entry.id)) co_return *live;
     auto s = OfflineCollection::save(entry);

@@ -31,6 +31,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,6 +76,17 @@ public:
     explicit OfflineCollection(KvStore& kv) : kv_(kv) {}
     OfflineCollection(const OfflineCollection&) = delete;
     OfflineCollection& operator=(const OfflineCollection&) = delete;
+
+    // Whether the vehicle's state is in memory and no read of it is under
+    // way. The readers below answer from memory; a reader that finds the
+    // state not read yet reads it there and then, on the calling thread
+    // (thousands of entries: much longer than a frame).
+    bool loaded(const QString& vehicleId) const { return !reading_.contains(vehicleId) && states_.find(vehicleId); }
+    // Reads the vehicle's stored state on a worker thread; completes at once
+    // when it is loaded, and joins a read under way. The writers and the sync
+    // issued while the read runs wait for it and then apply on top of what
+    // it read, in the order they were issued.
+    rt::Task<void> whenLoaded(QString vehicleId);
 
     // The live entries in the store's order (a new list).
     std::vector<Entry> entries(const QString& vehicleId) { return live(vehicleId); }
@@ -135,8 +147,21 @@ protected:
     std::shared_ptr<State> load(const QString& vehicleId);
     // Writes the vehicle's whole state.
     rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
+    // Awaits a read of the vehicle's state under way, if any (a writer, before
+    // it touches the state): false when the collection is gone meanwhile.
+    rt::Task<bool> afterReading(QString vehicleId);
 
 private:
+    // A read of a vehicle's stored state under way on a worker thread.
+    struct Reading {
+        quint64 ticket = 0;
+        rt::SharedFuture<void> done;
+    };
+    // The state kept in `text` (none, or not JSON: an empty state).
+    static std::shared_ptr<State> decode(const std::optional<QString>& text);
+    // Makes the list of live entries that snapshot() hands out.
+    static void makeView(State& s);
+    rt::Task<void> readOnWorker(QString vehicleId, quint64 ticket);
     rt::Json storedForm(const State& s) const;
     void put(State& s, Entry entry);
     void hardRemove(State& s, const QString& id);
@@ -147,6 +172,8 @@ private:
 
     KvStore& kv_;
     VehicleStates<State> states_;
+    std::map<QString, Reading> reading_;
+    quint64 tickets_ = 0;
     quint64 revision_ = 0;
     rt::Liveness live_;
 };

@@ -5,6 +5,7 @@
 #include "lib/core/carlog/offline_collection.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/kv_store.h"
+#include "runtime/worker.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,10 +15,10 @@
 namespace mer {
 
 template <class Entry, class Policy>
-auto OfflineCollection<Entry, Policy>::load(const QString& vehicleId) -> std::shared_ptr<State> {
-    if (auto s = states_.find(vehicleId)) return s;
+auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text) -> std::shared_ptr<State> {
     auto s = std::make_shared<State>();
-    const std::optional<rt::Json> v = kv_.getJson(keyOf(vehicleId));
+    std::optional<rt::Json> v;
+    if (text) v = rt::tryParseJson(*text);
     if (v && v->is_object()) {
         for (const StoredMember& m : Policy::kStored) {
             const rt::Json& value = jField(*v, m.name);
@@ -43,8 +44,70 @@ auto OfflineCollection<Entry, Policy>::load(const QString& vehicleId) -> std::sh
             }
         }
     }
+    return s;
+}
+
+template <class Entry, class Policy>
+auto OfflineCollection<Entry, Policy>::load(const QString& vehicleId) -> std::shared_ptr<State> {
+    if (auto s = states_.find(vehicleId)) return s;
+    auto s = decode(kv_.getString(keyOf(vehicleId)));
     states_.put(vehicleId, s);
     return s;
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::whenLoaded(QString vehicleId) {
+    if (loaded(vehicleId)) co_return;
+    auto at = reading_.find(vehicleId);
+    if (at == reading_.end()) {
+        const quint64 ticket = ++tickets_;
+        at = reading_.emplace(vehicleId, Reading{.ticket = ticket}).first;
+        at->second.done = rt::SharedFuture<void>::start(readOnWorker(vehicleId, ticket));
+    }
+    const rt::SharedFuture<void> done = at->second.done;
+    co_await done;
+}
+
+template <class Entry, class Policy>
+rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId, quint64 ticket) {
+    const rt::LiveToken alive = live_.token();
+    std::shared_ptr<State> read;
+    try {
+        // The text is shared, not copied: the worker only reads it.
+        // The list handed to readers is made there too.
+        rt::OnWorker<std::shared_ptr<State>> job{.fn = [text = kv_.getString(keyOf(vehicleId))] {
+            std::shared_ptr<State> s = decode(text);
+            makeView(*s);
+            return s;
+        }};
+        read = co_await job;
+    } catch (...) {
+        // Left to the first reader, which reads it on its own thread and
+        // meets the same failure as it always did.
+    }
+    if (!alive) {
+        if (read) rt::releaseOnWorker(std::move(read));
+        co_return;
+    }
+    const auto at = reading_.find(vehicleId);
+    if (at == reading_.end() || at->second.ticket != ticket) {  // dropped meanwhile
+        if (read) rt::releaseOnWorker(std::move(read));
+        co_return;
+    }
+    reading_.erase(at);
+    // A reader that could not wait read the state meanwhile: the writers
+    // waiting for this read apply on top of that one.
+    if (read && !states_.find(vehicleId)) states_.put(vehicleId, std::move(read));
+    else if (read) rt::releaseOnWorker(std::move(read));
+}
+
+template <class Entry, class Policy>
+rt::Task<bool> OfflineCollection<Entry, Policy>::afterReading(QString vehicleId) {
+    if (!reading_.contains(vehicleId)) co_return true;
+    const rt::LiveToken alive = live_.token();
+    auto read = whenLoaded(vehicleId);
+    co_await std::move(read);
+    co_return bool(alive);
 }
 
 template <class Entry, class Policy>
@@ -79,13 +142,11 @@ rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std:
 }
 
 template <class Entry, class Policy>
-std::shared_ptr<const std::vector<Entry>> OfflineCollection<Entry, Policy>::snapshot(const QString& vehicleId) {
-    const std::shared_ptr<State> s = load(vehicleId);
-    if (s->view && s->viewOf == s->entries.version()) return s->view;
+void OfflineCollection<Entry, Policy>::makeView(State& s) {
     // Sorted as pointers, then copied once in order: an entry is large.
     std::vector<const Entry*> order;
-    order.reserve(size_t(s->entries.size()));
-    s->entries.forEach([&](const QString&, const Entry& e) {
+    order.reserve(size_t(s.entries.size()));
+    std::as_const(s.entries).forEach([&](const QString&, const Entry& e) {
         if constexpr (Policy::kTombstones) {
             if (e.deletedAt) return;
         }
@@ -96,8 +157,14 @@ std::shared_ptr<const std::vector<Entry>> OfflineCollection<Entry, Policy>::snap
     auto view = std::make_shared<std::vector<Entry>>();
     view->reserve(order.size());
     for (const Entry* e : order) view->push_back(*e);
-    s->view = std::move(view);
-    s->viewOf = s->entries.version();
+    s.view = std::move(view);
+    s.viewOf = s.entries.version();
+}
+
+template <class Entry, class Policy>
+std::shared_ptr<const std::vector<Entry>> OfflineCollection<Entry, Policy>::snapshot(const QString& vehicleId) {
+    const std::shared_ptr<State> s = load(vehicleId);
+    if (!s->view || s->viewOf != s->entries.version()) makeView(*s);
     return s->view;
 }
 
@@ -158,6 +225,8 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::save(Entry entry) {
     if (!pathIdOk(entry.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
     const QString vehicleId = entry.vehicleId;
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     put(*s, std::move(entry));
     auto p = persist(vehicleId, s);
@@ -168,6 +237,8 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::saveAll(QString vehicleId, std::vector<Entry> list) {
     for (const Entry& e : list)
         if (!pathIdOk(e.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     for (Entry& e : list) put(*s, std::move(e));
     auto p = persist(vehicleId, s);
@@ -188,6 +259,8 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QString id)
     requires(!Policy::kTombstones)
 {
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     hardRemove(*s, id);
     auto p = persist(vehicleId, s);
@@ -198,6 +271,8 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::removeAll(QString vehicleId, QStringList ids)
     requires(!Policy::kTombstones)
 {
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     for (const QString& id : ids) hardRemove(*s, id);
     auto p = persist(vehicleId, s);
@@ -208,6 +283,8 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QString id, rt::Instant at)
     requires Policy::kTombstones
 {
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     const Entry* e = std::as_const(s->entries).find(id);
     if (!e) co_return;
@@ -277,6 +354,8 @@ rt::Task<void> OfflineCollection<Entry, Policy>::takeList(ApiClient& client, QSt
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection));  // refuses a bad vehicle id before anything
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
@@ -303,6 +382,8 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::resetCursor(QString vehicleId)
     requires Policy::kPaged
 {
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
     auto s = load(vehicleId);
     s->cursor = 0;
     auto p = persist(vehicleId, s);
@@ -312,6 +393,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::resetCursor(QString vehicleId)
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::drop(QString vehicleId) {
     states_.forget(vehicleId);
+    reading_.erase(vehicleId);
     ++revision_;
     auto r = kv_.remove(keyOf(vehicleId));
     co_await std::move(r);

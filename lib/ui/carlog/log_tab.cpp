@@ -86,6 +86,10 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return noCar(ctx, app);
+    // A long log is read off the window's thread: the tab tells it is
+    // loading, and the controller's change brings the rows.
+    if (!app.currentLogLoaded())
+        return tk::Padding({.padding = tk::EdgeInsets::all(40), .child = tk::Center(tk::CircularProgressIndicator()), .key = "log-loading"});
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);

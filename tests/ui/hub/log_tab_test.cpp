@@ -9,6 +9,9 @@
 #include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 using namespace tk::testing;
 
 namespace hub_test {
@@ -32,12 +35,44 @@ public:
         const rt::Json log = {{"entries", entries}, {"cursor", 0}, {"pendingPut", puts}, {"pendingDelete", deletes}, {"refused", rt::Json::array()}};
         h.storeText("log.v1", log.dump().c_str());
     }
+    // The tab once the car's log is read.
     void showTab() {
         start();
         mount(tk::Scaffold({.body = mer::LogTab()}));
         t.pump();
+        h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+        t.pump();
     }
 };
+
+// A kept log is read off the window's thread: the tab shows it is loading,
+// then its rows.
+TEST_F(LogTest, AKeptLogShowsTheLoadingStateThenItsRows) {
+    withCar();
+    keepLog(rt::Json::array({entry("e1", "2024-02-01T09:00:00Z", "Oil changed"), entry("e2", "2024-01-01T09:00:00Z", "Tyres")}));
+    h.service.offline = true;
+    start();
+    // The shared pool held busy, so that the read waits until let go.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore gate;
+    pool->start([&gate] { gate.acquire(); });
+    mount(tk::Scaffold({.body = mer::LogTab()}));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("log-loading")));
+    EXPECT_FALSE(t.exists(find::byKey("log-e1")));
+    EXPECT_FALSE(t.exists(find::byKey("log-empty"))) << "not read yet is not empty";
+    gate.release();
+    h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+    pool->setMaxThreadCount(threads);
+    t.pump();
+    EXPECT_FALSE(t.exists(find::byKey("log-loading")));
+    EXPECT_TRUE(t.exists(find::byKey("log-open-records")));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("log-e1"), find::text(QStringLiteral("Oil changed")))));
+    EXPECT_TRUE(t.exists(find::byKey("log-e2")));
+}
 
 // A long log: only the cards in view are made, a card scrolled to shows its
 // own entry, and a change to one entry makes that card again and keeps the
@@ -251,8 +286,10 @@ TEST_F(LogTest, TheShellShowsTheLogAndTheCodeTabs) {
     mount(mer::HomeShell());
     t.pumpAndSettle();
     t.tap(find::byKey("nav-log"));
-    t.pumpAndSettle();
+    t.pump();
     EXPECT_TRUE(t.exists(find::byType<mer::LogTab>()));
+    h.run(h.app->log().whenLoaded(QStringLiteral("v1")));
+    t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::byKey("log-open-records")));
     t.tap(find::byKey("nav-code"));
     t.pumpAndSettle();

@@ -3,6 +3,7 @@
 // PNG files beside this test program (hub-*.png, code-tab-*.png,
 // log-tab-*.png), to be looked at.
 #include "lib/core/catalog/catalog.h"
+#include "lib/core/carlog/log_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/theme.h"
 #include "lib/ui/carlog/log_tab.h"
@@ -132,6 +133,7 @@ TEST_F(HubRender, HubCodeTabAndLogTab) {
                {QStringLiteral("Cylinder 1 misfire detected"), QStringLiteral("Faulty ignition coil")}, "code-explain", {420, 1900});
         render(h, clock, tk::Scaffold({.body = mer::CodeTab({.code = QStringLiteral("U0100")})}), lang, QStringLiteral("code-tab-ambiguous"),
                {QStringLiteral("TCM")}, "code-explain", {420, 1100});
+        h.run(h.app->log().whenLoaded(QStringLiteral("v1")));  // the tab once the log is in
         render(h, clock, tk::Scaffold({.body = mer::LogTab()}), lang, QStringLiteral("log-tab"),
                {QStringLiteral("Oil and filter changed"), QStringLiteral("Noise from the front left wheel")}, nullptr, {420, 860});
         render(h, clock, mer::LogEntryForm(), lang, QStringLiteral("log-form"), {l->logAdd(), l->logFieldDate()}, nullptr, {420, 700});
