@@ -334,7 +334,7 @@ private:
         std::vector<tk::WidgetPtr> lines{
             SumLine({.label = title, .amount = fmtSum(j.profit, cur), .color = j.profit < 0 ? std::optional(theme.colorScheme.error) : std::nullopt,
                      .strong = true}),
-            tk::Text(who.join(kDot), {.style = text.bodySmall}),
+            who.isEmpty() ? tk::WidgetPtr() : tk::WidgetPtr(tk::Text(who.join(kDot), {.style = text.bodySmall})),
             tk::Text(l.doJobFigures(fmtNumberIn(lang, j.days), fmtSum(j.total, cur), fmtSum(j.cost, cur)), {.style = text.bodySmall})};
         if (j.blind) lines.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = Pill({.text = l.doBlind()})}));
         return tk::InkWell({.onTap = [this, id = j.id] { openRoute(context(), PlaceJobPage{.id = id}); },
