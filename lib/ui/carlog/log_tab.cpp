@@ -10,6 +10,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/page_rows.h"
 #include "lib/ui/shell/garage.h"
@@ -89,7 +90,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     // A long log is read off the window's thread: the tab tells it is
     // loading, and the controller's change brings the rows.
     if (!app.currentLogLoaded())
-        return tk::Padding({.padding = tk::EdgeInsets::all(40), .child = tk::Center(tk::CircularProgressIndicator()), .key = "log-loading"});
+        return loadingBlock("log-loading");
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);

@@ -17,6 +17,10 @@
 
 namespace mer {
 
+tk::WidgetPtr loadingBlock(tk::Key key) {
+    return tk::Padding({.padding = tk::EdgeInsets::all(40), .child = tk::Center(tk::CircularProgressIndicator()), .key = std::move(key)});
+}
+
 namespace {
 rt::Task<void> discard(rt::Task<bool> run) { co_await std::move(run); }
 }  // namespace
@@ -115,7 +119,7 @@ tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>&
                                     .padding = tk::EdgeInsets::all(16)}));
     }
     if (!ready && !error)
-        list.push_back(tk::Padding({.padding = tk::EdgeInsets::all(40), .child = tk::Center(tk::CircularProgressIndicator())}));
+        list.push_back(loadingBlock());
     if (ready)
         for (auto& c : children()) list.push_back(std::move(c));
     return tk::RefreshIndicator({.onRefresh = [this]() -> rt::Task<void> { return discard(tried()); },

@@ -39,6 +39,9 @@ namespace mer {
 
 using LoadWork = std::function<rt::Task<void>(RunContext)>;
 
+// The spinner a page shows in its body while what it shows is read.
+tk::WidgetPtr loadingBlock(tk::Key key = {});
+
 // The part of Loads that does not depend on the screen type.
 class LoadsCore {
 public:
