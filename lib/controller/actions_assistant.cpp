@@ -3,6 +3,7 @@
 // asked about it, the car summary sent with reviews and the review stamp.
 #include "lib/controller/app_controller.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
@@ -31,28 +32,6 @@ rt::Task<rt::Json> aiPhotoRead(AppController& app, QString vehicleId, QString ki
     const QString file = kind + QStringLiteral(".jpg");
     auto up = app.authed<rt::Json>([api, path, file, photo] { return api->upload(path, photo, file, QStringLiteral("photo")); });
     co_return co_await std::move(up);
-}
-
-std::optional<double> aiNumberOf(const rt::Json& answer, const char* key) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
-}
-
-std::optional<QString> aiTextOf(const rt::Json& answer, const char* key) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_string()) return std::nullopt;
-    return rt::toQString(it->get_ref<const std::string&>());
-}
-
-// A number cut towards zero; anything else (texts included) is none.
-std::optional<qint64> aiWholeOf(const rt::Json& answer, const char* key) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_number()) return std::nullopt;
-    if (it->is_number_integer()) return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
-    const double d = std::trunc(it->get<double>());
-    if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18) return std::nullopt;
-    return qint64(d);
 }
 
 }  // namespace
@@ -215,9 +194,9 @@ rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo)
     auto up = aiPhotoRead(*this, v.id, QStringLiteral("meter"), std::move(photo));
     const rt::Json answer = co_await std::move(up);
     MeterReading out;
-    out.amount = aiNumberOf(answer, "amount");
-    out.liters = aiNumberOf(answer, "liters");
-    out.odometerKm = aiWholeOf(answer, "odometerKm");
+    out.amount = jReal(jField(answer, "amount"));
+    out.liters = jReal(jField(answer, "liters"));
+    out.odometerKm = jWholeNoText(jField(answer, "odometerKm"));
     if (!alive) co_return out;
     assistant().took(answer);
     notifyListeners();
@@ -229,7 +208,7 @@ rt::Task<AppController::TyreReading> AppController::readTyre(QByteArray photo) {
     const rt::LiveToken alive = live_.token();
     auto up = aiPhotoRead(*this, v.id, QStringLiteral("tyre"), std::move(photo));
     const rt::Json answer = co_await std::move(up);
-    TyreReading out{aiTextOf(answer, "brand"), aiTextOf(answer, "dot")};
+    TyreReading out{jText(answer, "brand"), jText(answer, "dot")};
     if (!alive) co_return out;
     assistant().took(answer);
     notifyListeners();

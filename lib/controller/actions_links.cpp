@@ -190,9 +190,7 @@ rt::Task<qint64> AppController::matchShopCar(qint64 linkId, qint64 carId, std::o
         co_await std::move(load);
         if (!alive) co_return 0;
     }
-    qint64 added = 0;
-    if (const auto it = answer.find("added"); it != answer.end() && it->is_number_integer())
-        added = it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+    const qint64 added = jExactInt(answer, "added").value_or(0);
     if (added > 0) startSync();
     co_return added;
 }

@@ -3,6 +3,7 @@
 // trip. Every write is local first; uploads follow in the background.
 #include "lib/controller/app_controller.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/car_entry.h"
@@ -32,11 +33,7 @@ qint64 largestReading(const rt::Json& data) {
     qint64 largest = 0;
     if (!data.is_object()) return largest;
     for (const char* key : kOdometerKeys) {
-        const auto it = data.find(key);
-        if (it == data.end() || !it->is_number_integer()) continue;
-        const qint64 km = it->is_number_unsigned() ? qint64(std::min<quint64>(it->get<quint64>(), quint64(INT64_MAX)))
-                                                   : it->get<qint64>();
-        largest = std::max(largest, km);
+        if (const auto km = jExactInt(data, key)) largest = std::max(largest, *km);
     }
     return largest;
 }

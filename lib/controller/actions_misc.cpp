@@ -4,6 +4,7 @@
 // whether a vehicle's catalog variant has gone.
 #include "lib/controller/app_controller.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/directory_repo.h"
@@ -12,16 +13,6 @@
 #include <utility>
 
 namespace mer {
-
-namespace {
-
-std::optional<QString> miscTextOf(const rt::Json& answer, const char* key) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_string()) return std::nullopt;
-    return rt::toQString(it->get_ref<const std::string&>());
-}
-
-}  // namespace
 
 // ---- car screens ----
 
@@ -55,9 +46,9 @@ rt::Task<AppController::CarScreenCheck> AppController::checkCarScreen(QString co
     CarScreenCheck out;
     if (const auto it = answer.find("alreadyLinked"); it != answer.end() && it->is_boolean())
         out.alreadyLinked = it->get<bool>();
-    out.appVersion = miscTextOf(answer, "appVersion");
-    out.platform = miscTextOf(answer, "platform").value_or(QString());
-    if (const auto at = miscTextOf(answer, "setUpAt")) out.setUpAt = rt::parseIso(QStringView(*at));
+    out.appVersion = jText(answer, "appVersion");
+    out.platform = jText(answer, "platform").value_or(QString());
+    if (const auto at = jText(answer, "setUpAt")) out.setUpAt = rt::parseIso(QStringView(*at));
     co_return out;
 }
 

@@ -19,12 +19,6 @@ std::vector<T> shopRecordsOf(const rt::Json& answer, const char* key = "data") {
     return jList<T>(jField(answer, key), [](const rt::Json& item) { return T::of(item); });
 }
 
-std::optional<QString> shopTextOf(const rt::Json& answer, const char* key) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_string()) return std::nullopt;
-    return rt::toQString(it->get_ref<const std::string&>());
-}
-
 ApiQuery shopSearchQuery(const QString& text) { return ApiQuery{{QStringLiteral("q"), text}}; }
 
 }  // namespace
@@ -87,8 +81,8 @@ rt::Task<AppController::PersonInvite> AppController::invitePerson(qint64 personI
     auto call =
         signedCall("POST", QStringLiteral("/shop/people/") + pathSegment(personId) + QStringLiteral("/invite"));
     const rt::Json answer = co_await std::move(call);
-    co_return PersonInvite{shopTextOf(answer, "text").value_or(QString()), shopTextOf(answer, "url").value_or(QString()),
-                           shopTextOf(answer, "whatsapp")};
+    co_return PersonInvite{jText(answer, "text").value_or(QString()), jText(answer, "url").value_or(QString()),
+                           jText(answer, "whatsapp")};
 }
 
 rt::Task<std::optional<std::vector<PastRepair>>> AppController::pastRepairs(QString search) {
@@ -118,7 +112,7 @@ rt::Task<QString> AppController::deskUrl(QString to) {
     rt::Json body = {{"to", rt::toUtf8(to)}};
     auto call = signedCall("POST", QStringLiteral("/me/web-handoff"), std::move(body));
     const rt::Json answer = co_await std::move(call);
-    co_return shopTextOf(answer, "url").value_or(QString());
+    co_return jText(answer, "url").value_or(QString());
 }
 
 }  // namespace mer

@@ -1,12 +1,19 @@
 // Service documents and the car log's stored forms. The first byte picks the
 // reader; the rest is its JSON (or the bytes of a wiring book). A car-log
 // state is stored under its key, read by a fresh store, changed, written and
-// read back by another fresh store, which must hold the same entries.
+// read back by another fresh store, which must hold the same entries. A live
+// answer of a job is read as every live record, and its whole numbers must be
+// the document's own or absent (never the ends of the range); a list is read
+// as a stored outbox.
+#include "lib/core/base/format_error.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/carlog/record_repo.h"
+#include "lib/core/desk/live.h"
+#include "lib/core/desk/live_send.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/wiring/car_diagrams.h"
 #include "lib/core/wiring/wiring_book.h"
@@ -15,6 +22,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -92,8 +100,56 @@ void listItems(const rt::Json& doc, std::string_view) {
     }
 }
 
+// A whole number read from `v`: 0 (absent: the field's default) or the
+// document's own number, cut toward zero when it is a real.
+void sameWhole(const rt::Json& v, qint64 read) {
+    if (read == 0) return;
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() != std::uint64_t(read)) std::abort();
+    } else if (v.is_number_integer()) {
+        if (v.get<std::int64_t>() != read) std::abort();
+    } else if (v.is_number_float()) {
+        const double t = std::trunc(v.get<double>());
+        if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0) || std::int64_t(t) != read) std::abort();
+    } else {
+        std::abort();
+    }
+}
+
+void liveAnswer(const rt::Json& doc, std::string_view) {
+    if (doc.is_array()) {
+        mer::MemoryKvStore kv;
+        const QString key = QStringLiteral("desk.7.live.5.3");
+        rt::waitFor(kv.setJson(key, doc));
+        for (const mer::LiveRow& row : mer::LiveOutbox::restore(kv, key)) {
+            const qint64 t = mer::liveRowTime(row);
+            if (!row.empty() && row[0]) sameWhole(rt::Json(*row[0]), t);
+            (void)mer::liveRowJson(row);
+        }
+        return;
+    }
+    const mer::LiveTaken taken = mer::LiveTaken::of(doc);
+    sameWhole(mer::jField(doc, "taken"), taken.taken);
+    sameWhole(mer::jField(doc, "lastT"), taken.lastT);
+    // Held rows at 0, 1000 and 2000 ms: only those at or before the answer's
+    // own lastT go.
+    mer::LiveOutbox box;
+    for (qint64 t = 0; t <= 2000; t += 1000) box.add(mer::LiveRow{double(t)});
+    box.taken(taken.lastT);
+    if (box.size() != std::size_t(taken.lastT < 0 ? 3 : taken.lastT < 1000 ? 2 : taken.lastT < 2000 ? 1 : 0)) std::abort();
+    try {
+        const mer::LiveCard card = mer::LiveCard::of(doc);
+        sameWhole(mer::jField(mer::jField(doc, "now"), "stale"), card.now.stale == 8 ? 0 : card.now.stale);
+        sameWhole(mer::jField(mer::jField(doc, "now"), "age"), card.now.age.value_or(0));
+        for (const mer::LiveRow& row : card.now.tail) (void)mer::liveRowTime(row);
+        (void)mer::LiveSession::of(doc);
+    } catch (const mer::FormatError&) {
+        // A present list member that is no list fails the whole answer.
+    }
+}
+
 using Reader = void (*)(const rt::Json&, std::string_view);
-const Reader kReaders[] = {diagrams, wiringBook, expenses, documents, records, logEntries, book, listItems};
+const Reader kReaders[] = {diagrams, wiringBook, expenses, documents, records, logEntries, book, listItems, liveAnswer};
 
 }  // namespace
 

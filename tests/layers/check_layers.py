@@ -11,13 +11,17 @@ below, the order of the subsystems of lib/core (CORE_ORDER), that screens do
 not include the whole controller, that lib/ui starts no bare rt::spawn
 outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
 (no QTimer, no QElapsedTimer), and that lib/ui reaches no raw store or service
-of the controller outside RAW_ALLOWED. Prints each offence as
-"file:line: rule" and exits 1 when there is one.
+of the controller outside RAW_ALLOWED, and (check_json_ints.py) that lib/
+reads integers from JSON only through the checked readers. Prints each
+offence as "file:line: rule" and exits 1 when there is one.
 """
 import os
 import re
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_json_ints  # noqa: E402
 
 SCANNED = ("runtime/", "toolkit/", "plugins/", "lib/", "macos/")
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm")
@@ -227,7 +231,7 @@ def self_test(widgets):
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "--self-test":
-        return self_test(widget_headers(argv[2]))
+        return self_test(widget_headers(argv[2])) | check_json_ints.self_test()
     if len(argv) != 3:
         print(__doc__)
         return 2
@@ -235,7 +239,11 @@ def main(argv):
     for o in offences:
         print(o)
     print(f"{len(offences)} forbidden include(s)" if offences else "layers: no forbidden include")
-    return 1 if offences else 0
+    reads = check_json_ints.check(argv[1])
+    for o in reads:
+        print(o)
+    print(f"{len(reads)} unchecked JSON integer read(s)" if reads else "JSON integers: all read checked")
+    return 1 if offences or reads else 0
 
 
 if __name__ == "__main__":

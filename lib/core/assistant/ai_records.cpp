@@ -12,12 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ai_records_impl {
 
-// A JSON string as it is; anything else is absent.
-std::optional<QString> aiText(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return rt::toQString(v.get_ref<const std::string&>());
-}
-std::optional<QString> aiText(const rt::Json& obj, std::string_view key) { return aiText(jField(obj, key)); }
 // Any present value in its text form; null or missing is absent.
 std::optional<QString> aiAnyText(const rt::Json& obj, std::string_view key) { return jStr(jField(obj, key)); }
 qint64 aiInt(const rt::Json& obj, std::string_view key) { return jExactInt(jField(obj, key)).value_or(0); }
@@ -79,10 +73,10 @@ AiAccess AiAccess::fromJson(const rt::Json& value) {
     if (!value.is_object()) return a;
     a.available = jFlag(jField(value, "available"));
     a.granted = jFlag(jField(value, "granted"));
-    a.provider = aiText(value, "provider");
+    a.provider = jText(value, "provider");
     a.limit = aiInt(value, "limit");
     a.used = aiInt(value, "used");
-    a.endsOn = aiText(value, "endsOn");
+    a.endsOn = jText(value, "endsOn");
     return a;
 }
 
@@ -112,20 +106,20 @@ std::optional<AiFinding> AiFinding::tryParse(const rt::Json& value) {
     if (!title || !jField(value, "title").is_string()) return std::nullopt;
     AiFinding f;
     f.title = *title;
-    const auto priority = aiText(value, "priority");
+    const auto priority = jText(value, "priority");
     if (priority && (*priority == u"high" || *priority == u"medium" || *priority == u"low")) f.priority = *priority;
-    f.detail = aiText(value, "detail").value_or(QString());
+    f.detail = jText(value, "detail").value_or(QString());
     f.steps = jStrList(jField(value, "steps"));
     const rt::Json& action = jField(value, "action");
     if (action.is_object()) {
         f.action = aiActionOf(jField(action, "type"));
-        f.service = aiText(action, "service");
-        f.category = aiText(action, "category");
+        f.service = jText(action, "service");
+        f.category = jText(action, "category");
     }
     f.caseId = jExactInt(jField(value, "caseId"));
     f.approved = jFlag(jField(value, "approved"));
     f.evidence = jStrList(jField(value, "evidence"));
-    f.source = aiText(value, "source").value_or(QString());
+    f.source = jText(value, "source").value_or(QString());
     return f;
 }
 
@@ -134,7 +128,7 @@ std::optional<AiReview> AiReview::tryParse(const rt::Json& value) {
     const rt::Json& review = jField(value, "review");
     if (!review.is_object()) return std::nullopt;
     AiReview r;
-    r.summary = aiText(review, "summary").value_or(QString());
+    r.summary = jText(review, "summary").value_or(QString());
     const rt::Json& findings = jField(review, "findings");
     if (findings.is_array())
         for (const rt::Json& f : findings)
@@ -143,7 +137,7 @@ std::optional<AiReview> AiReview::tryParse(const rt::Json& value) {
     const rt::Json& unchanged = jField(value, "unchanged");
     const rt::Json& fresh = jField(value, "fresh");
     r.outdated = unchanged.is_boolean() && !unchanged.get<bool>() && !(fresh.is_boolean() && fresh.get<bool>());
-    r.kind = aiText(value, "kind").value_or(QString());
+    r.kind = jText(value, "kind").value_or(QString());
     return r;
 }
 
@@ -164,7 +158,7 @@ bool AiReview::byRules() const {
 AiAnswer AiAnswer::fromJson(const rt::Json& value) {
     AiAnswer a;
     a.answer = aiAnyText(value, "answer").value_or(QString());
-    const auto source = aiText(value, "source");
+    const auto source = jText(value, "source");
     if (source == u"learned"_s)
         a.source = AiSource::learned;
     else if (source == u"new"_s)
@@ -173,7 +167,7 @@ AiAnswer AiAnswer::fromJson(const rt::Json& value) {
         a.source = AiSource::reference;
     a.caseId = jExactInt(jField(value, "caseId"));
     a.approved = jFlag(jField(value, "approved"));
-    a.understood = aiText(value, "understood");
+    a.understood = jText(value, "understood");
     a.evidence = jStrList(jField(value, "evidence"));
     a.used = aiInt(value, "used");
     a.limit = aiInt(value, "limit");
@@ -185,7 +179,7 @@ AiAnswer AiAnswer::fromJson(const rt::Json& value) {
 
 std::optional<GuideWalk> GuideWalk::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto start = aiText(value, "start");
+    const auto start = jText(value, "start");
     const rt::Json& questions = jField(value, "questions");
     const rt::Json& ends = jField(value, "ends");
     if (!start || !questions.is_object() || !ends.is_object()) return std::nullopt;
@@ -194,7 +188,7 @@ std::optional<GuideWalk> GuideWalk::tryParse(const rt::Json& value) {
     w.start = *start;
     for (auto it = ends.begin(); it != ends.end(); ++it) {
         const rt::Json& e = it.value();
-        const auto title = aiText(e, "title");
+        const auto title = jText(e, "title");
         if (!e.is_object() || !title) continue;
         GuideEnd end;
         end.title = *title;
@@ -206,14 +200,14 @@ std::optional<GuideWalk> GuideWalk::tryParse(const rt::Json& value) {
     }
     for (auto it = questions.begin(); it != questions.end(); ++it) {
         const rt::Json& q = it.value();
-        const auto ask = aiText(q, "ask");
+        const auto ask = jText(q, "ask");
         const rt::Json& options = jField(q, "options");
         if (!q.is_object() || !ask || !options.is_array()) continue;
         GuideQuestion question;
         question.ask = *ask;
         for (const rt::Json& o : options) {
-            const auto label = aiText(o, "label");
-            const auto to = aiText(o, "to");
+            const auto label = jText(o, "label");
+            const auto to = jText(o, "to");
             if (o.is_object() && label && to) question.options.emplace_back(*label, *to);
         }
         w.questions.emplace_back(rt::toQString(it.key()), std::move(question));
@@ -255,8 +249,8 @@ std::optional<KeptAnswer> KeptAnswer::tryParse(const rt::Json& value) {
     k.when = jStrList(jField(value, "when"));
     if (auto intent = aiAnyText(value, "intent")) k.intent = *intent;
     if (auto engine = aiAnyText(value, "engine")) k.engine = *engine;
-    k.answer = aiText(value, "answer");
-    if (aiText(value, "kind") == u"guide"_s) k.guide = GuideWalk::tryParse(jField(value, "guide"));
+    k.answer = jText(value, "answer");
+    if (jText(value, "kind") == u"guide"_s) k.guide = GuideWalk::tryParse(jField(value, "guide"));
     return k;
 }
 

@@ -65,6 +65,11 @@ std::optional<QString> jNonEmpty(const rt::Json& v) {
     return rt::toQString(json_read_impl::textOf(v));
 }
 
+std::optional<double> jReal(const rt::Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    return v.get<double>();
+}
+
 std::optional<double> jNum(const rt::Json& v) {
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) return rt::parseReal(json_read_impl::textOf(v));
@@ -82,19 +87,23 @@ std::optional<rt::Json> jNumber(const rt::Json& v) {
     return std::nullopt;
 }
 
-std::optional<qint64> jWholeNoText(const rt::Json& v) {
-    switch (v.type()) {
-    case rt::Json::value_t::number_integer: return v.get<qint64>();
-    case rt::Json::value_t::number_unsigned: {
-        const quint64 u = v.get<quint64>();
-        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
-    }
-    case rt::Json::value_t::number_float: return rt::truncToInt(v.get<double>());
-    default: return std::nullopt;
-    }
+namespace json_read_impl {
+
+// A real within [lo, hi] once `reals` has made it whole; absent otherwise.
+std::optional<qint64> wholeOfReal(double d, RealAs reals, qint64 lo, qint64 hi) {
+    if (reals == RealAs::absent || !std::isfinite(d)) return std::nullopt;
+    const double t = reals == RealAs::rounded ? rt::roundHalfAway(d) : std::trunc(d);
+    if (reals == RealAs::whole && t != d) return std::nullopt;
+    // Both ends as reals: lo is exact for every integer type, and hi + 1
+    // is a power of two that the sum rounds to (2^63 for qint64).
+    if (t < double(lo) || t >= double(hi) + 1.0) return std::nullopt;
+    return qint64(t);
 }
 
-std::optional<qint64> json_read_detail::checkedWhole(const rt::Json& v, RealAs reals, qint64 lo, qint64 hi) {
+}  // namespace json_read_impl
+
+std::optional<qint64> json_read_detail::checkedWhole(const rt::Json& v, RealAs reals, TextAs texts, qint64 lo,
+                                                     qint64 hi) {
     switch (v.type()) {
     case rt::Json::value_t::number_unsigned: {
         const auto u = v.get<std::uint64_t>();
@@ -106,39 +115,23 @@ std::optional<qint64> json_read_detail::checkedWhole(const rt::Json& v, RealAs r
         if (i < lo || i > hi) return std::nullopt;
         return qint64(i);
     }
-    case rt::Json::value_t::number_float: {
-        if (reals == RealAs::absent) return std::nullopt;
-        const double d = v.get<double>();
-        if (!std::isfinite(d)) return std::nullopt;
-        const double t = std::trunc(d);
-        if (reals == RealAs::whole && t != d) return std::nullopt;
-        // Both ends as reals: lo is exact for every integer type, and hi + 1
-        // is a power of two that the sum rounds to (2^63 for qint64).
-        if (t < double(lo) || t >= double(hi) + 1.0) return std::nullopt;
-        return qint64(t);
+    case rt::Json::value_t::number_float: return json_read_impl::wholeOfReal(v.get<double>(), reals, lo, hi);
+    case rt::Json::value_t::string: {
+        const std::string_view s = json_read_impl::textOf(v);
+        if (texts == TextAs::digits) {
+            const std::optional<qint64> i = rt::parseInt(s);
+            if (!i || *i < lo || *i > hi) return std::nullopt;
+            return i;
+        }
+        if (texts == TextAs::number) {
+            const std::optional<double> d = rt::parseReal(s);
+            if (!d) return std::nullopt;
+            return json_read_impl::wholeOfReal(*d, reals, lo, hi);
+        }
+        return std::nullopt;
     }
     default: return std::nullopt;
     }
-}
-
-std::optional<qint64> jExactInt(const rt::Json& v) {
-    return jIntAs<qint64>(v, RealAs::absent);
-}
-
-std::optional<qint64> jInt(const rt::Json& v) {
-    if (v.is_string()) return rt::parseInt(json_read_impl::textOf(v));
-    return jWholeNoText(v);
-}
-
-std::optional<qint64> jRounded(const rt::Json& v) {
-    if (v.is_number_integer()) return jWholeNoText(v);
-    std::optional<double> d;
-    if (v.is_number_float())
-        d = v.get<double>();
-    else if (v.is_string())
-        d = rt::parseReal(json_read_impl::textOf(v));
-    if (!d || !std::isfinite(*d)) return std::nullopt;
-    return rt::roundToInt(*d);
 }
 
 rt::Json jMap(const rt::Json& v) { return v.is_object() ? v : rt::Json::object(); }

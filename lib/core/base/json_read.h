@@ -44,50 +44,76 @@ std::optional<QString> jNonEmpty(const rt::Json& v);
 // (integer, decimal or exponent form, also "NaN" and "Infinity", see
 // rt::parseReal) as that number; anything else is absent.
 std::optional<double> jNum(const rt::Json& v);
+// A JSON number, integer or real, as a real; texts and anything else are absent.
+std::optional<double> jReal(const rt::Json& v);
 // As jNum, but keeps the JSON number itself, so an integer stays an integer
 // and 7.0 stays a real when a record writes it back. A text that spells an
 // integer gives an integer, other number texts a real.
 std::optional<rt::Json> jNumber(const rt::Json& v);
-// Whole number. An integer as itself; a real truncated toward zero (12.9 ->
-// 12, -12.9 -> -12), saturating at the 64-bit range ends, NaN absent; a text
-// of an optional sign and decimal digits within range as that integer ("12.5"
-// is absent); anything else is absent.
-std::optional<qint64> jInt(const rt::Json& v);
-// As jInt for integers and reals; texts and anything else are absent.
-std::optional<qint64> jWholeNoText(const rt::Json& v);
-// A JSON integer that fits a signed 64-bit number, as itself; reals, texts,
-// integers beyond that range and anything else are absent.
-std::optional<qint64> jExactInt(const rt::Json& v);
+
+// Whole numbers. Every integer read from a document goes through jIntAs into
+// the type of the field it fills: a number out of that type's range reads as
+// absent, as a wrong type does; nothing saturates or wraps. The named readers
+// below are the rules the records use, each into any integer type T (qint64
+// unless said).
 
 // What a whole-number field makes of a JSON real.
 enum class RealAs {
     absent,     // every real is absent (7.0 too)
     whole,      // a real without a fraction is that integer (7.0 -> 7, -0.0 -> 0); 3.5 is absent
     truncated,  // a real loses its fraction (3.5 -> 3, -3.5 -> -3)
+    rounded,    // a real is rounded to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3)
+};
+// What a whole-number field makes of a JSON text.
+enum class TextAs {
+    absent,  // every text is absent
+    digits,  // an optional sign and decimal digits ("12", "-7") is that integer; "12.5", "1e3" are absent
+    number,  // a text that spells a number (rt::parseReal) is read as that real
 };
 
 namespace json_read_detail {
 // The checked conversion behind jIntAs, for the range [lo, hi].
-std::optional<qint64> checkedWhole(const rt::Json& v, RealAs reals, qint64 lo, qint64 hi);
+std::optional<qint64> checkedWhole(const rt::Json& v, RealAs reals, TextAs texts, qint64 lo, qint64 hi);
 }  // namespace json_read_detail
 
-// The one checked way from a JSON number to an integer of type T: an integer
-// within T's range as itself; a real as `reals` says, when what it gives is
-// within T's range. A number out of T's range, NaN, the infinities, texts and
-// any other value are absent; nothing wraps, saturates or overflows.
+// The one checked way from a JSON value to an integer of type T: an integer
+// within T's range as itself; a real as `reals` says and a text as `texts`
+// says, when what they give is within T's range. A number out of T's range,
+// NaN, the infinities and any other value are absent; nothing wraps,
+// saturates or overflows.
 template <std::integral T>
-std::optional<T> jIntAs(const rt::Json& v, RealAs reals) {
+std::optional<T> jIntAs(const rt::Json& v, RealAs reals, TextAs texts = TextAs::absent) {
     static_assert(std::is_signed_v<T> || sizeof(T) < sizeof(qint64), "the range must fit a signed 64-bit number");
-    const auto n = json_read_detail::checkedWhole(v, reals, qint64(std::numeric_limits<T>::min()),
+    const auto n = json_read_detail::checkedWhole(v, reals, texts, qint64(std::numeric_limits<T>::min()),
                                                   qint64(std::numeric_limits<T>::max()));
     if (!n) return std::nullopt;
     return T(*n);
 }
+// A JSON integer as itself; reals, texts and anything else are absent.
+template <std::integral T = qint64>
+std::optional<T> jExactInt(const rt::Json& v) {
+    return jIntAs<T>(v, RealAs::absent);
+}
+// An integer as itself, a real truncated toward zero (12.9 -> 12, -12.9 ->
+// -12); texts and anything else are absent.
+template <std::integral T = qint64>
+std::optional<T> jWholeNoText(const rt::Json& v) {
+    return jIntAs<T>(v, RealAs::truncated);
+}
+// As jWholeNoText, and a text of an optional sign and decimal digits as that
+// integer ("12.5" is absent).
+template <std::integral T = qint64>
+std::optional<T> jInt(const rt::Json& v) {
+    return jIntAs<T>(v, RealAs::truncated, TextAs::digits);
+}
 // Rounded whole number. An integer as itself; a real, or a text that spells a
 // finite number, rounded to the nearest integer with halves away from zero
-// (2.5 -> 3, -2.5 -> -3), saturating at the range ends; anything else
-// (texts spelling NaN or Infinity included) is absent.
-std::optional<qint64> jRounded(const rt::Json& v);
+// (2.5 -> 3, -2.5 -> -3); anything else (texts spelling NaN or Infinity
+// included) is absent.
+template <std::integral T = qint64>
+std::optional<T> jRounded(const rt::Json& v) {
+    return jIntAs<T>(v, RealAs::rounded, TextAs::number);
+}
 
 // A copy of an object; anything else gives an empty object (never absent).
 rt::Json jMap(const rt::Json& v);
@@ -181,13 +207,19 @@ inline QString jStrOr(const rt::Json& obj, std::string_view key, const QString& 
     auto s = jStr(jField(obj, key));
     return s ? *s : fallback;
 }
-inline std::optional<qint64> jInt(const rt::Json& obj, std::string_view key) { return jInt(jField(obj, key)); }
-inline std::optional<qint64> jExactInt(const rt::Json& obj, std::string_view key) {
-    return jExactInt(jField(obj, key));
+// The text under `key` (jText): a JSON text as it is, anything else absent.
+inline std::optional<QString> jText(const rt::Json& obj, std::string_view key) { return jText(jField(obj, key)); }
+template <std::integral T = qint64>
+std::optional<T> jInt(const rt::Json& obj, std::string_view key) {
+    return jInt<T>(jField(obj, key));
+}
+template <std::integral T = qint64>
+std::optional<T> jExactInt(const rt::Json& obj, std::string_view key) {
+    return jExactInt<T>(jField(obj, key));
 }
 template <std::integral T>
-std::optional<T> jIntAs(const rt::Json& obj, std::string_view key, RealAs reals) {
-    return jIntAs<T>(jField(obj, key), reals);
+std::optional<T> jIntAs(const rt::Json& obj, std::string_view key, RealAs reals, TextAs texts = TextAs::absent) {
+    return jIntAs<T>(jField(obj, key), reals, texts);
 }
 inline std::optional<rt::Instant> jTime(const rt::Json& obj, std::string_view key) { return jTime(jField(obj, key)); }
 inline bool jFlag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }

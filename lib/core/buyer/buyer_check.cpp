@@ -28,17 +28,6 @@ constexpr ChecklistItem kChecklistItems[] = {
 };
 constexpr const char* kWearItems[] = {"pedals", "wheel", "seat", "shift"};
 
-std::optional<int> buyerSmallInt(const rt::Json& v) {
-    const auto i = jExactInt(v);
-    if (!i || *i < INT32_MIN || *i > INT32_MAX) return std::nullopt;
-    return int(*i);
-}
-
-std::optional<double> buyerReal(const rt::Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
-
 }  // namespace
 
 const QStringList& buyerChecklist() {
@@ -99,8 +88,8 @@ std::optional<EngineRun> EngineRun::tryParse(const rt::Json& json) {
     r.startC = jExactInt(jField(json, "startC"));
     r.maxC = jExactInt(jField(json, "maxC"));
     r.idleRpm = jExactInt(jField(json, "idleRpm"));
-    r.voltage = buyerReal(jField(json, "voltage"));
-    r.longTrim = buyerReal(jField(json, "longTrim"));
+    r.voltage = jReal(jField(json, "voltage"));
+    r.longTrim = jReal(jField(json, "longTrim"));
     r.simulated = jFlag(jField(json, "simulated"));
     if (const rt::Json& ac = jField(json, "acCold"); ac.is_boolean()) r.acCold = ac.get<bool>();
     return r;
@@ -168,8 +157,8 @@ BuyerCheck BuyerCheck::fromJson(const rt::Json& json) {
     c.run = EngineRun::tryParse(jField(json, "run"));
     if (const rt::Json& cat = jField(json, "catalyst"); cat.is_string()) c.catalyst = jStr(cat);
     if (const rt::Json& d = jField(json, "distances"); d.is_object()) {
-        c.distances = obd::CarDistances{buyerSmallInt(jField(d, "mer")), buyerSmallInt(jField(d, "cleared")),
-                                        buyerSmallInt(jField(d, "lamp"))};
+        c.distances = obd::CarDistances{jExactInt<int>(jField(d, "mer")), jExactInt<int>(jField(d, "cleared")),
+                                        jExactInt<int>(jField(d, "lamp"))};
     }
     c.modules = obd::MerModules::tryParse(jField(json, "modules"));
     return c;

@@ -12,16 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace car_history_impl {
 
-// A non-empty text, else absent.
-std::optional<QString> str(const rt::Json& v) {
-    auto t = jText(v);
-    if (t && t->isEmpty()) return std::nullopt;
-    return t;
-}
-std::optional<bool> tri(const rt::Json& v) {
-    if (!v.is_boolean()) return std::nullopt;
-    return v.get<bool>();
-}
 template <typename T>
 std::vector<T> objects(const rt::Json& v) {
     std::vector<T> out;
@@ -47,9 +37,9 @@ OwnAccident OwnAccident::fromJson(const rt::Json& v) {
     OwnAccident a;
     a.id = jTextForm(jField(v, "id"));
     a.happenedOn = jTextForm(jField(v, "happenedOn"));
-    a.damage = str(jField(v, "damage"));
-    a.note = str(jField(v, "note"));
-    a.repaired = tri(jField(v, "repaired"));
+    a.damage = jNonEmpty(jField(v, "damage"));
+    a.note = jNonEmpty(jField(v, "note"));
+    a.repaired = jBool(jField(v, "repaired"));
     a.photos = jWholeNoText(jField(v, "photos")).value_or(0);
     return a;
 }
@@ -59,8 +49,8 @@ HistoryShare HistoryShare::fromJson(const rt::Json& v) {
     s.on = jFlag(jField(v, "on"));
     s.withRecords = jFlag(jField(v, "withRecords"));
     s.may = jFlag(jField(v, "may"));
-    s.blocker = str(jField(v, "blocker"));
-    s.since = str(jField(v, "since"));
+    s.blocker = jNonEmpty(jField(v, "blocker"));
+    s.since = jNonEmpty(jField(v, "since"));
     s.accidents = objects<OwnAccident>(jField(v, "accidents"));
     return s;
 }
@@ -76,7 +66,7 @@ AuctionRow AuctionRow::fromJson(const rt::Json& v) {
                                        "damage2", "odometer", "odometerNote", "title",  "location"};
     AuctionRow r;
     for (const char* k : keys)
-        if (auto t = str(jField(v, k))) r.fields.emplace_back(QString::fromLatin1(k), *t);
+        if (auto t = jNonEmpty(jField(v, k))) r.fields.emplace_back(QString::fromLatin1(k), *t);
     for (const QString& p : jStrList(jField(v, "photos")))
         if (p.startsWith(u"https://")) r.photos.push_back(p);
     return r;
@@ -85,8 +75,8 @@ AuctionRow AuctionRow::fromJson(const rt::Json& v) {
 SharedRecord SharedRecord::fromJson(const rt::Json& v) {
     SharedRecord r;
     r.on = jTextForm(jField(v, "on"));
-    r.categoryName = str(jField(v, "categoryName")).value_or(QString());
-    r.title = str(jField(v, "title")).value_or(QString());
+    r.categoryName = jNonEmpty(jField(v, "categoryName")).value_or(QString());
+    r.title = jNonEmpty(jField(v, "title")).value_or(QString());
     r.km = jWholeNoText(jField(v, "km"));
     r.workshop = jFlag(jField(v, "workshop"));
     return r;
@@ -95,9 +85,9 @@ SharedRecord SharedRecord::fromJson(const rt::Json& v) {
 SharedAccident SharedAccident::fromJson(const rt::Json& v) {
     SharedAccident a;
     a.happenedOn = jTextForm(jField(v, "happenedOn"));
-    a.damage = str(jField(v, "damage"));
-    a.note = str(jField(v, "note"));
-    a.repaired = tri(jField(v, "repaired"));
+    a.damage = jNonEmpty(jField(v, "damage"));
+    a.note = jNonEmpty(jField(v, "note"));
+    a.repaired = jBool(jField(v, "repaired"));
     a.photos = jStrList(jField(v, "photos"));
     return a;
 }
@@ -105,8 +95,8 @@ SharedAccident SharedAccident::fromJson(const rt::Json& v) {
 OwnerHistory OwnerHistory::fromJson(const rt::Json& v) {
     OwnerHistory o;
     const rt::Json& car = obj(jField(v, "car"));
-    o.name = str(jField(car, "name"));
-    o.years = str(jField(car, "years"));
+    o.name = jNonEmpty(jField(car, "name"));
+    o.years = jNonEmpty(jField(car, "years"));
     o.since = jTextForm(jField(v, "since"));
     o.accidents = objects<SharedAccident>(jField(v, "accidents"));
     if (const rt::Json& records = jField(v, "records"); records.is_array())
@@ -118,17 +108,17 @@ HistoryLookup HistoryLookup::fromJson(const rt::Json& v) {
     HistoryLookup h;
     const rt::Json& vin = obj(jField(v, "vin"));
     h.ok = jFlag(jField(vin, "ok"));
-    h.problem = str(jField(vin, "problem"));
+    h.problem = jNonEmpty(jField(vin, "problem"));
     h.length = jWholeNoText(jField(vin, "length")).value_or(0);
     h.owners = objects<OwnerHistory>(jField(v, "owners"));
     h.ownersDisputed = jFlag(jField(v, "ownersDisputed"));
     const rt::Json& provider = obj(jField(v, "provider"));
-    h.state = str(jField(provider, "state")).value_or(u"off"_s);
-    h.at = str(jField(provider, "at"));
+    h.state = jNonEmpty(jField(provider, "state")).value_or(u"off"_s);
+    h.at = jNonEmpty(jField(provider, "at"));
     h.rows = objects<AuctionRow>(jField(provider, "rows"));
     const rt::Json& who = obj(jField(provider, "provider"));
-    h.providerName = str(jField(who, "name"));
-    h.providerSite = str(jField(who, "site"));
+    h.providerName = jNonEmpty(jField(who, "name"));
+    h.providerSite = jNonEmpty(jField(who, "site"));
     return h;
 }
 

@@ -13,11 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace shared_figures_impl {
 
-std::optional<double> number(const rt::Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
-
 template <typename T>
 std::vector<T> rows(const rt::Json& stored) {
     std::vector<T> out;
@@ -37,9 +32,9 @@ std::optional<PriceFigure> PriceFigure::tryParse(const rt::Json& v) {
     if (!v.is_object()) return std::nullopt;
     const auto category = jText(jField(v, "category"));
     const auto currency = jText(jField(v, "currency"));
-    const auto low = number(jField(v, "low"));
-    const auto mid = number(jField(v, "mid"));
-    const auto high = number(jField(v, "high"));
+    const auto low = jReal(jField(v, "low"));
+    const auto mid = jReal(jField(v, "mid"));
+    const auto high = jReal(jField(v, "high"));
     if (!category || !currency || !low || !mid || !high) return std::nullopt;
     PriceFigure f;
     f.category = *category;
@@ -69,7 +64,7 @@ MarketPrices MarketPrices::fromJson(const rt::Json& v) {
         for (const rt::Json& e : fuel) {
             if (!e.is_object()) continue;
             const auto currency = jText(jField(e, "currency"));
-            const auto perLitre = number(jField(e, "perLitre"));
+            const auto perLitre = jReal(jField(e, "perLitre"));
             if (!currency || !perLitre) continue;
             m.fuel.push_back(FuelPriceRow{*currency, jExactInt(jField(e, "owners")).value_or(0), *perLitre});
         }

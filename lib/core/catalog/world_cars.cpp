@@ -1,5 +1,6 @@
 #include "lib/core/catalog/world_cars.h"
 
+#include "lib/core/base/json_read.h"
 #include "runtime/json.h"
 
 #include <QHash>
@@ -148,14 +149,9 @@ QString text(const rt::Json& row, std::size_t pos, bool optional = false) {
 
 qint64 integer(const rt::Json& row, std::size_t pos) {
     if (pos >= row.size()) throw BadList();
-    const rt::Json& v = row[pos];
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) throw BadList();
-        return qint64(u);
-    }
-    if (!v.is_number_integer()) throw BadList();
-    return v.get<std::int64_t>();
+    const std::optional<qint64> n = jExactInt(row[pos]);
+    if (!n) throw BadList();
+    return *n;
 }
 
 std::size_t index(const rt::Json& row, std::size_t pos, std::size_t size) {
@@ -193,7 +189,7 @@ inline size_t qHash(const TrimKey& k, size_t seed = 0) { return qHashMulti(seed,
 CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
     if (!doc.is_object()) throw BadList();
     const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_number_integer() || format->get<std::int64_t>() != 1) throw BadList();
+    if (format == doc.end() || jExactInt(*format) != 1) throw BadList();
     const rt::Json& makeRows = rowList(doc, "makes");
     const rt::Json& modelRows = rowList(doc, "models");
     const rt::Json& variantRows = rowList(doc, "variants");
@@ -215,7 +211,7 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
         const QString en = text(row, 1);
         const QString ar = text(row, 2);
         const QStringList rowAliases = aliases(row, 3);
-        m.popular = row.size() > 4 && row[4].is_number_integer() && row[4].get<std::int64_t>() == 1;
+        m.popular = row.size() > 4 && jExactInt(row[4]) == 1;
         if (auto it = makeIndex.find(m.id); it != makeIndex.end()) {
             const Make& known = bundle.makes()[it.value()];
             m.names = known.names;

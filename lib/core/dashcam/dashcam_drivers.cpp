@@ -307,7 +307,7 @@ std::optional<rt::Json> DdpaiDriver::data(const QString& text) {
     if (!j || !j->is_object()) return std::nullopt;
     if (j->contains("errcode")) {
         const rt::Json& e = (*j)["errcode"];
-        if (!(e.is_number_integer() && e.get<qint64>() == 0)) return std::nullopt;
+        if (jExactInt(e) != 0) return std::nullopt;
     }
     const rt::Json& d = jField(*j, "data");
     if (d.is_string()) {
@@ -322,8 +322,9 @@ std::optional<rt::Json> DdpaiDriver::data(const QString& text) {
 
 std::optional<rt::Instant> DdpaiDriver::wall(const rt::Json& value) {
     const auto n = jInt(value);
-    if (!n || *n <= 0) return std::nullopt;
-    const auto p = rt::utcParts(rt::Instant::fromMicros(*n * 1000000));
+    qint64 micros = 0;
+    if (!n || *n <= 0 || __builtin_mul_overflow(*n, qint64(1000000), &micros)) return std::nullopt;
+    const auto p = rt::utcParts(rt::Instant::fromMicros(micros));
     return rt::localTime(p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
@@ -682,7 +683,7 @@ rt::Task<T> ambaTalk(DcLinkPtr link, bool fast, std::function<rt::Task<T>(AmbaTa
             start = co_await std::move(again);
         }
         const rt::Json& rval = jField(start, "rval");
-        if (!(rval.is_number_integer() && rval.get<qint64>() == 0))
+        if (jExactInt(rval) != 0)
             throw DcException(QStringLiteral("bad-answer"), QStringLiteral("rval ") + jStr(rval).value_or(QStringLiteral("null")));
         const rt::Json token = start.contains("param") ? start["param"] : rt::Json(nullptr);
         bool bodyFailed = false;
@@ -711,7 +712,7 @@ rt::Task<void> ambaWalk(AmbaTalk* talk, rt::Json token, QString folder, int dept
     auto a = talk->ask(question(1282, token, folder + QStringLiteral(" -D -S")));
     const rt::Json answer = co_await std::move(a);
     const rt::Json& rval = jField(answer, "rval");
-    if (!(rval.is_number_integer() && rval.get<qint64>() == 0)) co_return;
+    if (jExactInt(rval) != 0) co_return;
     const rt::Json& listing = jField(answer, "listing");
     if (!listing.is_array()) co_return;
     static const QRegularExpression infoRe(QStringLiteral("(\\d+)\\s*bytes\\|(.*)"));

@@ -1,5 +1,6 @@
 #include "lib/core/desk/desk_overlay.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/desk/exact_money.h"
 
 #include "lib/core/desk/offline.h"
@@ -29,22 +30,9 @@ const Json& field(const Json& obj, const char* key) {
 
 Json orElse(const Json& a, const Json& b) { return a.is_null() ? b : a; }
 
-std::optional<qint64> asInt(const Json& v) {
-    if (!v.is_number_integer()) return std::nullopt;
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(u);
-    }
-    return v.get<qint64>();
-}
+std::optional<qint64> asInt(const Json& v) { return jExactInt(v); }
 
-double asReal(const Json& v) {
-    if (v.is_number_unsigned()) return double(v.get<std::uint64_t>());
-    if (v.is_number_integer()) return double(v.get<qint64>());
-    if (v.is_number_float()) return v.get<double>();
-    return 0;
-}
+double asReal(const Json& v) { return jReal(v).value_or(0); }
 
 bool bothInt(const Json& a, const Json& b) { return asInt(a) && asInt(b); }
 

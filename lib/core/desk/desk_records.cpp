@@ -1,5 +1,6 @@
 #include "lib/core/desk/desk_records.h"
 
+#include "lib/core/base/json_read.h"
 #include "runtime/time.h"
 
 #include <QStringList>
@@ -81,7 +82,7 @@ std::optional<DeskOut> DeskOut::of(const rt::Json& json) {
     o.key = textOrNull(json, "key");
     o.kind = textOrNull(json, "kind");
     o.body = fieldOr(json, "body");
-    if (const auto t = json.find("temp"); t != json.end() && t->is_number_integer()) o.temp = t->get<qint64>();
+    if (const auto t = jExactInt(json, "temp")) o.temp = *t;
     o.state = textOr(json, "state") == QStringLiteral("refused") ? QStringLiteral("refused") : QStringLiteral("wait");
     o.code = textOr(json, "code");
     o.message = textOr(json, "message");

@@ -1,11 +1,12 @@
 #include "lib/core/desk/job_calls.h"
+
+#include "lib/core/base/uuid.h"
 #include "lib/core/desk/desk_caller.h"
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/job_read.h"
 #include "lib/core/desk/offline.h"
 
-#include <QUuid>
 #include <chrono>
 #include <utility>
 
@@ -55,7 +56,7 @@ std::optional<CarOpen> CarOpen::from(const ApiException& e) {
     return CarOpen(id, std::move(no), message);
 }
 
-QString deskKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString deskKey() { return newUuid(); }
 
 rt::Task<void> DeskJobsCalls::authed(std::function<rt::Task<void>()> request) const {
     return runAuthed(authed_, std::move(request));

@@ -14,17 +14,9 @@ std::optional<qint64> integer(const rt::Json& obj, std::string_view key) {
     return jWholeNoText(jField(obj, key));
 }
 
-std::optional<double> number(const rt::Json& obj, std::string_view key) {
-    const rt::Json& v = jField(obj, key);
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
+std::optional<double> number(const rt::Json& obj, std::string_view key) { return jReal(jField(obj, key)); }
 
-std::optional<rt::Instant> instant(const rt::Json& obj, std::string_view key) {
-    const rt::Json& v = jField(obj, key);
-    if (!v.is_string()) return std::nullopt;
-    return jTime(v);
-}
+std::optional<rt::Instant> instant(const rt::Json& obj, std::string_view key) { return jTime(jField(obj, key)); }
 
 bool flag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }
 

@@ -48,7 +48,10 @@ rt::Json liveRowJson(const LiveRow& row) {
     return out;
 }
 
-qint64 liveRowTime(const LiveRow& row) { return row.empty() || !row[0] ? 0 : qint64(*row[0]); }
+qint64 liveRowTime(const LiveRow& row) {
+    // A stored time no whole number of milliseconds holds counts as none.
+    return row.empty() || !row[0] ? 0 : jWholeNoText(rt::Json(*row[0])).value_or(0);
+}
 
 LiveColumn LiveColumn::of(const rt::Json& json) {
     using namespace jobread;

@@ -20,7 +20,8 @@ using LiveRow = std::vector<std::optional<double>>;
 LiveRow liveRowOf(const rt::Json& v);
 // Whole values as integers, others as reals, missing ones as null.
 rt::Json liveRowJson(const LiveRow& row);
-// The row's time (0 when it has none).
+// The row's time, cut to whole milliseconds (0 when it has none, or one no
+// 64-bit number holds).
 qint64 liveRowTime(const LiveRow& row);
 
 struct LiveColumn {

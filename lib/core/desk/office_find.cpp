@@ -1,5 +1,6 @@
 #include "lib/core/desk/office_find.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/workshop/lenient.h"
 
 #include <algorithm>
@@ -32,14 +33,14 @@ QString textAt(const rt::Json& obj, const char* key) {
     const auto it = obj.find(key);
     if (it == obj.end()) return QString();
     if (it->is_string()) return rt::toQString(it->get_ref<const std::string&>());
-    if (it->is_number_integer()) return QString::number(it->get<qint64>());
+    if (it->is_number_integer()) return jTextForm(*it);
     return QString();
 }
 
 std::optional<qint64> idAt(const rt::Json& obj, const char* key) {
     if (!obj.is_object()) return std::nullopt;
     const auto it = obj.find(key);
-    return it == obj.end() ? std::nullopt : readWhole(*it);
+    return it == obj.end() ? std::nullopt : jWholeNoText(*it);
 }
 
 std::optional<QString> some(const QStringList& parts) {

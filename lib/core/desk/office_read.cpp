@@ -22,11 +22,7 @@ double real(const rt::Json& obj, std::string_view key) {
     return 0;
 }
 
-std::optional<double> optReal(const rt::Json& obj, std::string_view key) {
-    const rt::Json& v = jField(obj, key);
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
+std::optional<double> optReal(const rt::Json& obj, std::string_view key) { return jReal(jField(obj, key)); }
 
 bool flag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }
 

@@ -18,11 +18,7 @@ std::optional<QString> text(const rt::Json& o, std::string_view k) { return jNon
 QString text(const rt::Json& o, std::string_view k, const QString& dflt) { return text(o, k).value_or(dflt); }
 // A JSON number, truncated when real; texts are absent.
 std::optional<qint64> wholeOrAbsent(const rt::Json& o, std::string_view k) { return jWholeNoText(jField(o, k)); }
-std::optional<double> numberOrAbsent(const rt::Json& o, std::string_view k) {
-    const rt::Json& v = jField(o, k);
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
+std::optional<double> numberOrAbsent(const rt::Json& o, std::string_view k) { return jReal(jField(o, k)); }
 double number(const rt::Json& o, std::string_view k) { return numberOrAbsent(o, k).value_or(0); }
 bool flag(const rt::Json& o, std::string_view k) { return jFlag(jField(o, k)); }
 bool flagOn(const rt::Json& o, std::string_view k) { return jFlagDefaultTrue(jField(o, k)); }

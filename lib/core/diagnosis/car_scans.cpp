@@ -79,7 +79,7 @@ std::optional<RefusedReport> RefusedReport::tryParse(const rt::Json& value) {
     RefusedReport r;
     r.vehicle = jStr(jField(value, "vehicle")).value_or(QString());
     r.id = jStr(jField(value, "id")).value_or(QString());
-    r.status = int(jExactInt(jField(value, "status")).value_or(0));
+    r.status = jExactInt<int>(jField(value, "status")).value_or(0);
     return r;
 }
 
@@ -354,7 +354,7 @@ QString ScanVisit::carName(const QString& language) const {
     for (const char* key : {"yearFrom", "yearTo"}) {
         const rt::Json& y = jField(*car, key);
         if (!y.is_number_integer()) continue;
-        const QString t = y.is_number_unsigned() ? QString::number(y.get<std::uint64_t>()) : QString::number(y.get<qint64>());
+        const QString t = jTextForm(y);
         if (!years.contains(t)) years.append(t);
     }
     if (name.isEmpty()) name = jStr(jField(*car, "text")).value_or(QString());

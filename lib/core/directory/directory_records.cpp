@@ -15,14 +15,9 @@ namespace directory_records_impl {
 std::optional<QString> dirNonEmpty(const rt::Json& obj, std::string_view key) { return jNonEmpty(jField(obj, key)); }
 LocalizedText dirLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
 
-std::optional<double> dirNumber(const rt::Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
-
 std::optional<GeoPoint> dirPointOf(const rt::Json& obj) {
-    const auto lat = dirNumber(jField(obj, "lat"));
-    const auto lng = dirNumber(jField(obj, "lng"));
+    const auto lat = jReal(jField(obj, "lat"));
+    const auto lng = jReal(jField(obj, "lng"));
     if (!lat || !lng) return std::nullopt;
     return GeoPoint{*lat, *lng};
 }
@@ -100,7 +95,7 @@ std::optional<ServiceCenter> ServiceCenter::tryParse(const rt::Json& value) {
     c.verified = jFlag(jField(value, "verified"));
     const rt::Json& rating = jField(value, "rating");
     if (rating.is_object()) {
-        c.average = dirNumber(jField(rating, "average"));
+        c.average = jReal(jField(rating, "average"));
         c.count = jExactInt(jField(rating, "count")).value_or(0);
     }
     const rt::Json& offers = jField(value, "offers");

@@ -18,27 +18,6 @@ constexpr std::array<const char*, 8> kAlertNames = {"coolant",  "coolantFast", "
                                                     "voltHigh", "fuelLow",     "code", "speed"};
 constexpr std::array<const char*, 6> kPhaseNames = {"off", "connecting", "live", "waiting", "retrying", "held"};
 
-std::optional<rt::Instant> driveTime(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return jTime(v);
-}
-
-std::optional<double> driveReal(const rt::Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
-
-std::optional<qint64> driveWhole(const rt::Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    return jWholeNoText(v);
-}
-
-std::optional<int> driveInt(const rt::Json& v) {
-    const auto w = driveWhole(v);
-    if (!w) return std::nullopt;
-    return int(std::clamp<qint64>(*w, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 double driveOneDecimal(double v) { return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v); }
 
 template <typename T>
@@ -68,7 +47,7 @@ std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     const rt::Json& kind = jField(json, "kind");
     const auto k = kind.is_string() ? alertKindOf(*jStr(kind)) : std::nullopt;
-    const auto at = driveTime(jField(json, "at"));
+    const auto at = jTime(jField(json, "at"));
     if (!k || !at) return std::nullopt;
     MonitorAlert a;
     a.kind = *k;
@@ -92,8 +71,8 @@ rt::Json MonitorAlert::toJson() const {
 
 std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    const auto start = driveTime(jField(json, "a"));
-    const auto end = driveTime(jField(json, "b"));
+    const auto start = jTime(jField(json, "a"));
+    const auto end = jTime(jField(json, "b"));
     const rt::Json& id = jField(json, "id");
     const rt::Json& v = jField(json, "v");
     if (!start || !end || !id.is_string() || !v.is_string()) return std::nullopt;
@@ -102,15 +81,15 @@ std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
     d.vehicleId = *jStr(v);
     d.start = *start;
     d.end = *end;
-    d.km = driveReal(jField(json, "km")).value_or(0);
-    d.liters = driveReal(jField(json, "l"));
-    d.minutes = driveWhole(jField(json, "m")).value_or(0);
-    d.idleMinutes = driveWhole(jField(json, "i")).value_or(0);
-    d.maxCoolantC = driveInt(jField(json, "c"));
-    d.maxOil = driveInt(jField(json, "o"));
-    d.maxRpm = driveInt(jField(json, "r"));
-    d.maxSpeed = driveInt(jField(json, "s"));
-    d.minVolt = driveReal(jField(json, "u"));
+    d.km = jReal(jField(json, "km")).value_or(0);
+    d.liters = jReal(jField(json, "l"));
+    d.minutes = jWholeNoText(jField(json, "m")).value_or(0);
+    d.idleMinutes = jWholeNoText(jField(json, "i")).value_or(0);
+    d.maxCoolantC = jWholeNoText<int>(jField(json, "c"));
+    d.maxOil = jWholeNoText<int>(jField(json, "o"));
+    d.maxRpm = jWholeNoText<int>(jField(json, "r"));
+    d.maxSpeed = jWholeNoText<int>(jField(json, "s"));
+    d.minVolt = jReal(jField(json, "u"));
     if (const rt::Json& x = jField(json, "x"); x.is_array()) {
         for (const rt::Json& e : x) {
             if (auto a = MonitorAlert::of(e)) d.alerts.push_back(std::move(*a));

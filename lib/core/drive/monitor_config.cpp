@@ -9,17 +9,6 @@
 namespace mer {
 namespace {
 
-std::optional<int> configInt(const rt::Json& v) {
-    const auto i = jExactInt(v);
-    if (!i) return std::nullopt;
-    return int(std::clamp<qint64>(*i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-std::optional<QString> configText(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return jStr(v);
-}
-
 template <typename T>
 rt::Json configOrNull(const std::optional<T>& v) {
     if (!v) return nullptr;
@@ -35,17 +24,17 @@ rt::Json configOrNull(const std::optional<T>& v) {
 MonitorConfig MonitorConfig::of(const rt::Json& json) {
     MonitorConfig c;
     if (!json.is_object()) return c;
-    if (const auto warn = configInt(jField(json, "coolantWarn"))) c.coolantWarn = std::clamp(*warn, 95, 125);
-    c.speedLimit = configInt(jField(json, "speedLimit"));
+    if (const auto warn = jExactInt<int>(jField(json, "coolantWarn"))) c.coolantWarn = std::clamp(*warn, 95, 125);
+    c.speedLimit = jExactInt<int>(jField(json, "speedLimit"));
     c.sound = jFlagDefaultTrue(jField(json, "sound"));
     c.speak = jFlagDefaultTrue(jField(json, "speak"));
     c.shareToCar = jFlagDefaultTrue(jField(json, "shareToCar"));
     c.withShift = jFlag(jField(json, "withShift"));
-    c.via = configText(jField(json, "via"));
-    c.name = configText(jField(json, "name"));
-    c.address = configText(jField(json, "address"));
-    c.host = configText(jField(json, "host"));
-    c.port = configInt(jField(json, "port")).value_or(35000);
+    c.via = jText(jField(json, "via"));
+    c.name = jText(jField(json, "name"));
+    c.address = jText(jField(json, "address"));
+    c.host = jText(jField(json, "host"));
+    c.port = jExactInt<int>(jField(json, "port")).value_or(35000);
     return c;
 }
 

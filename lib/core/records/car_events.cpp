@@ -206,7 +206,10 @@ LogEntry LogEntry::fromJson(const rt::Json& object) {
     e.id = jStrOr(object, "id", {});
     e.vehicleId = jStrOr(object, "vehicleId", {});
     e.type = jStrOr(object, "type", e.type);
-    e.occurredAt = jTime(object, "occurredAt").value_or(rt::Instant{});
+    const rt::Json& occurred = jField(object, "occurredAt");
+    const std::optional<rt::Instant> at = jTime(occurred);
+    e.occurredAt = at.value_or(rt::Instant{});
+    if (!at) e.occurredAtText = jText(occurred);
     e.title = jStrOr(object, "title", {});
     e.body = jStr(object, "body");
     e.code = jStr(object, "code");
@@ -227,7 +230,8 @@ LogEntry LogEntry::fromJson(const rt::Json& object) {
 rt::Json LogEntry::toPutBody() const {
     rt::Json o = rt::Json::object();
     o["type"] = jsonOf(type);
-    o["occurredAt"] = jsonOf(mer::isoUtc(occurredAt));
+    const bool asGiven = occurredAtText && occurredAt == rt::Instant{};
+    o["occurredAt"] = jsonOf(asGiven ? *occurredAtText : mer::isoUtc(occurredAt));
     o["title"] = jsonOf(title);
     o["body"] = jsonOf(body);
     o["code"] = jsonOf(code);

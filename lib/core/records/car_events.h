@@ -131,7 +131,11 @@ struct LogEntry {
     QString id;
     QString vehicleId;
     QString type = QStringLiteral("note");  // "code_explanation" for a saved code
-    rt::Instant occurredAt;                 // 1970-01-01T00:00:00Z when absent
+    rt::Instant occurredAt;                 // 1970-01-01T00:00:00Z when absent or unreadable
+    // An "occurredAt" text that reads as no time (one past year 9999 in UTC,
+    // say), kept as it came: while occurredAt stays at its 1970 stand-in the
+    // entry writes this text back, so saving the entry never changes its date.
+    std::optional<QString> occurredAtText;
     QString title;
     std::optional<QString> body;
     std::optional<QString> code;

@@ -9,12 +9,7 @@ namespace vehicle_facts_impl {
 
 std::optional<QString> textField(const rt::Json& obj, std::string_view key) { return jNonBlank(jField(obj, key)); }
 
-std::optional<qint64> integer(const rt::Json& v) {
-    if (!v.is_number_integer()) return std::nullopt;
-    return jWholeNoText(v);
-}
-
-std::optional<qint64> integer(const rt::Json& obj, std::string_view key) { return integer(jField(obj, key)); }
+std::optional<qint64> integer(const rt::Json& obj, std::string_view key) { return jExactInt(obj, key); }
 
 template <typename Parse>
 auto itemsOf(const rt::Json& value, Parse parse) {
@@ -49,7 +44,7 @@ VinFacts VinFacts::fromJson(const rt::Json& value) {
     const rt::Json& years = jField(value, "years");
     if (years.is_array())
         for (const rt::Json& y : years)
-            if (auto i = integer(y)) f.years.push_back(*i);
+            if (auto i = jExactInt(y)) f.years.push_back(*i);
     const rt::Json& check = jField(value, "checkDigit");
     if (check.is_boolean()) f.checkDigit = check.get<bool>();
     f.differs = jStrList(jField(value, "differs"));

@@ -15,16 +15,6 @@ std::optional<rt::Instant> shiftTime(const rt::Json& v) {
     return rt::parseIso(QStringView(QString::fromStdString(v.get_ref<const std::string&>())));
 }
 
-std::optional<QString> shiftText(const rt::Json& v) {
-    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return std::nullopt;
-    return QString::fromStdString(v.get_ref<const std::string&>());
-}
-
-std::optional<qint64> shiftWhole(const rt::Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    return jWholeNoText(v);
-}
-
 double oneDecimal(double v) { return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v); }
 
 }  // namespace
@@ -71,12 +61,12 @@ std::optional<WorkItem> WorkItem::read(const QString& id, const rt::Json& map) {
     w.kind = QString::fromStdString(kind.get_ref<const std::string&>());
     w.at = *when;
     w.amount = *amount;
-    if (auto p = shiftText(jField(map, "p"))) w.pay = *p;
+    if (auto p = jNonEmpty(jField(map, "p"))) w.pay = *p;
     w.commission = Num::readNumberOnly(jField(map, "c"));
-    w.expenseId = shiftText(jField(map, "x"));
-    w.note = shiftText(jField(map, "n"));
-    w.app = shiftText(jField(map, "app"));
-    w.paidOn = shiftText(jField(map, "paidOn"));
+    w.expenseId = jNonEmpty(jField(map, "x"));
+    w.note = jNonEmpty(jField(map, "n"));
+    w.app = jNonEmpty(jField(map, "app"));
+    w.paidOn = jNonEmpty(jField(map, "paidOn"));
     return w;
 }
 
@@ -160,11 +150,11 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
     s.startAt = *start;
     s.endAt = shiftTime(jField(d, "endAt"));
     s.pausedAt = shiftTime(jField(d, "pausedAt"));
-    s.app = shiftText(jField(d, "app"));
-    s.note = shiftText(jField(d, "note"));
-    s.startKm = shiftWhole(jField(d, "startKm"));
-    s.endKm = shiftWhole(jField(d, "endKm"));
-    s.pausedMin = shiftWhole(jField(d, "pausedMin")).value_or(0);
+    s.app = jNonEmpty(jField(d, "app"));
+    s.note = jNonEmpty(jField(d, "note"));
+    s.startKm = jWholeNoText(jField(d, "startKm"));
+    s.endKm = jWholeNoText(jField(d, "endKm"));
+    s.pausedMin = jWholeNoText(jField(d, "pausedMin")).value_or(0);
     if (const rt::Json& km = jField(d, "km"); km.is_number()) s.measuredKm = km.get<double>();
     s.rent = Num::readNumberOnly(jField(d, "rent"));
     s.target = Num::readNumberOnly(jField(d, "target"));

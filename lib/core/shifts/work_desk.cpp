@@ -1,9 +1,9 @@
 #include "lib/core/shifts/work_desk.h"
 
+#include "lib/core/base/uuid.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <set>
 
@@ -16,8 +16,6 @@ const QString kShiftRent = QStringLiteral("shift.rent");
 const QString kShiftTarget = QStringLiteral("shift.target");
 const QString kShiftTrack = QStringLiteral("shift.track");
 const QString kShiftTrip = QStringLiteral("shift.trip");
-
-QString deskNewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 std::optional<QString> deskBlankToNone(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
@@ -132,7 +130,7 @@ rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
                         {kShiftTrack, st.track ? QStringLiteral("1") : QStringLiteral("0")}});
     co_await std::move(w);
     Shift shift;
-    shift.id = deskNewId();
+    shift.id = newUuid();
     shift.mode = st.mode;
     shift.currency = QStringLiteral("IQD");
     shift.startAt = clock_.now();
@@ -220,7 +218,7 @@ rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) 
     const auto category = expenseCategory(n.kind);
     if (category && n.amount.toDouble() > 0) {
         Expense x;
-        x.id = deskNewId();
+        x.id = newUuid();
         x.vehicleId = vehicleId;
         x.spentOn = today();
         x.category = *category;
@@ -238,7 +236,7 @@ rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) 
         expenseId = x.id;
     }
     WorkItem item;
-    item.id = deskNewId();
+    item.id = newUuid();
     item.kind = n.kind;
     item.at = clock_.now();
     item.amount = n.amount;

@@ -2,11 +2,11 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <utility>
 
@@ -48,15 +48,13 @@ rt::Json shopOptionalText(const std::optional<QString>& v) { return v ? rt::from
 
 using namespace shop_repo_impl;
 
-QString newIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 ShopRepo::ShopRepo(ApiClient& api, KvStore& kv, AuthedRun authed, std::function<void()> notify,
                    std::function<QString()> newKey)
     : api_(&api),
       kv_(&kv),
       authed_(std::move(authed)),
       notify_(std::move(notify)),
-      newKey_(newKey ? std::move(newKey) : std::function<QString()>(&newIdempotencyKey)) {}
+      newKey_(newKey ? std::move(newKey) : std::function<QString()>(&newUuid)) {}
 
 bool ShopRepo::definiteRefusal(int status) { return status >= 400 && status <= 499 && status != 429; }
 

@@ -113,7 +113,4 @@ private:
     rt::Liveness live_;
 };
 
-// A random version-4 UUID in its 36-character text form.
-QString newIdempotencyKey();
-
 }  // namespace mer

@@ -1,6 +1,7 @@
 #include "lib/core/training/training_desk.h"
 
 #include "lib/core/base/format_error.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
@@ -36,8 +37,7 @@ std::optional<TrainingFilm> TrainingFilm::of(const rt::Json& value) {
     film.watch = address;
     film.title = textOrEmpty(value, "title");
     film.poster = textOrEmpty(value, "poster");
-    const auto seconds = value.find("seconds");
-    if (seconds != value.end() && seconds->is_number_integer()) film.seconds = seconds->get<qint64>();
+    if (const auto seconds = jExactInt(value, "seconds")) film.seconds = *seconds;
     return film;
 }
 

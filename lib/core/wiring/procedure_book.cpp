@@ -1,5 +1,6 @@
 #include "lib/core/wiring/procedure_book.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/wiring/book_text.h"
 
@@ -76,10 +77,10 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
     const rt::Json& table = own ? texts.at(l) : need(texts, "en");
     if (!table.is_array()) throw std::runtime_error("type error: text table");
     const auto say = [&](const rt::Json& index) -> QString {
-        if (!index.is_number_integer()) throw std::runtime_error("type error: text index");
-        const auto i = index.get<qint64>();
-        if (i < 0 || std::size_t(i) >= table.size()) throw std::runtime_error("range error: text index");
-        return asText(table.at(std::size_t(i)));
+        const std::optional<qint64> i = jExactInt(index);
+        if (!i) throw std::runtime_error("type error: text index");
+        if (*i < 0 || std::size_t(*i) >= table.size()) throw std::runtime_error("range error: text index");
+        return asText(table.at(std::size_t(*i)));
     };
     const auto sayAll = [&](const rt::Json& list) {
         if (!list.is_array()) throw std::runtime_error("type error: list of text indexes");
@@ -103,8 +104,9 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
     auto book = std::make_shared<ProcedureBook>();
     book->draft = strings(need(root, "drafts")).contains(used);
     const rt::Json& near = need(root, "near");
-    if (!near.is_number_integer()) throw std::runtime_error("type error: near");
-    book->near = near.get<qint64>();
+    const std::optional<qint64> nearYears = jExactInt(near);
+    if (!nearYears) throw std::runtime_error("type error: near");
+    book->near = *nearYears;
     for (const rt::Json& k : need(root, "kinds")) {
         ProcedureKind kind;
         kind.key = str(need(k, "key"));
@@ -131,8 +133,10 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
         entry.sources = strings(need(e, "sources"));
         const rt::Json& years = need(e, "years");
         if (!years.is_array() || years.size() < 2) throw std::runtime_error("type error: years");
-        entry.yearFrom = years.at(0).get<qint64>();
-        entry.yearTo = years.at(1).get<qint64>();
+        const std::optional<qint64> from = jWholeNoText(years.at(0)), to = jWholeNoText(years.at(1));
+        if (!from || !to) throw std::runtime_error("type error: years");
+        entry.yearFrom = *from;
+        entry.yearTo = *to;
         const rt::Json& tool = need(e, "tool");
         if (!tool.is_boolean()) throw std::runtime_error("type error: tool");
         entry.tool = tool.get<bool>();

@@ -50,10 +50,7 @@ bool listHas(const rt::Json& v, const QString& value) {
     return false;
 }
 
-std::optional<qint64> wholeYear(const rt::Json& v) {
-    if (v.is_number_integer()) return v.get<qint64>();
-    return std::nullopt;
-}
+std::optional<qint64> wholeYear(const rt::Json& v) { return jExactInt(v); }
 
 struct Raw {
     QString zone;
@@ -416,7 +413,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
             if (asText(*only) == u"petrol" && car.diesel) continue;
         }
         const auto from = p.find("from");
-        if (from != p.end() && from->is_number_integer() && from->get<qint64>() > car.yearTo) continue;
+        if (from != p.end() && wholeYear(*from) > car.yearTo) continue;  // an absent year is no later
         const QString key = asText(need(p, "key"));
         candidates.push_back(key);
         raw[key] = rawPlaces(need(p, "at"));
@@ -599,7 +596,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
 
     for (const rt::Json& m : need(data_, "modules")) {
         if (ptSkips(m, car.powertrain)) continue;
-        if (m.contains("from") && m.at("from").is_number_integer() && m.at("from").get<qint64>() > car.yearTo) continue;
+        if (m.contains("from") && wholeYear(m.at("from")) > car.yearTo) continue;
         if (m.contains("shapes") && m.at("shapes").is_array() && !listHas(m.at("shapes"), shapeName)) continue;
         WiringModule mod;
         mod.id = asText(need(m, "key"));

@@ -1,5 +1,6 @@
 #include "lib/core/wiring/wiring_choices.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/wiring/book_text.h"
 #include "runtime/json.h"
@@ -66,7 +67,7 @@ std::optional<ProcedureCarChoice> WiringChoices::procedureCar() const {
     const std::optional<rt::Json> kept = store_->getJson(procedureCarKey());
     if (!kept || !kept->is_object() || !kept->contains("model")) return std::nullopt;
     ProcedureCarChoice out{.model = asText(kept->at("model")), .year = std::nullopt};
-    if (kept->contains("year") && kept->at("year").is_number_integer()) out.year = kept->at("year").get<qint64>();
+    out.year = jExactInt(*kept, "year");
     return out;
 }
 

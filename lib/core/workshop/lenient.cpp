@@ -10,32 +10,6 @@
 
 namespace mer {
 
-std::optional<QString> readText(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    const std::string& s = v.get_ref<const std::string&>();
-    if (s.empty()) return std::nullopt;
-    return QString::fromStdString(s);
-}
-
-std::optional<qint64> readWhole(const rt::Json& v) {
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            const auto u = v.get<std::uint64_t>();
-            return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                         : qint64(u);
-        }
-        return v.get<qint64>();
-    }
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::isnan(d)) return std::nullopt;
-        if (d >= 9.2e18) return std::numeric_limits<qint64>::max();
-        if (d <= -9.2e18) return std::numeric_limits<qint64>::min();
-        return qint64(std::trunc(d));
-    }
-    return std::nullopt;
-}
-
 namespace {
 // The ISO forms the service and stored records use, including the basic
 // form without hyphens and an hour-only time.

@@ -1,8 +1,9 @@
 #pragma once
-// Lenient readers of single JSON values for the workshop-link records, and
-// small text checks shared by forms. None trusts the kind of a value: what
-// does not fit reads as absent. Only readObjects fails, on a present value
-// that is not a list.
+// Lenient readers of single JSON values for the workshop-link records (texts
+// and whole numbers are read through lib/core/base/json_read.h), and small
+// text checks shared by forms. None trusts the kind of a value: what does not
+// fit reads as absent. Only readObjects fails, on a present value that is not
+// a list.
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -13,11 +14,6 @@
 
 namespace mer {
 
-// A text of at least one character, untrimmed; anything else is none (a
-// number is not turned into a text).
-std::optional<QString> readText(const rt::Json& v);
-// A whole number as itself, a real cut toward zero; anything else is none.
-std::optional<qint64> readWhole(const rt::Json& v);
 // An ISO-8601 date or date-time text (no zone: local time); anything else,
 // and numbers of seconds, are none.
 std::optional<rt::Instant> readTime(const rt::Json& v);

@@ -9,11 +9,11 @@ namespace {
 
 const rt::Json& linkField(const rt::Json& o, std::string_view key) { return jField(o, key); }
 QString linkText(const rt::Json& o, std::string_view key, const QString& fallback = {}) {
-    return readText(jField(o, key)).value_or(fallback);
+    return jNonEmpty(jField(o, key)).value_or(fallback);
 }
-std::optional<QString> linkOptText(const rt::Json& o, std::string_view key) { return readText(jField(o, key)); }
-qint64 linkWhole(const rt::Json& o, std::string_view key) { return readWhole(jField(o, key)).value_or(0); }
-std::optional<qint64> linkOptWhole(const rt::Json& o, std::string_view key) { return readWhole(jField(o, key)); }
+std::optional<QString> linkOptText(const rt::Json& o, std::string_view key) { return jNonEmpty(jField(o, key)); }
+qint64 linkWhole(const rt::Json& o, std::string_view key) { return jWholeNoText(jField(o, key)).value_or(0); }
+std::optional<qint64> linkOptWhole(const rt::Json& o, std::string_view key) { return jWholeNoText(jField(o, key)); }
 bool linkFlag(const rt::Json& o, std::string_view key) { return jFlag(jField(o, key)); }
 std::optional<Num> linkNum(const rt::Json& o, std::string_view key) { return Num::readNumberOnly(jField(o, key)); }
 
@@ -114,7 +114,7 @@ ShopCase ShopCase::of(const rt::Json& o) {
         c.carName = linkOptText(car, "name");
         c.carPlate = linkOptText(car, "plate");
         if (const rt::Json& y = linkField(car, "year"); y.is_number_integer()) {
-            c.carYears = QString::number(readWhole(y).value_or(0));
+            if (const auto year = jExactInt(y)) c.carYears = QString::number(*year);
         } else {
             c.carYears = linkOptText(car, "years");
         }
@@ -166,7 +166,7 @@ PastRepair PastRepair::of(const rt::Json& o) {
     PastRepair r;
     r.on = linkText(o, "on");
     r.own = linkFlag(o, "own");
-    r.byOwner = readText(linkField(o, "by")) == QStringLiteral("owner");
+    r.byOwner = jNonEmpty(linkField(o, "by")) == QStringLiteral("owner");
     r.shop = linkOptText(o, "shop");
     r.car = linkOptText(o, "car");
     r.plate = linkOptText(o, "plate");

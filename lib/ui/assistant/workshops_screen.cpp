@@ -34,10 +34,7 @@ constexpr char32_t kIconStar = glyph::star;
 constexpr char32_t kIconEmpty = glyph::build;
 constexpr int kRecentCount = 6;
 
-std::optional<double> numberOf(const rt::Json& obj, std::string_view key) {
-    const rt::Json& v = jField(obj, key);
-    return v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt;
-}
+std::optional<double> numberOf(const rt::Json& obj, std::string_view key) { return jReal(jField(obj, key)); }
 
 QString textOf(const rt::Json& obj, std::string_view key) { return jStr(obj, key).value_or(QString()); }
 
@@ -171,7 +168,7 @@ private:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
-        const qint64 id = qint64(numberOf(r, "id").value_or(0));
+        const qint64 id = jWholeNoText(jField(r, "id")).value_or(0);
         const QString rid = QString::number(id);
         const QString status = textOf(r, "status");
         const bool open = status == u"open";
@@ -187,7 +184,7 @@ private:
         if (quoteList.empty() && open) col.push_back(tk::Text(l.wsWaiting(), {.style = small, .key = QStringLiteral("ws-waiting-") + rid}));
         for (const rt::Json* qp : quoteList) {
             const rt::Json& q = *qp;
-            const qint64 qid = qint64(numberOf(q, "id").value_or(0));
+            const qint64 qid = jWholeNoText(jField(q, "id")).value_or(0);
             const QString currency = textOf(q, "currency");
             const rt::Json& shop = jField(q, "workshop");
             const QString shopName = jStr(shop, "name").value_or(noValueText());

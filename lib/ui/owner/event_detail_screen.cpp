@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -32,7 +33,7 @@ struct DocumentSpot {
 
 QString jsonText(const rt::Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer()) return QString::number(value.get<qint64>());
+    if (value.is_number_integer()) return jTextForm(value);
     if (value.is_number()) return QString::number(value.get<double>());
     return QString::fromStdString(value.dump());
 }
@@ -47,12 +48,7 @@ std::optional<DocumentSpot> documentSpot(const CarEvent& e) {
     const auto page = doc->find("page");
     if (page != doc->end() && !page->is_null()) {
         spot.pageText = jsonText(*page);
-        if (page->is_number_integer()) {
-            spot.page = int(page->get<qint64>());
-        } else if (page->is_number_float()) {
-            const double d = page->get<double>();
-            if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e9) spot.page = int(d);
-        }
+        spot.page = jIntAs<int>(*page, RealAs::whole);
     }
     return spot;
 }

@@ -1,6 +1,7 @@
 #include "lib/ui/transfer/import_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/log_forms.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -56,8 +57,8 @@ std::optional<qint64> pageOf(const CarEvent& e) {
     const auto doc = e.readings->find("document");
     if (doc == e.readings->end() || !doc->is_object()) return std::nullopt;
     const auto page = doc->find("page");
-    if (page == doc->end() || !page->is_number_integer()) return std::nullopt;
-    return page->get<qint64>();
+    if (page == doc->end()) return std::nullopt;
+    return jExactInt(*page);
 }
 
 class ImportState : public tk::State<ImportScreen> {

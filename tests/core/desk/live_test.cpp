@@ -47,6 +47,38 @@ TEST(LiveRecords, ReadLeniently) {
         EXPECT_THROW(mer::LiveCard::of(J(bad)), mer::FormatError) << bad;
 }
 
+// The out-of-range numbers a service can send: each reads as absent, so the
+// field takes its default, never the largest (or smallest) integer.
+const char* const kOutOfRange[] = {"1e300", "9223372036854775808", "18446744073709551616", "9.3e18", "-1e300"};
+// {"<key>": <number>, ...} for each key.
+rt::Json numbered(std::initializer_list<const char*> keys, const char* number) {
+    std::string text;
+    for (const char* key : keys) text += (text.empty() ? "{\"" : ", \"") + std::string(key) + "\": " + number;
+    return J((text + "}").c_str());
+}
+
+TEST(LiveRecords, NumbersBeyondTheRangeReadAsAbsent) {
+    for (const char* n : kOutOfRange) {
+        SCOPED_TRACE(n);
+        const auto with = [n](const char* key) { return numbered({key}, n); };
+        const mer::LiveTaken t = mer::LiveTaken::of(numbered({"taken", "lastT"}, n));
+        EXPECT_EQ(t.taken, 0);
+        EXPECT_EQ(t.lastT, 0);
+        EXPECT_EQ(mer::LiveNow::of(with("stale")).stale, 8);
+        EXPECT_FALSE(mer::LiveNow::of(with("age")).age);
+        EXPECT_EQ(mer::LiveSession::of(with("received")).received, 0);
+        EXPECT_EQ(mer::LiveSession::of(with("id")).id, 0);
+        EXPECT_EQ(mer::LiveColumn::of(with("digits")).digits, 0);
+        EXPECT_FALSE(mer::LiveCompare::of(with("before")).before);
+    }
+    // In range, as before: integers as they are, reals cut toward zero.
+    const mer::LiveTaken t = mer::LiveTaken::of(J(R"({"taken": 60, "lastT": 9223372036854775807})"));
+    EXPECT_EQ(t.taken, 60);
+    EXPECT_EQ(t.lastT, 9223372036854775807LL);
+    EXPECT_EQ(mer::LiveTaken::of(J(R"({"lastT": 5000.9})")).lastT, 5000);
+    EXPECT_EQ(mer::LiveTaken::of(J(R"({"lastT": -9.2e18})")).lastT, -9200000000000000000LL);
+}
+
 TEST(LiveRecords, LiveAfterCountsWholeSeconds) {
     mer::LiveNow n = mer::LiveNow::of(J(R"({"state": "live", "age": 3})"));
     EXPECT_TRUE(n.liveAfter(rt::milliseconds(5999)));
@@ -304,6 +336,37 @@ TEST_F(LiveRecordingTest, OfflineRowsGoOutABatchPerTickWhenBack) {
     EXPECT_EQ(sends[0].first.size(), 60u);
     EXPECT_FALSE(rec->offline());
     EXPECT_LT(rec->held(), held);
+}
+
+// An answer whose "lastT" no time holds confirms no held row: the rows stay
+// held and stored, and go out with the next batch.
+TEST_F(LiveRecordingTest, ALastTBeyondTheRangeKeepsTheHeldRows) {
+    pollFor(rt::milliseconds(1560));  // rows at 0 and 1080 ms, taken
+    ASSERT_EQ(rec->held(), 0u);
+    answer = [](const std::vector<LiveRow>&, bool) -> mer::LiveTaken { throw mer::NetworkException(QStringLiteral("offline")); };
+    pollFor(rt::seconds(30));
+    const std::size_t held = rec->held();
+    ASSERT_GE(held, 25u);
+    ASSERT_LT(held, mer::LiveOutbox::kBatch);  // one batch sends them all
+    for (const char* n : kOutOfRange) {
+        SCOPED_TRACE(n);
+        const rt::Json doc = numbered({"taken", "lastT"}, n);
+        answer = [doc](const std::vector<LiveRow>&, bool) { return mer::LiveTaken::of(doc); };
+        const std::size_t sent = sends.size();
+        run(rec->flush());
+        ASSERT_EQ(sends.size(), sent + 1);
+        EXPECT_EQ(rec->held(), held);
+        EXPECT_FALSE(rec->offline());
+        run(rec->outbox().settled());
+        EXPECT_EQ(kv.getJson(key())->size(), held);
+    }
+    EXPECT_EQ(rec->sent(), 2);
+    answer = [](const std::vector<LiveRow>& rows, bool) {
+        return mer::LiveTaken{.taken = qint64(rows.size()), .lastT = mer::liveRowTime(rows.back())};
+    };
+    run(rec->flush());
+    EXPECT_EQ(rec->held(), 0u);
+    EXPECT_EQ(rec->sent(), 2 + qint64(held));
 }
 
 TEST_F(LiveRecordingTest, StopSendsTheRestWithEnd) {

@@ -26,6 +26,30 @@ TEST(LogEntry, DefaultsAndServiceBody) {
               R"("deletedAt":null,"rev":null})");
 }
 
+// A date the reader refuses (past year 9999 or before year 0 in UTC, a leap
+// second, a text that is no date) stands as 1970 in the entry but is written
+// back as it came, so saving the entry never changes its date; a date the
+// program sets is written as usual.
+TEST(LogEntry, AnUnreadableDateIsWrittenBackAsItCame) {
+    for (const char* when : {"9999-12-31T23:59:59-05:00", "0000-01-01T00:00:00+14:00", "2016-12-31T23:59:60Z", "soon"}) {
+        SCOPED_TRACE(when);
+        rt::Json stored = j(R"({"id": "l1", "vehicleId": "v1", "title": "Oil", "rev": 2})");
+        stored["occurredAt"] = when;
+        const LogEntry e = LogEntry::fromJson(stored);
+        EXPECT_EQ(e.occurredAt, rt::Instant{});
+        EXPECT_EQ(e.toPutBody()["occurredAt"], when);
+        EXPECT_EQ(e.toLocalJson()["occurredAt"], when);
+        EXPECT_EQ(LogEntry::fromJson(e.toLocalJson()), e);
+        LogEntry moved = e;
+        moved.occurredAt = utc(2025, 3, 1);
+        EXPECT_EQ(moved.toPutBody()["occurredAt"], "2025-03-01T00:00:00Z");
+    }
+    // A value that is not a text reads and writes as 1970, as a missing one.
+    EXPECT_EQ(LogEntry::fromJson(j(R"({"occurredAt": 5})")).toPutBody()["occurredAt"], "1970-01-01T00:00:00Z");
+    EXPECT_EQ(LogEntry::fromJson(j(R"({"occurredAt": "9999-12-31T23:59:59Z"})")).toPutBody()["occurredAt"],
+              "9999-12-31T23:59:59Z");
+}
+
 LogEntry fullEntry() {
     LogEntry e;
     e.id = LogEntry::idForEvent("ev42");

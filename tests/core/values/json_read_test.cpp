@@ -32,8 +32,9 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         {"2.0", "2.0", none, none, 2.0, 2, 2, 2},
         {"2.5", "2.5", none, none, 2.5, 2, 2, 3},
         {"-2.5", "-2.5", none, none, -2.5, -2, -2, -3},
-        {"1e300", "1e+300", none, none, 1e300, kMax, kMax, kMax},
-        {"18446744073709551615", "18446744073709551615", none, none, 18446744073709551615.0, kMax, kMax, kMax},
+        {"1e300", "1e+300", none, none, 1e300, none, none, none},
+        {"18446744073709551615", "18446744073709551615", none, none, 18446744073709551615.0, none, none, none},
+        {"9223372036854775807", "9223372036854775807", none, none, 9223372036854775807.0, kMax, kMax, kMax},
         {"true", "true", none, none, none, none, none, none},
         {"false", "false", none, none, none, none, none, none},
         {"null", none, none, none, none, none, none, none},
@@ -122,6 +123,13 @@ TEST(JsonRead, CheckedIntegersAreAbsentOutOfRange) {
         EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::whole), c.whole);
         EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::truncated), c.truncated);
         EXPECT_EQ(mer::jIntAs<int>(c.v, RealAs::truncated), c.int32);
+        // The named rules are the same conversion.
+        EXPECT_EQ(mer::jExactInt<int>(c.v), c.exact && c.int32 ? c.int32 : std::nullopt);
+        if (c.v.is_string()) continue;
+        EXPECT_EQ(mer::jWholeNoText(c.v), c.truncated);
+        EXPECT_EQ(mer::jInt(c.v), c.truncated);
+        EXPECT_EQ(mer::jWholeNoText<int>(c.v), c.int32);
+        EXPECT_EQ(mer::jInt<int>(c.v), c.int32);
     }
     // Small types and unsigned ones check their own ends.
     EXPECT_EQ(mer::jIntAs<quint8>(j("255"), RealAs::absent), quint8(255));
@@ -135,6 +143,55 @@ TEST(JsonRead, CheckedIntegersAreAbsentOutOfRange) {
     // By key, as the other readers.
     EXPECT_EQ(mer::jIntAs<int>(j(R"({"n":5})"), "n", RealAs::absent), 5);
     EXPECT_EQ(mer::jIntAs<int>(j(R"({"n":5})"), "m", RealAs::absent), std::nullopt);
+}
+
+// Texts and rounded reals at the ends of the ranges: what is out of range is
+// absent, as for numbers.
+TEST(JsonRead, DigitTextsAndRoundedRealsAreAbsentOutOfRange) {
+    using mer::RealAs;
+    using mer::TextAs;
+    const auto none = std::nullopt;
+    const qint64 kMax = std::numeric_limits<qint64>::max();
+    const qint64 kMin = std::numeric_limits<qint64>::min();
+    struct Case {
+        Json v;
+        std::optional<qint64> digits, rounded;  // jInt, jRounded
+        std::optional<int> digits32, rounded32;
+    };
+    const Case cases[] = {
+        {j("\"9223372036854775807\""), kMax, none, none, none},  // as a real the text is 2^63
+        {j("\"9223372036854775808\""), none, none, none, none},
+        {j("\"-9223372036854775808\""), kMin, kMin, none, none},
+        {j("\"2147483647\""), 2147483647, 2147483647, 2147483647, 2147483647},
+        {j("\"2147483648\""), 2147483648, 2147483648, none, none},
+        {j("\"-2147483648\""), -2147483648LL, -2147483648LL, -2147483647 - 1, -2147483647 - 1},
+        {j("\"+12\""), 12, 12, 12, 12},
+        {j("\"-2.5\""), none, -3, none, -3},
+        {j("\"1e300\""), none, none, none, none},
+        {j("\"-Infinity\""), none, none, none, none},
+        {j("2147483647.4"), 2147483647, 2147483647, 2147483647, 2147483647},
+        {j("2147483647.5"), 2147483647, 2147483648, 2147483647, none},
+        {j("-2147483648.5"), -2147483648LL, -2147483649LL, -2147483647 - 1, none},
+        {Json(9223372036854774784.0), 9223372036854774784, 9223372036854774784, none, none},  // the last real below 2^63
+        {Json(9223372036854775808.0), none, none, none, none},
+        {j("9.3e18"), none, none, none, none},
+        {j("-1e300"), none, none, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v.dump());
+        EXPECT_EQ(mer::jInt(c.v), c.digits);
+        EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::truncated, TextAs::digits), c.digits);
+        EXPECT_EQ(mer::jRounded(c.v), c.rounded);
+        EXPECT_EQ(mer::jIntAs<qint64>(c.v, RealAs::rounded, TextAs::number), c.rounded);
+        EXPECT_EQ(mer::jInt<int>(c.v), c.digits32);
+        EXPECT_EQ(mer::jRounded<int>(c.v), c.rounded32);
+    }
+    // A text is absent unless the field reads texts.
+    EXPECT_EQ(mer::jIntAs<qint64>(j("\"12\""), RealAs::truncated), none);
+    EXPECT_EQ(mer::jIntAs<quint8>(j("\"255\""), RealAs::absent, TextAs::digits), quint8(255));
+    EXPECT_EQ(mer::jIntAs<quint8>(j("\"256\""), RealAs::absent, TextAs::digits), none);
+    EXPECT_EQ(mer::jIntAs<quint8>(j("\"255.5\""), RealAs::absent, TextAs::number), none);
+    EXPECT_EQ(mer::jIntAs<quint8>(j("\"255.4\""), RealAs::rounded, TextAs::number), quint8(255));
 }
 
 TEST(JsonRead, NumberKeepsIntegerOrReal) {

@@ -71,10 +71,22 @@ TEST(IsoTime, WhatIsReadAtTheYearLimitsIsWrittenBackReadably) {
     const Case cases[] = {
         {"0000-01-01T00:00+01:00", false},  // UTC year -1
         {"9999-12-31T23:30-01:00", false},  // UTC year 10000
+        {"9999-12-31T23:59:59-05:00", false},
+        {"9999-12-31T19:00:00-05:00", false},  // 10000-01-01T00:00:00Z
+        {"9999-12-31T18:59:59-05:00", true},
+        {"0000-01-01T00:00:00+14:00", false},
+        {"0000-01-01T13:59:59.999999+14:00", false},
+        {"0000-01-01T14:00:00+14:00", true},
+        {"0001-01-01T00:00:00+14:00", true},  // 0000-12-31T10:00:00Z
         {"0000-01-01T00:00Z", true},
         {"0000-01-01T00:30-00:30", true},
+        {"0000-02-29T12:00:00-14:00", true},  // year 0 is a leap year
         {"9999-12-31T23:59:59Z", true},
         {"9999-12-31T22:30-01:00", true},
+        {"9999-12-31T23:59:60Z", false},  // leap seconds are not read
+        {"2016-12-31T23:59:60Z", false},
+        {"10000-01-01T00:00:00Z", false},
+        {"-0001-12-31T00:00:00Z", false},
         {"2025-03-01T10:00:00+03:00", true},
     };
     for (const Case& c : cases) {
@@ -90,6 +102,11 @@ TEST(IsoTime, WhatIsReadAtTheYearLimitsIsWrittenBackReadably) {
         TzScope tz("Asia/Tokyo");
         EXPECT_FALSE(rt::parseIso(std::string_view("0000-01-01T03:00")).has_value());
         EXPECT_TRUE(rt::parseIso(std::string_view("9999-12-31T23:00")).has_value());
+    }
+    {
+        TzScope tz("America/New_York");
+        EXPECT_FALSE(rt::parseIso(std::string_view("9999-12-31T23:59:59")).has_value());
+        EXPECT_TRUE(rt::parseIso(std::string_view("9999-12-31T18:59:59")).has_value());
     }
 }
 

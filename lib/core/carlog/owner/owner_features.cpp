@@ -2,6 +2,7 @@
 
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -12,7 +13,6 @@
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -432,7 +432,7 @@ rt::Task<RemindersInfo> OwnerFeatures::refreshReminders(QString vehicleId) {
 
 QString OwnerFeatures::writeId(const QString& slot, const QString& prefix) {
     if (const auto it = unanswered_.constFind(slot); it != unanswered_.constEnd()) return it.value();
-    const QString id = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = prefix + newUuid();
     unanswered_.insert(slot, id);
     return id;
 }

@@ -1,5 +1,7 @@
 #include "lib/core/obd/link/ble_serial.h"
 
+#include "lib/core/base/json_read.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -52,13 +54,12 @@ QString longId(const QString& text) {
 std::optional<BleChar> BleChar::of(const rt::Json& value) {
     using namespace ble_serial_impl;
     if (!value.is_object()) return std::nullopt;
-    auto s = value.find("s");
-    auto c = value.find("c");
-    if (s == value.end() || c == value.end() || !s->is_number_integer() || !c->is_number_integer())
-        return std::nullopt;
+    const std::optional<int> s = jExactInt<int>(value, "s");
+    const std::optional<int> c = jExactInt<int>(value, "c");
+    if (!s || !c) return std::nullopt;
     BleChar b;
-    b.s = s->get<int>();
-    b.c = c->get<int>();
+    b.s = *s;
+    b.c = *c;
     b.service = longId(textOf(value, "service"));
     b.id = longId(textOf(value, "id"));
     b.write = trueAt(value, "write");

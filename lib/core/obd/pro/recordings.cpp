@@ -83,19 +83,16 @@ rt::Json RecInfo::toJson() const {
 
 std::optional<RecInfo> RecInfo::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    const rt::Json& slot = jField(json, "slot");
+    const std::optional<int> slot = jExactInt<int>(jField(json, "slot"));
     const rt::Json& file = jField(json, "file");
-    if (!slot.is_number_integer() || !file.is_string()) return std::nullopt;
+    if (!slot || !file.is_string()) return std::nullopt;
     const auto atText = jStr(jField(json, "at"));
     if (!atText) return std::nullopt;
     const auto at = rt::parseIso(QStringView(*atText));
     if (!at) return std::nullopt;
-    auto whole = [&json](const char* key) {
-        const rt::Json& v = jField(json, key);
-        return v.is_number_integer() ? static_cast<int>(v.get<std::int64_t>()) : 0;
-    };
+    auto whole = [&json](const char* key) { return jExactInt<int>(jField(json, key)).value_or(0); };
     RecInfo r;
-    r.slot = static_cast<int>(slot.get<std::int64_t>());
+    r.slot = *slot;
     r.at = *at;
     r.rows = whole("rows");
     r.s = whole("s");

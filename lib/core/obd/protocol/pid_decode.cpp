@@ -1,5 +1,7 @@
 #include "lib/core/obd/protocol/pid_decode.h"
 
+#include "lib/core/base/json_read.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <map>
@@ -336,7 +338,7 @@ std::vector<int> integersOf(const rt::Json& j) {
     std::vector<int> out;
     if (!j.is_array()) return out;
     for (const auto& e : j)
-        if (e.is_number_integer()) out.push_back(e.get<int>());
+        if (const auto n = jExactInt<int>(e)) out.push_back(*n);
     return out;
 }
 }  // namespace pid_decode_impl
@@ -346,10 +348,11 @@ std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
     auto pid = j.find("pid");
     auto id = j.find("id");
     auto key = j.find("n");
-    if (pid == j.end() || !pid->is_number_integer()) return std::nullopt;
+    const std::optional<int> pidNumber = pid == j.end() ? std::nullopt : jExactInt<int>(*pid);
+    if (!pidNumber) return std::nullopt;
     if (id == j.end() || !id->is_string() || key == j.end() || !key->is_string()) return std::nullopt;
     PidValue v;
-    v.pid = pid->get<int>();
+    v.pid = *pidNumber;
     v.id = QString::fromStdString(id->get<std::string>());
     v.key = QString::fromStdString(key->get<std::string>());
     if (auto a = j.find("a"); a != j.end()) v.args = pid_decode_impl::integersOf(*a);
@@ -358,8 +361,7 @@ std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
     if (auto n = j.find("v"); n != j.end() && n->is_number()) v.value = n->get<double>();
     if (auto t = j.find("t"); t != j.end() && t->is_string()) v.text = QString::fromStdString(t->get<std::string>());
     // Stored scans are read back from outside: a digit count no reading has is cut to one it can.
-    if (auto d = j.find("d"); d != j.end() && d->is_number_integer())
-        v.digits = static_cast<int>(std::clamp<std::int64_t>(d->get<std::int64_t>(), 0, kMaxDigits));
+    if (const auto d = jExactInt(j, "d")) v.digits = int(std::clamp<qint64>(*d, 0, kMaxDigits));
     return v;
 }
 

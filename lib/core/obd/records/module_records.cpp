@@ -114,9 +114,9 @@ std::optional<MonitorTest> MonitorTest::tryParse(const rt::Json& json) {
     int numbers[6];
     const char* keys[6] = {"m", "t", "u", "v", "lo", "hi"};
     for (int i = 0; i < 6; ++i) {
-        const rt::Json& f = jField(json, keys[i]);
-        if (!f.is_number_integer()) return std::nullopt;
-        numbers[i] = static_cast<int>(f.get<std::int64_t>());
+        const std::optional<int> n = jExactInt<int>(jField(json, keys[i]));
+        if (!n) return std::nullopt;
+        numbers[i] = *n;
     }
     MonitorTest out;
     out.e = jStr(jField(json, "e")).value_or(QString());

@@ -1,5 +1,7 @@
 #include "lib/core/obd/records/pro_scan_book.h"
 
+#include "lib/core/base/json_read.h"
+
 #include <algorithm>
 
 namespace mer::obd {
@@ -46,7 +48,7 @@ std::vector<qint64> ProScanBook::jobIndex() const {
     const auto json = store_->getJson(jobIndexKey());
     if (!json || !json->is_array()) return out;
     for (const rt::Json& item : *json)
-        if (item.is_number_integer()) out.push_back(item.get<std::int64_t>());
+        if (const auto job = jExactInt(item)) out.push_back(*job);
     return out;
 }
 

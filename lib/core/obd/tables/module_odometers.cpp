@@ -1,3 +1,4 @@
+#include "lib/core/base/json_read.h"
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/tables/mer_modules.h"
 #include "lib/core/obd/link/obd_exception.h"
@@ -69,7 +70,7 @@ std::optional<MerModules> MerModules::tryParse(const rt::Json& j) {
     m.spoke = textsOf(j, "spoke");
     m.silent = textsOf(j, "silent");
     m.foreign = textsOf(j, "foreign");
-    if (auto h = j.find("h"); h != j.end() && h->is_number_integer()) m.hours = h->get<std::int64_t>();
+    if (const auto h = jExactInt(j, "h")) m.hours = *h;
     m.noMap = exactlyTrue(j, "noMap");
     m.oldBus = exactlyTrue(j, "oldBus");
     m.limited = exactlyTrue(j, "limited");

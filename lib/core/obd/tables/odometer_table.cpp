@@ -1,5 +1,7 @@
 #include "lib/core/obd/tables/odometer_table.h"
 
+#include "lib/core/base/json_read.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -64,11 +66,7 @@ std::optional<QString> textAt(const rt::Json& j, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<std::int64_t>();
-}
+std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) { return jExactInt(j, key); }
 
 // True when `key` holds the JSON literal `literal` (true or false).
 bool literalAt(const rt::Json& j, const char* key, bool literal) {

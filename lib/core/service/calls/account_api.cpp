@@ -84,15 +84,9 @@ rt::Task<qint64> AccountApi::authForgot(QString email) const {
     const rt::Json reply = ApiClient::readJson(response);
     const rt::Json& minutes = jField(reply, "minutes");
     if (minutes.is_null()) co_return 15;
-    if (minutes.is_number_integer()) co_return minutes.get<qint64>();
-    if (minutes.is_number()) {
-        const double m = std::trunc(minutes.get<double>());
-        if (!std::isfinite(m)) throw FormatError("\"minutes\" is not a finite number");
-        if (m >= 9.2e18) co_return std::numeric_limits<qint64>::max();
-        if (m <= -9.2e18) co_return std::numeric_limits<qint64>::min();
-        co_return qint64(m);
-    }
-    throw FormatError("\"minutes\" is not a number");
+    if (!minutes.is_number()) throw FormatError("\"minutes\" is not a number");
+    // A number no count of minutes can hold reads as absent, as null does.
+    co_return jWholeNoText(minutes).value_or(15);
 }
 
 rt::Task<AuthResult> AccountApi::authReset(QString email, QString code, QString password, bool signOutOthers) const {

@@ -1,0 +1,9 @@
+#include "lib/core/base/uuid.h"
+
+#include <QUuid>
+
+namespace mer {
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+}  // namespace mer
