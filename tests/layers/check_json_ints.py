@@ -1,8 +1,4 @@
-#!/usr/bin/env python3
 """Checks that lib/ reads integers from JSON one way only.
-
-Usage: check_json_ints.py <source root>
-       check_json_ints.py --self-test
 
 An integer that comes from a service answer, a stored form or a bundled
 file is read through lib/core/base/json_read.h: jIntAs, or one of its named
@@ -21,13 +17,12 @@ check refuses, in every source under lib/ but the readers' own files:
   `INT64_MAX`, `9.2e18`) or the saturating rt::truncToInt / rt::roundToInt
   in a function or loop over a JSON value, or in a statement that reads one.
 
-check_layers.py runs it; it prints each offence as "file:line: rule" and
-exits 1 when there is one.
+check_layers.py runs check() over the tree and self_test() with its own
+self-test; each offence reads "file:line: rule".
 """
 import bisect
 import os
 import re
-import sys
 import tempfile
 
 SCANNED = "lib/"
@@ -182,14 +177,20 @@ ALLOWED = {
 }
 
 
-def self_test():
+def found_in_tree(files, check_tree):
+    """The files of a small tree (path -> text) in which check_tree(root)
+    reports an offence."""
     with tempfile.TemporaryDirectory() as root:
-        for rel, text in {**PROBES, **ALLOWED}.items():
+        for rel, text in files.items():
             path = os.path.join(root, rel)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text + "\n")
-        found = {o.split(":")[0] for o in check(root)}
+        return {o.split(":")[0] for o in check_tree(root)}
+
+
+def self_test():
+    found = found_in_tree({**PROBES, **ALLOWED}, check)
     missed = sorted(set(PROBES) - found)
     wrong = sorted(found & set(ALLOWED))
     for rel in missed:
@@ -197,20 +198,3 @@ def self_test():
     for rel in wrong:
         print(f"self-test: {rel} refused though allowed")
     return 1 if missed or wrong else 0
-
-
-def main(argv):
-    if len(argv) == 2 and argv[1] == "--self-test":
-        return self_test()
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    offences = check(argv[1])
-    for o in offences:
-        print(o)
-    print(f"{len(offences)} unchecked JSON integer read(s)" if offences else "JSON integers: all read checked")
-    return 1 if offences else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))

@@ -18,7 +18,6 @@ offence as "file:line: rule" and exits 1 when there is one.
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_json_ints  # noqa: E402
@@ -213,13 +212,8 @@ def self_test(widgets):
         "lib/core/carlog/z.cpp": "CarBook& b = host.book(); auto v = host.kv();",
         "lib/ui/app/w.cpp": '#include "lib/controller/feature_wiring.h"',
     }
-    with tempfile.TemporaryDirectory() as root:
-        for rel, text in {**cases, **allowed}.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text + "\n")
-        found = {o.split(":")[0] for o in check(root, widgets | {"QWidget", "QApplication"})}
+    found = check_json_ints.found_in_tree({**cases, **allowed},
+                                          lambda root: check(root, widgets | {"QWidget", "QApplication"}))
     missed = sorted(set(cases) - found)
     wrong = sorted(found - set(cases))
     for rel in missed:
