@@ -115,7 +115,11 @@ rt::Json SampleService::reminders(const QString& carId, const QString& lang) con
         }
         const rt::Json& rule = it.value();
         rt::Json r = {{"id", rt::fromQString(id)}, {"key", it.key()}, {"title", rt::fromQString(wordIn(field(rule, "title"), lang))}};
-        rt::Json basis = {{"type", "plan"}, {"intervalKm", field(rule, "intervalKm")}, {"intervalMonths", field(rule, "intervalMonths")}};
+        const rt::Json& schedule = field(plan, "schedule");
+        rt::Json basis = {{"type", "plan"},
+                          {"source", {{"title", rt::fromQString(wordIn(field(schedule, "title"), lang))}, {"documentDate", field(schedule, "documentDate")}}},
+                          {"intervalKm", field(rule, "intervalKm")},
+                          {"intervalMonths", field(rule, "intervalMonths")}};
         if (!last.isValid()) {
             r["state"] = "no_baseline";
             r["basis"] = basis;
@@ -177,9 +181,8 @@ rt::Json SampleService::historyLookup(const QString& typed, const QString& lang)
                 for (const rt::Json& rec : book.value("records", rt::Json::array())) {
                     if (rec.contains("deletedAt")) continue;
                     const std::string cat = rec.value("category", std::string());
-                    const rt::Json& rule = field(seed_, "plan", "maintenance", cat);
                     records.push_back({{"on", rec.value("performedOn", "")},
-                                       {"categoryName", rt::fromQString(wordIn(field(rule, "title"), lang))},
+                                       {"categoryName", rt::fromQString(wordIn(field(seed_, "plan", "categories", cat), lang))},
                                        {"title", rec.value("title", "")},
                                        {"km", rec.value("odometerKm", rt::Json())},
                                        {"workshop", rec.value("confirmedBy", "") == "workshop"}});

@@ -46,6 +46,12 @@ public:
             service.log = [](const QString& line, int status) { fprintf(stderr, "service %d %s\n", status, qPrintable(line)); };
         w = std::make_unique<desktest::DeskWindow>(service.http(), QStringLiteral("sample-walk/%1-%2").arg(side_, lang), std::nullopt, true);
     }
+    // Saves the window as a picture outside the steps (what a failed step
+    // showed); answers its name for the failure's message.
+    std::string shotNow(const char* name) {
+        w->shot(QString::fromLatin1(name));
+        return std::string("see the picture ") + name;
+    }
     // Saves the window as the next step's picture.
     void shot(const char* step) { w->shot(QStringLiteral("%1-%2").arg(++shots_, 2, 10, QChar(u'0')).arg(QString::fromLatin1(step))); }
     // The language page, then the sign-in of the sample user of this side.
@@ -348,7 +354,8 @@ void workshopWalk(const QString& lang) {
     // customer asked to agree to the work.
     ASSERT_TRUE(w.tab(QStringLiteral("place-jobs")));
     ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("job-6")); }));
-    ASSERT_TRUE(w.clickUntil(QStringLiteral("job-6"), [&] { return w.shows(QStringLiteral("job-summary")); }));
+    w.scrollTo(QStringLiteral("job-6"));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("job-6"), [&] { return w.shows(QStringLiteral("job-summary")); })) << walk.shotNow("job-6-missed");
     w.settle(20);
     w.scrollTo(QStringLiteral("dj-add-part"));
     EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-add-part"), [&] { return w.visible(QStringLiteral("dj-item-q")); }));
@@ -359,11 +366,15 @@ void workshopWalk(const QString& lang) {
     EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-line-ok"), [&] { return !w.visible(QStringLiteral("dj-line-ok")); }));
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Ignition coil")) && w.showsText(QStringLiteral("25,000")); }))
         << "the line from the stock has its name and price";
-    w.scrollTo(QStringLiteral("dj-ask"));
+    const rt::Json& lines = walk.service.state()["shop"]["jobs"][1]["lines"];
+    if (!lines.empty()) w.scrollTo(QStringLiteral("dj-line-%1").arg(lines.back().value("id", qint64(0))));
     walk.shot("job-part");
+    w.scrollTo(QStringLiteral("dj-ask"));
     EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-ask"), [&] { return walk.service.state()["shop"]["jobs"][1]["money"].contains("askedAt"); }))
         << "the customer was not asked";
-    w.settle(20);
+    // The card comes back from the service asked: its button now asks again.
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(lang == u"en" ? QStringLiteral("Ask again") : QStringLiteral(u"اسأل مرة ثانية")); }));
+    w.scrollTo(QStringLiteral("dj-ask"));
     walk.shot("job-asked");
     EXPECT_TRUE(w.toShell());
 
@@ -400,7 +411,7 @@ void workshopWalk(const QString& lang) {
     EXPECT_TRUE(w.type(QStringLiteral("ds-stock-q"), QStringLiteral("coil"), true));
     EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-8")) && !w.visible(QStringLiteral("ds-item-1")); })) << "the search";
     walk.shot("stock-search");
-    EXPECT_TRUE(w.type(QStringLiteral("ds-stock-q"), QString(), true));
+    EXPECT_TRUE(w.type(QStringLiteral("ds-stock-q"), QStringLiteral(" "), true));
     EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-1")); }));
     EXPECT_TRUE(w.click(QStringLiteral("ds-show-low")));
     EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-4")) && !w.visible(QStringLiteral("ds-item-1")); })) << "the low filter";
@@ -419,6 +430,7 @@ void workshopWalk(const QString& lang) {
     walk.shot("till-entry");
     EXPECT_TRUE(w.clickUntil(QStringLiteral("entry-save"), [&] { return !w.visible(QStringLiteral("entry-amount")); }));
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(note); })) << "the entry is not in the day's list";
+    w.scrollToEnd();
     walk.shot("till-after");
     EXPECT_TRUE(w.toShell());
     EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
