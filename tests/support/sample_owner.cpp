@@ -410,10 +410,11 @@ std::optional<FakeAnswer> SampleService::ownerCar(Call& c, const QString& carId)
     }
     if (coll == u"members" && c.is("GET", 3)) return ok(book["members"]);
     if (coll == u"invites" && c.is("POST", 3)) {
-        // A code a family member types to join the car; a day to use it.
+        // A code a family member types to join the car, good for 48 hours
+        // (as the sharing screen tells the owner).
         QString code = QStringLiteral("MV");
         for (int i = 0; i < 6; ++i) code += QChar(u'0' + int(QRandomGenerator::global()->bounded(10)));
-        const QString expires = now().addDays(1).toUTC().toString(u"yyyy-MM-ddTHH:mm:ssZ");
+        const QString expires = now().addSecs(48 * 3600).toUTC().toString(u"yyyy-MM-ddTHH:mm:ssZ");
         book["invites"].push_back({{"code", rt::fromQString(code)}, {"expiresAt", rt::fromQString(expires)}});
         return FakeAnswer::json(201, {{"code", rt::fromQString(code)}, {"expiresAt", rt::fromQString(expires)}});
     }

@@ -246,7 +246,8 @@ TEST(SampleService, AsksTheCustomerInvitesAndLooksUpACarsHistory) {
     // The car shared with the family: a code to join with.
     const rt::Json invite = ask.owner("POST", QStringLiteral("/vehicles/v1/invites"), rt::Json::object());
     EXPECT_EQ(invite.value("code", std::string()).size(), 8u) << invite.dump();
-    EXPECT_TRUE(invite.contains("expiresAt"));
+    const qint64 good = QDateTime::currentDateTimeUtc().secsTo(QDateTime::fromString(QString::fromStdString(invite.value("expiresAt", std::string())), Qt::ISODate));
+    EXPECT_NEAR(double(good), 48.0 * 3600, 60.0) << "good for the 48 hours the sharing screen tells";
     EXPECT_EQ(ask.send("POST", QStringLiteral("/vehicle-invites/redeem"), QStringLiteral("owner"), {{"code", invite["code"]}}).status, 409) << "one's own car";
 
     // A workshop's invite to its customer, opened and taken by the owner.

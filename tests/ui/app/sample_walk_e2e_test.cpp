@@ -279,6 +279,8 @@ void ownerWalk(const QString& lang) {
     }
     EXPECT_TRUE(walk.tool("reminders", "reminder-add"));
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(own); })) << "the reminder is gone after the fetch";
+    for (const rt::Json& r : walk.service.state()["owner"]["cars"]["v1"]["reminders"])
+        if (r.value("title", rt::Json()) == rt::fromQString(own)) w.scrollTo(QStringLiteral("reminder-") + QString::fromStdString(r.value("id", std::string())));
     walk.shot("reminders-kept");
     while (w.back()) {
     }
