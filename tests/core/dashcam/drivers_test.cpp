@@ -186,6 +186,10 @@ TEST(Ddpai, PostThenGetKibSizesAndEvents) {
     EXPECT_TRUE(sawLogin);
     for (const QString& n : link->notes) EXPECT_FALSE(n.contains("kqzvt"));
     EXPECT_EQ(DdpaiDriver::wall(rt::Json(1710512553)), rt::localTime(2024, 3, 15, 14, 22, 33));
+    // Seconds no microsecond count holds are no time (they used to overflow).
+    for (const rt::Json& far : {rt::Json(9223372036854775807LL), rt::Json(9223372036855LL), rt::parseJson("1e300")})
+        EXPECT_FALSE(DdpaiDriver::wall(far)) << far.dump();
+    EXPECT_TRUE(DdpaiDriver::wall(rt::Json(253402300799LL)));  // 9999-12-31T23:59:59Z
     EXPECT_FALSE(DdpaiDriver::data(R"({"errcode":1,"data":{}})"));
 }
 
