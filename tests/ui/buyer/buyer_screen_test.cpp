@@ -229,6 +229,19 @@ TEST_F(BuyerScreenTest, TheDepositReceiptOpensFilledWithTheCheckedCar) {
     EXPECT_TRUE(t.selected(find::byKey("ct-currency-IQD")).value_or(false));
 }
 
+// The asking price is a money field: a decimal comma stays as typed and is
+// said under it, never read as ten times the price.
+TEST_F(BuyerScreenTest, TheAskingPriceRefusesADecimalComma) {
+    open();
+    t.enterText(find::byKey("buy-price"), QStringLiteral("12,5"));
+    t.pump();
+    EXPECT_EQ(t.controller(find::byKey("buy-price"))->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(t.errorText(find::byKey("buy-price")), mer::lookupAppLocalizations(QStringLiteral("en"))->fieldCommaThousands());
+    t.enterText(find::byKey("buy-price"), QStringLiteral("7,500"));
+    t.pump();
+    EXPECT_EQ(t.errorText(find::byKey("buy-price")), std::nullopt);
+}
+
 TEST_F(BuyerScreenTest, ThePapersStepOpensTheCarHistoryPage) {
     open();
     toStep(1);
