@@ -77,7 +77,8 @@ TEST_F(BuyerScreenTest, AnswersAreStoredAndUnselectingMakesAnItemUnanswered) {
     open();
     t.enterText(find::byKey("buy-car"), QStringLiteral("Camry 2015"));
     tapKey("buy-currency-USD");
-    EXPECT_FALSE(draft().car.size()) << "typing and choosing a currency write nothing";
+    // What is typed is kept as it is typed: leaving the check loses nothing.
+    EXPECT_EQ(draft().car, QStringLiteral("Camry 2015"));
     next();
     tapKey("buy-vin_matches-issue");
     EXPECT_TRUE(selected("buy-vin_matches-issue"));
