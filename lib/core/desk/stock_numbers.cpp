@@ -1,6 +1,7 @@
 #include "lib/core/desk/stock_numbers.h"
 
 #include "lib/core/base/typed_number.h"
+#include "lib/core/workshop/lenient.h"
 #include "runtime/numbers.h"
 
 #include <cmath>
@@ -35,17 +36,7 @@ std::optional<Decimal> readDecimal(const QString& text) {
     return Decimal::parse(*plain);
 }
 
-QString stockLatinDigitsOf(const QString& text) {
-    QString out = text.trimmed();
-    for (QChar& ch : out) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x0660 && c <= 0x0669)
-            ch = QChar(u'0' + (c - 0x0660));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            ch = QChar(u'0' + (c - 0x06F0));
-    }
-    return out;
-}
+QString stockLatinDigitsOf(const QString& text) { return latinDigits(text.trimmed()); }
 
 QString plainNumber(double value) {
     if (!std::isfinite(value)) return rt::formatReal(value);
