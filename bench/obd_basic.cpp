@@ -50,10 +50,11 @@ void GarbagePass(benchmark::State& state) {
     });
 }
 
-// A basic scan of a car that answers the odometer without its header bytes.
+// A basic scan of a car that answers the odometer in time as if asked
+// another service (61 A6 ...).
 void BasicScanGarbageOdometer(benchmark::State& state) {
     Rig rig;
-    rig.sim.adapter().answerWith(QStringLiteral("01A6"), QStringLiteral("61 A6"));
+    rig.sim.adapter().answerWith(QStringLiteral("01A6"), QStringLiteral("7E8 05 61 A6 01 E2 40"));
     mer::sim::timeExchanges(state, rig, [&] {
         rig.elm->askAgain();
         auto scan = mer::sim::runLive(rig.elm->scan());

@@ -64,7 +64,9 @@ void ElmSimulator::pump(Connection* c) {
             return;
         }
         c->busy = true;
-        c->answer = rt::Timer(clock_, ex.delay, [this, c, bytes = ex.bytes] {
+        const rt::Instant taken = clock_.now();
+        c->answer = rt::Timer(clock_, ex.delay, [this, c, taken, bytes = ex.bytes] {
+            answerTime_ += clock_.now() - taken;
             c->busy = false;
             c->socket->write(bytes);
             c->socket->flush();

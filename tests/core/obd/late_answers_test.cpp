@@ -398,10 +398,10 @@ TEST_F(InProcess, AnInTimeAnswerForAnotherPidOrGarbageIsThatRequestsOwn) {
     EXPECT_EQ(adapter.count(QStringLiteral("010C")), 1);  // silent: not asked again
     EXPECT_EQ(clock.now(), before);
 
-    // The odometer answered without its header bytes, and the stored codes
-    // answered for another service: the scan reads them as the car's.
+    // The odometer and the stored codes answered in time as if asked another
+    // service: the scan reads them as the car's answers.
     elm.askAgain();
-    adapter.answerWith(QStringLiteral("01A6"), QStringLiteral("61 A6"), 1);
+    adapter.answerWith(QStringLiteral("01A6"), QStringLiteral("7E8 05 61 A6 01 E2 40"), 1);
     adapter.answerWith(QStringLiteral("03"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
     adapter.clearLog();
     const ObdScan s = runFaked(clock, elm.scan());
