@@ -602,6 +602,16 @@ namespace {
 enum class OwnerStep { records, expenses, book, documents };
 constexpr OwnerStep kOwnerSteps[] = {OwnerStep::records, OwnerStep::expenses, OwnerStep::book, OwnerStep::documents};
 
+CarLogPart storeOf(OwnerStep step) {
+    switch (step) {
+    case OwnerStep::records: return CarLogPart::records;
+    case OwnerStep::expenses: return CarLogPart::expenses;
+    case OwnerStep::book: return CarLogPart::book;
+    case OwnerStep::documents: break;
+    }
+    return CarLogPart::documents;
+}
+
 }  // namespace
 
 rt::Task<void> OwnerFeatures::onSync() {
@@ -618,6 +628,13 @@ rt::Task<void> OwnerFeatures::onSync() {
         for (const OwnerStep step : kOwnerSteps) {
             bool waited = false;
             try {
+                // A store not read yet is read off the window's thread first.
+                if (!host_.stores().loaded(storeOf(step), v.id)) {
+                    waited = true;
+                    auto read = host_.stores().whenLoaded(storeOf(step), v.id);
+                    co_await std::move(read);
+                    if (!alive) co_return;
+                }
                 switch (step) {
                 case OwnerStep::records:
                     if (isCurrent || records().pendingCount(v.id) > 0) {
