@@ -400,7 +400,10 @@ Kind bookKind(const char* name, const char* kind, rt::Json data, std::shared_ptr
     Kind k;
     k.name = name;
     k.collection = "/vehicles/v1/entries";
-    k.restart = [book](mer::KvStore& kv) { *book = std::make_unique<mer::CarBook>(kv); };
+    k.restart = [book](mer::KvStore& kv) {
+        *book = std::make_unique<mer::CarBook>(kv);
+        rt::waitFor((*book)->whenLoaded(u"v1"_s));
+    };
     k.save = [book, kind, data](const QString& id) {
         return ctest::outcome((*book)->put(mer::CarEntry{id, u"v1"_s, QString::fromLatin1(kind), data}));
     };
@@ -419,7 +422,10 @@ Kind expenseKind(std::shared_ptr<std::unique_ptr<mer::ExpenseRepo>> repo) {
     Kind k;
     k.name = "expense";
     k.collection = "/vehicles/v1/expenses";
-    k.restart = [repo](mer::KvStore& kv) { *repo = std::make_unique<mer::ExpenseRepo>(kv); };
+    k.restart = [repo](mer::KvStore& kv) {
+        *repo = std::make_unique<mer::ExpenseRepo>(kv);
+        rt::waitFor((*repo)->whenLoaded(u"v1"_s));
+    };
     k.save = [repo](const QString& id) {
         mer::Expense e;
         e.id = id;
