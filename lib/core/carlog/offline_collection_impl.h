@@ -8,6 +8,7 @@
 #include "runtime/worker.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,8 +20,12 @@ auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text
     // A whole vehicle's store is far longer to take in than a frame.
     refuseOnMainThread(Policy::kWhat);
     auto s = std::make_shared<State>();
+    // The store's own text, written by this program: read whatever its size
+    // (the bound for answers from outside would read a long log as empty,
+    // and the next change would write the empty log over it).
+    constexpr rt::JsonLimits kOwnText{.maxBytes = std::numeric_limits<std::size_t>::max()};
     std::optional<rt::Json> v;
-    if (text) v = rt::tryParseJson(*text);
+    if (text) v = rt::tryParseJson(*text, kOwnText);
     if (v && v->is_object()) {
         for (const StoredMember& m : Policy::kStored) {
             const rt::Json& value = jField(*v, m.name);
