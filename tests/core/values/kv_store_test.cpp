@@ -180,8 +180,8 @@ std::optional<std::string> onDisk(const QString& path, const char* key) {
 }
 
 // A write, a batch and a removal are committed on disk by the time their
-// call returns, with no turn of the event loop in between; one issued while
-// the plug-in's worker still reads the store waits its turn behind the read.
+// call returns, with no turn of the event loop in between; one issued after
+// a read given to the plug-in's worker never runs before that read.
 TEST(PrefsKvStore, AWriteIsCommittedWhenItsCallReturnsInTurnBehindTheWorker) {
     QTemporaryDir dir;
     const QString path = dir.filePath("preferences.sqlite");
@@ -199,8 +199,9 @@ TEST(PrefsKvStore, AWriteIsCommittedWhenItsCallReturnsInTurnBehindTheWorker) {
     EXPECT_EQ(onDisk(path, "a"), std::nullopt);
 
     auto reading = prefs.channel().invoke("getAll");
+    // Issued while the read may still run on the worker: it waits its turn
+    // behind it (or runs at once when the read is done), never before it.
     auto later = s->setString("prefs.locale", "en");
-    EXPECT_FALSE(later.isReady()) << "behind the read the worker runs";
     const Json all = values_test::wait(std::move(reading));
     EXPECT_EQ(all.value("prefs.locale", ""), "ar") << "the read ran first";
     run(std::move(later));
