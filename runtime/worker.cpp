@@ -89,6 +89,14 @@ void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h
 
 namespace rt {
 
+void endWorkerThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int round = 0; round < 8; ++round) {
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 struct SerialWorker::State {
     std::mutex mutex;
     std::deque<std::function<void()>> jobs;
