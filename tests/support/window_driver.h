@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <chrono>
 #include <functional>
 
 namespace mtest::window {
@@ -42,6 +43,16 @@ inline void runFrames(tk::qt::Host& host, int frames, Frames how) {
         if (how.layout && host.layout()) host.layout()->activate();
     }
     if (how.clock) QCoreApplication::processEvents();
+}
+
+// Runs frames on the real clock until the window is still (no frame asked
+// for), `patience` at most: a page coming in runs its transition on the real
+// clock, and until it ends its texts are laid out at a width on the way. For
+// a picture of a window that does not run on a fake clock.
+inline void runUntilStill(tk::qt::Host& host, std::chrono::milliseconds patience = std::chrono::seconds(3)) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    do runFrames(host, 2, {});
+    while (host.binding().frameScheduled() && std::chrono::steady_clock::now() < until);
 }
 
 // The first element `f` finds in the window, or null.
