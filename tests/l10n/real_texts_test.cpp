@@ -1,10 +1,21 @@
 // Messages of the application's own table, called through the generated
-// members: plural forms, parameter order, empty and isolated parameters.
+// members: plural forms, parameter order, empty and isolated parameters. What
+// each call must give is read from the text files themselves (the form the
+// case names, its parameters put in), so a text can be reworded without
+// touching this test, and a member that picks the wrong form, drops or swaps a
+// parameter or changes what it was given fails here.
 #include "lib/l10n/app_localizations.h"
+#include "tests/support/test_paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace real_texts_test {
 
@@ -17,105 +28,148 @@ const AppLocalizations& table(const char16_t* lang) {
     return *t;
 }
 
+// Every message of lib/l10n/texts/*.json by its key.
+const nlohmann::ordered_json& messages() {
+    static const nlohmann::ordered_json all = [] {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        const QDir dir(mtest::sourcePath(QStringLiteral("lib/l10n/texts")));
+        for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const auto doc = nlohmann::ordered_json::parse(f.readAll().toStdString());
+            for (auto it = doc.begin(); it != doc.end(); ++it) out[it.key()] = it.value();
+        }
+        return out;
+    }();
+    return all;
+}
+
+using Params = std::vector<std::pair<const char*, QString>>;
+
+// The text of `key` in `lang` as written (its plural `form`, when given) with
+// each {name} replaced by its value; empty when the file has no such text.
+QString written(const char* key, const char16_t* lang, const char* form, const Params& params) {
+    const auto& all = messages();
+    const std::string l = QStringView(lang).toString().toStdString();
+    if (!all.contains(key) || !all[key].contains(l)) return {};
+    const auto& entry = all[key][l];
+    std::string text;
+    if (*form) {
+        if (!entry.is_object() || !entry.contains(form)) return {};
+        text = entry[form].get<std::string>();
+    } else {
+        if (!entry.is_string()) return {};
+        text = entry.get<std::string>();
+    }
+    QString out = QString::fromStdString(text);
+    for (const auto& [name, value] : params) out.replace(QStringLiteral("{%1}").arg(QLatin1String(name)), value);
+    return out;
+}
+
 struct Case {
     const char16_t* lang;
     std::function<QString(const AppLocalizations&)> call;
-    const char16_t* expected;
+    const char* form;  // the plural form the call must pick, "" for a plain text
+    Params params;     // what stands in the text for each {name}
 };
 
-void check(const char* what, const std::vector<Case>& cases) {
+void check(const char* key, const std::vector<Case>& cases) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(c.call(table(c.lang)), QStringView(c.expected))
-            << what << " case " << i << " [" << QStringView(c.lang).toString().toStdString() << "]";
+        const QString want = written(key, c.lang, c.form, c.params);
+        const std::string where = std::string(key) + " case " + std::to_string(i) + " [" +
+                                  QStringView(c.lang).toString().toStdString() + "] " + c.form;
+        ASSERT_FALSE(want.isEmpty()) << where << ": no such text in the files";
+        EXPECT_FALSE(want.contains(u'{')) << where << ": a parameter is left in " << want.toStdString();
+        EXPECT_EQ(c.call(table(c.lang)), want) << where;
     }
 }
 
+QString n(qint64 v) { return QString::number(v); }
+
 TEST(L10nRealTexts, PluralMessagesPickTheirForms) {
-    auto alerts = [](qint64 n) { return [n](const AppLocalizations& l) { return l.homeAlertsCount(n); }; };
+    auto alerts = [](qint64 v) { return [v](const AppLocalizations& l) { return l.homeAlertsCount(v); }; };
+    auto count = [](qint64 v) { return Params{{"count", n(v)}}; };
     check("homeAlertsCount", {
-        {u"en", alerts(0), u"No alerts"},      {u"en", alerts(1), u"1 alert"},
-        {u"en", alerts(2), u"2 alerts"},       {u"en", alerts(100), u"100 alerts"},
-        {u"ar", alerts(0), u"ماكو تنبيهات"},   {u"ar", alerts(1), u"تنبيه واحد"},
-        {u"ar", alerts(2), u"تنبيهان"},        {u"ar", alerts(3), u"3 تنبيهات"},
-        {u"ar", alerts(11), u"11 تنبيهاً"},     {u"ar", alerts(100), u"100 تنبيه"},
-        {u"ar", alerts(103), u"103 تنبيهات"},  {u"ckb", alerts(2), u"2 ئاگادارکردنەوە"},
-        {u"ckb", alerts(11), u"11 ئاگادارکردنەوە"}, {u"fr", alerts(0), u"Aucune alerte"},
+        {u"en", alerts(0), "zero", {}},         {u"en", alerts(1), "one", {}},
+        {u"en", alerts(2), "other", count(2)},  {u"en", alerts(100), "other", count(100)},
+        {u"ar", alerts(0), "zero", {}},         {u"ar", alerts(1), "one", {}},
+        {u"ar", alerts(2), "two", {}},          {u"ar", alerts(3), "few", count(3)},
+        {u"ar", alerts(11), "many", count(11)}, {u"ar", alerts(100), "other", count(100)},
+        {u"ar", alerts(103), "few", count(103)}, {u"ckb", alerts(2), "other", count(2)},
+        {u"ckb", alerts(11), "other", count(11)}, {u"fr", alerts(0), "zero", {}},
     });
-    auto visits = [](qint64 n) { return [n](const AppLocalizations& l) { return l.sumVisits(n); }; };
+    auto visits = [](qint64 v) { return [v](const AppLocalizations& l) { return l.sumVisits(v); }; };
     check("sumVisits", {
-        {u"en", visits(0), u"0 visits"}, {u"ar", visits(0), u"بدون زيارة"},
-        {u"ckb", visits(1), u"1 سەردان"}, {u"ckb", visits(0), u"0 سەردان"},
-        {u"fr", visits(0), u"0 visite"},  {u"es", visits(0), u"0 visitas"},
+        {u"en", visits(0), "other", count(0)}, {u"ar", visits(0), "zero", {}},
+        {u"ckb", visits(1), "one", {}},         {u"ckb", visits(0), "other", count(0)},
+        {u"fr", visits(0), "one", count(0)},    {u"es", visits(0), "other", count(0)},
     });
-    auto planned = [](qint64 n) {
-        return [n](const AppLocalizations& l) { return l.phoneRemindersPlanned(n, QStringLiteral("1 May")); };
-    };
+    const QString may = QStringLiteral("1 May");
+    auto planned = [may](qint64 v) { return [v, may](const AppLocalizations& l) { return l.phoneRemindersPlanned(v, may); }; };
+    auto plannedParams = [may](qint64 v) { return Params{{"count", n(v)}, {"next", may}}; };
     check("phoneRemindersPlanned", {
-        {u"en", planned(0), u"Nothing is planned yet. Add a paper with an expiry date."},
-        {u"en", planned(1), u"1 reminder is planned, for 1 May."},
-        {u"en", planned(4), u"4 reminders are planned. The next one: 1 May."},
-        {u"ar", planned(2), u"تذكيران مجدولان. الأقرب: 1 May."},
-        {u"es", planned(0), u"Aún no hay nada programado. Añade un papel con fecha de caducidad."},
+        {u"en", planned(0), "zero", {}},
+        {u"en", planned(1), "one", plannedParams(1)},
+        {u"en", planned(4), "other", plannedParams(4)},
+        {u"ar", planned(2), "two", plannedParams(2)},
+        {u"es", planned(0), "zero", {}},
     });
-    auto daysLeft = [](qint64 n) { return [n](const AppLocalizations& l) { return l.docDaysLeft(n); }; };
+    auto daysLeft = [](qint64 v) { return [v](const AppLocalizations& l) { return l.docDaysLeft(v); }; };
+    auto days = [](qint64 v) { return Params{{"days", n(v)}}; };
     check("docDaysLeft", {
-        {u"en", daysLeft(0), u"0 days left"}, {u"ar", daysLeft(0), u"اليوم آخر يوم"},
-        {u"fr", daysLeft(1), u"Reste 1 jour"}, {u"fr", daysLeft(0), u"Dernier jour"},
-        {u"ckb", daysLeft(5), u"5 ڕۆژ ماوە"},
+        {u"en", daysLeft(0), "other", days(0)}, {u"ar", daysLeft(0), "zero", {}},
+        {u"fr", daysLeft(1), "one", days(1)},   {u"fr", daysLeft(0), "zero", {}},
+        {u"ckb", daysLeft(5), "other", days(5)},
     });
-    check("others", {
-        {u"en", [](const AppLocalizations& l) { return l.docExpiredDays(1); }, u"Ran out yesterday"},
-        {u"ar", [](const AppLocalizations& l) { return l.remRemainingDays(2); }, u"باقي يومان"},
-        {u"en", [](const AppLocalizations& l) { return l.remOverDays(0); }, u"Today"},
-        {u"ckb", [](const AppLocalizations& l) { return l.yearUnknown(1); }, u"نرخی 1 بڕگە نازانرێت و ئەژمار نەکراوە"},
-        {u"en", [](const AppLocalizations& l) { return l.sumFills(0); }, u"0 fill-ups"},
-        {u"ar", [](const AppLocalizations& l) { return l.sumFills(12); }, u"12 تعبئة"},
-    });
+    check("docExpiredDays", {{u"en", [](const AppLocalizations& l) { return l.docExpiredDays(1); }, "one", days(1)}});
+    check("remRemainingDays", {{u"ar", [](const AppLocalizations& l) { return l.remRemainingDays(2); }, "two", days(2)}});
+    check("remOverDays", {{u"en", [](const AppLocalizations& l) { return l.remOverDays(0); }, "zero", {}}});
+    check("yearUnknown", {{u"ckb", [](const AppLocalizations& l) { return l.yearUnknown(1); }, "", count(1)}});
+    check("sumFills", {{u"en", [](const AppLocalizations& l) { return l.sumFills(0); }, "other", count(0)},
+                       {u"ar", [](const AppLocalizations& l) { return l.sumFills(12); }, "many", count(12)}});
 }
 
 TEST(L10nRealTexts, ParametersStandWhereEachLanguagePutsThem) {
-    check("order and numbers", {
-        {u"en", [](const AppLocalizations& l) { return l.extraFixStat(40, 25, QStringLiteral("Spark plugs")); },
-         u"Of 25 owners who told us: for 40% it was “Spark plugs”."},
-        {u"fr", [](const AppLocalizations& l) { return l.extraFixStat(40, 25, QStringLiteral("Bougies")); },
-         u"Sur 25 propriétaires qui nous l'ont dit : pour 40 %, c'était « Bougies »."},
-        {u"en", [](const AppLocalizations& l) { return l.chargePer100(QStringLiteral("3 USD"), QStringLiteral("15.2")); },
-         u"Per 100 km: 15.2 kWh for 3 USD"},
-        {u"en", [](const AppLocalizations& l) { return l.stationsOthersRow(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5")); },
-         u"4 of 5 said well, 1 badly"},
-        {u"es", [](const AppLocalizations& l) { return l.seasonLast(QStringLiteral("3 may"), QStringLiteral("frenos")); },
-         u"Último frenos anotado: 3 may"},
-        {u"fr", [](const AppLocalizations& l) { return l.noticeConsumptionBody(QStringLiteral("La Clio"), 12); },
-         u"La Clio a consommé 12 % de plus que d'habitude sur les deux derniers pleins. Vérifiez la pression des pneus et lancez un diagnostic."},
-        {u"fr", [](const AppLocalizations& l) { return l.spanDays(1, 0); }, u"1 j 0 h"},
-        {u"ar", [](const AppLocalizations& l) { return l.gaugeValue(1000000); }, u"مؤشر البانزين: 1000000%"},
-        {u"en", [](const AppLocalizations& l) { return l.logPending(-3); }, u"Waiting to sync: -3"},
-        {u"en", [](const AppLocalizations& l) { return l.emergencyShareTextNoLink(QStringLiteral("Mervane")); },
-         u"My car has stopped (Mervane)."},
+    const auto fix = [](const QString& what) {
+        return [what](const AppLocalizations& l) { return l.extraFixStat(40, 25, what); };
+    };
+    check("extraFixStat", {
+        {u"en", fix(QStringLiteral("Spark plugs")), "", {{"percent", "40"}, {"owners", "25"}, {"fix", "Spark plugs"}}},
+        {u"fr", fix(QStringLiteral("Bougies")), "", {{"percent", "40"}, {"owners", "25"}, {"fix", "Bougies"}}},
+        {u"ar", fix(QStringLiteral("بواجي")), "", {{"percent", "40"}, {"owners", "25"}, {"fix", "بواجي"}}},
     });
+    check("chargePer100", {{u"en", [](const AppLocalizations& l) { return l.chargePer100(QStringLiteral("3 USD"), QStringLiteral("15.2")); }, "",
+                            {{"cost", "3 USD"}, {"kwh", "15.2"}}}});
+    check("stationsOthersRow",
+          {{u"en", [](const AppLocalizations& l) { return l.stationsOthersRow(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5")); }, "",
+            {{"bad", "1"}, {"good", "4"}, {"owners", "5"}}}});
+    check("seasonLast", {{u"es", [](const AppLocalizations& l) { return l.seasonLast(QStringLiteral("3 may"), QStringLiteral("frenos")); }, "",
+                          {{"date", "3 may"}, {"category", "frenos"}}}});
+    check("noticeConsumptionBody", {{u"fr", [](const AppLocalizations& l) { return l.noticeConsumptionBody(QStringLiteral("La Clio"), 12); }, "",
+                                     {{"car", "La Clio"}, {"percent", "12"}}}});
+    check("spanDays", {{u"fr", [](const AppLocalizations& l) { return l.spanDays(1, 0); }, "", {{"days", "1"}, {"hours", "0"}}}});
+    check("gaugeValue", {{u"ar", [](const AppLocalizations& l) { return l.gaugeValue(1000000); }, "", {{"percent", "1000000"}}}});
+    check("logPending", {{u"en", [](const AppLocalizations& l) { return l.logPending(-3); }, "", {{"count", "-3"}}}});
+    check("emergencyShareTextNoLink",
+          {{u"en", [](const AppLocalizations& l) { return l.emergencyShareTextNoLink(QStringLiteral("Mervane")); }, "", {{"car", "Mervane"}}}});
 }
 
 TEST(L10nRealTexts, TextParametersAreInsertedExactlyAsPassed) {
     const QString isolated = QStringLiteral("\u2066IQD, USD\u2069");
-    check("empty and isolated", {
-        {u"en", [](const AppLocalizations& l) { return l.lastContact(QString()); }, u"Last contact with the source: "},
-        {u"en", [](const AppLocalizations& l) { return l.setupOf(QString(), QString()); }, u" of "},
-        {u"en", [](const AppLocalizations& l) { return l.seasonNever(QString()); }, u"No  in the log"},
-        {u"en", [](const AppLocalizations& l) { return l.noticeSummerBody(QString()); },
-         u": A/C, coolant, battery and tyres before summer."},
-        {u"en", [](const AppLocalizations& l) { return l.noticeRescanBody(QString(), QStringLiteral("Golf")); },
-         u"A week has passed since  was repaired on Golf. Scan it and see whether the code stayed away."},
-        {u"fr", [](const AppLocalizations& l) { return l.docBannerSoon(QString(), QStringLiteral("Expire aujourd'hui")); },
-         u" : Expire aujourd'hui"},
-        {u"en", [](const AppLocalizations& l) { return l.pickModelImage(QString()); }, u"Photo of "},
-        {u"en", [isolated](const AppLocalizations& l) { return l.dashSpendOther(isolated); },
-         u"also recorded in \u2066IQD, USD\u2069"},
-        {u"ar", [isolated](const AppLocalizations& l) { return l.dashSpendOther(isolated); },
-         u"متسجّل هم بـ \u2066IQD, USD\u2069"},
-        {u"en", [](const AppLocalizations& l) { return l.forgotSent(QStringLiteral("a@b.c"), QStringLiteral("١٥")); },
-         u"If a@b.c has an account, a code was sent to it and works for ١٥ minutes. Look in spam too."},
-    });
+    check("lastContact", {{u"en", [](const AppLocalizations& l) { return l.lastContact(QString()); }, "", {{"time", ""}}}});
+    check("setupOf", {{u"en", [](const AppLocalizations& l) { return l.setupOf(QString(), QString()); }, "", {{"total", ""}, {"done", ""}}}});
+    check("seasonNever", {{u"en", [](const AppLocalizations& l) { return l.seasonNever(QString()); }, "", {{"category", ""}}}});
+    check("noticeSummerBody", {{u"en", [](const AppLocalizations& l) { return l.noticeSummerBody(QString()); }, "", {{"car", ""}}}});
+    check("noticeRescanBody", {{u"en", [](const AppLocalizations& l) { return l.noticeRescanBody(QString(), QStringLiteral("Golf")); }, "",
+                                {{"code", ""}, {"car", "Golf"}}}});
+    check("docBannerSoon", {{u"fr", [](const AppLocalizations& l) { return l.docBannerSoon(QString(), QStringLiteral("Expire aujourd'hui")); }, "",
+                             {{"paper", ""}, {"status", "Expire aujourd'hui"}}}});
+    check("pickModelImage", {{u"en", [](const AppLocalizations& l) { return l.pickModelImage(QString()); }, "", {{"model", ""}}}});
+    check("dashSpendOther", {{u"en", [isolated](const AppLocalizations& l) { return l.dashSpendOther(isolated); }, "", {{"currencies", isolated}}},
+                             {u"ar", [isolated](const AppLocalizations& l) { return l.dashSpendOther(isolated); }, "", {{"currencies", isolated}}}});
+    check("forgotSent", {{u"en", [](const AppLocalizations& l) { return l.forgotSent(QStringLiteral("a@b.c"), QStringLiteral("١٥")); }, "",
+                          {{"email", "a@b.c"}, {"minutes", "١٥"}}}});
 }
 
 TEST(L10nRealTexts, FixedDigitsAndListsStayAsWritten) {
@@ -137,18 +191,14 @@ TEST(L10nRealTexts, FixedDigitsAndListsStayAsWritten) {
 
 // The desk's screens give these words in English; their texts say them so.
 TEST(L10nRealTexts, DeskWordsAreTheScreensOwn) {
-    const auto en = [](QString (AppLocalizations::*text)() const) {
-        return [text](const AppLocalizations& l) { return (l.*text)(); };
+    const AppLocalizations& en = table(u"en");
+    const std::vector<std::pair<QString (AppLocalizations::*)() const, const char16_t*>> words = {
+        {&AppLocalizations::djGoApproval, u"Awaiting approval"}, {&AppLocalizations::djAsk, u"Ask the customer to agree"},
+        {&AppLocalizations::djHisPrice, u"Their price"},         {&AppLocalizations::djOnDebt, u"On account"},
+        {&AppLocalizations::dsOnCredit, u"On account"},          {&AppLocalizations::dsEdit, u"Change"},
+        {&AppLocalizations::syncGotIt, u"Seen"},
     };
-    check("desk words", {
-        {u"en", en(&AppLocalizations::djGoApproval), u"Awaiting approval"},
-        {u"en", en(&AppLocalizations::djAsk), u"Ask the customer to agree"},
-        {u"en", en(&AppLocalizations::djHisPrice), u"Their price"},
-        {u"en", en(&AppLocalizations::djOnDebt), u"On account"},
-        {u"en", en(&AppLocalizations::dsOnCredit), u"On account"},
-        {u"en", en(&AppLocalizations::dsEdit), u"Change"},
-        {u"en", en(&AppLocalizations::syncGotIt), u"Seen"},
-    });
+    for (const auto& [text, word] : words) EXPECT_EQ((en.*text)(), QStringView(word));
 }
 
 // The expense categories are named as the expense list names them, and two of

@@ -50,10 +50,18 @@ CORE_ORDER = [
 # screen's: the start-up wiring (lib/ui/app) and the two helpers themselves.
 SPAWN = re.compile(r"\brt::spawn\s*\(")
 SPAWN_ALLOWED = ("lib/ui/app/", "lib/ui/kit/loads.cpp", "lib/ui/kit/screen_work.h")
-# Core code takes time from rt::Clock (now, timers, delays), so a fake clock
-# drives all of it in tests: Qt's own timers and stopwatches are refused there.
-CLOCK_ONLY = "lib/core/"
-QT_TIME = re.compile(r"\b(QTimer|QElapsedTimer)\b")
+# The application takes time from rt::Clock (now, timers, delays), so a fake
+# clock drives all of it in tests: Qt's own timers, stopwatches and deadlines,
+# the standard clocks, the C library's clocks and sleeps, and Qt's readings of
+# the wall clock are refused anywhere in lib/.
+CLOCK_ONLY = "lib/"
+QT_TIME = re.compile(
+    r"\b(QTimer|QElapsedTimer|QDeadlineTimer|QBasicTimer"
+    r"|(?:steady|system|high_resolution|utc|file)_clock"
+    r"|current(?:M?Secs)SinceEpoch|currentDateTime(?:Utc)?|QDate\s*::\s*currentDate|QTime\s*::\s*currentTime"
+    r"|gettimeofday|clock_gettime|timespec_get|sleep_for|sleep_until|usleep|nanosleep|msleep"
+    r"|std\s*::\s*time\s*\(|(?<![\w.>:])time\s*\(\s*(?:nullptr|NULL|0)\s*\)"
+    r"|startTimer\s*\(\s*\d)")
 
 # Screens get operations from their area's facade, not the stores and services
 # behind them: the key-value store, the service client, the blob store, the
@@ -129,7 +137,7 @@ def check(root, widgets):
                                 "(State::run, AsyncBuilder, Loads) or runWhileMounted")
             code = line.split("//", 1)[0]
             if rel.startswith(CLOCK_ONLY) and QT_TIME.search(code):
-                offences.append(f"{rel}:{number}: {QT_TIME.search(code).group(1)}: lib/core takes time from "
+                offences.append(f"{rel}:{number}: {QT_TIME.search(code).group(1)}: lib/ takes time from "
                                 "rt::Clock (now, timers, delays)")
             if (rel.startswith("lib/ui/") and not rel.startswith(RAW_ALLOWED)
                     and RAW.search(line) and not line.lstrip().startswith("//")):
@@ -181,6 +189,19 @@ def self_test(widgets):
         "lib/ui/obd/q.cpp": "void f() { rt::spawn(load()); }",
         "lib/core/desk/t.cpp": "#include <QTimer>",
         "lib/core/carlog/u.cpp": "void f() { QElapsedTimer t; t.start(); }",
+        "lib/core/obd/steady.cpp": "auto t0 = std::chrono::steady_clock::now();",
+        "lib/core/desk/wall.cpp": "auto t = std::chrono::system_clock::now();",
+        "lib/core/obd/deadline.cpp": "QDeadlineTimer d(4000);",
+        "lib/core/carlog/msecs.cpp": "qint64 t = QDateTime::currentMSecsSinceEpoch();",
+        "lib/core/carlog/secs.cpp": "qint64 t = QDateTime::currentSecsSinceEpoch();",
+        "lib/core/desk/utc.cpp": "auto d = QDateTime::currentDateTimeUtc();",
+        "lib/core/desk/day.cpp": "auto d = QDate::currentDate();",
+        "lib/controller/sleep.cpp": "std::this_thread::sleep_for(std::chrono::milliseconds(5));",
+        "lib/controller/ctime.cpp": "time_t t = time(nullptr);",
+        "lib/ui/shell/timer.cpp": "QTimer::singleShot(0, [] {});",
+        "lib/ui/kit/stopwatch.cpp": "QElapsedTimer t;",
+        "lib/core/obd/posix.cpp": "clock_gettime(CLOCK_MONOTONIC, &ts);",
+        "lib/core/obd/hires.cpp": "auto t = std::chrono::high_resolution_clock::now();",
         "lib/ui/owner/r.cpp": "auto x = app.kv().getString(k);",
         "lib/ui/papers/s.cpp": "run(app->api().call(\"GET\", path));",
         "lib/ui/kit/t.cpp": "BlobStore& b = app . blobs ();",
@@ -202,7 +223,9 @@ def self_test(widgets):
         "lib/ui/kit/loads.cpp": "void h() { rt::spawn(load()); }",
         "lib/ui/obd/s.cpp": "// not rt::spawn(load()) but run(load())\nvoid i() { run(load()); }",
         "lib/core/desk/v.cpp": "// not a QTimer: the clock's timer\nvoid j() { clock.startTimer(d, fn); }",
-        "lib/ui/kit/w.cpp": "#include <QTimer>",
+        "lib/core/base/clock_words.cpp": ("// the steady clock is rt::Clock's, not std::chrono::steady_clock\n"
+                                          "rt::Instant t = clock.now(); auto d = clock.delay(ms);\n"
+                                          "int lifetime(); auto x = q.runtime(nullptr); auto y = a.time();"),
         "lib/ui/app/startup.cpp": "into.kv_ = open();\nd.kv = &into.kv();\nfeatures->parking();",
         "lib/ui/owner/y.cpp": ("// not app.kv() but an operation\nconst CarBookView& b = app.carBook();\n"
                                "auto p = app.owner().kvHint(); auto q = desk->book();"),

@@ -187,20 +187,44 @@ TEST(MervaneApp, ThemeModeSettingChoosesTheBrightness) {
 TEST(MervaneApp, RootListensToPointersOnlyWhileMounted) {
     WidgetTester t;
     mtest::AppHarness h(t.clock());
+    // The kept catalog's default theme has a tap sound, its bytes kept as a blob.
+    const QString sha(64, u'a');
+    h.run(h.blobs.write(sha, QByteArray("RIFF tap")));
+    const rt::Json theme = {{"id", "th_tap"},
+                            {"isDefault", true},
+                            {"sounds", {{"tap", "snd_tap"}}},
+                            {"light", {{"background", "#F3F0EB"}, {"text", "#23273B"}, {"action", "#8A3B12"}, {"onAction", "#FFFFFF"},
+                                       {"accentSurface", "#F1D7C4"}, {"onAccentSurface", "#23273B"}, {"divider", "#B9A99A"}}},
+                            {"dark", {{"background", "#101318"}, {"text", "#F3F0EB"}, {"action", "#F0A36B"}, {"onAction", "#101318"},
+                                      {"accentSurface", "#3A2A20"}, {"onAccentSurface", "#F3F0EB"}, {"divider", "#5A5048"}}}};
+    const rt::Json manifest = {{"revision", 3}, {"assets", rt::Json::array({{{"id", "snd_tap"}, {"sha256", sha.toStdString()}, {"mime", "audio/wav"}}})}};
+    const rt::Json bundle = {{"revision", 3}, {"themes", rt::Json::array({theme})}};
+    h.run(h.kv.setString(QStringLiteral("catalog.active"),
+                         QString::fromStdString(rt::Json{{"bundle", bundle.dump()}, {"manifest", manifest}, {"etag", nullptr}}.dump())));
     h.start();
     h.run(h.app->setUiSounds(true));
+    ASSERT_TRUE(h.app->themeHasSound());
     t.pumpBare(std::make_shared<mer::MervaneApp>(*h.app));
-    // A short tap, a long press and a drag reach the root without breaking
-    // anything; with no tap sound in the theme nothing plays.
-    for (const auto& [held, moved] : {std::pair{100, 0.0}, std::pair{400, 0.0}, std::pair{100, 30.0}}) {
+    // A short still tap plays the theme's sound; a long press and a drag do not.
+    const auto gesture = [&](int held, double moved) {
         t.binding().dispatchPointer({.kind = tk::PointerEvent::Kind::down, .x = 50, .y = 50});
         t.pump(rt::milliseconds(held));
         t.binding().dispatchPointer({.kind = tk::PointerEvent::Kind::up, .x = 50 + moved, .y = 50});
-        t.pump();
-    }
+        t.pumpAndSettle();
+    };
+    gesture(100, 0.0);
+    EXPECT_EQ(h.sounds.played.size(), 1u);
+    gesture(400, 0.0);
+    gesture(100, 30.0);
+    EXPECT_EQ(h.sounds.played.size(), 1u);
+    // Gone with the tree: a tap after it reaches no listener and plays nothing.
     t.binding().teardown();
-    // Gone with the tree: nothing is told any more.
     t.binding().dispatchPointer({.kind = tk::PointerEvent::Kind::down, .x = 1, .y = 1});
+    t.pump(rt::milliseconds(50));
+    t.binding().dispatchPointer({.kind = tk::PointerEvent::Kind::up, .x = 1, .y = 1});
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    h.run(h.app->syncIfStale());
+    EXPECT_EQ(h.sounds.played.size(), 1u);
 }
 
 TEST(MervaneApp, AFailedStartSaysWhyInsteadOfTheRoot) {

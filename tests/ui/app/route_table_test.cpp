@@ -10,6 +10,7 @@
 #include "tests/ui/shell/shell_fixture.h"
 
 #include <QThreadPool>
+#include <map>
 #include <set>
 #include <typeinfo>
 
@@ -43,14 +44,18 @@ public:
     }
 };
 
-const std::type_info& resultOf(const mer::AnyPage& page) {
-    return std::visit([](const auto& p) -> const std::type_info& { return typeid(typename std::decay_t<decltype(p)>::Result); }, page.variant());
+// The screens that more than one page opens: the OBD screen, once for each
+// of its modes.
+const std::set<QString>& sharedScreens() {
+    static const std::set<QString> names = {QStringLiteral("ObdScreen")};
+    return names;
 }
 
 TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
     const std::vector<mer::AnyPage>& table = mer::routeTable();
     ASSERT_EQ(table.size(), mer::AllPages::size);
     std::set<std::size_t> seen;
+    std::map<QString, std::vector<std::size_t>> screens;  // screen class -> the pages that open it
     for (const mer::AnyPage& page : table) {
         EXPECT_TRUE(seen.insert(page.index()).second) << "one row per page type";
         EXPECT_EQ(page.variant().index(), page.index()) << "the handle names the page it holds";
@@ -58,10 +63,10 @@ TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
         ASSERT_TRUE(bool(screen)) << page.index();
         const QString name = screen->typeName();
         SCOPED_TRACE(name.toStdString());
-        const tk::RoutePtr route = mer::routeFor(page);
-        EXPECT_EQ(route->name(), name);
-        EXPECT_TRUE(route->resultType() == resultOf(page)) << "the route carries the page's result type";
+        screens[name].push_back(page.index());
 
+        // Pushed as a user's click pushes it, the page is on the navigator
+        // with its screen and, when it ends, gives its caller its end.
         auto shown = open(page);
         ASSERT_EQ(t.routes().size(), 2);
         EXPECT_EQ(t.routes().last(), name);
@@ -70,6 +75,10 @@ TEST_F(RouteTableTest, EveryPageOpensItsScreenNamedAfterItsClass) {
         ASSERT_EQ(t.routes().size(), 1);
         EXPECT_TRUE(shown.done());
     }
+    // A row that opens another page's screen is a row copied wrong: only the
+    // modes of one screen share it.
+    for (const auto& [name, pages] : screens)
+        if (pages.size() > 1) EXPECT_TRUE(sharedScreens().count(name)) << name.toStdString() << " is opened by " << pages.size() << " pages";
 }
 
 // Escape is the back action of every page, as the back arrow is, whatever

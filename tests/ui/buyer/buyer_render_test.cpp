@@ -114,15 +114,21 @@ TEST_F(BuyerRender, BuyerCheckSteps) {
     check.catalyst = QStringLiteral("suspect");
     h.run(h.kv.setJson(QString::fromLatin1(mer::kBuyerDraftKey), check.toJson()));
     const auto page = [] { return std::make_shared<mer::BuyerScreen>(); };
-    renderAll("buyer-car", title(&mer::AppLocalizations::buyTitle), page);
-    renderAll("buyer-papers", title(&mer::AppLocalizations::buyTitle), page, [this] { press("buy-next"); });
-    renderAll("buyer-scan", title(&mer::AppLocalizations::buyTitle), page, [this] {
+    // Each picture shows its own step: the step's heading and what only that
+    // step holds, so a "Next" that does not move on fails here.
+    using L = mer::AppLocalizations;
+    const auto step = [](QString (L::*heading)() const, QString (L::*content)() const) -> Words {
+        return [heading, content](const L& l) { return QStringList{l.buyTitle(), (l.*heading)(), (l.*content)()}; };
+    };
+    renderAll("buyer-car", step(&L::buyStepCar, &L::buyCar), page);
+    renderAll("buyer-papers", step(&L::buyStepPapers, &L::buyNameMatches), page, [this] { press("buy-next"); });
+    renderAll("buyer-scan", step(&L::buyStepScan, &L::buyScan), page, [this] {
         for (int i = 0; i < 4; ++i) {
             press("buy-next");
             settle(2);
         }
     });
-    renderAll("buyer-result", title(&mer::AppLocalizations::buyTitle), page, [this] {
+    renderAll("buyer-result", step(&L::buyStepResult, &L::buyWhy), page, [this] {
         for (int i = 0; i < 6; ++i) {
             press("buy-next");
             settle(2);

@@ -79,9 +79,15 @@ TEST(InCarRender, DashcamPage) {
     for (const char* lang : {"en", "ar"}) {
         const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
         s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 3000}, {l->dcTitle(), a.name, b.name});
-        s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 600}, {l->dcTitle()});
+        // The window's smallest size shows the intro and where things stand,
+        // with the way to copy from the camera.
+        s.render("dashcam", std::make_shared<mer::DashCamScreen>(), lang, {900, 600},
+                 {l->dcTitle(), l->dcIntroTitle(), l->dcStatus(), l->dcSyncNow()});
     }
-    s.render("dashcam", std::make_shared<mer::DashCamScreen>(), "en", {1920, 1080}, {mer::lookupAppLocalizations(QStringLiteral("en"))->dcTitle()});
+    // A large window reaches the camera's card: its test and the file pick.
+    const auto en = mer::lookupAppLocalizations(QStringLiteral("en"));
+    s.render("dashcam", std::make_shared<mer::DashCamScreen>(), "en", {1920, 1080},
+             {en->dcTitle(), en->dcStatus(), en->dcSyncNow(), en->dcTest(), en->dcPick()});
 }
 
 TEST(InCarRender, MonitorDriveModeAndCarWays) {

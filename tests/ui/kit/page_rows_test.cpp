@@ -10,6 +10,7 @@
 #include "tests/support/text_fit.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "toolkit/qt/renderer.h"
+#include "toolkit/testing/motion.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/tk.h"
 
@@ -102,7 +103,7 @@ TEST(PageRows, ACardOfThousandsOfRowsMakesOnlyThoseInView) {
 // In a look whose cards have no gradient (the high-contrast one), a card
 // made of list rows draws the very pixels of the card it stands for.
 TEST(PageRows, ACardsRowsDrawAsTheWholeCard) {
-    tk::Motion::setReduced(true);
+    tk::testing::ReducedMotion still;  // every animation at its end
     const MerStyle style;
     const tk::ThemeData theme = buildTheme(builtInLightPalette(), tk::Brightness::light, style, true);
     const auto texts = [] {
@@ -151,7 +152,6 @@ TEST(PageRows, ACardsRowsDrawAsTheWholeCard) {
             b.save(QStringLiteral("page-rows-sliced-%1.png").arg(QLatin1StringView(lang)));
         }
     }
-    tk::Motion::setReduced(false);
 }
 
 // A card whose "Show more" row gives way to the rows it brought: the list

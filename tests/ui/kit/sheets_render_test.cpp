@@ -12,6 +12,7 @@
 #include "tests/support/window_driver.h"
 #include "tests/ui/kit/owner_seed.h"
 #include "toolkit/animation/controller.h"
+#include "toolkit/testing/motion.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -71,8 +72,7 @@ private:
 
 class SheetsRender : public ::testing::Test {
 protected:
-    void SetUp() override { tk::Motion::setReduced(true); }
-    void TearDown() override { tk::Motion::setReduced(false); }
+    tk::testing::ReducedMotion still_;  // every animation at its end
 };
 
 TEST_F(SheetsRender, TheKitsSheetsAndTheirQuestion) {
