@@ -1,5 +1,7 @@
 #include "runtime/worker.h"
 
+#include "runtime/resume_count.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -14,6 +16,7 @@ namespace rt::worker_detail {
 namespace worker_impl {
 
 std::atomic<int> waiting{0};
+std::atomic<std::uint64_t> delivered{0};
 
 QEvent::Type resumeEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
@@ -32,6 +35,7 @@ public:
     bool event(QEvent* e) override {
         if (e->type() != resumeEventType()) return QObject::event(e);
         waiting.fetch_sub(1, std::memory_order_relaxed);
+        delivered.fetch_add(1, std::memory_order_relaxed);
         static_cast<ResumeEvent*>(e)->handle.resume();
         return true;
     }
@@ -71,6 +75,8 @@ const std::shared_ptr<ResumeHome>& currentResumeHome() {
 }
 
 int resumesWaiting() { return worker_impl::waiting.load(std::memory_order_relaxed); }
+
+std::uint64_t resumesDelivered() { return worker_impl::delivered.load(std::memory_order_relaxed); }
 
 void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h) {
     auto* event = new worker_impl::ResumeEvent(h);
