@@ -1,5 +1,7 @@
 #include "toolkit/navigator.h"
 
+#include "toolkit/text_field.h"
+
 #include "toolkit/controls/input.h"
 #include "toolkit/localizations.h"
 #include "toolkit/scaffold.h"
@@ -49,6 +51,20 @@ bool Route::isFirst() const { return navigator_ && !navigator_->routes().empty()
 bool Route::popBlocked() const {
     for (auto* s : scopes_)
         if (!s->widget().args.canPop) return true;
+    return false;
+}
+
+void Route::noteTyped(const std::shared_ptr<TextEditingController>& field, const QString& before) {
+    if (!field) return;
+    std::erase_if(typed_, [](const auto& t) { return t.first.expired(); });
+    for (const auto& t : typed_)
+        if (t.first.lock() == field) return;
+    typed_.emplace_back(field, before);
+}
+
+bool Route::holdsTypedInput() const {
+    for (const auto& [weak, before] : typed_)
+        if (const auto field = weak.lock(); field && field->text() != before) return true;
     return false;
 }
 
@@ -453,8 +469,41 @@ bool NavigatorState::maybePop() {
         return true;
     }
     if (routes_.size() <= 1) return false;
+    if (guardTyped(routes_.back())) return true;
     pop();
     return true;
+}
+
+namespace {
+Navigator::TypedInputGuard& typedGuard() {
+    static Navigator::TypedInputGuard guard;
+    return guard;
+}
+}  // namespace
+
+void Navigator::setTypedInputGuard(TypedInputGuard guard) { typedGuard() = std::move(guard); }
+const Navigator::TypedInputGuard& Navigator::typedInputGuard() { return typedGuard(); }
+
+bool NavigatorState::guardTyped(const RoutePtr& route) {
+    if (!route || !route->holdsTypedInput() || !Navigator::typedInputGuard()) return false;
+    // A second back action while the question is open is the question's.
+    if (!askingTyped_) {
+        askingTyped_ = true;
+        run(askThenDrop(route));
+    }
+    return true;
+}
+
+rt::Task<void> NavigatorState::askThenDrop(std::weak_ptr<Route> route) {
+    const rt::LiveToken alive = token();
+    auto asked = Navigator::typedInputGuard()(context());
+    const bool drop = co_await std::move(asked);
+    if (!alive) co_return;
+    askingTyped_ = false;
+    const RoutePtr r = route.lock();
+    if (!drop || !r || r->navigator() != this) co_return;
+    if (r == routes_.back()) pop();
+    else removeRoute(r);
 }
 
 void NavigatorState::popUntil(const std::function<bool(const Route&)>& stop) {
@@ -471,6 +520,7 @@ void NavigatorState::dismissRoute(const RoutePtr& route) {
         route->notifyPopInvoked(false);
         return;
     }
+    if (guardTyped(route)) return;
     removeRoute(route);
 }
 

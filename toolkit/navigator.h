@@ -28,6 +28,7 @@ namespace tk {
 
 class NavigatorState;
 class PopScopeState;
+class TextEditingController;
 
 // The result type of a route that gives no value back.
 using NoResult = std::monostate;
@@ -88,6 +89,11 @@ public:
 
     // Back interception: PopScopes of this route.
     bool popBlocked() const;
+    // Typed input: a field of the route was edited by the user from `before`.
+    // The route holds typed input while any such field (still alive) holds
+    // other text than before its first edit.
+    void noteTyped(const std::shared_ptr<TextEditingController>& field, const QString& before);
+    bool holdsTypedInput() const;
     void notifyPopInvoked(bool didPop);
     // Builds the content again at the next frame.
     void markNeedsRebuild();
@@ -114,6 +120,7 @@ private:
     std::uint64_t id_ = 0;
     std::uint64_t version_ = 0;
     std::vector<PopScopeState*> scopes_;
+    std::vector<std::pair<std::weak_ptr<TextEditingController>, QString>> typed_;  // field, text before its first edit
     bool leaving_ = false;
     std::function<void()> onExitDone_;
 };
@@ -248,6 +255,13 @@ public:
     static bool canPop(BuildContext& context);
     // Pops unless the top route intercepts the back action; false when nothing could be popped.
     static bool maybePop(BuildContext& context);
+    // What a back action asks before it drops a route that holds typed input
+    // (Route::holdsTypedInput) and that no PopScope holds itself: true drops
+    // it. One for the program (the app installs it); none: such a route is
+    // dropped at once.
+    using TypedInputGuard = std::function<rt::Task<bool>(BuildContext& context)>;
+    static void setTypedInputGuard(TypedInputGuard guard);
+    static const TypedInputGuard& typedInputGuard();
     static void popUntilFirst(BuildContext& context);
 
     NavigatorArgs args;
@@ -328,6 +342,10 @@ private:
     rt::Task<std::any> pushAndRemoveUntilRaw(RoutePtr route, std::function<bool(const Route&)> keep);
     void popAny(std::any result);
     bool escapeKey(QKeyCombination key);
+    // A back action on `route`: true when the typed input guard took it over.
+    bool guardTyped(const RoutePtr& route);
+    rt::Task<void> askThenDrop(std::weak_ptr<Route> route);
+    bool askingTyped_ = false;
     void install(const RoutePtr& r);
     RoutePtr homeRoute_;
     void finish(const RoutePtr& r, std::any result, bool popped);

@@ -1,5 +1,7 @@
 #include "toolkit/text_field.h"
 
+#include "toolkit/navigator.h"
+
 #include "toolkit/theme.h"
 
 namespace tk {
@@ -174,9 +176,11 @@ void EditableText::describe(SemanticsData& s) const {
     if (!args.decoration.hintText.isEmpty() && !s.label) s.label = args.decoration.hintText;
 }
 
-void EditableText::userEdited(TextEditingValue proposed) const {
+void EditableText::userEdited(const Element& at, TextEditingValue proposed) const {
     if (!args.enabled || args.readOnly || !args.controller) return;
     const TextEditingValue old = args.controller->value();
+    if (args.keepsInput && args.textInputAction != TextInputAction::search)
+        if (Route* route = ModalRoute::read(at)) route->noteTyped(args.controller, old.text);
     TextEditingValue v = std::move(proposed);
     if (args.maxLines == 1) v.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     for (const auto& f : args.inputFormatters)
@@ -198,13 +202,19 @@ class TextFieldState : public State<TextField> {
 public:
     void initState() override {
         ensureOwn();
+        watchFocus();
         if (widget().args.autofocus) {
             // Taken as soon as the field is in its tree.
             if (auto& n = widget().args.focusNode ? widget().args.focusNode : ownFocus_) n->requestFocus();
         }
     }
-    void didUpdateWidget(const TextField&) override { ensureOwn(); }
+    void didUpdateWidget(const TextField&) override {
+        ensureOwn();
+        watchFocus();
+    }
     void dispose() override {
+        if (watched_) watched_->removeListener(watchId_);
+        watched_.reset();
         if (ownFocus_) ownFocus_->unfocus();
     }
     WidgetPtr build(BuildContext& ctx) override {
@@ -237,7 +247,10 @@ public:
         }
         BoxDecoration box{.borderRadius = BorderRadius::circular(4)};
         if (d.filled) box.color = d.fillColor.value_or(cs.surfaceContainerHighest);
-        if (d.border) box.border = BorderSide{error ? cs.error : cs.outline, 1};
+        // A field with the focus shows it in its own border (the window's
+        // focus ring is for the other controls): the active colour, thicker.
+        const bool focused = watched_ && watched_->hasFocus() && a.enabled;
+        if (d.border) box.border = BorderSide{error ? cs.error : focused ? cs.primary : cs.outline, focused ? 2.0 : 1.0};
         parts.push_back(DecoratedBox(
             {.decoration = box,
              .child = Padding({.padding = EdgeInsets::symmetric(12, 6), .child = Row({.children = std::move(line)})})}));
@@ -259,8 +272,18 @@ private:
         if (!widget().args.controller && !ownController_) ownController_ = std::make_shared<TextEditingController>();
         if (!widget().args.focusNode && !ownFocus_) ownFocus_ = std::make_shared<FocusNode>();
     }
+    // Follows the focus of the field's node, so its border shows it.
+    void watchFocus() {
+        const std::shared_ptr<FocusNode>& node = widget().args.focusNode ? widget().args.focusNode : ownFocus_;
+        if (node == watched_) return;
+        if (watched_) watched_->removeListener(watchId_);
+        watched_ = node;
+        if (watched_) watchId_ = watched_->addListener([this] { setState([] {}); });
+    }
     std::shared_ptr<TextEditingController> ownController_;
     std::shared_ptr<FocusNode> ownFocus_;
+    std::shared_ptr<FocusNode> watched_;
+    ListenerId watchId_ = 0;
 };
 
 }  // namespace text_field_impl

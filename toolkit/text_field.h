@@ -99,6 +99,12 @@ struct TextFieldArgs {
     // is always maxLines high (three lines when maxLines is 0).
     int minLines = 0;
     std::optional<int> maxLength;
+    // Whether what the user types here is input the route keeps: a back
+    // action (Escape, the barrier, a drag, the back arrow) on a route whose
+    // kept fields hold other text than before their first edit asks first
+    // (Navigator::setTypedInputGuard). A search field (keyboard action
+    // "search") never counts.
+    bool keepsInput = true;
     std::vector<FormatterPtr> inputFormatters;
     QStringList autofillHints;
     std::function<void(const QString&)> onChanged;
@@ -118,8 +124,9 @@ public:
     TapTarget tapTarget() const override;
     void describe(SemanticsData& s) const override;
 
-    // A change made by the user: formatted, stored, then onChanged.
-    void userEdited(TextEditingValue proposed) const;
+    // A change made by the user at `at` (the element that shows this
+    // field): formatted, stored, noted with the route, then onChanged.
+    void userEdited(const Element& at, TextEditingValue proposed) const;
     void submitted() const;
     TextFieldArgs args;  // controller and focus node are always set
 };

@@ -3,9 +3,11 @@
 # the program pointed at it, for trying the owner's and the workshop's sides
 # by hand. The sample sign-ins are printed first. The program keeps its files
 # in a folder of its own (TRY_HOME, else build/try-home), never in the user's
-# own; the service stops when the program ends.
-#   TRY_PORT  the service's port (default: a free one)
-#   TRY_HOME  the program's folder; TRY_FRESH=1 empties it first
+# own; the service keeps what the program writes in sample-data.json there, so
+# a new start (of both, or of the service alone, see the README) goes on where
+# the last one stopped. The service stops when the program ends.
+#   TRY_PORT  the service's port (default: 47380, the same at every start)
+#   TRY_HOME  the program's folder; TRY_FRESH=1 empties it first (a fresh sample)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -15,7 +17,7 @@ home=${TRY_HOME:-$BUILD_DIR/try-home}
 if [ "${TRY_FRESH:-0}" = 1 ]; then rm -rf "$home"; fi
 mkdir -p "$home"
 out=$(mktemp)
-args=()
+args=(--data "$home/sample-data.json")
 if [ -n "${TRY_PORT:-}" ]; then args+=(--port "$TRY_PORT"); fi
 "$BUILD_DIR/tests/support/mervane_try_service" "${args[@]}" >"$out" 2>"$home/service.log" &
 service=$!

@@ -62,7 +62,9 @@ rt::Task<void> AppController::setLocaleChoice(QString code) {
     co_await std::move(w);
     if (!alive) co_return;
     notifyListeners();
-    rt::spawn(planner_->replanNotices());
+    // The notices and the service's worded views follow the new language
+    // at once, not at the next sync.
+    rt::spawn(planner_->languageChanged());
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
         if (!alive) co_return;
         auto r = self->refreshEventsQuietly(true);

@@ -76,6 +76,10 @@ protected:
 class NoticePlanner {
 public:
     virtual rt::Task<void> replanNotices() = 0;
+    // The app's language changed: what is kept in words of the old one (the
+    // phone notices, the service's worded views of the current car) is made
+    // anew in the new one.
+    virtual rt::Task<void> languageChanged() { return replanNotices(); }
 
 protected:
     ~NoticePlanner() = default;

@@ -237,6 +237,19 @@ rt::Task<void> AppFeatures::replanNotices() {
     co_await std::move(r);
 }
 
+rt::Task<void> AppFeatures::languageChanged() {
+    const rt::LiveToken alive = live_.token();
+    OwnerFeatures* owner = &this->owner();
+    const std::optional<Vehicle> car = currentVehicle();
+    if (car) {
+        auto views = owner->refreshWordedViews(car->id);
+        co_await std::move(views);
+        if (!alive) co_return;
+    }
+    auto r = owner->replanNotices();
+    co_await std::move(r);
+}
+
 void AppFeatures::loadGuide() { guideRepo().load(); }
 
 std::optional<AppControl> AppFeatures::appControl() { return guideRepo().guide().app; }

@@ -174,6 +174,7 @@ public:
 
     // ---- NoticePlanner, GuideStore ----
     rt::Task<void> replanNotices() override;
+    rt::Task<void> languageChanged() override;
     void loadGuide() override;
     std::optional<AppControl> appControl() override;
 

@@ -11,7 +11,9 @@ below, the order of the subsystems of lib/core (CORE_ORDER), that screens do
 not include the whole controller, that lib/ui starts no bare rt::spawn
 outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
 (no QTimer, no QElapsedTimer), and that lib/ui reaches no raw store or service
-of the controller outside RAW_ALLOWED. Prints each offence as
+of the controller outside RAW_ALLOWED, and that screens take numbers only
+through the kit's number field and readers (NUMBER_*), and that no page title
+is worked out where the page is pushed. Prints each offence as
 "file:line: rule" and exits 1 when there is one.
 """
 import os
@@ -76,6 +78,109 @@ WIRING = ("lib/controller/feature_wiring.h", "lib/controller/feature_steps.h", "
 # see it through the facades of lib/controller/facades.
 CONTROLLER = "lib/controller/app_controller.h"
 
+# One behaviour per kind of field, from the kit (lib/ui/kit): a number or an
+# amount is typed into the kit's NumberField and read through its readers
+# (numOf, intOf, over lib/core/base/typed_number.h), so every such field
+# refuses visibly and a comma that cannot mark thousands is never read as a
+# tenfold amount. A screen that asks for a number keyboard itself, filters
+# digits itself or parses typed text into a number itself goes round it.
+NUMBER_KEYBOARD = re.compile(r"\bTextInputType::number(?:Decimal)?\b")
+NUMBER_FILTER = re.compile(r"\bformatters::digitsOnly\b|\bformatters::allow\s*\(\s*QRegularExpression\s*\(\s*QStringLiteral\s*\(\s*\"\[0-9")
+NUMBER_PARSE = re.compile(r"\.to(?:Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\s*\(\s*&"
+                          r"|\bstd::sto(?:d|f|i|l|ll|ul|ull)\s*\(|\b(?:strto(?:d|l|ll|ul|ull)|atoi|atof|atol)\s*\("
+                          r"|\brt::parse(?:Int|Real)\s*\(")
+NUMBER_KIT = "lib/ui/kit/"
+# A six-digit reset code is a code, not a number: its field keeps only
+# digits, as the code's own rule says.
+NUMBER_ALLOWED = ("lib/ui/account/forgot_screen.cpp",)
+
+# Every text follows a language switch at once, titles included: a page's
+# app bar is built by a widget (or a builder given a BuildContext), never in
+# the function that pushes the page, where its title would be worked out once
+# when the page opens (the kit's TitledPage takes the title as a function of
+# the texts).
+APP_BAR = re.compile(r"\btk::AppBar\s*\(")
+PUSHES = re.compile(r"\bpageRoute\s*[<(]|\bNavigator::push\b|\bpushRoute\s*\(|\bpushPage\s*\(")
+TITLE_ALLOWED = ("lib/ui/app/",)
+QUALIFIERS = ("const", "mutable", "noexcept", "override", "final")
+
+
+def head_close(code, brace):
+    """Where the ")" of a function or lambda head before `brace` stands
+    (qualifiers and a trailing return type skipped), or -1."""
+    head = code[max(0, brace - 300):brace].rstrip()
+    offset = max(0, brace - 300)
+    arrow = head.rfind("->")
+    if arrow > head.rfind(")"):
+        head = head[:arrow].rstrip()
+    changed = True
+    while changed:
+        changed = False
+        for word in QUALIFIERS:
+            if head.endswith(word) and not (head[-len(word) - 1:-len(word)].isalnum()):
+                head = head[:-len(word)].rstrip()
+                changed = True
+    return offset + len(head) - 1 if head.endswith(")") else -1
+
+
+def code_only(src):
+    """The source with comments and the insides of string and character
+    literals blanked, lines kept."""
+    out, i, n = [], 0, len(src)
+    while i < n:
+        if src.startswith("//", i) or src.startswith("/*", i):
+            end = src.find("\n" if src[i + 1] == "/" else "*/", i + 2)
+            end = n if end < 0 else end + (0 if src[i + 1] == "/" else 2)
+            out.append(re.sub(r"[^\n]", " ", src[i:end]))
+            i = end
+        elif src[i] in "\"'":
+            j = i + 1
+            while j < n and src[j] != src[i] and src[j] != "\n":
+                j += 2 if src[j] == "\\" else 1
+            out.append(src[i] + " " * max(0, j - i - 1) + (src[j] if j < n else ""))
+            i = j + 1
+        else:
+            out.append(src[i])
+            i += 1
+    return "".join(out)
+
+
+def function_blocks(code):
+    """(start, end, parameter text) of every function or lambda body."""
+    stack, found = [], []
+    for m in re.finditer(r"[{}]", code):
+        if m.group(0) == "{":
+            close = head_close(code, m.start())
+            params = None
+            if close >= 0:
+                depth, j = 0, close
+                while j >= 0:
+                    depth += {")": 1, "(": -1}.get(code[j], 0)
+                    if depth == 0:
+                        break
+                    j -= 1
+                if not re.search(r"\b(?:if|for|while|switch|catch)\s*$", code[max(0, j - 40):j]):
+                    params = code[j:close + 1]
+            stack.append((m.start(), params))
+        elif stack:
+            start, params = stack.pop()
+            if params is not None:
+                found.append((start, m.end(), params))
+    return found
+
+
+def fixed_titles(code):
+    """Lines of app bars built in a function that pushes the page."""
+    blocks = function_blocks(code)
+    for m in APP_BAR.finditer(code):
+        around = sorted((b for b in blocks if b[0] < m.start() < b[1]), key=lambda b: b[1] - b[0])
+        for start, end, params in around:
+            if "BuildContext" in params:
+                break
+            if PUSHES.search(code, start, end):
+                yield code.count("\n", 0, m.start()) + 1
+                break
+
 # Only these may use Qt Widgets.
 WIDGETS_ALLOWED = ("toolkit/qt/", "macos/Runner/")
 
@@ -129,7 +234,12 @@ def check(root, widgets):
     offences = []
     for rel in sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
-            lines = f.read().splitlines()
+            text = f.read()
+        lines = text.splitlines()
+        if rel.startswith("lib/ui/") and not rel.startswith(TITLE_ALLOWED) and APP_BAR.search(text):
+            for number in fixed_titles(code_only(text)):
+                offences.append(f"{rel}:{number}: a page title worked out where the page is pushed stays in the "
+                                "language it opened in; build it in a widget (TitledPage)")
         for number, line in enumerate(lines, 1):
             if (rel.startswith("lib/ui/") and not rel.startswith(SPAWN_ALLOWED)
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
@@ -143,6 +253,12 @@ def check(root, widgets):
                     and RAW.search(line) and not line.lstrip().startswith("//")):
                 offences.append(f"{rel}:{number}: a screen reaches a store or service of the controller; "
                                 "it calls an operation of its area's facade")
+            if rel.startswith("lib/ui/") and not rel.startswith(NUMBER_KIT) and rel not in NUMBER_ALLOWED:
+                if NUMBER_KEYBOARD.search(code) or NUMBER_FILTER.search(code):
+                    offences.append(f"{rel}:{number}: a number field is the kit's NumberField (it refuses visibly)")
+                if NUMBER_PARSE.search(code):
+                    offences.append(f"{rel}:{number}: typed numbers are read through the kit's readers "
+                                    "(numOf, intOf: the one amount rule)")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -210,6 +326,17 @@ def self_test(widgets):
         "lib/ui/papers/w.cpp": "CarBook& book = app.book();",
         "lib/ui/papers/x.cpp": '#include "lib/core/carlog/car_book.h"',
         "lib/ui/drive/y.cpp": '#include "lib/controller/feature_wiring.h"',
+        "lib/ui/owner/n1.cpp": "tk::TextField({.keyboardType = tk::TextInputType::numberDecimal});",
+        "lib/ui/desk/n2.cpp": "a.inputFormatters = {tk::formatters::digitsOnly()};",
+        "lib/ui/papers/n3.cpp": 'auto f = tk::formatters::allow(QRegularExpression(QStringLiteral("[0-9.]")));',
+        "lib/ui/shifts/n4.cpp": "bool ok = false; const double v = text.trimmed().toDouble(&ok);",
+        "lib/ui/buyer/n5.cpp": "const qint64 y = t.toLongLong( &ok, 10);",
+        "lib/ui/store/n6.cpp": "const auto n = rt::parseInt(QStringView(text));",
+        "lib/ui/carlog/n7.cpp": "double v = std::stod(s.toStdString());",
+        "lib/ui/workshop/t1.cpp": ("rt::Task<void> open(tk::ContextRef ref, QString title) {\n"
+                                   "    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)})});\n"
+                                   "    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));\n"
+                                   "    co_await std::move(shown);\n}"),
     }
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
@@ -231,6 +358,17 @@ def self_test(widgets):
                                "auto p = app.owner().kvHint(); auto q = desk->book();"),
         "lib/core/carlog/z.cpp": "CarBook& b = host.book(); auto v = host.kv();",
         "lib/ui/app/w.cpp": '#include "lib/controller/feature_wiring.h"',
+        "lib/ui/kit/n8.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number}); bool ok; s.toInt(&ok);",
+        "lib/ui/owner/n9.cpp": ("NumberField({.controller = c, .money = true});\nconst auto v = numOf(*c);\n"
+                                "const double d = e.amount.toDouble(); // not text.toDouble(&ok)"),
+        "lib/ui/account/forgot_screen.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number});",
+        "lib/ui/owner/t2.cpp": ("tk::WidgetPtr S::build(tk::BuildContext& ctx) {\n"
+                                "    auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({})}); };\n"
+                                "    if (x) { go([ref] { pushPage(ref, tk::pageRoute(P())); }); }\n"
+                                "    return page(body);\n}\n"
+                                "rt::Task<void> show(tk::ContextRef ref) {\n"
+                                "    auto route = tk::pageRoute([](tk::BuildContext& c) { return tk::Scaffold({.appBar = tk::AppBar({})}); });\n"
+                                "    co_await tk::Navigator::push(*ref, route); // \"{\"\n}"),
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**cases, **allowed}.items():

@@ -63,6 +63,25 @@ QByteArray chunkedBody(const QByteArray& payload, qsizetype chunkSize) {
 
 constexpr qsizetype kMaxHeaderBytes = 1 << 20;
 
+// The body length a request's Content-Length headers give: none when it has
+// none, -1 when one is not a plain decimal number, the headers disagree or the
+// number does not fit.
+std::optional<qint64> declaredLength(const rt::HttpHeaders& headers, bool* bad) {
+    std::optional<qint64> length;
+    for (const auto& [k, v] : headers) {
+        if (k.compare("content-length", Qt::CaseInsensitive) != 0) continue;
+        bool ok = !v.isEmpty() && v.size() <= 18;
+        for (const char c : v) ok = ok && c >= '0' && c <= '9';
+        const qint64 n = ok ? v.toLongLong(&ok) : -1;
+        if (!ok || (length && *length != n)) {
+            *bad = true;
+            return std::nullopt;
+        }
+        length = n;
+    }
+    return length;
+}
+
 }  // namespace loopback_http_impl
 
 QByteArray RecordedRequest::header(const QByteArray& name) const {
@@ -139,17 +158,26 @@ private:
         r.method = parts.value(0);
         r.target = parts.value(1);
         r.version = parts.value(2);
-        qsizetype length = 0;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0) continue;
-            const QByteArray name = line.left(colon);
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            r.headers.append({name, value});
-            if (name.compare("content-length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
+            r.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
         }
-        const qsizetype total = headEnd + 4 + length;
+        // A length that is no number, or one the server will not hold, is
+        // answered at once and the connection closed: what follows the head
+        // cannot be told apart from the next request.
+        bool badLength = false;
+        const qint64 length = loopback_http_impl::declaredLength(r.headers, &badLength).value_or(0);
+        if (badLength || length > server_.maxBodyBytes_) {
+            ScriptedReply refusal =
+                ScriptedReply::withStatus(badLength ? 400 : 413, badLength ? "bad Content-Length\n" : "request body too large\n");
+            refusal.headers.append({"Content-Type", QByteArray("text/plain")});
+            buffer_.clear();
+            answer(r, std::move(refusal), true);
+            return;
+        }
+        const qsizetype total = headEnd + 4 + qsizetype(length);
         if (buffer_.size() < total) return;  // the body is still on its way
         r.raw = buffer_.left(total);
         r.body = buffer_.mid(headEnd + 4, length);
@@ -158,7 +186,7 @@ private:
         answer(r, server_.replyFor(r));
     }
 
-    void answer(const RecordedRequest& request, ScriptedReply reply) {
+    void answer(const RecordedRequest& request, ScriptedReply reply, bool thenClose = false) {
         answering_ = true;
         if (reply.drop == ScriptedReply::Drop::AfterRequest) {
             close();
@@ -167,7 +195,7 @@ private:
         reply_ = std::move(reply);
         const bool noBody = request.method == "HEAD" || reply_.status == 204 || reply_.status == 304 ||
                             (reply_.status >= 100 && reply_.status < 200);
-        closeAfter_ = request.header("connection").compare("close", Qt::CaseInsensitive) == 0 ||
+        closeAfter_ = thenClose || request.header("connection").compare("close", Qt::CaseInsensitive) == 0 ||
                       (!reply_.chunked && !reply_.contentLength);
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply_.status) + ' ' +
@@ -225,7 +253,9 @@ private:
             return;
         }
         answering_ = false;
-        nextRequest();
+        // The next request waits for the event loop: requests sent back to
+        // back are answered one after the other, never one inside another.
+        if (!buffer_.isEmpty()) QMetaObject::invokeMethod(&context_, [this] { nextRequest(); }, Qt::QueuedConnection);
     }
 
     // Closes after what was written has gone out.

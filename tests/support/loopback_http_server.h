@@ -85,6 +85,9 @@ public:
     // Off: requests are answered but not kept (long benchmark runs).
     void setRecording(bool on) { recording_ = on; }
     int connectionsAccepted() const { return accepted_; }
+    // The largest request body taken (64 MiB unless set): a request that
+    // declares more is answered 413 and its connection closed.
+    void setMaxBodyBytes(qint64 bytes) { maxBodyBytes_ = bytes; }
     // Runs the event loop until `count` requests have arrived or the time ran out.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -107,6 +110,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     int accepted_ = 0;
     bool recording_ = true;
+    qint64 maxBodyBytes_ = qint64(64) << 20;
 };
 
 }  // namespace mtest

@@ -1,19 +1,30 @@
 #include "tests/support/sample_service.h"
 
+#include "tests/support/sample_service_impl.h"
 #include "tests/support/test_paths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QUrlQuery>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <cmath>
 #include <stdexcept>
 
 namespace mtest {
 
-namespace sample_service_impl {
+namespace sample_impl {
 
 FakeAnswer error(int status, const char* code) { return FakeAnswer::json(status, {{"error", {{"code", code}}}}); }
+
+FakeAnswer ok(const rt::Json& body) { return FakeAnswer::json(200, body); }
+
+const rt::Json& field(const rt::Json& j, const std::string& key) {
+    static const rt::Json none;
+    if (!j.is_object()) return none;
+    const auto it = j.find(key);
+    return it == j.end() ? none : *it;
+}
 
 rt::Json bodyOf(const rt::HttpRequest& r) {
     if (r.body.isEmpty()) return rt::Json::object();
@@ -22,25 +33,31 @@ rt::Json bodyOf(const rt::HttpRequest& r) {
 }
 
 QString textOf(const rt::Json& j, const char* key) {
+    if (!j.is_object()) return {};
     const auto it = j.find(key);
     return it != j.end() && it->is_string() ? rt::toQString(it->get<std::string>()) : QString();
 }
 
-// The answer kept in the seed: a JSON body with status 200, or an object
-// {"status": n, "body": ...} for another status.
-FakeAnswer fromSeed(const rt::Json& kept) {
-    if (kept.is_object() && kept.contains("status") && kept.size() <= 2 && kept["status"].is_number_integer())
-        return FakeAnswer::json(kept["status"].get<int>(), kept.value("body", rt::Json::object()));
-    return FakeAnswer::json(200, kept);
+std::optional<double> numberOf(const rt::Json& j) {
+    if (j.is_number()) return j.get<double>();
+    if (!j.is_string()) return std::nullopt;
+    QString t = rt::toQString(j.get<std::string>()).trimmed();
+    t.remove(u',');
+    bool good = false;
+    const double v = t.toDouble(&good);
+    return good && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
-// The id in a path /a/{id}/b at `index` (0 is the first segment).
-QString segment(const QString& path, int index) { return path.section(u'/', index + 1, index + 1); }
+rt::Json money(double v) {
+    const double r = std::round(v * 100) / 100;
+    if (r == std::trunc(r) && std::fabs(r) < 9e15) return qint64(r);
+    return r;
+}
 
-// An object of `list` whose "id" is `id` (number or text), or null.
-rt::Json* byId(rt::Json& list, const QString& id) {
+const rt::Json* byId(const rt::Json& list, const QString& id) {
     if (!list.is_array()) return nullptr;
-    for (rt::Json& e : list) {
+    for (const rt::Json& e : list) {
+        if (!e.is_object()) continue;
         const auto it = e.find("id");
         if (it == e.end()) continue;
         if ((it->is_number_integer() && QString::number(it->get<qint64>()) == id) || (it->is_string() && rt::toQString(it->get<std::string>()) == id))
@@ -49,27 +66,84 @@ rt::Json* byId(rt::Json& list, const QString& id) {
     return nullptr;
 }
 
+rt::Json* byId(rt::Json& list, const QString& id) { return const_cast<rt::Json*>(byId(std::as_const(list), id)); }
+
+QString wordIn(const rt::Json& forms, const QString& lang) {
+    if (forms.is_string()) return rt::toQString(forms.get<std::string>());
+    if (!forms.is_object()) return {};
+    const QString own = textOf(forms, lang.toStdString().c_str());
+    return own.isEmpty() ? textOf(forms, "en") : own;
+}
+
+bool matches(const QString& q, const QStringList& texts) {
+    const QStringList words = q.simplified().split(u' ', Qt::SkipEmptyParts);
+    for (const QString& w : words) {
+        bool found = false;
+        for (const QString& t : texts) found = found || t.contains(w, Qt::CaseInsensitive);
+        if (!found) return false;
+    }
+    return true;
+}
+
+QDate dayOf(const rt::Json& j, const char* key) { return QDate::fromString(textOf(j, key).left(10), Qt::ISODate); }
+
+namespace {
+
+// The segment at `index` of a path (0 is the first).
+QStringList segmentsOf(const QString& path) { return path.split(u'/', Qt::SkipEmptyParts); }
+
 // The language a request asks its texts in ("en" when it names none).
 QString languageOf(const rt::HttpRequest& r) {
     for (const auto& [k, v] : r.headers)
-        if (k.compare("accept-language", Qt::CaseInsensitive) == 0) return QString::fromLatin1(v).section(u',', 0, 0).section(u'-', 0, 0).trimmed();
+        if (k.compare("accept-language", Qt::CaseInsensitive) == 0) {
+            const QString first = QString::fromLatin1(v).section(u',', 0, 0).section(u';', 0, 0).trimmed().toLower();
+            const QString lang = first.section(u'-', 0, 0);
+            if (lang == u"ckb" || lang == u"ar" || lang == u"es" || lang == u"fr" || lang == u"en") return lang;
+            return QStringLiteral("en");
+        }
     return QStringLiteral("en");
+}
+
+QByteArray headerOf(const rt::HttpRequest& r, const char* name) {
+    for (const auto& [k, v] : r.headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
 }
 
 // The seed keeps a text the service words itself (a reminder's title, an
 // answer of the assistant) as {"@text": {"en": ..., "ar": ...}}; the
 // service sends it in the language asked, else in English.
-void speak(rt::Json& j, const std::string& lang) {
+void speak(rt::Json& j, const QString& lang) {
     if (j.is_object() && j.size() == 1 && j.contains("@text") && j["@text"].is_object()) {
-        const rt::Json& forms = j["@text"];
-        j = forms.contains(lang) ? forms[lang] : forms.value("en", rt::Json(""));
+        j = rt::fromQString(wordIn(j["@text"], lang));
         return;
     }
     if (j.is_object() || j.is_array())
         for (rt::Json& e : j) speak(e, lang);
 }
 
-}  // namespace sample_service_impl
+// The seed's days count from the day the service first starts:
+// "@day:-3" is the day three days ago, "@at:-3:10:00" that day at 10:00 UTC.
+void placeDates(rt::Json& j, const QDate& today) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.rfind("@day:", 0) == 0) {
+            j = today.addDays(std::stoll(s.substr(5))).toString(Qt::ISODate).toStdString();
+        } else if (s.rfind("@at:", 0) == 0) {
+            const QString rest = QString::fromStdString(s.substr(4));
+            const QDate day = today.addDays(rest.section(u':', 0, 0).toLongLong());
+            j = (day.toString(Qt::ISODate) + u'T' + rest.section(u':', 1, 2) + QStringLiteral(":00Z")).toStdString();
+        }
+        return;
+    }
+    if (j.is_object() || j.is_array())
+        for (rt::Json& e : j) placeDates(e, today);
+}
+
+}  // namespace
+}  // namespace sample_impl
+
+using namespace sample_impl;
 
 void serveOnLoopback(LoopbackHttpServer& server, std::function<std::optional<FakeAnswer>(const rt::HttpRequest&)> answer) {
     LoopbackHttpServer* s = &server;
@@ -99,17 +173,51 @@ const std::vector<SampleSignIn>& sampleSignIns() {
     return kSignIns;
 }
 
-SampleService::SampleService(quint16 port) {
+SampleService::SampleService(SampleOptions options) : options_(std::move(options)) {
     QFile f(sourcePath(QStringLiteral("tests/support/sample/seed.json")));
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the sample seed cannot be read: " + f.fileName().toStdString());
     const std::optional<rt::Json> seed = rt::tryParseJson(f.readAll());
     if (!seed || !seed->is_object()) throw std::runtime_error("the sample seed is not a JSON object");
     seed_ = *seed;
-    state_ = seed_.value("state", rt::Json::object());
+    now_ = options_.now.value_or(QDateTime::currentDateTimeUtc());
+    started_ = QDateTime::currentMSecsSinceEpoch();
+    const QDate today = now_.toLocalTime().date();
+
+    // What was kept in the data file comes back as it was; else the seed's
+    // state, its days counted from today.
+    bool kept = false;
+    if (!options_.dataFile.isEmpty() && QFile::exists(options_.dataFile)) {
+        QFile data(options_.dataFile);
+        if (!data.open(QIODevice::ReadOnly)) throw std::runtime_error("the data file cannot be read: " + options_.dataFile.toStdString());
+        const std::optional<rt::Json> s = rt::tryParseJson(data.readAll());
+        if (!s || !s->is_object() || !s->contains("owner") || !s->contains("shop"))
+            throw std::runtime_error("the data file holds no state of the sample service: " + options_.dataFile.toStdString());
+        state_ = *s;
+        kept = true;
+    } else {
+        state_ = seed_.value("state", rt::Json::object());
+        state_["startedOn"] = today.toString(Qt::ISODate).toStdString();
+    }
+    // The answers the seed keeps as they are count from the day the state
+    // was made, so a state read back keeps its dates in step.
+    const QDate madeOn = kept ? QDate::fromString(textOf(state_, "startedOn"), Qt::ISODate) : today;
+    placeDates(seed_, madeOn.isValid() ? madeOn : today);
+    if (!kept) placeDates(state_, today);
+    if (!state_["owner"].contains("shops")) state_["owner"]["shops"] = seed_["owner"].value("GET /me/shops", rt::Json::object()).value("data", rt::Json::array());
+    // Every member a handler may add is there from the start: a member added
+    // to an object copies the ones beside it, which a handler may be holding.
+    for (const char* key : {"nextId", "rev"})
+        if (!state_[key].is_number_integer()) state_[key] = qint64(key[0] == 'n' ? 1000 : 100);
+    if (!state_["replies"].is_object()) state_["replies"] = rt::Json::object();
+    for (auto it = state_["owner"]["cars"].begin(); it != state_["owner"]["cars"].end(); ++it) fillBook(it.value());
+    for (const char* key : {"jobs", "items", "docs", "people", "invites"})
+        if (!state_["shop"][key].is_array()) state_["shop"][key] = rt::Json::array();
+    for (const char* key : {"rows", "closings", "before", "staff", "categories"})
+        if (!state_["shop"]["cash"][key].is_array()) state_["shop"]["cash"][key] = rt::Json::array();
+
     // The catalog's bundle is served with the hash its manifest names.
     const QByteArray bundle = QByteArray::fromStdString(seed_.value("catalog", rt::Json::object()).dump());
-    seed_["any"]["GET /files/catalog.json"] = "";
-    state_["catalogBytes"] = bundle.toStdString();
+    catalogBytes_ = bundle;
     seed_["any"]["GET /catalog/manifest"] = {{"revision", seed_["catalog"].value("revision", 1)},
                                             {"schemaVersion", 1},
                                             {"minClientContract", 1},
@@ -118,9 +226,10 @@ SampleService::SampleService(quint16 port) {
                                             {"assets", rt::Json::array()}};
     tokens_[tokenOf(QStringLiteral("owner"))] = QStringLiteral("owner");
     tokens_[tokenOf(QStringLiteral("workshop"))] = QStringLiteral("workshop");
-    server_ = std::make_unique<LoopbackHttpServer>(port);
+    server_ = std::make_unique<LoopbackHttpServer>(options_.port);
     server_->setRecording(false);
     serveOnLoopback(*server_, [this](const rt::HttpRequest& r) { return std::optional<FakeAnswer>(answer(r)); });
+    keep();
 }
 
 SampleService::~SampleService() = default;
@@ -136,193 +245,132 @@ rt::Json SampleService::user(const QString& who) const {
 }
 
 QString SampleService::whoAsks(const rt::HttpRequest& r) const {
-    for (const auto& [k, v] : r.headers) {
-        if (k.compare("authorization", Qt::CaseInsensitive) != 0) continue;
-        const QString token = QString::fromLatin1(v).section(u' ', 1);
-        const auto it = tokens_.find(token);
-        return it != tokens_.end() ? it->second : QStringLiteral("guest");
-    }
-    return QString();
+    const QByteArray auth = headerOf(r, "authorization");
+    if (auth.isNull()) return QString();
+    const auto it = tokens_.find(QString::fromLatin1(auth).section(u' ', 1));
+    return it != tokens_.end() ? it->second : QStringLiteral("guest");
+}
+
+QDateTime SampleService::now() const { return now_.addMSecs(QDateTime::currentMSecsSinceEpoch() - started_); }
+
+QString SampleService::today(qint64 days) const { return now().toLocalTime().date().addDays(days).toString(Qt::ISODate); }
+
+QString SampleService::nowIso() const { return now().toUTC().toString(u"yyyy-MM-ddTHH:mm:ssZ"); }
+
+void SampleService::fillBook(rt::Json& book) {
+    if (!book.is_object()) book = rt::Json::object();
+    for (const char* key : {"records", "expenses", "documents", "entries", "log", "accidents", "reminders", "events", "invites", "shares"})
+        if (!book[key].is_array()) book[key] = rt::Json::array();
+    for (const char* key : {"photos", "provider", "historyShare"})
+        if (!book[key].is_object()) book[key] = rt::Json::object();
+    if (!book["members"].is_object()) book["members"] = {{"members", {{{"userId", 1}, {"role", "owner"}, {"you", true}}}}, {"canManage", true}, {"max", 4}};
+}
+
+qint64 SampleService::nextId() {
+    const qint64 id = state_.value("nextId", qint64(1000)) + 1;
+    state_["nextId"] = id;
+    return id;
+}
+
+void SampleService::keep() const {
+    if (options_.dataFile.isEmpty()) return;
+    QSaveFile out(options_.dataFile);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write(QByteArray::fromStdString(state_.dump(1)));
+    out.commit();
 }
 
 FakeAnswer SampleService::answer(const rt::HttpRequest& r) {
-    using namespace sample_service_impl;
     QString path = r.url.path();
     if (path.startsWith(QStringLiteral("/api/v1"))) path = path.mid(7);
-    const QString line = QString::fromLatin1(r.method) + u' ' + path;
-    const QString who = whoAsks(r);
+    Call c{r, whoAsks(r), r.method, path, QString::fromLatin1(r.method) + u' ' + path, segmentsOf(path), QUrlQuery(r.url), bodyOf(r), languageOf(r)};
+    const bool writes = r.method != "GET" && r.method != "HEAD";
+
+    // A desk write sent again under the key it had answers what it answered
+    // the first time, and changes nothing.
+    const QByteArray key = headerOf(r, "idempotency-key");
+    const std::string kept = writes && !key.isEmpty() ? (c.who + u' ' + c.line + u' ' + QString::fromLatin1(key)).toStdString() : std::string();
     std::optional<FakeAnswer> a;
-    if (const auto it = routes.find(line); it != routes.end()) a = it->second(r);
-    if (!a) a = stateful(who, r.method, path, r);
-    if (!a) a = seeded(who, line, path);
+    if (!kept.empty()) {
+        const rt::Json& done = state_["replies"];
+        if (done.contains(kept)) {
+            const rt::Json& was = done[kept];
+            a = FakeAnswer::status(was.value("status", 200), QByteArray::fromStdString(was.value("body", std::string())),
+                                   {{"content-type", "application/json"}});
+        }
+    }
+    // A fault of the service itself is its own 500, never a crash of the server.
+    try {
+        if (!a)
+            if (const auto it = routes.find(c.line); it != routes.end()) a = it->second(r);
+        if (!a) a = account(c);
+        if (!a && c.who == u"owner") a = owner(c);
+        if (!a && c.who == u"workshop") a = desk(c);
+        if (!a) a = seeded(c);
+    } catch (const std::exception& e) {
+        qWarning("the sample service failed on %s: %s", qPrintable(c.line), e.what());
+        unanswered_.push_back(c.line + QStringLiteral(" (failed: %1)").arg(QString::fromUtf8(e.what())));
+        a = error(500, "server_error");
+    }
     if (!a) {
-        unanswered_.push_back(line);
+        unanswered_.push_back(c.line);
         a = error(404, "not_found");
     }
+    if (!kept.empty() && a->response.status < 500)
+        state_["replies"][kept] = {{"status", a->response.status}, {"body", a->response.body.toStdString()}};
     if (a->response.body.contains("\"@text\"")) {
         if (std::optional<rt::Json> j = rt::tryParseJson(a->response.body)) {
-            speak(*j, languageOf(r).toStdString());
+            speak(*j, c.lang);
             a->response.body = QByteArray::fromStdString(j->dump());
         }
     }
-    if (log) log(line, a->response.status);
+    if (writes) keep();
+    if (log) log(c.line, a->response.status);
     return *a;
 }
 
-std::optional<FakeAnswer> SampleService::seeded(const QString& who, const QString& line, const QString& path) {
-    using namespace sample_service_impl;
-    const std::string key = line.toStdString();
-    for (const QString& part : {who, QStringLiteral("any")}) {
+std::optional<FakeAnswer> SampleService::seeded(const Call& c) const {
+    const std::string key = c.line.toStdString();
+    for (const QString& part : {c.who, QStringLiteral("any")}) {
         const auto section = seed_.find(part.toStdString());
         if (section == seed_.end() || !section->is_object()) continue;
-        if (const auto it = section->find(key); it != section->end()) return fromSeed(*it);
+        if (const auto it = section->find(key); it != section->end()) {
+            const rt::Json& kept = *it;
+            // {"status": n, "body": ...} for an answer of another status.
+            if (kept.is_object() && kept.contains("status") && kept.size() <= 2 && kept["status"].is_number_integer())
+                return FakeAnswer::json(kept["status"].get<int>(), kept.value("body", rt::Json::object()));
+            return ok(kept);
+        }
     }
-    // A car's log collection the seed leaves out is empty.
-    if (line.startsWith(u"GET /vehicles/") && path.count(u'/') == 3) return FakeAnswer::json(200, {{"data", rt::Json::array()}, {"cursor", 0}});
+    // A car's view the seed leaves out is empty.
+    if (c.who == u"owner" && c.method == "GET" && c.parts.size() == 3 && c.part(0) == u"vehicles")
+        return ok({{"data", rt::Json::array()}, {"cursor", 0}});
     return std::nullopt;
 }
 
-std::optional<FakeAnswer> SampleService::stateful(const QString& who, const QByteArray& method, const QString& path, const rt::HttpRequest& r) {
-    using namespace sample_service_impl;
-    const QString line = QString::fromLatin1(method) + u' ' + path;
-    const rt::Json body = bodyOf(r);
-
-    // ---- signing in
-    if (line == u"POST /devices/register") {
-        if (!who.isEmpty() && who != u"guest") return FakeAnswer::json(200, {{"token", rt::fromQString(tokenOf(who))}, {"user", user(who)}});
+std::optional<FakeAnswer> SampleService::account(Call& c) {
+    if (c.line == u"POST /devices/register") {
+        if (!c.who.isEmpty() && c.who != u"guest") return ok({{"token", rt::fromQString(tokenOf(c.who))}, {"user", user(c.who)}});
         const QString token = QStringLiteral("sample-guest-%1").arg(++guests_);
         tokens_[token] = QStringLiteral("guest");
-        return FakeAnswer::json(200, {{"token", rt::fromQString(token)}, {"user", {{"id", rt::fromQString(token.mid(7))}, {"isGuest", true}}}});
+        return ok({{"token", rt::fromQString(token)}, {"user", {{"id", rt::fromQString(token.mid(7))}, {"isGuest", true}}}});
     }
-    if (line == u"POST /auth/login") {
-        const QString email = textOf(body, "email").trimmed().toLower();
+    if (c.line == u"POST /auth/login") {
+        const QString email = textOf(c.body, "email").trimmed().toLower();
         for (const SampleSignIn& s : sampleSignIns())
-            if ((s.email == email || (s.who == u"workshop" && email == u"07701234567")) && s.password == textOf(body, "password"))
-                return FakeAnswer::json(200, {{"token", rt::fromQString(tokenOf(s.who))}, {"user", user(s.who)}});
+            if ((s.email == email || (s.who == u"workshop" && email == u"07701234567")) && s.password == textOf(c.body, "password"))
+                return ok({{"token", rt::fromQString(tokenOf(s.who))}, {"user", user(s.who)}});
         return error(401, "invalid_credentials");
     }
-    if (line == u"POST /auth/register") return error(409, "email_taken");
-    if (line == u"POST /auth/logout") return FakeAnswer::status(204);
-    if (line == u"GET /me") {
-        if (who.isEmpty()) return error(401, "unauthenticated");
-        return FakeAnswer::json(200, {{"user", who == u"guest" ? rt::Json{{"id", "guest"}, {"isGuest", true}} : user(who)}});
+    if (c.line == u"POST /auth/register") return error(409, "email_taken");
+    if (c.line == u"POST /auth/logout") return FakeAnswer::status(204);
+    if (c.line == u"GET /me") {
+        if (c.who.isEmpty()) return error(401, "unauthenticated");
+        return ok({{"user", c.who == u"guest" ? rt::Json{{"id", "guest"}, {"isGuest", true}} : user(c.who)}});
     }
-    if (line == u"GET /files/catalog.json")
-        return FakeAnswer::status(200, QByteArray::fromStdString(state_["catalogBytes"].get<std::string>()), {{"content-type", "application/json"}});
-
-    // ---- the owner's car and log
-    if (who == u"owner" && method == "PUT" && path.startsWith(u"/vehicles/") && path.count(u'/') == 2) {
-        rt::Json car = body;
-        car["id"] = rt::fromQString(segment(path, 1));
-        rt::Json& cars = state_["owner"]["vehicles"];
-        if (rt::Json* kept = byId(cars, segment(path, 1))) *kept = car;
-        else cars.push_back(car);
-        return FakeAnswer::json(200, car);
-    }
-    if (who == u"owner" && line == u"GET /vehicles") return FakeAnswer::json(200, {{"data", state_["owner"]["vehicles"]}});
+    if (c.line == u"GET /files/catalog.json") return FakeAnswer::status(200, catalogBytes_, {{"content-type", "application/json"}});
     // A guest has no cars on the service.
-    if (who.startsWith(u"guest") && line == u"GET /vehicles") return FakeAnswer::json(200, {{"data", rt::Json::array()}});
-    if (path.startsWith(u"/vehicles/") && path.count(u'/') >= 3 && (method == "PUT" || method == "POST") && path.count(u'/') == 4) {
-        // A log entry written: kept as sent, with its id.
-        rt::Json entry = body;
-        entry["id"] = rt::fromQString(segment(path, 3));
-        if (!entry.contains("rev")) entry["rev"] = ++nextId_;
-        return FakeAnswer::json(200, entry);
-    }
-
-    // ---- the workshop's jobs
-    if (who == u"workshop") {
-        rt::Json& jobs = state_["shop"]["jobs"];
-        if (line == u"GET /shop/jobs") {
-            rt::Json rows = rt::Json::array();
-            for (const rt::Json& j : jobs) {
-                rt::Json row = {{"id", j["id"]}, {"no", j["no"]}, {"status", j["status"]}, {"car", j["car"].value("label", "")},
-                                {"complaint", j.value("complaint", "")}};
-                if (j.contains("customer")) {
-                    row["name"] = j["customer"].value("name", "");
-                    row["phone"] = j["customer"].value("phone", "");
-                }
-                if (j.contains("technician")) row["technician"] = j["technician"].value("name", "");
-                rows.push_back(row);
-            }
-            return FakeAnswer::json(200, {{"data", rows}});
-        }
-        if (path.startsWith(u"/shop/jobs/") && path.count(u'/') >= 4) {
-            rt::Json* job = byId(jobs, segment(path, 2));
-            const QString rest = path.section(u'/', 4);
-            if (!job) return std::nullopt;
-            if (method == "GET" && rest == u"card") return FakeAnswer::json(200, *job);
-            if (method == "POST" && rest == u"status") {
-                (*job)["status"] = body.value("to", (*job)["status"].get<std::string>());
-                if ((*job)["status"] == "delivered") (*job)["open"] = false;
-                return FakeAnswer::json(200, *job);
-            }
-            if (method == "POST" && rest == u"lines") {
-                rt::Json l = body;
-                l["id"] = ++nextId_;
-                if (!l.contains("qty")) l["qty"] = 1;
-                const double qty = l["qty"].is_number() ? l["qty"].get<double>() : QString::fromStdString(l["qty"].dump()).remove(u'"').toDouble();
-                const double price = l.contains("price") && l["price"].is_number() ? l["price"].get<double>()
-                                                                                   : QString::fromStdString(l.value("price", rt::Json("0")).dump()).remove(u'"').toDouble();
-                l["qty"] = qty;
-                l["price"] = price;
-                l["total"] = qty * price;
-                (*job)["lines"].push_back(l);
-                double total = 0;
-                for (const rt::Json& x : (*job)["lines"]) total += x.value("total", 0.0);
-                (*job)["money"]["total"] = total;
-                (*job)["money"]["left"] = total - (*job)["money"].value("paid", 0.0);
-                return FakeAnswer::json(200, *job);
-            }
-            if (method == "POST" && (rest == u"notes" || rest == u"details")) {
-                for (auto it = body.begin(); it != body.end(); ++it) (*job)[it.key()] = it.value();
-                return FakeAnswer::json(200, *job);
-            }
-        }
-        if (line == u"POST /shop/jobs") {
-            const qint64 id = ++nextId_;
-            rt::Json job = {{"id", id}, {"no", "J-" + std::to_string(id)}, {"status", "waiting"}, {"open", true}, {"currency", body.value("currency", "IQD")},
-                            {"car", {{"id", id}, {"label", body.value("car", "")}, {"plate", body.value("plate", rt::Json())}}},
-                            {"complaint", body.value("complaint", "")}, {"money", {{"total", 0}, {"paid", 0}, {"left", 0}}},
-                            {"lines", rt::Json::array()}, {"before", rt::Json::array()}};
-            if (body.contains("name") && body["name"].is_string()) job["customer"] = {{"id", id}, {"name", body["name"]}, {"phone", body.value("phone", "")}};
-            jobs.push_back(job);
-            return FakeAnswer::json(201, job);
-        }
-        if (line == u"POST /shop/sell") {
-            const qint64 id = ++nextId_;
-            return FakeAnswer::json(200, {{"id", id}, {"no", "S-" + std::to_string(id)}, {"kind", "sale"}, {"currency", body.value("currency", "IQD")}});
-        }
-        if (line == u"GET /shop/cash" || line == u"POST /shop/cash") return FakeAnswer::json(200, state_["shop"]["cash"]);
-        if (line == u"POST /shop/items/count") return FakeAnswer::json(200, {{"counted", body.contains("counts") ? body["counts"].size() : 1}});
-    }
-
-    // ---- the owner's store orders
-    if (who == u"owner") {
-        if (line == u"GET /me/orders") return FakeAnswer::json(200, {{"data", state_["owner"]["orders"]}});
-        if (line == u"POST /me/orders") {
-            const qint64 n = ++nextId_;
-            qint64 goods = 0;
-            rt::Json items = rt::Json::array();
-            for (const rt::Json& it : body.value("items", rt::Json::array())) {
-                goods += it.value("price", qint64(0)) * it.value("qty", qint64(1));
-                // The line is named as the store names its product.
-                rt::Json names = {{"en", "Part"}};
-                for (const rt::Json& p : seed_["any"]["GET /store"].value("products", rt::Json::array()))
-                    if (it.contains("productId") && p.value("id", rt::Json()) == it["productId"]) names = p.value("names", names);
-                items.push_back({{"names", names}, {"price", it.value("price", 0)}, {"qty", it.value("qty", 1)}});
-            }
-            rt::Json order = {{"number", "MV" + std::to_string(100000 + n)},
-                              {"status", {{"id", 1}, {"names", {{"en", "Received"}, {"ar", "استلمنا"}}}, {"kind", "open"}, {"color", "#5B7FFF"}}},
-                              {"mayCancel", true}, {"itemsTotal", goods}, {"delivery", body.value("delivery", 0)},
-                              {"total", goods + body.value("delivery", qint64(0))}, {"name", body.value("name", "")},
-                              {"phone", body.value("phone", "")}, {"city", body.value("city", "")}, {"address", body.value("address", "")},
-                              {"placedAt", "2026-03-02T10:00:00Z"}, {"items", items},
-                              {"events", {{{"names", {{"en", "Received"}, {"ar", "استلمنا"}}}, {"at", "2026-03-02T10:00:00Z"}}}}};
-            state_["owner"]["orders"].insert(state_["owner"]["orders"].begin(), order);
-            return FakeAnswer::json(201, order);
-        }
-    }
+    if (c.who == u"guest" && c.line == u"GET /vehicles") return ok({{"data", rt::Json::array()}});
     return std::nullopt;
 }
 

@@ -1,17 +1,27 @@
 #pragma once
 // The sample service: the fake of the company's service that the real-window
 // walks and `tools/try.sh` talk to, on a loopback HTTP server. It is seeded
-// with a sample owner (a car with its history, store, cases, bills, the
-// directory and the assistant) and a sample workshop (jobs, stock,
+// with a sample owner (a car with its log, papers, reminders, store, cases,
+// bills, the directory and the assistant) and a sample workshop (jobs, stock,
 // customers, bills, the day's till, the scan-mail inbox), each signed in with
-// the e-mail and password of `sampleSignIns()`, and it keeps what the
-// program writes while it runs. A test puts its own answers first through
-// `routes`, in the FakeService's form ("GET /shop/jobs", without "/api/v1").
+// the e-mail and password of `sampleSignIns()`. Dates in the seed count from
+// the day the service first starts, so "upcoming" is always ahead.
+//
+// It keeps what the program writes for as long as it runs, and in a file
+// when given one: the owner's collections (records, expenses and fuel, papers,
+// the car book, the log, reminders), the desk's jobs and their lines, the
+// till, stock, bills, customers, invites and approvals. Reads answer what was
+// written; a desk write sent again with the same Idempotency-Key answers what
+// it answered the first time. Words the service gives come in the language the
+// request asks for (Accept-Language). A test puts its own answers first
+// through `routes`, in the FakeService's form ("GET /shop/jobs", without
+// "/api/v1").
 #include "runtime/http_client.h"
 #include "runtime/json.h"
 #include "tests/support/fake_http_client.h"
 #include "tests/support/loopback_http_server.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <map>
@@ -35,12 +45,25 @@ struct SampleSignIn {
 // The sign-ins the sample service takes.
 const std::vector<SampleSignIn>& sampleSignIns();
 
+struct SampleOptions {
+    quint16 port = 0;  // 0: a free port
+    // The file the service keeps its state in: read at start when it exists,
+    // written after every change. Empty: nothing is kept past the run.
+    QString dataFile;
+    // The service's clock at start (tests); none: the wall clock.
+    std::optional<QDateTime> now;
+};
+
+// The port `mervane_try_service` listens on when given none, so that a
+// restart by hand finds the same address.
+constexpr quint16 kSamplePort = 47380;
+
 class SampleService {
 public:
-    // Reads the seed (tests/support/sample/seed.json in the source tree) and
-    // listens on 127.0.0.1 on a free port, or on `port` when given; throws
+    // Reads the seed (tests/support/sample/seed.json in the source tree), or
+    // the kept state of `options.dataFile`, and listens on 127.0.0.1; throws
     // std::runtime_error when it cannot.
-    explicit SampleService(quint16 port = 0);
+    explicit SampleService(SampleOptions options = {});
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;
@@ -59,7 +82,7 @@ public:
     std::map<QString, std::function<FakeAnswer(const rt::HttpRequest&)>> routes;
     // Each request line as it comes, with the status it got.
     std::function<void(const QString& line, int status)> log;
-    // The request lines nothing answered.
+    // The request lines nothing answered (or that the service failed on).
     const std::vector<QString>& unanswered() const { return unanswered_; }
 
     // The service's state, for a test to look at or change.
@@ -68,17 +91,51 @@ public:
     // The answer to one request (what the loopback server sends).
     FakeAnswer answer(const rt::HttpRequest& request);
 
+    struct Call;
+
 private:
-    std::optional<FakeAnswer> stateful(const QString& who, const QByteArray& method, const QString& path, const rt::HttpRequest& r);
-    std::optional<FakeAnswer> seeded(const QString& who, const QString& line, const QString& path);
+    std::optional<FakeAnswer> account(Call& c);
+    std::optional<FakeAnswer> owner(Call& c);
+    std::optional<FakeAnswer> ownerCar(Call& c, const QString& carId);
+    std::optional<FakeAnswer> desk(Call& c);
+    std::optional<FakeAnswer> deskJobs(Call& c);
+    std::optional<FakeAnswer> deskMoney(Call& c);
+    std::optional<FakeAnswer> deskStock(Call& c);
+    std::optional<FakeAnswer> deskPeople(Call& c);
+    std::optional<FakeAnswer> seeded(const Call& c) const;
     QString whoAsks(const rt::HttpRequest& r) const;
 
+    // Owner views worked out from the state.
+    rt::Json reminders(const QString& carId, const QString& lang) const;
+    rt::Json odometer(const QString& carId) const;
+    rt::Json historyLookup(const QString& vin, const QString& lang) const;
+    // Desk views worked out from the state.
+    rt::Json jobCard(const rt::Json& job) const;
+    rt::Json jobRow(const rt::Json& job) const;
+    rt::Json till() const;
+    rt::Json home() const;
+    rt::Json itemsPage(const QString& q, const QString& show, bool pickOnly) const;
+    void tillRow(rt::Json row);
+    void recount(rt::Json& job) const;
+
+    QDateTime now() const;
+    QString today(qint64 days = 0) const;
+    QString nowIso() const;
+    qint64 nextId();
+    // Gives a car's book every member the handlers use.
+    static void fillBook(rt::Json& book);
+    // Writes the state to the data file, when there is one.
+    void keep() const;
+
+    SampleOptions options_;
     std::unique_ptr<LoopbackHttpServer> server_;
+    QDateTime now_;     // the service's clock when it started
+    qint64 started_ = 0;  // the monotonic clock then
     rt::Json seed_;
     rt::Json state_;
+    QByteArray catalogBytes_;
     std::map<QString, QString> tokens_;  // token -> "owner", "workshop" or "guest"
     int guests_ = 0;
-    qint64 nextId_ = 900;
     std::vector<QString> unanswered_;
 };
 

@@ -204,6 +204,18 @@ inline bool savePicture(tk::qt::Host& host, const QString& path) {
     return img.save(path);
 }
 
+// A walk that leaves a page it typed into answers the question asked before
+// what was typed is dropped: "Discard" (keyed "confirm-yes") clicked, then
+// `settle`. True when the question was there.
+inline bool dropTypedIfAsked(tk::qt::Host& host, const std::function<void()>& settle) {
+    tk::Element* yes = byKey(host, QStringLiteral("confirm-yes"));
+    QWidget* w = yes ? clickable(host, yes, false) : nullptr;
+    if (!w || !w->isVisible()) return false;
+    pressMiddle(w);
+    settle();
+    return true;
+}
+
 // The back button of the page on top: the last one in the tree that is shown.
 inline QWidget* topBackButton(tk::qt::Host& host) {
     const auto found = tk::testing::find::byType<tk::BackButton>().evaluate(host.binding().rootElement());

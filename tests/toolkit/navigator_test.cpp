@@ -455,3 +455,64 @@ TEST(Snack, ActionRunsAndHidesTheMessage) {
 }
 
 }  // namespace navigator_test
+
+namespace navigator_typed_test {
+
+// A sheet with a form field and a search field.
+tk::WidgetPtr typedSheet() {
+    return tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                       .children = {tk::TextField({.key = "note"}),
+                                    tk::TextField({.textInputAction = tk::TextInputAction::search, .key = "find"})}});
+}
+
+// The typed input guard: a back action on a route whose fields hold what the
+// user typed asks first and drops the route only on yes; the barrier asks
+// the same; a search field and a field typed back to what it held count as
+// nothing typed.
+TEST(Navigator, ARouteHoldingTypedInputAsksTheGuardBeforeABackActionDropsIt) {
+    int asked = 0;
+    bool answer = false;
+    tk::Navigator::setTypedInputGuard([&](tk::BuildContext&) -> rt::Task<bool> {
+        ++asked;
+        co_return answer;
+    });
+    WidgetTester t;
+    t.pumpWidget(navigator_test::Home{});
+    auto sheet = track(tk::showModalBottomSheet(navigator_test::homeContext(t), [](tk::BuildContext&) { return typedSheet(); }));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("find"), "oil");
+    EXPECT_TRUE(t.back());
+    t.pumpAndSettle();
+    EXPECT_EQ(asked, 0) << "a search is not input the route keeps";
+    EXPECT_TRUE(sheet.done());
+
+    auto second = track(tk::showModalBottomSheet(navigator_test::homeContext(t), [](tk::BuildContext&) { return typedSheet(); }));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("note"), "brakes");
+    EXPECT_TRUE(t.back());
+    t.pumpAndSettle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(second.done()) << "no: the sheet stays";
+    EXPECT_EQ(t.controller(find::byKey("note"))->text(), "brakes");
+    t.tapBarrier();
+    t.pumpAndSettle();
+    EXPECT_EQ(asked, 2) << "the barrier asks too";
+    EXPECT_FALSE(second.done());
+    t.enterText(find::byKey("note"), "");
+    EXPECT_TRUE(t.back());
+    t.pumpAndSettle();
+    EXPECT_EQ(asked, 2) << "typed back to what it held: nothing to ask";
+    EXPECT_TRUE(second.done());
+
+    auto third = track(tk::showModalBottomSheet(navigator_test::homeContext(t), [](tk::BuildContext&) { return typedSheet(); }));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("note"), "tyres");
+    answer = true;
+    EXPECT_TRUE(t.back());
+    t.pumpAndSettle();
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(third.done()) << "yes: dropped";
+    tk::Navigator::setTypedInputGuard({});
+}
+
+}  // namespace navigator_typed_test

@@ -337,9 +337,13 @@ TEST(LookRender, CheckBoxesRadiosScrollBarsAndTooltipsTakeTheThemesColours) {
     opt.initFrom(boxes[0]);
     const QRect box = boxes[0]->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, boxes[0]);
     EXPECT_TRUE(darkAt(boxes[0], box.center()));
-    opt.initFrom(radios[0]);
-    const QRect dot = radios[0]->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, radios[0]);
-    EXPECT_TRUE(darkAt(radios[0], dot.center()));
+    // An unselected radio is a light ring round the dark ground, never a
+    // dark disc on a dark card.
+    const QPoint mid = radios[0]->rect().center();
+    EXPECT_TRUE(darkAt(radios[0], mid));
+    bool lightRing = false;
+    for (int dx = 7; dx <= 11; ++dx) lightRing = lightRing || !darkAt(radios[0], mid + QPoint(dx, 0));
+    EXPECT_TRUE(lightRing) << "the radio's ring shows on the dark ground";
     // The scroll bar's groove is dark too.
     auto areas = viewsOf<QAbstractScrollArea>(host);
     ASSERT_FALSE(areas.empty());

@@ -48,7 +48,7 @@ TEST(ModalKeys, TheWindowsKeysReachTheRouteOnTopAndTabStaysInIt) {
 
 TEST(ModalKeys, EscapeDropsWhatAFieldComposesBeforeItClosesTheSheet) {
     Window w(QSize(1280, 820));
-    w.sheet(tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = {tk::TextField({.autofocus = true, .key = "composer"})}, .key = "content"}));
+    w.sheet(tk::Column({.mainAxisSize = tk::MainAxisSize::min, .children = {tk::TextField({.autofocus = true, .keepsInput = false, .key = "composer"})}, .key = "content"}));
     QLineEdit* field = viewOf(*w.host, QStringLiteral("composer"))->findChild<QLineEdit*>();
     if (!field) field = qobject_cast<QLineEdit*>(viewOf(*w.host, QStringLiteral("composer")));
     ASSERT_TRUE(field);

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QRadioButton>
 
 namespace tk::qt::renderer_impl {
@@ -91,10 +92,52 @@ public:
     }
 };
 
+// A radio drawn in the theme's own colours: a ring in the muted text colour
+// (the active colour when selected) around a dot when selected, over what is
+// behind it, so it shows on a dark card as on a light one.
+class RadioView : public QRadioButton {
+public:
+    void setColours(const QColor& ring, const QColor& active) {
+        if (ring == ring_ && active == active_) return;
+        ring_ = ring;
+        active_ = active;
+        update();
+    }
+    QSize sizeHint() const override { return QSize(28, 28); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) p.setOpacity(0.38);
+        const QPointF c = QRectF(rect()).center();
+        const bool on = isChecked();
+        p.setPen(QPen(on ? active_ : ring_, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 9, 9);
+        if (on) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(active_);
+            p.drawEllipse(c, 5, 5);
+        }
+        if (hasFocus()) {
+            p.setPen(Qt::NoPen);
+            QColor halo = active_;
+            halo.setAlphaF(0.12);
+            p.setBrush(halo);
+            p.drawEllipse(c, 13, 13);
+        }
+    }
+
+private:
+    QColor ring_ = Qt::gray, active_ = Qt::blue;
+};
+
 class RadioAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element& e) override {
-        auto* r = new QRadioButton();
+        auto* r = new RadioView();
         r->setAutoExclusive(false);
         ContextRef ref = e.ref();
         QObject::connect(r, &QAbstractButton::clicked, r, [r, ref] {
@@ -108,10 +151,12 @@ public:
     }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& w = static_cast<const RawRadio&>(e.widget());
-        auto* r = static_cast<QRadioButton*>(n.view.data());
+        auto* r = static_cast<RadioView*>(n.view.data());
         r->setChecked(w.args.selected);
         r->setEnabled(bool(w.args.onSelect));
-        applyScheme(r, Theme::of(e).colorScheme);
+        const ColorScheme& cs = Theme::of(e).colorScheme;
+        applyScheme(r, cs);
+        r->setColours(toQColor(cs.onSurfaceVariant), toQColor(w.args.activeColor.value_or(cs.primary)));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -79,9 +80,17 @@ public:
         if (controller) controllerId = controller->addListener([self] { self->pullFromController(); });
         if (focus) focusId = focus->addListener([self] { self->pullFocus(); });
         self->pullFromController();
+        // A node that took the focus before this view was made (a field that
+        // asks for it as its page opens) gives it to the view now.
+        if (focus && focus->hasFocus()) self->pullFocus();
     }
 
 protected:
+    // A view shown only after its node took the focus takes it when shown.
+    void showEvent(QShowEvent* e) override {
+        QtEdit::showEvent(e);
+        if (focus && focus->hasFocus() && !this->hasFocus()) static_cast<Editor*>(this)->pullFocus();
+    }
     void focusInEvent(QFocusEvent* e) override {
         QtEdit::focusInEvent(e);
         if (focus && !focus->hasFocus()) focus->requestFocus();
@@ -286,7 +295,7 @@ public:
         pe->viewport()->setAutoFillBackground(false);
         QObject::connect(pe, &QPlainTextEdit::textChanged, pe, [pe] {
             if (!pe->element() || pe->applying) return;
-            static_cast<const EditableText&>(pe->element()->widget()).userEdited(pe->currentValue());
+            static_cast<const EditableText&>(pe->element()->widget()).userEdited(*pe->element(), pe->currentValue());
             pe->pullFromController();
         });
         QObject::connect(pe, &QPlainTextEdit::cursorPositionChanged, pe, [pe] {
@@ -306,7 +315,7 @@ public:
         QObject::connect(le, &QLineEdit::textEdited, le, [le](const QString&) {
             if (!le->element() || le->applying) return;
             const auto& w = static_cast<const EditableText&>(le->element()->widget());
-            w.userEdited(le->currentValue());
+            w.userEdited(*le->element(), le->currentValue());
             le->pullFromController();  // a formatter may have changed what was typed
         });
         QObject::connect(le, &QLineEdit::selectionChanged, le, [le] {

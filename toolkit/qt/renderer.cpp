@@ -9,6 +9,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QDir>
@@ -480,6 +482,7 @@ class FocusRingView : public QWidget {
 public:
     static constexpr int kOutset = 3;  // from the control's edge to the ring's outer edge
     explicit FocusRingView(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("focus-ring"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -668,6 +671,9 @@ bool Host::focusUses(const QKeyEvent& key) {
 }
 
 void Host::ringAround(QWidget* target) {
+    // A text field shows its focus in its own border, with its caret: a ring
+    // round its line inside that border would be a box in a box.
+    if (qobject_cast<QLineEdit*>(target) || qobject_cast<QPlainTextEdit*>(target)) target = nullptr;
     ringTarget_ = target;
     if (!target) {
         ring_->hide();
@@ -694,7 +700,22 @@ void Host::placeRing() {
     }
     const int o = FocusRingView::kOutset;
     const QRect r(t->mapTo(this, QPoint(0, 0)), t->size());
-    ring_->setGeometry(r.adjusted(-o, -o, o, o));
+    const QRect ringRect = r.adjusted(-o, -o, o, o);
+    // The ring shows only where the control's own parents show it: a control
+    // scrolled under a bar or out of its list has its ring cut the same way,
+    // never drawn over what covers it.
+    QRect shown = ringRect & rect();
+    for (QWidget* p = t->parentWidget(); p && p != this; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p) shown &= QRect(p->mapTo(this, QPoint(0, 0)), p->size());
+    }
+    if (shown.isEmpty()) {
+        ring_->hide();
+        return;
+    }
+    ring_->setGeometry(ringRect);
+    if (shown == ringRect) ring_->clearMask();
+    else ring_->setMask(QRegion(shown.translated(-ringRect.topLeft())));
     ring_->raise();
     ring_->show();
     ring_->update();

@@ -314,7 +314,7 @@ void WidgetTester::enterText(const Finder& f, const QString& text) {
     checkNotCovered(e, f);
     const auto& w = static_cast<const EditableText&>(e->widget());
     if (w.args.focusNode && w.args.enabled) w.args.focusNode->requestFocus();
-    w.userEdited({text, TextSelection::collapsed(int(text.size()))});
+    w.userEdited(*e, {text, TextSelection::collapsed(int(text.size()))});
 }
 
 void WidgetTester::submit(const Finder& f) {

@@ -1,5 +1,6 @@
 #include "lib/core/buyer/offer_form.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/workshop/lenient.h"
 #include "runtime/time.h"
 
@@ -8,14 +9,7 @@
 
 namespace mer {
 
-QString normalOfferAmount(QStringView typed) {
-    const QString latin = latinDigits(typed);
-    QString out;
-    out.reserve(latin.size());
-    for (const QChar c : latin)
-        if (c != u',' && c != QChar(0x066C) && !c.isSpace()) out.push_back(c);
-    return out;
-}
+QString normalOfferAmount(QStringView typed) { return typedAmountText(typed).value_or(typedLatin(typed)); }
 
 bool offerAmountOk(const QString& normal) {
     static const QRegularExpression rule(QStringLiteral("^[0-9]{1,12}([.][0-9]{1,2})?$"));

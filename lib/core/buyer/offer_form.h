@@ -10,8 +10,10 @@
 
 namespace mer {
 
-// An amount as typed: Arabic-Indic and Persian digits become ASCII digits;
-// commas, Arabic thousands separators (U+066C) and white space are removed.
+// An amount as typed, read by the program's one amount rule
+// (lib/core/base/typed_number.h): its plain text ("1250.5"); a text that
+// breaks the rule ("12,5") comes back in Latin digits as typed, so the check
+// below refuses it.
 QString normalOfferAmount(QStringView typed);
 // One to twelve digits, optionally a point and one or two digits.
 bool offerAmountOk(const QString& normal);

@@ -56,34 +56,7 @@ Num numOfValue(double value) {
     return Num(value);
 }
 
-bool commasAreThousands(QStringView text) {
-    // Each comma stands after a digit and before exactly three digits, which
-    // end the number, meet the next comma or meet the decimal point.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u',') continue;
-        if (i == 0 || !text[i - 1].isDigit()) return false;
-        qsizetype digits = 0;
-        while (i + 1 + digits < text.size() && text[i + 1 + digits].isDigit()) ++digits;
-        if (digits != 3) return false;
-        const qsizetype after = i + 4;
-        if (after < text.size() && text[after] != u',' && text[after] != u'.') return false;
-    }
-    const qsizetype point = text.indexOf(u'.');
-    return point < 0 || !text.mid(point).contains(u',');
-}
-
-std::optional<double> amountOfText(const QString& text) {
-    QString t = text.trimmed();
-    // "12,5" is a decimal comma, not a thousands mark: reading it as 125
-    // would keep ten times what was meant, so it is no amount at all.
-    if (!commasAreThousands(t)) return std::nullopt;
-    t.remove(u',');
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+std::optional<double> amountOfText(const QString& text) { return readTypedAmount(text); }
 
 void InvoiceMarks::mark(const QString& field, const QString& value, std::optional<qint64> page) {
     values_.insert(field, value);

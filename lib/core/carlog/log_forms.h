@@ -4,6 +4,7 @@
 // still hold what the invoice said, the money texts of the forms, the period
 // of a spend report, and the tank size a car profile accepts.
 #include "lib/core/base/num.h"
+#include "lib/core/base/typed_number.h"
 #include "lib/core/records/passport.h"
 #include "runtime/time.h"
 
@@ -43,12 +44,10 @@ QString formAmountText(double value);
 QString plainNumberText(double value);
 // A number as stored: whole when it is whole (45), else decimal.
 Num numOfValue(double value);
-// Whether every "," of the text can be a thousands mark: after a digit and
-// before exactly three digits, none after the decimal point.
-bool commasAreThousands(QStringView text);
-// The text trimmed with every "," removed, read as a number; none when it is
-// not one, or when a comma cannot be a thousands mark (a decimal comma, as
-// in "12,5", is refused rather than read as 125). "1,250" reads as 1250.
+// A typed amount read by the program's one rule (lib/core/base/typed_number.h):
+// none when it is not one, or when a comma cannot be a thousands mark (a
+// decimal comma, as in "12,5", is refused rather than read as 125). "1,250"
+// reads as 1250.
 std::optional<double> amountOfText(const QString& text);
 
 // Which record fields came from an invoice, and what they held then. A field

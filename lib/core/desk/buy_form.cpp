@@ -1,5 +1,7 @@
 #include "lib/core/desk/buy_form.h"
 
+#include "lib/core/base/typed_number.h"
+
 #include "lib/core/desk/stock_numbers.h"
 
 #include <algorithm>
@@ -63,8 +65,15 @@ BuyProblem buyProblem(const std::vector<BuyLine>& lines) {
     return BuyProblem::none;
 }
 
+namespace {
+// An amount as it is sent: in the plain form the one amount rule reads
+// ("1,500" goes as "1500"); a text it cannot read goes in Latin digits as
+// typed, for the service to refuse.
+QString amountSent(const QString& typed) { return typedAmountText(typed).value_or(stockLatinDigitsOf(typed)); }
+}  // namespace
+
 QString buyPaidText(const BuyRequest& r) {
-    if (!r.paid.trimmed().isEmpty()) return stockLatinDigitsOf(r.paid);
+    if (!r.paid.trimmed().isEmpty()) return amountSent(r.paid);
     Decimal total = buyTotal(r.lines, r.discount);
     if (total.negative()) total = Decimal{};
     return buyPlain(total, r.currency);
@@ -81,7 +90,7 @@ rt::Json buyBody(const BuyRequest& r) {
         if (!r.phone.trimmed().isEmpty()) body["phone"] = rt::fromQString(stockLatinDigitsOf(r.phone));
     }
     if (!r.supplierNo.trimmed().isEmpty()) body["supplier_no"] = rt::fromQString(r.supplierNo.trimmed());
-    if (!r.discount.trimmed().isEmpty()) body["discount"] = rt::fromQString(stockLatinDigitsOf(r.discount));
+    if (!r.discount.trimmed().isEmpty()) body["discount"] = rt::fromQString(amountSent(r.discount));
     body["paid"] = rt::fromQString(buyPaidText(r));
     body["account"] = rt::fromQString(r.account.isEmpty() ? QStringLiteral("cash") : r.account);
     if (!r.note.trimmed().isEmpty()) body["note"] = rt::fromQString(r.note.trimmed());
@@ -94,8 +103,8 @@ rt::Json buyBody(const BuyRequest& r) {
             line["name"] = rt::fromQString(l.typedName.trimmed());
             line["kind"] = "part";
         }
-        line["qty"] = rt::fromQString(stockLatinDigitsOf(l.qty));
-        line["price"] = rt::fromQString(stockLatinDigitsOf(l.price));
+        line["qty"] = rt::fromQString(amountSent(l.qty));
+        line["price"] = rt::fromQString(amountSent(l.price));
         lines.push_back(std::move(line));
     }
     body["lines"] = std::move(lines);

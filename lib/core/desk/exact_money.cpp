@@ -1,5 +1,7 @@
 #include "lib/core/desk/exact_money.h"
 
+#include "lib/core/base/typed_number.h"
+
 #include "runtime/numbers.h"
 
 #include <algorithm>
@@ -147,29 +149,12 @@ void addToCurrency(std::vector<CurrencySum>& totals, const QString& currency, do
     totals.push_back({currency, exactAdd(0, amount)});
 }
 
-QString latinDigitsOf(const QString& text) {
-    const QString t = text.trimmed();
-    QString out;
-    out.reserve(t.size());
-    for (const QChar ch : t) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x0660 && c <= 0x0669)
-            out.append(QChar(u'0' + (c - 0x0660)));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            out.append(QChar(u'0' + (c - 0x06F0)));
-        else if (c == 0x066B)
-            out.append(u'.');
-        else if (c == u',' || c == 0x066C || ch.isSpace())
-            continue;
-        else
-            out.append(ch);
-    }
-    return out;
-}
-
-bool properTillAmount(const QString& cleaned) {
-    const auto d = Decimal::parse(cleaned);
-    return d && d->units > 0;
+std::optional<QString> tillAmountOf(const QString& typed) {
+    const std::optional<QString> plain = typedAmountText(typed);
+    if (!plain) return std::nullopt;
+    const auto d = Decimal::parse(*plain);
+    if (!d || d->units <= 0) return std::nullopt;
+    return plain;
 }
 
 }  // namespace mer

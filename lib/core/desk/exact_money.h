@@ -1,8 +1,7 @@
 #pragma once
 // Money the desk works out itself (a purchase's lines, an offline till's
 // figures, totals per currency) is summed as decimals, never as binary
-// fractions: 0.1 + 0.2 gives 0.3. Amounts typed in the till's digit forms are
-// cleaned here too.
+// fractions: 0.1 + 0.2 gives 0.3.
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -54,13 +53,9 @@ struct CurrencySum {
 // for a currency not seen yet); totals of different currencies never mix.
 void addToCurrency(std::vector<CurrencySum>& totals, const QString& currency, double amount);
 
-// The till's digit rule: trimmed; Arabic-Indic and Persian digits as ASCII
-// ones, U+066B as "."; commas, U+066C and every white space dropped. Letters
-// and other signs stay (the caller judges the result).
-QString latinDigitsOf(const QString& text);
-
-// A till amount: `cleaned` (after latinDigitsOf) reads as a decimal number
-// above zero.
-bool properTillAmount(const QString& cleaned);
+// A till amount as typed, read by the program's one amount rule
+// (lib/core/base/typed_number.h) and above zero: its plain text ("12.5",
+// "1250"), as the till sends it; none otherwise ("12,5", "0", "-5").
+std::optional<QString> tillAmountOf(const QString& typed);
 
 }  // namespace mer

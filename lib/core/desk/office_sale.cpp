@@ -1,5 +1,6 @@
 #include "lib/core/desk/office_sale.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/workshop/lenient.h"
 
 #include <algorithm>
@@ -12,14 +13,7 @@ QString typedText(const QString& typed) { return latinDigits(typed.trimmed()); }
 
 }  // namespace office_sale_rules
 
-double saleAmount(const QString& typed) {
-    QString t = latinDigits(typed);
-    t.remove(u',');
-    t = t.trimmed();
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
+double saleAmount(const QString& typed) { return readTypedAmount(typed).value_or(0); }
 
 double roundToStep(double value, double step) {
     // A step below 1 scales up (0.01 -> 100) so that the result is the

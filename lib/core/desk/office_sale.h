@@ -11,9 +11,8 @@
 
 namespace mer {
 
-// A typed amount as a number: Arabic-Indic and Persian digits made ASCII,
-// every "," dropped (a comma only ever groups digits), trimmed; anything that
-// does not read is 0.
+// A typed amount as a number, read by the program's one amount rule
+// (lib/core/base/typed_number.h); anything that does not read ("12,5") is 0.
 double saleAmount(const QString& typed);
 
 // Half away from zero to a whole multiple of `step`.

@@ -1,5 +1,7 @@
 #include "lib/core/desk/stock_numbers.h"
 
+#include "lib/core/base/typed_number.h"
+#include "lib/core/workshop/lenient.h"
 #include "runtime/numbers.h"
 
 #include <cmath>
@@ -7,38 +9,14 @@
 namespace mer {
 namespace stock_numbers_impl {
 
+// The one amount rule, then at most 12 whole digits and 4 decimals.
 std::optional<QString> numberText(const QString& text) {
-    const QString t = text.trimmed();
-    QString plain;
-    plain.reserve(t.size());
-    for (const QChar ch : t) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x0660 && c <= 0x0669)
-            plain.append(QChar(u'0' + (c - 0x0660)));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            plain.append(QChar(u'0' + (c - 0x06F0)));
-        else if (c == 0x066B)
-            plain.append(u'.');
-        else if (c == u',' || c == 0x066C || c == u' ')
-            continue;
-        else
-            plain.append(ch);
-    }
-    // ^\d{1,12}(\.\d{1,4})?$ with ASCII digits only.
-    qsizetype i = 0;
-    const qsizetype n = plain.size();
-    auto digit = [&](qsizetype k) { return plain[k] >= u'0' && plain[k] <= u'9'; };
-    while (i < n && digit(i)) ++i;
-    const qsizetype whole = i;
-    if (whole < 1 || whole > 12) return std::nullopt;
-    if (i < n) {
-        if (plain[i] != u'.') return std::nullopt;
-        ++i;
-        const qsizetype start = i;
-        while (i < n && digit(i)) ++i;
-        const qsizetype decimals = i - start;
-        if (i != n || decimals < 1 || decimals > 4) return std::nullopt;
-    }
+    std::optional<QString> plain = typedAmountText(text);
+    if (!plain) return std::nullopt;
+    const qsizetype point = plain->indexOf(u'.');
+    const qsizetype whole = point < 0 ? plain->size() : point;
+    const qsizetype decimals = point < 0 ? 0 : plain->size() - point - 1;
+    if (whole > 12 || decimals > 4) return std::nullopt;
     return plain;
 }
 
@@ -58,17 +36,7 @@ std::optional<Decimal> readDecimal(const QString& text) {
     return Decimal::parse(*plain);
 }
 
-QString stockLatinDigitsOf(const QString& text) {
-    QString out = text.trimmed();
-    for (QChar& ch : out) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x0660 && c <= 0x0669)
-            ch = QChar(u'0' + (c - 0x0660));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            ch = QChar(u'0' + (c - 0x06F0));
-    }
-    return out;
-}
+QString stockLatinDigitsOf(const QString& text) { return latinDigits(text.trimmed()); }
 
 QString plainNumber(double value) {
     if (!std::isfinite(value)) return rt::formatReal(value);

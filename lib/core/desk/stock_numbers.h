@@ -9,13 +9,10 @@
 
 namespace mer {
 
-// The number typed in `text`, or none when it is not an acceptable number.
-// Surrounding white space is ignored; Arabic-Indic (U+0660..U+0669) and
-// Persian (U+06F0..U+06F9) digits read as their values; U+066B is the decimal
-// point; ",", U+066C and spaces between digits are thousands separators and
-// dropped. What remains must be 1 to 12 digits, optionally a point and 1 to 4
-// digits: no sign, no exponent, no leading point. A comma never marks
-// decimals ("12,5" reads as 125).
+// The number typed in `text`, read by the program's one amount rule
+// (lib/core/base/typed_number.h: the market's digit forms, commas only where
+// they can mark thousands, so "12,5" is refused rather than read as 125),
+// with at most 12 whole digits and 4 decimals; none otherwise.
 std::optional<double> readNumber(const QString& text);
 // The same number as an exact decimal (sums of typed amounts use it).
 std::optional<Decimal> readDecimal(const QString& text);

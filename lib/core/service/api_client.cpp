@@ -183,7 +183,7 @@ bool plainHttpOffMachine(const QString& url) {
 ApiHeaders ApiClient::headers(bool auth, bool json, const ApiHeaders& extra, const QUrl& target) const {
     ApiHeaders h;
     h.emplace_back(QStringLiteral("Accept"), QStringLiteral("application/json"));
-    h.emplace_back(QStringLiteral("Accept-Language"), config_.locale ? config_.locale() : QStringLiteral("en"));
+    h.emplace_back(QStringLiteral("Accept-Language"), language());
     h.emplace_back(QStringLiteral("X-Mervane-Client"), QStringLiteral("%1/%2/%3")
                                                            .arg(config_.platform, QString::fromLatin1(kAppVersion))
                                                            .arg(kBuildNumber));

@@ -108,6 +108,8 @@ public:
     void attachDesk(DeskHandoff* desk) { desk_ = desk; }
     DeskHandoff* desk() const { return desk_; }
     const QString& platform() const { return config_.platform; }
+    // The language every request asks in ("Accept-Language").
+    QString language() const { return config_.locale ? config_.locale() : QStringLiteral("en"); }
 
     // The entry of all typed calls: method "GET", "POST", "PUT" or "DELETE",
     // a path beginning with "/" (without "/api/v1"), a JSON body or none, a

@@ -1,6 +1,7 @@
 #include "lib/core/shifts/shift.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/typed_number.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -36,13 +37,10 @@ double WorkItem::net() const {
 }
 
 std::optional<Num> typedAmount(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const qint64 whole = t.toLongLong(&ok, 10);
-    if (ok) return Num(whole);
-    const double real = t.toDouble(&ok);
-    if (!ok || !std::isfinite(real)) return std::nullopt;
+    if (const std::optional<qint64> whole = readTypedWhole(text)) return Num(*whole);
+    const std::optional<double> read = readTypedAmount(text);
+    if (!read) return std::nullopt;
+    const double real = *read;
     if (real == std::floor(real) && std::abs(real) < 1e15) return Num(qint64(real));
     return Num(real);
 }

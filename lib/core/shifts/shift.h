@@ -89,9 +89,10 @@ struct BookEntry {
     rt::Json data;
 };
 
-// An amount as typed (the keypad's digits, a money field), trimmed: a whole
-// number when it is one (also "12.0"), else a real; none for an empty text
-// or one that is no number ("12,5").
+// An amount as typed (the keypad's digits, a money field), read by the
+// program's one amount rule (lib/core/base/typed_number.h): a whole number
+// when it is one (also "12.0"), else a real; none for an empty text or one
+// that is no amount ("12,5").
 std::optional<Num> typedAmount(const QString& text);
 // An amount as it is typed, and as the keys of its chips name it: 5000 for
 // 5000 and 5000.0, 12.5 as it is.

@@ -21,11 +21,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
-#include <functional>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <variant>
+
+namespace tk {
+class TextEditingController;
+}  // namespace tk
 
 namespace mer {
 
@@ -205,6 +209,8 @@ struct WorkshopsPage { using Result = NoPageResult; };
 struct ToolsSearchPage {
     using Result = NoPageResult;
     QString query;  // what was typed before the page opened
+    // The home entry's text that typing goes on in (see ToolsSearchArgs).
+    std::shared_ptr<tk::TextEditingController> typing;
 };
 // The deposit receipt or sale paper, with what the opener knows filled in.
 struct ContractPage {

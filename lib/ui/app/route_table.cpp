@@ -246,7 +246,7 @@ tk::WidgetPtr make(const ContractPage& p) {
 tk::WidgetPtr make(const CarHistoryPage&) { return plain<CarHistoryScreen>(); }
 tk::WidgetPtr make(const IdeasPage&) { return plain<IdeasScreen>(); }
 tk::WidgetPtr make(const WorkshopsPage&) { return plain<WorkshopsScreen>(); }
-tk::WidgetPtr make(const ToolsSearchPage& p) { return std::make_shared<ToolsSearchScreen>(ToolsSearchArgs{.query = p.query}); }
+tk::WidgetPtr make(const ToolsSearchPage& p) { return std::make_shared<ToolsSearchScreen>(ToolsSearchArgs{.query = p.query, .typing = p.typing}); }
 tk::WidgetPtr make(const MonthlySummaryPage& p) {
     return std::make_shared<MonthlySummaryScreen>(MonthlySummaryArgs{.year = p.year, .month = p.month});
 }

@@ -143,10 +143,15 @@ private:
     std::vector<tk::WidgetPtr> carStep(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> out;
-        out.push_back(tk::TextField({.controller = car_, .decoration = {.labelText = l.buyCar()}, .maxLength = 120, .key = "buy-car"}));
+        // The check is kept as it is typed (its draft): leaving it loses
+        // nothing, so it asks nothing.
+        const auto kept = [this](const QString&) { save(); };
+        out.push_back(tk::TextField({.controller = car_, .decoration = {.labelText = l.buyCar()}, .maxLength = 120, .keepsInput = false, .onChanged = kept, .key = "buy-car"}));
         out.push_back(tk::Row({.spacing = 12,
-                               .children = {tk::Expanded({.child = NumberField({.controller = year_, .label = l.buyYear(), .key = "buy-year"})}),
-                                            tk::Expanded({.child = NumberField({.controller = price_, .label = l.buyPrice(), .key = "buy-price"})})}}));
+                               .children = {tk::Expanded({.child = NumberField({.controller = year_, .label = l.buyYear(), .onChanged = kept,
+                                                                                .field = {.keepsInput = false}, .key = "buy-year"})}),
+                                            tk::Expanded({.child = NumberField({.controller = price_, .label = l.buyPrice(), .money = true, .onChanged = kept,
+                                                                                .field = {.keepsInput = false}, .key = "buy-price"})})}}));
         QStringList codes{QStringLiteral("IQD"), QStringLiteral("USD")};
         if (!codes.contains(b_.currency)) codes.push_back(b_.currency);
         std::vector<tk::WidgetPtr> chips;
@@ -187,7 +192,8 @@ private:
 
     std::vector<tk::WidgetPtr> wearStep(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
-        std::vector<tk::WidgetPtr> out{NumberField({.controller = km_, .label = l.inspMer(), .key = "buy-km"})};
+        std::vector<tk::WidgetPtr> out{NumberField(
+            {.controller = km_, .label = l.inspMer(), .onChanged = [this](const QString&) { save(); }, .field = {.keepsInput = false}, .key = "buy-km"})};
         std::vector<tk::WidgetPtr> cards = items(ctx, buyerWearItems());
         out.insert(out.end(), cards.begin(), cards.end());
         return out;
@@ -320,6 +326,8 @@ private:
                                      .textInputAction = tk::TextInputAction::newline,
                                      .maxLines = 5, .minLines = 2,
                                      .maxLength = 1500,
+                                     .keepsInput = false,
+                                     .onChanged = [this](const QString&) { save(); },
                                      .key = "buy-notes"}));
         out.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(pdf()); },
                                         .icon = tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18}),

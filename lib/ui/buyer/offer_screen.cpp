@@ -43,11 +43,7 @@ public:
         const auto& text = theme.textTheme;
         std::vector<tk::WidgetPtr> list{tk::Text(l.gwOfferHint())};
         const auto amount = [&](const std::shared_ptr<tk::TextEditingController>& c, const QString& label, const char* key) {
-            return tk::Expanded({.child = tk::TextField({.controller = c,
-                                                         .decoration = {.labelText = label},
-                                                         .keyboardType = tk::TextInputType::numberDecimal,
-                                                         .textDirection = tk::TextDirection::ltr,
-                                                         .key = QString::fromLatin1(key)})});
+            return tk::Expanded({.child = NumberField({.controller = c, .label = label, .money = true, .maxLength = 19, .key = QString::fromLatin1(key)})});
         };
         list.push_back(tk::Row({.spacing = 12, .children = {amount(low_, l.gwFrom(), "offer-low"), amount(high_, l.gwTo(), "offer-high")}}));
         list.push_back(tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("IQD"), .label = QStringLiteral("IQD")},

@@ -55,8 +55,8 @@ public:
                                                    .key = QStringLiteral("ok-category")}));
         const auto redraw = [this](const QString&) { setState(); };
         rows.push_back(tk::Row({.spacing = 12,
-                                .children = {tk::Expanded(NumberField({.controller = quote_, .label = l.okQuote(), .onChanged = redraw, .key = QStringLiteral("ok-quote")})),
-                                             tk::Expanded(NumberField({.controller = labour_, .label = l.okParts(), .onChanged = redraw, .key = QStringLiteral("ok-labour")}))}}));
+                                .children = {tk::Expanded(NumberField({.controller = quote_, .label = l.okQuote(), .money = true, .onChanged = redraw, .key = QStringLiteral("ok-quote")})),
+                                             tk::Expanded(NumberField({.controller = labour_, .label = l.okParts(), .money = true, .onChanged = redraw, .key = QStringLiteral("ok-labour")}))}}));
         rows.push_back(currencyChips(currency_, [this](const QString& c) { setState([&] { currency_ = c; }); }, QStringLiteral("ok-currency-")));
 
         // What others paid, and how long the part lasted on their cars.

@@ -7,6 +7,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -210,25 +211,9 @@ private:
 };
 
 // The typed value of a number field; none when empty or not a number.
-std::optional<double> numberOf(const tk::TextEditingController& field) {
-    const QString text = field.text().trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
+std::optional<double> numberOf(const tk::TextEditingController& field) { return numOf(field); }
 
-std::optional<qint64> wholeOf(const tk::TextEditingController& field) {
-    const QString text = field.text().trimmed();
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::vector<tk::FormatterPtr> decimalFormatters() {
-    static const QRegularExpression kAllowed(QStringLiteral("[0-9.]"));
-    return {latinDigitsFormatter(), tk::formatters::allow(kAllowed)};
-}
+std::optional<qint64> wholeOf(const tk::TextEditingController& field) { return intOf(field); }
 
 class ReadingFormState : public tk::State<BatteryReadingForm> {
 public:
@@ -237,22 +222,14 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const QString outOfRange = l.validationPercent();
         const auto percent = [outOfRange](const QString& value) -> std::optional<QString> {
-            const QString text = value.trimmed();
-            if (text.isEmpty()) return std::nullopt;
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok || v < 0 || v > 100) return outOfRange;
+            if (value.trimmed().isEmpty()) return std::nullopt;
+            const std::optional<double> v = numOf(value);
+            if (!v || *v < 0 || *v > 100) return outOfRange;
             return std::nullopt;
         };
         const auto numberField = [&](const std::shared_ptr<tk::TextEditingController>& c, const QString& label, const char* key,
                                      tk::Validator<QString> validator = {}) -> tk::WidgetPtr {
-            return tk::Directionality({.textDirection = tk::TextDirection::ltr,
-                                       .child = tk::TextFormField({.controller = c,
-                                                                   .label = label,
-                                                                   .validator = std::move(validator),
-                                                                   .keyboardType = tk::TextInputType::numberDecimal,
-                                                                   .inputFormatters = decimalFormatters(),
-                                                                   .key = QString::fromLatin1(key)})});
+            return NumberField({.controller = c, .label = label, .decimal = true, .validator = std::move(validator), .key = QString::fromLatin1(key)});
         };
         std::vector<tk::WidgetPtr> fields{
             tk::Text(l.readingSoc(), {.style = theme.textTheme.titleMedium}),

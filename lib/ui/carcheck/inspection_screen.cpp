@@ -120,19 +120,21 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> list;
         list.push_back(tk::Text(l.inspIntro()));
+        // Every change is stored as the check's draft: leaving loses nothing
+        // typed, so it asks nothing.
         list.push_back(tk::TextField({.controller = car_,
                                       .decoration = {.labelText = l.inspCar()},
                                       .maxLength = 120,
+                                      .keepsInput = false,
                                       .onChanged = [this](const QString&) { save(); },
                                       .key = "insp-car"}));
-        list.push_back(tk::TextField({.controller = odometer_,
-                                      .decoration = {.labelText = l.inspMer()},
-                                      .keyboardType = tk::TextInputType::number,
-                                      .textDirection = tk::TextDirection::ltr,
-                                      .maxLength = 20,
-                                      .inputFormatters = {latinDigitsFormatter()},
-                                      .onChanged = [this](const QString&) { save(); },
-                                      .key = "insp-mer"}));
+        list.push_back(NumberField({.controller = odometer_,
+                                    .label = l.inspMer(),
+                                    .commas = true,
+                                    .maxLength = 20,
+                                    .onChanged = [this](const QString&) { save(); },
+                                    .field = {.keepsInput = false},
+                                    .key = "insp-mer"}));
         for (const InspectionSection& s : sections_) list.push_back(sectionCard(ctx, s));
         list.push_back(codesCard(ctx));
         list.push_back(tk::TextField({.controller = notes_,
@@ -141,6 +143,7 @@ public:
                                       .textInputAction = tk::TextInputAction::newline,
                                       .maxLines = 5, .minLines = 2,
                                       .maxLength = 1500,
+                                      .keepsInput = false,
                                       .onChanged = [this](const QString&) { save(); },
                                       .key = "insp-notes"}));
         list.push_back(summaryCard(ctx));
@@ -185,6 +188,7 @@ private:
                 rows.push_back(tk::TextField({.controller = noteField(key),
                                               .decoration = {.hintText = l.inspNoteHint()},
                                               .maxLength = 300,
+                                              .keepsInput = false,
                                               .onChanged = [this, key = key](const QString& t) {
                                                   draft_.itemNotes[key] = t;
                                                   store();

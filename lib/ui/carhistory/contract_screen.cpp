@@ -99,7 +99,7 @@ public:
         list.push_back(field(ctx, "car", l.buyCar(), carError_, 120));
         list.push_back(pair(field(ctx, "plate", l.ctPlate(), {}, 40), field(ctx, "color", l.ctColour())));
         list.push_back(pair(number("year", l.buyYear()), number("km", l.inspMer())));
-        list.push_back(pair(number("price", l.ctPrice(), priceError_), number("paid", l.ctPaid(), paidError_)));
+        list.push_back(pair(number("price", l.ctPrice(), priceError_, true), number("paid", l.ctPaid(), paidError_, true)));
 
         std::vector<tk::WidgetPtr> chips;
         QStringList codes{QStringLiteral("IQD"), QStringLiteral("USD")};
@@ -186,9 +186,9 @@ private:
                               .key = "ct-" + key});
     }
 
-    tk::WidgetPtr number(const char* name, const QString& label, std::optional<QString> error = {}) {
+    tk::WidgetPtr number(const char* name, const QString& label, std::optional<QString> error = {}, bool money = false) {
         const QString key = QString::fromLatin1(name);
-        return NumberField({.controller = fields_.value(key), .label = label, .errorText = std::move(error), .key = "ct-" + key});
+        return NumberField({.controller = fields_.value(key), .label = label, .money = money, .errorText = std::move(error), .key = "ct-" + key});
     }
 
     tk::WidgetPtr dateButton(tk::BuildContext& ctx, const char* key, const QString& label, const std::optional<rt::LocalDate>& day,

@@ -181,13 +181,7 @@ private:
                                                  .onChanged = [this](const qint64& y) { setState([this, y] { year_ = y; }); },
                                                  .label = l.wayYear(),
                                                  .key = "any-year"}),
-                      tk::TextField({.controller = km_,
-                                     .decoration = {.labelText = l.outAnyKm()},
-                                     .keyboardType = tk::TextInputType::number,
-                                     .textDirection = tk::TextDirection::ltr,
-                                     .inputFormatters = {latinDigitsFormatter(), tk::formatters::digitsOnly(),
-                                                         tk::formatters::lengthLimit(7)},
-                                     .key = "any-km"}),
+                      NumberField({.controller = km_, .label = l.outAnyKm(), .maxLength = 7, .key = "any-km"}),
                       tk::FilledButton({.onPressed = std::move(show), .child = tk::Text(l.outAnyShow()), .key = "any-show"}),
                       CarDiagramsButton({.modelId = model.id, .label = diagramsLabel, .year = year_}),
                   }}),
@@ -225,12 +219,7 @@ private:
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString modelId = *model_;
         const std::optional<qint64> year = year_;
-        std::optional<qint64> km;
-        if (const QString digits = toLatinDigits(km_->text()).trimmed(); !digits.isEmpty()) {
-            bool ok = false;
-            const qint64 v = digits.toLongLong(&ok);
-            if (ok) km = v;
-        }
+        const std::optional<qint64> km = intOf(*km_);
         const int generation = generation_;
         setState([this] {
             busy_ = true;

@@ -1,6 +1,8 @@
 #include "lib/ui/kit/controls.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/directory/directory_records.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/label_bridge.h"
@@ -9,9 +11,11 @@
 #include "lib/ui/kit/style.h"
 #include "toolkit/animation/implicit.h"
 #include "toolkit/controls.h"
+#include "toolkit/controls/forms.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/paint/shapes.h"
 #include "toolkit/pictures/pictures.h"
+#include "toolkit/scaffold.h"
 #include "toolkit/scopes.h"
 #include "toolkit/theme.h"
 
@@ -301,24 +305,57 @@ class NumberFieldState : public tk::State<NumberField> {
 public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const NumberFieldArgs& a = widget().args;
-        const NumberRule rule{.decimal = a.decimal, .commas = a.commas, .maxLength = a.maxLength};
-        std::optional<QString> error = a.errorText;
-        if (!error && refusal_) error = numberRefusalText(L10nX::l(context), rule, *refusal_);
-        return tk::TextField({.controller = a.controller,
-                              .decoration = {.labelText = a.label, .helperText = a.helperText, .errorText = error},
-                              .keyboardType = a.decimal ? tk::TextInputType::numberDecimal : tk::TextInputType::number,
-                              .textAlign = tk::TextAlign::start,
-                              .textDirection = tk::TextDirection::ltr,
-                              .autofocus = a.autofocus,
-                              .inputFormatters = numberFieldFormatters(rule, [this, alive = token()](std::optional<NumberRefusal> r) {
-                                  if (alive && refusal_ != r) setState([&] { refusal_ = r; });
-                              }),
-                              .onChanged = a.onChanged,
-                              .key = a.fieldKey});
+        const AppLocalizations& l = L10nX::l(context);
+        // A field that takes decimals keeps a comma as typed too, so a decimal
+        // comma is seen refused under it rather than quietly left out.
+        const bool decimal = a.decimal || a.money;
+        const NumberRule rule{.decimal = decimal, .commas = a.commas || decimal, .maxLength = a.maxLength};
+        tk::TextFieldArgs f = a.field;
+        if (a.controller) f.controller = a.controller;
+        if (!f.controller) f.controller = own_;
+        if (!a.label.isEmpty()) f.decoration.labelText = a.label;
+        if (!a.helperText.isEmpty()) f.decoration.helperText = a.helperText;
+        if (a.errorText) f.decoration.errorText = a.errorText;
+        if (!f.decoration.errorText && refusal_) f.decoration.errorText = numberRefusalText(l, rule, *refusal_);
+        if (!f.decoration.errorText) f.decoration.errorText = numberTextProblem(l, rule, f.controller->text());
+        f.keyboardType = rule.decimal ? tk::TextInputType::numberDecimal : tk::TextInputType::number;
+        f.textAlign = tk::TextAlign::start;
+        f.textDirection = tk::TextDirection::ltr;
+        f.autofocus = f.autofocus || a.autofocus;
+        std::vector<tk::FormatterPtr> formatters = numberFieldFormatters(rule, [this, alive = token()](std::optional<NumberRefusal> r) {
+            if (alive && refusal_ != r) setState([&] { refusal_ = r; });
+        });
+        formatters.insert(formatters.end(), f.inputFormatters.begin(), f.inputFormatters.end());
+        f.inputFormatters = std::move(formatters);
+        // A change shows or clears the line under the field at once.
+        f.onChanged = [this, alive = token(), changed = a.onChanged ? a.onChanged : f.onChanged](const QString& text) {
+            if (alive) setState([] {});
+            if (changed) changed(text);
+        };
+        if (!a.fieldKey.value().isEmpty()) f.key = a.fieldKey;
+        // In a form, the form's check runs the one rule on what the field
+        // holds, then the caller's check.
+        const auto check = [l = &l, rule, ctl = f.controller, validate = a.validator](const QString&) -> std::optional<QString> {
+            if (auto problem = numberTextProblem(*l, rule, ctl->text())) return problem;
+            return validate ? validate(ctl->text()) : std::nullopt;
+        };
+        return tk::FormField<QString>({.initialValue = f.controller->text(),
+                                       .validator = check,
+                                       .builder = [f](tk::BuildContext&, tk::FormFieldState<QString>& field) -> tk::WidgetPtr {
+                                           tk::TextFieldArgs shown = f;
+                                           if (!shown.decoration.errorText) shown.decoration.errorText = field.errorText();
+                                           tk::FormFieldState<QString>* at = &field;
+                                           shown.onChanged = [at, changed = f.onChanged](const QString& v) {
+                                               at->didChange(v);
+                                               if (changed) changed(v);
+                                           };
+                                           return tk::TextField(std::move(shown));
+                                       }});
     }
 
 private:
     std::optional<NumberRefusal> refusal_;
+    std::shared_ptr<tk::TextEditingController> own_ = std::make_shared<tk::TextEditingController>();
 };
 
 }  // namespace
@@ -332,7 +369,18 @@ QString numberRefusalText(const AppLocalizations& l, const NumberRule& rule, Num
     return rule.decimal ? l.fieldNumberOnly() : l.fieldDigitsOnly();
 }
 
+std::optional<QString> numberTextProblem(const AppLocalizations& l, const NumberRule& rule, const QString& text) {
+    if (text.trimmed().isEmpty() || (rule.decimal ? numOf(text).has_value() : intOf(text).has_value())) return std::nullopt;
+    if (text.contains(u',') && !commasAreThousands(typedLatin(text))) return l.fieldCommaThousands();
+    return rule.decimal ? l.fieldNumberOnly() : l.fieldDigitsOnly();
+}
+
 std::unique_ptr<tk::StateBase> NumberField::createState() const { return std::make_unique<NumberFieldState>(); }
+
+tk::WidgetPtr TitledPage::build(tk::BuildContext& context) const {
+    const QString title = args.title ? args.title(L10nX::l(context)) : QString();
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}), .body = args.body});
+}
 
 tk::WidgetPtr Grow::build(tk::BuildContext& context) const {
     const bool off = tk::MediaQuery::of(context).disableAnimations || tk::Motion::reduced();

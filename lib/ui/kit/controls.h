@@ -276,28 +276,60 @@ std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule,
                                                     std::function<void(std::optional<NumberRefusal>)> told = {});
 // The line a field shows under it after a refusal: what it takes.
 QString numberRefusalText(const AppLocalizations& l, const NumberRule& rule, NumberRefusal refusal);
+// The line a field shows under it while its text is no number by the one
+// rule; none for an empty text or a number.
+std::optional<QString> numberTextProblem(const AppLocalizations& l, const NumberRule& rule, const QString& text);
 
 struct NumberFieldArgs {
     std::shared_ptr<tk::TextEditingController> controller;
     QString label;
     bool decimal = false;
     bool commas = false;
+    // A money field: decimals and thousands commas, read by numOf.
+    bool money = false;
     int maxLength = 13;
     QString helperText;  // what the field takes, when it needs saying up front
     std::optional<QString> errorText;
     std::function<void(const QString&)> onChanged;
     bool autofocus = false;
     tk::Key fieldKey;  // the text field's own key, when it needs one
+    // Inside a form, the form's check refuses a text that is no number by
+    // the one rule, then asks this; the message shows under the field.
+    std::function<std::optional<QString>(const QString&)> validator;
+    // The rest of the text field (hint, icons, focus node, keyboard action,
+    // enabled, style, submit and tap): the fields above fill in what they
+    // name; the keyboard, the left-to-right layout and the number rule are
+    // the number field's own, and the field's own formatters run after it.
+    tk::TextFieldArgs field;
     tk::Key key;
 };
-// A one-line numeric field, laid out left to right. It refuses visibly: when
-// an edit had something it does not take, the field says what it takes under
-// it until the next edit it takes whole (the caller's error text wins).
+// The one field for every number and amount a user types, laid out left to
+// right. It refuses visibly: when an edit had something it does not take,
+// the field says what it takes under it until the next edit it takes whole;
+// while its text is no number by the one rule numOf reads with (a decimal
+// comma as in "12,5", two points), it says so under it (the caller's error
+// text wins).
 class NumberField : public tk::StatefulWidget {
 public:
     explicit NumberField(NumberFieldArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
     NumberFieldArgs args;
+};
+
+// A page of its own around `body`: an app bar whose title is worked out from
+// the texts at every build, so the title follows a language switch as the
+// body does (a title text taken when the page opens would not).
+using TitleText = std::function<QString(const AppLocalizations&)>;
+struct TitledPageArgs {
+    TitleText title;
+    tk::WidgetPtr body;
+    tk::Key key;
+};
+class TitledPage : public tk::StatelessWidget {
+public:
+    explicit TitledPage(TitledPageArgs a) : tk::StatelessWidget(a.key), args(std::move(a)) {}
+    tk::WidgetPtr build(tk::BuildContext& context) const override;
+    TitledPageArgs args;
 };
 
 struct GrowArgs {

@@ -62,7 +62,20 @@ rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString 
     return awaitAnswer(std::move(dialog));
 }
 
+rt::Task<bool> askDropTyped(tk::BuildContext& context) {
+    const auto& l = L10nX::l(context);
+    return confirmDialog(context, l.kitDropTyped(), l.kitDropTypedSure());
+}
+
 namespace {
+
+// Every page, sheet and dialog whose fields hold what the user typed asks
+// the same question before Escape, its barrier, a drag or the back arrow
+// drops it.
+[[maybe_unused]] const bool kTypedInputGuard = [] {
+    tk::Navigator::setTypedInputGuard([](tk::BuildContext& context) { return askDropTyped(context); });
+    return true;
+}();
 
 class KeepTypedInputState : public tk::State<KeepTypedInput> {
 public:
@@ -87,8 +100,7 @@ private:
     }
     rt::Task<void> ask() {
         const rt::LiveToken alive = token();
-        const auto& l = L10nX::l(context());
-        auto sure = confirmDialog(context(), l.kitDropTyped(), l.kitDropTypedSure());
+        auto sure = askDropTyped(context());
         const bool drop = co_await std::move(sure);
         if (!alive) co_return;
         asking_ = false;

@@ -16,6 +16,13 @@ namespace mer {
 // pressed (cancel, a tap outside and the back action all give false).
 rt::Task<bool> confirmDialog(tk::BuildContext& context, QString action, QString message);
 
+// "Close without saving?": true when the user chose to drop what was typed.
+// Every route whose text fields hold what the user typed asks it before a
+// back action (Escape, its barrier, a drag, the back arrow) drops it (the
+// kit installs it as the navigator's typed input guard); a search field
+// never counts (tk::TextFieldArgs::keepsInput).
+rt::Task<bool> askDropTyped(tk::BuildContext& context);
+
 // Holds a form whose typed input the back action would lose (Escape, a tap
 // outside its sheet, the sheet's handle dragged down, the back arrow): while
 // `typed()` says something was typed, the back action asks first and drops

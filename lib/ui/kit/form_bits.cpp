@@ -1,6 +1,7 @@
 #include "lib/ui/kit/form_bits.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/typed_number.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/photo_slots.h"
 #include "lib/core/storage/kv_store.h"
@@ -282,22 +283,14 @@ rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString 
     return AppScope::read<AppFacade>(context).photoSlots().photos(std::move(key), max);
 }
 
-std::optional<qint64> intOf(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
+std::optional<qint64> intOf(const QString& text) { return readTypedWhole(text); }
 
-std::optional<double> numOf(const QString& text) {
-    if (const auto whole = intOf(text)) return double(*whole);
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+std::optional<double> numOf(const QString& text) { return readTypedAmount(text); }
+
+std::optional<qint64> yearOf(const QString& text) {
+    const std::optional<qint64> year = intOf(text);
+    if (!year || *year < 1000 || *year > 9999) return std::nullopt;
+    return year;
 }
 
 std::optional<double> numOf(const tk::TextEditingController& controller) { return numOf(trimmedText(controller)); }

@@ -40,13 +40,19 @@ QString photoSlot(const QString& key, int index);
 // empty slots.
 rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max = 8);
 
-// The trimmed text as a number: whole when it is one, else decimal; none
-// when it is neither ("12,5", an empty field).
+// What is typed into a number or money field, read by the program's one rule
+// (lib/core/base/typed_number.h: the market's digit forms, commas only where
+// they can mark thousands): "1,250.5" is 1250.5; none for "12,5" (a decimal
+// comma is refused, never read as 125), a sign, a letter or an empty field.
+// Every screen reads its typed amounts and numbers through these.
 std::optional<double> numOf(const QString& text);
 std::optional<double> numOf(const tk::TextEditingController& controller);
-// The trimmed text as a whole number; none otherwise ("12.5").
+// The same for a whole number; none also for "12.5".
 std::optional<qint64> intOf(const QString& text);
 std::optional<qint64> intOf(const tk::TextEditingController& controller);
+// A year typed into a four-digit field: a whole number of four digits; none
+// for fewer ("209", what is left when a letter of "20a9" was refused).
+std::optional<qint64> yearOf(const QString& text);
 
 // Days and hours, hours and minutes, or minutes of a duration (each truncated).
 QString fmtSpanIn(const AppLocalizations& l, rt::Micros span);

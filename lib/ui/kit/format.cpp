@@ -1,5 +1,7 @@
 #include "lib/ui/kit/format.h"
 
+#include "lib/core/base/typed_number.h"
+
 #include "lib/l10n/languages.h"
 #include "runtime/numbers.h"
 #include "toolkit/localizations.h"
@@ -186,21 +188,7 @@ QString languageName(const AppLocalizations& l, const QString& code) {
 
 // --- digits ------------------------------------------------------------------------
 
-QString toLatinDigits(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x066B)
-            c = QChar(u'.');
-        else if (u == 0x066C)
-            c = QChar(u',');
-    }
-    return out;
-}
+QString toLatinDigits(const QString& text) { return latinDigitForms(text); }
 
 tk::TextEditingValue LatinDigitsFormatter::formatEditUpdate(const tk::TextEditingValue& /*oldValue*/,
                                                             const tk::TextEditingValue& newValue) const {

@@ -15,6 +15,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/battery_test_screen.h"
@@ -114,10 +115,9 @@ QString stepText(const AppLocalizations& l, obd::ObdStep step) {
 // The port as typed, Arabic-Indic digits read as ASCII; none when it is not
 // a whole number in the TCP range.
 std::optional<int> portOf(const QString& typed) {
-    bool ok = false;
-    const int port = toLatinDigits(typed.trimmed()).toInt(&ok);
-    if (!ok || port <= 0 || port > 65535) return std::nullopt;
-    return port;
+    const std::optional<qint64> port = intOf(typed);
+    if (!port || *port <= 0 || *port > 65535) return std::nullopt;
+    return int(*port);
 }
 
 // What a reading reports back to the screen that started it. Each hook is
@@ -282,21 +282,21 @@ private:
                                                                                       .textDirection = tk::TextDirection::ltr,
                                                                                       .autocorrect = false,
                                                                                       .enableSuggestions = false,
+                                                                                      // The adapter's address is stored when a
+                                                                                      // reading uses it: leaving asks nothing.
+                                                                                      .keepsInput = false,
                                                                                       .onChanged = [this](const QString&) { setState([] {}); },
                                                                                       .key = "obd-host"})}),
                                                 tk::Expanded({.flex = 2,
-                                                              .child = tk::TextField({.controller = port_,
-                                                                                      .decoration = {.labelText = l.obdPort(),
-                                                                                                     .errorText = portRefused_ ? std::optional<QString>(l.obdPortBad())
-                                                                                                                               : std::nullopt},
-                                                                                      .keyboardType = tk::TextInputType::number,
-                                                                                      .textDirection = tk::TextDirection::ltr,
-                                                                                      .autocorrect = false,
-                                                                                      .enableSuggestions = false,
-                                                                                      .onChanged = [this](const QString&) {
-                                                                                          if (portRefused_) setState([this] { portRefused_ = false; });
-                                                                                      },
-                                                                                      .key = "obd-port"})})}})}});
+                                                              .child = NumberField({.controller = port_,
+                                                                                    .label = l.obdPort(),
+                                                                                    .maxLength = 5,
+                                                                                    .errorText = portRefused_ ? std::optional<QString>(l.obdPortBad()) : std::nullopt,
+                                                                                    .onChanged = [this](const QString&) {
+                                                                                        if (portRefused_) setState([this] { portRefused_ = false; });
+                                                                                    },
+                                                                                    .field = {.keepsInput = false},
+                                                                                    .key = "obd-port"})})}})}});
     }
 
     tk::WidgetPtr bluetoothPart(const AppLocalizations& l) const { return tk::Text(l.obdBtIosNote(), {.key = "obd-bt-note"}); }

@@ -65,7 +65,7 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         Rows col{tk::Text(l.gasEdit(), {.style = text.titleMedium}),
                  NumberField({.controller = km_, .label = l.gasKm(), .errorText = kmError_, .key = "gas-km"}),
-                 NumberField({.controller = cost_, .label = l.gasCost(), .errorText = costError_, .key = "gas-cost"})};
+                 NumberField({.controller = cost_, .label = l.gasCost(), .money = true, .errorText = costError_, .key = "gas-cost"})};
         if (needsCurrency_) {
             Rows chips;
             for (const QString& c : offeredCurrencies())

@@ -316,8 +316,9 @@ tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
 }
 
 // The search entry: it looks like a field and takes typing as one. A tap
-// opens the tools page; a key typed into it opens the page with what was
-// typed, so nothing typed is lost on the way.
+// opens the tools page; a key typed into it opens the page on the entry's
+// own text, so keys that still reach the entry while the page opens go on
+// into the page's search, and nothing typed is lost on the way.
 class ToolsSearchEntry : public tk::StatefulWidget {
 public:
     ToolsSearchEntry() : tk::StatefulWidget(tk::Key(QStringLiteral("tools-search"))) {}
@@ -344,19 +345,29 @@ public:
                                                                                                 .textInputAction = tk::TextInputAction::search,
                                                                                                 .style = {.color = look.ink()},
                                                                                                 .onChanged = [this](const QString& t) {
-                                                                                                    if (!t.trimmed().isEmpty()) open(t);
+                                                                                                    if (!t.trimmed().isEmpty()) open();
                                                                                                 },
-                                                                                                .onTap = [this] { open(QString()); },
+                                                                                                .onTap = [this] { open(); },
                                                                                                 .key = "tools-search-field"}))}})})});
     }
 
 private:
-    void open(QString query) {
-        const tk::ContextRef ref = context().ref();
-        // Once the page takes over, the entry is empty again for the next time.
-        typed_->clear();
-        runWhileMounted(ref, [&] { return pushRoute(ref, ToolsSearchPage{.query = std::move(query)}); });
+    void open() {
+        if (open_) return;  // the page is opening or open: typing goes on there
+        open_ = true;
+        run(showPage());
     }
+    rt::Task<void> showPage() {
+        const rt::LiveToken alive = token();
+        const tk::ContextRef ref = context().ref();
+        auto shown = pushRoute(ref, ToolsSearchPage{.query = typed_->text(), .typing = typed_});
+        co_await std::move(shown);
+        if (!alive) co_return;
+        // Once the page is gone, the entry is empty again for the next time.
+        open_ = false;
+        typed_->clear();
+    }
+    bool open_ = false;
     std::shared_ptr<tk::TextEditingController> typed_ = std::make_shared<tk::TextEditingController>();
 };
 

@@ -93,6 +93,8 @@ public:
             const QString id = QString::fromLatin1(field);
             const bool what = id == u"what";
             const bool latin = id == u"phone" || id == u"plate";
+            // Every change is stored as the report's draft: leaving loses
+            // nothing typed, so it asks nothing.
             items.push_back(tk::TextField({.controller = fields_[id],
                                            .decoration = {.labelText = fieldLabel(l, id)},
                                            .keyboardType = what ? tk::TextInputType::multiline
@@ -102,6 +104,7 @@ public:
                                            .textDirection = latin ? std::optional<tk::TextDirection>(tk::TextDirection::ltr) : std::nullopt,
                                            .maxLines = what ? 5 : 1,
                                            .maxLength = what ? 1400 : 120,
+                                           .keepsInput = false,
                                            .onChanged = [this](const QString&) { save(); },
                                            .key = QStringLiteral("acc-") + id}));
         }

@@ -238,7 +238,7 @@ public:
                                   .children = {
                                       tk::Text(l.fineWhat(), {.style = text.titleSmall}),
                                       tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(kinds)}),
-                                      NumberField({.controller = amount_, .label = l.fineAmount(), .decimal = true, .errorText = amountError_,
+                                      NumberField({.controller = amount_, .label = l.fineAmount(), .money = true, .errorText = amountError_,
                                                    .key = QStringLiteral("fine-amount")}),
                                       currencyChips(currency_, [this](const QString& c) { setState([&] { currency_ = c; }); },
                                                     QStringLiteral("fine-currency-")),
@@ -343,7 +343,7 @@ public:
              .content = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                     .mainAxisSize = tk::MainAxisSize::min,
                                     .spacing = 12,
-                                    .children = {NumberField({.controller = a.amount, .label = l.finePaidAmount(), .decimal = true,
+                                    .children = {NumberField({.controller = a.amount, .label = l.finePaidAmount(), .money = true,
                                                               .key = QStringLiteral("fine-paid-amount")}),
                                                  tk::CheckboxListTile({.value = *a.addCost,
                                                                        .onChanged = [this](std::optional<bool> v) {

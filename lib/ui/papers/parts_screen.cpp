@@ -198,7 +198,7 @@ public:
                                                  tk::Expanded(textField(name_, l.partName(), 80, QStringLiteral("part-name")))}}));
         rows.push_back(qualityChips(l, origin_, [this](std::optional<QString> q) { setState([&] { origin_ = std::move(q); }); }, QStringLiteral("part-origin-")));
         rows.push_back(textField(shop_, l.partShop(), 80, QStringLiteral("part-shop")));
-        rows.push_back(NumberField({.controller = price_, .label = l.partPrice(), .decimal = true,
+        rows.push_back(NumberField({.controller = price_, .label = l.partPrice(), .money = true,
                                     .onChanged = [this](const QString&) { setState(); }, .key = QStringLiteral("part-price")}));
         rows.push_back(PriceHint({.category = category_, .currency = currency_, .price = numOf(*price_)}));
         rows.push_back(currencyChips(currency_, [this](const QString& c) { setState([&] { currency_ = c; }); }, QStringLiteral("part-currency-")));

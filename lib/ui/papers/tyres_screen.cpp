@@ -171,15 +171,11 @@ private:
         std::vector<tk::WidgetPtr> row{
             tk::Expanded(tk::Text(place(l, wheel), {.style = text.titleMedium})),
             tk::SizedBox({.width = 96,
-                          .child = tk::TextField({.controller = field,
-                                                  .decoration = {.hintText = QStringLiteral("----")},
-                                                  .keyboardType = tk::TextInputType::number,
-                                                  .textAlign = tk::TextAlign::center,
-                                                  .textDirection = tk::TextDirection::ltr,
-                                                  .maxLength = 4,
-                                                  .inputFormatters = {latinDigitsFormatter(), tk::formatters::digitsOnly(), tk::formatters::lengthLimit(4)},
-                                                  .onChanged = [this](const QString&) { setState(); },
-                                                  .key = QStringLiteral("tyre-") + wheel})}),
+                          .child = NumberField({.controller = field,
+                                                .maxLength = 4,
+                                                .onChanged = [this](const QString&) { setState(); },
+                                                .field = {.decoration = {.hintText = QStringLiteral("----")}},
+                                                .key = QStringLiteral("tyre-") + wheel})}),
         };
         if (canRead) {
             tk::WidgetPtr icon = reading_ == wheel ? tk::WidgetPtr(tk::SizedBox({.width = 18, .height = 18, .child = tk::CircularProgressIndicator()}))

@@ -54,12 +54,7 @@ constexpr char32_t kLiveIconSearch = glyph::search;
 constexpr int kFastWhenNoneStarred = 6;
 constexpr std::array<int, 14> kPriority{0x0C, 0x0D, 0x05, 0x04, 0x06, 0x07, 0x11, 0x0F, 0x10, 0x0B, 0x0E, 0x14, 0x15, 0x42};
 
-// The PID of a value id: its first two characters read as hexadecimal.
-int pidOf(const QString& id) {
-    bool ok = false;
-    const int pid = id.left(2).toInt(&ok, 16);
-    return ok ? pid : -1;
-}
+int pidOf(const QString& id) { return obd::pidOfValueId(id); }
 
 // Mm:ss, minutes not capped, left to right.
 QString clockText(qint64 seconds) {

@@ -144,7 +144,7 @@ public:
                 col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(appChips)}));
             }
             if (kind_ == u"fare")
-                col.push_back(NumberField({.controller = commission_, .label = l.shCommission(), .key = "item-commission"}));
+                col.push_back(NumberField({.controller = commission_, .label = l.shCommission(), .money = true, .key = "item-commission"}));
         }
         if (!a.income && kind_ == u"fuel" && !a.existing) {
             col.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,

@@ -50,7 +50,7 @@ public:
                 col.push_back(SectionCard({.child = tk::Text(l.saleMerProblem(n), {.style = warn}), .key = QStringLiteral("sale-mer")}));
             }
         }
-        col.push_back(NumberField({.controller = price_, .label = l.salePrice(), .key = QStringLiteral("sale-price")}));
+        col.push_back(NumberField({.controller = price_, .label = l.salePrice(), .money = true, .key = QStringLiteral("sale-price")}));
         std::vector<tk::WidgetPtr> chips;
         for (const QString& c : {QStringLiteral("IQD"), QStringLiteral("USD")})
             chips.push_back(tk::ChoiceChip({.label = c,

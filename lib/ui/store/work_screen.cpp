@@ -194,14 +194,14 @@ public:
         actions.push_back(tk::FilledButton({.onPressed = [this] { save(); }, .child = tk::Text(l.expSave()), .key = QStringLiteral("work-save")}));
         return tk::SingleChildScrollView(
             {.padding = tk::EdgeInsets{.left = 20, .right = 20, .bottom = 20},
-             .child = column({NumberField({.controller = income_, .label = l.workIncome(), .errorText = incomeError_, .key = QStringLiteral("work-income")}),
+             .child = column({NumberField({.controller = income_, .label = l.workIncome(), .money = true, .errorText = incomeError_, .key = QStringLiteral("work-income")}),
                               tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}),
                               tk::Row({.spacing = 12,
                                        .children = {tk::Expanded(NumberField({.controller = start_, .label = l.workStart(), .key = QStringLiteral("work-start")})),
                                                     tk::Expanded(NumberField({.controller = end_, .label = l.workEnd(), .errorText = kmError_, .key = QStringLiteral("work-end")}))}}),
                               tk::Row({.spacing = 12,
                                        .children = {tk::Expanded(NumberField({.controller = hours_, .label = l.workHoursField(), .decimal = true, .key = QStringLiteral("work-hours")})),
-                                                    tk::Expanded(NumberField({.controller = spent_, .label = l.workSpent(), .key = QStringLiteral("work-spent")}))}}),
+                                                    tk::Expanded(NumberField({.controller = spent_, .label = l.workSpent(), .money = true, .key = QStringLiteral("work-spent")}))}}),
                               tk::TextField({.controller = app_, .decoration = {.labelText = l.workApp()}, .maxLength = 30, .key = QStringLiteral("work-app")}),
                               tk::OutlinedButton({.onPressed = [this] { run(pickDay()); },
                                                   .icon = tk::Icon(merIcon(kCalendar), {.size = 18}),

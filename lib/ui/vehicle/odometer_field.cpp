@@ -4,16 +4,13 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 
 namespace mer {
 namespace mer_field_impl {
 
 constexpr int kMaxDigits = 7;
-
-std::vector<tk::FormatterPtr> odometerFormatters() {
-    return {latinDigitsFormatter(), tk::formatters::digitsOnly(), tk::formatters::lengthLimit(kMaxDigits)};
-}
 
 QString digitsOf(std::optional<qint64> value) { return value ? QString::number(*value) : QString(); }
 
@@ -66,16 +63,14 @@ public:
         } else if (a.onChanged) {
             changed = a.onChanged;
         }
-        return tk::TextField({.controller = miles ? miles_text_ : a.controller,
-                              .decoration = {.labelText = miles ? l.merLabelMiles(a.label) : a.label,
-                                             .helperText = helper,
-                                             .suffixIcon = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 4), .child = unitButton})},
-                              .keyboardType = tk::TextInputType::number,
-                              .textAlign = tk::TextAlign::start,
-                              .textDirection = tk::TextDirection::ltr,
-                              .autofocus = a.autofocus,
-                              .inputFormatters = odometerFormatters(),
-                              .onChanged = std::move(changed)});
+        // Whole kilometres or miles: what it does not take is said under it.
+        return NumberField({.controller = miles ? miles_text_ : a.controller,
+                            .label = miles ? l.merLabelMiles(a.label) : a.label,
+                            .maxLength = kMaxDigits,
+                            .helperText = helper,
+                            .onChanged = std::move(changed),
+                            .autofocus = a.autofocus,
+                            .field = {.decoration = {.suffixIcon = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 4), .child = unitButton})}}});
     }
 
 private:
@@ -145,13 +140,7 @@ private:
 
 }  // namespace mer_field_impl
 
-std::optional<qint64> merWholeOf(const QString& text) {
-    bool ok = false;
-    const QString t = text.trimmed();
-    const qint64 n = t.toLongLong(&ok);
-    if (!ok || t.startsWith(u'+')) return std::nullopt;
-    return n;
-}
+std::optional<qint64> merWholeOf(const QString& text) { return intOf(text); }
 
 std::unique_ptr<tk::StateBase> MerField::createState() const { return std::make_unique<mer_field_impl::MerFieldState>(); }
 

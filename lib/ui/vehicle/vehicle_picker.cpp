@@ -549,20 +549,16 @@ private:
                                          .label = l.fieldModelText(),
                                          .validator = requiredCheck,
                                          .key = QStringLiteral("unknown-model")}));
-            children.push_back(formText({.controller = yearText_,
-                                         .label = l.fieldYear(),
-                                         .validator = [badYear, maxYear](const QString& v) -> std::optional<QString> {
-                                             const QString t = v.trimmed();
-                                             if (t.isEmpty()) return std::nullopt;
-                                             bool ok = false;
-                                             const int y = t.toInt(&ok);
-                                             if (!ok || y < 1950 || y > maxYear) return badYear;
-                                             return std::nullopt;
-                                         },
-                                         .formatters = {latinDigitsFormatter(), tk::formatters::digitsOnly(), tk::formatters::lengthLimit(4)},
-                                         .keyboard = tk::TextInputType::number,
-                                         .ltr = true,
-                                         .key = QStringLiteral("unknown-year")}));
+            children.push_back(NumberField({.controller = yearText_,
+                                            .label = l.fieldYear(),
+                                            .maxLength = 4,
+                                            .validator = [badYear, maxYear](const QString& v) -> std::optional<QString> {
+                                                if (v.trimmed().isEmpty()) return std::nullopt;
+                                                const std::optional<qint64> y = intOf(v);
+                                                if (!y || *y < 1950 || *y > maxYear) return badYear;
+                                                return std::nullopt;
+                                            },
+                                            .key = QStringLiteral("unknown-year")}));
         }
 
         // 3. The chosen variant.
@@ -611,11 +607,7 @@ private:
         return tk::Form({.autovalidateMode = tk::AutovalidateMode::disabled, .child = list(std::move(spaced)), .key = form_});
     }
 
-    static std::optional<qint64> wholeNumber(const QString& text) {
-        bool ok = false;
-        const qint64 n = text.trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
+    static std::optional<qint64> wholeNumber(const QString& text) { return intOf(text); }
 
     static std::optional<QString> nonBlank(const QString& text) {
         const QString t = text.trimmed();

@@ -32,11 +32,7 @@ constexpr char32_t kGallery = glyph::photo_library;  // photo library
 constexpr char32_t kDelete = glyph::delete_;   // delete
 constexpr char32_t kSend = glyph::send;     // send
 
-std::optional<qint64> wholeYear(const QString& text) {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
+std::optional<qint64> wholeYear(const QString& text) { return yearOf(text); }
 
 class FixState : public tk::State<WiringFixScreen> {
 public:
@@ -150,11 +146,7 @@ public:
 
 private:
     static tk::WidgetPtr yearField(std::shared_ptr<tk::TextEditingController> controller, const QString& label, const char* key) {
-        return tk::TextField({.controller = std::move(controller),
-                              .decoration = {.labelText = label},
-                              .keyboardType = tk::TextInputType::number,
-                              .textDirection = tk::TextDirection::ltr,
-                              .key = QString::fromLatin1(key)});
+        return NumberField({.controller = std::move(controller), .label = label, .maxLength = 4, .key = QString::fromLatin1(key)});
     }
 
     rt::Task<void> pick(tk::PictureSource source) {

@@ -285,11 +285,12 @@ struct PinsArgs {
     std::shared_ptr<const WiringBook> book;
     std::optional<QString> symptom;  // the name of the "obd_no_talk" symptom
     tk::VoidCallback onFault;
+    tk::Key key;
 };
 
 class ObdPins : public tk::StatefulWidget {
 public:
-    explicit ObdPins(PinsArgs a) : args(std::move(a)) {}
+    explicit ObdPins(PinsArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
     std::unique_ptr<tk::StateBase> createState() const override;
     PinsArgs args;
 };
@@ -741,21 +742,28 @@ public:
                                 .children = {tk::SizedBox({.width = 40, .child = tk::Center(std::move(s))}), tk::Expanded(tk::Text(text, {.style = body}))},
                                 .key = key.isEmpty() ? tk::Key() : tk::Key(key)});
             };
-            const auto disc = [&](double size, tk::Color fill, std::optional<tk::Color> ring, const QString& digit, tk::Color digitColour) {
+            const auto disc = [&](double size, tk::Color fill, std::optional<tk::Color> ring, const QString& digit, tk::Color digitColour,
+                                  const char* key = nullptr) {
                 return tk::Container({.decoration = tk::BoxDecoration{.color = fill,
                                                                       .border = ring ? std::optional<tk::BorderSide>(tk::BorderSide{.color = *ring, .width = 2}) : std::nullopt,
                                                                       .shape = tk::BoxShape::circle},
                                       .width = size,
                                       .height = size,
                                       .alignment = tk::Alignment::center(),
+                                      // The digit's line is centred in the disc in either
+                                      // direction, never set against its start edge.
                                       .child = digit.isEmpty() ? tk::WidgetPtr()
-                                                               : tk::WidgetPtr(std::make_shared<tk::TextScale>(1.0, tk::Text(digit, {.style = theme.textTheme.labelSmall.merge({.fontWeight = 700, .color = digitColour})})))});
+                                                               : tk::WidgetPtr(std::make_shared<tk::TextScale>(
+                                                                     1.0, tk::Text(digit, {.style = theme.textTheme.labelSmall.merge({.fontWeight = 700, .color = digitColour}),
+                                                                                           .textAlign = tk::TextAlign::center,
+                                                                                           .textDirection = tk::TextDirection::ltr}))),
+                                      .key = key ? tk::Key(QString::fromLatin1(key)) : tk::Key()});
             };
             std::vector<tk::WidgetPtr> items;
             items.push_back(tk::Text(l.wirLegend(), {.style = theme.textTheme.titleMedium}));
             items.push_back(sample(disc(12, look.ink().withOpacity(0.62), std::nullopt, {}, look.ink()), l.wirLegendPart()));
-            items.push_back(sample(disc(20, look.accent(), std::nullopt, QStringLiteral("1"), look.onAccent()), l.wirLegendStep()));
-            items.push_back(sample(disc(20, look.ground(), look.accent(), QStringLiteral("1"), look.accent()), l.wirLegendOther()));
+            items.push_back(sample(disc(20, look.accent(), std::nullopt, QStringLiteral("1"), look.onAccent(), "wir-legend-step"), l.wirLegendStep()));
+            items.push_back(sample(disc(20, look.ground(), look.accent(), QStringLiteral("1"), look.accent(), "wir-legend-other"), l.wirLegendOther()));
             items.push_back(sample(tk::CustomPaint({.painter = std::make_shared<WiringLinePainter>(look.accent().withOpacity(0.5)), .width = 34, .height = 2}),
                                    l.wirLegendRoute()));
             items.push_back(tk::Text(l.wirLegendZone(), {.style = theme.textTheme.titleSmall}));
@@ -865,11 +873,16 @@ public:
                                                            .suffixIcon = search_->text().isEmpty()
                                                                              ? tk::WidgetPtr()
                                                                              : tk::IconButton({.icon = tk::Icon(merIcon(kClose)),
-                                                                                               .onPressed = [this] { setState([this] { search_->setText(QString()); }); },
+                                                                                               .onPressed = [this] {
+                                                                                                   setState([this] {
+                                                                                                       search_->setText(QString());
+                                                                                                       searchMoved();
+                                                                                                   });
+                                                                                               },
                                                                                                .tooltip = tk::ToolkitLabels::of(ctx).closeButtonTooltip,
                                                                                                .key = "wir-find-clear"})},
                                             .textInputAction = tk::TextInputAction::search,
-                                            .onChanged = [this](const QString&) { setState([] {}); },
+                                            .onChanged = [this](const QString&) { setState([this] { searchMoved(); }); },
                                             .key = "wir-find"});
         std::vector<tk::WidgetPtr> column{tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16}, .child = carCard}),
                                           tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = 4}, .child = find})};
@@ -1001,11 +1014,20 @@ public:
         PageRows socketTab;
         socketTab.add({tk::Text(book.ui(QStringLiteral("obd_pins")), {.style = theme.textTheme.titleMedium}),
                        tk::Text(book.ui(QStringLiteral("obd_sub")), {.style = muted}),
+                       // A new key each time the tab is shown anew: the view
+                       // starts on pin 16 again.
                        std::make_shared<ObdPins>(PinsArgs{.book = books_.book,
                                                           .symptom = noTalk,
-                                                          .onFault = [this] { pick(Pick{.kind = PickKind::symptom, .id = QStringLiteral("obd_no_talk")}); }})});
+                                                          .onFault = [this] { pick(Pick{.kind = PickKind::symptom, .id = QStringLiteral("obd_no_talk")}); },
+                                                          .key = tk::Key(QStringLiteral("wir-pins-") + QString::number(socketShown_))})});
 
-        if (!tabs_) tabs_ = std::make_shared<tk::TabController>(6, code && !widget().args.system ? 2 : 0);
+        if (!tabs_) {
+            tabs_ = std::make_shared<tk::TabController>(6, code && !widget().args.system ? 2 : 0);
+            // The socket tab shown again after another tab is its page built anew.
+            tabs_->addListener([this, alive = token()] {
+                if (alive && tabs_->index() == kSocketTab) setState([this] { ++socketShown_; });
+            });
+        }
         std::vector<tk::WidgetPtr> tabbed;
         tabbed.push_back(tk::TabBar({.controller = tabs_,
                                      .tabs = {{.text = l.wirTabMap(), .key = "wir-tab-map"},
@@ -1573,6 +1595,17 @@ public:
     std::shared_ptr<const WiringMap> foundMap_;
     QString foundQuery_;
     QString lastQuery_;  // the words of the last search shown
+    // How often the socket tab was shown anew (after another tab or a
+    // search): the key of its pin view, so each showing starts on pin 16.
+    int socketShown_ = 0;
+    bool searched_ = false;  // the search field held words
+    static constexpr int kSocketTab = 5;
+    // A search that ends shows the tabs' pages anew.
+    void searchMoved() {
+        const bool searching = !search_->text().trimmed().isEmpty();
+        if (searched_ && !searching) ++socketShown_;
+        searched_ = searching;
+    }
     std::optional<bool> mapShown_;
     std::shared_ptr<tk::TextEditingController> search_ = std::make_shared<tk::TextEditingController>();
     std::shared_ptr<tk::ScrollController> detailScroll_;

@@ -30,9 +30,9 @@ struct LookupKey {
 
 rt::Task<void> explain(tk::ContextRef ref, QString code, std::optional<Variant> variant) {
     if (!ref) co_return;
-    const auto& l = L10nX::l(*ref);
-    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.codeTitle())}),
-                              .body = std::make_shared<CodeTab>(CodeTab::Args{.code = code, .otherCar = true, .variant = std::move(variant)})});
+    auto page = std::make_shared<TitledPage>(
+        TitledPageArgs{.title = [](const AppLocalizations& l) { return l.codeTitle(); },
+                       .body = std::make_shared<CodeTab>(CodeTab::Args{.code = code, .otherCar = true, .variant = std::move(variant)})});
     auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
     co_await std::move(shown);
 }

@@ -5,8 +5,10 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/place_calls.h"
 #include "lib/ui/desk/job/jobs_bits.h"
+#include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/workshop/customers_screens.h"
 #include "toolkit/controls.h"
@@ -45,7 +47,12 @@ public:
         field("phone", l.gwPhone(), tk::TextInputType::phone);
         field("car", l.gwCarName());
         field("plate", l.gwPlate());
-        field("year", l.gwYear(), tk::TextInputType::number);
+        column.push_back(NumberField({.controller = fields_.at(QStringLiteral("year")),
+                                      .label = l.gwYear(),
+                                      .maxLength = 4,
+                                      .field = {.onSubmitted = [this](const QString&) { save(); }},
+                                      .key = "add-year"}));
+        column.push_back(tk::SizedBox({.height = 12}));
         column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                     .child = tk::FilledButton({.onPressed = saving_ ? tk::VoidCallback{} : [this] { save(); },
                                                                .child = tk::Text(l.save()),
@@ -81,14 +88,13 @@ private:
             co_return;
         }
         setState([&] { saving_ = true; });
-        bool yearOk = false;
-        const qint64 year = latinDigits(v("year").value_or(QString())).toLongLong(&yearOk);
+        const std::optional<qint64> year = yearOf(fields_.at(QStringLiteral("year"))->text());
         rt::Json body = rt::Json::object();
         body["name"] = rt::fromQString(*name);
         if (phone) body["phone"] = rt::fromQString(latinDigits(*phone));
         if (const auto car = v("car")) body["car"] = rt::fromQString(*car);
         if (const auto plate = v("plate")) body["plate"] = rt::fromQString(*plate);
-        if (yearOk) body["year"] = year;
+        if (year) body["year"] = *year;
         std::optional<PlacePerson> added;
         std::exception_ptr failure;
         try {

@@ -160,11 +160,9 @@ rt::Json jobNotesBody(const QString& found, const QString& waitingFor, const QSt
     rt::Json body = rt::Json::object();
     body["found"] = found.trimmed().toStdString();
     body["waiting_for"] = waitingFor.trimmed().toStdString();
-    const QString k = km.trimmed();
-    if (!k.isEmpty()) {
-        bool ok = false;
-        const qint64 value = k.toLongLong(&ok);
-        body["km"] = ok ? rt::Json(value) : rt::Json(nullptr);
+    if (!km.trimmed().isEmpty()) {
+        const std::optional<qint64> value = intOf(km);
+        body["km"] = value ? rt::Json(*value) : rt::Json(nullptr);
     }
     return body;
 }

@@ -21,10 +21,11 @@
 namespace mer {
 namespace place_more_impl {
 
-// A page of its own around a tab of the owner's shell.
-rt::Task<void> openTabPage(tk::ContextRef ref, QString title, tk::WidgetPtr tab) {
+// A page of its own around a tab of the owner's shell; its title follows the
+// language as the tab does.
+rt::Task<void> openTabPage(tk::ContextRef ref, TitleText title, tk::WidgetPtr tab) {
     if (!ref) co_return;
-    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}), .body = std::move(tab)});
+    auto page = std::make_shared<TitledPage>(TitledPageArgs{.title = std::move(title), .body = std::move(tab)});
     auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
     co_await std::move(shown);
 }
@@ -35,10 +36,10 @@ rt::Task<void> openTile(tk::ContextRef ref, MoreTile tile) {
         auto off = AppScope::read<ShopFacade>(*ref).setShopMode(false);
         co_await std::move(off);
     } else if (tile.key == u"more-code") {
-        auto shown = openTabPage(ref, tile.title, std::make_shared<CodeTab>());
+        auto shown = openTabPage(ref, [](const AppLocalizations& l) { return l.codeTitle(); }, std::make_shared<CodeTab>());
         co_await std::move(shown);
     } else if (tile.key == u"more-settings") {
-        auto shown = openTabPage(ref, tile.title, std::make_shared<SettingsTab>());
+        auto shown = openTabPage(ref, [](const AppLocalizations& l) { return l.settingsTitle(); }, std::make_shared<SettingsTab>());
         co_await std::move(shown);
     } else if (tile.page) {
         auto shown = pushRoute(ref, *tile.page);

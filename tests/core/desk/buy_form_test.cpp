@@ -125,7 +125,7 @@ TEST(BuyForm, TheBodyCarriesTheTypedTexts) {
     r.lines = lines;
     EXPECT_EQ(buyBody(r), rt::parseJson(QStringLiteral(R"({"client_key":"k-1","currency":"IQD","name":"Baghdad Parts",
         "phone":"0780 123","supplier_no":"INV-9","paid":"5000","account":"cash",
-        "lines":[{"item_id":7,"qty":"1","price":"2000"},{"name":"gasket","kind":"part","qty":"2","price":"1,500"}]})")));
+        "lines":[{"item_id":7,"qty":"1","price":"2000"},{"name":"gasket","kind":"part","qty":"2","price":"1500"}]})")));
     Supplier s;
     s.id = 31;
     s.name = QStringLiteral("Baghdad Parts");

@@ -53,29 +53,30 @@ TEST(ExactMoney, TotalsPerCurrencyNeverMix) {
     EXPECT_EQ(totals[1].amount, 0.3);
 }
 
-TEST(TillDigits, CleaningAndJudging) {
+// A till amount is read by the one amount rule: the digit forms of the
+// market, commas only where they can mark thousands, above zero. A decimal
+// comma is refused, never sent as ten times the amount.
+TEST(TillDigits, ReadByTheOneAmountRule) {
     struct Case {
         const char* typed;
-        const char* cleaned;
-        bool proper;
+        std::optional<const char*> sent;
     };
     const Case cases[] = {
-        {"١٢٬٥٠٠", "12500", true},      // Arabic-Indic digits, Arabic thousands separator
-        {" ۱۲٫۵ ", "12.5", true},        // Persian digits and the Arabic decimal separator
-        {"1,250.50", "1250.50", true},
-        {"12,5", "125", true},           // a comma never marks decimals
-        {"1 000", "1000", true},
-        {"abc", "abc", false},           // letters stay; the caller refuses them
-        {" , ,  ", "", false},
-        {"0", "0", false},
-        {"0.00", "0.00", false},
-        {"-5", "-5", false},
-        {"1e3", "1e3", false},
+        {"١٢٬٥٠٠", "12500"},    // Arabic-Indic digits, Arabic thousands separator
+        {" ۱۲٫۵ ", "12.5"},      // Persian digits and the Arabic decimal separator
+        {"1,250.50", "1250.50"},
+        {"12,5", std::nullopt},  // a decimal comma: refused, not 125
+        {"1 000", std::nullopt},
+        {"abc", std::nullopt},
+        {" , ,  ", std::nullopt},
+        {"0", std::nullopt},
+        {"0.00", std::nullopt},
+        {"-5", std::nullopt},
+        {"1e3", std::nullopt},
     };
     for (const Case& c : cases) {
-        const QString cleaned = mer::latinDigitsOf(QString::fromUtf8(c.typed));
-        EXPECT_EQ(cleaned, QString::fromUtf8(c.cleaned)) << c.typed;
-        EXPECT_EQ(mer::properTillAmount(cleaned), c.proper) << c.typed;
+        const std::optional<QString> sent = mer::tillAmountOf(QString::fromUtf8(c.typed));
+        EXPECT_EQ(sent, c.sent ? std::optional<QString>(QString::fromUtf8(*c.sent)) : std::nullopt) << c.typed;
     }
 }
 

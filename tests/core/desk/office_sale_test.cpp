@@ -69,7 +69,7 @@ TEST(OfficeSale, TypedAmounts) {
         double want;
     } const cases[] = {
         {"1,000", 1000}, {"1.000", 1}, {" 12.5 ", 12.5}, {"١٢٣", 123}, {"۱,۲۵۰", 1250},
-        {"", 0}, {"abc", 0}, {"1,2,3.5", 123.5}, {"-4", -4}, {"inf", 0},
+        {"", 0}, {"abc", 0}, {"1,2,3.5", 0}, {"12,5", 0}, {"-4", 0}, {"inf", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(mer::saleAmount(QString::fromUtf8(c.typed)), c.want) << c.typed;
 }

@@ -16,10 +16,11 @@ TEST(DeskNumbers, ReadNumber) {
     };
     const Case cases[] = {
         {QString::fromUtf8("  \u0661\u066C\u0662\u0665\u0660  "), 1250},
-        {QStringLiteral("12,5"), 125},
+        {QStringLiteral("12,5"), std::nullopt},  // a decimal comma, not 125
+        {QStringLiteral("1,250.5"), 1250.5},
         {QString::fromUtf8("\u0661\u0662\u066B\u0665"), 12.5},
         {QString::fromUtf8("\u06F3\u06F4.\u06F5"), 34.5},
-        {QStringLiteral("7 000"), 7000},
+        {QStringLiteral("7 000"), std::nullopt},
         {QStringLiteral("0.0001"), 0.0001},
         {QStringLiteral("999999999999.9999"), 999999999999.9999},
         {QStringLiteral("-5"), std::nullopt},

@@ -19,7 +19,8 @@ TEST(OfferForm, AmountsAreNormalisedThenChecked) {
         {u"250000", "250000", true},
         {u"1,250,000", "1250000", true},
         {u"١٬٢٥٠٬٠٠٠", "1250000", true},          // Arabic-Indic digits, Arabic thousands separators
-        {u"۱۵۰ ۰۰۰", "150000", true},              // Persian digits, a space
+        {u"۱۵۰ ۰۰۰", "150 000", false},            // Persian digits, a blank inside
+        {u"12,5", "12,5", false},                  // a decimal comma is refused, not read as 125
         {u" 75.5 ", "75.5", true},
         {u"75.25", "75.25", true},
         {u"75.255", "75.255", false},              // three decimals

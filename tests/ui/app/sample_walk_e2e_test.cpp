@@ -17,10 +17,23 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace sample_walk_e2e {
 namespace {
+
+// A full sync of the program, then `done` is set (a failure counts as done:
+// the walk's own checks tell what is missing).
+rt::Task<void> syncThenMark(mer::AppController* app, std::shared_ptr<bool> done) {
+    try {
+        auto sync = app->syncAll();
+        co_await std::move(sync);
+    } catch (const std::exception&) {
+    }
+    *done = true;
+}
 
 class Walk {
 public:
@@ -32,6 +45,12 @@ public:
         if (qEnvironmentVariableIsSet("MERVANE_WALK_LOG"))
             service.log = [](const QString& line, int status) { fprintf(stderr, "service %d %s\n", status, qPrintable(line)); };
         w = std::make_unique<desktest::DeskWindow>(service.http(), QStringLiteral("sample-walk/%1-%2").arg(side_, lang), std::nullopt, true);
+    }
+    // Saves the window as a picture outside the steps (what a failed step
+    // showed); answers its name for the failure's message.
+    std::string shotNow(const char* name) {
+        w->shot(QString::fromLatin1(name));
+        return std::string("see the picture ") + name;
     }
     // Saves the window as the next step's picture.
     void shot(const char* step) { w->shot(QStringLiteral("%1-%2").arg(++shots_, 2, 10, QChar(u'0')).arg(QString::fromLatin1(step))); }
@@ -82,6 +101,33 @@ public:
         ASSERT_TRUE(root);
         rt::spawn(mer::pushRoute(root->ref(), std::move(page)));
         w->settle(20);
+    }
+    // Runs the program's sync once `written` holds (the write reached the
+    // service), then once more: the lists the screens show were fetched again.
+    void refetched(const std::function<bool()>& written) {
+        EXPECT_TRUE(w->waitFor(written)) << "the write never reached the service";
+        for (int i = 0; i < 2; ++i) {
+            auto done = std::make_shared<bool>(false);
+            rt::spawn(syncThenMark(w->app.get(), done));
+            EXPECT_TRUE(w->waitFor([&] { return *done; }));
+        }
+        w->settle(20);
+    }
+    // The sample car's collection holds an entry whose `field` is `value`.
+    bool kept(const char* collection, const char* field, const QString& value) {
+        for (const rt::Json& e : service.state()["owner"]["cars"]["v1"][collection])
+            if (e.is_object() && e.value(field, rt::Json()) == rt::fromQString(value)) return true;
+        return false;
+    }
+    // An invite of the sample workshop to its customer Sara Ahmed, as its
+    // link carries it.
+    QString workshopInvite() {
+        rt::HttpRequest r;
+        r.method = "POST";
+        r.url = QUrl(service.baseUrl() + QStringLiteral("/api/v1/shop/people/3/invite"));
+        r.headers.append({"Authorization", "Bearer " + mtest::SampleService::tokenOf(QStringLiteral("workshop")).toLatin1()});
+        const rt::Json link = rt::tryParseJson(service.answer(r).response.body).value_or(rt::Json::object());
+        return QString::fromStdString(link.value("url", std::string())).section(u'/', -1);
     }
     // What the screens asked that the sample service did not answer.
     QString unanswered() const {
@@ -145,7 +191,7 @@ void ownerWalk(const QString& lang) {
     walk.shot("vin");
     EXPECT_TRUE(w.clickUntil(QStringLiteral("recall-load"), [&] {
         w.scrollToEnd();
-        return w.shows(QStringLiteral("recall-note"));
+        return w.shows(QStringLiteral("recall-none"));
     }));
     walk.shot("recalls");
     while (w.back()) {
@@ -186,6 +232,83 @@ void ownerWalk(const QString& lang) {
     EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("centers-list")); }));
     w.settle(30);
     walk.shot("directory");
+    while (w.back()) {
+    }
+
+    // What the owner writes is still there after the next fetch: a fuel
+    // fill, a paper and a reminder of the owner's own.
+    const QString fill = lang == u"en" ? QStringLiteral("Filled before the trip") : QStringLiteral(u"تعبئة قبل السفر");
+    EXPECT_TRUE(walk.tool("expenses", "exp-add-fuel"));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("exp-add-fuel"), [&] { return w.visible(QStringLiteral("exp-liters")); }));
+    EXPECT_TRUE(w.type(QStringLiteral("exp-amount"), QStringLiteral("44000")));
+    EXPECT_TRUE(w.type(QStringLiteral("exp-liters"), QStringLiteral("38")));
+    EXPECT_TRUE(w.type(QStringLiteral("exp-odometer"), QStringLiteral("61690")));
+    EXPECT_TRUE(w.type(QStringLiteral("exp-note"), fill));
+    walk.shot("fuel-form");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("exp-save"), [&] { return !w.visible(QStringLiteral("exp-liters")); }));
+    walk.refetched([&] { return walk.kept("expenses", "note", fill); });
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(fill); })) << "the fill is gone after the fetch";
+    walk.shot("fuel-kept");
+    while (w.back()) {
+    }
+
+    EXPECT_TRUE(walk.tool("documents", "doc-add"));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("doc-add"), [&] { return w.visible(QStringLiteral("doc-number")); }));
+    if (w.visible(QStringLiteral("doc-kind-inspection"))) EXPECT_TRUE(w.click(QStringLiteral("doc-kind-inspection")));
+    EXPECT_TRUE(w.type(QStringLiteral("doc-number"), QStringLiteral("TI-58812")));
+    walk.shot("paper-form");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("doc-save"), [&] { return !w.visible(QStringLiteral("doc-number")); }));
+    walk.refetched([&] { return walk.kept("documents", "number", QStringLiteral("TI-58812")); });
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("TI-58812")); })) << "the paper is gone after the fetch";
+    EXPECT_TRUE(w.showsText(QStringLiteral("INS-204518"))) << "the sample's insurance paper";
+    walk.shot("papers");
+    while (w.back()) {
+    }
+
+    const QString own = lang == u"en" ? QStringLiteral("Brake fluid") : QStringLiteral(u"زيت البريك");
+    EXPECT_TRUE(walk.tool("reminders", "reminder-add"));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("reminder-odometer")) && !w.visible(QStringLiteral("reminder-odometer-stale")); }))
+        << "the reminders know the odometer";
+    EXPECT_TRUE(walk.open("reminder-add", "reminder-title"));
+    EXPECT_TRUE(w.type(QStringLiteral("reminder-title"), own));
+    EXPECT_TRUE(w.type(QStringLiteral("reminder-km"), QStringLiteral("70000")));
+    walk.shot("reminder-own");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("reminder-save"), [&] { return !w.visible(QStringLiteral("reminder-title")); }));
+    walk.refetched([&] { return walk.kept("reminders", "title", own); });
+    while (w.back()) {
+    }
+    EXPECT_TRUE(walk.tool("reminders", "reminder-add"));
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(own); })) << "the reminder is gone after the fetch";
+    for (const rt::Json& r : walk.service.state()["owner"]["cars"]["v1"]["reminders"])
+        if (r.value("title", rt::Json()) == rt::fromQString(own)) w.scrollTo(QStringLiteral("reminder-") + QString::fromStdString(r.value("id", std::string())));
+    walk.shot("reminders-kept");
+    while (w.back()) {
+    }
+
+    // Sharing the car: a code for the family; a workshop's invite, opened by its link.
+    walk.go(mer::ShareCarPage{});
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("invite-new"), [&] { return w.visible(QStringLiteral("invite-code-text")); }));
+    walk.shot("share-car");
+    while (w.back()) {
+    }
+    const QString token = walk.workshopInvite();
+    walk.go(mer::ShopInvitePage{.code = token});
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("invite-yes")); }));
+    walk.shot("shop-invite");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("invite-yes"), [&] { return !w.visible(QStringLiteral("invite-yes")); }));
+    EXPECT_EQ(walk.service.state()["owner"]["shops"].size(), 1u);
+    while (w.back()) {
+    }
+
+    // The car's history: the owner's own VIN, then one nobody shares.
+    walk.go(mer::CarHistoryPage{});
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("ah-mine"), [&] { return !w.visible(QStringLiteral("ah-mine")); }));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("ah-look"), [&] { return w.visible(QStringLiteral("ah-records-0")); }));
+    w.settle(20);
+    walk.shot("history-own");
+    EXPECT_TRUE(w.type(QStringLiteral("ah-vin"), QStringLiteral("1HGCM82633A004352")));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("ah-look"), [&] { return w.visible(QStringLiteral("ah-owners-empty")); }));
+    walk.shot("history-other");
     while (w.back()) {
     }
     EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
@@ -229,6 +352,34 @@ void workshopWalk(const QString& lang) {
     }
     EXPECT_TRUE(w.toShell());
 
+    // A part from the stock onto a job, with its name and price, then the
+    // customer asked to agree to the work.
+    ASSERT_TRUE(w.tab(QStringLiteral("place-jobs")));
+    ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("job-6")); }));
+    w.scrollTo(QStringLiteral("job-6"));
+    ASSERT_TRUE(w.clickUntil(QStringLiteral("job-6"), [&] { return w.shows(QStringLiteral("job-summary")); })) << walk.shotNow("job-6-missed");
+    w.settle(20);
+    w.scrollTo(QStringLiteral("dj-add-part"));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-add-part"), [&] { return w.visible(QStringLiteral("dj-item-q")); }));
+    EXPECT_TRUE(w.type(QStringLiteral("dj-item-q"), QStringLiteral("coil"), true));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("dj-item-8")); }));
+    walk.shot("stock-picker");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-item-8"), [&] { return w.visible(QStringLiteral("dj-line-ok")); }));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-line-ok"), [&] { return !w.visible(QStringLiteral("dj-line-ok")); }));
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Ignition coil")) && w.showsText(QStringLiteral("25,000")); }))
+        << "the line from the stock has its name and price";
+    const rt::Json& lines = walk.service.state()["shop"]["jobs"][1]["lines"];
+    if (!lines.empty()) w.scrollTo(QStringLiteral("dj-line-%1").arg(lines.back().value("id", qint64(0))));
+    walk.shot("job-part");
+    w.scrollTo(QStringLiteral("dj-ask"));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-ask"), [&] { return walk.service.state()["shop"]["jobs"][1]["money"].contains("askedAt"); }))
+        << "the customer was not asked";
+    // The card comes back from the service asked: its button now asks again.
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(lang == u"en" ? QStringLiteral("Ask again") : QStringLiteral(u"اسأل مرة ثانية")); }));
+    w.scrollTo(QStringLiteral("dj-ask"));
+    walk.shot("job-asked");
+    EXPECT_TRUE(w.toShell());
+
     // A customer and the statement of the account.
     ASSERT_TRUE(w.tab(QStringLiteral("place-people")));
     EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("person-4")); }));
@@ -256,40 +407,35 @@ void workshopWalk(const QString& lang) {
         }
         EXPECT_TRUE(w.toShell()) << p.tile;
     }
-    EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
-}
 
-// The service itself: it takes only the sample sign-ins, and words its own
-// texts in the language the program asks for.
-TEST(SampleService, SignsInTheSampleUsersAndSpeaksTheLanguageAsked) {
-    mtest::SampleService service;
-    const auto ask = [&](QByteArray method, const QString& path, const QString& lang, QByteArray body = {}, const QString& token = {}) {
-        rt::HttpRequest r;
-        r.method = std::move(method);
-        r.url = QUrl(service.baseUrl() + QStringLiteral("/api/v1") + path);
-        r.headers.append({"Accept-Language", lang.toLatin1()});
-        if (!token.isEmpty()) r.headers.append({"Authorization", "Bearer " + token.toLatin1()});
-        r.body = std::move(body);
-        return service.answer(r).response;
-    };
-    for (const mtest::SampleSignIn& s : mtest::sampleSignIns()) {
-        const rt::HttpResponse ok = ask("POST", QStringLiteral("/auth/login"), QStringLiteral("en"),
-                                        QByteArray::fromStdString(rt::Json{{"email", s.email.toStdString()}, {"password", s.password.toStdString()}}.dump()));
-        EXPECT_EQ(ok.status, 200) << s.email.toStdString();
-        EXPECT_EQ(rt::tryParseJson(ok.body).value_or(rt::Json())["token"], mtest::SampleService::tokenOf(s.who).toStdString());
-        const rt::HttpResponse wrong = ask("POST", QStringLiteral("/auth/login"), QStringLiteral("en"),
-                                           QByteArray::fromStdString(rt::Json{{"email", s.email.toStdString()}, {"password", "guess"}}.dump()));
-        EXPECT_EQ(wrong.status, 401) << s.email.toStdString();
-    }
-    const QString owner = mtest::SampleService::tokenOf(QStringLiteral("owner"));
-    const auto firstTitle = [&](const QString& lang) {
-        const rt::HttpResponse r = ask("GET", QStringLiteral("/vehicles/v1/reminders"), lang, {}, owner);
-        return QString::fromStdString(rt::tryParseJson(r.body).value_or(rt::Json())["data"][0].value("title", std::string()));
-    };
-    EXPECT_EQ(firstTitle(QStringLiteral("en")), QStringLiteral("Oil change"));
-    EXPECT_EQ(firstTitle(QStringLiteral("ar")), QStringLiteral(u"تبديل الدهن"));
-    EXPECT_EQ(firstTitle(QStringLiteral("fr")), QStringLiteral("Oil change"));  // no French form: English
-    EXPECT_TRUE(service.unanswered().empty());
+    // The stock: a search, then each filter chip.
+    EXPECT_TRUE(w.tile(QStringLiteral("more-stock")) && w.waitFor([&] { return w.visible(QStringLiteral("ds-item-1")); }));
+    EXPECT_TRUE(w.type(QStringLiteral("ds-stock-q"), QStringLiteral("coil"), true));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-8")) && !w.visible(QStringLiteral("ds-item-1")); })) << "the search";
+    walk.shot("stock-search");
+    EXPECT_TRUE(w.type(QStringLiteral("ds-stock-q"), QStringLiteral(" "), true));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-1")); }));
+    EXPECT_TRUE(w.click(QStringLiteral("ds-show-low")));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-4")) && !w.visible(QStringLiteral("ds-item-1")); })) << "the low filter";
+    walk.shot("stock-low");
+    EXPECT_TRUE(w.click(QStringLiteral("ds-show-labor")));
+    EXPECT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("ds-item-2")) && !w.visible(QStringLiteral("ds-item-4")); })) << "the labour filter";
+    walk.shot("stock-labor");
+    EXPECT_TRUE(w.toShell());
+
+    // A till entry, then the day's list with it.
+    const QString note = lang == u"en" ? QStringLiteral("Generator fuel") : QStringLiteral(u"بانزين المولدة");
+    EXPECT_TRUE(w.tile(QStringLiteral("more-cash")) && w.waitFor([&] { return w.visible(QStringLiteral("cash-write")); }));
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("cash-write"), [&] { return w.visible(QStringLiteral("entry-amount")); }));
+    EXPECT_TRUE(w.type(QStringLiteral("entry-amount"), QStringLiteral("15000")));
+    EXPECT_TRUE(w.type(QStringLiteral("entry-note"), note));
+    walk.shot("till-entry");
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("entry-save"), [&] { return !w.visible(QStringLiteral("entry-amount")); }));
+    EXPECT_TRUE(w.waitFor([&] { return w.showsText(note); })) << "the entry is not in the day's list";
+    w.scrollToEnd();
+    walk.shot("till-after");
+    EXPECT_TRUE(w.toShell());
+    EXPECT_TRUE(walk.unanswered().isEmpty()) << walk.unanswered().toStdString();
 }
 
 TEST(SampleWalkOnX, TheOwnersSideThroughTheSampleService) {

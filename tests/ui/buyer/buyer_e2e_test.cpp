@@ -169,7 +169,9 @@ public:
     bool click(const char* key) { return clickView(viewBelow<QWidget>(find(QString::fromLatin1(key)), true)); }
     bool back() {
         const auto found = find::byType<tk::BackButton>().evaluate(host_->binding().rootElement());
-        return !found.empty() && clickView(viewBelow<QWidget>(found.back(), true));
+        if (found.empty() || !clickView(viewBelow<QWidget>(found.back(), true))) return false;
+        mtest::window::dropTypedIfAsked(*host_, [this] { settle(4); });
+        return true;
     }
     bool type(const char* key, const QString& text) {
         auto* edit = viewBelow<QLineEdit>(find(QString::fromLatin1(key)), false);

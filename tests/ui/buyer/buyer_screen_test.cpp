@@ -77,7 +77,8 @@ TEST_F(BuyerScreenTest, AnswersAreStoredAndUnselectingMakesAnItemUnanswered) {
     open();
     t.enterText(find::byKey("buy-car"), QStringLiteral("Camry 2015"));
     tapKey("buy-currency-USD");
-    EXPECT_FALSE(draft().car.size()) << "typing and choosing a currency write nothing";
+    // What is typed is kept as it is typed: leaving the check loses nothing.
+    EXPECT_EQ(draft().car, QStringLiteral("Camry 2015"));
     next();
     tapKey("buy-vin_matches-issue");
     EXPECT_TRUE(selected("buy-vin_matches-issue"));
@@ -227,6 +228,19 @@ TEST_F(BuyerScreenTest, TheDepositReceiptOpensFilledWithTheCheckedCar) {
     EXPECT_EQ(field("km"), QStringLiteral("88000"));
     EXPECT_EQ(field("price"), QStringLiteral("7500"));
     EXPECT_TRUE(t.selected(find::byKey("ct-currency-IQD")).value_or(false));
+}
+
+// The asking price is a money field: a decimal comma stays as typed and is
+// said under it, never read as ten times the price.
+TEST_F(BuyerScreenTest, TheAskingPriceRefusesADecimalComma) {
+    open();
+    t.enterText(find::byKey("buy-price"), QStringLiteral("12,5"));
+    t.pump();
+    EXPECT_EQ(t.controller(find::byKey("buy-price"))->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(t.errorText(find::byKey("buy-price")), mer::lookupAppLocalizations(QStringLiteral("en"))->fieldCommaThousands());
+    t.enterText(find::byKey("buy-price"), QStringLiteral("7,500"));
+    t.pump();
+    EXPECT_EQ(t.errorText(find::byKey("buy-price")), std::nullopt);
 }
 
 TEST_F(BuyerScreenTest, ThePapersStepOpensTheCarHistoryPage) {

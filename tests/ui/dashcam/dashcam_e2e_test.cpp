@@ -115,6 +115,7 @@ public:
         if (!w) return false;
         mtest::window::pressMiddle(w);
         settle();
+        mtest::window::dropTypedIfAsked(*host_, [this] { settle(); });
         return true;
     }
     bool rightToLeft(const char* key) const {

@@ -133,13 +133,14 @@ TEST(PartsAsksScreen, APriceGoesAsTypedInLatinDigitsAndKeepsItsCurrencyAcrossRef
     a.r.route("POST /shop/parts-asks/9/offer", [](const rt::HttpRequest&) {
         return mtest::FakeAnswer::json(422, moneytest::js(R"({"error":{"code":"shop_says","message":"Write the price as a number."}})"));
     });
+    // A letter is refused as it is typed; the price goes as the amount rule reads it.
     t.enterText(find::byKey("ds-offer-price-9"), "12x");
     t.tap(find::byKey("ds-offer-send-9"));
     t.pumpAndSettle();
     ASSERT_EQ(a.r.requests("POST /shop/parts-asks/9/offer").size(), 1u);
-    EXPECT_EQ(moneytest::bodyOf(a.r.requests("POST /shop/parts-asks/9/offer")[0])["price"].get<std::string>(), "12x");
+    EXPECT_EQ(moneytest::bodyOf(a.r.requests("POST /shop/parts-asks/9/offer")[0])["price"].get<std::string>(), "12");
     EXPECT_EQ(t.snackText(), "Write the price as a number.");
-    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), "12x");
+    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), "12");
     a.answerWrites("POST /shop/parts-asks/9/offer");
 
     t.tap(find::byKey("ds-offer-cur-9"));
@@ -153,13 +154,13 @@ TEST(PartsAsksScreen, APriceGoesAsTypedInLatinDigitsAndKeepsItsCurrencyAcrossRef
     const auto& sent = a.r.requests("POST /shop/parts-asks/9/offer");
     ASSERT_EQ(sent.size(), 2u);
     const rt::Json body = moneytest::bodyOf(sent[1]);
-    EXPECT_EQ(QString::fromStdString(body["price"].get<std::string>()), QString::fromUtf8("12٫5"));  // digits Latin, separator as typed
+    EXPECT_EQ(QString::fromStdString(body["price"].get<std::string>()), QStringLiteral("12.5"));  // as the amount rule reads it
     EXPECT_EQ(body["currency"].get<std::string>(), "USD");
     EXPECT_FALSE(body.contains("note"));
     EXPECT_EQ(t.snackText(), l.dsOfferSent());
     // The answered board replaced the old one; the card kept what was chosen.
     EXPECT_EQ(t.text(find::byKey("ds-offer-cur-9")), l.dsUsd());
-    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), QString::fromUtf8(" ١٢٫٥ "));
+    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), QStringLiteral("12.5"));  // the field writes Latin digits
 }
 
 TEST(PartsAsksScreen, TakingAndClosingAskFirst) {

@@ -155,7 +155,7 @@ TEST(BuyScreen, SavingChecksThenKeepsTheKeyUntilItSucceeds) {
     ASSERT_EQ(sent.size(), 2u);
     const rt::Json first = moneytest::bodyOf(sent[0]);
     EXPECT_EQ(first["client_key"], moneytest::bodyOf(sent[1])["client_key"]);
-    EXPECT_EQ(first["lines"], moneytest::js(R"([{"name":"Gasket","kind":"part","qty":"3","price":"1٬500"}])"));
+    EXPECT_EQ(first["lines"], moneytest::js(R"([{"name":"Gasket","kind":"part","qty":"3","price":"1500"}])"));
     EXPECT_EQ(first["paid"], "4000");
     EXPECT_EQ(first["discount"], "500");
     EXPECT_EQ(first["name"], "New Supplier");

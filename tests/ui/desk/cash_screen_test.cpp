@@ -106,7 +106,7 @@ TEST(CashScreen, ClosingSendsCleanDigitsAndKeepsTheFieldOnFailure) {
     ASSERT_EQ(v.r.requests("POST /shop/cash/close").size(), 1u);
     EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/cash/close")[0]), moneytest::js(R"({"currency":"USD","counted":"12500"})"));
     EXPECT_EQ(t.snackText(), "The till is locked.");
-    EXPECT_EQ(t.controller(find::byKey("cash-counted"))->text(), "12500");
+    EXPECT_EQ(t.controller(find::byKey("cash-counted"))->text(), "12,500") << "kept as typed";
 
     status = 200;
     t.tap(find::byKey("cash-close"));
@@ -141,7 +141,8 @@ TEST(TillEntrySheet, RefusesWhatIsNotAProperAmount) {
     v.r.route("POST /shop/cash", moneytest::js(kToday));
     t.tap(find::byKey("cash-write"));
     t.pumpAndSettle();
-    for (const char* bad : {"", "0", "0.00", ".", "٠٫٠"}) {
+    // A decimal comma is no amount: "12,5" is refused, never sent as 125.
+    for (const char* bad : {"", "0", "0.00", ".", "٠٫٠", "12,5", "1,25"}) {
         t.enterText(find::byKey("entry-amount"), QString::fromUtf8(bad));
         t.tap(find::byKey("entry-save"));
         t.pumpAndSettle();
@@ -149,6 +150,37 @@ TEST(TillEntrySheet, RefusesWhatIsNotAProperAmount) {
     }
     EXPECT_TRUE(v.r.requests("POST /shop/cash").empty());
     EXPECT_TRUE(t.exists(find::byKey("entry-sheet")));
+}
+
+// What was typed into the till's sheet is not dropped without asking:
+// Escape and a tap outside ask first; "Cancel" keeps the sheet and its text,
+// "Discard" closes it. With nothing typed it closes at once.
+TEST(TillEntrySheet, EscapeOrTheScrimAsksBeforeDroppingWhatWasTyped) {
+    Till v;
+    auto& t = v.r.t;
+    t.tap(find::byKey("cash-write"));
+    t.pumpAndSettle();
+    t.sendKey(QKeyCombination(Qt::Key_Escape));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("entry-sheet"))) << "nothing typed: it closes";
+    t.tap(find::byKey("cash-write"));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("entry-amount"), "25000");
+    t.enterText(find::byKey("entry-note"), "Bread");
+    t.sendKey(QKeyCombination(Qt::Key_Escape));
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("confirm-yes"))) << "it asks";
+    t.tap(find::byKey("confirm-no"));
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("entry-sheet")));
+    EXPECT_EQ(t.controller(find::byKey("entry-amount"))->text(), "25000") << "kept";
+    t.tapBarrier();
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("confirm-yes"))) << "the scrim asks too";
+    t.tap(find::byKey("confirm-yes"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("entry-sheet"))) << "dropped when told to";
+    EXPECT_TRUE(v.r.requests("POST /shop/cash").empty());
 }
 
 TEST(TillEntrySheet, AWageSendsItsMemberAndTheDayComesBackAsToday) {

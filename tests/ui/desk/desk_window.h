@@ -217,6 +217,7 @@ public:
         if (!w) return false;
         mtest::window::pressMiddle(w);
         settle(10);
+        mtest::window::dropTypedIfAsked(*host_, [this] { settle(10); });
         return true;
     }
     // Back until the workshop shell is on top again.

@@ -241,6 +241,10 @@ TEST(GiveBack, NothingTypedOrDismissedSendsNothing) {
     b.type(2, "1");
     t.back();
     t.pumpAndSettle();
+    // What was typed is not dropped without asking.
+    ASSERT_TRUE(t.exists(find::byKey("confirm-yes")));
+    t.tap(find::byKey("confirm-yes"));
+    t.pumpAndSettle();
     EXPECT_TRUE(b.r.requests("POST /shop/docs/21/return").empty());
     EXPECT_EQ(t.routes().size(), 2u);
 }

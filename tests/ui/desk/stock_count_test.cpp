@@ -41,8 +41,9 @@ TEST(StockCountScreen, NothingWrittenSendsNothing) {
     EXPECT_TRUE(v.r.requests("POST /shop/items/count").empty());
 }
 
-// A count is whatever was written: one the service cannot read goes with the
-// others, and the service's refusal is what the user reads; every count stays.
+// A count is the kit's number field: what it cannot take is refused while
+// typing and said under it; the counts go together and the service's refusal
+// is what the user reads; every count stays.
 TEST(StockCountScreen, EveryWrittenCountIsSentAndTheServicesRefusalShown) {
     Count v;
     auto& t = v.r.t;
@@ -54,10 +55,10 @@ TEST(StockCountScreen, EveryWrittenCountIsSentAndTheServicesRefusalShown) {
     t.tap(find::byKey("ds-take-save"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/items/count").size(), 1u);
-    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/count")[0]), moneytest::js(R"({"now":{"1":"5","2":"3 قطع"}})"));
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/count")[0]), moneytest::js(R"({"now":{"1":"5","2":"3"}})"));
     EXPECT_EQ(t.snackText(), "Brake pads: not a count.");
     EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "5");
-    EXPECT_EQ(t.controller(find::byKey("ds-take-now-2"))->text(), QString::fromUtf8("٣ قطع"));
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-2"))->text(), QStringLiteral("3"));
 }
 
 TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
@@ -82,7 +83,7 @@ TEST(StockCountScreen, CountsSurvivePagingAndAreSentTogether) {
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/items/count").size(), 1u);
     EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/count")[0]), moneytest::js(R"({"now":{"1":"12","3":"0"}})"));
-    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "١٢");  // kept for a second try
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-1"))->text(), "12");  // kept for a second try
     status = 200;
     t.tap(find::byKey("ds-take-save"));
     t.pumpAndSettle();

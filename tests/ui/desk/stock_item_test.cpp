@@ -122,12 +122,18 @@ TEST(StockItemPage, ACountCorrectionSendsLatinDigitsAndKeepsTheTextsOnFailure) {
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), l.dsWriteQty());
     EXPECT_TRUE(v.r.requests("POST /shop/items/7/count").empty());
-    // The count goes as written; the service checks it.
+    // What is no number is said under the field and not sent.
     t.enterText(find::byKey("ds-count-now"), "1.2.3");
     t.tap(find::byKey("ds-count-save"));
     t.pumpAndSettle();
+    EXPECT_TRUE(t.errorText(find::byKey("ds-count-now")).has_value());
+    EXPECT_TRUE(v.r.requests("POST /shop/items/7/count").empty());
+    // The service checks a number and its refusal is shown.
+    t.enterText(find::byKey("ds-count-now"), "3");
+    t.tap(find::byKey("ds-count-save"));
+    t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/items/7/count").size(), 1u);
-    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/7/count")[0]), moneytest::js(R"({"now":"1.2.3"})"));
+    EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/7/count")[0]), moneytest::js(R"({"now":"3"})"));
     EXPECT_EQ(t.snackText(), "The shop refused it.");
 
     t.enterText(find::byKey("ds-count-now"), "١٢");
@@ -137,7 +143,7 @@ TEST(StockItemPage, ACountCorrectionSendsLatinDigitsAndKeepsTheTextsOnFailure) {
     ASSERT_EQ(v.r.requests("POST /shop/items/7/count").size(), 2u);
     EXPECT_EQ(moneytest::bodyOf(v.r.requests("POST /shop/items/7/count")[1]), moneytest::js(R"({"now":"12","note":"shelf recount"})"));
     EXPECT_EQ(t.snackText(), "The shop refused it.");
-    EXPECT_EQ(t.controller(find::byKey("ds-count-now"))->text(), "١٢");
+    EXPECT_EQ(t.controller(find::byKey("ds-count-now"))->text(), "12");
     EXPECT_EQ(t.controller(find::byKey("ds-count-why"))->text(), "  shelf recount ");
 
     status = 200;
@@ -204,7 +210,7 @@ TEST(StockItemForm, ANewPartSendsTheTypedTextsAndNullsForEmptyCodes) {
     sent.erase("client_key");  // the desk's own key for a write sent once
     EXPECT_EQ(sent,
               moneytest::js(R"({"kind":"part","name":"Spark plug","currency":"USD","barcode":null,"brand":"NGK","sku":null,"fits":null,
-                                "place":null,"price":"0","wholesale":null,"min_qty":"0","qty":"٤"})"));
+                                "place":null,"price":"0","wholesale":null,"min_qty":"0","qty":"4"})"));
     // Save and add another: the form is empty again, the currency stays.
     EXPECT_EQ(t.snackText(), l.dsSaved("Spark plug"));
     EXPECT_TRUE(t.controller(find::byKey("ds-f-name"))->text().isEmpty());
@@ -278,7 +284,7 @@ TEST(StockItemForm, ARefusedSaveKeepsTheFormReadyToSaveAgain) {
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), "The shop refused it.");
     EXPECT_EQ(t.controller(find::byKey("ds-f-name"))->text(), "Brake pad");
-    EXPECT_EQ(t.controller(find::byKey("ds-f-price"))->text(), "12x");
+    EXPECT_EQ(t.controller(find::byKey("ds-f-price"))->text(), "12") << "the letter was refused as it was typed";
     EXPECT_TRUE(t.enabled(find::byKey("ds-f-save")));
     EXPECT_TRUE(t.enabled(find::byKey("ds-f-another")));
 }

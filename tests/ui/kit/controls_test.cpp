@@ -2,6 +2,7 @@
 // codes, the empty-list placeholder, sync lines and numbered steps.
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "lib/ui/kit/style.h"
@@ -91,6 +92,36 @@ TEST(NumberField, FiltersTypedText) {
         // What was left out is said under the field; what was taken whole is not.
         const bool leftOut = c.kept.size() != c.typed.size();
         EXPECT_EQ(t.errorText(find::byKey("n")).has_value(), leftOut);
+    }
+}
+
+// A money field keeps a comma as typed and says at once, under the field,
+// when the comma cannot mark thousands: "12,5" is never taken as 125, and
+// numOf reads it as no amount.
+TEST(NumberField, AMoneyFieldRefusesADecimalCommaVisibly) {
+    const auto& l = enTexts();
+    struct Case {
+        QString typed;
+        std::optional<double> read;
+        std::optional<QString> said;
+    };
+    const std::vector<Case> cases{
+        {"12,5", std::nullopt, l.fieldCommaThousands()},
+        {"1,250", 1250, std::nullopt},
+        {"1,250.5", 1250.5, std::nullopt},
+        {"12.5.1", std::nullopt, l.fieldNumberOnly()},
+        {QString::fromUtf8("١٢٬٥٠٠"), 12500, std::nullopt},
+        {"12a,5", std::nullopt, l.fieldNumberOnly()},  // the letter is left out and said
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        WidgetTester t(withTexts());
+        auto ctl = std::make_shared<tk::TextEditingController>();
+        t.pumpWidget(NumberField({.controller = ctl, .label = "Amount", .money = true, .key = "n"}));
+        t.enterText(find::byKey("n"), c.typed);
+        t.pump();
+        EXPECT_EQ(numOf(*ctl), c.read);
+        EXPECT_EQ(t.errorText(find::byKey("n")), c.said);
     }
 }
 

@@ -148,10 +148,15 @@ TEST(FormBits, NumberReaders) {
         std::optional<double> num;
         std::optional<qint64> whole;
     };
+    // One rule for every typed number: the market's digits, commas only
+    // where they mark thousands, no sign, a point between digits.
     const Case cases[] = {
         {"12,5", std::nullopt, std::nullopt}, {"  12.5 ", 12.5, std::nullopt}, {"007", 7, 7},
-        {"", std::nullopt, std::nullopt},     {"  ", std::nullopt, std::nullopt}, {"-3", -3, -3},
+        {"", std::nullopt, std::nullopt},     {"  ", std::nullopt, std::nullopt}, {"-3", std::nullopt, std::nullopt},
         {"12.5", 12.5, std::nullopt},         {"abc", std::nullopt, std::nullopt}, {"1 000", std::nullopt, std::nullopt},
+        {"1,250", 1250, 1250},                {"1,250.75", 1250.75, std::nullopt}, {"12,50", std::nullopt, std::nullopt},
+        {"12.", std::nullopt, std::nullopt},  {"1e3", std::nullopt, std::nullopt}, {"+5", std::nullopt, std::nullopt},
+        {"\u0661\u0662\u066B\u0665", 12.5, std::nullopt}, {"\u06F1\u066C\u06F2\u06F5\u06F0", 1250, 1250},
     };
     for (const Case& c : cases) {
         const tk::TextEditingController field(QString::fromUtf8(c.text));

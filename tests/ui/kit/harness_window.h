@@ -64,6 +64,7 @@ public:
         if (!w) return false;
         mtest::window::pressMiddle(w);
         settle();
+        mtest::window::dropTypedIfAsked(*host_, [this] { settle(); });
         return true;
     }
     QString text(const char* key) const { return mtest::window::textBelow(find(QString::fromLatin1(key))); }

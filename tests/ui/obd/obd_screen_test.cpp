@@ -232,7 +232,12 @@ TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
 
     // Letters, nothing, or a number that is no TCP port (it would wrap round
     // to another port): refused at the field; nothing is stored or connected.
-    for (const char* typed : {"abc", "70000", "0", ""}) {
+    // Letters are refused as they are typed, and said under the field.
+    t.enterText(find::byKey("obd-port"), QStringLiteral("abc"));
+    t.pump();
+    EXPECT_EQ(t.controller(find::byKey("obd-port"))->text(), QString());
+    EXPECT_TRUE(t.exists(find::text(texts().fieldDigitsOnly())));
+    for (const char* typed : {"70000", "0", ""}) {
         SCOPED_TRACE(typed);
         rig.h.run(rig.h.kv.setString(QStringLiteral("obd.port"), QStringLiteral("1")));
         t.enterText(find::byKey("obd-port"), QString::fromLatin1(typed));

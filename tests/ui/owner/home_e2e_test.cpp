@@ -17,6 +17,10 @@
 #include "toolkit/qt/views.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -53,6 +57,67 @@ public:
         QCoreApplication::sendEvent(host_.get(), &down);
         settle();
     }
+    // Keys typed as the X server sends them: each to the control that has
+    // the focus when it arrives, with no frame drawn in between (a quick
+    // typist is faster than a page opens).
+    void typeQuickly(const char* key, const QString& text) {
+        QLineEdit* edit = mtest::window::lineEditAt(*host_, find(QString::fromLatin1(key)));
+        ASSERT_TRUE(edit) << key;
+        mtest::window::focus(edit);
+        for (const QChar c : text) {
+            QWidget* to = QApplication::focusWidget();
+            if (!to || !host_->isAncestorOf(to)) to = host_->window()->focusWidget();
+            if (!to) to = edit;
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(to, &press);
+            QCoreApplication::sendEvent(to, &release);
+            QCoreApplication::processEvents();
+        }
+        settle();
+    }
+    QLineEdit* lineEdit(const char* key) const { return mtest::window::lineEditAt(*host_, find(QString::fromLatin1(key))); }
+    QWidget* focused() const {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f : host_->window()->focusWidget();
+    }
+    QStringList routes() const { return tk::Navigator::of(mtest::window::deepestFirst(*host_)).routeNames(); }
+    // The picture of the window's part `r` (the app bar).
+    QImage part(QRect r) {
+        QImage img(host_->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host_->render(&img);
+        return img.copy(r);
+    }
+    // A control given the focus from the keyboard, then scrolled under the
+    // app bar: the focus ring must not be drawn over the bar.
+    void scrollUnderTheBar(const char* key) {
+        tk::Element* bar = mtest::window::first(*host_, tk::testing::find::byType<tk::AppBar>());
+        ASSERT_TRUE(bar);
+        const std::optional<QRectF> barAt = host_->binding().rectOf(*bar);
+        ASSERT_TRUE(barAt);
+        const QRect barRect = barAt->toAlignedRect();
+        tk::Element* e = find(QString::fromLatin1(key));
+        ASSERT_TRUE(e) << key;
+        QWidget* control = mtest::window::clickable(*host_, e);
+        ASSERT_TRUE(control) << key;
+        QAbstractScrollArea* area = nullptr;
+        for (QWidget* p = control->parentWidget(); p && !area; p = p->parentWidget()) area = qobject_cast<QAbstractScrollArea*>(p);
+        ASSERT_TRUE(area) << key;
+        control->setFocus(Qt::TabFocusReason);
+        settle(5);
+        // The control's top a little under the viewport's top: it sits under the bar.
+        const int y = control->mapTo(area->viewport(), QPoint(0, 0)).y();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + y + control->height() / 2);
+        settle(10);
+        const QImage ringed = part(barRect);
+        control->clearFocus();
+        settle(10);
+        const QImage bare = part(barRect);
+        EXPECT_EQ(ringed, bare) << "the focus ring of a control scrolled under the bar is not drawn over it";
+        area->verticalScrollBar()->setValue(0);
+        settle(10);
+    }
     bool rightToLeft(const char* key) const {
         tk::Element* e = find(QString::fromLatin1(key));
         QWidget* v = e ? host_->viewOf(e) : nullptr;
@@ -80,6 +145,19 @@ void walk(const QString& lang) {
     for (const char* key : {"card-reading", "card-alerts", "card-maintenance", "tool-main-expenses", "tools-0", "tools-3"})
         EXPECT_TRUE(w.shows(key)) << key;
     w.shot(QStringLiteral("home-tab"));
+    // "Look for a feature": "season" typed quickly opens one tools page with
+    // the whole word in its search, whose field has the caret.
+    w.typeQuickly("tools-search-field", QStringLiteral("season"));
+    EXPECT_EQ(w.routes().count(QStringLiteral("ToolsSearchScreen")), 1) << w.routes().join(u',').toStdString();
+    ASSERT_TRUE(w.lineEdit("tools-query"));
+    EXPECT_EQ(w.lineEdit("tools-query")->text(), QStringLiteral("season"));
+    EXPECT_EQ(w.focused(), w.lineEdit("tools-query")) << "the tools page's search has the caret";
+    w.shot(QStringLiteral("tools-search"));
+    ASSERT_TRUE(w.back());
+    ASSERT_TRUE(w.shows("home-variant-line"));
+    EXPECT_EQ(w.lineEdit("tools-search-field")->text(), QString()) << "the entry is empty again";
+    // A tile focused from the keyboard and scrolled under the home's bar.
+    w.scrollUnderTheBar("tool-records");
     // The car photo sheet from the hero card; Escape closes it.
     ASSERT_TRUE(w.click("hero-photo"));
     ASSERT_TRUE(w.shows("photo-camera"));

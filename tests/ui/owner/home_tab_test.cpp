@@ -284,3 +284,40 @@ TEST_F(HomeTabTest, TheMaintenanceCardOffersTheFormWithoutARecord) {
 
 }  // namespace
 }  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+// The words the service gives follow the language the program asks in, at
+// once: a reminder fetched in English is not shown in Arabic, and switching
+// to Arabic fetches the Arabic words without waiting for the next sync.
+TEST_F(HomeTabTest, TheServicesWordsFollowALanguageSwitchAtOnce) {
+    h.withFeatures = true;
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    h.service.routes[QStringLiteral("GET /vehicles/v1/reminders")] = [](const rt::HttpRequest& r) {
+        QByteArray language;
+        for (const auto& [name, value] : r.headers)
+            if (name.compare("Accept-Language", Qt::CaseInsensitive) == 0) language = value;
+        const char* title = language.startsWith("ar") ? "التأمين" : language.startsWith("ckb") ? "بیمە" : "Insurance";
+        return mtest::FakeAnswer::json(200, {{"data", rt::Json::array({{{"id", "b"}, {"title", title}, {"state", "upcoming"}, {"remainingDays", 40}}})}});
+    };
+    start();
+    h.run(h.app->setLocaleChoice(QStringLiteral("en")));
+    h.run(h.features->owner().refreshReminders(QStringLiteral("v1")));
+    show();
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::text(QStringLiteral("Insurance"))));
+    for (const char* lang : {"ar", "ckb", "en"}) {
+        SCOPED_TRACE(lang);
+        h.run(h.app->setLocaleChoice(QString::fromLatin1(lang)));
+        t.pumpAndSettle();
+        const QString want = QString::fromUtf8(lang == std::string_view("ar") ? "التأمين" : lang == std::string_view("ckb") ? "بیمە" : "Insurance");
+        EXPECT_TRUE(t.exists(find::text(want)));
+        for (const char* other : {"التأمين", "بیمە", "Insurance"})
+            if (QString::fromUtf8(other) != want) EXPECT_FALSE(t.exists(find::text(QString::fromUtf8(other)))) << other;
+    }
+}
+
+}  // namespace
+}  // namespace shell_test

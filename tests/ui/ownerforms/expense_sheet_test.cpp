@@ -45,6 +45,12 @@ TEST_F(ExpenseSheetTest, TheAmountMustBeANumberAndZeroIsAccepted) {
     save();
     EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("1.2.3")) << "the text stays";
     EXPECT_TRUE(expenses().empty());
+    // A decimal comma stays as typed and is refused, never kept as 125.
+    t.enterText(find::byKey("exp-amount"), QStringLiteral("12,5"));
+    save();
+    EXPECT_TRUE(t.errorText(find::byKey("exp-amount")).has_value());
+    EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("12,5"));
+    EXPECT_TRUE(expenses().empty());
     t.enterText(find::byKey("exp-amount"), QStringLiteral("-5"));
     EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("5")) << "no minus sign";
     t.enterText(find::byKey("exp-amount"), QStringLiteral("0"));

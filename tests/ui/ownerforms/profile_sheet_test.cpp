@@ -45,7 +45,10 @@ TEST_F(ProfileSheetTest, TankSizesFromFiveToThreeHundredLitresAreAccepted) {
         if (c.error) {
             EXPECT_TRUE(t.exists(find::text(QString::fromUtf8(c.error))));
             EXPECT_EQ(t.routes().last(), QStringLiteral("ProfileSheet")) << "the sheet stays open";
+            // Leaving with what was typed asks first.
             t.back();
+            t.pumpAndSettle();
+            t.tap(find::byKey("confirm-yes"));
             t.pumpAndSettle();
             continue;
         }

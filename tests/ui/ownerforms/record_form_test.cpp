@@ -130,13 +130,15 @@ TEST_F(RecordFormTest, NumbersItemsAndCategoryRules) {
     t.enterText(find::byKey("rec-total"), QStringLiteral("1.2.3"));
     save();
     EXPECT_EQ(t.errorText(find::byKey("rec-title")), QStringLiteral("This field is required"));
-    EXPECT_EQ(t.errorText(find::byKey("rec-total")), QStringLiteral("Enter a valid number"));
+    // The total is the kit's number field: what is no number says so under it.
+    const auto kit = mer::lookupAppLocalizations(QStringLiteral("en"));
+    EXPECT_EQ(t.errorText(find::byKey("rec-total")), kit->fieldNumberOnly());
     EXPECT_EQ(t.controller(find::byKey("rec-total"))->text(), QStringLiteral("1.2.3"));
     EXPECT_TRUE(records().empty());
     // A decimal comma is said at the field, never saved as ten times the amount.
     t.enterText(find::byKey("rec-total"), QStringLiteral("12,5"));
     save();
-    EXPECT_EQ(t.errorText(find::byKey("rec-total")), QStringLiteral("Enter a valid number"));
+    EXPECT_EQ(t.errorText(find::byKey("rec-total")), kit->fieldCommaThousands());
     EXPECT_EQ(t.controller(find::byKey("rec-total"))->text(), QStringLiteral("12,5"));
     EXPECT_TRUE(records().empty());
 

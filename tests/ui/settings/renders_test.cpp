@@ -29,13 +29,13 @@ namespace {
 
 QString outDir() { return QCoreApplication::applicationDirPath(); }
 
-tk::WidgetPtr appOf(mtest::AppHarness& h, const QString& lang, tk::WidgetPtr page) {
+tk::WidgetPtr appOf(mtest::AppHarness& h, const QString& lang, tk::WidgetPtr page, bool dark = false) {
     const mer::ThemeDef active = h.app->activeTheme();
     const mer::MerStyle style = mer::MerStyle::from(active);
     return tk::App({.home = h.wrap(std::move(page)),
                     .theme = mer::buildTheme(active.light, tk::Brightness::light, style, active.highContrast),
                     .darkTheme = mer::buildTheme(active.dark, tk::Brightness::dark, style, active.highContrast),
-                    .themeMode = tk::ThemeMode::light,
+                    .themeMode = dark ? tk::ThemeMode::dark : tk::ThemeMode::light,
                     .locale = tk::Locale{lang},
                     .supportedLocales = mer::supportedLocales(),
                     .localizationsDelegates = mer::appDelegates()});
@@ -80,6 +80,10 @@ TEST(SettingsRenders, SettingsTabAndThemeGalleryInEnglishAndArabic) {
         const QString tabPath = QStringLiteral("%1/settings-tab-%2.png").arg(outDir(), l);
         check(appOf(h, l, tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Mervane")}), .body = mer::SettingsTab()})), {420, 2600}, tabPath,
               {texts->languageTitle(), texts->themeTitle(), QStringLiteral("Karrada Garage")});
+        // In the dark look the language radios are rings that show on the card.
+        const QString darkPath = QStringLiteral("%1/settings-tab-dark-%2.png").arg(outDir(), l);
+        check(appOf(h, l, tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Mervane")}), .body = mer::SettingsTab()}), true), {420, 1400},
+              darkPath, {texts->languageTitle()});
         const QString galleryPath = QStringLiteral("%1/settings-themes-%2.png").arg(outDir(), l);
         check(appOf(h, l, mer::ThemesScreen()), {420, 2000}, galleryPath,
               {texts->themeTitle(), texts->themeMine(), lang == std::string_view("ar") ? QStringLiteral("غروب") : QStringLiteral("Sunset")});

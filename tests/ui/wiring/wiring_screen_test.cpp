@@ -29,6 +29,7 @@
 
 #include <QPainter>
 #include <QThread>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace wiring_screen_test {
@@ -258,6 +259,23 @@ TEST_F(WiringScreenFlow, SocketStartsOnPin16AndShowsChecks) {
     EXPECT_TRUE(info().contains(book.word("checks", QStringLiteral("can_res"))));
     EXPECT_TRUE(info().contains(book.word("checks", QStringLiteral("can_volt"))));
     EXPECT_TRUE(r.has("wir-pin-foot"));
+    // The tab shown anew (after another tab, or a search and its clearing)
+    // starts on pin 16 again, though the tabs stay made.
+    const QString power = book.word("checks", QStringLiteral("obd_power"));
+    const QString canRes = book.word("checks", QStringLiteral("can_res"));
+    r.tap("wir-tab-map");
+    r.tap("wir-tab-socket");
+    EXPECT_TRUE(info().contains(power)) << "after another tab";
+    EXPECT_FALSE(info().contains(canRes));
+    r.tap("wir-pin-6");
+    EXPECT_TRUE(info().contains(canRes));
+    r.t.enterText(find::byKey("wir-find"), QStringLiteral("fuse"));
+    r.t.pumpAndSettle();
+    r.t.enterText(find::byKey("wir-find"), QString());
+    r.t.pumpAndSettle();
+    EXPECT_TRUE(info().contains(power)) << "after a search";
+    EXPECT_FALSE(info().contains(canRes));
+    r.tap("wir-pin-6");
     if (r.has("wir-obd-fault")) {
         r.tap("wir-obd-fault");
         EXPECT_TRUE(r.has("wir-tip"));
@@ -624,6 +642,49 @@ TEST_F(WiringScreenRenders, LegendSheet) {
             for (const QSize size : {QSize(900, 600), QSize(1920, 1080)})
                 renderScreen(dark ? "wiring-legend-dark" : "wiring-legend", lang, {}, "v-sedan", size,
                              {mer::lookupAppLocalizations(QString::fromLatin1(lang))->wirLegend()}, dark, "wir-legend");
+}
+
+// The "1" in the legend's step circles stands in the middle of its circle,
+// in either direction, not against the circle's edge.
+TEST_F(WiringScreenRenders, TheLegendsStepDigitsStandInTheMiddleOfTheirCircles) {
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        Rig r(lang);
+        seedCatalog(r.h);
+        r.h.run(r.h.kv.setJson(QStringLiteral("wiring.recent"), Json::array({"v-sedan"})));
+        r.h.start();
+        ASSERT_TRUE(rt::waitFor(WiringBook::load(QString::fromLatin1(lang))));
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle());
+        tk::WidgetPtr root = r.h.wrap(tk::App({.home = mer::WiringScreen({}),
+                                               .theme = theme,
+                                               .locale = tk::Locale{QString::fromLatin1(lang)},
+                                               .localizationsDelegates = mer::appDelegates()}));
+        mtest::offscreen::Page window(std::move(root), QSize(900, 600), r.t.clock());
+        ASSERT_TRUE(mtest::window::tapInTree(mtest::window::byKey(window.host, QStringLiteral("wir-legend"))));
+        window.settle(30);
+        const QImage img = window.picture();
+        for (const char* key : {"wir-legend-step", "wir-legend-other"}) {
+            SCOPED_TRACE(key);
+            tk::Element* disc = mtest::window::byKey(window.host, QString::fromLatin1(key));
+            ASSERT_TRUE(disc);
+            const std::optional<QRectF> at = window.host.binding().rectOf(*disc);
+            ASSERT_TRUE(at);
+            const QPointF c = at->center();
+            // The disc's own ground, inside its ring and below the digit.
+            const QColor ground = img.pixelColor(QPoint(int(c.x()), int(c.y() + 7)));
+            double sum = 0, count = 0;
+            for (int y = int(c.y()) - 8; y <= int(c.y()) + 8; ++y)
+                for (int x = int(c.x()) - 8; x <= int(c.x()) + 8; ++x) {
+                    if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) > 7) continue;
+                    const QColor p = img.pixelColor(x, y);
+                    if (std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) + std::abs(p.blue() - ground.blue()) < 90) continue;
+                    sum += x + 0.5;
+                    ++count;
+                }
+            ASSERT_GT(count, 3) << "the digit is drawn";
+            EXPECT_NEAR(sum / count, c.x(), 2.0) << "the digit stands in the middle";
+        }
+    }
 }
 
 }  // namespace wiring_screen_test

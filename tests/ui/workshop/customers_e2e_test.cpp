@@ -112,6 +112,18 @@ void walk(const QString& lang) {
     ASSERT_TRUE(w.click("nav-place-people"));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("person-3"); }));
     shot("01-customers");
+    // The search focused from the keyboard shows the focus in its own border,
+    // with no second box (the focus ring) round its line inside it.
+    QLineEdit* q = mtest::window::lineEditAt(*w.host, w.find(QStringLiteral("people-q")));
+    ASSERT_TRUE(q);
+    q->setFocus(Qt::TabFocusReason);
+    w.settle();
+    const QWidget* ring = w.host->findChild<QWidget*>(QStringLiteral("focus-ring"));
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(ring->isVisible()) << "a box in a box";
+    shot("01b-search-focused");
+    q->clearFocus();
+    w.settle();
     // Adding a customer by typing into the real fields.
     ASSERT_TRUE(w.click("people-add"));
     ASSERT_TRUE(w.waitFor([&] { return w.shows("add-name"); }));

@@ -7,6 +7,7 @@
 #include "lib/core/desk/offline.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/ui/workshop/place_shell.h"
+#include "lib/ui/app/mervane_app.h"
 #include "tests/ui/workshop/place_rig.h"
 #include "toolkit/controls/choice.h"
 
@@ -271,6 +272,42 @@ TEST(PlaceMoreTab, TilesFollowTheRightsAndTheLastOneGoesBack) {
     t.tap(find::byKey("more-mycar"));
     t.pumpAndSettle();
     EXPECT_FALSE(s.r.h.app->shopMode());
+}
+
+// The pages the more tab opens around a tab of the owner's shell (Settings,
+// "Explain a code") follow a language switch at once, their titles too.
+TEST(PlaceMoreTab, ThePagesItOpensTakeANewLanguageTitlesIncluded) {
+    Shell s({});
+    s.r.h.run(s.r.h.app->completeOnboarding());
+    s.r.h.run(s.r.h.app->setShopMode(true));
+    auto& t = s.t();
+    t.pumpBare(std::make_shared<mer::MervaneApp>(*s.r.h.app));
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("nav-place-more"))) << t.routes().join(",").toStdString();
+    s.open("place-more");
+    for (const char* tile : {"more-settings", "more-code"}) {
+        SCOPED_TRACE(tile);
+        s.r.h.run(s.r.h.app->setLocaleChoice(QStringLiteral("en")));
+        t.pumpAndSettle();
+        t.tap(find::byKey(tile));
+        t.pumpAndSettle();
+        const auto title = [&](const char* lang) {
+            const auto l = mer::lookupAppLocalizations(QString::fromLatin1(lang));
+            return QLatin1String(tile) == QLatin1String("more-code") ? l->codeTitle() : l->settingsTitle();
+        };
+        const auto shownTitle = [&] {
+            return t.text(find::descendant(find::byType<tk::AppBar>(), find::byType<tk::Text>()).last());
+        };
+        EXPECT_EQ(shownTitle(), title("en"));
+        for (const char* lang : {"ar", "ckb"}) {
+            s.r.h.run(s.r.h.app->setLocaleChoice(QString::fromLatin1(lang)));
+            t.pumpAndSettle();
+            EXPECT_EQ(shownTitle(), title(lang)) << lang;
+        }
+        t.back();
+        t.pumpAndSettle();
+    }
+    t.binding().teardown();
 }
 
 }  // namespace place_shell_cases

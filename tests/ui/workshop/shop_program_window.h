@@ -115,6 +115,7 @@ public:
         if (!w) return false;
         mtest::window::pressMiddle(w);
         settle(5);
+        mtest::window::dropTypedIfAsked(*host, [this] { settle(5); });
         return true;
     }
     void shot(const QString& name) {

@@ -370,15 +370,24 @@ rt::Task<void> OwnerFeatures::dropVehicle(QString vehicleId) {
 
 std::optional<rt::Json> OwnerFeatures::cached(const QString& kind, const QString& vehicleId) {
     const QString key = viewKey(kind, vehicleId);
-    if (const auto it = views_.constFind(key); it != views_.constEnd()) return it.value();
-    std::optional<rt::Json> stored = host_.kv().getJson(key);
-    if (!stored || !stored->is_object()) return std::nullopt;
-    views_.insert(key, *stored);
-    return stored;
+    std::optional<rt::Json> view;
+    if (const auto it = views_.constFind(key); it != views_.constEnd()) {
+        view = it.value();
+    } else {
+        view = host_.kv().getJson(key);
+        if (!view || !view->is_object()) return std::nullopt;
+        views_.insert(key, *view);
+    }
+    // Words the service gave in another language are not shown in this one
+    // (a copy kept before views noted their language counts as this one's).
+    const rt::Json& language = jField(*view, "_language");
+    if (language.is_string() && rt::toQString(language.get_ref<const std::string&>()) != host_.api().language()) return std::nullopt;
+    return view;
 }
 
-rt::Task<void> OwnerFeatures::store(QString kind, QString vehicleId, rt::Json object) {
+rt::Task<void> OwnerFeatures::store(QString kind, QString vehicleId, rt::Json object, QString language) {
     const QString key = viewKey(kind, vehicleId);
+    object["_language"] = rt::toUtf8(language);
     const rt::Instant now = host_.clock().now();
     views_.insert(key, object);
     fetched_.insert(key, now);
@@ -401,6 +410,8 @@ std::optional<rt::Instant> OwnerFeatures::fetchedAt(const QString& kind, const Q
 rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     rt::Json answer = rt::Json::object();
+    // The language asked in is the one the answer's words are in.
+    const QString language = host_.api().language();
     const PassportApi api(host_.api());
     auto run = host_.authed([api, kind, vehicleId, out = &answer] {
         if (kind == u"reminders") return into(api.remindersRaw(vehicleId), out);
@@ -409,7 +420,7 @@ rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
     });
     co_await std::move(run);
     if (!alive) co_return answer;
-    auto s = store(kind, vehicleId, answer);
+    auto s = store(kind, vehicleId, answer, language);
     co_await std::move(s);
     if (!alive) co_return answer;
     host_.notifyListeners();
@@ -428,6 +439,18 @@ rt::Task<RemindersInfo> OwnerFeatures::refreshReminders(QString vehicleId) {
     auto plan = replanNotices();
     co_await std::move(plan);
     co_return RemindersInfo::fromJson(answer);
+}
+
+rt::Task<void> OwnerFeatures::refreshWordedViews(QString vehicleId) {
+    const rt::LiveToken alive = live_.token();
+    for (const char16_t* kind : kOwnerViewKinds) {
+        try {
+            auto fetch = refreshView(QString::fromUtf16(kind), vehicleId);
+            co_await std::move(fetch);
+        } catch (...) {
+        }
+        if (!alive) co_return;
+    }
 }
 
 QString OwnerFeatures::writeId(const QString& slot, const QString& prefix) {

@@ -140,10 +140,17 @@ public:
     rt::Task<void> dropVehicle(QString vehicleId);
 
     // --- server views --------------------------------------------------------
+    // A view holds the words the service gave in the language it was asked
+    // in: it is shown only while the program asks in that language (a copy
+    // kept in another is none, as before its first fetch), and a language
+    // switch fetches the current car's views anew (refreshWordedViews).
     // When the shown copy of a view was fetched; none without a view.
     std::optional<rt::Instant> fetchedAt(const QString& kind, const QString& vehicleId);
     std::optional<RemindersInfo> reminders(const QString& vehicleId);
     rt::Task<RemindersInfo> refreshReminders(QString vehicleId);
+    // Fetches every view of the vehicle anew (after a language switch); a
+    // failed fetch leaves that view as it was.
+    rt::Task<void> refreshWordedViews(QString vehicleId);
     rt::Task<void> closeReminder(QString vehicleId, QString reminderId, bool done);
     rt::Task<void> saveCustomReminder(QString vehicleId, std::optional<qint64> dueKm, std::optional<QString> dueOn,
                                       QString title);
@@ -199,7 +206,7 @@ private:
         const rt::Json answer = co_await std::move(fetch);
         co_return T::fromJson(answer);
     }
-    rt::Task<void> store(QString kind, QString vehicleId, rt::Json object);
+    rt::Task<void> store(QString kind, QString vehicleId, rt::Json object, QString language);
     rt::Task<rt::Json> refreshView(QString kind, QString vehicleId);
     rt::Task<RecordSaveOutcome> pushRecords(QString vehicleId, QString recordId);
     rt::Task<void> pushExpenses(QString vehicleId);

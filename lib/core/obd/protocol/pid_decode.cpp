@@ -363,4 +363,10 @@ std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
     return v;
 }
 
+int pidOfValueId(const QString& id) {
+    bool ok = false;
+    const int pid = id.left(2).toInt(&ok, 16);
+    return ok ? pid : -1;
+}
+
 }  // namespace mer::obd

@@ -36,6 +36,10 @@ struct PidValue {
     bool operator==(const PidValue&) const = default;
 };
 
+// The PID of a value id ("0C", "14a"): its first two characters read as
+// hexadecimal; -1 when they do not read.
+int pidOfValueId(const QString& id);
+
 // A formula on the data bytes A, B, C, D of one answer.
 using PidFormula = double (*)(const ObdBytes& bytes);
 // A coded word or label read from the data bytes; none when there is none.

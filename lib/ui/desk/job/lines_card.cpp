@@ -140,6 +140,8 @@ public:
         const QString cur = QStringLiteral(" (") + w.job.currency + u')';
         std::vector<tk::WidgetPtr> list{tk::Text(w.line ? w.line->name : (kind_ == u"labor" ? l.djAddLabor() : l.djAddPart()),
                                                  {.style = theme.textTheme.titleMedium})};
+        // The part picked from stock is named under the title.
+        if (!w.line && w.item) list.push_back(tk::Text(autoIsolate(w.item->name), {.style = theme.textTheme.titleSmall, .key = "dj-line-item"}));
         if (w.item) {
             QString stock = l.djInStock(fmtNumber(context, w.item->qty));
             if (money && w.item->price) stock += QStringLiteral(" · ") + fmtMoney(w.item->price, w.item->currency);

@@ -42,12 +42,7 @@ using obd::PidValue;
 constexpr int kNeverOffered = 0xA6;
 constexpr int kPickedWithoutFavourites = 4;
 
-// The PID of a value id: its first two characters read as hexadecimal; -1 when they do not read.
-int pidOfValue(const QString& id) {
-    bool ok = false;
-    const int pid = id.left(2).toInt(&ok, 16);
-    return ok ? pid : -1;
-}
+int pidOfValue(const QString& id) { return obd::pidOfValueId(id); }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 8) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

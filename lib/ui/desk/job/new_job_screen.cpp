@@ -40,12 +40,13 @@ struct FieldSpec {
     int max;
     tk::TextInputType keyboard;
     bool ltr;
+    bool number = false;  // a whole number: the kit's number field
 };
 constexpr FieldSpec kFields[] = {
     {"car", 80, tk::TextInputType::text, false},        {"plate", 30, tk::TextInputType::text, false},
-    {"year", 4, tk::TextInputType::number, true},       {"color", 30, tk::TextInputType::text, false},
+    {"year", 4, tk::TextInputType::text, true, true},       {"color", 30, tk::TextInputType::text, false},
     {"name", 120, tk::TextInputType::name, false},      {"phone", 30, tk::TextInputType::phone, true},
-    {"km", 8, tk::TextInputType::number, true},         {"complaint", 1000, tk::TextInputType::multiline, false},
+    {"km", 8, tk::TextInputType::text, true, true},       {"complaint", 1000, tk::TextInputType::multiline, false},
     {"belongings", 300, tk::TextInputType::text, false},
 };
 
@@ -107,6 +108,17 @@ private:
         // A number the form cannot read is said at its field until it changes.
         std::optional<QString> error;
         if (unread_.contains(name)) error = L10nX::l(context()).djWholeNumber();
+        const auto changed = [this, name](const QString&) {
+            if (unread_.contains(name)) setState([&] { unread_.removeAll(name); });
+        };
+        if (row->number)
+            return NumberField({.controller = fields_.at(name),
+                                .label = label,
+                                .maxLength = row->max,
+                                .errorText = error,
+                                .onChanged = changed,
+                                .field = {.textInputAction = tk::TextInputAction::next},
+                                .key = tk::Key(QStringLiteral("dj-new-") + name)});
         tk::TextFieldArgs a{.controller = fields_.at(name),
                             .decoration = {.labelText = label, .errorText = error},
                             .keyboardType = row->keyboard,
@@ -114,12 +126,9 @@ private:
                                                                                             : tk::TextInputAction::next,
                             .maxLines = minLines > 1 ? 5 : 1,
                             .maxLength = row->max,
-                            .onChanged = [this, name](const QString&) {
-                                if (unread_.contains(name)) setState([&] { unread_.removeAll(name); });
-                            },
+                            .onChanged = changed,
                             .key = tk::Key(QStringLiteral("dj-new-") + name)};
         if (row->ltr) a.textDirection = tk::TextDirection::ltr;
-        if (row->keyboard == tk::TextInputType::number) a.inputFormatters = {std::make_shared<LatinDigitsFormatter>()};
         return tk::TextField(std::move(a));
     }
 

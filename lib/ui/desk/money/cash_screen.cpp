@@ -1,6 +1,7 @@
 #include "lib/ui/desk/money/cash_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/typed_number.h"
 #include "lib/core/desk/exact_money.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/notices/usage_meter.h"
@@ -144,7 +145,7 @@ private:
                                         .spacing = 12,
                                         .children = {tk::Expanded({.child = NumberField({.controller = counted_,
                                                                                          .label = l.doCounted(),
-                                                                                         .decimal = true,
+                                                                                         .money = true,
                                                                                          .key = "cash-counted"})}),
                                                      tk::SizedBox({.width = 140,
                                                                    .child = tk::DropdownField<QString>(
@@ -235,7 +236,8 @@ private:
     }
 
     void close() {
-        const QString cleaned = latinDigitsOf(counted_->text());
+        // The count as the one amount rule reads it (it may be 0).
+        const QString cleaned = typedAmountText(counted_->text()).value_or(QString());
         if (cleaned.isEmpty()) {
             showSnack(context(), L10nX::l(context()).doNeedAmount());
             return;

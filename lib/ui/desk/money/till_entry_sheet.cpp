@@ -69,7 +69,7 @@ public:
                                                             .key = "entry-member"}));
         }
 
-        col.push_back(NumberField({.controller = amount_, .label = l.doAmount(), .decimal = true, .key = "entry-amount"}));
+        col.push_back(NumberField({.controller = amount_, .label = l.doAmount(), .money = true, .key = "entry-amount"}));
 
         QStringList accounts = d.accountsList;
         if (accounts.isEmpty()) accounts << QStringLiteral("cash");
@@ -117,13 +117,13 @@ private:
 
     void save() {
         if (saving_) return;
-        const QString cleaned = latinDigitsOf(amount_->text());
-        if (!properTillAmount(cleaned)) {
+        const std::optional<QString> amount = tillAmountOf(amount_->text());
+        if (!amount) {
             showSnack(context(), L10nX::l(context()).doNeedAmount());
             return;
         }
         setState([&] { saving_ = true; });
-        run(send(cleaned));
+        run(send(*amount));
     }
 
     rt::Task<void> send(QString amount) {

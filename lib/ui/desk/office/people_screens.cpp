@@ -190,9 +190,12 @@ public:
             const QLatin1StringView name(kCarFields[i]);
             const bool number = name == u"year" || name == u"km";
             const bool ltr = number || name == u"vin";
+            if (number) {
+                rows.push_back(NumberField({.controller = f_[i], .label = labels[i], .maxLength = limits[i], .key = tk::Key(QStringLiteral("dj-car-") + name)}));
+                continue;
+            }
             rows.push_back(tk::TextField({.controller = f_[i],
                                           .decoration = {.labelText = labels[i]},
-                                          .keyboardType = number ? tk::TextInputType::number : tk::TextInputType::text,
                                           .textDirection = ltr ? std::optional(tk::TextDirection::ltr) : std::nullopt,
                                           .maxLength = limits[i],
                                           .key = tk::Key(QStringLiteral("dj-car-") + name)}));

@@ -72,9 +72,19 @@ private:
     double total() const { return saleTotal(lines(), discount_->text()); }
     void redraw(const QString&) { setState(); }
 
+    // A money or quantity field of the till.
+    tk::WidgetPtr amountField(const Ctl& c, QString label, QString key, QString helper = {}) {
+        return NumberField({.controller = c,
+                            .label = std::move(label),
+                            .money = true,
+                            .helperText = std::move(helper),
+                            .onChanged = [this](const QString& t) { redraw(t); },
+                            .key = tk::Key(std::move(key))});
+    }
+
     tk::WidgetPtr field(const Ctl& c, QString label, QString key, std::optional<int> max = std::nullopt,
                         tk::TextInputType type = tk::TextInputType::text, QString helper = {}) {
-        const bool numeric = type == tk::TextInputType::numberDecimal || type == tk::TextInputType::phone;
+        const bool numeric = type == tk::TextInputType::phone;
         std::vector<tk::FormatterPtr> f;
         if (numeric) f.push_back(latinDigitsFormatter());
         return tk::TextField({.controller = c,
@@ -113,12 +123,10 @@ private:
                                                                     .key = QStringLiteral("dj-till-line-drop-") + n})}}),
                               tk::Row({.spacing = 8,
                                        .children = {tk::Expanded(tk::ExpandedArgs{.flex = 1,
-                                                                  .child = field(r.qty, l.stQty(), QStringLiteral("dj-till-line-qty-") + n,
-                                                                                 std::nullopt, tk::TextInputType::numberDecimal)}),
+                                                                  .child = amountField(r.qty, l.stQty(), QStringLiteral("dj-till-line-qty-") + n)}),
                                                     tk::Expanded(tk::ExpandedArgs{.flex = 2,
-                                                                  .child = field(r.price, l.salePrice() + QStringLiteral(" (") + currency_ + u')',
-                                                                                 QStringLiteral("dj-till-line-price-") + n, std::nullopt,
-                                                                                 tk::TextInputType::numberDecimal)})}})},
+                                                                  .child = amountField(r.price, l.salePrice() + QStringLiteral(" (") + currency_ + u')',
+                                                                                       QStringLiteral("dj-till-line-price-") + n)})}})},
                  .key = QStringLiteral("dj-till-line-") + n}));
         }
         col.push_back(tk::Wrap({.spacing = 8,
@@ -171,12 +179,12 @@ private:
                                                                 .tooltip = l.djClear(),
                                                                 .key = QStringLiteral("dj-till-who-clear")})}}));
         }
-        col.push_back(field(discount_, l.djDiscount(), QStringLiteral("dj-till-discount"), std::nullopt, tk::TextInputType::numberDecimal));
+        col.push_back(amountField(discount_, l.djDiscount(), QStringLiteral("dj-till-discount")));
         const double sum = total();
         col.push_back(SumLine({.label = l.djTotal(), .amount = fmtMoney(sum, currency_), .strong = true,
                                .key = QStringLiteral("dj-till-total")}));
         col.push_back(tk::Text(l.djTotalNote(), {.style = text.bodySmall}));
-        col.push_back(field(received_, l.djReceived(), QStringLiteral("dj-till-paid"), std::nullopt, tk::TextInputType::numberDecimal));
+        col.push_back(amountField(received_, l.djReceived(), QStringLiteral("dj-till-paid")));
         col.push_back(tk::Wrap({.spacing = 8,
                                 .children = {tk::TextButton({.onPressed = [this] { setReceived(tillPlain(total())); },
                                                              .child = tk::Text(l.djPayAll()),

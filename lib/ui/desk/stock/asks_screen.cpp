@@ -1,5 +1,6 @@
 #include "lib/ui/desk/stock/asks_screen.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
@@ -143,11 +144,7 @@ public:
         std::vector<tk::DropdownItem<QString>> currencies{{QStringLiteral("IQD"), l.dsIqd()}, {QStringLiteral("USD"), l.dsUsd()}};
         col.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                                .spacing = 12,
-                               .children = {tk::Expanded({.child = tk::TextField({.controller = price_,
-                                                                                   .decoration = {.labelText = l.dsPrice()},
-                                                                                   .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                   .textDirection = tk::TextDirection::ltr,
-                                                                                   .key = "ds-offer-price-" + id})}),
+                               .children = {tk::Expanded({.child = NumberField({.controller = price_, .label = l.dsPrice(), .money = true, .key = "ds-offer-price-" + id})}),
                                             tk::SizedBox({.width = 150,
                                                           .child = tk::DropdownField<QString>({.items = std::move(currencies),
                                                                                                .value = currency_,
@@ -169,8 +166,8 @@ public:
 
 private:
     void sendPrice() {
-        // The price goes as typed, in Latin digits: the service checks it.
-        const QString price = stockLatinDigitsOf(price_->text());
+        // The price goes as the one amount rule reads it: the service checks it.
+        const QString price = typedAmountText(price_->text()).value_or(QString());
         if (price.isEmpty()) {
             showSnack(context(), L10nX::l(context()).dsWritePrice());
             return;

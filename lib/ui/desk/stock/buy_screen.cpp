@@ -143,12 +143,7 @@ private:
     }
 
     tk::WidgetPtr amountField(const Field& f, const QString& label, const QString& key) {
-        return tk::TextField({.controller = f,
-                              .decoration = {.labelText = label},
-                              .keyboardType = tk::TextInputType::numberDecimal,
-                              .textDirection = tk::TextDirection::ltr,
-                              .onChanged = [this](const QString&) { setState(); },
-                              .key = key});
+        return NumberField({.controller = f, .label = label, .money = true, .onChanged = [this](const QString&) { setState(); }, .key = key});
     }
 
     tk::WidgetPtr lineCard(size_t i) {
@@ -188,11 +183,10 @@ private:
                                         .spacing = 12,
                                         .children = {tk::Expanded({.flex = 2, .child = amountField(u.qty, l.dsQty(), "ds-buy-qty-" + n)}),
                                                      tk::Expanded({.flex = 3,
-                                                                   .child = tk::TextField({.controller = u.price,
-                                                                                           .decoration = {.labelText = l.dsCostEach()},
-                                                                                           .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                           .textDirection = tk::TextDirection::ltr,
-                                                                                           .onChanged =
+                                                                   .child = NumberField({.controller = u.price,
+                                                                                         .label = l.dsCostEach(),
+                                                                                         .money = true,
+                                                                                         .onChanged =
                                                                                                [this, i](const QString&) {
                                                                                                    setState([&] {
                                                                                                        if (i < lines_.size()) lines_[i].line.typed = true;
@@ -214,12 +208,12 @@ private:
             tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center,
                      .children = {tk::Expanded({.child = tk::Text(l.dsTotal(), {.style = theme.textTheme.titleMedium})}),
                                   tk::Text(fmtMoney(shown.toDouble(), currency_), {.style = theme.textTheme.titleMedium, .key = "ds-buy-total"})}}),
-            tk::TextField({.controller = paid_,
-                           .decoration = {.labelText = l.dsPaidOut(), .helperText = l.dsPaidHint()},
-                           .keyboardType = tk::TextInputType::numberDecimal,
-                           .textDirection = tk::TextDirection::ltr,
-                           .onChanged = [this](const QString&) { setState(); },
-                           .key = "ds-buy-paid"}),
+            NumberField({.controller = paid_,
+                         .label = l.dsPaidOut(),
+                         .money = true,
+                         .helperText = l.dsPaidHint(),
+                         .onChanged = [this](const QString&) { setState(); },
+                         .key = "ds-buy-paid"}),
             tk::Wrap({.spacing = 8,
                       .runSpacing = 8,
                       .children = {tk::OutlinedButton({.onPressed = [this, shown] { setState([&] { paid_->setText(buyPlain(shown, currency_)); }); },

@@ -1,5 +1,6 @@
 #include "lib/ui/desk/stock/stock_count_screen.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
@@ -119,13 +120,13 @@ private:
                                                                                .children = {tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall}),
                                                                                             tk::Text(sub.join(QStringLiteral(" · ")),
                                                                                                      {.style = theme.textTheme.bodySmall})}})}),
-                                            tk::SizedBox({.width = 92,
-                                                          .child = tk::TextField({.controller = countOf(item.id),
-                                                                                  .decoration = {.hintText = l.dsReally()},
-                                                                                  .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                  .textAlign = tk::TextAlign::center,
-                                                                                  .textDirection = tk::TextDirection::ltr,
-                                                                                  .key = "ds-take-now-" + id})})}}),
+                                            // The count's name stands above its field, on as many
+                                            // lines as it needs, never cut inside a narrow box.
+                                            tk::SizedBox({.width = 132,
+                                                          .child = NumberField({.controller = countOf(item.id),
+                                                                                .label = l.dsReally(),
+                                                                                .money = true,
+                                                                                .key = "ds-take-now-" + id})})}}),
              .padding = tk::EdgeInsets::all(12),
              .key = "ds-take-" + id});
     }
@@ -151,9 +152,14 @@ private:
         for (qint64 id : order_) {
             const QString text = counts_[id]->text();
             if (text.trimmed().isEmpty()) continue;
-            // A count goes as written, in Latin digits: the service checks it
-            // and its refusal is shown as it says it.
-            taken.emplace_back(id, stockLatinDigitsOf(text));
+            // A count goes as the one amount rule reads it; one that does
+            // not read is said at its field and nothing is sent.
+            const std::optional<QString> plain = typedAmountText(text);
+            if (!plain) {
+                showSnack(context(), l.validationNumber());
+                co_return;
+            }
+            taken.emplace_back(id, *plain);
         }
         if (taken.empty()) {
             showSnack(context(), l.dsWriteQty());

@@ -1,5 +1,7 @@
 #include "lib/ui/desk/stock/stock_item.h"
 
+#include "lib/core/base/typed_number.h"
+
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
 #include "lib/l10n/app_localizations.h"
@@ -96,11 +98,7 @@ private:
                                                          .mainAxisSize = tk::MainAxisSize::min,
                                                          .spacing = 10,
                                                          .children = {CardTitle({.icon = merIcon(kIconTune), .title = l.dsCorrect()}),
-                                                                      tk::TextField({.controller = now_,
-                                                                                     .decoration = {.labelText = l.dsReally()},
-                                                                                     .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                     .textDirection = tk::TextDirection::ltr,
-                                                                                     .key = "ds-count-now"}),
+                                                                      NumberField({.controller = now_, .label = l.dsReally(), .money = true, .key = "ds-count-now"}),
                                                                       tk::TextField({.controller = why_,
                                                                                      .decoration = {.labelText = l.dsWhy()},
                                                                                      .inputFormatters = {tk::formatters::lengthLimit(200)},
@@ -221,8 +219,8 @@ private:
 
     rt::Task<void> correct() {
         const auto& l = L10nX::l(context());
-        const QString now = stockLatinDigitsOf(now_->text().trimmed());
-        // The count goes as written, in Latin digits: the service checks it.
+        // The count goes as the one amount rule reads it: the service checks it.
+        const QString now = typedAmountText(now_->text()).value_or(QString());
         if (now.isEmpty()) {
             showSnack(context(), l.dsWriteQty());
             co_return;
@@ -346,9 +344,15 @@ private:
     }
 
     tk::WidgetPtr field(const char* key, const QString& label, int limit, Kind kind, const QString& hint = {}) {
+        if (kind == Kind::number)
+            return NumberField({.controller = f_.at(QString::fromLatin1(key)),
+                                .label = label,
+                                .money = true,
+                                .maxLength = limit > 0 ? limit : 13,
+                                .helperText = hint,
+                                .key = QStringLiteral("ds-f-") + QString::fromLatin1(key)});
         tk::TextFieldArgs a{.controller = f_.at(QString::fromLatin1(key)),
                             .decoration = {.labelText = label, .helperText = hint},
-                            .keyboardType = kind == Kind::number ? tk::TextInputType::numberDecimal : tk::TextInputType::text,
                             .key = QStringLiteral("ds-f-") + QString::fromLatin1(key)};
         if (kind != Kind::plain) a.textDirection = tk::TextDirection::ltr;
         if (limit > 0) a.inputFormatters.push_back(tk::formatters::lengthLimit(limit));
@@ -374,8 +378,23 @@ private:
     std::optional<QString> v(const char* key) const {
         const QString text = f_.at(QString::fromLatin1(key))->text().trimmed();
         if (text.isEmpty()) return std::nullopt;
+        // A number goes in the plain form the one amount rule reads.
+        if (isNumberKey(key)) return typedAmountText(text).value_or(text);
         return text;
     }
+    static bool isNumberKey(const char* key) {
+        for (const char* k : kNumberKeys)
+            if (qstrcmp(k, key) == 0) return true;
+        return false;
+    }
+    // A number field that holds what is no number.
+    bool numberUnread() const {
+        for (const char* k : kNumberKeys)
+            if (const auto it = f_.find(QString::fromLatin1(k)); it != f_.end())
+                if (!it->second->text().trimmed().isEmpty() && !typedAmountText(it->second->text())) return true;
+        return false;
+    }
+    static constexpr const char* kNumberKeys[] = {"cost", "price", "wholesale", "qty", "min_qty"};
 
     rt::Json bodyOf(bool cost) const {
         const bool editing = widget().args.item.has_value();
@@ -398,6 +417,10 @@ private:
         const auto& l = L10nX::l(context());
         if (!v("name")) {
             showSnack(context(), l.dsNeedName());
+            co_return;
+        }
+        if (numberUnread()) {
+            showSnack(context(), l.validationNumber());
             co_return;
         }
         const bool cost = placeMay(context(), QStringLiteral("cost"), false);

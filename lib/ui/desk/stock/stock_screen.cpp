@@ -11,6 +11,7 @@
 #include "lib/ui/desk/money/desk_money_calls.h"
 #include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
@@ -391,12 +392,11 @@ public:
                                                        .mainAxisSize = tk::MainAxisSize::min,
                                                        .spacing = 12,
                                                        .children = {tk::Text(l.dsLabelsHint()),
-                                                                    tk::TextField({.controller = copies_,
-                                                                                   .decoration = {.labelText = l.dsCopies()},
-                                                                                   .keyboardType = tk::TextInputType::number,
-                                                                                   .textDirection = tk::TextDirection::ltr,
-                                                                                   .onSubmitted = [this](const QString&) { make(); },
-                                                                                   .key = "ds-copies"})}}),
+                                                                    NumberField({.controller = copies_,
+                                                                                 .label = l.dsCopies(),
+                                                                                 .maxLength = 2,
+                                                                                 .field = {.onSubmitted = [this](const QString&) { make(); }},
+                                                                                 .key = "ds-copies"})}}),
                                 .actions = {tk::TextButton({.onPressed = [this] { tk::Navigator::pop(context()); },
                                                             .child = tk::Text(l.cancel()),
                                                             .key = "ds-copies-no"}),
@@ -407,7 +407,7 @@ public:
 
 private:
     void make() {
-        const qint64 n = rt::parseInt(QStringView(stockLatinDigitsOf(copies_->text()))).value_or(1);
+        const qint64 n = intOf(*copies_).value_or(1);
         tk::Navigator::pop<int>(context(), int(std::clamp<qint64>(n, 1, 50)));
     }
     std::shared_ptr<tk::TextEditingController> copies_;

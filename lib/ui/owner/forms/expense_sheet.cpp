@@ -30,10 +30,6 @@ constexpr int kStationMax = 60;
 constexpr int kNoteMax = 300;
 constexpr int kStationChips = 6;
 
-std::vector<tk::FormatterPtr> decimalFormatters() {
-    return {latinDigitsFormatter(), tk::formatters::allow(QRegularExpression(QStringLiteral("[0-9.]")))};
-}
-
 Controller textOf(const QString& text = {}) { return std::make_shared<tk::TextEditingController>(text); }
 QString plainOf(const std::optional<Num>& n) { return n ? fmtPlainInput(n->toDouble()) : QString(); }
 
@@ -136,13 +132,12 @@ public:
         col.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                .spacing = 12,
                                .children = {tk::Expanded({.flex = 3,
-                                                          .child = tk::TextField({.controller = amount_,
-                                                                                  .decoration = {.labelText = l.expAmountLabel(), .errorText = amountError_},
-                                                                                  .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                  .textDirection = tk::TextDirection::ltr,
-                                                                                  .autofocus = !a.existing,
-                                                                                  .inputFormatters = decimalFormatters(),
-                                                                                  .key = "exp-amount"})}),
+                                                          .child = NumberField({.controller = amount_,
+                                                                               .label = l.expAmountLabel(),
+                                                                               .money = true,
+                                                                               .errorText = amountError_,
+                                                                               .autofocus = !a.existing,
+                                                                               .key = "exp-amount"})}),
                                             tk::Expanded({.flex = 2,
                                                           .child = tk::DropdownField<QString>({.items = std::move(currencies),
                                                                                                .value = currency_,
@@ -202,12 +197,7 @@ private:
                 if (r.odometerKm) odometer_->setText(QString::number(*r.odometerKm));
             });
         }}));
-        col.push_back(tk::TextField({.controller = liters_,
-                                     .decoration = {.labelText = l.expLiters(), .errorText = litersError_},
-                                     .keyboardType = tk::TextInputType::numberDecimal,
-                                     .textDirection = tk::TextDirection::ltr,
-                                     .inputFormatters = decimalFormatters(),
-                                     .key = "exp-liters"}));
+        col.push_back(NumberField({.controller = liters_, .label = l.expLiters(), .decimal = true, .errorText = litersError_, .key = "exp-liters"}));
         col.push_back(tk::SwitchListTile({.value = fullTank_,
                                           .onChanged = [this](bool v) { setState([&] { fullTank_ = v; }); },
                                           .title = tk::Text(l.expFullTank()),
@@ -249,12 +239,7 @@ private:
     void chargePart(tk::BuildContext& ctx, std::vector<tk::WidgetPtr>& col) {
         const auto& l = L10nX::l(ctx);
         const tk::TextStyle small = tk::Theme::of(ctx).textTheme.bodySmall;
-        col.push_back(tk::TextField({.controller = kwh_,
-                                     .decoration = {.labelText = l.chargeKwh(), .errorText = kwhError_},
-                                     .keyboardType = tk::TextInputType::numberDecimal,
-                                     .textDirection = tk::TextDirection::ltr,
-                                     .inputFormatters = decimalFormatters(),
-                                     .key = "exp-kwh"}));
+        col.push_back(NumberField({.controller = kwh_, .label = l.chargeKwh(), .decimal = true, .errorText = kwhError_, .key = "exp-kwh"}));
         col.push_back(tk::Text(l.chargeSource(), {.style = small}));
         std::vector<tk::WidgetPtr> sources;
         for (const auto& [s, label] : {std::pair<QString, QString>{QStringLiteral("home"), l.chargeHome()},

@@ -57,7 +57,7 @@ public:
             tk::Text(l.tankProfile(), {.style = text.titleMedium}),
             NumberField({.controller = tank_, .label = l.profileTank(), .decimal = true, .errorText = tankError_, .key = "profile-tank"}),
             tk::Text(l.profileValueHint(), {.style = text.bodySmall}),
-            NumberField({.controller = price_, .label = l.profileBought(), .key = "profile-price"}),
+            NumberField({.controller = price_, .label = l.profileBought(), .money = true, .key = "profile-price"}),
             NumberField({.controller = boughtKm_, .label = l.profileBoughtKm(), .key = "profile-bought-km"}),
             NumberField({.controller = now_, .label = l.profileNow(), .key = "profile-now"}),
             tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}),

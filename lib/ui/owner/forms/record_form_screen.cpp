@@ -31,10 +31,6 @@ Controller textOf(const QString& text = {}) { return std::make_shared<tk::TextEd
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-std::vector<tk::FormatterPtr> amountFormatters() {
-    return {latinDigitsFormatter(), tk::formatters::allow(QRegularExpression(QStringLiteral("[0-9.,]")))};
-}
-std::vector<tk::FormatterPtr> digitFormatters() { return {latinDigitsFormatter(), tk::formatters::digitsOnly()}; }
 
 
 std::optional<QString> nonEmpty(const QString& text) {
@@ -123,17 +119,12 @@ public:
             {.crossAxisAlignment = tk::CrossAxisAlignment::start,
              .spacing = 12,
              .children = {tk::Expanded({.flex = 3,
-                                        .child = tk::TextFormField({.controller = total_,
-                                                                    .label = l.recFieldTotal(),
-                                                                    .helper = fromInvoice("totalAmount") ? l.recSourceOcrPending() : QString(),
-                                                                    .validator = [&l](const QString& v) -> std::optional<QString> {
-                                                                        if (v.trimmed().isEmpty() || amountOfText(v)) return std::nullopt;
-                                                                        return l.validationNumber();
-                                                                    },
-                                                                    .onChanged = [this](const QString&) { setState(); },
-                                                                    .keyboardType = tk::TextInputType::numberDecimal,
-                                                                    .inputFormatters = amountFormatters(),
-                                                                    .key = "rec-total"})}),
+                                        .child = NumberField({.controller = total_,
+                                                              .label = l.recFieldTotal(),
+                                                              .money = true,
+                                                              .helperText = fromInvoice("totalAmount") ? l.recSourceOcrPending() : QString(),
+                                                              .onChanged = [this](const QString&) { setState(); },
+                                                              .key = "rec-total"})}),
                           tk::Expanded({.flex = 2,
                                         .child = tk::DropdownField<QString>(
                                             {.items = std::move(currencies),
@@ -190,10 +181,6 @@ private:
                                       .tooltip = l.delete_(),
                                       .key = "rec-item-delete-" + n});
         const QString amountLabel = l.recItemAmount() + QStringLiteral(" (") + ltrIsolate(currency_) + u')';
-        auto numberCheck = [&l](const QString& v) -> std::optional<QString> {
-            if (v.trimmed().isEmpty() || amountOfText(v)) return std::nullopt;
-            return l.validationNumber();
-        };
         return tk::Card({.child = tk::Padding(
                              {.padding = tk::EdgeInsets::all(12),
                               .child = tk::Column(
@@ -204,19 +191,15 @@ private:
                                                 tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                          .spacing = 12,
                                                          .children = {tk::Expanded({.flex = 1,
-                                                                                    .child = tk::TextFormField({.controller = row.quantity,
-                                                                                                                .label = l.recItemQty(),
-                                                                                                                .validator = numberCheck,
-                                                                                                                .keyboardType = tk::TextInputType::number,
-                                                                                                                .inputFormatters = amountFormatters(),
-                                                                                                                .key = "rec-item-qty-" + n})}),
+                                                                                    .child = NumberField({.controller = row.quantity,
+                                                                                                          .label = l.recItemQty(),
+                                                                                                          .money = true,
+                                                                                                          .key = "rec-item-qty-" + n})}),
                                                                       tk::Expanded({.flex = 2,
-                                                                                    .child = tk::TextFormField({.controller = row.amount,
-                                                                                                                .label = amountLabel,
-                                                                                                                .validator = numberCheck,
-                                                                                                                .keyboardType = tk::TextInputType::numberDecimal,
-                                                                                                                .inputFormatters = amountFormatters(),
-                                                                                                                .key = "rec-item-amount-" + n})})}})}})}),
+                                                                                    .child = NumberField({.controller = row.amount,
+                                                                                                          .label = amountLabel,
+                                                                                                          .money = true,
+                                                                                                          .key = "rec-item-amount-" + n})})}})}})}),
                           .key = "rec-item-" + n});
     }
 

@@ -28,8 +28,16 @@ rt::Task<void> rememberThenRebuild(HomeFacade* home, QString id, rt::LiveToken a
 
 class ToolsSearchState : public tk::State<ToolsSearchScreen> {
 public:
-    // What was typed before the page opened is where typing goes on.
-    void initState() override { query_->setText(widget().args.query); }
+    // What was typed before the page opened is where typing goes on: the
+    // home entry's own text when the page opened from typing there.
+    void initState() override {
+        if (widget().args.typing) query_ = widget().args.typing;
+        else query_->setText(widget().args.query);
+        listening_ = query_->addListener([this, alive = token()] {
+            if (alive && query_->text() != shownQuery_) setState([] {});
+        });
+    }
+    void dispose() override { query_->removeListener(listening_); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -40,7 +48,8 @@ public:
         std::vector<ToolEntry> tools;
         const std::vector<ToolGroup> groups = toolGroups(ctx);
         for (const ToolGroup& g : groups) tools.insert(tools.end(), g.tools.begin(), g.tools.end());
-        const QString query = query_->text().trimmed();
+        shownQuery_ = query_->text();
+        const QString query = shownQuery_.trimmed();
 
         const auto onOpen = [this, home, alive = token()](QString id) {
             return rememberThenRebuild(home, std::move(id), alive, [this] { setState([] {}); });
@@ -55,7 +64,6 @@ public:
                                      .decoration = {.hintText = l.trnSearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                      .textInputAction = tk::TextInputAction::search,
                                      .autofocus = true,
-                                     .onChanged = [this](const QString&) { setState([] {}); },
                                      .key = "tools-query"}));
         if (!query.isEmpty()) {
             std::vector<ToolName> names;
@@ -92,6 +100,8 @@ public:
 
 private:
     std::shared_ptr<tk::TextEditingController> query_ = std::make_shared<tk::TextEditingController>();
+    tk::ListenerId listening_ = 0;
+    QString shownQuery_;
     // The training texts the tools are also found by; empty while no
     // training book is on the device, so tools are found by name alone.
     QHash<QString, QString> training_;

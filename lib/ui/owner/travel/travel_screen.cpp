@@ -87,7 +87,7 @@ public:
         const bool priceBad = !price_->text().trimmed().isEmpty() && !numOf(*price_);
         col.push_back(NumberField({.controller = price_,
                                    .label = l.travelPrice(ltrIsolate(currency)),
-                                   .decimal = true,
+                                   .money = true,
                                    .errorText = priceBad ? std::optional<QString>(l.travelPriceBad()) : std::nullopt,
                                    .onChanged = [this](const QString&) { setState([] {}); },
                                    .key = "travel-price"}));

@@ -116,26 +116,26 @@ TEST(NewJobScreen, ChecksComeInOrderAndOnePressSendsOnce) {
 
 // A year or an odometer typed so that it cannot be read is said at its
 // field and nothing is sent; once put right the form goes as before.
-TEST(NewJobScreen, AnUnreadableYearOrOdometerIsSaidAtItsFieldNotSentAsNothing) {
+// The year and the odometer are the kit's number fields: what they cannot
+// take is refused while typing and said under the field, never taken in.
+TEST(NewJobScreen, TheYearAndOdometerRefuseWhatTheyCannotTakeVisibly) {
     const auto& l = djtest::en();
     TakeIn s;
     s.r.route(kTake, mtest::FakeAnswer::json(201, jobAnswer(77)));
     s.type("car", "Sonata");
     s.type("complaint", "Noise");
-    s.type("year", "20x5");
+    s.type("year", "20a9");
+    s.t().pump();
+    EXPECT_EQ(s.t().controller(find::byKey("dj-new-year"))->text(), QStringLiteral("209"));
+    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::optional<QString>(l.fieldDigitsOnly()));
     s.type("km", "-500");
-    s.send();
-    EXPECT_TRUE(s.r.requests(kTake).empty());
-    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::optional<QString>(l.djWholeNumber()));
-    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-km")), std::optional<QString>(l.djWholeNumber()));
-    EXPECT_EQ(s.t().controller(find::byKey("dj-new-year"))->text(), QStringLiteral("20x5"));  // kept to be put right
-    EXPECT_EQ(s.t().controller(find::byKey("dj-new-km"))->text(), QStringLiteral("-500"));
-    // Putting one right takes its word away; the other still holds the form.
+    s.t().pump();
+    EXPECT_EQ(s.t().controller(find::byKey("dj-new-km"))->text(), QStringLiteral("500"));
+    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-km")), std::optional<QString>(l.fieldDigitsOnly()));
+    // An edit taken whole takes the word away.
     s.type("year", "2015");
     s.t().pump();
     EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::nullopt);
-    s.send();
-    EXPECT_TRUE(s.r.requests(kTake).empty());
     s.type("km", "");
     s.send();
     ASSERT_EQ(s.r.requests(kTake).size(), 1u);

@@ -67,6 +67,10 @@ bool press(tk::qt::Host& host, const QString& key) {
 bool typeInto(tk::qt::Host& host, const QString& key, const QString& text) {
     tk::Element* e = keyed(host, key);
     if (!e) return false;
+    // The field itself, or the one a number field keyed so holds.
+    const auto found = tk::testing::find::descendant(tk::testing::find::byKey(key), tk::testing::find::byType<tk::TextField>())
+                           .evaluate(host.binding().rootElement());
+    if (!dynamic_cast<const tk::TextField*>(&e->widget()) && !found.empty()) e = found.front();
     const auto* field = dynamic_cast<const tk::TextField*>(&e->widget());
     if (!field || !field->args.controller) return false;
     field->args.controller->setText(text);

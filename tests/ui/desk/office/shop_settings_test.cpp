@@ -71,6 +71,23 @@ TEST(ShopSettings, SaveChecksAndOfflineKeepsTheForm) {
     EXPECT_EQ(r.t.snackText(), en().doSaved());
 }
 
+// The settings page asks before Escape drops a change typed into it, and
+// keeps it when told to; a field typed back to what it held asks nothing.
+TEST(ShopSettings, EscapeAsksBeforeDroppingWhatWasTyped) {
+    SetupRig r;
+    r.type("set-name", "Hadi Garage 2");
+    r.t.sendKey(QKeyCombination(Qt::Key_Escape));
+    r.settle(10);
+    ASSERT_TRUE(r.t.exists(byKey(QStringLiteral("confirm-yes")))) << "it asks";
+    r.press("confirm-no");
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-name"))), QStringLiteral("Hadi Garage 2")) << "kept";
+    r.type("set-name", "Hadi Garage");
+    r.t.sendKey(QKeyCombination(Qt::Key_Escape));
+    r.settle(10);
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("confirm-yes"))));
+    EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("set-name")))) << "nothing changed: it closes";
+}
+
 // The number fields take numbers only and say so: a sign or a letter is
 // refused under the field, and so is a fifth warranty digit.
 TEST(ShopSettings, TheNumberFieldsRefuseWhatTheyDoNotTakeVisibly) {

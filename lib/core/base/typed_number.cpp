@@ -1,0 +1,84 @@
+#include "lib/core/base/typed_number.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace mer {
+
+QString latinDigitForms(QStringView text) {
+    QString out = text.toString();
+    for (QChar& ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x0660 && c <= 0x0669)
+            ch = QChar(u'0' + (c - 0x0660));
+        else if (c >= 0x06F0 && c <= 0x06F9)
+            ch = QChar(u'0' + (c - 0x06F0));
+        else if (c == 0x066B)
+            ch = QChar(u'.');
+        else if (c == 0x066C)
+            ch = QChar(u',');
+    }
+    return out;
+}
+
+QString typedLatin(QStringView typed) { return latinDigitForms(typed.trimmed()); }
+
+namespace {
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+}  // namespace
+
+bool commasAreThousands(QStringView text) {
+    // Each comma stands after a digit and before exactly three digits, which
+    // end the number, meet the next comma or meet the decimal point.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u',') continue;
+        if (i == 0 || !isDigit(text[i - 1])) return false;
+        qsizetype digits = 0;
+        while (i + 1 + digits < text.size() && isDigit(text[i + 1 + digits])) ++digits;
+        if (digits != 3) return false;
+        const qsizetype after = i + 4;
+        if (after < text.size() && text[after] != u',' && text[after] != u'.') return false;
+    }
+    const qsizetype point = text.indexOf(u'.');
+    return point < 0 || !text.mid(point).contains(u',');
+}
+
+std::optional<QString> typedAmountText(QStringView typed) {
+    const QString latin = typedLatin(typed);
+    if (!commasAreThousands(latin)) return std::nullopt;
+    QString whole, fraction;
+    bool point = false;
+    for (const QChar c : latin) {
+        if (c == u',') continue;
+        if (c == u'.') {
+            if (point) return std::nullopt;
+            point = true;
+        } else if (isDigit(c)) {
+            (point ? fraction : whole).append(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    // A point stands between digits: ".5" and "5." are no amounts.
+    if (whole.isEmpty() || (point && fraction.isEmpty())) return std::nullopt;
+    return point ? whole + u'.' + fraction : whole;
+}
+
+std::optional<double> readTypedAmount(QStringView typed) {
+    const std::optional<QString> plain = typedAmountText(typed);
+    if (!plain) return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(*plain, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> readTypedWhole(QStringView typed) {
+    const std::optional<QString> plain = typedAmountText(typed);
+    if (!plain || plain->contains(u'.')) return std::nullopt;
+    bool ok = false;
+    const qint64 v = plain->toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+}  // namespace mer
