@@ -378,8 +378,8 @@ public:
         return true;
     }
     void shot(const QString& name) {
-        mtest::window::runUntilStill(*host);
         const QString path = QStringLiteral("%1/links-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        mtest::window::settleLayout(*host);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
         mtest::expectNoTextCut(*host, path);
     }

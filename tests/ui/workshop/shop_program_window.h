@@ -119,8 +119,8 @@ public:
         return true;
     }
     void shot(const QString& name) {
-        mtest::window::runUntilStill(*host);
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), shots_, name);
+        mtest::window::settleLayout(*host);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
         mtest::expectNoTextCut(*host, path);
     }
