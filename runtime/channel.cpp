@@ -8,10 +8,13 @@ ChannelRegistry& ChannelRegistry::instance() {
 }
 
 void ChannelRegistry::setHandler(const QString& channel, MethodHandler handler) {
-    if (handler)
-        handlers_[channel] = std::move(handler);
-    else
+    if (!handler) {
         handlers_.erase(channel);
+        return;
+    }
+    const quint64 stamp = ++lastStamp_;
+    handlers_[channel] = Installed{std::move(handler), stamp};
+    if (installing_) installing_->emplace_back(channel, stamp);
 }
 
 bool ChannelRegistry::hasHandler(const QString& channel) const { return handlers_.count(channel) > 0; }
@@ -20,8 +23,16 @@ Task<Json> ChannelRegistry::invoke(QString channel, QString method, Json args) {
     auto it = handlers_.find(channel);
     if (it == handlers_.end()) throw ChannelException(QStringLiteral("unavailable"));
     // Copy the handler so a handler that replaces itself stays alive while it runs.
-    MethodHandler h = it->second;
+    MethodHandler h = it->second.handler;
     co_return co_await h(method, args);
+}
+
+ChannelPluginRegistry::~ChannelPluginRegistry() {
+    // A call in flight keeps its handler (and what the handler holds) until it ends.
+    for (const auto& [channel, stamp] : installed_) {
+        const auto it = channels_.handlers_.find(channel);
+        if (it != channels_.handlers_.end() && it->second.stamp == stamp) channels_.handlers_.erase(it);
+    }
 }
 
 void ChannelPluginRegistry::add(const QString& key, std::shared_ptr<Plugin> plugin) {
@@ -29,6 +40,11 @@ void ChannelPluginRegistry::add(const QString& key, std::shared_ptr<Plugin> plug
     if (plugins_.count(key)) throw std::logic_error("plug-in key registered twice: " + key.toStdString());
     keys_.push_back(key);
     plugins_.emplace(key, plugin);
+    struct Recording {
+        ChannelRegistry& channels;
+        ~Recording() { channels.installing_ = nullptr; }
+    } recording{channels_};
+    channels_.installing_ = &installed_;
     plugin->registerWith(channels_);
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -40,7 +41,15 @@ public:
     Task<Json> invoke(QString channel, QString method, Json args = Json::object());
 
 private:
-    std::map<QString, MethodHandler> handlers_;
+    friend class ChannelPluginRegistry;
+    struct Installed {
+        MethodHandler handler;
+        quint64 stamp = 0;  // tells this handler from one put there later
+    };
+    std::map<QString, Installed> handlers_;
+    quint64 lastStamp_ = 0;
+    // While a plug-in registers: the channels it installs, with their stamps.
+    std::vector<std::pair<QString, quint64>>* installing_ = nullptr;
 };
 
 // A convenience handle on one channel of a registry: the process-wide one
@@ -76,11 +85,17 @@ public:
 };
 
 // The registry the host uses: keeps every plug-in alive and lets it register
-// its channels with a channel registry. A key may be used once only.
+// its channels with a channel registry. A key may be used once only. When it
+// ends, the channels its plug-ins installed go with it (those not replaced
+// since), and so do the plug-ins and what they run: a plug-in's thread (the
+// preferences store's writer) ends with the host, not when the process exits.
 class ChannelPluginRegistry : public PluginRegistry {
 public:
     explicit ChannelPluginRegistry(ChannelRegistry& channels = ChannelRegistry::instance())
         : channels_(channels) {}
+    ~ChannelPluginRegistry() override;
+    ChannelPluginRegistry(const ChannelPluginRegistry&) = delete;
+    ChannelPluginRegistry& operator=(const ChannelPluginRegistry&) = delete;
     void add(const QString& key, std::shared_ptr<Plugin> plugin) override;  // throws std::logic_error on a repeated key
     const std::vector<QString>& keys() const { return keys_; }
     std::shared_ptr<Plugin> plugin(const QString& key) const;
@@ -89,6 +104,7 @@ private:
     ChannelRegistry& channels_;
     std::vector<QString> keys_;
     std::map<QString, std::shared_ptr<Plugin>> plugins_;
+    std::vector<std::pair<QString, quint64>> installed_;
 };
 
 }  // namespace rt

@@ -1,5 +1,7 @@
 #include "runtime/worker.h"
 
+#include "runtime/resume_count.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -14,6 +16,7 @@ namespace rt::worker_detail {
 namespace worker_impl {
 
 std::atomic<int> waiting{0};
+std::atomic<std::uint64_t> delivered{0};
 
 QEvent::Type resumeEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
@@ -32,6 +35,7 @@ public:
     bool event(QEvent* e) override {
         if (e->type() != resumeEventType()) return QObject::event(e);
         waiting.fetch_sub(1, std::memory_order_relaxed);
+        delivered.fetch_add(1, std::memory_order_relaxed);
         static_cast<ResumeEvent*>(e)->handle.resume();
         return true;
     }
@@ -72,6 +76,8 @@ const std::shared_ptr<ResumeHome>& currentResumeHome() {
 
 int resumesWaiting() { return worker_impl::waiting.load(std::memory_order_relaxed); }
 
+std::uint64_t resumesDelivered() { return worker_impl::delivered.load(std::memory_order_relaxed); }
+
 void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h) {
     auto* event = new worker_impl::ResumeEvent(h);
     {
@@ -88,6 +94,14 @@ void resumeAt(const std::shared_ptr<ResumeHome>& home, std::coroutine_handle<> h
 }  // namespace rt::worker_detail
 
 namespace rt {
+
+void endWorkerThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int round = 0; round < 8; ++round) {
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+}
 
 struct SerialWorker::State {
     std::mutex mutex;

@@ -80,6 +80,17 @@ void releaseOnWorker(T value) {
     QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
+// Ends the shared pool's threads before the program ends, once its work is
+// done, on the thread whose event loop the awaiting coroutines resume on
+// (the main thread). Work that ended on a pool thread resumes its coroutine
+// through a posted event: those are delivered, so the coroutines end (their
+// owners are gone and they return at once) instead of staying suspended, and
+// a coroutine resumed so may start the next job (a book read in two files):
+// a few rounds, each cheap once all is done (a job can end before it is
+// counted, so no count says when to stop). Each round joins every thread of
+// the pool.
+void endWorkerThreads();
+
 // One thread of its own that runs the jobs given to it one at a time, in the
 // order given. Cheaper to hand a job to than a pool: the thread sleeps on a
 // semaphore, so handing over is one wake-up and no lock held across it.

@@ -258,6 +258,10 @@ rt::Task<void> AppController::init() {
     // MERVANE_SERVER_URL, else prefs.serverUrl, else the built-in address.
     const std::optional<QString> setting = kv.getString(key("prefs.serverUrl"));
     serverUrl_ = effectiveServerUrl(setting && !setting->trimmed().isEmpty() ? setting : d_.defaultServerUrl);
+    // A plain-http server off this machine would read the device secret and
+    // every password in the clear: the start ends here, before anything is sent.
+    if (plainHttpOffMachine(serverUrl_))
+        throw ApiException(0, QString::fromUtf16(kServerInsecureCode), QStringLiteral("plain http is allowed only on this machine"));
     // Recorded for the background checks when it changed, without holding up
     // the start (on a first start this write creates the store on disk).
     if (kv.getString(key("state.serverUrl")) != serverUrl_) rt::spawn(kv.setString(key("state.serverUrl"), serverUrl_));

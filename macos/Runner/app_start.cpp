@@ -45,7 +45,10 @@ rt::Task<void> run(QApplication* qapp, QPointer<MainWindow> window, mer::Startup
         co_await std::move(start);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Mervane could not start: %s\n", e.what());
-        if (window) show(*qapp, *window, services, mer::startFailedRoot(std::current_exception()));
+        // In the language the user chose, when the start read it.
+        std::optional<QString> lang;
+        if (app->started()) lang = app->controller().localeCode();
+        if (window) show(*qapp, *window, services, mer::startFailedRoot(std::current_exception(), lang));
     }
 }
 

@@ -4,18 +4,27 @@
 #include "macos/Runner/app_start.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
+#include "runtime/worker.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureHostApplication(app);
-    rt::ChannelPluginRegistry plugins;
-    // Outlives the window, whose screen tree uses it.
-    mer::StartedApp started;
-    MainWindow window(plugins);
-    window.show();
-    startApplication(app, window, started);
-    scheduleQuitFromEnvironment(app);
-    return app.exec();
+    int code = 0;
+    {
+        // Ends after what the start made, and the plug-ins' threads with it.
+        rt::ChannelPluginRegistry plugins;
+        // Outlives the window, whose screen tree uses it.
+        mer::StartedApp started;
+        MainWindow window(plugins);
+        window.show();
+        startApplication(app, window, started);
+        scheduleQuitFromEnvironment(app);
+        code = app.exec();
+    }
+    // The work still running off the main thread ends, and its threads with
+    // it, before the application goes.
+    rt::endWorkerThreads();
+    return code;
 }

@@ -175,9 +175,13 @@ TEST_F(HostTest, ChannelsGiveTheirDesktopAnswers) {
     EXPECT_EQ(info["buildNumber"], "1");
     EXPECT_EQ(codeOf("mervane/package_info", "uninstall"), "unimplemented");
 
-    // Once the plug-ins are gone, their channels answer "unavailable".
+    // Once the plug-ins are gone, their channels answer "unavailable", and
+    // nothing keeps the preferences store (its thread ended with it).
+    const std::weak_ptr<rt::Plugin> preferences = registry->plugin(QStringLiteral("PreferencesPlugin"));
     registry.reset();
+    EXPECT_TRUE(preferences.expired());
     EXPECT_EQ(codeOf("mervane/package_info", "getAll"), "unavailable");
+    EXPECT_EQ(codeOf("mervane/preferences", "getAll"), "unavailable");
 }
 
 TEST_F(HostTest, ClosingTheWindowQuitsTheProgram) {
@@ -220,11 +224,12 @@ namespace {
 // reachable service.
 TEST_F(HostTest, FreshStartOfflineShowsTheStartPageAndKeepsRunning) {
     qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    // The process's channels keep their handlers: the plug-ins stay for the run.
-    static auto* plugins = new rt::ChannelPluginRegistry();
+    // As in the program: the plug-ins outlive what the start made, and end
+    // with the test (the preferences store's thread with them).
+    rt::ChannelPluginRegistry plugins;
     mer::StartedApp started;
     {
-        MainWindow w(*plugins);
+        MainWindow w(plugins);
         w.show();
         startApplication(*qApp, w, started);
         const auto rootUp = [&] {

@@ -201,4 +201,32 @@ TEST(L10nRealTexts, DeskWordsAreTheScreensOwn) {
     for (const auto& [text, word] : words) EXPECT_EQ((en.*text)(), QStringView(word));
 }
 
+// The expense categories are named as the expense list names them, and two of
+// them share their wording with another key in every language.
+TEST(L10nRealTexts, ExpenseCategoriesAreNamedAsTheListNamesThem) {
+    using Text = QString (AppLocalizations::*)() const;
+    const std::pair<Text, const char16_t*> english[] = {
+        {&AppLocalizations::expCatFuel, u"Fuel"},
+        {&AppLocalizations::expCatCharging, u"Charging"},
+        {&AppLocalizations::expCatInsurance, u"Insurance"},
+        {&AppLocalizations::expCatRegistration, u"Registration and fees"},
+        {&AppLocalizations::expCatWash, u"Washing"},
+        {&AppLocalizations::expCatTires, u"Tyres"},
+        {&AppLocalizations::expCatParking, u"Parking"},
+        {&AppLocalizations::expCatFine, u"Fines"},
+        {&AppLocalizations::expCatAccessories, u"Accessories"},
+        {&AppLocalizations::expCatRepair, u"Repair"},
+        {&AppLocalizations::expCatMaintenance, u"Maintenance"},
+        {&AppLocalizations::expCatOther, u"Other"},
+    };
+    for (const auto& [text, expected] : english) EXPECT_EQ((table(u"en").*text)(), QStringView(expected));
+    for (const char16_t* lang : {u"ar", u"ckb", u"en", u"es", u"fr"}) {
+        const AppLocalizations& l = table(lang);
+        const std::string name = QStringView(lang).toString().toStdString();
+        // Kurdish names a repair as it names servicing.
+        EXPECT_EQ(l.expCatRepair(), QStringView(lang) == u"ckb" ? l.costService() : l.shKRepair()) << name;
+        EXPECT_EQ(l.expCatMaintenance(), l.logTypeMaintenance()) << name;
+    }
+}
+
 }  // namespace real_texts_test

@@ -74,6 +74,44 @@ TEST(Channels, MethodChannelUsesTheRegistryItIsGiven) {
     EXPECT_EQ(codeOf(rt::MethodChannel("mervane/test_local").invoke("ping")), "unavailable");
 }
 
+// A plug-in that holds something of its own in its channel's handler, as the
+// preferences store holds its database and thread.
+class HoldingPlugin final : public rt::Plugin {
+public:
+    explicit HoldingPlugin(QString channel) : channel_(std::move(channel)) {}
+    void registerWith(rt::ChannelRegistry& registry) override {
+        registry.setHandler(channel_, [held = held](const QString&, const rt::Json&) -> rt::Task<rt::Json> { co_return rt::Json(*held); });
+    }
+    std::shared_ptr<int> held = std::make_shared<int>(7);
+
+private:
+    QString channel_;
+};
+
+// The channels a host's plug-ins installed go with the host's registry, and
+// what their handlers held with them; a handler put there later stays.
+TEST(Channels, PlugInChannelsEndWithTheirRegistry) {
+    rt::ChannelRegistry channels;
+    std::weak_ptr<int> heldA, heldB;
+    {
+        rt::ChannelPluginRegistry plugins(channels);
+        auto a = std::make_shared<HoldingPlugin>("mervane/a");
+        auto b = std::make_shared<HoldingPlugin>("mervane/b");
+        heldA = a->held;
+        heldB = b->held;
+        plugins.add("A", a);
+        plugins.add("B", std::move(b));
+        a.reset();
+        EXPECT_EQ(rt::waitFor(channels.invoke("mervane/a", "get")), rt::Json(7));
+        // A test's own handler over the second channel.
+        channels.setHandler("mervane/b", [](const QString&, const rt::Json&) -> rt::Task<rt::Json> { co_return rt::Json(8); });
+    }
+    EXPECT_EQ(codeOf(channels.invoke("mervane/a", "get")), "unavailable");
+    EXPECT_TRUE(heldA.expired());
+    EXPECT_TRUE(heldB.expired());
+    EXPECT_EQ(rt::waitFor(channels.invoke("mervane/b", "get")), rt::Json(8));
+}
+
 TEST(Spawn, EmptyEscapeHandlerRestoresTheDefaultReport) {
     rt::setEscapeHandler(nullptr);
     testing::internal::CaptureStderr();

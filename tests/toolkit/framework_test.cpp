@@ -1,10 +1,14 @@
 // The element tree: state kept by position, type and key; one rebuild per
 // frame; rebuilds limited to dirty elements and to dependents of a scope.
+#include "runtime/worker.h"
 #include "toolkit/render_equal.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/widget_memo.h"
 
 #include <gtest/gtest.h>
+
+#include <coroutine>
+#include <thread>
 
 using namespace tk::testing;
 
@@ -482,6 +486,37 @@ TEST(Framework, PumpAndSettleRunsUntilNoFrameIsAskedFor) {
     EXPECT_THROW(t.pumpAndSettle(rt::milliseconds(100), 50), TesterError);
     EXPECT_EQ(t.clock().now() - before, rt::milliseconds(100 * 50)) << "each pump after the first moves the clock";
     t.pumpBare(tk::SizedBox({}));
+}
+
+// Awaits a job on the shared pool and, once the job is started, holds the
+// window's thread until the job's answer is posted: as a fast worker does
+// while the answer before is still being delivered.
+struct AnsweredAtOnce {
+    rt::OnWorker<int> job;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        const int before = rt::worker_detail::resumesWaiting();
+        job.await_suspend(h);
+        while (rt::worker_detail::resumesWaiting() <= before) std::this_thread::yield();
+    }
+    int await_resume() { return job.await_resume(); }
+};
+
+// Settling goes on while answers of jobs come, one of which starts the next
+// job and whose answer is there before the first one has been counted.
+TEST(Framework, PumpAndSettleWaitsForAJobThatAnAnswerStarted) {
+    WidgetTester t;
+    t.pumpBare(tk::SizedBox({}));
+    int got = 0;
+    rt::spawn([](int* out) -> rt::Task<void> {
+        rt::OnWorker<int> first{.fn = [] { return 1; }};
+        const int a = co_await first;
+        AnsweredAtOnce second{{.fn = [] { return 2; }}};
+        const int b = co_await second;
+        *out = a + b;
+    }(&got));
+    t.pumpAndSettle();
+    EXPECT_EQ(got, 3);
 }
 
 }  // namespace framework_test

@@ -1,4 +1,5 @@
 #include "toolkit/testing/tester.h"
+#include "runtime/resume_count.h"
 #include "runtime/worker.h"
 #include "toolkit/fill_icon.h"
 
@@ -213,14 +214,15 @@ void WidgetTester::pump(rt::Micros d) {
 namespace {
 // Whether answers of jobs on worker threads came and were delivered (after
 // waiting for the jobs still running on the shared pool), for the next pump
-// to show.
+// to show. Counted by deliveries: a delivered answer can start the next job,
+// whose answer may be waiting again before this one is counted.
 bool workersAnswered() {
     QThreadPool* pool = QThreadPool::globalInstance();
     if (pool->activeThreadCount() > 0) pool->waitForDone(10000);
-    const int before = rt::worker_detail::resumesWaiting();
-    if (before == 0) return false;
+    if (rt::worker_detail::resumesWaiting() == 0) return false;
+    const std::uint64_t before = rt::worker_detail::resumesDelivered();
     QCoreApplication::sendPostedEvents();
-    return rt::worker_detail::resumesWaiting() < before;
+    return rt::worker_detail::resumesDelivered() > before;
 }
 }  // namespace
 

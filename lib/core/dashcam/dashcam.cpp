@@ -637,6 +637,13 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
                     const auto chunk = co_await std::move(n);
                     if (!alive) co_return 0;
                     if (!chunk) break;
+                    // Past its size, or stopped: the copy ends here and is
+                    // not kept.
+                    if (chunk->size() > file.size - item.have || stopping_) {
+                        file.bytes->cancel();
+                        failed = true;
+                        break;
+                    }
                     sink->add(*chunk);
                     item.have += chunk->size();
                     progress(DcPhase::copying, file.name, item.have, std::nullopt, false);
@@ -645,7 +652,8 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
                 failed = true;
             }
             sink->close();
-            if (failed || item.have == 0) {
+            // A file that ended short of its size changed while it was copied.
+            if (failed || item.have == 0 || item.have != file.size) {
                 files_->remove(item.id);
                 continue;
             }

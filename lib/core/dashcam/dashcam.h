@@ -23,10 +23,13 @@ namespace mer {
 
 class KvStore;
 
-// A file the user picked: its name and its bytes as a stream.
+// A file the user picked: its name, its bytes as a stream, and its size when
+// it was picked. A copy takes no more than that size: a file that gives more
+// (one that grows, or is not what it seemed) is not kept.
 struct PickedFile {
     QString name;
     std::shared_ptr<rt::HttpBodyStream> bytes;
+    qint64 size = 0;
 };
 
 // The camera driver of that id, or none.

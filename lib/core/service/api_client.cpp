@@ -154,18 +154,30 @@ QUrl ApiClient::apiUrl(const QString& path, const std::optional<ApiQuery>& query
     return url;
 }
 
-bool mayCarryToken(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https") return true;
-    if (scheme != u"http") return false;
-    // Only names that cannot leave this machine: "localhost" itself and the
-    // literal loopback addresses. A "*.localhost" name is resolved by whatever
-    // resolver the system has, which may send it anywhere.
+namespace api_client_impl {
+
+// Only names that cannot leave this machine: "localhost" itself and the
+// literal loopback addresses. A "*.localhost" name is resolved by whatever
+// resolver the system has, which may send it anywhere.
+bool loopbackHost(const QUrl& url) {
     const QString host = url.host().toLower();
     if (host == u"localhost") return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace api_client_impl
+
+bool mayCarryToken(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return true;
+    return scheme == u"http" && api_client_impl::loopbackHost(url);
+}
+
+bool plainHttpOffMachine(const QString& url) {
+    const QUrl parsed(url.trimmed());
+    return parsed.scheme().toLower() == u"http" && !api_client_impl::loopbackHost(parsed);
 }
 
 ApiHeaders ApiClient::headers(bool auth, bool json, const ApiHeaders& extra, const QUrl& target) const {

@@ -57,6 +57,13 @@ QString pathSegment(qint64 id);
 // loopback address (127.0.0.0/8, ::1, localhost) for local testing. Any other
 // plain-http address would carry it readable over the network.
 bool mayCarryToken(const QUrl& url);
+// True when `url` is a plain-http address off this machine (any host but the
+// loopback ones above). The program refuses such a server address at start:
+// the device secret, passwords and everything else would cross the network
+// readable by anyone on the way.
+bool plainHttpOffMachine(const QString& url);
+// The code of the failure that refuses such an address (ApiException, status 0).
+inline constexpr char16_t kServerInsecureCode[] = u"server_insecure";
 // The query text of the pairs: key=value joined by "&"; letters, digits and
 // - . _ ~ stay, a space becomes "+", every other UTF-8 byte "%XX".
 QByteArray encodeQuery(const ApiQuery& query);

@@ -202,9 +202,9 @@ private:
 
 }  // namespace mervane_app_impl
 
-tk::WidgetPtr startFailedRoot(std::exception_ptr error) {
-    const QString lang =
-        AppController::resolveLocale(QStringLiteral("system"), QLocale::system().uiLanguages(), appLanguages());
+tk::WidgetPtr startFailedRoot(std::exception_ptr error, std::optional<QString> chosen) {
+    const QString lang = chosen ? *chosen
+                                : AppController::resolveLocale(QStringLiteral("system"), QLocale::system().uiLanguages(), appLanguages());
     const auto l = lookupAppLocalizations(lang);
     const QString text = errorText(*l, error);
     tk::WidgetPtr page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(text)}),

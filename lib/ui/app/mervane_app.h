@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace mer {
 
@@ -69,8 +70,9 @@ public:
     Args args;
 };
 
-// What the window shows when the start-up failed: why, in the system's
-// language.
-tk::WidgetPtr startFailedRoot(std::exception_ptr error);
+// What the window shows when the start-up failed: why, in `lang` (the app
+// language when the start got as far as the controller), else in the
+// system's language.
+tk::WidgetPtr startFailedRoot(std::exception_ptr error, std::optional<QString> lang = std::nullopt);
 
 }  // namespace mer

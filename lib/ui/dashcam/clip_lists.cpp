@@ -12,14 +12,16 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
 #include "lib/ui/kit/look_parts.h"
+#include "runtime/bounded_file.h"
+#include "runtime/worker.h"
 #include "toolkit/controls.h"
 #include "toolkit/platform/services.h"
 #include "toolkit/scopes.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 namespace mer {
 namespace dashcam_parts {
@@ -37,26 +39,44 @@ constexpr char32_t kIconRefresh = glyph::refresh;   // refresh
 
 const QString kVideo = QStringLiteral("video/mp4");
 
-// One picked file read from disk in pieces.
-class FileStream final : public rt::HttpBodyStream {
+// One picked file read in pieces through the bounded reader, each piece on
+// a worker thread: it is a regular file (a pipe or a device is never opened),
+// and the copy stops at the size the file had when it was picked.
+class PickedClip final : public rt::HttpBodyStream {
 public:
-    explicit FileStream(const QString& path) : file_(path) {}
-    bool open() { return file_.open(QIODevice::ReadOnly); }
+    explicit PickedClip(std::shared_ptr<rt::BoundedReader> reader) : reader_(std::move(reader)) {}
     rt::Task<std::optional<QByteArray>> next() override {
         if (cancelled_) throw rt::HttpFailure(QStringLiteral("cancelled"));
-        const QByteArray chunk = file_.read(1024 * 1024);
-        if (chunk.isEmpty()) {
-            if (file_.error() != QFileDevice::NoError) throw rt::HttpFailure(QStringLiteral("read"));
-            co_return std::nullopt;
-        }
-        co_return chunk;
+        rt::OnWorker<std::pair<rt::BoundedFile::Status, QByteArray>> read{.fn = [reader = reader_] {
+            QByteArray piece;
+            const rt::BoundedFile::Status status = reader->readPiece(piece, 1024 * 1024);
+            return std::make_pair(status, std::move(piece));
+        }};
+        auto [status, piece] = co_await read;
+        if (cancelled_) throw rt::HttpFailure(QStringLiteral("cancelled"));
+        if (status != rt::BoundedFile::Status::ok) throw rt::HttpFailure(QStringLiteral("read"));
+        if (piece.isEmpty()) co_return std::nullopt;
+        co_return piece;
     }
     void cancel() override { cancelled_ = true; }
 
 private:
-    QFile file_;
+    std::shared_ptr<rt::BoundedReader> reader_;  // a read in flight holds it too
     bool cancelled_ = false;
 };
+
+// Opens the picked files off the window's thread; one that is not a regular
+// file, or cannot be read, is left out.
+std::vector<PickedFile> openPicked(const QStringList& paths) {
+    std::vector<PickedFile> files;
+    for (const QString& path : paths) {
+        auto reader = std::make_shared<rt::BoundedReader>();
+        if (reader->open(path, std::numeric_limits<qint64>::max()) != rt::BoundedFile::Status::ok) continue;
+        reader->holdToSize();
+        files.push_back({QFileInfo(path).fileName(), std::make_shared<PickedClip>(reader), reader->size()});
+    }
+    return files;
+}
 
 struct ClipRow {
     QString title;
@@ -230,13 +250,10 @@ rt::Task<void> pickFiles(tk::ContextRef ref, DashCam* dc) {
         snack(ref, &AppLocalizations::dcPickFailed);
         co_return;
     }
-    std::vector<PickedFile> files;
-    for (const QString& path : *paths) {
-        auto stream = std::make_shared<FileStream>(path);
-        if (!stream->open()) continue;  // a file that cannot be read is skipped
-        files.push_back({QFileInfo(path).fileName(), std::move(stream)});
-    }
     if (paths->isEmpty()) co_return;
+    rt::OnWorker<std::vector<PickedFile>> open{.fn = [picked = *paths] { return openPicked(picked); }};
+    std::vector<PickedFile> files = co_await open;
+    if (!ref) co_return;
     auto t = dc->addFiles(std::move(files));
     const int added = co_await std::move(t);
     if (ref) showSnack(*ref, L10nX::l(*ref).dcPicked(ltrIsolate(QString::number(added))));

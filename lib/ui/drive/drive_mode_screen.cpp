@@ -17,6 +17,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/look.h"
+#include "lib/ui/shifts/shift_parts.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
@@ -170,7 +171,12 @@ public:
             });
         };
         Rows buttons;
-        if (shift) buttons.push_back(button("drive-shift", glyph::attach_money, l.shKFare(), kButton, open(ShiftPage{})));
+        // The fare button opens the running shift's item sheet for money in.
+        if (shift)
+            buttons.push_back(button("drive-shift", glyph::attach_money, l.shKFare(), kButton,
+                                     [this, ref, vehicleId = app.currentVehicle()->id, running = *shift] {
+                                         if (ref) run(showWorkItemSheet(ref, {.vehicleId = vehicleId, .shift = running, .income = true}));
+                                     }));
         buttons.push_back(button("drive-monitor", glyph::visibility, l.monTitle(), kButton, open(MonitorPage{})));
         buttons.push_back(button("drive-trip", glyph::map, l.tripTitle(), kButton, open(TripsPage{})));
         buttons.push_back(button("drive-centers", glyph::build, l.navCenters(), kButton, open(CentersPage{})));

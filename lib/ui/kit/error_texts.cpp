@@ -1,6 +1,7 @@
 #include "lib/ui/kit/error_texts.h"
 
 #include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/format.h"
 #include "runtime/error.h"
@@ -51,6 +52,7 @@ const CodeRow kCodes[] = {
     {u"share_revoked", &AppLocalizations::errShareGone},
     {u"share_expired", &AppLocalizations::errShareGone},
     {u"client_too_old", &AppLocalizations::syncErrClientTooOld},
+    {kServerInsecureCode, &AppLocalizations::errServerInsecure},
 };
 
 // Calls `f` with the failure inside `error`, or with null when it is not a

@@ -77,6 +77,27 @@ TEST(ServerAddress, EnvironmentThenSettingThenDefault) {
     EXPECT_TRUE(QString(mer::kDefaultServerUrl).startsWith("https://"));
 }
 
+// Plain http is a server address only on this machine; https anywhere.
+TEST(ServerAddress, PlainHttpOnlyOnLoopback) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://api.example.test", true},
+        {"HTTP://Api.Example.Test/", true},
+        {"http://10.0.0.1:8080", true},
+        {"http://localhost.example.test", true},
+        {"http://127.0.0.1.example.test", true},
+        {"http://", true},
+        {"http://localhost:8080", false},
+        {"http://LOCALHOST", false},
+        {"http://127.0.0.1:9", false},
+        {"http://127.5.6.7", false},
+        {"http://[::1]:8080/", false},
+        {" http://127.0.0.1:9 ", false},
+        {"https://api.example.test", false},
+        {"https://10.0.0.1", false},
+    };
+    for (const auto& [url, refused] : cases) EXPECT_EQ(mer::plainHttpOffMachine(QString::fromLatin1(url)), refused) << url;
+}
+
 TEST(PathSegment, EncodesEverythingButTheComponentSet) {
     EXPECT_EQ(mer::pathSegment(QString("abcXYZ019-_.!~*'()")), "abcXYZ019-_.!~*'()");
     EXPECT_EQ(mer::pathSegment(QString("a b/c")), "a%20b%2Fc");

@@ -1,6 +1,17 @@
 // The main() of every test program: a GUI application on the offscreen
 // platform, with the time zone pinned unless the test sets its own. Programs
 // that test Qt Widgets compile it with MER_TEST_QAPPLICATION.
+//
+// A test program ends with no thread but its main one. The leak check at exit
+// stops every thread of the process to read their stacks, and a thread that
+// is still ending meanwhile can bring that check down with a crash of its
+// own, at random and mostly on a busy machine: Qt's threads are detached, so
+// QThread::wait() returns before the thread has left, and some end only as
+// the program exits (the session bus connection's, on a real display).
+// So every thread is ended: the pool's and the plug-ins' before the
+// application goes, the application's with it, Qt's own that live to the end
+// as the program exits; and the program fails, naming the threads, when one
+// is still there at the leak check.
 #ifdef MER_TEST_QAPPLICATION
 #include <QApplication>
 using MerTestApplication = QApplication;
@@ -8,36 +19,21 @@ using MerTestApplication = QApplication;
 #include <QGuiApplication>
 using MerTestApplication = QGuiApplication;
 #endif
-#include <QThreadPool>
+#include "runtime/worker.h"
+#include "tests/support/main/last_thread.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <system_error>
-#include <thread>
+#include <cstdlib>
 
 // Must match SKIP_RETURN_CODE in cmake/MerSuitesAtTestTime.cmake.
 constexpr int kAllSkipped = 77;
 
-namespace {
-
-// The threads of this process as the kernel counts them: a thread leaves
-// the count only once it has wholly ended, after Qt has joined it.
-int liveThreads() {
-    std::error_code error;
-    int n = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) ++n;
-    return error ? 1 : n;
-}
-
-// Waits, a second at most, until this is the last thread of the process.
-void awaitLastThread() {
-    for (int i = 0; i < 200 && liveThreads() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    // First of all: it runs after every object made later that lives to the
+    // end of the program (Qt's with a thread among them) has gone, and before
+    // the leak check, which was registered before main.
+    std::atexit(mtest::lastThreadAtExit);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "UTC");
     int result = 0;
@@ -45,26 +41,8 @@ int main(int argc, char** argv) {
         MerTestApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
-        // Join the pool's threads (work done off the main thread, image
-        // scaling, reading a book) before the process ends. Work that ended
-        // on a pool thread resumes its awaiting coroutine through a posted
-        // call: let those run, so the coroutines end (their owners are gone
-        // and they return at once) instead of staying suspended. A coroutine
-        // resumed so can start the next piece of work off the thread (a book
-        // read in two files): a few rounds, each cheap once all is done (a
-        // job can end before it is counted, so no count says when to stop).
-        QThreadPool* pool = QThreadPool::globalInstance();
-        for (int round = 0; round < 8; ++round) {
-            pool->waitForDone();
-            QCoreApplication::sendPostedEvents();
-        }
+        rt::endWorkerThreads();
     }
-    // The application is gone, and with it the threads it ran (the pool's,
-    // on a real display the X connection's reader). A thread that Qt has
-    // joined can still be ending in the kernel, and the leak check at exit
-    // stops every thread: one that ends meanwhile can bring that check down
-    // on a busy machine. So the process ends with no thread but this one.
-    awaitLastThread();
     // A run in which every test skipped itself ends with the code CTest
     // reads as skipped; a run with a failure always ends as failed.
     const auto* unit = ::testing::UnitTest::GetInstance();

@@ -6,6 +6,7 @@
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/lifecycle.h"
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/startup.h"
@@ -217,6 +218,27 @@ TEST_F(StartupTest, AFailingStoreEndsTheStartBeforeTheRoot) {
     EXPECT_EQ(log, (std::vector<QString>{"#desktop", "picker", "#kv"}));
     EXPECT_FALSE(root);
     EXPECT_FALSE(app.started());
+}
+
+// A plain-http server off this machine would read the device secret and the
+// passwords: the start ends before anything is sent, and the window says why
+// in the language the user chose.
+TEST_F(StartupTest, APlainHttpServerOffThisMachineIsRefusedBeforeAnythingIsSent) {
+    initialKv = {{"prefs.serverUrl", "http://api.example.test:8080"}, {"prefs.locale", "fr"}, {"prefs.onboarded", "1"}};
+    std::exception_ptr failure;
+    try {
+        start();
+    } catch (const mer::ApiException& e) {
+        EXPECT_EQ(e.code(), QStringView(mer::kServerInsecureCode));
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure) << "the start goes on";
+    EXPECT_TRUE(requests.empty()) << requests.front().toStdString();
+    EXPECT_FALSE(root);
+    ASSERT_TRUE(app.started());
+    t.pumpBare(mer::startFailedRoot(failure, app.controller().localeCode()));
+    ASSERT_TRUE(t.exists(find::byKey("start-failed")));
+    EXPECT_TRUE(t.exists(find::text(mer::lookupAppLocalizations(u"fr")->errServerInsecure())));
 }
 
 TEST_F(StartupTest, ComingBackToTheFrontSyncsWhenStaleAndRunsTheOtherResumeSteps) {

@@ -12,8 +12,14 @@
 #include "toolkit/testing/tester_ext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tk::testing;
 using mtest::FakeAnswer;
@@ -269,7 +275,8 @@ TEST(DashCamScreen, BytesRedrawTheProgressLineAlone) {
     Rig r;
     r.open();
     const QString first = QStringLiteral("20240315_100000_NF.mp4"), second = QStringLiteral("20240315_100100_NF.mp4");
-    std::vector<mer::PickedFile> files{{first, std::make_shared<SlowFile>(r.t.clock(), 3)}, {second, std::make_shared<SlowFile>(r.t.clock(), 3)}};
+    std::vector<mer::PickedFile> files{{first, std::make_shared<SlowFile>(r.t.clock(), 3), 3 << 20},
+                                       {second, std::make_shared<SlowFile>(r.t.clock(), 3), 3 << 20}};
     auto copying = track(r.dc().addFiles(std::move(files)));
     r.t.pump();
     ASSERT_TRUE(r.dc().busy());
@@ -308,6 +315,32 @@ TEST(DashCamScreen, BytesRedrawTheProgressLineAlone) {
     EXPECT_EQ(r.t.count(find::text(second)), 1);
 }
 
+// A picked clip's copy takes no more than the size the file had when it was
+// picked, and a stop ends it inside the file; neither copy is kept.
+TEST(DashCamScreen, APickedCopyStopsAtItsSizeAndWhenStopped) {
+    Rig r;
+    r.open();
+    // Three pieces of a file that had two when it was picked.
+    std::vector<mer::PickedFile> grown{{QStringLiteral("20240315_100000_NF.mp4"), std::make_shared<SlowFile>(r.t.clock(), 3), 2 << 20}};
+    auto growing = track(r.dc().addFiles(std::move(grown)));
+    r.runFor(rt::seconds(2));
+    ASSERT_TRUE(growing.done());
+    EXPECT_EQ(growing.value(), 0);
+    EXPECT_TRUE(r.dc().waiting().isEmpty());
+    EXPECT_FALSE(r.dc().busy());
+    // A file without end, stopped while it is copied.
+    std::vector<mer::PickedFile> endless{{QStringLiteral("20240315_100100_NF.mp4"), std::make_shared<SlowFile>(r.t.clock(), 1 << 20), qint64(1) << 40}};
+    auto copying = track(r.dc().addFiles(std::move(endless)));
+    r.runFor(rt::seconds(1));
+    ASSERT_TRUE(r.dc().busy());
+    r.dc().stop();
+    r.runFor(rt::seconds(2));
+    ASSERT_TRUE(copying.done()) << "the copy goes on after the stop";
+    EXPECT_EQ(copying.value(), 0);
+    EXPECT_TRUE(r.dc().waiting().isEmpty());
+    EXPECT_FALSE(r.dc().busy());
+}
+
 // A clip row stays as it was built while its clip and the round stay as they
 // were, so a list that grows during a round builds only its new rows; a clip
 // that changes, or the round's end, gives its row anew.
@@ -316,7 +349,7 @@ TEST(DashCamScreen, ClipRowsStayUntilTheirClipOrTheRoundChanges) {
     r.open();
     std::vector<mer::PickedFile> files;
     for (const char* name : {"20240315_100000_NF.mp4", "20240315_100100_NF.mp4", "20240315_100200_NF.mp4"})
-        files.push_back({QString::fromLatin1(name), std::make_shared<SlowFile>(r.t.clock(), 1)});
+        files.push_back({QString::fromLatin1(name), std::make_shared<SlowFile>(r.t.clock(), 1), 1 << 20});
     auto adding = track(r.dc().addFiles(std::move(files)));
     auto rowOf = [&](const QString& id) { return &r.t.first(find::byKey(QStringLiteral("dc-item-") + id)).widget(); };
     auto waitFor = [&](qsizetype n) {
@@ -435,6 +468,50 @@ TEST(DashCamScreen, SaveShowAndPickOnTheDesktop) {
     r.fakes->files->nextPaths = QStringList();
     r.tapAndSettle(QStringLiteral("dc-pick"));
     EXPECT_EQ(r.dc().waiting().size(), 2);
+}
+
+// Picked files go through the bounded reader off the window's thread: a pipe
+// (whose opening would wait for a writer) and a link to /dev/zero (which has
+// no end) are left out, and a regular clip is copied whole.
+TEST(DashCamScreen, PickedFilesThatAreNotRegularFilesAreLeftOut) {
+    Rig r;
+    QTemporaryDir support;
+    r.dc().setFiles(mer::openClipFilesIn(support.path()));
+    r.open();
+    const QString clip = support.filePath(QStringLiteral("20240401_080000_NF.mp4"));
+    const QByteArray bytes = clipBytes((3 << 20) + 5, 'c');  // more than one piece
+    {
+        QFile f(clip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString pipe = support.filePath(QStringLiteral("20240401_080100_NF.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = support.filePath(QStringLiteral("20240401_080200_NF.mp4"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    // A writer that comes to the pipe only if someone opens it for reading,
+    // a second at most: a reader that opened it then takes its bytes.
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "not a clip", 10);
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    r.fakes->files->nextPaths = QStringList{pipe, zero, clip};
+    r.tapAndSettle(QStringLiteral("dc-pick"));
+    r.runFor(rt::seconds(1));
+    writer.join();
+    EXPECT_EQ(r.t.snackText(), texts().dcPicked(mer::ltrIsolate(QStringLiteral("1"))));
+    const QList<mer::DcItem> waiting = r.dc().waiting();
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting[0].name, QFileInfo(clip).fileName());
+    EXPECT_EQ(waiting[0].total, std::optional<qint64>(bytes.size()));
+    EXPECT_EQ(r.dc().files().read(waiting[0].id, 0, bytes.size() + 1), bytes);
 }
 
 TEST(DashCamScreen, TheDriveList) {

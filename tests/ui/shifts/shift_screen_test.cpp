@@ -2,6 +2,7 @@
 // with its live figures, quick fares, breaks and the end sheet, the report
 // and the history with a shift's own page.
 #include "lib/core/shifts/report_figures.h"
+#include "lib/ui/drive/drive_mode_screen.h"
 #include "lib/ui/shifts/shift_parts.h"
 #include "lib/ui/shifts/shift_views.h"
 #include "tests/ui/shifts/shift_rig.h"
@@ -199,6 +200,26 @@ TEST(WorkItemSheetView, TypesAFareWithACommissionCappedAtTheAmount) {
     EXPECT_EQ(i.commission->toDouble(), 5000);
     EXPECT_EQ(i.app, std::optional<QString>("Baly"));
     EXPECT_EQ(r.shown("shift-pocket"), money(0));
+}
+
+// The drive mode's fare button opens the item sheet of the running shift for
+// money in, over the drive mode page, not the shift page.
+TEST(WorkItemSheetView, TheDriveModeFareButtonOpensTheSheetForMoneyIn) {
+    ShiftRig r;
+    r.start();
+    r.show(std::make_shared<mer::DriveModeScreen>());
+    r.t.pumpAndSettle();
+    r.tapKey("drive-shift");
+    EXPECT_FALSE(r.t.exists(find::byKey("shift-pocket"))) << "the shift page is not opened";
+    for (const char* k : {"kind-fare", "kind-tip", "kind-bonus"}) EXPECT_TRUE(r.t.exists(find::byKey(k))) << k;
+    EXPECT_FALSE(r.t.exists(find::byKey("kind-fuel")));
+    EXPECT_EQ(r.t.selected(find::byKey("kind-fare")), std::optional<bool>(true));
+    for (const char* k : {"key-5", "key-000"}) r.tapKey(k);
+    r.tapKey("item-save");
+    r.settle();
+    ASSERT_EQ(r.running()->items.size(), 1u);
+    EXPECT_EQ(r.running()->items.front().kind, "fare");
+    EXPECT_TRUE(r.t.exists(find::byKey("drive-page"))) << "back on the drive mode page";
 }
 
 TEST(WorkItemSheetView, AnOwedFareShowsInWarningAndIsSettledByItsButton) {
