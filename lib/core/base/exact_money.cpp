@@ -1,4 +1,4 @@
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 
 #include "lib/core/base/typed_number.h"
 
@@ -139,6 +139,17 @@ double exactSub(double a, double b) {
         if (const auto s = x->minus(*y)) return s->toDouble();
     return a - b;
 }
+
+void ExactSum::add(double amount) {
+    binary_ += amount;
+    if (!exact_) return;
+    const std::optional<Decimal> d = Decimal::of(amount);
+    const std::optional<Decimal> sum = d ? sum_.plus(*d) : std::nullopt;
+    if (sum) sum_ = *sum;
+    else exact_ = false;
+}
+
+double ExactSum::value() const { return exact_ ? sum_.toDouble() : binary_; }
 
 void addToCurrency(std::vector<CurrencySum>& totals, const QString& currency, double amount) {
     for (CurrencySum& t : totals)

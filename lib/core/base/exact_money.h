@@ -1,7 +1,7 @@
 #pragma once
-// Money the desk works out itself (a purchase's lines, an offline till's
-// figures, totals per currency) is summed as decimals, never as binary
-// fractions: 0.1 + 0.2 gives 0.3.
+// Money the program works out itself (a purchase's lines, an offline till's
+// figures, a shift's pocket, totals per currency) is summed as decimals,
+// never as binary fractions: 0.1 + 0.2 gives 0.3.
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -42,6 +42,20 @@ struct Decimal {
 // sum only where no decimal form fits (NaN, infinities, beyond 18 digits).
 double exactAdd(double a, double b);
 double exactSub(double a, double b);
+
+// A running sum of amounts kept as a decimal, each amount read as the
+// shortest decimal of its double; in binary fractions only once the sum no
+// longer fits a decimal (NaN, infinities, beyond 18 digits).
+class ExactSum {
+public:
+    void add(double amount);
+    double value() const;
+
+private:
+    Decimal sum_;
+    double binary_ = 0;
+    bool exact_ = true;
+};
 
 // An amount in one currency.
 struct CurrencySum {

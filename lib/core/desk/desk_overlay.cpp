@@ -1,6 +1,6 @@
 #include "lib/core/desk/desk_overlay.h"
 
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 
 #include "lib/core/desk/offline.h"
 #include "runtime/time.h"
