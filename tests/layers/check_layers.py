@@ -157,46 +157,11 @@ def code_only(src):
     return "".join(out)
 
 
-def function_blocks(code):
-    """(start, end, parameter text) of every function or lambda body."""
-    stack, found = [], []
-    for m in re.finditer(r"[{}]", code):
-        if m.group(0) == "{":
-            close = head_close(code, m.start())
-            params = None
-            if close >= 0:
-                depth, j = 0, close
-                while j >= 0:
-                    depth += {")": 1, "(": -1}.get(code[j], 0)
-                    if depth == 0:
-                        break
-                    j -= 1
-                if not re.search(r"\b(?:if|for|while|switch|catch)\s*$", code[max(0, j - 40):j]):
-                    params = code[j:close + 1]
-            stack.append((m.start(), params))
-        elif stack:
-            start, params = stack.pop()
-            if params is not None:
-                found.append((start, m.end(), params))
-    return found
-
-
-def fixed_titles(code):
-    """Lines of app bars built in a function that pushes the page."""
-    blocks = function_blocks(code)
-    for m in APP_BAR.finditer(code):
-        around = sorted((b for b in blocks if b[0] < m.start() < b[1]), key=lambda b: b[1] - b[0])
-        for start, end, params in around:
-            if "BuildContext" in params:
-                break
-            if PUSHES.search(code, start, end):
-                yield code.count("\n", 0, m.start()) + 1
-                break
-
 def code_blocks(code):
     """(start, end, kind, name, parameter text) of every function and lambda
     body; kind is "function" or "lambda", name the function's (with a
-    "widget:" mark when it returns a WidgetPtr)."""
+    "widget:" mark when it returns a WidgetPtr), the parameter text None for
+    a lambda without a parameter list."""
     stack, found = [], []
     for m in re.finditer(r"[{}]", code):
         if m.group(0) == "}":
@@ -205,7 +170,7 @@ def code_blocks(code):
                 if kind:
                     found.append((start, m.end(), kind, name, params))
             continue
-        kind, name, params = None, "", ""
+        kind, name, params = None, "", None
         head = code[max(0, m.start() - 40):m.start()].rstrip()
         for word in ("mutable", "noexcept"):
             if head.endswith(word):
@@ -235,12 +200,31 @@ def code_blocks(code):
     return found
 
 
+def function_blocks(code):
+    """(start, end, parameter text) of every function or lambda body with a
+    parameter list."""
+    return [(start, end, params) for start, end, _, _, params in code_blocks(code) if params is not None]
+
+
+def fixed_titles(code):
+    """Lines of app bars built in a function that pushes the page."""
+    blocks = function_blocks(code)
+    for m in APP_BAR.finditer(code):
+        around = sorted((b for b in blocks if b[0] < m.start() < b[1]), key=lambda b: b[1] - b[0])
+        for start, end, params in around:
+            if "BuildContext" in params:
+                break
+            if PUSHES.search(code, start, end):
+                yield code.count("\n", 0, m.start()) + 1
+                break
+
+
 def in_build(blocks, pos):
     """Whether `pos` runs while a widget builds: inside a build function,
     through builder lambdas only."""
     around = sorted((b for b in blocks if b[0] < pos < b[1]), key=lambda b: b[1] - b[0])
     for _, _, kind, name, params in around:
-        if "BuildContext" not in params:
+        if "BuildContext" not in (params or ""):
             return False
         if kind == "function":
             return name.split("::")[-1] == "build" or name.startswith("widget:")
