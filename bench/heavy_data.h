@@ -28,6 +28,9 @@ inline constexpr int kKeptRepairs = 10000;
 inline constexpr int kCustomers = 5000;
 inline constexpr int kStockItems = 20000;
 inline constexpr int kLogEntries = 2000;
+inline constexpr int kExpenses = 20000;
+inline constexpr int kServiceRecords = 2000;
+inline constexpr int kDocuments = 400;
 inline constexpr int kWiringTimes = 100;
 
 // ---- memory
@@ -133,6 +136,62 @@ inline rt::Json logKept(int count) {
         entries.push_back(e);
     }
     return {{"entries", entries}, {"cursor", 0}, {"pendingPut", rt::Json::array()}, {"pendingDelete", rt::Json::array()},
+            {"refused", rt::Json::array()}};
+}
+
+// A day of the owner's forty years, `i` of `count` spread evenly over them.
+inline std::string ownerDay(int i, int count) {
+    const int days = 40 * 365;
+    const int d = count > 0 ? int(qint64(i) * days / count) : 0;
+    const int year = 1986 + d / 365, month = d % 365 / 31 % 12 + 1, day = d % 365 % 28 + 1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+// The expenses of car "v1" as the device keeps them: a fuel fill in five,
+// parking and the like between.
+inline rt::Json expensesKept(int count) {
+    rt::Json entries = rt::Json::array();
+    int km = 10000;
+    for (int i = 0; i < count; ++i) {
+        rt::Json e = {{"id", "x" + n(i)}, {"vehicleId", "v1"}, {"simulated", false}, {"spentOn", ownerDay(i, count)},
+                      {"category", "parking"}, {"amount", 1000 + i % 5000}, {"currency", "IQD"}, {"odometerKm", nullptr},
+                      {"liters", nullptr}, {"fullTank", nullptr}, {"note", nullptr}, {"station", nullptr},
+                      {"fuelType", nullptr}, {"quality", nullptr}, {"kwh", nullptr}, {"chargeSource", nullptr}};
+        if (i % 5 == 0) {
+            km += 450;
+            e["category"] = "fuel";
+            e["amount"] = 30000 + i % 900;
+            e["odometerKm"] = km;
+            e["liters"] = 30.5 + i % 7;
+            e["fullTank"] = true;
+            e["station"] = "Station " + n(i % 12);
+            e["fuelType"] = "petrol";
+        }
+        entries.push_back(e);
+    }
+    return {{"entries", entries}, {"pendingPut", rt::Json::array()}, {"pendingDelete", rt::Json::array()}, {"refused", rt::Json::array()}};
+}
+
+// The service records of car "v1" as the device keeps them.
+inline rt::Json recordsKept(int count) {
+    rt::Json entries = rt::Json::array();
+    for (int i = 0; i < count; ++i)
+        entries.push_back({{"id", "r" + n(i)}, {"vehicleId", "v1"}, {"performedOn", ownerDay(i, count)}, {"odometerKm", 10000 + i * 450},
+                           {"category", "oil"}, {"title", "Oil and filter " + n(i)}, {"totalAmount", 50000 + i}, {"currency", "IQD"},
+                           {"rev", i + 1}});
+    return {{"entries", entries}, {"cursor", count}, {"pendingPut", rt::Json::array()}, {"pendingDelete", rt::Json::array()},
+            {"refused", rt::Json::array()}};
+}
+
+// The papers of car "v1" as the device keeps them.
+inline rt::Json documentsKept(int count) {
+    rt::Json entries = rt::Json::array();
+    for (int i = 0; i < count; ++i)
+        entries.push_back({{"id", "d" + n(i)}, {"vehicleId", "v1"}, {"photo", nullptr}, {"kind", "insurance"}, {"title", nullptr},
+                           {"number", "N-" + n(i)}, {"issuedOn", ownerDay(i, count)}, {"expiresOn", ownerDay(i, count)}, {"note", nullptr}});
+    return {{"entries", entries}, {"pendingPut", rt::Json::array()}, {"pendingDelete", rt::Json::array()}, {"pendingPhoto", rt::Json::array()},
             {"refused", rt::Json::array()}};
 }
 

@@ -16,12 +16,14 @@
 #include "bench/frame_window.h"
 #include "bench/heavy_data.h"
 #include "lib/controller/app_controller.h"
+#include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/wiring/book_text.h"
 #include "lib/core/wiring/circuit_book.h"
 #include "lib/core/wiring/procedure_book.h"
 #include "lib/core/wiring/wiring_book.h"
 #include "lib/ui/carlog/log_tab.h"
+#include "lib/ui/owner/home_tab.h"
 #include "lib/ui/desk/office/reports_screen.h"
 #include "lib/ui/vehicle/vehicle_picker.h"
 #include "lib/ui/wiring/wiring_screen.h"
@@ -141,6 +143,18 @@ public:
     }
 };
 
+// The current car's expenses, read through the controller off the window's
+// thread as the pages read them, one day per row.
+class PlainExpenses : public tk::StatelessWidget {
+public:
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        auto& app = static_cast<mer::AppController&>(mer::AppScope::of<mer::AppFacade>(ctx));
+        if (!app.carLogLoaded(QStringLiteral("v1"), {mer::CarLogPart::expenses})) return tk::Center(tk::CircularProgressIndicator());
+        const auto list = app.owner().expenses().snapshot(QStringLiteral("v1"));
+        return plainRows(int(list->size()), [list](int i) { return (*list)[std::size_t(i)].spentOn; });
+    }
+};
+
 // ---- the screens
 
 struct Probe {
@@ -185,6 +199,32 @@ Probe logTab() {
             .page = [] { return tk::Scaffold({.body = mer::LogTab()}); },
             .ready = QStringLiteral("log-open-records"),
             .plain = [] { return tk::WidgetPtr(std::make_shared<PlainLog>()); }};
+}
+
+// The owner's home tab over `n` expenses and the rest of the heavy owner's
+// log in proportion (records, papers, log entries); ready once its panel
+// shows the car's figures.
+Probe homeTab() {
+    return {.setup =
+                [](FrameWindow& w, int n) {
+                    signInOwner(w);
+                    const auto share = [n](int heavyCount) { return int(qint64(heavyCount) * n / heavy::kExpenses); };
+                    w.h.storeText("expenses.v1", heavy::expensesKept(n).dump().c_str());
+                    w.h.storeText("records.v1", heavy::recordsKept(share(heavy::kServiceRecords)).dump().c_str());
+                    w.h.storeText("documents.v1", heavy::documentsKept(share(heavy::kDocuments)).dump().c_str());
+                    w.h.storeText("log.v1", heavy::logKept(share(heavy::kLogEntries)).dump().c_str());
+                    w.h.storeText("push.prompt.answered", "1");
+                },
+            .page = [] { return tk::Scaffold({.body = mer::HomeTab()}); },
+            .ready = QStringLiteral("tile-last"),
+            .plain = [] { return tk::WidgetPtr(std::make_shared<PlainExpenses>()); }};
+}
+
+// The home tab up to its first frame, which shows that the log is loading.
+Probe homeTabLoading() {
+    Probe p = homeTab();
+    p.ready = QStringLiteral("carlog-loading");
+    return p;
 }
 
 Probe customers() {
@@ -270,6 +310,9 @@ void BM_OpenReports(benchmark::State& s) { timeOpening(s, reports(), false); }
 void BM_OpenPlainReports(benchmark::State& s) { timeOpening(s, reports(), true); }
 void BM_OpenLogTab(benchmark::State& s) { timeOpening(s, logTab(), false); }
 void BM_OpenPlainLog(benchmark::State& s) { timeOpening(s, logTab(), true); }
+void BM_OpenHomeTab(benchmark::State& s) { timeOpening(s, homeTab(), false); }
+void BM_OpenHomeTabFirstFrame(benchmark::State& s) { timeOpening(s, homeTabLoading(), false); }
+void BM_OpenPlainExpenses(benchmark::State& s) { timeOpening(s, homeTab(), true); }
 void BM_OpenCustomers(benchmark::State& s) { timeOpening(s, customers(), false); }
 void BM_OpenPlainCustomers(benchmark::State& s) { timeOpening(s, customers(), true); }
 
@@ -288,6 +331,9 @@ BENCHMARK(BM_OpenPlainCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kC
 BENCHMARK(BM_OpenCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
 BENCHMARK(BM_OpenPlainLog)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
 BENCHMARK(BM_OpenLogTab)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
+BENCHMARK(BM_OpenPlainExpenses)->Apply([](auto* b) { ownerSizes(b, heavy::kExpenses); });
+BENCHMARK(BM_OpenHomeTab)->Apply([](auto* b) { ownerSizes(b, heavy::kExpenses); });
+BENCHMARK(BM_OpenHomeTabFirstFrame)->Apply([](auto* b) { ownerSizes(b, heavy::kExpenses); });
 
 // ---- steps against the plain page
 

@@ -32,6 +32,15 @@ QTemporaryDir& workDir() {
     return dir;
 }
 
+// The same on the disk (the system's temporary folder), where the disk's
+// sync shows.
+QTemporaryDir& diskDir() {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/mer-bench-stores-XXXXXX"));
+    return dir;
+}
+// The folder of a benchmark whose second argument says where: 0 memory, 1 disk.
+QTemporaryDir& dirOf(const benchmark::State& state) { return state.range(1) ? diskDir() : workDir(); }
+
 QString textOf(std::int64_t bytes, char16_t fill = u'x') { return QString(qsizetype(bytes), QChar(fill)); }
 
 // --- the program's stores ---------------------------------------------------------
@@ -40,9 +49,9 @@ struct Prefs {
     rt::ChannelRegistry channels;
     std::shared_ptr<plugins::PreferencesPlugin> plugin;
     std::unique_ptr<mer::PrefsKvStore> store;
-    explicit Prefs(const QString& name) {
-        QFile::remove(workDir().filePath(name));
-        plugin = std::make_shared<plugins::PreferencesPlugin>(workDir().filePath(name));
+    explicit Prefs(const QString& name, QTemporaryDir& dir = workDir()) {
+        QFile::remove(dir.filePath(name));
+        plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(name));
         plugin->registerWith(channels);
         store = rt::waitFor(mer::PrefsKvStore::open(
             rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
@@ -82,15 +91,18 @@ rt::Task<void> writeInTurns(benchmark::State* state, mer::KvStore* store, const 
 }
 
 void BM_PrefsSetInTask(benchmark::State& state) {
-    Prefs prefs("set-task.sqlite");
+    Prefs prefs("set-task.sqlite", dirOf(state));
     const QString key = QStringLiteral("cache.value");
     const QString values[2] = {textOf(state.range(0), u'x'), textOf(state.range(0), u'y')};
     rt::waitFor(writeInTurns(&state, prefs.store.get(), &key, values));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
+// Second argument: 0 on the memory file system, 1 on the disk.
 BENCHMARK(BM_PrefsSetInTask)
-    ->Arg(1 << 10)
-    ->Arg(100 << 10)
+    ->Args({1 << 10, 0})
+    ->Args({100 << 10, 0})
+    ->Args({1 << 10, 1})
+    ->Args({100 << 10, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -162,9 +174,9 @@ BENCHMARK(BM_BlobRead)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTim
 struct RawDb {
     sqlite3* db = nullptr;
     sqlite3_stmt* put = nullptr;
-    explicit RawDb(const QString& name) {
-        QFile::remove(workDir().filePath(name));
-        sqlite3_open(workDir().filePath(name).toUtf8().constData(), &db);
+    explicit RawDb(const QString& name, QTemporaryDir& dir = workDir()) {
+        QFile::remove(dir.filePath(name));
+        sqlite3_open(dir.filePath(name).toUtf8().constData(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr, nullptr,
@@ -187,7 +199,7 @@ struct RawDb {
 };
 
 void BM_RawSqliteSet(benchmark::State& state) {
-    RawDb raw("raw-set.sqlite");
+    RawDb raw("raw-set.sqlite", dirOf(state));
     const std::string key = "cache.value";
     const std::string values[2] = {std::string(std::size_t(state.range(0)), 'x'),
                                    std::string(std::size_t(state.range(0)), 'y')};
@@ -196,9 +208,11 @@ void BM_RawSqliteSet(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RawSqliteSet)
-    ->Arg(1 << 10)
-    ->Arg(100 << 10)
-    ->Arg(5 << 20)
+    ->Args({1 << 10, 0})
+    ->Args({100 << 10, 0})
+    ->Args({5 << 20, 0})
+    ->Args({1 << 10, 1})
+    ->Args({100 << 10, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,8 +49,9 @@ struct Statement {
 
 }  // namespace preferences_plugin_impl
 
-// The database and its worker thread. Every member below the worker's
-// section is touched only on the worker thread.
+// The database and its worker thread. The members below the worker's section
+// are touched by one thread at a time, under `mutex_`: the worker's, or a
+// caller's that works directly while the worker has nothing to do.
 class PreferencesPlugin::Database {
 public:
     explicit Database(QString path) : path_(std::move(path)) {}
@@ -64,10 +66,30 @@ public:
     // Awaiting it runs fn on the worker thread, after the jobs given before.
     template <typename T>
     rt::SerialWorker::Job<T> run(std::function<T()> fn) {
-        return worker_->run<T>(std::move(fn));
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            ++queued_;
+        }
+        return worker_->run<T>([this, fn = std::move(fn)]() -> T {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            const Queued done{queued_};
+            return fn();
+        });
     }
 
-    // --- worker thread ---
+    // Runs fn on the calling thread, before it returns, when no job given
+    // to the worker is still to run (none can be behind it, so the calls
+    // keep their order): a write then costs what SQLite's does, without a
+    // hop to the worker and back through the caller's event loop. False,
+    // running nothing, while the worker has jobs.
+    bool runHere(const std::function<void()>& fn) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (queued_ > 0) return false;
+        fn();
+        return true;
+    }
+
+    // --- under mutex_ ---
     // Reads of a store not created yet answer empty without creating it: the
     // first write does, so a first start waits on no disk sync to read.
     // A store that could never be made is still reported at once.
@@ -207,10 +229,18 @@ private:
         preferences_plugin_impl::fail(QStringLiteral("io_error"), QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
     }
 
+    // Counts a job given to the worker out when it has run, also when it failed.
+    struct Queued {
+        int& count;
+        ~Queued() { --count; }
+    };
+
     QString path_;
     // One thread: jobs run in the order given.
     std::optional<rt::SerialWorker> worker_{std::in_place};
-    // --- worker thread only ---
+    std::mutex mutex_;
+    int queued_ = 0;  // jobs given to the worker and not yet run to their end
+    // --- under mutex_ ---
     sqlite3* db_ = nullptr;
     std::optional<preferences_plugin_impl::Statement> put_;
     std::optional<preferences_plugin_impl::Statement> delete_;
@@ -218,10 +248,18 @@ private:
 
 namespace preferences_plugin_impl {
 
+// Runs fn on the calling thread when the worker is idle, else on the worker
+// after the jobs before it; completes once it has run.
+rt::Task<void> write(std::shared_ptr<PreferencesPlugin::Database> db, std::function<void()> fn) {
+    if (db->runHere(fn)) co_return;
+    auto call = db->run<void>(std::move(fn));
+    co_await call;
+}
+
 // One call on the channel. The database is held by value so that it lives
 // until the call has completed.
 rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, QString method, const rt::Json& args) {
-    // The channel keeps `args` alive until this call ends, so the worker reads
+    // The channel keeps `args` alive until this call ends, so the work reads
     // the texts where they are instead of copies.
     if (method == u"getAll") {
         auto call = db->run<Entries>([d = db.get()] { return d->loadAll(); });
@@ -232,21 +270,22 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
     }
     if (method == u"get") {
         const std::string* key = &textArg(args, "key");
-        auto call = db->run<std::optional<std::string>>([d = db.get(), key] { return d->get(*key); });
-        auto value = co_await call;
+        std::optional<std::string> value;
+        auto call = write(db, [d = db.get(), key, &value] { value = d->get(*key); });
+        co_await std::move(call);
         co_return value ? rt::Json(std::move(*value)) : rt::Json();
     }
     if (method == u"set") {
         const std::string* key = &textArg(args, "key");
         const std::string* value = &textArg(args, "value");
-        auto call = db->run<void>([d = db.get(), key, value] { d->set(*key, *value); });
-        co_await call;
+        auto call = write(db, [d = db.get(), key, value] { d->set(*key, *value); });
+        co_await std::move(call);
         co_return rt::Json();
     }
     if (method == u"remove") {
         const std::string* key = &textArg(args, "key");
-        auto call = db->run<void>([d = db.get(), key] { d->remove(*key); });
-        co_await call;
+        auto call = write(db, [d = db.get(), key] { d->remove(*key); });
+        co_await std::move(call);
         co_return rt::Json();
     }
     if (method == u"setAll") {
@@ -260,8 +299,8 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
                 fail(QStringLiteral("bad_args"), QStringLiteral("each entry must be [key, value] texts"));
             entries->emplace_back(&e[0].get_ref<const std::string&>(), &e[1].get_ref<const std::string&>());
         }
-        auto call = db->run<void>([d = db.get(), entries] { d->setAll(*entries); });
-        co_await call;
+        auto call = write(db, [d = db.get(), entries] { d->setAll(*entries); });
+        co_await std::move(call);
         co_return rt::Json();
     }
     fail(QStringLiteral("not_implemented"), method);

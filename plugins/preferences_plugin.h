@@ -14,8 +14,11 @@
 // "io_error" with SQLite's message.
 //
 // The database runs in WAL mode with full sync: an answered write survives a
-// crash of the program or of the machine. Work is done on one worker thread,
-// in the order the calls arrive, so the UI thread never waits for the disk.
+// crash of the program or of the machine. Calls run in the order they
+// arrive: "getAll" (the whole store, read once at start) on the plug-in's
+// worker thread; the others on the calling thread, committed before the call
+// returns, as a plain SQLite write would be, unless the worker still has a
+// job to run, after which they wait their turn on it.
 #include "runtime/channel.h"
 
 #include <QString>

@@ -369,21 +369,35 @@ std::shared_ptr<const std::vector<LogEntry>> AppController::currentLog() {
 
 bool AppController::currentLogLoaded() {
     const auto v = currentVehicle();
-    if (!v || log_->loaded(v->id)) return true;
-    if (!logReads_.contains(v->id)) {
-        logReads_.insert(v->id);
-        rt::spawn(readLog(v->id));
-    }
-    return false;
+    return !v || carLogLoaded(v->id, {CarLogPart::log});
 }
 
-rt::Task<void> AppController::readLog(QString vehicleId) {
+bool AppController::carLogLoaded(const QString& vehicleId, std::initializer_list<CarLogPart> stores) {
+    bool all = true;
+    for (const CarLogPart which : stores) {
+        if (carlog_->loaded(which, vehicleId)) continue;
+        all = false;
+        const QString read = QString::number(int(which)) + QLatin1Char(':') + vehicleId;
+        if (storeReads_.contains(read)) continue;
+        storeReads_.insert(read);
+        rt::spawn(readStore(which, vehicleId));
+    }
+    return all;
+}
+
+rt::Task<void> AppController::readStore(CarLogPart which, QString vehicleId) {
     const rt::LiveToken alive = live_.token();
-    auto read = log_->whenLoaded(vehicleId);
-    co_await std::move(read);
+    std::exception_ptr failed;
+    try {
+        auto read = carlog_->whenLoaded(which, vehicleId);
+        co_await std::move(read);
+    } catch (...) {
+        failed = std::current_exception();
+    }
     if (!alive) co_return;
-    logReads_.remove(vehicleId);
+    storeReads_.remove(QString::number(int(which)) + QLatin1Char(':') + vehicleId);
     notifyListeners();
+    if (failed) std::rethrow_exception(failed);  // reported; the next look starts the read again
 }
 
 std::optional<MyPlace> AppController::place() const {
@@ -516,8 +530,8 @@ rt::Task<void> AppController::syncPendingLogs() {
     const rt::LiveToken alive = live_.token();
     const std::vector<Vehicle> garage = vehicles_;
     for (const Vehicle& v : garage) {
-        {
-            auto read = log_->whenLoaded(v.id);
+        for (const CarLogPart which : {CarLogPart::log, CarLogPart::records}) {
+            auto read = carlog_->whenLoaded(which, v.id);
             co_await std::move(read);
             if (!alive) co_return;
         }

@@ -22,6 +22,7 @@
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/carlog/figures/year_plan.h"
 #include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/carlog/carlog_part.h"
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/scan_history.h"
@@ -225,6 +226,7 @@ public:
     VehicleContext vehicleContext() const override;
     std::shared_ptr<const std::vector<LogEntry>> currentLog() override;
     bool currentLogLoaded() override;
+    bool carLogLoaded(const QString& vehicleId, std::initializer_list<CarLogPart> stores) override;
     // The user's own open workshop ("verified"), when signed in.
     std::optional<MyPlace> place() const override;
     bool atShop() const override { return shopMode_ && place().has_value(); }
@@ -278,8 +280,8 @@ public:
     LinkState linkState() override;
     rt::Task<void> refreshEventsQuietly(bool full = false);
     rt::Task<void> syncLogQuietly(QString vehicleId);
-    // Reads the vehicle's log off the window's thread, then notifies.
-    rt::Task<void> readLog(QString vehicleId);
+    // Reads one car-log store of the vehicle off the window's thread, then notifies.
+    rt::Task<void> readStore(CarLogPart which, QString vehicleId);
     rt::Task<void> pullEvents(QString vehicleId, bool full = false);
     // Quiet car-book sync of one vehicle (signed in and on the service only).
     rt::Task<void> pushBook(QString vehicleId);
@@ -631,7 +633,7 @@ private:
     std::unique_ptr<DashCam> dashcam_;
     std::unique_ptr<CarLogStores> carlog_;
     LogRepo* log_ = nullptr;  // the car log's
-    QSet<QString> logReads_;  // the vehicles whose log readLog is reading
+    QSet<QString> storeReads_;  // "store:vehicle" of the reads readStore runs
     std::unique_ptr<DirectoryRepo> directory_;
     std::unique_ptr<ShopRepo> shop_;
     std::unique_ptr<DirectoryImages> images_;

@@ -447,6 +447,15 @@ QStringList AppFeatures::vehicles() {
     return ids;
 }
 
+bool AppFeatures::read(const QString& vehicleId) { return app_.carLogLoaded(vehicleId, {CarLogPart::book, CarLogPart::expenses}); }
+
+rt::Task<void> AppFeatures::whenRead(QString vehicleId) {
+    for (const CarLogPart which : {CarLogPart::book, CarLogPart::expenses}) {
+        auto read = app_.carlog().whenLoaded(which, vehicleId);
+        co_await std::move(read);
+    }
+}
+
 std::vector<BookEntry> AppFeatures::entries(const QString& vehicleId) {
     std::vector<BookEntry> out;
     for (const CarEntry& e : app_.book().entries(vehicleId)) out.push_back(BookEntry{e.id, e.kind, e.data});

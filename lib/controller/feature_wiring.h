@@ -209,6 +209,8 @@ public:
 
     // ---- WorkDeskHost ----
     QStringList vehicles() override;
+    bool read(const QString& vehicleId) override;
+    rt::Task<void> whenRead(QString vehicleId) override;
     std::vector<BookEntry> entries(const QString& vehicleId) override;
     rt::Task<void> saveEntry(QString vehicleId, QString kind, QString id, rt::Json data) override;
     rt::Task<void> deleteEntry(QString vehicleId, QString id) override;

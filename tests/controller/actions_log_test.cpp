@@ -135,6 +135,7 @@ TEST_F(ActionsLogTest, AKeptLogIsReadOffTheWindowThreadAndChangesMadeMeanwhileAp
     EXPECT_EQ(titles, (QStringList{"a3", "a2"}));
     settle();
     mer::LogRepo reread(kv);
+    run(reread.whenLoaded("v 1"));
     QStringList stored;
     for (const mer::LogEntry& e : reread.entries("v 1")) stored << e.title;
     EXPECT_EQ(stored, titles) << "the stored log holds both changes";

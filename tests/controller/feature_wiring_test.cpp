@@ -495,6 +495,8 @@ TEST_F(FeatureTest, TheWorkDeskSavesThroughTheCarBookOrTheSaverStartUpGives) {
     CountingEntries entries;
     options.entries = &entries;
     startWired();
+    EXPECT_FALSE(f->work().running(QStringLiteral("a"))) << "the book is not read yet: no shift shows";
+    run(f->whenRead(QStringLiteral("a")));
     ASSERT_TRUE(f->work().running(QStringLiteral("a")));
     run(f->work().pause(QStringLiteral("a"), *f->work().running(QStringLiteral("a"))));
     EXPECT_EQ(entries.written, 1);

@@ -1,6 +1,7 @@
 #include "tests/support/elm_sim_adapter.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace mer::sim {
 
@@ -44,6 +45,10 @@ void ElmSimAdapter::answerLate(const QString& command, rt::Micros by, int times)
     script(command, SimScript{SimScript::Kind::late, {}, by, times});
 }
 
+void ElmSimAdapter::answerLateWith(const QString& command, const QString& text, rt::Micros by, int times) {
+    script(command, SimScript{SimScript::Kind::text, text, by, times});
+}
+
 void ElmSimAdapter::refuse(const QString& command, int times) { answerWith(command, QStringLiteral("?"), times); }
 
 int ElmSimAdapter::count(const QString& command) const {
@@ -59,9 +64,41 @@ QStringList ElmSimAdapter::requests() const {
 
 QStringList ElmSimAdapter::notReadOnly() const {
     QStringList out;
+    // A line whose first character stopped an answer arrives without it.
+    static const QString kFirst = QStringLiteral("0123456789ABCDEF");
+    auto cutReadOnly = [](const QString& c) {
+        return std::any_of(kFirst.begin(), kFirst.end(), [&c](QChar f) { return isReadOnlyCommand(f + c); });
+    };
     for (const auto& c : log_)
-        if (!isReadOnlyCommand(c)) out << c;
+        if (!isReadOnlyCommand(c) && !cutReadOnly(c)) out << c;
     return out;
+}
+
+SimInput::Taken SimInput::take(const QByteArray& bytes, bool busy, SimBusyInput mode) {
+    Taken out;
+    for (char ch : bytes) {
+        if (busy && mode != SimBusyInput::queue) {
+            // The first character stops the answer and is lost.
+            out.stops = true;
+            busy = false;
+            if (mode == SimBusyInput::swallow) dropping_ = true;
+            continue;
+        }
+        if (ch == '\n') continue;
+        if (ch != '\r') {
+            if (!dropping_) line_ += ch;
+            continue;
+        }
+        if (!dropping_) out.commands << QString::fromLatin1(line_);
+        dropping_ = false;
+        line_.clear();
+    }
+    return out;
+}
+
+void SimInput::clear() {
+    line_.clear();
+    dropping_ = false;
 }
 
 SimExchange ElmSimAdapter::handle(const QString& raw) {

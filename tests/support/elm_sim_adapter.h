@@ -33,10 +33,30 @@ struct SimScript {
     int times = -1;        // how many exchanges it applies to; -1 for all
 };
 
-// What a command that arrives while an answer is under way does: the chip
-// stops the answer ("STOPPED") and drops the command; some adapters read the
-// next command only once they have answered, and answer it then.
-enum class SimBusyInput { stop, queue };
+// What input that arrives while an answer is under way does. The chip stops
+// the answer at the first character ("STOPPED" and its prompt), loses that
+// character and reads the rest of the line as a command (so "ATI" becomes
+// "TI", answered "?"). Some adapters stop and drop the whole line; others
+// read the next command only once they have answered, and answer it then.
+enum class SimBusyInput { stop, swallow, queue };
+
+// The adapter's serial input: bytes become commands at each carriage return
+// (line feeds are ignored), and input while an answer is under way stops it
+// or waits, as SimBusyInput says.
+class SimInput {
+public:
+    struct Taken {
+        bool stops = false;   // the answer under way stops here ("STOPPED")
+        QStringList commands;  // complete commands, in order
+    };
+    // `busy`: an answer is under way when the bytes arrive.
+    Taken take(const QByteArray& bytes, bool busy, SimBusyInput mode);
+    void clear();
+
+private:
+    QByteArray line_;
+    bool dropping_ = false;  // the rest of a line that stopped an answer is dropped
+};
 
 // The adapter's current settings, readable by tests.
 struct SimSettings {
@@ -85,6 +105,9 @@ public:
     void refuse(const QString& command, int times = -1);  // answers "?"
     // The usual answer, `by` later than usual (past a link's time-out, say).
     void answerLate(const QString& command, rt::Micros by, int times = 1);
+    // `text` instead of the usual answer, `by` later than usual: a late
+    // "NO DATA", a late refusal, a late answer cut short by the prompt.
+    void answerLateWith(const QString& command, const QString& text, rt::Micros by, int times = 1);
     // Acknowledges ATH1 / ATS1 with OK and goes on without headers / spaces,
     // as some adapters do.
     void ignoreHeadersOn(bool ignore = true) { ignoreH1_ = ignore; }
@@ -100,7 +123,8 @@ public:
     int count(const QString& command) const;
     // The logged requests that are not AT commands.
     QStringList requests() const;
-    // Logged commands outside the read-only set (should stay empty).
+    // Logged commands outside the read-only set (should stay empty); a
+    // read-only command that lost its first character to a stop counts as one.
     QStringList notReadOnly() const;
 
 private:

@@ -41,24 +41,15 @@ void ElmSimLink::dropNow() {
 rt::Task<void> ElmSimLink::writeBytes(QByteArray bytes) {
     if (!up_) throw mer::obd::ObdException(QStringLiteral("link_lost"));
     written_ += bytes;
-    input_ += bytes;
-    for (;;) {
-        const auto end = input_.indexOf('\r');
-        if (end < 0) break;
-        const QString command = QString::fromLatin1(input_.left(end));
-        input_.remove(0, end + 1);
-        if (busy_ && adapter_.busyInput() == SimBusyInput::stop) {
-            // Input while an answer is under way stops it, as on the chip;
-            // the interrupting command itself is not run.
-            timers_.erase(answering_);
-            busy_ = false;
-            const std::shared_ptr<bool> gone = gone_;
-            answer("STOPPED\r\r>");
-            if (*gone) co_return;
-            continue;
-        }
-        queue_.push_back(command);
+    const SimInput::Taken taken = input_.take(bytes, busy_, adapter_.busyInput());
+    if (taken.stops) {
+        timers_.erase(answering_);
+        busy_ = false;
+        const std::shared_ptr<bool> gone = gone_;
+        answer("STOPPED\r\r>");
+        if (*gone) co_return;
     }
+    for (const QString& command : taken.commands) queue_.push_back(command);
     pump();
     co_return;
 }

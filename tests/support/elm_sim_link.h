@@ -53,7 +53,7 @@ private:
     void answer(const QByteArray& bytes);
     void deliver(const QByteArray& bytes);
     ElmSimAdapter& adapter_;
-    QByteArray input_;
+    SimInput input_;
     QByteArray written_;
     std::deque<QString> queue_;
     bool busy_ = false;

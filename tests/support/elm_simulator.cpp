@@ -7,7 +7,7 @@ namespace mer::sim {
 
 struct ElmSimulator::Connection {
     QTcpSocket* socket = nullptr;
-    QByteArray input;
+    SimInput input;
     std::deque<QString> queue;
     bool busy = false;
     rt::Timer answer;
@@ -39,24 +39,14 @@ void ElmSimulator::onNewConnection() {
         Connection* raw = c.get();
         connections_.push_back(std::move(c));
         connect(s, &QTcpSocket::readyRead, this, [this, raw] {
-            raw->input += raw->socket->readAll();
-            for (;;) {
-                const auto end = raw->input.indexOf('\r');
-                if (end < 0) break;
-                QString command = QString::fromLatin1(raw->input.left(end));
-                command.remove(QLatin1Char('\n'));
-                raw->input.remove(0, end + 1);
-                if (raw->busy && adapter_.busyInput() == SimBusyInput::stop) {
-                    // Input while an answer is under way stops it, as on the chip;
-                    // the interrupting input itself is not run.
-                    raw->answer.cancel();
-                    raw->busy = false;
-                    raw->socket->write("STOPPED\r\r>");
-                    raw->socket->flush();
-                    continue;
-                }
-                raw->queue.push_back(command);
+            const SimInput::Taken taken = raw->input.take(raw->socket->readAll(), raw->busy, adapter_.busyInput());
+            if (taken.stops) {
+                raw->answer.cancel();
+                raw->busy = false;
+                raw->socket->write("STOPPED\r\r>");
+                raw->socket->flush();
             }
+            for (const QString& command : taken.commands) raw->queue.push_back(command);
             pump(raw);
         });
         connect(s, &QTcpSocket::disconnected, this, [this, raw] { forget(raw); });
@@ -74,7 +64,9 @@ void ElmSimulator::pump(Connection* c) {
             return;
         }
         c->busy = true;
-        c->answer = rt::Timer(clock_, ex.delay, [this, c, bytes = ex.bytes] {
+        const rt::Instant taken = clock_.now();
+        c->answer = rt::Timer(clock_, ex.delay, [this, c, taken, bytes = ex.bytes] {
+            answerTime_ += clock_.now() - taken;
             c->busy = false;
             c->socket->write(bytes);
             c->socket->flush();

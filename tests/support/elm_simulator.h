@@ -34,6 +34,10 @@ public:
     void dropClients();
     int clients() const { return static_cast<int>(connections_.size()); }
     int accepted() const { return accepted_; }
+    // The adapter's own time: from taking each command up to writing its
+    // answer, summed over the answered commands since the last clear.
+    rt::Micros answerTime() const { return answerTime_; }
+    void clearAnswerTime() { answerTime_ = rt::Micros{0}; }
 
 private:
     struct Connection;
@@ -46,6 +50,7 @@ private:
     QTcpServer server_;
     std::vector<std::unique_ptr<Connection>> connections_;
     int accepted_ = 0;
+    rt::Micros answerTime_{0};
 };
 
 }  // namespace mer::sim

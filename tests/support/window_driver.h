@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <functional>
+#include <vector>
 
 namespace mtest::window {
 
@@ -42,6 +43,28 @@ inline void runFrames(tk::qt::Host& host, int frames, Frames how) {
         if (how.layout && host.layout()) host.layout()->activate();
     }
     if (how.clock) QCoreApplication::processEvents();
+}
+
+// Draws frames until the window's layout stands still: every shown view keeps
+// its place and size over three frames in a row, at most `maxFrames` frames.
+// A page just pushed is sized by layouts that run on posted requests, which
+// can come frames later on a slow or busy machine; a picture taken before
+// would show the page at a size it never has for the user.
+inline void settleLayout(tk::qt::Host& host, int maxFrames = 300) {
+    const auto places = [&host] {
+        std::vector<QRect> out;
+        for (QWidget* w : host.findChildren<QWidget*>())
+            if (w->isVisible()) out.emplace_back(w->mapTo(&host, QPoint(0, 0)), w->size());
+        return out;
+    };
+    std::vector<QRect> last = places();
+    for (int i = 0, still = 0; i < maxFrames && still < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        runFrames(host, 1, {});
+        std::vector<QRect> now = places();
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+    }
 }
 
 // The first element `f` finds in the window, or null.
@@ -185,8 +208,9 @@ inline QString textBelow(tk::Element* e) {
     return out;
 }
 
-// The window drawn on white, saved at `path`.
+// The window drawn on white once its layout stands still, saved at `path`.
 inline bool savePicture(tk::qt::Host& host, const QString& path) {
+    settleLayout(host);
     QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     host.render(&img);

@@ -2,6 +2,7 @@
 // The car log: its entries, the latest services, the shared figures and the
 // reading of an odometer photo.
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/carlog/carlog_part.h"
 #include "lib/core/records/car_events.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,12 @@ public:
     // by this call if need be, and listeners are told when it is in; until
     // then currentLog() would read it on the calling thread.
     virtual bool currentLogLoaded() = 0;
+    // Whether these car-log stores of the vehicle are read, so their entries
+    // (and the figures and views drawn from them) answer at once. When not,
+    // the missing ones are read off the window's thread, started by this
+    // call if need be, and listeners are told as each is in; until then a
+    // page shows its loading state (the stores' readers would refuse).
+    virtual bool carLogLoaded(const QString& vehicleId, std::initializer_list<CarLogPart> stores) = 0;
     virtual rt::Task<std::optional<LogEntry>> addLogEntry(std::optional<QString> body, rt::Instant occurredAt,
                  QString title) = 0;
     virtual rt::Task<void> deleteLogEntry(QString entryId) = 0;

@@ -22,8 +22,9 @@ inline constexpr std::size_t kJsonAsideValues = 20000;
 bool jsonAtLeast(const rt::Json& json, std::size_t values);
 
 // `read(answer)`, on a worker thread when the answer is long; the answer is
-// let go there too (taking apart thousands of rows costs about what reading
-// them did). What `read` raises reaches the caller as it is.
+// let go on another one (taking apart thousands of rows costs about what
+// reading them did), so the records reach the caller without waiting for
+// that. What `read` raises reaches the caller as it is.
 template <typename T>
 rt::Task<T> readAside(rt::Json answer, std::function<T(const rt::Json&)> read) {
     if (!jsonAtLeast(answer, kJsonAsideValues)) co_return read(answer);
@@ -31,7 +32,7 @@ rt::Task<T> readAside(rt::Json answer, std::function<T(const rt::Json&)> read) {
     rt::OnWorker<T> aside{nullptr, [held, read = std::move(read)]() mutable {
                               struct LetGo {
                                   rt::Json& json;
-                                  ~LetGo() { json = rt::Json(); }
+                                  ~LetGo() { rt::releaseOnWorker(std::exchange(json, rt::Json())); }
                               } letGo{*held};
                               return read(*held);
                           },

@@ -75,16 +75,16 @@ template class OfflineCollection<CarEntry, BookStorage>;
 // --- typed lists --------------------------------------------------------------------
 
 std::vector<CarPart> CarBook::parts(const QString& vehicleId) {
-    return typed<CarPart>(load(vehicleId)->entries, [](const CarPart& p) { return p.fittedOn; });
+    return typed<CarPart>(stateOf(vehicleId)->entries, [](const CarPart& p) { return p.fittedOn; });
 }
 
 std::vector<Fine> CarBook::fines(const QString& vehicleId) {
-    return typed<Fine>(load(vehicleId)->entries, [](const Fine& f) { return f.from; });
+    return typed<Fine>(stateOf(vehicleId)->entries, [](const Fine& f) { return f.from; });
 }
 
 std::optional<TyreSet> CarBook::tyres(const QString& vehicleId) {
     std::optional<TyreSet> best;
-    load(vehicleId)->entries.forEach([&](const QString&, const CarEntry& e) {
+    stateOf(vehicleId)->entries.forEach([&](const QString&, const CarEntry& e) {
         auto t = TyreSet::of(e);
         if (t && (!best || t->fittedOn.value_or(QString()) > best->fittedOn.value_or(QString()))) best = std::move(t);
     });
@@ -92,11 +92,11 @@ std::optional<TyreSet> CarBook::tyres(const QString& vehicleId) {
 }
 
 std::vector<Trip> CarBook::trips(const QString& vehicleId) {
-    return typed<Trip>(load(vehicleId)->entries, [](const Trip& t) { return t.startAt; });
+    return typed<Trip>(stateOf(vehicleId)->entries, [](const Trip& t) { return t.startAt; });
 }
 
 std::vector<Loan> CarBook::loans(const QString& vehicleId) {
-    return typed<Loan>(load(vehicleId)->entries, [](const Loan& l) { return l.outAt; });
+    return typed<Loan>(stateOf(vehicleId)->entries, [](const Loan& l) { return l.outAt; });
 }
 
 std::optional<Loan> CarBook::openLoan(const QString& vehicleId) {
@@ -106,7 +106,7 @@ std::optional<Loan> CarBook::openLoan(const QString& vehicleId) {
 }
 
 std::vector<WorkDay> CarBook::workDays(const QString& vehicleId) {
-    return typed<WorkDay>(load(vehicleId)->entries, [](const WorkDay& w) { return w.day; });
+    return typed<WorkDay>(stateOf(vehicleId)->entries, [](const WorkDay& w) { return w.day; });
 }
 
 CarProfile CarBook::profile(const QString& vehicleId) { return CarProfile::of(byId(vehicleId, vehicleId)); }

@@ -174,27 +174,33 @@ void DocumentStorage::afterFetch(State& s) {
 template class OfflineCollection<CarDocument, DocumentStorage>;
 
 rt::Task<void> DocumentRepo::queuePhoto(QString vehicleId, QString id) {
-    auto s = load(vehicleId);
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
+    auto s = stateOf(vehicleId);
     s->extra.pendingPhoto.add(id);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 bool DocumentRepo::hasQueuedPhoto(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->extra.pendingPhoto.contains(id);
+    return stateOf(vehicleId)->extra.pendingPhoto.contains(id);
 }
 
-QStringList DocumentRepo::queuedPhotos(const QString& vehicleId) { return load(vehicleId)->extra.pendingPhoto.items(); }
+QStringList DocumentRepo::queuedPhotos(const QString& vehicleId) { return stateOf(vehicleId)->extra.pendingPhoto.items(); }
 
 rt::Task<void> DocumentRepo::photoSettled(QString vehicleId, QString id) {
-    auto s = load(vehicleId);
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
+    auto s = stateOf(vehicleId);
     if (!s->extra.pendingPhoto.remove(id)) co_return;
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 rt::Task<void> DocumentRepo::photoRefused(QString vehicleId, QString id, QString reason) {
-    auto s = load(vehicleId);
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
+    auto s = stateOf(vehicleId);
     s->extra.pendingPhoto.remove(id);
     s->extra.refusedPhoto.put(id, reason);
     auto p = persist(vehicleId, s);
@@ -202,19 +208,23 @@ rt::Task<void> DocumentRepo::photoRefused(QString vehicleId, QString id, QString
 }
 
 std::optional<QString> DocumentRepo::refusedPhoto(const QString& vehicleId, const QString& id) {
-    const QString* why = std::as_const(load(vehicleId)->extra.refusedPhoto).find(id);
+    const QString* why = std::as_const(stateOf(vehicleId)->extra.refusedPhoto).find(id);
     return why ? std::optional<QString>(*why) : std::nullopt;
 }
 
 rt::Task<void> DocumentRepo::clearRefusedPhoto(QString vehicleId, QString id) {
-    auto s = load(vehicleId);
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
+    auto s = stateOf(vehicleId);
     if (!s->extra.refusedPhoto.remove(id)) co_return;
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 rt::Task<void> DocumentRepo::setPhoto(QString vehicleId, QString id, std::optional<QString> sha256) {
-    auto s = load(vehicleId);
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
+    auto s = stateOf(vehicleId);
     const CarDocument* d = std::as_const(s->entries).find(id);
     if (!d) co_return;
     s->entries.put(id, d->withPhoto(std::move(sha256)));

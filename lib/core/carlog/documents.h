@@ -80,6 +80,7 @@ struct DocumentStorage {
     static constexpr bool kPaged = false;
     static constexpr bool kPutsFirst = false;
     static constexpr bool kSaveCancelsDelete = false;
+    static constexpr bool kDeleteKeepsRefusal = true;
     static constexpr StoredMember kStored[] = {{"entries", Stored::entries},     {"pendingPut", Stored::puts},
                                                {"pendingDelete", Stored::deletes}, {"pendingPhoto", Stored::extra},
                                                {"refused", Stored::refused},     {"refusedPhoto", Stored::extra}};
@@ -103,8 +104,9 @@ extern template class OfflineCollection<CarDocument, DocumentStorage>;
 
 // Every vehicle's documents, offline first, with their photo queue. A save
 // keeps the stored photo hash when the document carries none; a delete
-// clears the document's refusal and its photo marks and always queues the
-// service's delete (a 404 for it counts as done).
+// clears the document's photo marks, leaves its refused mark (which counts
+// for nothing without the document, and a later save of the id clears) and
+// always queues the service's delete (a 404 for it counts as done).
 class DocumentRepo : public OfflineCollection<CarDocument, DocumentStorage> {
 public:
     using OfflineCollection::OfflineCollection;

@@ -100,8 +100,9 @@ extern template class OfflineCollection<Expense, ExpenseStorage>;
 
 // Every vehicle's expenses, offline first. A sync sends the queued deletes,
 // then the queued uploads, then takes the service's whole list, keeping what
-// is still queued or refused on the device. save, saveAll, remove and
-// removeAll clear a refusal of the id; remove queues the service's delete
+// is still queued or refused on the device. save, remove and removeAll clear
+// a refusal of the id; saveAll queues a refused expense for upload and leaves
+// its refusal; remove queues the service's delete
 // also for an expense it never received (a 404 for it counts as done).
 class ExpenseRepo : public OfflineCollection<Expense, ExpenseStorage> {
 public:

@@ -14,6 +14,9 @@
 //                                    takes the service's whole list
 //   kPutsFirst                       uploads before deletes
 //   kSaveCancelsDelete               a save takes the id out of the delete queue
+//   kDeleteKeepsRefusal              (optional) a delete leaves
+//                                    the refused mark, which counts for nothing
+//                                    without its entry; else it clears it
 //   read(json) -> optional<Entry>, write(entry) -> json     the stored form
 //   puts(client, vehicleId, state*), deletes(...)           the send rules (sync_queue.h)
 //   page(client, vehicleId, cursor), pageItems(page)        paged: the pull
@@ -34,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace mer {
@@ -50,6 +54,17 @@ struct StoredMember {
 
 // The per-vehicle state of a policy that keeps nothing of its own.
 struct NoExtra {};
+
+// A reader asked a store about a vehicle whose kept state is not read yet:
+// it is read only on a worker thread (whenLoaded), never on the caller's.
+class StoreNotRead : public std::logic_error {
+public:
+    StoreNotRead(const char* what, const QString& vehicleId);
+};
+
+// Raises std::logic_error on the program's main thread (the window's): a
+// whole store is taken in on a worker only.
+void refuseOnMainThread(const char* what);
 
 // One vehicle's state of a collection.
 template <class Entry, class Extra>
@@ -78,14 +93,15 @@ public:
     OfflineCollection& operator=(const OfflineCollection&) = delete;
 
     // Whether the vehicle's state is in memory and no read of it is under
-    // way. The readers below answer from memory; a reader that finds the
-    // state not read yet reads it there and then, on the calling thread
-    // (thousands of entries: much longer than a frame).
-    bool loaded(const QString& vehicleId) const { return !reading_.contains(vehicleId) && states_.find(vehicleId); }
-    // Reads the vehicle's stored state on a worker thread; completes at once
-    // when it is loaded, and joins a read under way. The writers and the sync
-    // issued while the read runs wait for it and then apply on top of what
-    // it read, in the order they were issued.
+    // way (a vehicle with nothing kept is, at once). The readers below answer
+    // from memory only: before the state is in they raise StoreNotRead, so
+    // a caller awaits whenLoaded first, and a screen shows it is loading.
+    bool loaded(const QString& vehicleId);
+    // Reads the vehicle's stored state on a worker thread, the only way it is
+    // read; completes at once when it is loaded, and joins a read under way.
+    // The writers and the sync wait for it (starting it when need be) and
+    // then apply on top of what it read, in the order they were issued. A
+    // read that fails leaves the vehicle unread and fails its waiters.
     rt::Task<void> whenLoaded(QString vehicleId);
 
     // The live entries in the store's order (a new list).
@@ -108,7 +124,7 @@ public:
     // Queued uploads plus queued deletes.
     qsizetype pendingCount(const QString& vehicleId);
     qsizetype refusedCount(const QString& vehicleId);
-    // The refused ids in the order they were refused.
+    // The refused ids still on the device, in the order they were refused.
     QStringList refusedIds(const QString& vehicleId);
 
     // Stores the entry under its id in its vehicle's state, clears a refusal
@@ -116,7 +132,10 @@ public:
     // Raises std::invalid_argument, storing nothing, for an id that cannot be
     // sent ("", "." or "..").
     rt::Task<void> save(Entry entry);
-    // The same for each entry in order; one write at the end.
+    // The same for each entry in order, one write at the end, except that a
+    // refusal stays: a refused entry among them is queued for upload and
+    // still counted refused (an import does not settle what the service
+    // refused; saving the entry on its own does).
     rt::Task<void> saveAll(QString vehicleId, std::vector<Entry> list);
     // Stores without tombstones: gone at once, the service's delete queued
     // (also for an entry that never reached it: a 404 counts as done).
@@ -143,12 +162,13 @@ public:
     quint64 revision() const { return revision_; }
 
 protected:
-    // The vehicle's state, read from storage on its first use.
-    std::shared_ptr<State> load(const QString& vehicleId);
+    // The vehicle's state in memory; raises StoreNotRead before it is read.
+    std::shared_ptr<State> stateOf(const QString& vehicleId);
     // Writes the vehicle's whole state.
     rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
-    // Awaits a read of the vehicle's state under way, if any (a writer, before
-    // it touches the state): false when the collection is gone meanwhile.
+    // Awaits the vehicle's state, read on a worker when it is not in memory
+    // (a writer, before it touches the state): false when the collection is
+    // gone meanwhile.
     rt::Task<bool> afterReading(QString vehicleId);
 
 private:
@@ -163,7 +183,7 @@ private:
     static void makeView(State& s);
     rt::Task<void> readOnWorker(QString vehicleId, quint64 ticket);
     rt::Json storedForm(const State& s) const;
-    void put(State& s, Entry entry);
+    void put(State& s, Entry entry, bool clearsRefusal);
     void hardRemove(State& s, const QString& id);
     rt::Task<void> passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
     rt::Task<void> takeList(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, quint64 mark,

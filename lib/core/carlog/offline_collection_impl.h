@@ -8,6 +8,7 @@
 #include "runtime/worker.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,9 +17,15 @@ namespace mer {
 
 template <class Entry, class Policy>
 auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text) -> std::shared_ptr<State> {
+    // A whole vehicle's store is far longer to take in than a frame.
+    refuseOnMainThread(Policy::kWhat);
     auto s = std::make_shared<State>();
+    // The store's own text, written by this program: read whatever its size
+    // (the bound for answers from outside would read a long log as empty,
+    // and the next change would write the empty log over it).
+    constexpr rt::JsonLimits kOwnText{.maxBytes = std::numeric_limits<std::size_t>::max()};
     std::optional<rt::Json> v;
-    if (text) v = rt::tryParseJson(*text);
+    if (text) v = rt::tryParseJson(*text, kOwnText);
     if (v && v->is_object()) {
         for (const StoredMember& m : Policy::kStored) {
             const rt::Json& value = jField(*v, m.name);
@@ -48,30 +55,43 @@ auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text
 }
 
 template <class Entry, class Policy>
-auto OfflineCollection<Entry, Policy>::load(const QString& vehicleId) -> std::shared_ptr<State> {
-    if (auto s = states_.find(vehicleId)) return s;
-    auto s = decode(kv_.getString(keyOf(vehicleId)));
-    states_.put(vehicleId, s);
-    return s;
+bool OfflineCollection<Entry, Policy>::loaded(const QString& vehicleId) {
+    if (reading_.contains(vehicleId)) return false;
+    if (states_.find(vehicleId)) return true;
+    // Nothing kept for the vehicle: nothing to read.
+    if (kv_.getString(keyOf(vehicleId))) return false;
+    states_.put(vehicleId, std::make_shared<State>());
+    return true;
+}
+
+template <class Entry, class Policy>
+auto OfflineCollection<Entry, Policy>::stateOf(const QString& vehicleId) -> std::shared_ptr<State> {
+    if (!loaded(vehicleId)) throw StoreNotRead(Policy::kWhat, vehicleId);
+    return states_.find(vehicleId);
 }
 
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::whenLoaded(QString vehicleId) {
-    if (loaded(vehicleId)) co_return;
-    auto at = reading_.find(vehicleId);
-    if (at == reading_.end()) {
-        const quint64 ticket = ++tickets_;
-        at = reading_.emplace(vehicleId, Reading{.ticket = ticket}).first;
-        at->second.done = rt::SharedFuture<void>::start(readOnWorker(vehicleId, ticket));
+    const rt::LiveToken alive = live_.token();
+    // A read dropped meanwhile (drop) ends without a state: read again.
+    while (!loaded(vehicleId)) {
+        auto at = reading_.find(vehicleId);
+        if (at == reading_.end()) {
+            const quint64 ticket = ++tickets_;
+            at = reading_.emplace(vehicleId, Reading{.ticket = ticket}).first;
+            at->second.done = rt::SharedFuture<void>::start(readOnWorker(vehicleId, ticket));
+        }
+        const rt::SharedFuture<void> done = at->second.done;
+        co_await done;
+        if (!alive) co_return;
     }
-    const rt::SharedFuture<void> done = at->second.done;
-    co_await done;
 }
 
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId, quint64 ticket) {
     const rt::LiveToken alive = live_.token();
     std::shared_ptr<State> read;
+    std::exception_ptr failed;
     try {
         // The text is shared, not copied: the worker only reads it.
         // The list handed to readers is made there too.
@@ -82,8 +102,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
         }};
         read = co_await job;
     } catch (...) {
-        // Left to the first reader, which reads it on its own thread and
-        // meets the same failure as it always did.
+        failed = std::current_exception();
     }
     if (!alive) {
         if (read) rt::releaseOnWorker(std::move(read));
@@ -95,15 +114,16 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
         co_return;
     }
     reading_.erase(at);
-    // A reader that could not wait read the state meanwhile: the writers
-    // waiting for this read apply on top of that one.
-    if (read && !states_.find(vehicleId)) states_.put(vehicleId, std::move(read));
-    else if (read) rt::releaseOnWorker(std::move(read));
+    // Not read: the vehicle stays unread, the writers waiting for it fail
+    // with what failed (an empty state in its place would be written over
+    // what is kept), and the next reader tries again.
+    if (failed) std::rethrow_exception(failed);
+    states_.put(vehicleId, std::move(read));
 }
 
 template <class Entry, class Policy>
 rt::Task<bool> OfflineCollection<Entry, Policy>::afterReading(QString vehicleId) {
-    if (!reading_.contains(vehicleId)) co_return true;
+    if (loaded(vehicleId)) co_return true;
     const rt::LiveToken alive = live_.token();
     auto read = whenLoaded(vehicleId);
     co_await std::move(read);
@@ -163,19 +183,19 @@ void OfflineCollection<Entry, Policy>::makeView(State& s) {
 
 template <class Entry, class Policy>
 std::shared_ptr<const std::vector<Entry>> OfflineCollection<Entry, Policy>::snapshot(const QString& vehicleId) {
-    const std::shared_ptr<State> s = load(vehicleId);
+    const std::shared_ptr<State> s = stateOf(vehicleId);
     if (!s->view || s->viewOf != s->entries.version()) makeView(*s);
     return s->view;
 }
 
 template <class Entry, class Policy>
 quint64 OfflineCollection<Entry, Policy>::version(const QString& vehicleId) {
-    return load(vehicleId)->entries.version();
+    return stateOf(vehicleId)->entries.version();
 }
 
 template <class Entry, class Policy>
 std::optional<Entry> OfflineCollection<Entry, Policy>::byId(const QString& vehicleId, const QString& id) {
-    const std::shared_ptr<State> s = load(vehicleId);
+    const std::shared_ptr<State> s = stateOf(vehicleId);
     const Entry* e = std::as_const(s->entries).find(id);
     if (!e) return std::nullopt;
     if constexpr (Policy::kTombstones) {
@@ -186,37 +206,41 @@ std::optional<Entry> OfflineCollection<Entry, Policy>::byId(const QString& vehic
 
 template <class Entry, class Policy>
 bool OfflineCollection<Entry, Policy>::isPending(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->puts.contains(id);
+    return stateOf(vehicleId)->puts.contains(id);
 }
 
 template <class Entry, class Policy>
 bool OfflineCollection<Entry, Policy>::isRefused(const QString& vehicleId, const QString& id) {
-    return load(vehicleId)->refused.contains(id);
+    return stateOf(vehicleId)->refused.contains(id);
 }
 
 template <class Entry, class Policy>
 qsizetype OfflineCollection<Entry, Policy>::pendingCount(const QString& vehicleId) {
-    const std::shared_ptr<State> s = load(vehicleId);
+    const std::shared_ptr<State> s = stateOf(vehicleId);
     return s->puts.size() + s->deletes.size();
 }
 
 template <class Entry, class Policy>
 qsizetype OfflineCollection<Entry, Policy>::refusedCount(const QString& vehicleId) {
-    return load(vehicleId)->refused.size();
+    return refusedIds(vehicleId).size();
 }
 
 template <class Entry, class Policy>
 QStringList OfflineCollection<Entry, Policy>::refusedIds(const QString& vehicleId) {
-    return load(vehicleId)->refused.items();
+    // A mark left on an entry deleted since counts for nothing.
+    const std::shared_ptr<State> s = stateOf(vehicleId);
+    QStringList out = s->refused.items();
+    out.removeIf([&](const QString& id) { return !std::as_const(s->entries).find(id); });
+    return out;
 }
 
 template <class Entry, class Policy>
-void OfflineCollection<Entry, Policy>::put(State& s, Entry entry) {
+void OfflineCollection<Entry, Policy>::put(State& s, Entry entry, bool clearsRefusal) {
     const QString id = entry.id;
     if constexpr (requires { Policy::onSave(s, entry); }) Policy::onSave(s, entry);
     s.entries.put(id, std::move(entry));
     if constexpr (Policy::kSaveCancelsDelete) s.deletes.remove(id);
-    s.refused.remove(id);
+    if (clearsRefusal) s.refused.remove(id);
     s.puts.add(id);
     s.edits.bump(id);
 }
@@ -227,8 +251,8 @@ rt::Task<void> OfflineCollection<Entry, Policy>::save(Entry entry) {
     const QString vehicleId = entry.vehicleId;
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
-    put(*s, std::move(entry));
+    auto s = stateOf(vehicleId);
+    put(*s, std::move(entry), true);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -239,8 +263,10 @@ rt::Task<void> OfflineCollection<Entry, Policy>::saveAll(QString vehicleId, std:
         if (!pathIdOk(e.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
-    for (Entry& e : list) put(*s, std::move(e));
+    auto s = stateOf(vehicleId);
+    // A refused entry among them is sent again but stays marked refused
+    // until it is saved on its own.
+    for (Entry& e : list) put(*s, std::move(e), false);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -249,7 +275,7 @@ template <class Entry, class Policy>
 void OfflineCollection<Entry, Policy>::hardRemove(State& s, const QString& id) {
     s.entries.remove(id);
     s.puts.remove(id);
-    s.refused.remove(id);
+    if constexpr (!requires { requires Policy::kDeleteKeepsRefusal; }) s.refused.remove(id);
     if constexpr (requires { Policy::onRemove(s, id); }) Policy::onRemove(s, id);
     s.deletes.add(id);
     s.edits.bump(id);
@@ -261,7 +287,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
 {
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
+    auto s = stateOf(vehicleId);
     hardRemove(*s, id);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
@@ -273,7 +299,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::removeAll(QString vehicleId, QS
 {
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
+    auto s = stateOf(vehicleId);
     for (const QString& id : ids) hardRemove(*s, id);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
@@ -285,7 +311,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
 {
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
+    auto s = stateOf(vehicleId);
     const Entry* e = std::as_const(s->entries).find(id);
     if (!e) co_return;
     const bool wasQueued = s->puts.remove(id);
@@ -356,7 +382,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::sync(ApiClient& client, QString
     (void)carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection));  // refuses a bad vehicle id before anything
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
+    auto s = stateOf(vehicleId);
     quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
     auto run = passes(client, vehicleId, s, alive);
@@ -375,7 +401,7 @@ template <class Entry, class Policy>
 qint64 OfflineCollection<Entry, Policy>::cursor(const QString& vehicleId)
     requires Policy::kPaged
 {
-    return load(vehicleId)->cursor;
+    return stateOf(vehicleId)->cursor;
 }
 
 template <class Entry, class Policy>
@@ -384,7 +410,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::resetCursor(QString vehicleId)
 {
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
-    auto s = load(vehicleId);
+    auto s = stateOf(vehicleId);
     s->cursor = 0;
     auto p = persist(vehicleId, s);
     co_await std::move(p);

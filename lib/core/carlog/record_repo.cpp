@@ -81,12 +81,14 @@ void RecordStorage::onRemove(State& s, const QString& id) {
 }
 
 std::optional<QStringList> RecordRepo::duplicateOf(const QString& vehicleId, const QString& id) {
-    const QStringList* l = std::as_const(load(vehicleId)->extra.duplicateOf).find(id);
+    const QStringList* l = std::as_const(stateOf(vehicleId)->extra.duplicateOf).find(id);
     return l ? std::optional<QStringList>(*l) : std::nullopt;
 }
 
 rt::Task<void> RecordRepo::resolveDuplicate(QString vehicleId, QString id, bool keep) {
-    auto s = load(vehicleId);
+    auto wait = afterReading(vehicleId);
+    if (!co_await std::move(wait)) co_return;
+    auto s = stateOf(vehicleId);
     s->extra.duplicateOf.remove(id);
     if (keep) {
         s->extra.allowDuplicate.add(id);
@@ -101,7 +103,7 @@ rt::Task<void> RecordRepo::resolveDuplicate(QString vehicleId, QString id, bool 
 }
 
 RecordSaveOutcome RecordRepo::outcomeOf(const QString& vehicleId, const QString& id) {
-    const auto s = load(vehicleId);
+    const auto s = stateOf(vehicleId);
     if (s->extra.duplicateOf.contains(id)) return RecordSaveOutcome::duplicate;
     if (s->refused.contains(id)) return RecordSaveOutcome::refused;
     if (s->puts.contains(id)) return RecordSaveOutcome::queued;

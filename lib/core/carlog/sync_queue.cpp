@@ -2,11 +2,25 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/carlog/offline_collection.h"
 #include "lib/core/service/api_client.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <atomic>
+#include <string>
 
 namespace mer {
+
+StoreNotRead::StoreNotRead(const char* what, const QString& vehicleId)
+    : std::logic_error(std::string(what) + " store of vehicle " + vehicleId.toStdString() +
+                       " read before it was loaded (whenLoaded)") {}
+
+void refuseOnMainThread(const char* what) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        throw std::logic_error(std::string("a whole ") + what + " store was to be read on the window's thread");
+}
 
 quint64 nextVersion() {
     static std::atomic<quint64> last{0};

@@ -43,7 +43,10 @@ std::optional<QString> WorkDesk::expenseCategory(const QString& kind) {
 
 // --- queries -------------------------------------------------------------------------
 
-std::vector<Shift> WorkDesk::shifts(const QString& vehicleId) { return shiftsOf(host_.entries(vehicleId)); }
+std::vector<Shift> WorkDesk::shifts(const QString& vehicleId) {
+    if (!host_.read(vehicleId)) return {};
+    return shiftsOf(host_.entries(vehicleId));
+}
 
 std::optional<Shift> WorkDesk::running(const QString& vehicleId) {
     for (const Shift& s : shifts(vehicleId))
@@ -123,6 +126,10 @@ rt::Task<void> WorkDesk::put(QString vehicleId, Shift shift, WorkItem item) {
 // --- operations ----------------------------------------------------------------------
 
 rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     if (running(vehicleId)) co_return true;
     KvStore& kv = host_.kv();
     auto w = kv.setAll({{kShiftMode, st.mode},
@@ -155,17 +162,29 @@ rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
 }
 
 rt::Task<void> WorkDesk::pause(QString vehicleId, Shift shift) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     shift.pausedAt = clock_.now();
     auto s = save(vehicleId, shift);
     co_await std::move(s);
 }
 
 rt::Task<void> WorkDesk::resume(QString vehicleId, Shift shift) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     auto s = save(vehicleId, closeBreak(shift));
     co_await std::move(s);
 }
 
 rt::Task<Shift> WorkDesk::end(QString vehicleId, Shift shift, ShiftEnd e) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     if (measures(shift)) {
         auto f = host_.finishTrip();
         co_await std::move(f);
@@ -184,6 +203,10 @@ rt::Task<Shift> WorkDesk::end(QString vehicleId, Shift shift, ShiftEnd e) {
 }
 
 rt::Task<Shift> WorkDesk::pack(QString vehicleId, Shift shift) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     Shift kept = shift;
     if (int(kept.items.size()) > kPacked) kept.items.resize(kPacked);
     std::set<QString> separate;
@@ -203,6 +226,10 @@ rt::Task<Shift> WorkDesk::pack(QString vehicleId, Shift shift) {
 }
 
 rt::Task<void> WorkDesk::deleteShift(QString vehicleId, Shift shift) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     if (measures(shift)) {
         auto f = host_.forgetTrip();
         co_await std::move(f);
@@ -216,6 +243,10 @@ rt::Task<void> WorkDesk::deleteShift(QString vehicleId, Shift shift) {
 }
 
 rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     std::optional<QString> expenseId;
     const auto category = expenseCategory(n.kind);
     if (category && n.amount.toDouble() > 0) {
@@ -257,6 +288,10 @@ rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) 
 }
 
 rt::Task<void> WorkDesk::change(QString vehicleId, Shift shift, WorkItem item) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     auto p = put(vehicleId, shift, item);
     co_await std::move(p);
     if (!item.expenseId) co_return;
@@ -272,6 +307,10 @@ rt::Task<void> WorkDesk::change(QString vehicleId, Shift shift, WorkItem item) {
 }
 
 rt::Task<void> WorkDesk::remove(QString vehicleId, Shift shift, WorkItem item) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     if (auto inside = embedded(vehicleId, shift.id)) {
         bool own = false;
         for (const BookEntry& e : host_.entries(vehicleId)) own |= e.id == item.id && e.kind == QLatin1String("workitem");
@@ -294,6 +333,10 @@ rt::Task<void> WorkDesk::remove(QString vehicleId, Shift shift, WorkItem item) {
 }
 
 rt::Task<void> WorkDesk::paid(QString vehicleId, Shift shift, WorkItem item) {
+    {
+        auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
+        co_await std::move(read);
+    }
     item.paidOn = today();
     auto p = put(vehicleId, shift, item);
     co_await std::move(p);
@@ -306,6 +349,8 @@ rt::Task<bool> WorkDesk::takeKm(double km) {
     co_await std::move(r);
     if (!id) co_return false;
     for (const QString& v : host_.vehicles()) {
+        auto read = host_.whenRead(v);
+        co_await std::move(read);
         for (const Shift& s : shifts(v)) {
             if (s.id != *id) continue;
             Shift more = s;
@@ -319,6 +364,10 @@ rt::Task<bool> WorkDesk::takeKm(double km) {
 }
 
 rt::Task<void> WorkDesk::recover(QString title, QString text) {
+    for (const QString& v : host_.vehicles()) {
+        auto read = host_.whenRead(v);
+        co_await std::move(read);
+    }
     const auto found = anywhere();
     if (!found || host_.tripMeasuring()) co_return;
     KvStore& kv = host_.kv();

@@ -29,6 +29,14 @@ public:
     // The garage's vehicle ids in order.
     virtual QStringList vehicles() = 0;
 
+    // --- reading ---
+    // Whether the vehicle's car book and expenses are read, so entries() and
+    // expenses() answer; when not, they are read off the window's thread,
+    // started by this call if need be, and listeners are told when they are in.
+    virtual bool read(const QString& vehicleId) = 0;
+    // Completes once they are read.
+    virtual rt::Task<void> whenRead(QString vehicleId) = 0;
+
     // --- car book ---
     virtual std::vector<BookEntry> entries(const QString& vehicleId) = 0;
     // Saves an entry as the application does (notifies, raises the odometer,
@@ -122,6 +130,8 @@ public:
     rt::Task<void> recover(QString title, QString text);
 
     // --- queries ---
+    // A vehicle whose book is not read yet shows no shift until it is in
+    // (WorkDeskHost::read); the operations read it first.
     std::vector<Shift> shifts(const QString& vehicleId);
     std::optional<Shift> running(const QString& vehicleId);
     std::optional<std::pair<Shift, QString>> anywhere();

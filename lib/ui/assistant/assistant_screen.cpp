@@ -10,6 +10,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -192,6 +193,11 @@ private:
         const auto& l = L10nX::l(context());
         OwnerFeatures* owner = &app->owner();
         if (cite.type == u"record" || cite.type == u"invoice") {
+            {
+                auto read = owner->records().whenLoaded(car->id);
+                co_await std::move(read);
+                if (!mounted()) co_return;
+            }
             if (cite.id && owner->records().byId(car->id, *cite.id)) {
                 auto page = push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
                 co_await std::move(page);

@@ -10,6 +10,7 @@
 #include "lib/core/service/calls/market_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -142,7 +143,9 @@ private:
                                                 .subtitle = e.simulated ? tk::WidgetPtr(tk::Text(l.simBadge(), {.style = small})) : nullptr,
                                                 .key = QStringLiteral("ws-event-") + id}));
         }
-        {
+        if (tk::WidgetPtr loading = carLogLoading(app, car.id, {CarLogPart::records})) {
+            col.push_back(std::move(loading));
+        } else {
             std::vector<ServiceRecord> records = app.owner().records().entries(car.id);
             if (records.size() > std::size_t(kRecentCount)) records.resize(kRecentCount);
             for (const ServiceRecord& r : records) {

@@ -176,7 +176,9 @@ rt::Json carScreenSnapshot(AppFacade& app) {
     out["car"] = std::move(carJson);
     out["alerts"] = alerts(app, l, car->id);
     out["service"] = service(owner, l, car->id);
-    out["papers"] = papers(owner, l, car->id, now);
+    // The papers once the car's are read (off the window's thread, whose
+    // landing notifies and brings a new snapshot).
+    out["papers"] = app.carLogLoaded(car->id, {CarLogPart::documents}) ? papers(owner, l, car->id, now) : rt::Json::array();
     out["centers"] = centers(app, lang);
     return out;
 }

@@ -13,6 +13,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/carcheck/mer_words.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -192,6 +193,9 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
+        if (const std::optional<Vehicle> car = mine_ ? app.currentVehicle() : std::nullopt)
+            if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::records, CarLogPart::expenses}, l.merTitle()))
+                return loading;
         const Figures f = figures(app);
 
         std::vector<tk::WidgetPtr> rows;

@@ -9,6 +9,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/carhistory/page_padding.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
@@ -312,7 +313,7 @@ private:
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || !e.id) return;
         OwnerFeatures* owner = &app.owner();
-        if (e.type == u"record" && owner && owner->records().byId(car->id, *e.id)) {
+        if (e.type == u"record" && owner && app.carLogLoaded(car->id, {CarLogPart::records}) && owner->records().byId(car->id, *e.id)) {
             run(push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*e.id), QStringLiteral("RecordDetailScreen"))));
             return;
         }

@@ -8,6 +8,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/carhistory/page_padding.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -70,7 +71,10 @@ public:
                                                 .title = tk::Text(l.ppAllRecords()), .key = "passport-all"}));
         list.push_back(tk::RadioListTile<bool>({.value = false, .groupValue = allRecords_, .onChanged = choose,
                                                 .title = tk::Text(l.ppChooseRecords()), .key = "passport-choose"}));
-        if (!allRecords_ && owner) {
+        const std::optional<Vehicle> recordsCar = app.currentVehicle();
+        tk::WidgetPtr recordsLoading = recordsCar ? carLogLoading(app, recordsCar->id, {CarLogPart::records}) : nullptr;
+        if (!allRecords_ && owner && recordsLoading) list.push_back(std::move(recordsLoading));
+        if (!allRecords_ && owner && !recordsLoading) {
             for (const ServiceRecord& record : owner->currentRecords()) {
                 const QString id = record.id;
                 const bool ticked = chosen_.contains(id);

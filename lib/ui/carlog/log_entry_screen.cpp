@@ -6,6 +6,7 @@
 #include "lib/ui/carlog/log_icons.h"
 #include "lib/ui/carlog/log_tab.h"
 #include "lib/ui/diagnosis/explanation_views.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -35,6 +36,9 @@ tk::WidgetPtr LogEntryScreen::build(tk::BuildContext& ctx) const {
     LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
+    if (car)
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::log}))
+            return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.logEntryTitle())}), .body = std::move(loading)});
     const std::optional<LogEntry> entry = car ? app.log().byId(car->id, entryId) : std::nullopt;
     if (!entry)
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.logEntryTitle())}),

@@ -1,5 +1,6 @@
 #include "lib/ui/kit/loads.h"
 
+#include "lib/controller/facades/log_facade.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -8,6 +9,7 @@
 #include "runtime/json.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
+#include "toolkit/scaffold.h"
 #include "toolkit/scroll.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
@@ -19,6 +21,18 @@ namespace mer {
 
 tk::WidgetPtr loadingBlock(tk::Key key) {
     return tk::Padding({.padding = tk::EdgeInsets::all(40), .child = tk::Center(tk::CircularProgressIndicator()), .key = std::move(key)});
+}
+
+tk::WidgetPtr carLogLoading(LogFacade& app, const QString& vehicleId, std::initializer_list<CarLogPart> stores) {
+    if (app.carLogLoaded(vehicleId, stores)) return nullptr;
+    return loadingBlock(QStringLiteral("carlog-loading"));
+}
+
+tk::WidgetPtr carLogLoadingPage(LogFacade& app, const QString& vehicleId, std::initializer_list<CarLogPart> stores,
+                                const QString& title) {
+    tk::WidgetPtr loading = carLogLoading(app, vehicleId, stores);
+    if (!loading) return nullptr;
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}), .body = std::move(loading)});
 }
 
 namespace {

@@ -24,6 +24,7 @@
 // Work handed to tried() is a function that returns the task at once: a
 // lambda that calls a member coroutine, never a lambda that is itself a
 // coroutine (its captures would die while it waits).
+#include "lib/core/carlog/carlog_part.h"
 #include "lib/core/service/run_context.h"
 #include "lib/ui/kit/page_rows.h"
 #include "runtime/instant.h"
@@ -32,6 +33,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,16 @@ using LoadWork = std::function<rt::Task<void>(RunContext)>;
 
 // The spinner a page shows in its body while what it shows is read.
 tk::WidgetPtr loadingBlock(tk::Key key = {});
+
+class LogFacade;
+// The loading block (keyed "carlog-loading") while any of these car-log
+// stores of the vehicle is still being read off the window's thread (the
+// read started if need be; the controller's change brings the page back
+// with its entries); none once all are in.
+tk::WidgetPtr carLogLoading(LogFacade& app, const QString& vehicleId, std::initializer_list<CarLogPart> stores);
+// The same as a whole page: the block under an app bar with `title`.
+tk::WidgetPtr carLogLoadingPage(LogFacade& app, const QString& vehicleId, std::initializer_list<CarLogPart> stores,
+                                const QString& title);
 
 // The part of Loads that does not depend on the screen type.
 class LoadsCore {

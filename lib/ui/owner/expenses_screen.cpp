@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -74,6 +75,9 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     OwnerFeatures* owner = &app.owner();
+    if (car)
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses}))
+            return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}), .body = std::move(loading)});
     // Held by the rows, which are made as they come into view.
     const auto kept = std::make_shared<const std::vector<Expense>>(car ? owner->currentExpenses() : std::vector<Expense>{});
     const std::vector<Expense>& expenses = *kept;

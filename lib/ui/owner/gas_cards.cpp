@@ -7,6 +7,7 @@
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -152,6 +153,7 @@ tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
+    if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses, CarLogPart::book})) return loading;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::vector<Expense> expenses = app.owner().currentExpenses();

@@ -18,6 +18,7 @@
 #include "lib/ui/assistant/assistant_cards.h"
 #include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/drive/monitor_parts.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -526,6 +527,13 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     const auto& user = app.user();
     if (!car && (!user || user->isGuest)) return GuestHome();
     if (!car) return noCarYet(ctx, app);
+    // The car's records, expenses, papers and book are read off the window's
+    // thread the first time, and its figures worked out there: the tab shows
+    // it is loading until they are in.
+    if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}))
+        return loading;
+    if (!app.owner().homeFiguresReady(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()))
+        return loadingBlock(QStringLiteral("carlog-loading"));
 
     const VehicleFeed& feed = app.feed(car->id);
     const ThemeDef theme = app.activeTheme();

@@ -1,5 +1,6 @@
 #include "lib/ui/owner/records_screen.h"
 
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
 
@@ -90,6 +91,8 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     const std::optional<Vehicle> car = app.currentVehicle();
     OwnerFeatures* owner = ownerOf(app);
     if (!car || !owner) return centred(ctx, pageTitle(ctx), l.homeNoVehicle());
+    if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
+        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx))}), .body = std::move(loading)});
 
     // Held by the rows, which are made as they come into view.
     const auto records = std::make_shared<const std::vector<ServiceRecord>>(owner->records().entries(car->id));
@@ -147,6 +150,9 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     OwnerFeatures* owner = ownerOf(app);
+    if (car)
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
+            return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.recDetail())}), .body = std::move(loading)});
     const std::optional<ServiceRecord> found = car && owner ? owner->records().byId(car->id, recordId) : std::nullopt;
     if (!found) return centred(ctx, l.recDetail(), l.errNotFound());
     const ServiceRecord r = *found;

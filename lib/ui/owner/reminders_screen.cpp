@@ -5,6 +5,7 @@
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -109,6 +110,8 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
         return page(tk::Center(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Text(l.homeNoVehicle(), {.textAlign = tk::TextAlign::center})})));
     OwnerFeatures* owner = &app.owner();
     const QString vehicleId = car->id;
+    // The estimates of the due days come from the car's records and expenses.
+    if (tk::WidgetPtr loading = carLogLoading(app, vehicleId, {CarLogPart::records, CarLogPart::expenses})) return page(std::move(loading));
     const std::optional<RemindersInfo> view = owner->reminders(vehicleId);
     const auto ref = ctx.ref();
     const auto add = [ref] { runWhileMounted(ref, [&] { return showReminderForm(ref); }); };

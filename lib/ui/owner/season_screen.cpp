@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -45,7 +46,12 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
     const auto& theme = tk::Theme::of(ctx);
     const QString season = seasonFor(rt::localDate(app.clock().now()));
     std::vector<ServiceRecord> records;
-    if (app.currentVehicle()) records = app.owner().currentRecords();
+    if (const std::optional<Vehicle> car = app.currentVehicle()) {
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
+            return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(season == u"summer" ? l.seasonSummer() : l.seasonWinter())}),
+                                 .body = std::move(loading)});
+        records = app.owner().currentRecords();
+    }
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
     const auto ref = ctx.ref();
 

@@ -10,6 +10,7 @@
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -106,6 +107,9 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
     AppFacade& app = AppScope::of<AppFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car || car->shared) return tk::SizedBox::shrink();
+    // The steps are judged from the car's kept entries, read off the
+    // window's thread the first time.
+    if (!app.carLogLoaded(car->id, {CarLogPart::expenses, CarLogPart::records, CarLogPart::documents})) return tk::SizedBox::shrink();
     const std::vector<SetupStep> steps = setupSteps(app, &app.owner(), *car);
     const auto open = std::count_if(steps.begin(), steps.end(), [](const SetupStep& s) { return !s.done; });
     if (open == 0) return tk::SizedBox::shrink();

@@ -8,6 +8,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -71,6 +72,9 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
+    if (const std::optional<Vehicle> car = app.currentVehicle())
+        if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::expenses, CarLogPart::records, CarLogPart::book}, l.tankTitle()))
+            return loading;
     const Figures f = figuresOf(app);
     auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.tankTitle())}), .body = std::move(body)}); };
     if (!f.car || !f.tank) return page(tk::SizedBox::shrink());

@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -126,6 +127,8 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         OwnerFeatures* owner = &app.owner();
+        if (const std::optional<Vehicle> car = app.currentVehicle())
+            if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::documents}, l.checkpointTitle())) return loading;
         const std::vector<CarDocument> papers =
             app.currentVehicle() && owner ? checkpointOrder(owner->currentDocuments()) : std::vector<CarDocument>{};
         const tk::ContextRef ref = ctx.ref();

@@ -5,6 +5,7 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
@@ -75,6 +76,8 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<Vehicle> vehicle = app.currentVehicle();
         OwnerFeatures* owner = ownerOf(app);
+        if (vehicle)
+            if (tk::WidgetPtr loading = carLogLoadingPage(app, vehicle->id, {CarLogPart::documents}, l.toolDocuments())) return loading;
         // Held by the rows, which are made as they come into view.
         const auto papers = std::make_shared<const std::vector<CarDocument>>(vehicle && owner ? owner->currentDocuments() : std::vector<CarDocument>{});
         const tk::ContextRef ref = ctx.ref();

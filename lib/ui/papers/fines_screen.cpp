@@ -8,6 +8,7 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
@@ -85,6 +86,8 @@ public:
         const auto title = tk::AppBar({.title = tk::Text(l.finesTitle())});
         const std::optional<Vehicle> vehicle = app.currentVehicle();
         if (!vehicle) return tk::Scaffold({.appBar = title, .body = tk::SizedBox({})});
+        if (tk::WidgetPtr loading = carLogLoading(app, vehicle->id, {CarLogPart::book}))
+            return tk::Scaffold({.appBar = title, .body = std::move(loading)});
 
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;

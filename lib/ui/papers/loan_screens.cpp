@@ -10,6 +10,7 @@
 #include "lib/core/storage/blob_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
@@ -82,6 +83,8 @@ public:
         const auto bar = tk::AppBar({.title = tk::Text(l.loanTitle())});
         const std::optional<Vehicle> vehicle = app.currentVehicle();
         if (!vehicle) return tk::Scaffold({.appBar = bar, .body = tk::SizedBox({})});
+        if (tk::WidgetPtr loading = carLogLoading(app, vehicle->id, {CarLogPart::book, CarLogPart::expenses}))
+            return tk::Scaffold({.appBar = bar, .body = std::move(loading)});
         CarBookView& book = app.carBook();
         const std::vector<Loan> loans = book.loans(vehicle->id);
         const std::vector<DriverTotal> drivers = driverTotals(loans, book.trips(vehicle->id), l.loanMe());

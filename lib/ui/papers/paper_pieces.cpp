@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -86,6 +87,8 @@ tk::WidgetPtr DocStatusChip::build(tk::BuildContext& context) const {
 tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
     LogFacade& app = AppScope::of<LogFacade>(context);
     const rt::LocalDate today = rt::localDate(app.clock().now());
+    if (const std::optional<Vehicle> car = app.currentVehicle())
+        if (!app.carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox({});
     const std::optional<CarDocument> urgent = mostUrgentDocument(app.owner().currentDocuments(), today);
     if (!urgent) return tk::SizedBox({});
     const auto& theme = tk::Theme::of(context);

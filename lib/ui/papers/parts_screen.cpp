@@ -6,6 +6,7 @@
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -392,6 +393,7 @@ tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.partsTitle())}), .body = tk::SizedBox({})});
+    if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::book}, l.partsTitle())) return loading;
     const QString vehicleId = car->id;
     std::vector<CarPart> parts = app.carBook().parts(vehicleId);
     std::vector<PartLife> life = app.figures().partsLife(vehicleId);

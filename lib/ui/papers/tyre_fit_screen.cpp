@@ -8,6 +8,7 @@
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -236,11 +237,16 @@ private:
                                                      },
                                                      .title = tk::Text(l.tfSet()),
                                                      .key = QStringLiteral("tf-set")}));
-                LogFacade& app = AppScope::read<LogFacade>(ctx);
+                // The car's expenses, read off the window's thread the
+                // first time: the measured fuel shows once they are in.
+                LogFacade& app = AppScope::of<LogFacade>(ctx);
                 std::vector<Expense> expenses;
-                expenses = app.owner().expenses().entries(vehicle_->id);
-                const std::optional<TyreFuel> fuel = measuredFuel(expenses, change, *fitted_, odometerSet_);
-                if (!fuel) {
+                const bool read = app.carLogLoaded(vehicle_->id, {CarLogPart::expenses});
+                if (read) expenses = app.owner().expenses().entries(vehicle_->id);
+                const std::optional<TyreFuel> fuel = read ? measuredFuel(expenses, change, *fitted_, odometerSet_) : std::nullopt;
+                if (!read) {
+                    rows.push_back(loadingBlock(QStringLiteral("carlog-loading")));
+                } else if (!fuel) {
                     rows.push_back(tk::Text(l.tfNotEnough(), {.key = QStringLiteral("tf-few")}));
                 } else {
                     rows.push_back(tk::Text(l.tfMeasured(ltrIsolate(fixedFigure(fuel->before, 1)), ltrIsolate(fixedFigure(fuel->after, 1)),

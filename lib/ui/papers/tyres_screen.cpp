@@ -13,6 +13,7 @@
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/assistant/smart_error_text.h"
 #include "lib/ui/diagnosis/nearest_for_service.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/form_bits.h"
@@ -58,6 +59,12 @@ public:
     void initState() override {
         LogFacade& app = AppScope::read<LogFacade>(context());
         vehicle_ = app.currentVehicle();
+        if (!vehicle_ || app.carLogLoaded(vehicle_->id, {CarLogPart::book})) fill(app);
+    }
+    // The fields start from the kept set once the car's book is read (its
+    // landing notifies, which brings this back).
+    void fill(LogFacade& app) {
+        filled_ = true;
         if (vehicle_) kept_ = app.carBook().tyres(vehicle_->id);
         // The set edited in this visit keeps one id: a second save replaces
         // the first rather than adding another set.
@@ -71,7 +78,9 @@ public:
         if (kept_ && kept_->fittedOn) fitted_ = rt::parseDay(QStringView(*kept_->fittedOn).left(10));
     }
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<LogFacade>(context()).usage(), QStringLiteral("owner.tyres"));
+        LogFacade& app = AppScope::read<LogFacade>(context());
+        usageOpen(usage_, &app.usage(), QStringLiteral("owner.tyres"));
+        if (!filled_ && vehicle_ && app.carLogLoaded(vehicle_->id, {CarLogPart::book})) fill(app);
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -80,6 +89,7 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         const auto bar = tk::AppBar({.title = tk::Text(l.tyresTitle())});
         if (!vehicle_) return tk::Scaffold({.appBar = bar, .body = tk::SizedBox({})});
+        if (!filled_) return tk::Scaffold({.appBar = bar, .body = loadingBlock(QStringLiteral("carlog-loading"))});
         const rt::Instant now = app.clock().now();
         const TyreSet set = edited();
         const QStringList warnings = tyreWarnings(set, now);
@@ -282,6 +292,7 @@ private:
 
     std::optional<Vehicle> vehicle_;
     std::optional<TyreSet> kept_;
+    bool filled_ = false;
     QString id_;
     std::vector<std::pair<QString, std::shared_ptr<tk::TextEditingController>>> fields_;
     std::shared_ptr<tk::TextEditingController> brand_ = std::make_shared<tk::TextEditingController>();

@@ -8,6 +8,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -80,6 +81,7 @@ public:
         WorkDesk* desk = workDeskOf(ctx);
         const QString vehicleId = widget().vehicleId;
         if (!desk) return tk::SizedBox::shrink();
+        if (tk::WidgetPtr loading = carLogLoading(app, vehicleId, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records})) return loading;
         const Period period = gather(app, *desk, vehicleId, span_, ctx.clock().now());
         const tk::TextStyle small = theme.textTheme.bodySmall;
 

@@ -6,6 +6,7 @@
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
@@ -41,6 +42,8 @@ public:
         const auto appBar = tk::AppBar({.title = tk::Text(l.saleTitle())});
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return tk::Scaffold({.appBar = appBar, .body = tk::SizedBox({})});
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records, CarLogPart::expenses}))
+            return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         std::vector<tk::WidgetPtr> col{tk::Text(l.saleIntro())};
         {
             const qint64 n = qint64(odometerProblems(app.owner().odometerPoints(car->id)).size());

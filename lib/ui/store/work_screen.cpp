@@ -8,6 +8,7 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -70,6 +71,8 @@ public:
         const auto appBar = tk::AppBar({.title = tk::Text(l.workTitle())});
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return tk::Scaffold({.appBar = appBar});
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records}))
+            return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         const std::vector<WorkDay> shown = workShownDays(app.carBook().workDays(car->id), period_, app.clock().now());
         const std::vector<Expense> expenses = app.owner().currentExpenses();
         const std::vector<ServiceRecord> records = app.owner().currentRecords();

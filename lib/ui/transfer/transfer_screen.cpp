@@ -7,6 +7,7 @@
 #include "lib/core/transfer/csv_export.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -63,6 +64,8 @@ public:
         OwnerFeatures* owner = &app.owner();
         auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.trTitle())}), .body = std::move(body)}); };
         if (!car || !owner) return page(tk::SizedBox::shrink());
+        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records}))
+            return page(std::move(loading));
         const tk::TextStyle small = theme.textTheme.bodySmall;
         const QString lang = L10nX::lang(ctx);
 

@@ -14,6 +14,7 @@
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/diagnosis/code_tab.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -1682,6 +1683,9 @@ bool wiringDiesel(AppFacade& app, const Variant* variant, bool other) {
         const Variant* mine = app.currentVariant();
         if (!mine || mine->id != variant->id) return false;
     }
+    // The car's expenses are read off the window's thread the first time;
+    // their landing notifies and the guess is made again.
+    if (!app.carLogLoaded(vehicle->id, {CarLogPart::expenses})) return false;
     for (const Expense& e : app.owner().expenses().entries(vehicle->id)) {
         if (e.category != u"fuel" || !e.fuelType || e.simulated) continue;
         return *e.fuelType == u"diesel";

@@ -163,9 +163,11 @@ TEST_F(Views, StoreOrders) {
     EXPECT_EQ(book.openLoan(u"v1"_s)->id, u"l2"_s);
     EXPECT_EQ(book.profile(u"v1"_s), mer::CarProfile());
     mer::CarBook reread(kv);
+    rt::waitFor(reread.whenLoaded(u"v1"_s));
     EXPECT_EQ(reread.byId(u"v1"_s, u"x"_s)->data, rt::parseJson(R"({"anything":[1,2]})"));
 
     rt::waitFor(kv.setString(u"book.v2"_s, uR"({"entries":[{"id":1,"kind":"fine","data":{}},{"id":"ok","kind":"fine"},{"id":"y","kind":"trip","data":{}}]})"_s));
+    rt::waitFor(reread.whenLoaded(u"v2"_s));
     EXPECT_EQ(reread.entries(u"v2"_s).size(), 1u);
 
     mer::Expense e = mer::Expense::fromJson(rt::parseJson(R"({"id":17,"vehicleId":"v1","amount":12,"quality":2.0,"category":"boat"})"));

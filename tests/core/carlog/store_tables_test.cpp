@@ -295,20 +295,24 @@ TEST_F(StoreTable, Documents) {
                  return ctest::outcome(repo.remove(u"v1"_s, u"d3"_s));
              },
              "", "entries:d1,d2 | pendingPut: | pendingDelete:d3 | pendingPhoto:d2 | refused:d2"},
-            {"the service forgets d1, and d2's photo and refusal go with a deleted d2", [&] {
+            {"the service forgets d1; d2's photo goes with a deleted d2, its refused mark stays and counts for nothing", [&] {
                  svc.data[u"/vehicles/v1/documents"_s].clear();
                  rt::waitFor(repo.remove(u"v1"_s, u"d2"_s));
-                 return sync();
+                 const QString synced = sync();
+                 EXPECT_EQ(repo.refusedCount(u"v1"_s), 0);
+                 return synced;
              },
              "DELETE /vehicles/v1/documents/d3, DELETE /vehicles/v1/documents/d2, GET /vehicles/v1/documents",
-             "entries: | pendingPut: | pendingDelete: | pendingPhoto: | refused:"},
+             "entries: | pendingPut: | pendingDelete: | pendingPhoto: | refused:d2"},
             {"5xx on the list fetch after a good upload", [&] {
                  save(u"d4"_s)();
                  svc.on(u"GET /vehicles/v1/documents"_s, Reply::status_(500));
                  return sync();
              },
              "PUT /vehicles/v1/documents/d4, GET /vehicles/v1/documents",
-             "entries:d4 | pendingPut: | pendingDelete: | pendingPhoto: | refused:", "ApiException(500, server_error)"},
+             "entries:d4 | pendingPut: | pendingDelete: | pendingPhoto: | refused:d2", "ApiException(500, server_error)"},
+            {"d2 saved again: queued, its old refusal cleared", [&] { return save(u"d2"_s)(); },
+             "", "entries:d4,d2 | pendingPut:d2 | pendingDelete: | pendingPhoto: | refused:"},
         },
         u"documents.v1"_s, {u"pendingPut"_s, u"pendingDelete"_s, u"pendingPhoto"_s, u"refused"_s});
 }
@@ -396,7 +400,10 @@ Kind bookKind(const char* name, const char* kind, rt::Json data, std::shared_ptr
     Kind k;
     k.name = name;
     k.collection = "/vehicles/v1/entries";
-    k.restart = [book](mer::KvStore& kv) { *book = std::make_unique<mer::CarBook>(kv); };
+    k.restart = [book](mer::KvStore& kv) {
+        *book = std::make_unique<mer::CarBook>(kv);
+        rt::waitFor((*book)->whenLoaded(u"v1"_s));
+    };
     k.save = [book, kind, data](const QString& id) {
         return ctest::outcome((*book)->put(mer::CarEntry{id, u"v1"_s, QString::fromLatin1(kind), data}));
     };
@@ -415,7 +422,10 @@ Kind expenseKind(std::shared_ptr<std::unique_ptr<mer::ExpenseRepo>> repo) {
     Kind k;
     k.name = "expense";
     k.collection = "/vehicles/v1/expenses";
-    k.restart = [repo](mer::KvStore& kv) { *repo = std::make_unique<mer::ExpenseRepo>(kv); };
+    k.restart = [repo](mer::KvStore& kv) {
+        *repo = std::make_unique<mer::ExpenseRepo>(kv);
+        rt::waitFor((*repo)->whenLoaded(u"v1"_s));
+    };
     k.save = [repo](const QString& id) {
         mer::Expense e;
         e.id = id;

@@ -18,6 +18,8 @@ public:
     int saves = 0;
     int expenseSyncs = 0;
     bool measuring = false;
+    bool read(const QString&) override { return true; }
+    rt::Task<void> whenRead(QString) override { co_return; }
     double measured = 0;
     bool startWorks = true;
     bool unfinished = false;

@@ -4,7 +4,9 @@
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/link/obd_link.h"
 #include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/obd/pro/run_full_scan.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/elm_sim_pro.h"
 #include "tests/support/elm_simulator.h"
 #include "tests/support/qt_printers.h"
 
@@ -210,12 +212,25 @@ TEST_F(InProcess, AfterATimeOutTheNextRequestWaitsForTheLatePromptFirst) {
     EXPECT_EQ(v.coolant, 50);
     // 4 s limit, then the half second until the late prompt; no resynchronising CR.
     EXPECT_EQ(clock.now() - before, rt::milliseconds(4500));
-    EXPECT_FALSE(link.catchingUp());
+    EXPECT_FALSE(link.outOfStep());
     EXPECT_FALSE(link.written().endsWith("\r\r0105\r"));
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
 namespace late_answers_test {
+
+// A request with a 4-second limit answered past the grace, however the
+// adapter takes the resync that goes out then.
+struct PastTheGrace {
+    const char* what;
+    SimBusyInput busy;
+    int answerMs;
+};
+const PastTheGrace kPastTheGrace[] = {
+    {"the chip stopped by the resync", SimBusyInput::stop, 6000},
+    {"the resync swallowed", SimBusyInput::swallow, 6000},
+    {"after the first resync, the adapter queueing", SimBusyInput::queue, 7500},
+};
 
 // The names of the values a live pass could not read.
 QStringList missing(const ObdLive& v) {
@@ -248,14 +263,19 @@ TEST_F(InProcess, ALateAnswerCostsItsOwnValueWhereverItMeetsTheResync) {
         QStringList lost;
     } cases[] = {
         {"within the grace", SimBusyInput::stop, 0, 4500, {"rpm"}},
+        // The chip stops at the resync's first character and answers the
+        // rest of it ("TI") with "?".
         {"still worked on when the resync goes out", SimBusyInput::stop, 0, 6000, {"rpm"}},
         {"a 10-second stall, stopped", SimBusyInput::stop, 0, 14000, {"rpm"}},
         {"on its way when the resync goes out", SimBusyInput::stop, 500, 4800, {"rpm"}},
+        // An adapter that drops the whole line that stopped it.
+        {"still worked on, the resync swallowed", SimBusyInput::swallow, 0, 6000, {"rpm"}},
+        {"a 10-second stall, the resync swallowed", SimBusyInput::swallow, 0, 14000, {"rpm"}},
         {"1.5 s past the limit, the adapter queueing", SimBusyInput::queue, 0, 5500, {"rpm"}},
         {"5.6 s past the limit, the adapter queueing", SimBusyInput::queue, 0, 9600, {"rpm"}},
-        // The adapter takes nothing for 14 s: the request sent after the
-        // resync gave up waits behind the stall and times out on its own.
-        {"a 10-second stall, the adapter queueing", SimBusyInput::queue, 0, 14000, {"rpm", "speed"}},
+        // The adapter takes nothing for 14 s: the link resyncs again until
+        // the late answer and the resyncs' own come.
+        {"a 10-second stall, the adapter queueing", SimBusyInput::queue, 0, 14000, {"rpm"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,6 +296,84 @@ TEST_F(InProcess, ALateAnswerCostsItsOwnValueWhereverItMeetsTheResync) {
     }
 }
 
+// Words an adapter that answers everything in turn says late, after the
+// first resync went unanswered: they are the late request's, never the
+// next one's, and no PID turns silent because of them.
+TEST_F(InProcess, AWordThatComesAfterTheResyncGaveUpIsTheLateRequestsOwn) {
+    using late_answers_test::missing;
+    const ObdSession session = runFaked(clock, elm.start());
+    adapter.setBusyInput(SimBusyInput::queue);
+    const struct {
+        const char* what;
+        const char* text;
+        int answerMs;  // the limit of 010C being 4 s, the first resync waits until 7 s
+    } cases[] = {
+        {"NO DATA", "NO DATA", 7500},
+        {"a bus error", "CAN ERROR", 7500},
+        {"a refusal", "?", 7500},
+        {"an answer cut by the prompt, 10 s after the request", "7E8 04 41 0C", 10000},
+        {"an answer cut by the prompt, 10 s after the limit", "7E8 10 14 49", 14000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter.answerLateWith(QStringLiteral("010C"), QString::fromLatin1(c.text), rt::milliseconds(c.answerMs));
+        const ObdLive first = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(first), QStringList{"rpm"}) << adapter.log().join(' ').toStdString();
+        EXPECT_EQ(first.speed, 0);
+        EXPECT_EQ(first.coolant, 50);
+        EXPECT_EQ(first.voltage, 12.6);
+        EXPECT_TRUE(elm.silentPids().empty());
+        for (int pass = 0; pass < 3; ++pass) {
+            const ObdLive next = runFaked(clock, elm.live(session));
+            EXPECT_EQ(missing(next), QStringList{});
+            EXPECT_EQ(next.rpm, 800);
+        }
+        EXPECT_EQ(adapter.count(QStringLiteral("010D")), 4);  // the speed is read on every pass
+        adapter.clearLog();
+    }
+}
+
+// The last PID of a live pass answered late: the battery voltage asked after
+// it gets its own answer.
+TEST_F(InProcess, ALateLastPidCostsItsValueNotTheVoltage) {
+    using late_answers_test::missing;
+    const ObdSession session = runFaked(clock, elm.start());
+    for (const auto& c : late_answers_test::kPastTheGrace) {
+        SCOPED_TRACE(c.what);
+        adapter.setBusyInput(c.busy);
+        adapter.answerLate(QStringLiteral("0107"), rt::milliseconds(c.answerMs));
+        const ObdLive first = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(first), QStringList{"lt"}) << adapter.log().join(' ').toStdString();
+        EXPECT_EQ(first.voltage, 12.6);
+        const ObdLive second = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(second), QStringList{});
+        EXPECT_TRUE(elm.silentPids().empty());
+        adapter.clearLog();
+    }
+}
+
+// The voltage answered 10 s late at the start of a basic scan: the scan
+// reads the car as it is, without the voltage.
+TEST_F(InProcess, AVoltageTenSecondsLateCostsTheBasicScanTheVoltageOnly) {
+    for (SimBusyInput busy : {SimBusyInput::stop, SimBusyInput::swallow, SimBusyInput::queue}) {
+        SCOPED_TRACE(static_cast<int>(busy));
+        adapter.setBusyInput(busy);
+        adapter.answerLate(QStringLiteral("ATRV"), rt::seconds(10));
+        const ObdScan s = runFaked(clock, elm.scan());
+        EXPECT_FALSE(s.voltage);
+        EXPECT_EQ(s.protocol, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)"));
+        EXPECT_EQ(s.lampOn, true);
+        EXPECT_EQ(s.lampCodes, 4);
+        EXPECT_TRUE(s.answered);
+        EXPECT_EQ(late_answers_test::codesOf(s), late_answers_test::kFourCodes) << adapter.log().join(' ').toStdString();
+        ASSERT_TRUE(s.freeze);
+        EXPECT_EQ(s.freeze->rpm, 1726);
+        EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+        EXPECT_EQ(adapter.count(QStringLiteral("03")), 1);
+        adapter.clearLog();
+    }
+}
+
 TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByAHarmlessCommandNotAnEmptyLine) {
     const ObdSession session = runFaked(clock, elm.start());
     adapter.hangOn(QStringLiteral("010D"), 1);
@@ -287,21 +385,41 @@ TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByAHarmlessCommandNotAnEmptyLi
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
-TEST_F(InProcess, AnAnswerForAnotherPidIsNotTakenAndSilencesNothing) {
+// In step, the answer that comes is the request's own, whatever it says: an
+// answer for another PID or garbage is no value, the PID goes silent, and
+// nothing is waited for.
+TEST_F(InProcess, AnInTimeAnswerForAnotherPidOrGarbageIsThatRequestsOwn) {
     const ObdSession session = runFaked(clock, elm.start());
+    const rt::Instant before = clock.now();
     adapter.answerWith(QStringLiteral("010C"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
     EXPECT_FALSE(runFaked(clock, elm.rpm(session)));
-    EXPECT_TRUE(elm.silentPids().empty());
-    EXPECT_EQ(runFaked(clock, elm.rpm(session)), 800);
-    // A stored-codes request answered for another service is no "no codes".
+    EXPECT_EQ(elm.silentPids(), std::set<int>{0x0C});
+    EXPECT_FALSE(runFaked(clock, elm.rpm(session)));
+    EXPECT_EQ(adapter.count(QStringLiteral("010C")), 1);  // silent: not asked again
+    EXPECT_EQ(clock.now(), before);
+
+    // The odometer and the stored codes answered in time as if asked another
+    // service: the scan reads them as the car's answers.
+    elm.askAgain();
+    adapter.answerWith(QStringLiteral("01A6"), QStringLiteral("7E8 05 61 A6 01 E2 40"), 1);
     adapter.answerWith(QStringLiteral("03"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
-    EXPECT_THROW(runFaked(clock, elm.scan()), ObdException);
+    adapter.clearLog();
+    const ObdScan s = runFaked(clock, elm.scan());
+    EXPECT_EQ(clock.now(), before);
+    EXPECT_FALSE(s.answered);
+    EXPECT_EQ(late_answers_test::codesOf(s), QStringList{});
+    EXPECT_EQ(s.distances, (CarDistances{std::nullopt, 300, 0}));
+    EXPECT_EQ(elm.silentPids(), std::set<int>{0xA6});
+    EXPECT_EQ(s.lampCodes, 4);
+    EXPECT_EQ(s.voltage, 12.6);
+    EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 1);  // the wake's only: nothing to resynchronise
 }
 
 TEST_F(InProcess, AnswersThatCannotBeReadCostNoWaiting) {
     const ObdSession session = runFaked(clock, elm.start());
-    // "STOPPED", unreadable text and a refusal: complete answers, no late one follows.
-    adapter.answerWith(QStringLiteral("010C"), QStringLiteral("STOPPED"));
+    // An answer cut short, unreadable text and a refusal: the requests' own
+    // answers, and no late one follows.
+    adapter.answerWith(QStringLiteral("010C"), QStringLiteral("7E8 04 41 0C"));
     adapter.answerWith(QStringLiteral("010D"), QStringLiteral("#?@!"));
     adapter.answerWith(QStringLiteral("0105"), QStringLiteral("?"));
     adapter.clearLog();
@@ -316,6 +434,23 @@ TEST_F(InProcess, AnswersThatCannotBeReadCostNoWaiting) {
     runFaked(clock, elm.live(session));
     EXPECT_EQ(adapter.exchanges(), 6);  // the silent PIDs are not asked again
     EXPECT_EQ(clock.now(), before);
+}
+
+// A request the adapter says it stopped got no answer of the car's: its PID
+// is not silenced, and the next request waits only for what may still come
+// of the input that stopped it.
+TEST_F(InProcess, AStoppedRequestIsNotSilenced) {
+    using late_answers_test::missing;
+    const ObdSession session = runFaked(clock, elm.start());
+    adapter.answerWith(QStringLiteral("010C"), QStringLiteral("STOPPED"), 1);
+    adapter.clearLog();
+    const rt::Instant before = clock.now();
+    const ObdLive first = runFaked(clock, elm.live(session));
+    EXPECT_EQ(missing(first), QStringList{"rpm"});
+    EXPECT_TRUE(elm.silentPids().empty());
+    EXPECT_EQ(clock.now() - before, StreamObdLink::kLateGrace);
+    EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 0);
+    EXPECT_EQ(runFaked(clock, elm.live(session)).rpm, 800);
 }
 
 namespace late_answers_test {
@@ -347,8 +482,10 @@ TEST_F(InProcess, TheAdapterRefusingOrStoppingARequestIsSaidAsSuch) {
         const char* code;
     } cases[] = {
         {"ATDPN", "?", "refused"},
-        {"03", "STOPPED", "stopped"},
         {"03", "?", "refused"},
+        // Last: the link then waits for what may come of the input that
+        // stopped the adapter before its next command.
+        {"03", "STOPPED", "stopped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -363,5 +500,56 @@ TEST_F(InProcess, TheAdapterRefusingOrStoppingARequestIsSaidAsSuch) {
             EXPECT_EQ(e.detail(), QString::fromLatin1(c.command));
         }
         EXPECT_EQ(clock.now(), before);
+    }
+}
+
+// ---- a full check after a late answer ---------------------------------------
+
+namespace late_answers_test {
+
+class FullCheckInProcess : public ::testing::Test {
+protected:
+    void SetUp() override { runFaked(clock, link.open()); }
+    FullScan check() {
+        const std::set<ProPart> everything{ProPart::codes, ProPart::readiness, ProPart::tests, ProPart::info,
+                                           ProPart::modules};
+        return runFaked(clock, runFullScan(link, clock.now(), std::nullopt, {}, everything, false, clock));
+    }
+    rt::FakeClock clock;
+    ElmSimAdapter adapter{proCar(3)};
+    ElmSimLink link{clock, adapter};
+};
+
+}  // namespace late_answers_test
+using late_answers_test::FullCheckInProcess;
+
+// The odometer, the basic scan's last request, answered late: the pro engine's
+// adapter settings and requests that follow get their own answers, and the
+// full check reads what the car holds.
+TEST_F(FullCheckInProcess, ALateOdometerCostsTheFullCheckTheOdometerOnly) {
+    const FullScan clean = check();
+    ASSERT_TRUE(clean.can);
+    ASSERT_TRUE(clean.vin());
+    ASSERT_TRUE(clean.modules);
+    ASSERT_EQ(clean.modules->answered().size(), 5u);
+    const int cleanExchanges = adapter.exchanges();
+    for (const auto& c : late_answers_test::kPastTheGrace) {
+        SCOPED_TRACE(c.what);
+        adapter.clearLog();
+        adapter.setBusyInput(c.busy);
+        adapter.answerLate(QStringLiteral("01A6"), rt::milliseconds(c.answerMs));
+        const FullScan late = check();
+        EXPECT_TRUE(late.can);
+        EXPECT_EQ(late.vin(), clean.vin());
+        EXPECT_EQ(late.codes, clean.codes);
+        EXPECT_EQ(late.freeze, clean.freeze);
+        EXPECT_EQ(late.readiness, clean.readiness);
+        EXPECT_EQ(late.tests, clean.tests);
+        EXPECT_EQ(late.ecus, clean.ecus);
+        EXPECT_EQ(late.modules, clean.modules);
+        ASSERT_TRUE(late.basicScan);
+        EXPECT_EQ(late.basicScan->distances, (CarDistances{std::nullopt, 300, 0}));
+        // The clean run's exchanges and the resync's, no more.
+        EXPECT_LE(adapter.exchanges(), cleanExchanges + 2) << adapter.log().join(' ').toStdString();
     }
 }

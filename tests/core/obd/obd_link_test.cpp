@@ -86,6 +86,18 @@ protected:
     void sendInto(Outcome& out, const QString& command, rt::Micros timeout) {
         rt::spawn(keep(link.send(command, timeout), &out));
     }
+    // `late` times out after 4 s; then `next` is sent (4 s) and waits out the
+    // grace: what the link wrote since is the first resync.
+    void sendAfterATimeOut(const char* late, Outcome& next, const QString& command) {
+        Outcome slow;
+        sendInto(slow, QString::fromLatin1(late), rt::seconds(4));
+        clock.advance(rt::seconds(4));
+        ASSERT_TRUE(slow.error);
+        link.written.clear();
+        sendInto(next, command, rt::seconds(4));
+        clock.advance(StreamObdLink::kLateGrace);
+        EXPECT_EQ(link.written, QByteArray("ATI\r"));
+    }
 
     rt::FakeClock clock;
     HandLink link{clock};
@@ -132,14 +144,22 @@ TEST_F(StreamLink, TimeoutsAndReplacedRequests) {
     EXPECT_EQ(slow.error->code(), QStringLiteral("timeout"));
     EXPECT_EQ(slow.error->detail(), QStringLiteral("0100"));
     EXPECT_EQ(slow.error->toString(), QStringLiteral("ObdException(timeout: 0100)"));
+    EXPECT_TRUE(link.outOfStep());
 
-    // The late answer, once it comes, is nobody's.
+    // The late answer, once it comes, is the timed-out command's: nobody receives it.
     link.bytes("SEARCHING...\r41 00 BE 3F>");
+    EXPECT_FALSE(link.outOfStep());
 
-    // A second send replaces the pending one: the answer goes to the second, the first times out.
+    // A second send replaces the pending one: it goes out once the first's
+    // prompt came; the first times out.
     Outcome a, b;
+    link.written.clear();
     sendInto(a, QStringLiteral("A"), rt::seconds(2));
     sendInto(b, QStringLiteral("B"), rt::seconds(10));
+    EXPECT_EQ(link.written, QByteArray("A\r"));
+    link.bytes("for A>");
+    EXPECT_EQ(link.written, QByteArray("A\rB\r"));
+    EXPECT_FALSE(a.done);
     link.bytes("for B>");
     EXPECT_TRUE(b.done);
     EXPECT_EQ(b.answer, QStringLiteral("for B"));
@@ -154,7 +174,7 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     sendInto(slow, QStringLiteral("ATRV"), rt::seconds(4));
     clock.advance(rt::seconds(4));
     ASSERT_TRUE(slow.error);
-    EXPECT_TRUE(link.catchingUp());
+    EXPECT_TRUE(link.outOfStep());
 
     // The next command waits: its own bytes go out only after the late prompt.
     link.written.clear();
@@ -167,10 +187,11 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     link.bytes("41 00 BE 3F A8 13\r\r>");
     ASSERT_TRUE(next.done);
     EXPECT_EQ(next.answer, QStringLiteral("41 00 BE 3F A8 13\r\r"));
-    EXPECT_FALSE(link.catchingUp());
+    EXPECT_FALSE(link.outOfStep());
 
     // No late prompt within the grace: a harmless command (never an empty
-    // line, which would repeat the last one), its prompt, then the command.
+    // line, which would repeat the last one). The chip it stops says
+    // "STOPPED" and answers the rest of it ("TI") with "?"; then the command.
     Outcome lost;
     sendInto(lost, QStringLiteral("ATDPN"), rt::seconds(4));
     clock.advance(rt::seconds(4));
@@ -182,92 +203,159 @@ TEST_F(StreamLink, AfterATimeOutTheLatePromptIsAwaitedBeforeTheNextCommand) {
     clock.advance(rt::milliseconds(1));
     EXPECT_EQ(link.written, QByteArray("ATI\r"));
     link.bytes("STOPPED\r\r>");
+    EXPECT_EQ(link.written, QByteArray("ATI\r"));
+    link.bytes("?\r\r>");
     EXPECT_EQ(link.written, QByteArray("ATI\r" "ATDP\r"));
     link.bytes("AUTO, ISO 15765-4 (CAN 11/500)\r\r>");
     EXPECT_EQ(after.answer, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)\r\r"));
-
-    // An adapter silent even then is not waited for before every later command.
-    Outcome dead;
-    sendInto(dead, QStringLiteral("ATI"), rt::seconds(4));
-    clock.advance(rt::seconds(4));
-    Outcome first;
-    sendInto(first, QStringLiteral("ATRV"), rt::seconds(4));
-    EXPECT_TRUE(dead.done);
-    link.written.clear();
-    clock.advance(StreamObdLink::kLateGrace);
-    EXPECT_EQ(link.written, QByteArray("ATI\r"));
-    clock.advance(StreamObdLink::kResyncLimit);
-    EXPECT_EQ(link.written, QByteArray("ATI\rATRV\r"));
-    EXPECT_FALSE(link.catchingUp());
-    link.bytes("12.6V>");
-    EXPECT_EQ(first.answer, QStringLiteral("12.6V"));
-    link.written.clear();
-    Outcome second;
-    sendInto(second, QStringLiteral("ATRV"), rt::seconds(4));
-    EXPECT_EQ(link.written, QByteArray("ATRV\r"));  // at once
-    link.bytes("12.7V>");  // answered, so no request outlives the test
-    EXPECT_EQ(second.answer, QStringLiteral("12.7V"));
+    EXPECT_FALSE(link.outOfStep());
 }
 
-// The late answer can reach the link after the resynchronising command went
-// out (it was on its way, or the adapter reads commands only once it has
-// answered): only that command's own answer ends the catching up.
-TEST_F(StreamLink, OnlyTheResyncsOwnAnswerEndsTheCatchingUp) {
+// Out of step, whatever comes is owed to a command that gave up or to a
+// resync: the next command goes out only once every prompt owed came, or
+// the resync's own answer (the identity) did.
+TEST_F(StreamLink, EveryPromptOwedOrTheResyncsOwnAnswerEndsTheCatchingUp) {
     const struct {
         const char* what;
-        const char* late;        // the timed-out command
+        const char* late;         // the timed-out command
         QList<QByteArray> after;  // chunks that come once ATI went out
-        int beforeNext;          // chunks that come before the next command is written
+        bool quiet;               // the next command goes out only after a quiet resync limit
     } cases[] = {
-        {"the late answer, then the identity", "010C", {"7E8 04 41 0C 0C 80 \r\r>", "ELM327 v1.5\r\r>"}, 2},
-        {"both in one chunk", "010C", {"7E8 04 41 0C 0C 80 \r\r>ELM327 v1.5\r\r>"}, 1},
-        {"the late answer stopped", "010C", {"STOPPED\r\r>"}, 1},
-        {"a late voltage, then the identity", "ATRV", {"12.6V\r\r>", "ELM327 v1.5\r\r>"}, 2},
+        {"the late answer, then the identity", "010C", {"7E8 04 41 0C 0C 80 \r\r>", "ELM327 v1.5\r\r>"}, false},
+        {"both in one chunk", "010C", {"7E8 04 41 0C 0C 80 \r\r>ELM327 v1.5\r\r>"}, false},
+        {"a late NO DATA, then the identity", "010C", {"NO DATA\r\r>", "ELM327 v1.5\r\r>"}, false},
+        {"a late refusal, then the identity", "010C", {"?\r\r>", "ELM327 v1.5\r\r>"}, false},
+        {"an answer cut by the prompt, then the identity", "010C", {"7E8 04 41 0C>", "ELM327 v1.5\r\r>"}, false},
+        {"the chip stopped, the rest of the resync refused", "010C", {"STOPPED\r\r>", "?\r\r>"}, false},
+        {"the late answer never comes", "010C", {"ELM327 v1.5\r\r>"}, false},
+        {"a late voltage, then the identity", "ATRV", {"12.6V\r\r>", "ELM327 v1.5\r\r>"}, false},
         // A reset's late answer is an identity too: the resync's is the second.
-        {"a late reset, then the identity", "ATZ", {"\r\rELM327 v1.5\r\r>", "ELM327 v1.5\r\r>"}, 2},
+        {"a late reset, then the identity", "ATZ", {"\r\rELM327 v1.5\r\r>", "ELM327 v1.5\r\r>"}, false},
+        // The adapter dropped the whole resync that stopped it.
+        {"the chip stopped, the resync dropped", "010C", {"STOPPED\r\r>"}, true},
+        // One identity: the reset's, or the resync's when the reset said nothing.
+        {"one identity after a reset", "ATZ", {"\r\rELM327 v1.5\r\r>"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Outcome slow;
-        sendInto(slow, QString::fromLatin1(c.late), rt::seconds(4));
-        clock.advance(rt::seconds(4));
-        ASSERT_TRUE(slow.error);
-        link.written.clear();
         Outcome next;
-        sendInto(next, QStringLiteral("010D"), rt::seconds(4));
-        clock.advance(StreamObdLink::kLateGrace);
-        EXPECT_EQ(link.written, QByteArray("ATI\r"));
+        sendAfterATimeOut(c.late, next, QStringLiteral("010D"));
         for (int i = 0; i < c.after.size(); ++i) {
             EXPECT_EQ(link.written, QByteArray("ATI\r")) << "the next command went out early, before chunk " << i;
             link.bytes(c.after[i]);
         }
-        EXPECT_EQ(c.after.size(), c.beforeNext);
+        if (c.quiet) {
+            EXPECT_EQ(link.written, QByteArray("ATI\r"));
+            clock.advance(StreamObdLink::kResyncLimit);
+        }
         EXPECT_EQ(link.written, QByteArray("ATI\r010D\r"));
         EXPECT_FALSE(next.done);
         link.bytes("7E8 03 41 0D 00 \r\r>");
         ASSERT_TRUE(next.done);
         EXPECT_EQ(next.answer, QStringLiteral("7E8 03 41 0D 00 \r\r"));
-        EXPECT_FALSE(link.catchingUp());
+        EXPECT_FALSE(link.outOfStep());
     }
 }
 
-TEST_F(StreamLink, AnAnswerTheRequestRefusesIsDroppedAndTheWaitGoesOn) {
-    const AnswerCheck speedOnly = [](const QString& a) { return a.contains(QLatin1String("41 0D")); };
+// An adapter that takes its time answers every command in turn: a resync
+// that goes unanswered is written again, and the late words that come then
+// are the late command's and the resyncs', never the next command's.
+TEST_F(StreamLink, AResyncThatGoesUnansweredIsWrittenAgain) {
+    for (const char* word : {"NO DATA", "CAN ERROR", "?", "OK", "12.6V", "7E8 04 41 0C"}) {
+        SCOPED_TRACE(word);
+        Outcome next;
+        sendAfterATimeOut("010C", next, QStringLiteral("010D"));
+        clock.advance(StreamObdLink::kResyncLimit);
+        EXPECT_EQ(link.written, QByteArray("ATI\rATI\r"));
+        link.bytes(QByteArray(word) + "\r\r>");
+        link.bytes("ELM327 v1.5\r\r>");
+        EXPECT_EQ(link.written, QByteArray("ATI\rATI\r"));
+        link.bytes("ELM327 v1.5\r\r>");
+        EXPECT_EQ(link.written, QByteArray("ATI\rATI\r010D\r"));
+        link.bytes("7E8 03 41 0D 00 \r\r>");
+        EXPECT_EQ(next.answer, QStringLiteral("7E8 03 41 0D 00 \r\r"));
+    }
+}
+
+TEST_F(StreamLink, AnAdapterSilentToEveryResyncIsLost) {
+    Outcome next;
+    sendAfterATimeOut("010C", next, QStringLiteral("ATRV"));
+    for (int i = 1; i < StreamObdLink::kResyncTries; ++i) clock.advance(StreamObdLink::kResyncLimit);
+    EXPECT_EQ(link.written.count("ATI\r"), StreamObdLink::kResyncTries);
+    EXPECT_FALSE(next.done);
+    clock.advance(StreamObdLink::kResyncLimit);
+    ASSERT_TRUE(next.error);
+    EXPECT_EQ(next.error->toString(), QStringLiteral("ObdException(link_lost: out of step)"));
+    EXPECT_FALSE(link.written.contains("ATRV"));
+    EXPECT_TRUE(link.isClosed());
+
+    // Lost for good: nothing more is written until it is opened again.
+    Outcome after;
+    sendInto(after, QStringLiteral("ATRV"), rt::seconds(4));
+    ASSERT_TRUE(after.error);
+    EXPECT_EQ(after.error->code(), QStringLiteral("link_lost"));
+    runFaked(clock, link.open());
+    EXPECT_FALSE(link.outOfStep());
+    link.written.clear();
+    Outcome again;
+    sendInto(again, QStringLiteral("ATRV"), rt::seconds(4));
+    EXPECT_EQ(link.written, QByteArray("ATRV\r"));
+    link.bytes("12.6V>");
+    EXPECT_EQ(again.answer, QStringLiteral("12.6V"));
+}
+
+// In step, the answer that comes is the command's own, whatever it says;
+// only the identity, which no answer of the car can be, is a resync's come
+// late when the command does not ask for it.
+TEST_F(StreamLink, InStepTheAnswerIsTheCommandsOwn) {
+    Outcome other;
+    sendInto(other, QStringLiteral("010D"), rt::seconds(4));
+    link.bytes("7E8 04 41 0C 0C 80 \r\r>");
+    ASSERT_TRUE(other.done);
+    EXPECT_EQ(other.answer, QStringLiteral("7E8 04 41 0C 0C 80 \r\r"));
+    EXPECT_FALSE(link.outOfStep());
+
     Outcome own;
-    rt::spawn(keep(link.sendFor(QStringLiteral("010D"), rt::seconds(4), speedOnly), &own));
-    link.bytes("7E8 04 41 0C 0C 80 \r\r>");  // an earlier request's
+    sendInto(own, QStringLiteral("010D"), rt::seconds(4));
+    link.bytes("ELM327 v1.5\r\r>");
     EXPECT_FALSE(own.done);
-    link.bytes("ELM327 v1.5\r\r>7E8 03 41 0D 28 \r\r>after");  // another, then its own, in one chunk
+    link.bytes("7E8 03 41 0D 28 \r\r>");
     ASSERT_TRUE(own.done);
     EXPECT_EQ(own.answer, QStringLiteral("7E8 03 41 0D 28 \r\r"));
 
-    // Nothing but others' answers: a time-out, as when nothing came.
-    Outcome none;
-    rt::spawn(keep(link.sendFor(QStringLiteral("010D"), rt::seconds(4), speedOnly), &none));
-    link.bytes("12.6V\r\r>");
-    clock.advance(rt::seconds(4));
-    ASSERT_TRUE(none.error);
-    EXPECT_EQ(none.error->code(), QStringLiteral("timeout"));
+    Outcome id;
+    sendInto(id, QStringLiteral("ati"), rt::seconds(4));
+    link.bytes("ELM327 v1.5\r\r>");
+    EXPECT_EQ(id.answer, QStringLiteral("ELM327 v1.5\r\r"));
+
+    // "STOPPED" is the command's answer, but the rest of what stopped the
+    // adapter may still be answered: that is waited for before the next
+    // command, for the grace when nothing comes, and no resync goes out.
+    const struct {
+        const char* what;
+        QByteArray rest;
+        rt::Micros wait;
+    } stops[] = {
+        {"the rest refused", "?\r\r>", rt::Micros{0}},
+        {"nothing more", "", StreamObdLink::kLateGrace},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.what);
+        Outcome stopped;
+        sendInto(stopped, QStringLiteral("0105"), rt::seconds(4));
+        link.bytes("STOPPED\r\r>");
+        EXPECT_EQ(stopped.answer, QStringLiteral("STOPPED\r\r"));
+        EXPECT_TRUE(link.outOfStep());
+        link.written.clear();
+        Outcome then;
+        sendInto(then, QStringLiteral("0105"), rt::seconds(4));
+        EXPECT_TRUE(link.written.isEmpty());
+        link.bytes(c.rest);
+        clock.advance(c.wait);
+        EXPECT_EQ(link.written, QByteArray("0105\r"));
+        link.bytes("7E8 03 41 05 5A \r\r>");
+        EXPECT_EQ(then.answer, QStringLiteral("7E8 03 41 05 5A \r\r"));
+    }
 }
 
 TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {

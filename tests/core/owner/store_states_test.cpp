@@ -243,22 +243,26 @@ TEST_F(StoreStates, EveryStoreKeepsItsCountsInStepWithItsEntries) {
     }
 }
 
-// Imported expenses are saved again like any other: an import of a refused
-// one queues it and clears its refusal, so an accepted upload leaves no
-// refused count behind.
-TEST_F(StoreStates, ImportingARefusedExpenseClearsItsRefusal) {
+// Imported expenses are queued for upload like any other, but an import of a
+// refused one leaves its refusal: it is sent again and still counted refused,
+// also once the service took it, until it is saved on its own (which clears
+// the mark, as a delete does).
+TEST_F(StoreStates, ImportingARefusedExpenseSendsItAgainAndKeepsItsRefusal) {
     mer::ExpenseRepo& repo = owner.expenses();
     ASSERT_EQ(ctest::outcome(repo.save(expense(u"e1"_s))), QString());
     host.svc.on(u"PUT /vehicles/v1/expenses/e1"_s, Reply::status_(422, error("validation_failed")));
     ASSERT_EQ(ctest::outcome(repo.sync(host.apiClient, u"v1"_s)), QString());
     ASSERT_EQ(repo.refusedCount(u"v1"_s), 1);
     ASSERT_EQ(ctest::outcome(repo.saveAll(u"v1"_s, {expense(u"e1"_s)})), QString());
-    EXPECT_EQ(repo.refusedCount(u"v1"_s), 0);
+    EXPECT_TRUE(repo.isRefused(u"v1"_s, u"e1"_s));
     EXPECT_EQ(repo.pendingCount(u"v1"_s), 1);
     ASSERT_EQ(ctest::outcome(repo.sync(host.apiClient, u"v1"_s)), QString());
-    EXPECT_EQ(repo.refusedCount(u"v1"_s), 0);
+    EXPECT_EQ(host.svc.idsIn(u"/vehicles/v1/expenses"_s), std::vector<QString>{u"e1"_s}) << "the import sent it";
     EXPECT_EQ(repo.pendingCount(u"v1"_s), 0);
-    EXPECT_EQ(host.svc.idsIn(u"/vehicles/v1/expenses"_s), std::vector<QString>{u"e1"_s});
+    EXPECT_EQ(repo.refusedIds(u"v1"_s), QStringList{u"e1"_s}) << "the import left its refusal";
+    ASSERT_EQ(ctest::outcome(repo.save(expense(u"e1"_s))), QString());
+    EXPECT_EQ(repo.refusedCount(u"v1"_s), 0) << "saved on its own, it is refused no more";
+    EXPECT_TRUE(repo.isPending(u"v1"_s, u"e1"_s));
 }
 
 }  // namespace

@@ -163,6 +163,54 @@ TEST(PrefsKvStore, ReadingANewStoreCreatesNothingUntilTheFirstWrite) {
     EXPECT_EQ(prefs.open()->getString("prefs.locale"), "ar");
 }
 
+// What another connection reads of a key on disk.
+std::optional<std::string> onDisk(const QString& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A write, a batch and a removal are committed on disk by the time their
+// call returns, with no turn of the event loop in between; one issued after
+// a read given to the plug-in's worker never runs before that read.
+TEST(PrefsKvStore, AWriteIsCommittedWhenItsCallReturnsInTurnBehindTheWorker) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    PrefsOnDisk prefs(path);
+    auto s = prefs.open();
+    auto set = s->setString("prefs.locale", "ar");
+    EXPECT_TRUE(set.isReady());
+    EXPECT_EQ(onDisk(path, "prefs.locale"), "ar");
+    EXPECT_EQ(s->getString("prefs.locale"), "ar");
+    auto batch = s->setAll({{"a", "1"}, {"b", "2"}});
+    EXPECT_TRUE(batch.isReady());
+    EXPECT_EQ(onDisk(path, "b"), "2");
+    auto removed = s->remove("a");
+    EXPECT_TRUE(removed.isReady());
+    EXPECT_EQ(onDisk(path, "a"), std::nullopt);
+
+    auto reading = prefs.channel().invoke("getAll");
+    // Issued while the read may still run on the worker: it waits its turn
+    // behind it (or runs at once when the read is done), never before it.
+    auto later = s->setString("prefs.locale", "en");
+    const Json all = values_test::wait(std::move(reading));
+    EXPECT_EQ(all.value("prefs.locale", ""), "ar") << "the read ran first";
+    run(std::move(later));
+    EXPECT_EQ(onDisk(path, "prefs.locale"), "en");
+    auto again = s->setString("prefs.locale", "fr");
+    EXPECT_TRUE(again.isReady()) << "the worker idle again";
+    EXPECT_EQ(onDisk(path, "prefs.locale"), "fr");
+}
+
 namespace kv_store_in_flight {
 rt::Task<void> countWhenDone(rt::Task<void> write, int* done, int* failed) {
     try {

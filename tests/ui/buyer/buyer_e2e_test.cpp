@@ -189,6 +189,7 @@ public:
     }
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/buyer-e2e-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
+        mtest::window::settleLayout(*host_);
         const QImage image = host_->grab().toImage();
         EXPECT_TRUE(image.save(path)) << path.toStdString();
         mtest::expectNoTextCut(*host_, path);

@@ -241,24 +241,24 @@ TEST_F(LogTest, TheEntryPageShowsTheBodyWhenTheDefinitionIsGoneAndDeletesOnlyWhe
     keepLog(rt::Json::array({saved, bare}));
     start();
     mount(mer::LogEntryScreen(QStringLiteral("e1")));
-    t.pump();
+    t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::byKey("log-body")));
     EXPECT_TRUE(t.exists(find::text(QStringLiteral("The engine computer saw a misfire."))));
     EXPECT_FALSE(t.exists(find::byType<mer::ExplanationView>()));
     EXPECT_TRUE(t.exists(find::text(QStringLiteral("Standard trouble code (DTC)"))));
 
     mount(mer::LogEntryScreen(QStringLiteral("e2")));
-    t.pump();
+    t.pumpAndSettle();
     EXPECT_FALSE(t.exists(find::byKey("log-body")));
     EXPECT_FALSE(t.exists(find::byType<mer::ExplanationView>()));
 
     mount(mer::LogEntryScreen(QStringLiteral("nope")));
-    t.pump();
+    t.pumpAndSettle();
     EXPECT_TRUE(t.exists(find::text(QStringLiteral("We couldn't find that."))));
 
     // Deleting from a page opened over the tab.
     mount(tk::Scaffold({.body = mer::LogTab()}));
-    t.pump();
+    t.pumpAndSettle();
     t.tap(find::byKey("log-e1"));
     t.pumpAndSettle();
     t.tap(find::byKey("log-delete"));

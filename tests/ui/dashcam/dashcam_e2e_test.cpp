@@ -125,6 +125,7 @@ public:
     }
     void shot(const QString& step) {
         const QString path = QStringLiteral("%1/dashcam-%2-%3-%4.png").arg(dir_, lang_).arg(++shots_, 2, 10, QChar(u'0')).arg(step);
+        mtest::window::settleLayout(*host_);
         EXPECT_TRUE(host_->grab().toImage().save(path)) << path.toStdString();
     }
     mtest::AppHarness& harness() { return h_; }

@@ -188,6 +188,7 @@ public:
     // Saves the window as it draws itself; it must show each of `words`.
     QString shot(const QString& step, const QStringList& words) {
         const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(dir_, prefix_, lang_, step);
+        mtest::window::settleLayout(*host_);
         const QImage image = host_->grab().toImage();
         EXPECT_FALSE(image.isNull()) << path.toStdString();
         EXPECT_TRUE(image.save(path)) << path.toStdString();

@@ -1,6 +1,7 @@
 // The owner's home tab and the log pages drawn offscreen in English and
 // Arabic, at the window's minimum size and a large one, to PNG files in this
 // test's build folder (owner-*.png), to be looked at.
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/look/look.h"
 #include "lib/l10n/app_localizations.h"
@@ -164,6 +165,9 @@ public:
 
 TEST_F(OwnerRender, HomeTabAndLogPages) {
     start();
+    // The car's stores read, as they are once a page has shown its loading
+    // state (the pictures are of the pages with their entries).
+    h.run(h.app->carlog().whenAllLoaded(QStringLiteral("v1")));
     // The car's reminders as the app's sync at start fetches them.
     h.run(h.features->owner().refreshReminders(QStringLiteral("v1")));
     struct Page {

@@ -104,6 +104,7 @@ public:
     // its keys itself, may name none.
     void shot(const QString& name, const QStringList& words = {}) {
         const QString path = QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        mtest::window::settleLayout(page_->host);
         EXPECT_TRUE(page_->picture().save(path)) << path.toStdString();
         mtest::expectNoTextCut(page_->host, path);
         if (!words.isEmpty()) mtest::offscreen::expectShows(page_->host, words, path);

@@ -379,6 +379,7 @@ public:
     }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/links-e2e-%2.png").arg(QCoreApplication::applicationDirPath(), name);
+        mtest::window::settleLayout(*host);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
         mtest::expectNoTextCut(*host, path);
     }

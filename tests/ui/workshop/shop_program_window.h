@@ -120,6 +120,7 @@ public:
     }
     void shot(const QString& name) {
         const QString path = QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), shots_, name);
+        mtest::window::settleLayout(*host);
         EXPECT_TRUE(host->grab().toImage().save(path)) << path.toStdString();
         mtest::expectNoTextCut(*host, path);
     }

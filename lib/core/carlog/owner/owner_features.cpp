@@ -11,6 +11,7 @@
 #include "lib/core/service/calls/passport_api.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
+#include "runtime/worker.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -252,27 +253,71 @@ std::optional<ServiceRecord> OwnerFeatures::lastService() {
     return std::move(list.front());
 }
 
-const OwnerFeatures::HomeFigures& OwnerFeatures::homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
-                                                            std::optional<Num> tankLiters, rt::Instant now) {
-    const std::optional<double> tank = tankLiters ? std::optional<double>(tankLiters->toDouble()) : std::nullopt;
-    const quint64 expenseVersion = expenses().version(vehicleId);
-    const quint64 recordVersion = records().version(vehicleId);
-    const rt::LocalDate today = rt::localDate(now);
-    const int month = today.year * 12 + today.month;
-    if (homeMemo_ && homeMemo_->vehicleId == vehicleId && homeMemo_->expenses == expenseVersion &&
-        homeMemo_->records == recordVersion && homeMemo_->odometerKm == odometerKm && homeMemo_->tankLiters == tank &&
-        homeMemo_->month == month)
-        return homeMemo_->figures;
-    HomeFigures f;
-    const std::vector<ServiceRecord>& list = records().live(vehicleId);
-    const std::vector<Expense>& spent = expenses().live(vehicleId);
+namespace {
+
+// The home's figures of a car from its live expenses and records.
+OwnerFeatures::HomeFigures workOutHomeFigures(const std::vector<ServiceRecord>& list, const std::vector<Expense>& spent,
+                                              std::optional<qint64> odometerKm, std::optional<Num> tankLiters, rt::Instant now) {
+    OwnerFeatures::HomeFigures f;
     if (!list.empty()) f.lastService = list.front();
     f.range = rangeLeft(spent, odometerKm, tankLiters);
     f.fuel = fuelStats(spent);
     f.lastSixMonths = monthlySpend(list, now, spent);
     f.thisMonth = monthlySpend(list, now, spent, 1);
-    homeMemo_ = HomeFiguresMemo{vehicleId, expenseVersion, recordVersion, odometerKm, tank, month, std::move(f)};
+    return f;
+}
+
+}  // namespace
+
+OwnerFeatures::HomeFiguresOf OwnerFeatures::homeFiguresOf(const QString& vehicleId, std::optional<qint64> odometerKm,
+                                                          std::optional<Num> tankLiters, rt::Instant now) {
+    const rt::LocalDate today = rt::localDate(now);
+    return HomeFiguresOf{.vehicleId = vehicleId,
+                         .expenses = expenses().version(vehicleId),
+                         .records = records().version(vehicleId),
+                         .odometerKm = odometerKm,
+                         .tankLiters = tankLiters ? std::optional<double>(tankLiters->toDouble()) : std::nullopt,
+                         .month = today.year * 12 + today.month};
+}
+
+const OwnerFeatures::HomeFigures& OwnerFeatures::homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
+                                                            std::optional<Num> tankLiters, rt::Instant now) {
+    const HomeFiguresOf of = homeFiguresOf(vehicleId, odometerKm, tankLiters, now);
+    if (homeMemo_ && homeMemo_->of == of) return homeMemo_->figures;
+    // The fresh ones are on their way from a worker: the car's last ones meanwhile.
+    if (homeWork_ && *homeWork_ == of && homeMemo_ && homeMemo_->of.vehicleId == vehicleId) return homeMemo_->figures;
+    homeMemo_ = HomeFiguresMemo{of, workOutHomeFigures(records().live(vehicleId), expenses().live(vehicleId), odometerKm, tankLiters, now)};
     return homeMemo_->figures;
+}
+
+bool OwnerFeatures::homeFiguresReady(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
+                                     rt::Instant now) {
+    const HomeFiguresOf of = homeFiguresOf(vehicleId, odometerKm, tankLiters, now);
+    if (homeMemo_ && homeMemo_->of == of) return true;
+    // A short log is worked out in place: handing it over costs more.
+    if (expenses().live(vehicleId).size() + records().live(vehicleId).size() < kFiguresAside) {
+        homeFigures(vehicleId, odometerKm, tankLiters, now);
+        return true;
+    }
+    if (!homeWork_ || !(*homeWork_ == of)) {
+        homeWork_ = of;
+        rt::spawn(workHomeFigures(of, tankLiters, now));
+    }
+    return homeMemo_ && homeMemo_->of.vehicleId == vehicleId;
+}
+
+rt::Task<void> OwnerFeatures::workHomeFigures(HomeFiguresOf of, std::optional<Num> tankLiters, rt::Instant now) {
+    const rt::LiveToken alive = live_.token();
+    // The lists handed out never change: the worker reads them as they are.
+    rt::OnWorker<HomeFigures> job{.fn = [list = records().snapshot(of.vehicleId), spent = expenses().snapshot(of.vehicleId),
+                                         odometerKm = of.odometerKm, tankLiters, now] {
+        return workOutHomeFigures(*list, *spent, odometerKm, tankLiters, now);
+    }};
+    HomeFigures figures = co_await job;
+    if (!alive || !homeWork_ || !(*homeWork_ == of)) co_return;  // asked for others meanwhile
+    homeWork_.reset();
+    homeMemo_ = HomeFiguresMemo{std::move(of), std::move(figures)};
+    host_.notifyListeners();
 }
 
 const OwnerFeatures::TankFigures& OwnerFeatures::tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
@@ -625,6 +670,16 @@ namespace {
 enum class OwnerStep { records, expenses, book, documents };
 constexpr OwnerStep kOwnerSteps[] = {OwnerStep::records, OwnerStep::expenses, OwnerStep::book, OwnerStep::documents};
 
+CarLogPart storeOf(OwnerStep step) {
+    switch (step) {
+    case OwnerStep::records: return CarLogPart::records;
+    case OwnerStep::expenses: return CarLogPart::expenses;
+    case OwnerStep::book: return CarLogPart::book;
+    case OwnerStep::documents: break;
+    }
+    return CarLogPart::documents;
+}
+
 }  // namespace
 
 rt::Task<void> OwnerFeatures::onSync() {
@@ -641,6 +696,13 @@ rt::Task<void> OwnerFeatures::onSync() {
         for (const OwnerStep step : kOwnerSteps) {
             bool waited = false;
             try {
+                // A store not read yet is read off the window's thread first.
+                if (!host_.stores().loaded(storeOf(step), v.id)) {
+                    waited = true;
+                    auto read = host_.stores().whenLoaded(storeOf(step), v.id);
+                    co_await std::move(read);
+                    if (!alive) co_return;
+                }
                 switch (step) {
                 case OwnerStep::records:
                     if (isCurrent || records().pendingCount(v.id) > 0) {

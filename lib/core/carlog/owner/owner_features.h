@@ -115,6 +115,16 @@ public:
     };
     const HomeFigures& homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
                                    rt::Instant now);
+    // Whether homeFigures() answers at once for these arguments. When its
+    // figures are not worked out yet, they are worked out on a worker thread
+    // (started by this call if need be; a car's long log takes longer than a
+    // frame) and listeners are told when they are in. Meanwhile homeFigures()
+    // answers the car's last figures, and this answers false when there are
+    // none yet (the screen shows it is loading). The car's expenses and
+    // records must be read (OfflineCollection::loaded).
+    static constexpr std::size_t kFiguresAside = 2000;  // entries from which they are worked out aside
+    bool homeFiguresReady(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
+                          rt::Instant now);
 
     // The tank log of a car, worked out again only when its expenses, its
     // records, its odometer or its profile changed.
@@ -234,15 +244,24 @@ private:
         TankFigures figures;
     };
     std::optional<TankFiguresMemo> tankMemo_;
-    struct HomeFiguresMemo {
+    // What the home's figures were worked out from.
+    struct HomeFiguresOf {
         QString vehicleId;
         quint64 expenses = 0, records = 0;
         std::optional<qint64> odometerKm;
         std::optional<double> tankLiters;
         int month = 0;
+        bool operator==(const HomeFiguresOf&) const = default;
+    };
+    struct HomeFiguresMemo {
+        HomeFiguresOf of;
         HomeFigures figures;
     };
+    HomeFiguresOf homeFiguresOf(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
+                                rt::Instant now);
+    rt::Task<void> workHomeFigures(HomeFiguresOf of, std::optional<Num> tankLiters, rt::Instant now);
     std::optional<HomeFiguresMemo> homeMemo_;
+    std::optional<HomeFiguresOf> homeWork_;  // being worked out on a worker
     bool channelAnnounced_ = false;
     rt::Liveness live_;
 };

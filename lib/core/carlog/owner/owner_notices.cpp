@@ -64,6 +64,13 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
         NoticeInputs in;
         in.now = now;
         const std::vector<Vehicle> garage = host_.garage();
+        // Every car's stores, read off the window's thread where they are
+        // not in yet; a car dropped meanwhile reads as empty.
+        for (const Vehicle& v : garage) {
+            auto read = host_.stores().whenAllLoaded(v.id);
+            co_await std::move(read);
+            if (!alive) co_return;
+        }
         const rt::DateTimeParts today = rt::localParts(now);
         for (const Vehicle& v : garage) {
             in.documents[v.id] = documents().entries(v.id);
@@ -119,13 +126,18 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
 rt::Task<void> OwnerFeatures::noticeConsumption(QString vehicleId) {
     const NoticeWriter writer = host_.noticeWriter();
     if (!host_.phoneReminders() || !writer) co_return;
+    const rt::LiveToken alive = live_.token();
+    {
+        auto read = expenses().whenLoaded(vehicleId);
+        co_await std::move(read);
+        if (!alive) co_return;
+    }
     const std::vector<FuelFill> fills = fuelFillsOf(expenses().entries(vehicleId));
     const std::optional<ScanInsight> insight = consumptionInsight(fills);
     if (!insight) co_return;
     const QString count = QString::number(fuelStretches(fills).size());
     const QString key = consumptionKey(vehicleId);
     if (host_.kv().getString(key) == count) co_return;
-    const rt::LiveToken alive = live_.token();
     auto w = host_.kv().setString(key, count);
     co_await std::move(w);
     if (!alive) co_return;

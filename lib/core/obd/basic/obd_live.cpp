@@ -45,16 +45,18 @@ rt::Task<std::optional<ObdBytes>> Elm327::now(int pid, bool can) {
     if (silent_.count(pid)) co_return std::nullopt;
     QString answer;
     try {
-        answer = co_await ask(QStringLiteral("01") + hex2(pid), can, rt::seconds(4));
+        answer = co_await at(QStringLiteral("01") + hex2(pid), rt::seconds(4));
     } catch (const ObdException& e) {
         if (e.code() == QLatin1String("link_lost")) throw;
         co_return std::nullopt;  // a time-out does not make the PID silent
     }
+    // Stopped, the request got no answer of the car's, as after a time-out.
+    if (adapterStopped(answer)) co_return std::nullopt;
     std::optional<ObdBytes> value;
     if (!saysNoData(answer) && !busError(answer)) value = obdValue(answer, 0x41, pid, can);
-    // The answer is this request's (a late answer of another was dropped on
-    // the way): without a value ("NO DATA", a refusal, unreadable text) the
-    // PID is silent.
+    // The link hands over the request's own answer: without a value ("NO
+    // DATA", a refusal, an answer for another PID, unreadable text) the PID
+    // is silent.
     if (!value) silent_.insert(pid);
     co_return value;
 }

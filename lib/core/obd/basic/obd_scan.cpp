@@ -43,12 +43,9 @@ struct LaterCodes {
 }  // namespace obd_scan_impl
 
 rt::Task<Elm327::CodeAnswer> Elm327::askCodes(QString command, int response, ObdCodeStatus status, bool can) {
-    const QString answer = co_await ask(command, can, rt::seconds(10));
+    const QString answer = co_await at(command, rt::seconds(10));
     if (auto error = busError(answer)) throw ObdException(QStringLiteral("adapter_error"), *error);
     if (auto refusal = adapterRefusal(answer, command)) throw *refusal;
-    // An answer that came for another request is no "no codes": this
-    // request's own answer did not come in time.
-    if (!answersRequest(answer, response - 0x40, std::nullopt, can)) throw ObdException(QStringLiteral("timeout"), command);
     const ObdPayloads map = obdPayloads(answer, can);
     CodeAnswer out;
     for (const auto& [key, payload] : map.entries())
@@ -60,7 +57,7 @@ rt::Task<Elm327::CodeAnswer> Elm327::askCodes(QString command, int response, Obd
 rt::Task<std::optional<ObdBytes>> Elm327::freezePid(int pid, bool can) {
     QString answer;
     try {
-        answer = co_await ask(QStringLiteral("02") + hex2(pid) + QStringLiteral("00"), can, rt::seconds(6));
+        answer = co_await at(QStringLiteral("02") + hex2(pid) + QStringLiteral("00"), rt::seconds(6));
     } catch (const ObdException& e) {
         if (obd_scan_impl::isLinkLost(e)) throw;
         co_return std::nullopt;
@@ -109,7 +106,7 @@ rt::Task<ObdScan> Elm327::scan(std::function<void(ObdStep)> onStep) {
     scan.protocol = bus.protocol;
 
     report(onStep, ObdStep::lamp);
-    const ObdPayloads status = obdPayloads(co_await ask(QStringLiteral("0101"), can), can);
+    const ObdPayloads status = obdPayloads(co_await at(QStringLiteral("0101")), can);
     for (const auto& [key, payload] : status.entries()) {
         if (payload.size() < 3 || payload[0] != 0x41 || payload[1] != 0x01) continue;
         const int a = payload[2];
@@ -160,7 +157,7 @@ rt::Task<std::vector<ObdCode>> Elm327::codesOnly(const ObdSession& session) {
     };
     static constexpr Ask asks[] = {{"03", 0x43, ObdCodeStatus::stored}, {"07", 0x47, ObdCodeStatus::pending}};
     for (const auto& [command, response, status] : asks) {
-        const QString answer = co_await ask(QString::fromLatin1(command), can, rt::seconds(8));
+        const QString answer = co_await at(QString::fromLatin1(command), rt::seconds(8));
         if (saysNoData(answer) || busError(answer)) continue;
         const auto codes = obdCodes(obdPayloads(answer, can), response, status, can);
         out.insert(out.end(), codes.begin(), codes.end());

@@ -4,6 +4,7 @@
 #include "lib/core/obd/link/obd_exception.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
@@ -20,17 +21,22 @@ struct OneShot {
     std::coroutine_handle<> waiter;
 
     void succeed(T v) {
-        if (done) return;
-        value = std::move(v);
-        finish();
+        if (settle(std::move(v))) resume();
     }
     void failWith(std::exception_ptr e) {
         if (done) return;
         error = std::move(e);
-        finish();
-    }
-    void finish() {
         done = true;
+        resume();
+    }
+    // Records the result without resuming the waiter yet.
+    bool settle(T v) {
+        if (done) return false;
+        value = std::move(v);
+        done = true;
+        return true;
+    }
+    void resume() {
         if (waiter) std::exchange(waiter, {}).resume();
     }
 };
@@ -46,15 +52,35 @@ struct OneShotAwaiter {
     }
 };
 
+QString commandKey(const QString& command) {
+    QString c = command.toUpper();
+    c.remove(QLatin1Char(' '));
+    return c;
+}
+
+ObdException linkLost() { return ObdException(QStringLiteral("link_lost")); }
+
 }  // namespace obd_link_impl
 
-struct StreamObdLink::Pending : obd_link_impl::OneShot<QString> {
-    AnswerCheck belongs;  // none: the first answer is taken
+struct StreamObdLink::Pending : obd_link_impl::OneShot<QString> {};
+
+// The catch-up's wait: true once nothing is owed, false after a quiet wait.
+struct StreamObdLink::Drain : obd_link_impl::OneShot<bool> {
+    rt::Micros quiet{0};
+    rt::Timer timer;
 };
 
 bool adapterIdentity(const QString& answer) {
     const QString up = answer.toUpper();
     return up.contains(QLatin1String("ELM")) || up.contains(QLatin1String("STN")) || up.contains(QLatin1String("OBD"));
+}
+
+bool adapterStopped(const QString& answer) { return answer.trimmed().toUpper().endsWith(QLatin1String("STOPPED")); }
+
+bool answeredByIdentity(const QString& command) {
+    static const QStringList kIdentity{QStringLiteral("ATZ"), QStringLiteral("ATWS"), QStringLiteral("ATI"),
+                                       QStringLiteral("AT@1"), QStringLiteral("STI"),  QStringLiteral("STDI")};
+    return kIdentity.contains(obd_link_impl::commandKey(command));
 }
 
 StreamObdLink::StreamObdLink(rt::Clock& clock) : clock_(&clock) {}
@@ -64,31 +90,41 @@ StreamObdLink::~StreamObdLink() {
     if (cancel_) std::exchange(cancel_, {})();
 }
 
-rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
-    return sendFor(std::move(command), timeout, {});
+bool StreamObdLink::outOfStep() const {
+    return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return !o.request || o.request->done; });
 }
 
-rt::Task<QString> StreamObdLink::sendFor(QString command, rt::Micros timeout, AnswerCheck belongs) {
-    if (closed_) throw ObdException(QStringLiteral("link_lost"));
-    if (sync_->late) {
-        const std::shared_ptr<Sync> sync = sync_;
-        co_await catchUp();
-        if (!sync->alive || closed_) throw ObdException(QStringLiteral("link_lost"));
-    }
-    buffer_.clear();
-    auto pending = std::make_shared<Pending>();
-    pending->belongs = std::move(belongs);
-    pending_ = pending;
-    rt::Clock& clock = *clock_;
+rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
+    using obd_link_impl::linkLost;
+    if (closed_) throw linkLost();
     const std::shared_ptr<Sync> sync = sync_;
-    co_await writeBytes((command + QLatin1Char('\r')).toLatin1());
+    const std::uint64_t turn = ++turns_;
+    // A request still waiting gives way: it ends with its time-out, and its
+    // prompt stays owed.
+    for (Owed& o : owed_) o.request.reset();
+    if (!owed_.empty()) {
+        const bool ours = co_await catchUp(turn);
+        if (!sync->alive || closed_) throw linkLost();
+        if (!ours) throw ObdException(QStringLiteral("timeout"), command);  // a later request took over
+    }
+    buffer_.clear();  // nothing is owed: what is left is nobody's
+    auto pending = std::make_shared<Pending>();
+    owed_.push_back(Owed{command, false, false, pending});
+    rt::Clock& clock = *clock_;
+    try {
+        co_await writeBytes((command + QLatin1Char('\r')).toLatin1());
+    } catch (...) {
+        // Never written: no prompt is owed to it.
+        if (sync->alive)
+            owed_.erase(std::remove_if(owed_.begin(), owed_.end(), [&](const Owed& o) { return o.request == pending; }),
+                        owed_.end());
+        throw;
+    }
     std::weak_ptr<Pending> weak = pending;
-    rt::Timer limit(clock, timeout, [weak, sync, command] {
+    rt::Timer limit(clock, timeout, [weak, command] {
         auto p = weak.lock();
         if (!p || p->done) return;
-        // The adapter may still answer: that answer belongs to this command.
-        sync->late = true;
-        sync->lateCommand = command;
+        // The adapter may still answer: its prompt stays owed to this command.
         p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command)));
     });
     obd_link_impl::OneShotAwaiter<QString> answer{std::move(pending)};
@@ -96,75 +132,98 @@ rt::Task<QString> StreamObdLink::sendFor(QString command, rt::Micros timeout, An
     co_return text;
 }
 
-rt::Task<bool> StreamObdLink::awaitPrompt(rt::Micros limit, AnswerCheck belongs) {
-    auto pending = std::make_shared<Pending>();
-    pending->belongs = std::move(belongs);
-    pending_ = pending;
-    auto quiet = std::make_shared<bool>(false);
-    std::weak_ptr<Pending> weak = pending;
-    rt::Timer timer(*clock_, limit, [weak, quiet] {
-        if (auto p = weak.lock(); p && !p->done) {
-            *quiet = true;
-            p->succeed(QString());
-        }
-    });
-    obd_link_impl::OneShotAwaiter<QString> prompt{std::move(pending)};
-    co_await prompt;
-    co_return !*quiet;
-}
-
-namespace obd_link_impl {
-
-// The adapter stopped what it was doing because input arrived.
-bool saysStopped(const QString& answer) { return answer.trimmed().toUpper().endsWith(QLatin1String("STOPPED")); }
-
-// Commands whose own answer is the adapter's identity, like the resync's.
-bool answeredByIdentity(const QString& command) {
-    QString c = command.toUpper();
-    c.remove(QLatin1Char(' '));
-    return c == QLatin1String("ATZ") || c == QLatin1String("ATWS") || c == QLatin1String(StreamObdLink::kResyncCommand);
-}
-
-}  // namespace obd_link_impl
-
-rt::Task<void> StreamObdLink::catchUp() {
+rt::Task<bool> StreamObdLink::catchUp(std::uint64_t turn) {
     const std::shared_ptr<Sync> sync = sync_;
-    // Answers come in the order of their commands: the first prompt now is the late answer's.
-    bool prompt = buffer_.contains(QLatin1Char('>'));  // the late answer came while nothing was asked
-    if (!prompt) prompt = co_await awaitPrompt(kLateGrace);
-    if (!sync->alive) co_return;
-    if (!prompt) {
-        // A harmless command stops a busy adapter (its answer is then
-        // "STOPPED") or is answered by an idle one. The late answer can still
-        // come first (it was on its way, or the adapter reads the next command
-        // only once it has answered): only the command's own answer ends the
-        // catching up, and what comes before it is dropped. When the late
-        // command is itself answered by the identity, two identities come.
-        int identities = obd_link_impl::answeredByIdentity(sync->lateCommand) ? 2 : 1;
-        AnswerCheck resynced = [identities](const QString& answer) mutable {
-            if (obd_link_impl::saysStopped(answer)) return true;
-            return adapterIdentity(answer) && --identities == 0;
-        };
-        buffer_.clear();
+    // What is owed may come on its own: a late answer, the rest of a stopped command.
+    bool inStep = co_await drain(kLateGrace, turn);
+    for (int tries = 0; !inStep; ++tries) {
+        if (!sync->alive || closed_) co_return true;  // the caller fails
+        if (turns_ != turn) co_return false;
+        if (tries == kResyncTries) {
+            fail();
+            throw ObdException(QStringLiteral("link_lost"), QStringLiteral("out of step"));
+        }
+        owed_.push_back(Owed{QString::fromLatin1(kResyncCommand), true, false, nullptr});
         co_await writeBytes(QByteArray(kResyncCommand) + '\r');
-        if (!sync->alive) co_return;
-        co_await awaitPrompt(kResyncLimit, std::move(resynced));
-        if (!sync->alive) co_return;
+        if (!sync->alive) co_return true;
+        inStep = co_await drain(kResyncLimit, turn);
     }
-    // One attempt per time-out: an adapter that does not even answer that
-    // is not waited for again before every later command. Should its
-    // answers still come, requests sent with an answer check drop them.
-    sync->late = false;
-    buffer_.clear();
+    co_return turns_ == turn || !sync->alive;
+}
+
+rt::Task<bool> StreamObdLink::drain(rt::Micros quiet, std::uint64_t turn) {
+    if (owed_.empty()) co_return true;
+    if (drain_ && !drain_->done) {
+        // An earlier request's catch-up gives way; it ends at once.
+        std::weak_ptr<Drain> earlier = drain_;
+        drain_->timer = rt::Timer(*clock_, rt::Micros{0}, [earlier] {
+            if (auto d = earlier.lock()) d->succeed(false);
+        });
+    }
+    const std::shared_ptr<Sync> sync = sync_;
+    auto waiting = std::make_shared<Drain>();
+    waiting->quiet = quiet;
+    std::weak_ptr<Drain> weak = waiting;
+    waiting->timer = rt::Timer(*clock_, quiet, [weak] {
+        if (auto d = weak.lock()) d->succeed(false);
+    });
+    drain_ = waiting;
+    obd_link_impl::OneShotAwaiter<bool> drained{waiting};
+    const bool settled = co_await drained;
+    if (!sync->alive) co_return true;
+    if (drain_ == waiting) drain_.reset();
+    if (settled) co_return true;
+    if (turns_ != turn) co_return false;
+    // Nothing came for the quiet wait: what may owe nothing owes nothing.
+    while (!owed_.empty() && owed_.front().quietSettles) owed_.pop_front();
+    co_return owed_.empty();
+}
+
+void StreamObdLink::settle(const QString& answer, std::vector<std::coroutine_handle<>>& wake) {
+    auto deliver = [&wake, &answer](const std::shared_ptr<Pending>& request) {
+        if (request && request->settle(answer) && request->waiter) wake.push_back(std::exchange(request->waiter, {}));
+    };
+    if (owed_.empty()) return;  // no command waits for it
+    if (adapterIdentity(answer)) {
+        // The identity answers the first command that asks for it: what was
+        // owed before that will not come any more.
+        const auto asks = std::find_if(owed_.begin(), owed_.end(),
+                                       [](const Owed& o) { return answeredByIdentity(o.command); });
+        if (asks == owed_.end()) return;  // a resync's answer, come late
+        const bool earlier = !asks->resync;
+        const Owed own = *asks;
+        owed_.erase(owed_.begin(), asks + 1);
+        deliver(own.request);
+        // A resync owed after it may have said this identity instead.
+        if (earlier && !owed_.empty() && owed_.front().resync) owed_.front().quietSettles = true;
+        return;
+    }
+    if (adapterStopped(answer)) {
+        // Input stopped the command before the one that came in: that input
+        // may still be answered (its rest, "?") or may have been dropped.
+        if (owed_.size() >= 2) {
+            const Owed stopped = owed_.front();
+            owed_.pop_front();
+            deliver(stopped.request);
+        } else {
+            deliver(owed_.front().request);
+            owed_.front().request.reset();
+        }
+        owed_.front().quietSettles = true;
+        return;
+    }
+    const Owed own = owed_.front();
+    owed_.pop_front();
+    deliver(own.request);
 }
 
 void StreamObdLink::attach(std::function<void()> cancel) {
     if (cancel_) std::exchange(cancel_, {})();
     cancel_ = std::move(cancel);
     buffer_.clear();
+    owed_.clear();
     closed_ = false;
     attached_ = true;
-    sync_->late = false;
 }
 
 void StreamObdLink::detach() {
@@ -173,31 +232,52 @@ void StreamObdLink::detach() {
     if (cancel_) std::exchange(cancel_, {})();
 }
 
+void StreamObdLink::forgetOwed() { owed_.clear(); }
+
 void StreamObdLink::receive(const QByteArray& chunk) {
     if (!attached_) return;
     buffer_ += QString::fromLatin1(chunk);
+    std::vector<std::coroutine_handle<>> wake;
+    bool prompted = false;
     for (;;) {
         const auto prompt = buffer_.indexOf(QLatin1Char('>'));
-        if (prompt < 0) return;
-        if (!pending_ || pending_->done) return;  // kept until the next send clears it
+        if (prompt < 0) break;
         const QString answer = buffer_.left(prompt);
-        if (pending_->belongs && !pending_->belongs(answer)) {
-            buffer_.remove(0, prompt + 1);  // an earlier request's answer, come late
-            continue;
+        buffer_.remove(0, prompt + 1);
+        prompted = true;
+        settle(answer, wake);
+    }
+    if (prompted && drain_ && !drain_->done) {
+        if (owed_.empty()) {
+            if (drain_->settle(true) && drain_->waiter) wake.push_back(std::exchange(drain_->waiter, {}));
+        } else {
+            // Something came: the quiet wait starts again.
+            std::weak_ptr<Drain> weak = drain_;
+            drain_->timer = rt::Timer(*clock_, drain_->quiet, [weak] {
+                if (auto d = weak.lock()) d->succeed(false);
+            });
         }
-        buffer_.clear();
-        auto p = pending_;
-        p->succeed(answer);  // may resume the caller: nothing of `this` is used after it
-        return;
+    }
+    // Resumed last: a waiter may send again, or let the link go.
+    const std::shared_ptr<Sync> sync = sync_;
+    for (auto h : wake) {
+        if (!sync->alive) break;
+        h.resume();
     }
 }
 
 void StreamObdLink::fail() {
     closed_ = true;
-    if (pending_ && !pending_->done) {
-        auto p = pending_;
-        p->failWith(std::make_exception_ptr(ObdException(QStringLiteral("link_lost"))));
+    std::vector<std::shared_ptr<obd_link_impl::OneShot<QString>>> requests;
+    for (const Owed& o : owed_)
+        if (o.request && !o.request->done) requests.push_back(o.request);
+    std::shared_ptr<Drain> waiting = drain_ && !drain_->done ? drain_ : nullptr;
+    const std::shared_ptr<Sync> sync = sync_;
+    for (const auto& r : requests) {
+        r->failWith(std::make_exception_ptr(obd_link_impl::linkLost()));
+        if (!sync->alive) return;
     }
+    if (waiting) waiting->failWith(std::make_exception_ptr(obd_link_impl::linkLost()));
 }
 
 // ---- TCP ----
@@ -362,7 +442,7 @@ rt::Task<void> BleObdLink::open() {
         if (pairs.empty()) throw ObdException(QStringLiteral("not_adapter"));
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const bool last = i + 1 == pairs.size();
-            forgetLateAnswer();  // a silent pair's late answer would come on that pair only
+            forgetOwed();  // a silent pair's late answer would come on that pair only
             bool through = false;
             try {
                 co_await channel_.invoke(QStringLiteral("bleUse"), obd_link_impl::useArgs(pairs[i]));

@@ -10,10 +10,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <coroutine>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QTcpSocket;
 
@@ -22,8 +26,17 @@ namespace mer::obd {
 struct BleSerial;
 
 // True when an answer is the adapter's identity (what it says to ATZ or
-// ATI): it names the chip family, ELM, STN or OBD, in any case.
+// ATI): it names the chip family, ELM, STN or OBD, in any case. No answer of
+// a car can: those are hex bytes and the adapter's own words.
 bool adapterIdentity(const QString& answer);
+
+// True when the adapter says it stopped what it was doing because input
+// arrived ("STOPPED").
+bool adapterStopped(const QString& answer);
+
+// True for the commands the adapter answers with its identity: ATZ, ATWS,
+// ATI, AT@1, STI, STDI.
+bool answeredByIdentity(const QString& command);
 
 // Where a Wi-Fi adapter listens unless the user set another address.
 inline constexpr const char* kObdWifiDefaultHost = "192.168.0.10";
@@ -33,10 +46,6 @@ inline constexpr int kObdWifiDefaultPort = 35000;
 inline constexpr const char* kObdBtChannel = "mervane/obd_bt";
 inline constexpr const char* kObdBtBytesChannel = "mervane/obd_bt/bytes";
 
-// Whether an answer (the text before a prompt) can be the answer of the
-// request it arrived for.
-using AnswerCheck = std::function<bool(const QString& answer)>;
-
 class ObdLink {
 public:
     virtual ~ObdLink() = default;
@@ -45,43 +54,53 @@ public:
     // Writes `command` + CR and answers every character received before the
     // first ">" (carriage returns included).
     virtual rt::Task<QString> send(QString command, rt::Micros timeout) = 0;
-    // As send, but an answer that `belongs` refuses came for an earlier
-    // request (one that timed out): it is dropped and the wait goes on for
-    // this request's own answer, within the same time limit. A link that
-    // cannot tell answers apart takes the first.
-    virtual rt::Task<QString> sendFor(QString command, rt::Micros timeout, AnswerCheck belongs) {
-        (void)belongs;
-        return send(std::move(command), timeout);
-    }
     virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Stops receiving, fails a pending request, releases the transport.
     virtual rt::Task<void> close() = 0;
 };
 
 // The request discipline shared by every transport.
+//
+// Every command written is owed exactly one prompt, and the adapter answers
+// its commands in order. While every prompt owed has come, the link is in
+// step: the answer that comes is the command's own, whatever it says. A
+// time-out (or a "STOPPED") puts it out of step: prompts are still owed to
+// commands that gave up, and nothing that comes is taken as a new command's
+// answer. Before its next command the link waits kLateGrace for what is
+// owed; then it writes kResyncCommand, whose answer (the adapter's identity)
+// no answer of the car can be taken for, and waits until it has seen every
+// prompt owed or that answer with its own prompt. A resync that goes
+// unanswered for kResyncLimit is written again; after kResyncTries the
+// adapter is lost ("link_lost", "out of step").
+//
+// A chip stops on the first character that comes while it answers: it says
+// "STOPPED", loses that character and reads the rest of the line, so the
+// resync is then answered "?" (some adapters drop the whole line). What
+// stopped an answer may therefore owe nothing: it is settled once nothing
+// more came for a quiet wait. The same holds for a resync after an identity
+// that a command sent earlier might have said instead. An identity that no
+// owed command asks for is a resync's answer come late, and nobody's.
 class StreamObdLink : public ObdLink {
 public:
     explicit StreamObdLink(rt::Clock& clock);
     ~StreamObdLink() override;
 
     rt::Task<QString> send(QString command, rt::Micros timeout) override;
-    rt::Task<QString> sendFor(QString command, rt::Micros timeout, AnswerCheck belongs) override;
 
     // True once the stream ended or failed, or after close.
     bool isClosed() const { return closed_; }
 
-    // True while an answer of a request that timed out may still arrive.
-    bool catchingUp() const { return sync_->late; }
+    // True while prompts are owed to commands that gave up.
+    bool outOfStep() const;
 
-    // After a time-out, how long the next send waits for the late prompt
-    // before it resynchronises with kResyncCommand, and how long it then
-    // waits for that command's own answer. The command only reads the
-    // adapter's identity, so it changes nothing whether it runs or stops a
-    // busy adapter. (An empty line would repeat the adapter's last command.)
-    // Its answer is told from the late one by what it says: the identity
-    // (adapterIdentity), or "STOPPED" when it stopped the late answer.
+    // The quiet waits for what is owed (before the first resync, after each
+    // one), the resyncs tried before the adapter counts as lost, and the
+    // resync itself: it only reads the adapter's identity, so it changes
+    // nothing whether it runs or stops a busy adapter. (An empty line would
+    // repeat the adapter's last command.)
     static constexpr rt::Micros kLateGrace = rt::seconds(1);
     static constexpr rt::Micros kResyncLimit = rt::seconds(2);
+    static constexpr int kResyncTries = 6;
     static constexpr const char* kResyncCommand = "ATI";
 
 protected:
@@ -95,26 +114,36 @@ protected:
     // The byte stream ended or reported an error.
     void fail();
     rt::Clock& clock() const { return *clock_; }
-    // No earlier answer is awaited any more (the transport changed).
-    void forgetLateAnswer() { sync_->late = false; }
+    // Nothing written so far is owed a prompt any more (the transport changed).
+    void forgetOwed();
 
 private:
     struct Pending;
-    struct Sync {
-        bool late = false;     // an answer may still come for a request that gave up
-        QString lateCommand;   // that request
-        bool alive = true;     // the link still exists
+    struct Drain;
+    // A command written whose prompt has not come.
+    struct Owed {
+        QString command;
+        bool resync = false;       // the link's own resynchronising command
+        bool quietSettles = false;  // it may owe nothing: settled after a quiet wait
+        std::shared_ptr<Pending> request;  // the request waiting for this prompt, if any
     };
-    // Waits for the prompt of a late answer, or resynchronises; drops what came before it.
-    rt::Task<void> catchUp();
-    // Waits at most `limit` for a ">" ending an answer that `belongs` takes
-    // (any answer without it); true when one came.
-    rt::Task<bool> awaitPrompt(rt::Micros limit, AnswerCheck belongs = {});
+    struct Sync {
+        bool alive = true;  // the link still exists
+    };
+    // Resyncs until nothing is owed; false when a later request took over.
+    rt::Task<bool> catchUp(std::uint64_t turn);
+    // Waits until nothing is owed, or nothing came for `quiet`; then what
+    // quietly settles is settled. True when nothing is owed.
+    rt::Task<bool> drain(rt::Micros quiet, std::uint64_t turn);
+    // One prompt came with `answer`; who waits for it is added to `wake`.
+    void settle(const QString& answer, std::vector<std::coroutine_handle<>>& wake);
     rt::Clock* clock_;
     std::shared_ptr<Sync> sync_ = std::make_shared<Sync>();
     std::function<void()> cancel_;
     QString buffer_;
-    std::shared_ptr<Pending> pending_;
+    std::deque<Owed> owed_;
+    std::shared_ptr<Drain> drain_;
+    std::uint64_t turns_ = 0;  // requests begun
     bool closed_ = false;
     bool attached_ = false;
 };

@@ -58,9 +58,7 @@ rt::Task<std::optional<QString>> VadUze::carRequest(QString request, bool keep, 
     if (!proRequestAllowed(request)) throw ProRuleError("not a read: " + request.toStdString());
     QString text;
     try {
-        // A late answer of an earlier request is not taken for this one's.
-        AnswerCheck belongs = answerCheckFor(request, can_);
-        text = proCleanAnswer(co_await link_->sendFor(request, timeout, std::move(belongs)));
+        text = proCleanAnswer(co_await link_->send(request, timeout));
     } catch (const ObdException& e) {
         if (proLinkLost(e)) throw;
         lastAnswer_ = QLatin1Char('(') + e.code() + QLatin1Char(')');

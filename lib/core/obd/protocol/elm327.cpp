@@ -3,39 +3,12 @@
 #include "lib/core/obd/link/obd_exception.h"
 
 #include <QRegularExpression>
-#include <algorithm>
-#include <iterator>
 
 namespace mer::obd {
 
 Elm327::Elm327(ObdLink& link) : link_(&link) {}
 
-bool answersRequest(const QString& answer, int service, std::optional<int> pid, bool can) {
-    if (saysNoData(answer) || busError(answer) || answer.trimmed() == QLatin1String("?")) return true;
-    const ObdPayloads map = obdPayloads(answer, can);
-    for (const auto& [unit, payload] : map.entries()) {
-        if (payload.size() >= 3 && payload[0] == 0x7F && payload[1] == service) return true;  // refused
-        if (payload.empty() || payload[0] != service + 0x40) continue;
-        if (!pid || (payload.size() >= 2 && payload[1] == *pid)) return true;
-    }
-    return false;
-}
-
-bool answersSomeRequest(const QString& answer, bool can) {
-    const ObdPayloads map = obdPayloads(answer, can);
-    for (const auto& [unit, payload] : map.entries())
-        if (!payload.empty() && payload[0] >= 0x41 && payload[0] <= 0x7F) return true;  // a response byte or a refusal
-    return false;
-}
-
 namespace elm327_impl {
-
-// What the adapter answers only to its own commands.
-bool adapterWords(const QString& answer) {
-    static const QRegularExpression voltage(QStringLiteral("^\\d{1,2}\\.\\d\\s*V$"), QRegularExpression::CaseInsensitiveOption);
-    const QString said = withoutControlBytes(answer).trimmed();
-    return said.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 || voltage.match(said).hasMatch() || adapterIdentity(said);
-}
 
 QString cleaned(QString answer) {
     answer = withoutControlBytes(std::move(answer));
@@ -45,26 +18,9 @@ QString cleaned(QString answer) {
 
 }  // namespace elm327_impl
 
-AnswerCheck answerCheckFor(const QString& request, bool can) {
-    const QString digits = hexDigitsOnly(request);
-    const int service = digits.left(2).toInt(nullptr, 16);
-    // The services of SAE J1979 that repeat the PID in their answer; the
-    // answers of other services (trouble codes, KWP2000, UDS) begin with
-    // other bytes.
-    static constexpr int kPidEchoed[] = {0x01, 0x02, 0x05, 0x06, 0x08, 0x09};
-    std::optional<int> pid;
-    if (digits.size() >= 4 && std::find(std::begin(kPidEchoed), std::end(kPidEchoed), service) != std::end(kPidEchoed))
-        pid = digits.mid(2, 2).toInt(nullptr, 16);
-    return [service, pid, can](const QString& answer) {
-        if (answersRequest(answer, service, pid, can)) return true;
-        return !answersSomeRequest(answer, can) && !elm327_impl::adapterWords(answer);
-    };
-}
-
 std::optional<ObdException> adapterRefusal(const QString& answer, const QString& command) {
-    const QString said = answer.trimmed().toUpper();
-    if (said == QLatin1String("?")) return ObdException(QStringLiteral("refused"), command);
-    if (said == QLatin1String("STOPPED")) return ObdException(QStringLiteral("stopped"), command);
+    if (answer.trimmed() == QLatin1String("?")) return ObdException(QStringLiteral("refused"), command);
+    if (adapterStopped(answer)) return ObdException(QStringLiteral("stopped"), command);
     return std::nullopt;
 }
 
@@ -83,12 +39,6 @@ std::optional<QString> ignoredSetting(const QString& firstAnswer, bool can) {
 
 rt::Task<QString> Elm327::at(QString command, rt::Micros timeout) {
     QString answer = co_await link_->send(std::move(command), timeout);
-    co_return elm327_impl::cleaned(std::move(answer));
-}
-
-rt::Task<QString> Elm327::ask(QString request, bool can, rt::Micros timeout) {
-    AnswerCheck belongs = answerCheckFor(request, can);
-    QString answer = co_await link_->sendFor(std::move(request), timeout, std::move(belongs));
     co_return elm327_impl::cleaned(std::move(answer));
 }
 

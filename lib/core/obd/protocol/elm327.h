@@ -47,11 +47,6 @@ public:
 
     // One command; the answer with CRs turned into LFs, trimmed.
     rt::Task<QString> at(QString command, rt::Micros timeout = kDefaultLimit);
-    // One request to the car (hex: its service, then its PID or other bytes),
-    // cleaned as `at` does; only an answer that can be this request's is
-    // taken (answerCheckFor), so a late answer of an earlier request costs
-    // that request alone.
-    rt::Task<QString> ask(QString request, bool can, rt::Micros timeout = kDefaultLimit);
     // Reset and configuration (echo off, spaces on, headers on, automatic protocol); the banner.
     rt::Task<QString> wake();
     // The first request (letting the adapter search), the protocol number and text.
@@ -96,24 +91,6 @@ private:
     ObdLink* link_;
     std::set<int> silent_;
 };
-
-// True when an answer can be the answer to a request of `service` (and `pid`):
-// it says NO DATA, "?" or a bus error, or a unit answered or refused that
-// service (and PID). A late answer to an earlier request is not.
-bool answersRequest(const QString& answer, int service, std::optional<int> pid, bool can);
-
-// The answers a request to the car takes: not one that is recognisably
-// another command's, that is a readable answer or refusal to another service
-// (or, for the SAE J1979 services that repeat it, another PID), or words the
-// adapter says only to its own commands ("OK", a voltage, its identity).
-// NO DATA, bus errors, "?" and text that cannot be read at all are taken as
-// this request's.
-AnswerCheck answerCheckFor(const QString& request, bool can);
-
-// True when some unit's payload in the answer begins as an answer or a
-// refusal to a request of some service (0x41 to 0x7F): an answer that came
-// for another request, as opposed to one that cannot be read at all.
-bool answersSomeRequest(const QString& answer, bool can);
 
 // The adapter's own word that it did not carry out `command`: "?" gives
 // "refused", "STOPPED" gives "stopped", both with the command as detail.

@@ -91,7 +91,7 @@ std::optional<QString> vinOf(const ObdBytes& bytes) {
 rt::Task<std::optional<QString>> Elm327::chassis() {
     QString answer;
     try {
-        answer = co_await ask(QStringLiteral("0902"), true, rt::seconds(6));
+        answer = co_await at(QStringLiteral("0902"), rt::seconds(6));
     } catch (const ObdException& e) {
         if (e.code() == QLatin1String("link_lost")) throw;
         co_return std::nullopt;
@@ -117,7 +117,7 @@ rt::Task<std::optional<ObdBytes>> Elm327::askModule(QString request, QString ans
     if (!isMerRequest(request)) co_return std::nullopt;
     QString answer;
     try {
-        answer = co_await ask(request, true, rt::seconds(5));
+        answer = co_await at(request, rt::seconds(5));
     } catch (const ObdException& e) {
         if (e.code() == QLatin1String("link_lost")) throw;
         co_return std::nullopt;

@@ -96,14 +96,30 @@ public:
         }
         for (const Controller& c : fields()) first_.push_back(c->text());
         if (OwnerFeatures* owner = ownerFeaturesOf(context())) {
-            entries_ = owner->expenses().entries(a.vehicleId);
-            if (!a.existing)
-                for (const Expense& e : entries_)
-                    if (e.category == u"fuel" && !e.simulated) {
-                        fuelType_ = e.fuelType;
-                        break;
-                    }
+            // The car's expenses give the stations and the usual fuel; read
+            // off the window's thread when they are not in yet.
+            if (owner->expenses().loaded(a.vehicleId)) takeEntries(*owner);
+            else run(readEntries(owner, a.vehicleId));
         }
+    }
+
+    void takeEntries(OwnerFeatures& owner) {
+        const auto& a = widget().args;
+        entries_ = owner.expenses().entries(a.vehicleId);
+        if (!a.existing && !fuelType_)
+            for (const Expense& e : entries_)
+                if (e.category == u"fuel" && !e.simulated) {
+                    fuelType_ = e.fuelType;
+                    break;
+                }
+    }
+
+    rt::Task<void> readEntries(OwnerFeatures* owner, QString vehicleId) {
+        const rt::LiveToken alive = token();
+        auto read = owner->expenses().whenLoaded(vehicleId);
+        co_await std::move(read);
+        if (!alive || !mounted()) co_return;
+        setState([&] { takeEntries(*owner); });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

@@ -6,6 +6,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/lifecycle.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -61,6 +62,8 @@ tk::WidgetPtr PhoneRemindersPrompt::build(tk::BuildContext& ctx) const {
     if (app.phoneReminders()) return tk::SizedBox::shrink();
     OwnerFeatures* owner = ownerFeaturesOf(ctx);
     if (!owner) return tk::SizedBox::shrink();
+    if (const std::optional<Vehicle> car = app.currentVehicle())
+        if (!AppScope::of<LogFacade>(ctx).carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox::shrink();
     bool anyExpiry = false;
     for (const CarDocument& d : owner->currentDocuments()) anyExpiry = anyExpiry || d.expiresOn.has_value();
     if (!anyExpiry) return tk::SizedBox::shrink();

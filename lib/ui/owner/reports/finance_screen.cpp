@@ -1,11 +1,13 @@
 #include "lib/ui/owner/reports/finance_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/log_forms.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -38,6 +40,9 @@ public:
         const QString lang = L10nX::lang(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+        if (const std::optional<Vehicle> car = app.currentVehicle())
+            if (tk::WidgetPtr loading = carLogLoadingPage(AppScope::of<LogFacade>(ctx), car->id, {CarLogPart::records, CarLogPart::expenses}, l.toolFinance()))
+                return loading;
         const rt::LocalDate today = rt::localDate(app.clock().now());
         const auto [from, to] = spendPeriod(range_, today, customFrom_, customTo_);
         std::vector<ServiceRecord> records;

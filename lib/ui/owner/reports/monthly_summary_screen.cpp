@@ -1,11 +1,13 @@
 #include "lib/ui/owner/reports/monthly_summary_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"
@@ -50,6 +52,10 @@ public:
         const QString monthLabel = fmtMonthIn(lang, shown_.year, shown_.month);
         std::optional<MonthlySummary> summary;
         const std::optional<Vehicle> vehicle = app.currentVehicle();
+        if (vehicle)
+            if (tk::WidgetPtr loading = carLogLoadingPage(AppScope::of<LogFacade>(ctx), vehicle->id,
+                                                          {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents}, l.sumTitle()))
+                return loading;
         if (OwnerFeatures* owner = ownerFeaturesOf(ctx); owner && vehicle) {
             const std::optional<RemindersInfo> reminders = owner->reminders(vehicle->id);
             summary = monthlySummary(shown_.year, shown_.month, owner->records().entries(vehicle->id), owner->expenses().entries(vehicle->id), now,

@@ -12,6 +12,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
@@ -51,6 +52,17 @@ public:
         if (!app) return;
         run(app->usage().open(QStringLiteral("owner.travel")));
         from_ = app->directory().cityKey();
+    }
+
+    // The fuel price is taken from the car's expenses once they are read
+    // (the read's landing notifies, which brings this back).
+    void didChangeDependencies() override {
+        if (pricePrefilled_) return;
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        if (!app) return;
+        const std::optional<Vehicle> car = app->currentVehicle();
+        if (car && !app->carLogLoaded(car->id, {CarLogPart::expenses})) return;
+        pricePrefilled_ = true;
         if (OwnerFeatures* owner = ownerFeaturesOf(context()))
             if (const std::optional<PerUnit> price = litrePrice(owner->currentExpenses())) {
                 price_->setText(travelPriceText(price->value));
@@ -76,6 +88,9 @@ public:
 
         std::optional<TravelPlan> plan;
         const std::optional<Vehicle> car = app.currentVehicle();
+        if (car)
+            if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}, l.travelTitle()))
+                return loading;
         if (km && car) plan = planFor(ctx, app, directory, *car, from, to, *km);
 
         std::vector<tk::WidgetPtr> col;
@@ -252,6 +267,7 @@ private:
     int days_ = 3;
     std::set<QString> checked_;
     bool checkedRead_ = false;
+    bool pricePrefilled_ = false;
 };
 
 }  // namespace travel_screen_impl

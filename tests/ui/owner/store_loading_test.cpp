@@ -1,0 +1,78 @@
+// The pages that show a car's kept entries read its stores off the window's
+// thread the first time: their first frame shows the loading block and none
+// of the entries, and once the reads are in (the tester settles the jobs on
+// worker threads) the entries show and the block is gone.
+#include "lib/ui/owner/expenses_screen.h"
+#include "lib/ui/owner/home_tab.h"
+#include "lib/ui/owner/records_screen.h"
+#include "lib/ui/papers/documents_screen.h"
+#include "lib/ui/papers/fines_screen.h"
+#include "lib/ui/papers/parts_screen.h"
+#include "tests/ui/shell/shell_fixture.h"
+
+#include <functional>
+
+using namespace tk::testing;
+
+namespace shell_test {
+namespace {
+
+class StoreLoadingTest : public ShellTest {
+public:
+    // One entry of each store of car "v1", kept from an earlier run.
+    void keepLog() {
+        const auto kept = [this](const char* key, rt::Json entry) {
+            h.storeText(key, rt::Json{{"entries", rt::Json::array({std::move(entry)})}}.dump().c_str());
+        };
+        kept("records.v1", {{"id", "r1"}, {"vehicleId", "v1"}, {"performedOn", "2026-02-01"}, {"title", "Oil change"},
+                            {"category", "oil"}, {"odometerKm", 41000}, {"rev", 1}});
+        kept("expenses.v1", {{"id", "x1"}, {"vehicleId", "v1"}, {"spentOn", "2026-02-02"}, {"category", "wash"},
+                             {"amount", 5000}, {"currency", "IQD"}});
+        kept("documents.v1", {{"id", "d1"}, {"vehicleId", "v1"}, {"kind", "insurance"}, {"expiresOn", "2027-01-01"}});
+        h.storeText("book.v1",
+                    rt::Json{{"entries", rt::Json::array({{{"id", "p1"}, {"vehicleId", "v1"}, {"kind", "part"},
+                                                           {"data", {{"category", "battery"}, {"fittedOn", "2025-06-01"}}}},
+                                                          {{"id", "f1"}, {"vehicleId", "v1"}, {"kind", "fine"},
+                                                           {"data", {{"what", "speed"}, {"amount", 50000}, {"currency", "IQD"},
+                                                                     {"from", "2026-01-10T08:00:00Z"}}}}})}}
+                        .dump()
+                        .c_str());
+    }
+};
+
+TEST_F(StoreLoadingTest, EachPageShowsItsLoadingStateUntilItsStoresAreIn) {
+    h.withFeatures = true;
+    signIn();
+    offerMade();
+    rt::Json c = car("v1", "Toyota", "Camry");
+    c["odometerKm"] = 42000;
+    storeCars(rt::Json::array({c}));
+    h.storeText("push.prompt.answered", "1");
+    keepLog();
+    struct Page {
+        const char* name;
+        std::function<tk::WidgetPtr()> make;
+        const char* entry;  // keyed once the entries are in
+    };
+    const std::vector<Page> pages = {
+        {"home tab", [] { return tk::Scaffold({.body = mer::HomeTab()}); }, "tile-last"},
+        {"service records", [] { return tk::WidgetPtr(std::make_shared<mer::RecordsScreen>()); }, "record-r1"},
+        {"expenses", [] { return tk::WidgetPtr(std::make_shared<mer::ExpensesScreen>()); }, "exp-x1"},
+        {"papers", [] { return tk::WidgetPtr(std::make_shared<mer::DocumentsScreen>()); }, "doc-d1"},
+        {"fitted parts", [] { return tk::WidgetPtr(std::make_shared<mer::PartsScreen>()); }, "part-p1"},
+        {"fines", [] { return tk::WidgetPtr(std::make_shared<mer::FinesScreen>()); }, "fines-total"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        start();  // a new start: nothing read yet
+        mount(p.make());
+        EXPECT_TRUE(t.exists(find::byKey("carlog-loading"))) << "the first frame shows it is loading";
+        EXPECT_FALSE(t.exists(find::byKey(p.entry)));
+        t.pumpAndSettle();
+        EXPECT_FALSE(t.exists(find::byKey("carlog-loading")));
+        EXPECT_TRUE(t.exists(find::byKey(p.entry))) << "the kept entries once read";
+    }
+}
+
+}  // namespace
+}  // namespace shell_test
