@@ -13,9 +13,10 @@ outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
 (no QTimer, no QElapsedTimer), and that lib/ui reaches no raw store or service
 of the controller outside RAW_ALLOWED, that screens take numbers only
 through the kit's number field and readers (NUMBER_*), that no page title is
-worked out where the page is pushed, and (check_json_ints.py) that lib/ reads
-integers from JSON only through the checked readers. Prints each offence as
-"file:line: rule" and exits 1 when there is one.
+worked out where the page is pushed, that a widget's build has no side
+effects (BUILD_SIDE), and (check_json_ints.py) that lib/ reads integers from
+JSON only through the checked readers. Prints each offence as "file:line:
+rule" and exits 1 when there is one.
 """
 import os
 import re
@@ -107,6 +108,17 @@ PUSHES = re.compile(r"\bpageRoute\s*[<(]|\bNavigator::push\b|\bpushRoute\s*\(|\b
 TITLE_ALLOWED = ("lib/ui/app/",)
 QUALIFIERS = ("const", "mutable", "noexcept", "override", "final")
 
+# build() has no side effects: a widget's build (a `build` method, or a
+# function that takes a BuildContext and returns a WidgetPtr) and the builders
+# it runs while building (lambdas that take a BuildContext) count nothing,
+# report no view, write nothing, change no state and start no work or page.
+# Callbacks made there (lambdas without a BuildContext) run on an event and
+# may; an opening is counted in didChangeDependencies.
+BUILD_SIDE = re.compile(
+    r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*viewed\s*\(|->\s*save\s*\("
+    r"|\bsetState\s*\(|(?<![\w.>:])run\s*\(|\brunWhileMounted\s*\(|\baddPostFrameCallback\s*\("
+    r"|\bpushRoute\s*\(|\bpushPage\s*\(|\bNavigator::push\w*\s*[<(]|\bshow\w*(?:Sheet|Dialog)\s*[<(]")
+
 
 def head_close(code, brace):
     """Where the ")" of a function or lambda head before `brace` stands
@@ -148,28 +160,53 @@ def code_only(src):
     return "".join(out)
 
 
-def function_blocks(code):
-    """(start, end, parameter text) of every function or lambda body."""
+def code_blocks(code):
+    """(start, end, kind, name, parameter text) of every function and lambda
+    body; kind is "function" or "lambda", name the function's (with a
+    "widget:" mark when it returns a WidgetPtr), the parameter text None for
+    a lambda without a parameter list."""
     stack, found = [], []
     for m in re.finditer(r"[{}]", code):
-        if m.group(0) == "{":
-            close = head_close(code, m.start())
-            params = None
-            if close >= 0:
-                depth, j = 0, close
-                while j >= 0:
-                    depth += {")": 1, "(": -1}.get(code[j], 0)
-                    if depth == 0:
-                        break
-                    j -= 1
-                if not re.search(r"\b(?:if|for|while|switch|catch)\s*$", code[max(0, j - 40):j]):
-                    params = code[j:close + 1]
-            stack.append((m.start(), params))
-        elif stack:
-            start, params = stack.pop()
-            if params is not None:
-                found.append((start, m.end(), params))
+        if m.group(0) == "}":
+            if stack:
+                start, kind, name, params = stack.pop()
+                if kind:
+                    found.append((start, m.end(), kind, name, params))
+            continue
+        kind, name, params = None, "", None
+        head = code[max(0, m.start() - 40):m.start()].rstrip()
+        for word in ("mutable", "noexcept"):
+            if head.endswith(word):
+                head = head[:-len(word)].rstrip()
+        if head.endswith("]"):
+            kind = "lambda"
+        close = head_close(code, m.start())
+        if close >= 0:
+            depth, j = 0, close
+            while j >= 0:
+                depth += {")": 1, "(": -1}.get(code[j], 0)
+                if depth == 0:
+                    break
+                j -= 1
+            before = code[max(0, j - 120):j]
+            if not re.search(r"\b(?:if|for|while|switch|catch)\s*$", before):
+                params = code[j:close + 1]
+                if before.rstrip().endswith("]"):
+                    kind = "lambda"
+                else:
+                    kind = "function"
+                    named = re.search(r"([\w:~]+)\s*$", before)
+                    name = named.group(1) if named else ""
+                    if named and re.search(r"WidgetPtr\s*$", before[:named.start()]):
+                        name = "widget:" + name
+        stack.append((m.start(), kind, name, params))
     return found
+
+
+def function_blocks(code):
+    """(start, end, parameter text) of every function or lambda body with a
+    parameter list."""
+    return [(start, end, params) for start, end, _, _, params in code_blocks(code) if params is not None]
 
 
 def fixed_titles(code):
@@ -183,6 +220,26 @@ def fixed_titles(code):
             if PUSHES.search(code, start, end):
                 yield code.count("\n", 0, m.start()) + 1
                 break
+
+
+def in_build(blocks, pos):
+    """Whether `pos` runs while a widget builds: inside a build function,
+    through builder lambdas only."""
+    around = sorted((b for b in blocks if b[0] < pos < b[1]), key=lambda b: b[1] - b[0])
+    for _, _, kind, name, params in around:
+        if "BuildContext" not in (params or ""):
+            return False
+        if kind == "function":
+            return name.split("::")[-1] == "build" or name.startswith("widget:")
+    return False
+
+
+def build_side_effects(code):
+    """(line, call) of each side effect in a widget's build."""
+    blocks = code_blocks(code)
+    for m in BUILD_SIDE.finditer(code):
+        if in_build(blocks, m.start()):
+            yield code.count("\n", 0, m.start()) + 1, m.group(0).rstrip("(<. ")
 
 # Only these may use Qt Widgets.
 WIDGETS_ALLOWED = ("toolkit/qt/", "macos/Runner/")
@@ -239,6 +296,10 @@ def check(root, widgets):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
         lines = text.splitlines()
+        if rel.startswith("lib/ui/") and BUILD_SIDE.search(text):
+            for number, call in build_side_effects(code_only(text)):
+                offences.append(f"{rel}:{number}: {call} in a build: build() has no side effects; count an "
+                                "opening in didChangeDependencies, start work from the event that causes it")
         if rel.startswith("lib/ui/") and not rel.startswith(TITLE_ALLOWED) and APP_BAR.search(text):
             for number in fixed_titles(code_only(text)):
                 offences.append(f"{rel}:{number}: a page title worked out where the page is pushed stays in the "
@@ -340,6 +401,22 @@ def self_test(widgets):
                                    "    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)})});\n"
                                    "    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));\n"
                                    "    co_await std::move(shown);\n}"),
+        "lib/ui/shell/b1.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    if (slot_.changeTo(s)) run(app.usage().open(s));\n    return tk::Text(s);\n}"),
+        "lib/ui/shell/b2.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    addPostFrameCallback([this, banners] { run(app.directory().viewed(banners)); });\n"
+                                "    return tk::SizedBox::shrink();\n}"),
+        "lib/ui/owner/b3.cpp": ("tk::WidgetPtr Panel::build(tk::BuildContext& ctx) const {\n"
+                                "    usageOpen(slot, &app.usage(), QStringLiteral(\"owner.x\"));\n    return nullptr;\n}"),
+        "lib/ui/owner/b4.cpp": ("tk::WidgetPtr S::build(tk::BuildContext& ctx) {\n"
+                                "    return tk::LayoutBuilder([this](tk::BuildContext& c, const tk::BoxConstraints& box) {\n"
+                                "        if (box.maxWidth < 300) setState([this] { narrow_ = true; });\n"
+                                "        return tk::Text(QStringLiteral(\"x\"));\n    });\n}"),
+        "lib/ui/desk/b5.cpp": ("tk::WidgetPtr card(tk::BuildContext& ctx, Draft* d) {\n"
+                               "    if (d->dirty) d->save();\n    draft->save();\n    return tk::Text(d->title);\n}"),
+        "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
+                                "    return tk::Text(t);\n}"),
     }
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
@@ -372,6 +449,15 @@ def self_test(widgets):
                                 "rt::Task<void> show(tk::ContextRef ref) {\n"
                                 "    auto route = tk::pageRoute([](tk::BuildContext& c) { return tk::Scaffold({.appBar = tk::AppBar({})}); });\n"
                                 "    co_await tk::Navigator::push(*ref, route); // \"{\"\n}"),
+        "lib/ui/shell/b7.cpp": ("void didChangeDependencies() override { usageOpen(usage_, &app.usage(), s); }\n"
+                                "tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    // not run(app.usage().open(s)) here\n    const QString t = QStringLiteral(\"run(x)\");\n"
+                                "    return tk::Column({.children = {\n"
+                                "        tk::TextButton({.onPressed = [this] { setState([&] { n_++; }); run(count()); }, .child = tk::Text(l.save())}),\n"
+                                "        tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { save(); }}),\n"
+                                "        tk::IconButton({.onPressed = [ref]() { runWhileMounted(ref, [&] { return pushRoute(ref, P{}); }); }}),\n"
+                                "        tk::Builder([](tk::BuildContext& c) { return tk::GestureDetector({.onTap = [&c] { showMerSheet(c); }}); })}});\n}\n"
+                                "void tapped() { setState([] {}); run(app.directory().viewed(b)); draft_->save(); }"),
     }
     found = check_json_ints.found_in_tree({**cases, **allowed},
                                           lambda root: check(root, widgets | {"QWidget", "QApplication"}))

@@ -61,7 +61,7 @@ public:
         app.reset();
         mer::AppController::Deps d;
         d.blobs = &blobs;
-        d.kv = &kv;
+        d.kv = kvStore ? kvStore : &kv;
         d.secrets = secrets.get();
         d.client = client ? client : &http;
         d.clock = clock_;
@@ -126,6 +126,8 @@ public:
     mer::FeatureDevices devices;
     // The controller's client when set (else `http`); set before start().
     rt::HttpClient* client = nullptr;
+    // The controller's key-value store when set (else `kv`); set before start().
+    mer::KvStore* kvStore = nullptr;
     mer::AppFeatures* features = nullptr;
     std::unique_ptr<mer::AppController> app;
 };

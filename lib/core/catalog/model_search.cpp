@@ -110,7 +110,7 @@ std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QSt
         return n;
     };
     for (std::size_t at = 0; at < index->size(); ++at) {
-        const Entry& e = (*index)[at];
+        const model_search_impl::Entry& e = (*index)[at];
         bool every = true;
         for (const QString& w : words)
             if (!e.all.contains(w)) {

@@ -2,7 +2,7 @@
 // The sums and the request of a purchase from a supplier: its lines, the
 // price of an item found by a search in the purchase's currency, the total
 // (worked out as decimals), the paid default and the body sent to the desk.
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 #include "lib/core/desk/stock.h"
 #include "runtime/json.h"
 

@@ -1,7 +1,7 @@
 #include "lib/core/desk/desk_overlay.h"
 
+#include "lib/core/base/exact_money.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/exact_money.h"
 
 #include "lib/core/desk/offline.h"
 #include "runtime/time.h"

@@ -2,7 +2,7 @@
 // Numbers typed on the stock, purchase and part-ask screens: reading what a
 // user typed (Latin, Arabic-Indic or Persian digits), writing a number back
 // into a field, and turning money between dinars and dollars.
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 
 #include <QString>
 #include <optional>

@@ -1,16 +1,24 @@
 #include "lib/core/shifts/report_figures.h"
 
+#include "lib/core/base/exact_money.h"
+
 namespace mer {
 
-double reportEarned(const WorkReport& r) { return r.gross - r.commission; }
+double reportEarned(const WorkReport& r) { return exactSub(r.gross, r.commission); }
 
 double reportSpentAll(const WorkReport& r) {
-    double sum = 0;
-    for (const auto& [kind, amount] : r.spent) sum += amount;
-    return sum;
+    ExactSum sum;
+    for (const auto& [kind, amount] : r.spent) sum.add(amount);
+    return sum.value();
 }
 
-double reportPocket(const WorkReport& r) { return reportEarned(r) - r.unpaid - reportSpentAll(r) - r.rent; }
+double reportPocket(const WorkReport& r) { return exactSub(exactSub(exactSub(reportEarned(r), r.unpaid), reportSpentAll(r)), r.rent); }
+
+std::optional<PocketTarget> pocketTarget(const std::optional<Num>& target, double pocket) {
+    if (!target || !(target->toDouble() > 0)) return std::nullopt;
+    const double left = exactSub(target->toDouble(), pocket);
+    return PocketTarget{.share = progressOf(pocket, target->toDouble()), .reached = left <= 0, .left = left};
+}
 
 std::optional<double> reportAverage(const WorkReport& r) {
     if (r.fares == 0) return std::nullopt;

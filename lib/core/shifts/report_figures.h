@@ -1,8 +1,8 @@
 #pragma once
 // The figures the shift screens show from a WorkReport: what was earned,
-// spent and is left in the driver's pocket, the averages and rates, the real
-// profit after the car's running cost and the best hour. Worked out on demand
-// and never stored.
+// spent and is left in the driver's pocket (in decimals), the day's target
+// against it, the averages and rates, the real profit after the car's
+// running cost and the best hour. Worked out on demand and never stored.
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/shifts/shift.h"
 
@@ -17,6 +17,17 @@ double reportEarned(const WorkReport& r);
 double reportSpentAll(const WorkReport& r);
 // earned - unpaid - spent - rent: the money the driver actually holds.
 double reportPocket(const WorkReport& r);
+
+// A day's target against the pocket: how far its bar is filled (0 to 1),
+// whether it is reached and what is still to earn (target - pocket, in
+// decimals).
+struct PocketTarget {
+    double share = 0;
+    bool reached = false;
+    double left = 0;
+};
+// None without a target above 0.
+std::optional<PocketTarget> pocketTarget(const std::optional<Num>& target, double pocket);
 // gross / fares; none without fares.
 std::optional<double> reportAverage(const WorkReport& r);
 // pocket / km; none below 1 km or while a shift or work day has no distance.

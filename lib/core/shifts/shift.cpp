@@ -1,5 +1,6 @@
 #include "lib/core/shifts/shift.h"
 
+#include "lib/core/base/exact_money.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/base/typed_number.h"
 #include "runtime/numbers.h"
@@ -22,8 +23,8 @@ double oneDecimal(double v) { return rt::parseReal(QStringView(rt::formatFixed(v
 
 double WorkItem::net() const {
     const double a = amount.toDouble();
-    if (!income()) return a;
-    return a - (commission ? commission->toDouble() : 0);
+    if (!income() || !commission) return a;
+    return exactSub(a, commission->toDouble());
 }
 
 std::optional<Num> typedAmount(const QString& text) {
@@ -208,23 +209,40 @@ std::vector<Shift> shiftsOf(const std::vector<BookEntry>& entries) {
 
 namespace {
 
-void addSpent(WorkReport& r, const QString& kind, double amount) {
-    for (auto& [k, v] : r.spent) {
-        if (k == kind) {
-            v += amount;
-            return;
-        }
+// The report's money while it is added up: sums of decimals, so a pocket of
+// 0.7 and 0.1 is 0.8 (see lib/core/base/exact_money.h).
+struct ReportSums {
+    ExactSum gross, commission, rent, inHand, inApp, unpaid;
+    std::vector<std::pair<QString, ExactSum>> spent;  // cost kind -> sum, first met first
+
+    void addSpent(const QString& kind, double amount) {
+        for (auto& [k, sum] : spent)
+            if (k == kind) {
+                sum.add(amount);
+                return;
+            }
+        spent.emplace_back(kind, ExactSum());
+        spent.back().second.add(amount);
     }
-    r.spent.emplace_back(kind, amount);
-}
+    void into(WorkReport& r) const {
+        r.gross = gross.value();
+        r.commission = commission.value();
+        r.rent = rent.value();
+        r.inHand = inHand.value();
+        r.inApp = inApp.value();
+        r.unpaid = unpaid.value();
+        for (const auto& [kind, sum] : spent) r.spent.emplace_back(kind, sum.value());
+    }
+};
 
 WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& shifts,
                     const std::vector<const WorkDayFigures*>& days, rt::Instant now) {
     WorkReport r;
+    ReportSums sums;
     r.currency = currency;
     for (const Shift* s : shifts) {
         const double rent = s->rent ? s->rent->toDouble() : 0;
-        r.rent += rent;
+        sums.rent.add(rent);
         r.worked += s->worked(now);
         if (const auto km = s->km()) {
             r.km += *km;
@@ -234,22 +252,22 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
         for (const WorkItem& w : s->items) {
             const double amount = w.amount.toDouble();
             if (!w.income()) {
-                addSpent(r, w.kind, amount);
+                sums.addSpent(w.kind, amount);
                 net -= amount;
                 continue;
             }
             const double commission = w.commission ? w.commission->toDouble() : 0;
             const double income = w.net();
-            r.gross += amount;
-            r.commission += commission;
+            sums.gross.add(amount);
+            sums.commission.add(commission);
             if (w.kind == u"fare") ++r.fares;
             if (w.owed()) {
-                r.unpaid += income;
+                sums.unpaid.add(income);
             } else {
                 if (w.pay == u"app") {
-                    r.inApp += income;
+                    sums.inApp.add(income);
                 } else {
-                    r.inHand += income;
+                    sums.inHand.add(income);
                 }
                 net += income;
             }
@@ -259,10 +277,10 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
         r.byDay[s->day()] += net;
     }
     for (const WorkDayFigures* d : days) {
-        r.gross += d->income;
-        r.inHand += d->income;
+        sums.gross.add(d->income);
+        sums.inHand.add(d->income);
         const double spent = d->spent.value_or(0);
-        if (spent > 0) addSpent(r, QStringLiteral("other"), spent);
+        if (spent > 0) sums.addSpent(QStringLiteral("other"), spent);
         if (d->startKm && d->endKm && *d->endKm > *d->startKm) {
             r.km += double(*d->endKm - *d->startKm);
             ++r.kmShifts;
@@ -271,6 +289,7 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
         r.byApp[d->app.value_or(QString())] += d->income;
         r.byDay[d->day] += d->income - spent;
     }
+    sums.into(r);
     r.shifts = int(shifts.size() + days.size());
     return r;
 }

@@ -3,6 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/car_book_view.h"
+#include "lib/core/carlog/figures/energy_gauge.h"
 #include "lib/core/carlog/home_cards.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
@@ -64,36 +65,25 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     const auto ref = ctx.ref();
 
     // Energy gauge.
-    std::optional<double> percent;
-    bool fromFuel = false;
-    if (reading) {
-        if (auto f = reading->reading(QStringLiteral("fuelPercent"))) {
-            percent = f->toDouble();
-            fromFuel = true;
-        } else if (auto s = reading->reading(QStringLiteral("socPercent"))) {
-            percent = s->toDouble();
-        }
-    }
-    const std::optional<RangeLeft> range = electric ? std::nullopt : figures.range;
+    const EnergyGauge gauge = energyGauge(reading, electric ? std::nullopt : figures.range);
     GaugeArgs energy{.size = 112, .onTap = opener(ref, electric ? AnyPage(BatteryPage{}) : AnyPage(TankPage{})), .key = "gauge-energy"};
-    if (percent) {
-        energy.fraction = *percent / 100;
-        energy.value = fmtNumber(ctx, *percent);
-        energy.unit = QStringLiteral("%");
-        energy.label = fromFuel ? l.readingFuel() : l.dashCharge();
-        if (*percent <= 15) energy.color = colours.amber;
-    } else if (!range) {
-        const auto km = reading ? reading->reading(QStringLiteral("rangeKm")) : std::nullopt;
-        energy.value = km ? fmtNumber(ctx, km->toDouble()) : QStringLiteral("—");
-        if (km) energy.unit = l.kmShort();
-        energy.label = electric ? l.dashCharge() : l.homeGaugeRange();
-    } else {
-        const double share = range->capacity > 0 ? range->litersLeft / range->capacity : 0;
-        if (range->capacity > 0) energy.fraction = share;
-        energy.value = fmtNumber(ctx, range->kmLeft);
-        energy.unit = l.kmShort();
-        energy.label = l.homeGaugeRange();
-        if (range->capacity > 0 && share <= 0.15) energy.color = colours.amber;
+    energy.fraction = gauge.fraction;
+    energy.value = gauge.value ? fmtNumber(ctx, *gauge.value) : QStringLiteral("—");
+    if (gauge.low) energy.color = colours.amber;
+    switch (gauge.shows) {
+        case EnergyGauge::Shows::fuelPercent:
+        case EnergyGauge::Shows::chargePercent:
+            energy.unit = QStringLiteral("%");
+            energy.label = gauge.shows == EnergyGauge::Shows::fuelPercent ? l.readingFuel() : l.dashCharge();
+            break;
+        case EnergyGauge::Shows::rangeReading:
+            if (gauge.value) energy.unit = l.kmShort();
+            energy.label = electric ? l.dashCharge() : l.homeGaugeRange();
+            break;
+        case EnergyGauge::Shows::rangeLeft:
+            energy.unit = l.kmShort();
+            energy.label = l.homeGaugeRange();
+            break;
     }
 
     // Service gauge.
@@ -193,6 +183,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     };
 
     std::vector<tk::WidgetPtr> column;
+    const bool percent = gauge.shows == EnergyGauge::Shows::fuelPercent || gauge.shows == EnergyGauge::Shows::chargePercent;
     if (percent && reading && reading->simulated) column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
     column.push_back(tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::spaceAround,
                               .crossAxisAlignment = tk::CrossAxisAlignment::center,

@@ -22,12 +22,15 @@ namespace {
 
 class BannerStripState : public tk::State<BannerStrip> {
 public:
+    // The strip's banners change with the controller's notices (a refresh, a
+    // hide) and with its place; a rebuild alone shows the same ones.
+    void didChangeDependencies() override { reportViews(); }
+    void didUpdateWidget(const BannerStrip&) override { reportViews(); }
+
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         std::vector<BannerAd> banners = app.directory().bannersFor(widget().args.slot);
         if (banners.empty()) return tk::SizedBox::shrink();
-        // Every banner of the strip counts as viewed, not only the one on screen.
-        addPostFrameCallback([this, &app, banners] { run(app.directory().viewed(banners)); });
         if (banners.size() == 1) return tk::Padding({.padding = widget().args.padding, .child = BannerCard(banners.front())});
 
         const int count = int(banners.size());
@@ -66,7 +69,25 @@ public:
     int page() const { return page_; }
 
 private:
+    // Every banner of the strip counts as viewed, not only the one on screen,
+    // after the frame that shows them: once per showing of a set of banners
+    // on a day (the directory counts each banner once a day).
+    void reportViews() {
+        AppFacade& app = AppScope::read<AppFacade>(context());
+        std::vector<BannerAd> banners = app.directory().bannersFor(widget().args.slot);
+        QString showing;
+        if (!banners.empty()) {
+            showing = app.directory().today();
+            for (const BannerAd& b : banners) showing += u' ' + QString::number(b.id);
+        }
+        if (showing == reported_) return;
+        reported_ = showing;
+        if (banners.empty()) return;
+        addPostFrameCallback([this, &app, banners] { run(app.directory().viewed(banners)); });
+    }
+
     int page_ = 0;
+    QString reported_;  // the day and the ids of the banners last reported
     std::shared_ptr<tk::PageController> controller_ = std::make_shared<tk::PageController>(0);
 };
 

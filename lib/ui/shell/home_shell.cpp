@@ -58,7 +58,7 @@ public:
     // Switches to the tab when it differs from the current one.
     void open(int tab) {
         if (!mounted() || tab == tab_ || tab < 0 || tab >= HomeShell::kTabCount) return;
-        setState([&] { tab_ = tab; });
+        show(tab);
     }
 
     // The app tour over the shell, given the tab switcher.
@@ -82,7 +82,6 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AppFacade& app = AppScope::of<AppFacade>(ctx);
         const auto& l = L10nX::l(ctx);
-        if (usage_.changeTo(QString::fromLatin1(usageSection(tab_)))) run(app.usage().open(QString::fromLatin1(usageSection(tab_))));
 
         tk::WidgetPtr leading;
         if (tab_ == HomeShell::home && !shellControl(ctx).isOff(QStringLiteral("emergency"))) {
@@ -116,17 +115,29 @@ public:
                                                    .actions = std::move(actions)}),
                              .body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(body)}),
                              .bottomNavigationBar = MerNavBar({.index = tab_,
-                                                               .onTap = [this](int i) { setState([&] { tab_ = i; }); },
+                                                               .onTap = [this](int i) { show(i); },
                                                                .items = navItems(l)})});
     }
 
     void didChangeDependencies() override {
+        countTab();
         // The tab contents are made once and kept, so each keeps its state.
         if (!tabs_.empty()) return;
         tabs_ = {HomeTab(), LogTab(), CentersView(), CodeTab(), SettingsTab()};
     }
 
 private:
+    void show(int tab) {
+        setState([&] { tab_ = tab; });
+        countTab();
+    }
+
+    // One opening of the shown tab's section: when the shell opens and when
+    // another tab is chosen, never on a rebuild.
+    void countTab() {
+        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QString::fromLatin1(usageSection(tab_)));
+    }
+
     static rt::Task<void> openEmergency(tk::ContextRef ref) {
         if (!ref) co_return;
         auto page = pushRoute(ref, EmergencyPage{});

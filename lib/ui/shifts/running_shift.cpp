@@ -91,10 +91,9 @@ public:
         tk::TextStyle big = theme.textTheme.displaySmall.merge({.fontWeight = 700});
         if (pocket < 0) big = big.merge({.color = urgent});
         panel.push_back(tk::FittedText(fmtMoney(pocket, shift.currency), {.style = big, .textAlign = tk::TextAlign::center, .maxLines = 1, .key = "shift-pocket"}));
-        if (shift.target && shift.target->toDouble() > 0) {
-            const double target = shift.target->toDouble();
-            panel.push_back(tk::LinearProgressIndicator({.value = progressOf(pocket, target), .strokeWidth = 9, .key = "shift-target-bar"}));
-            panel.push_back(tk::Text(pocket >= target ? l.shTargetDone() : l.shTodayLeft(fmtMoney(target - pocket, shift.currency)),
+        if (const std::optional<PocketTarget> target = pocketTarget(shift.target, pocket)) {
+            panel.push_back(tk::LinearProgressIndicator({.value = target->share, .strokeWidth = 9, .key = "shift-target-bar"}));
+            panel.push_back(tk::Text(target->reached ? l.shTargetDone() : l.shTodayLeft(fmtMoney(target->left, shift.currency)),
                                      {.style = small, .textAlign = tk::TextAlign::center, .key = "shift-target-left"}));
         }
         QString fares = l.shFares(report.fares);

@@ -1,6 +1,7 @@
 #include "lib/ui/store/orders_screen.h"
 
 #include "lib/controller/facades/home_facade.h"
+#include "lib/core/store/order_track.h"
 #include "lib/core/store/shop_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -189,16 +190,7 @@ public:
         const ShopOrder o = *it;
         const tk::Color colour(o.status.color);
 
-        std::vector<OrderStatus> steps;
-        for (const OrderStatus& s : shop.statuses)
-            if (s.kind != u"cancelled") steps.push_back(s);
-        std::stable_sort(steps.begin(), steps.end(), [](const OrderStatus& a, const OrderStatus& b) { return a.sort < b.sort; });
-        int c = -1;
-        for (int i = 0; i < int(steps.size()); ++i)
-            if (steps[size_t(i)].id == o.status.id) {
-                c = i;
-                break;
-            }
+        const OrderTrack track = orderTrack(shop.statuses, o.status.id);
 
         const auto gap = [](double height) { return tk::SizedBox({.height = height}); };
         std::vector<tk::WidgetPtr> panel{
@@ -209,22 +201,23 @@ public:
             gap(10),
             tk::Text(o.status.names.of(lang), {.style = text.headlineSmall, .textAlign = tk::TextAlign::center, .key = QStringLiteral("order-status")}),
             tk::Text(fmtDateTime(ctx, o.placedAt), {.style = text.bodySmall, .textAlign = tk::TextAlign::center})};
-        if (c >= 0 && steps.size() >= 2) {
-            std::vector<tk::WidgetPtr> track;
-            for (int i = 0; i < int(steps.size()); ++i) {
+        if (track.shown()) {
+            const int c = *track.current;
+            std::vector<tk::WidgetPtr> dots;
+            for (int i = 0; i < int(track.steps.size()); ++i) {
                 const tk::Color paint = i <= c ? colour : look.hair();
-                if (i >= 1) track.push_back(tk::Expanded(tk::Container({.color = paint, .height = 3})));
+                if (i >= 1) dots.push_back(tk::Expanded(tk::Container({.color = paint, .height = 3})));
                 const double d = i == c ? 18 : 12;
-                track.push_back(tk::Container({.decoration = tk::BoxDecoration{.color = paint, .shape = tk::BoxShape::circle},
-                                               .width = d,
-                                               .height = d,
-                                               .key = QStringLiteral("order-step-") + QString::number(i)}));
+                dots.push_back(tk::Container({.decoration = tk::BoxDecoration{.color = paint, .shape = tk::BoxShape::circle},
+                                              .width = d,
+                                              .height = d,
+                                              .key = QStringLiteral("order-step-") + QString::number(i)}));
             }
             panel.push_back(gap(16));
-            panel.push_back(tk::Row({.children = std::move(track), .key = QStringLiteral("order-track")}));
-            if (c + 1 < int(steps.size())) {
+            panel.push_back(tk::Row({.children = std::move(dots), .key = QStringLiteral("order-track")}));
+            if (const OrderStatus* next = track.next()) {
                 panel.push_back(gap(8));
-                panel.push_back(tk::Text(steps[size_t(c)].names.of(lang) + u' ' + orderStepArrow(textDirectionOf(lang)) + u' ' + steps[size_t(c + 1)].names.of(lang),
+                panel.push_back(tk::Text(track.steps[size_t(c)].names.of(lang) + u' ' + orderStepArrow(textDirectionOf(lang)) + u' ' + next->names.of(lang),
                                          {.style = text.bodySmall, .textAlign = tk::TextAlign::center, .key = QStringLiteral("order-next")}));
             }
         }

@@ -59,6 +59,9 @@ struct BookWait {
             self->book = loaded;
             self->failed = bad;
         });
+        // A screen that does something once its books are there (not in its
+        // build) hears of the book at once.
+        if constexpr (requires { state->bookArrived(); }) state->bookArrived();
     }
 };
 

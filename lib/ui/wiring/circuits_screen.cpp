@@ -32,9 +32,8 @@ char32_t groupGlyph(const QString& group) {
     return it == glyphs.end() ? glyph::speed : it->second;
 }
 
-tk::WidgetPtr pushCircuit(tk::BuildContext& context, const Circuit* circuit, CircuitBook::Ptr book) {
+void pushCircuit(tk::BuildContext& context, const Circuit* circuit, CircuitBook::Ptr book) {
     pushPage(context, tk::pageRoute(CircuitScreen(circuit, std::move(book)), QStringLiteral("CircuitScreen")));
-    return nullptr;
 }
 
 class ListState : public tk::State<CircuitsScreen> {

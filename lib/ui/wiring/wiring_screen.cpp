@@ -439,6 +439,29 @@ public:
         const QString lang = L10nX::lang(context());
         books_.take(lang, *this);
         circuits_.take(lang, *this);
+        bookArrived();
+    }
+
+    // Once both books are there: the module a code opens on (once), and at a
+    // workshop with no car in effect the car chooser (once), after the frame.
+    // Called where a build is due anyway (from didChangeDependencies, and
+    // after the book's own setState), so the first pick needs none.
+    void bookArrived() {
+        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        if (!app || !books_.book || !circuits_.book) return;
+        const Variant* variant = variantInEffect(*app);
+        if (!variant && app->atShop() && !chooserOpened_) {
+            chooserOpened_ = true;
+            addPostFrameCallback([this] { chooseCar(); });
+        }
+        if (codeOpened_) return;
+        codeOpened_ = true;
+        const std::optional<QString> code = widget().args.code ? CircuitBook::plainCode(*widget().args.code) : std::nullopt;
+        if (!code || widget().args.system || !picks_.empty()) return;
+        const auto silent = mapFor(*app, *books_.book, variant)->silent(*code);
+        if (silent.empty()) return;
+        picks_.push_back(Pick{.kind = PickKind::module, .id = silent.front().id, .code = *code, .serial = ++serial_});
+        base_ = 1;
     }
 
     // ---------------------------------------------------------- operations
@@ -1394,25 +1417,10 @@ public:
         const QString lang = L10nX::lang(ctx);
 
         const Variant* variant = variantInEffect(app);
-        if (!variant && app.atShop() && !chooserOpened_) {
-            chooserOpened_ = true;
-            addPostFrameCallback([this] { chooseCar(); });
-        }
         const auto map = mapFor(app, book, variant);
         const std::optional<QString> carName = variant ? std::optional<QString>(wiringCarName(catalogOf(app), *variant, lang, currentYear(app))) : std::nullopt;
         const std::optional<QString> code = widget().args.code ? CircuitBook::plainCode(*widget().args.code) : std::nullopt;
         const std::vector<WiringSystem> codeSystems = code ? map->forCode(*code) : std::vector<WiringSystem>{};
-
-        if (!codeOpened_) {
-            codeOpened_ = true;
-            if (code && !widget().args.system && picks_.empty()) {
-                const auto silent = map->silent(*code);
-                if (!silent.empty()) {
-                    picks_.push_back(Pick{.kind = PickKind::module, .id = silent.front().id, .code = *code, .serial = ++serial_});
-                    base_ = 1;
-                }
-            }
-        }
 
         WiringScene scene;
         const auto light = [&](const WiringSystem& s) {

@@ -2,7 +2,7 @@
 // currency, the till's digit rule, and the figures an offline till shows.
 #include "desk_fixture.h"
 
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 #include "runtime/numbers.h"
 
 #include <gtest/gtest.h>

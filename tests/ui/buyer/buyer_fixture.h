@@ -2,7 +2,7 @@
 // What the buyer-check screen tests share: the adapter-tool fixture (a real
 // controller, a simulated adapter on the tester's fake clock), a blank first
 // page to push screens over, and scripted engine values.
-#include "tests/ui/obdtools/obdtools_fixture.h"
+#include "tests/ui/obd/obdtools_fixture.h"
 #include "tests/ui/vehicle/vehicle_test_support.h"
 #include "toolkit/platform/services.h"
 #include "toolkit/testing/fake_services.h"

@@ -18,7 +18,7 @@
 #include "tests/support/offscreen_render.h"
 #include "tests/ui/buyer/buyer_fixture.h"
 #include "tests/ui/kit/light_app.h"
-#include "tests/ui/outlook/outlook_fixture.h"
+#include "tests/ui/diagnosis/outlook_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/controls.h"
 #include "toolkit/qt/renderer.h"

@@ -6,7 +6,7 @@
 #include "lib/ui/buyer/offer_screen.h"
 #include "runtime/time.h"
 #include "tests/ui/buyer/buyer_fixture.h"
-#include "tests/ui/outlook/outlook_fixture.h"
+#include "tests/ui/diagnosis/outlook_fixture.h"
 
 namespace buyer_test {
 namespace {

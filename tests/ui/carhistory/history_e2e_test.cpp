@@ -15,7 +15,7 @@
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/kit/viewers.h"
 #include "tests/support/elm_simulator.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 #include "tests/support/xvfb.h"
 
 #include <QBuffer>

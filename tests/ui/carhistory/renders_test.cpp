@@ -15,7 +15,7 @@
 #include "lib/ui/carhistory/passport_screen.h"
 #include "lib/ui/carhistory/sharing_screen.h"
 #include "lib/ui/carhistory/web_handoff_screen.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/motion.h"
 

@@ -5,7 +5,7 @@
 #include "lib/ui/owner/setup_card.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/png_bytes.h"
-#include "tests/ui/ownerforms/forms_fixture.h"
+#include "tests/ui/owner/forms/forms_fixture.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "lib/ui/owner/forms/profile_sheet.h"
 #include "lib/ui/owner/gas_cards.h"
 #include "lib/ui/owner/tank_screen.h"
-#include "tests/ui/ownerforms/forms_fixture.h"
+#include "tests/ui/owner/forms/forms_fixture.h"
 
 using namespace tk::testing;
 

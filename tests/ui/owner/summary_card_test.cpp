@@ -5,7 +5,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/owner/reports/monthly_summary_screen.h"
 #include "lib/ui/owner/summary_card.h"
-#include "tests/ui/ownerforms/forms_fixture.h"
+#include "tests/ui/owner/forms/forms_fixture.h"
 #include "toolkit/qt/renderer.h"
 
 #include <QCoreApplication>

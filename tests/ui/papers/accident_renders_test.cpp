@@ -7,7 +7,7 @@
 #include "lib/ui/papers/accident_screen.h"
 #include "lib/ui/papers/car_accident_screen.h"
 #include "tests/ui/papers/papers_rig.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "lib/ui/papers/loan_screens.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/papers/papers_rig.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 #include "toolkit/controls/choice.h"
 
 #include <QGuiApplication>

@@ -15,7 +15,7 @@
 #include "lib/ui/papers/tyre_fit_screen.h"
 #include "lib/ui/papers/tyres_screen.h"
 #include "tests/ui/papers/papers_rig.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 
 #include <gtest/gtest.h>
 

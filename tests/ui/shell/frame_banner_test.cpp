@@ -6,9 +6,11 @@
 #include "lib/ui/shell/guest_home.h"
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/kit/controls.h"
+#include "tests/support/lagging_kv_store.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/motion.h"
+#include "toolkit/testing/tester_ext.h"
 
 using namespace tk::testing;
 
@@ -240,6 +242,39 @@ TEST_F(BannerTest, ThreeBannersAreAllReportedViewedAndHidingOneRemovesIt) {
     EXPECT_TRUE(t.exists(find::byKey("banner-3")));
     EXPECT_FALSE(t.exists(find::byKey("banner-pages")));
     EXPECT_FALSE(t.exists(find::byKey("banner-mark-0").includingOffstage()));
+}
+
+// A strip on screen is rebuilt often (the controller notifies, a card is
+// swiped); it reports its banners once for what it shows, not per rebuild. On
+// a store whose writes land late, a report per rebuild would count each
+// banner again, before the day's ledger holds it.
+TEST_F(BannerTest, RebuildingTheStripReportsItsBannersOnce) {
+    mtest::LaggingKvStore slow(t.clock(), rt::seconds(2));
+    h.kvStore = &slow;
+    start();
+    h.run(slow.inner.setString(QString::fromLatin1(mer::DirectoryRepo::kBanners),
+                               QString::fromStdString(rt::Json{{"banners", rt::Json::array({banner(1), banner(2)})}}.dump())));
+    h.app->directory().load();
+    mountStrip();
+    for (int i = 0; i < 4; ++i) {
+        h.app->touch();
+        t.pump();
+    }
+    drag(t, find::byKey("banner-pages"), -400, 0);
+    t.pumpAndSettle();
+    t.pump(rt::seconds(3));
+    EXPECT_EQ(requests("POST /banners/1/view"), 1);
+    EXPECT_EQ(requests("POST /banners/2/view"), 1);
+
+    // A place whose banners change reports the new set.
+    h.run(slow.inner.setString(QString::fromLatin1(mer::DirectoryRepo::kBanners),
+                               QString::fromStdString(rt::Json{{"banners", rt::Json::array({banner(1), banner(2), banner(3)})}}.dump())));
+    h.app->directory().load();
+    h.app->touch();
+    t.pumpAndSettle();
+    t.pump(rt::seconds(3));
+    EXPECT_EQ(requests("POST /banners/1/view"), 1);
+    EXPECT_EQ(requests("POST /banners/3/view"), 1);
 }
 
 TEST_F(BannerTest, CardsShowTheirPartsAndOnlyActionsTap) {

@@ -1,5 +1,6 @@
 // The home shell: its start sequence, the tour offer, the nudge after an
 // absence, the tabs, the app bar and the steering from other screens.
+#include "lib/core/notices/usage_meter.h"
 #include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/shell/home_shell.h"
 #include "tests/ui/shell/shell_fixture.h"
@@ -187,6 +188,43 @@ TEST_F(HomeShellTest, TabsSwitchAndKeepTheirContentAndTheEmergencyButtonIsOnlyOn
     mount(mer::HomeShell());
     t.pumpAndSettle();
     EXPECT_FALSE(t.exists(find::byKey("home-emergency")));
+}
+
+// A tab counts one opening when the shell opens on it or it is chosen; the
+// shell's rebuilds (the controller notifies, the same tab is tapped) count
+// nothing.
+TEST_F(HomeShellTest, EachOpeningOfATabCountsOnceHoweverOftenTheShellIsRebuilt) {
+    offerMade();
+    scheduler->allow = true;
+    remindersOn();
+    start();
+    ASSERT_TRUE(h.app->usage().on());
+    const auto counted = [this](const char* section) {
+        qint64 n = 0;
+        for (const auto& [day, sections] : h.app->usage().days())
+            if (const auto it = sections.find(QString::fromLatin1(section)); it != sections.end()) n += it->second;
+        return n;
+    };
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    for (int i = 0; i < 3; ++i) {
+        h.app->touch();
+        t.pump();
+    }
+    EXPECT_EQ(counted("owner.home"), 1);
+
+    t.tap(find::byKey("nav-centers"));
+    t.pump();
+    t.tap(find::byKey("nav-centers"));
+    t.pump();
+    h.app->touch();
+    t.pumpAndSettle();
+    EXPECT_EQ(counted("owner.centers"), 1);
+
+    t.tap(find::byKey("nav-home"));
+    t.pumpAndSettle();
+    EXPECT_EQ(counted("owner.home"), 2);
+    EXPECT_EQ(counted("owner.centers"), 1);
 }
 
 TEST_F(HomeShellTest, TheSwitcherShowsTheModelLineOnlyForACarWithANameOfItsOwn) {

@@ -96,6 +96,32 @@ TEST(RunningShiftView, TargetLineAndFigures) {
     }
 }
 
+// Fares with decimals reach a target with decimals: the pocket and what is
+// left are worked out as the amounts were typed.
+TEST(RunningShiftView, TheTargetLineCountsInDecimals) {
+    struct Case {
+        const char* what;
+        double target;
+        std::vector<double> fares;
+        QString text;
+    };
+    const Case cases[] = {
+        {"reached", 0.8, {0.7, 0.1}, texts().shTargetDone()},
+        {"still to go", 20.0, {12.1, 7.2}, texts().shTodayLeft(money(0.7))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShiftRig r;
+        mer::ShiftStart s;
+        s.target = mer::Num(c.target);
+        r.start(s);
+        for (const double fare : c.fares)
+            r.h.run(r.desk().add(r.v1, *r.running(), mer::NewWorkItem{.amount = mer::Num(fare), .kind = QStringLiteral("fare"), .pay = QStringLiteral("cash")}));
+        r.showScreen();
+        EXPECT_EQ(r.shown("shift-target-left"), c.text);
+    }
+}
+
 TEST(RunningShiftView, NoDistanceAndTheHourlyRateAfterHalfAnHour) {
     ShiftRig r;
     r.add(r.start(), "fare", 6000);

@@ -10,7 +10,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "tests/support/xvfb.h"
 #include "tests/ui/kit/app_frame.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 
 #include <QGuiApplication>
 #include <functional>

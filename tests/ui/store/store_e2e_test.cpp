@@ -10,7 +10,7 @@
 #include "lib/core/carlog/car_book.h"
 #include "lib/ui/app/route_table.h"
 #include "tests/support/xvfb.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 #include "tests/ui/store/store_rig.h"
 #include "toolkit/controls/choice.h"
 

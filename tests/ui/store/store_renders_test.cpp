@@ -21,7 +21,7 @@
 #include "runtime/time.h"
 #include "lib/l10n/app_localizations.h"
 #include "tests/support/png_bytes.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 #include "tests/ui/store/store_rig.h"
 #include "toolkit/qt/fill_icon_view.h"
 #include "toolkit/qt/renderer.h"

@@ -7,7 +7,7 @@
 #include "lib/ui/app/route_table.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/xvfb.h"
-#include "tests/ui/proscreens/window_rig.h"
+#include "tests/ui/pro/window_rig.h"
 
 #include <QGuiApplication>
 #include <QUrlQuery>

@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/typed_number.h"
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/desk/money/till_entry_sheet.h"
 
-#include "lib/core/desk/exact_money.h"
+#include "lib/core/base/exact_money.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/desk/money/desk_money_calls.h"

@@ -6,7 +6,7 @@
 // stop with the last batch marked "end", a job that is no longer the
 // user's, and a page left while recording.
 #include "lib/ui/desk/job/live_page.h"
-#include "tests/ui/proscreens/proscreens_fixture.h"
+#include "tests/ui/pro/proscreens_fixture.h"
 #include "toolkit/controls.h"
 
 using namespace tk::testing;

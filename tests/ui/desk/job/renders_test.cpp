@@ -20,7 +20,7 @@
 #include "tests/support/offscreen_render.h"
 #include "tests/support/window_driver.h"
 #include "tests/ui/desk/job/job_rig.h"
-#include "tests/ui/proscreens/proscreens_fixture.h"
+#include "tests/ui/pro/proscreens_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/scaffold.h"
