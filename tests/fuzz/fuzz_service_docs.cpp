@@ -19,6 +19,7 @@
 #include "lib/core/wiring/wiring_book.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
+#include "runtime/worker.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,7 @@ const QString kChanged = QStringLiteral("\x01");
 
 template <class Store>
 QStringList idsOf(Store& store) {
+    rt::waitFor(store.whenLoaded(kCar));
     QStringList ids;
     for (const auto& e : store.entries(kCar))
         if (e.id != kChanged) ids << e.id;
@@ -158,6 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char name[] = "fuzz_service_docs";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+    // The stores read on the worker pool; its threads end before the leak
+    // check at exit, which runs last.
+    static const bool endsWorkers = (std::atexit([] { rt::endWorkerThreads(); }), true);
+    (void)endsWorkers;
     if (size < 1) return 0;
     const std::string_view rest = mer_fuzz::view(data + 1, size - 1);
     const Reader read = kReaders[data[0] % std::size(kReaders)];
