@@ -11,7 +11,9 @@
 // So every thread is ended: the pool's and the plug-ins' before the
 // application goes, the application's with it, Qt's own that live to the end
 // as the program exits; and the program fails, naming the threads, when one
-// is still there at the leak check.
+// is still there at the leak check. The check itself then runs in a fork of
+// the program, where a failure of the check's own machinery is tried again
+// (last_thread.h).
 #ifdef MER_TEST_QAPPLICATION
 #include <QApplication>
 using MerTestApplication = QApplication;
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     // A run in which every test skipped itself ends with the code CTest
     // reads as skipped; a run with a failure always ends as failed.
     const auto* unit = ::testing::UnitTest::GetInstance();
-    if (result == 0 && unit->successful_test_count() == 0 && unit->skipped_test_count() > 0) return kAllSkipped;
+    if (result == 0 && unit->successful_test_count() == 0 && unit->skipped_test_count() > 0) result = kAllSkipped;
+    mtest::exitCode() = result;
     return result;
 }
