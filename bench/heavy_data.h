@@ -11,6 +11,7 @@
 #include "tests/support/test_paths.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,11 +81,17 @@ inline rt::Json reportJob(int i) {
 
 // The report of a span whose first page holds `kept` repairs (as after
 // "Show more" was pressed until that many were kept), more to come.
-inline rt::Json reportJson(int kept) {
+// The report of a span of `dayCount` days: 28 days of March (the month),
+// or, longer, days from 1 January (365: the year) whose totals rise and fall.
+inline rt::Json reportJson(int kept, int dayCount = 28) {
     rt::Json jobs = rt::Json::array();
     for (int i = 0; i < kept; ++i) jobs.push_back(reportJob(i));
     rt::Json days = rt::Json::array();
-    for (int d = 1; d <= 28; ++d) days.push_back({{"day", "2026-03-" + std::string(d < 10 ? "0" : "") + n(d)}, {"total", 100000 + d * 7000}});
+    const QDate first = dayCount <= 31 ? QDate(2026, 3, 1) : QDate(2026, 1, 1);
+    for (int d = 0; d < dayCount; ++d) {
+        const int total = dayCount <= 31 ? 100000 + (d + 1) * 7000 : 100000 + (d * 37 % 101) * 7000;
+        days.push_back({{"day", first.addDays(d).toString(Qt::ISODate).toStdString()}, {"total", total}});
+    }
     rt::Json iqd = {{"currency", "IQD"}, {"sales", 150000000}, {"cost", 90000000}, {"gross", 60000000}, {"spent", 10000000},
                     {"net", 50000000}, {"labor", 50000000}, {"parts", 100000000}, {"off", 0}, {"back", 25000},
                     {"in", 140000000}, {"out", 30000000}, {"bought", 20000000}, {"draw", 5000000}, {"count", kept + kept / 5},
@@ -94,7 +101,9 @@ inline rt::Json reportJson(int kept) {
                     {"top", rt::Json::array({{{"name", "Oil filter"}, {"qty", 400}, {"sales", 6000000}, {"profit", 2000000}}})},
                     {"days", days},
                     {"jobsList", {{"data", jobs}, {"page", kept / 50}, {"total", kept + 50}, {"more", true}}}};
-    return {{"from", "2026-03-01"}, {"to", "2026-03-31"}, {"before", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}},
+    const bool year = dayCount > 31;
+    return {{"from", year ? "2026-01-01" : "2026-03-01"}, {"to", year ? "2026-12-31" : "2026-03-31"},
+            {"before", {{"from", year ? "2025-01-01" : "2026-02-01"}, {"to", year ? "2025-12-31" : "2026-02-28"}}},
             {"currencies", rt::Json::array({iqd})}, {"owed", rt::Json::array({{{"currency", "IQD"}, {"amount", 250000}}})},
             {"owe", rt::Json::array()}};
 }

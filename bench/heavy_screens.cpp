@@ -9,7 +9,9 @@
 //    under the log tab, a key in the wiring search, the first key of the
 //    car picker's search.
 // The plain pages load the same answers through the same client, or read
-// the same store, and show one plain text per row in a lazy list.
+// the same store, and show one plain text per row in a lazy list. A year's
+// report (365 days in its day chart) is held against the month's report (28
+// days) over the same desk instead, opened and scrolled at its top.
 // Counters: `ms` and `plain_ms` (the page's and the baseline's mean), `ratio`,
 // `worst_ms`, `peak_MiB` and `plain_peak_MiB`; opening also `first_frame_ms`,
 // `worst_frame_ms` and `frames`.
@@ -165,13 +167,14 @@ struct Probe {
     QString plainReady = QStringLiteral("plain-ready");
 };
 
-Probe reports() {
+// The reports of a span of `days` days (28: the month; 365: the year).
+Probe reports(int days = 28) {
     return {.setup =
-                [](FrameWindow& w, int n) {
+                [days](FrameWindow& w, int n) {
                     signInWorkshop(w);
                     // Written once, as a service writes its answer in its own process,
                     // not on the window's thread.
-                    const mtest::FakeAnswer report = mtest::FakeAnswer::json(200, heavy::reportJson(n));
+                    const mtest::FakeAnswer report = mtest::FakeAnswer::json(200, heavy::reportJson(n, days));
                     w.h.service.routes[QStringLiteral("GET /shop/reports")] = [report](const rt::HttpRequest&) { return report; };
                     w.h.service.routes[QStringLiteral("GET /shop/reports/jobs")] = [](const rt::HttpRequest& r) {
                         return mtest::FakeAnswer::json(200, heavy::reportJobsPage(QUrlQuery(r.url).queryItemValue(QStringLiteral("page")).toInt()));
@@ -255,6 +258,45 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 
 // ---- opening
 
+struct Opening {
+    double ms = 0, firstMs = 0, worstMs = 0, peakMiB = 0;
+    int frames = 0;
+    bool shown = false;
+};
+
+// Opens the page (or its plain page) over `n` in a new window; `ms` is from
+// showing it to the end of the frame that shows its rows.
+Opening openOnce(const Probe& p, bool plain, int n) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const QString ready = plain ? p.plainReady : p.ready;
+    Opening o;
+    auto w = std::make_unique<FrameWindow>();
+    p.setup(*w, n);
+    w->h.start();
+    FrameWindow::deleteLeftViews();
+    heavy::resetPeak();
+    const long before = heavy::statusKiB("VmRSS");
+    const auto start = Clock::now();
+    w->show(plain ? p.plain() : p.page(), 0);
+    const auto until = start + std::chrono::seconds(120);
+    for (int frame = 0; !o.shown; ++frame) {
+        if (Clock::now() > until) break;
+        const auto at = Clock::now();
+        w->settle(1);
+        const auto end = Clock::now();
+        o.worstMs = std::max(o.worstMs, ms(end - at));
+        if (frame == 0) o.firstMs = ms(end - start);
+        o.frames += 1;
+        o.shown = w->shows(ready);
+    }
+    o.ms = ms(Clock::now() - start);
+    o.peakMiB = double(heavy::statusKiB("VmHWM") - before) / 1024;
+    w.reset();
+    FrameWindow::deleteLeftViews();
+    return o;
+}
+
 // Each iteration's time is from showing the page to the end of the frame
 // that shows its rows. Counters besides `peak_MiB`: `first_frame_ms`, from
 // showing the page to the end of its first frame (the mean); `worst_frame_ms`,
@@ -262,52 +304,73 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 // window draws nothing else between two frames, so a long answer taken in on
 // the window's thread shows here); `frames`, how many frames that took.
 void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
-    using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const int n = int(state.range(0));
-    const QString ready = plain ? p.plainReady : p.ready;
-    double peakMiB = 0, firstMs = 0, frames = 0;
-    Clock::duration worst{};
+    double peakMiB = 0, firstMs = 0, frames = 0, worstMs = 0;
     int runs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto w = std::make_unique<FrameWindow>();
-        p.setup(*w, n);
-        w->h.start();
-        FrameWindow::deleteLeftViews();
-        heavy::resetPeak();
-        const long before = heavy::statusKiB("VmRSS");
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        w->show(plain ? p.plain() : p.page(), 0);
-        const auto until = start + std::chrono::seconds(120);
-        bool shown = false;
-        for (int frame = 0; !shown; ++frame) {
-            if (Clock::now() > until) break;
-            const auto at = Clock::now();
-            w->settle(1);
-            const auto end = Clock::now();
-            worst = std::max(worst, end - at);
-            if (frame == 0) firstMs += ms(end - start);
-            frames += 1;
-            shown = w->shows(ready);
-        }
-        state.PauseTiming();
+        const Opening o = openOnce(p, plain, n);
+        state.SetIterationTime(o.ms / 1000);
         ++runs;
-        if (!shown) state.SkipWithError("the page never showed its rows");
-        peakMiB = std::max(peakMiB, double(heavy::statusKiB("VmHWM") - before) / 1024);
-        w.reset();
-        FrameWindow::deleteLeftViews();
-        state.ResumeTiming();
+        if (!o.shown) state.SkipWithError("the page never showed its rows");
+        peakMiB = std::max(peakMiB, o.peakMiB);
+        firstMs += o.firstMs;
+        worstMs = std::max(worstMs, o.worstMs);
+        frames += o.frames;
     }
     state.counters["peak_MiB"] = peakMiB;
     state.counters["first_frame_ms"] = runs ? firstMs / runs : 0;
-    state.counters["worst_frame_ms"] = ms(worst);
+    state.counters["worst_frame_ms"] = worstMs;
     state.counters["frames"] = runs ? frames / runs : 0;
+}
+
+// The page opened against a baseline page in the same run, in turns (the
+// baseline first, then the page, each in a window of its own), after one
+// untimed opening of each. The time reported is the page's; counters: `ms`
+// and `base_ms`, `ratio`, `first_frame_ms` and `base_first_frame_ms`
+// (means), `worst_frame_ms` and `base_worst_frame_ms` (the longest frame of
+// all iterations), the ratios `first_ratio` and `worst_ratio`, and
+// `peak_MiB`.
+void timeOpeningAgainst(benchmark::State& state, const Probe& page, const Probe& base) {
+    const int n = int(state.range(0));
+    // Each opened once before: the first page of a process loads the faces
+    // and shapes the texts that later ones find ready.
+    openOnce(base, false, n);
+    openOnce(page, false, n);
+    Opening sum, baseSum;
+    int runs = 0;
+    for (auto _ : state) {
+        const Opening b = openOnce(base, false, n);
+        const Opening o = openOnce(page, false, n);
+        state.SetIterationTime(o.ms / 1000);
+        if (!o.shown || !b.shown) state.SkipWithError("a page never showed its rows");
+        ++runs;
+        for (auto [to, from] : {std::pair{&sum, &o}, std::pair{&baseSum, &b}}) {
+            to->ms += from->ms;
+            to->firstMs += from->firstMs;
+            to->worstMs = std::max(to->worstMs, from->worstMs);
+            to->peakMiB = std::max(to->peakMiB, from->peakMiB);
+            to->frames += from->frames;
+        }
+    }
+    if (runs == 0) return;
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    state.counters["ms"] = sum.ms / runs;
+    state.counters["base_ms"] = baseSum.ms / runs;
+    state.counters["ratio"] = ratio(sum.ms, baseSum.ms);
+    state.counters["first_frame_ms"] = sum.firstMs / runs;
+    state.counters["base_first_frame_ms"] = baseSum.firstMs / runs;
+    state.counters["first_ratio"] = ratio(sum.firstMs, baseSum.firstMs);
+    state.counters["worst_frame_ms"] = sum.worstMs;
+    state.counters["base_worst_frame_ms"] = baseSum.worstMs;
+    state.counters["worst_ratio"] = ratio(sum.worstMs, baseSum.worstMs);
+    state.counters["peak_MiB"] = sum.peakMiB;
+    state.counters["frames"] = double(sum.frames) / runs;
 }
 
 void BM_OpenReports(benchmark::State& s) { timeOpening(s, reports(), false); }
 void BM_OpenPlainReports(benchmark::State& s) { timeOpening(s, reports(), true); }
+// A year's report (365 days in its chart) against the month's (28) at the same size of desk.
+void BM_OpenYearReportAgainstMonth(benchmark::State& s) { timeOpeningAgainst(s, reports(365), reports(28)); }
 void BM_OpenLogTab(benchmark::State& s) { timeOpening(s, logTab(), false); }
 void BM_OpenPlainLog(benchmark::State& s) { timeOpening(s, logTab(), true); }
 void BM_OpenHomeTab(benchmark::State& s) { timeOpening(s, homeTab(), false); }
@@ -319,14 +382,20 @@ void BM_OpenPlainCustomers(benchmark::State& s) { timeOpening(s, customers(), tr
 // A hundredth, a tenth, once, ten and a hundred times the heavy user.
 void workshopSizes(benchmark::internal::Benchmark* b, int heavyCount) {
     for (int k : {1, 10, 100, 1000, 10000}) b->Arg(heavyCount * k / 100);
-    b->Iterations(3)->Unit(benchmark::kMillisecond);
+    b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+// Once, ten and a hundred times the heavy user.
+void heavySizes(benchmark::internal::Benchmark* b, int heavyCount) {
+    for (int k : {1, 10, 100}) b->Arg(heavyCount * k);
+    b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 void ownerSizes(benchmark::internal::Benchmark* b, int heavyCount) {
     for (int k : {1, 10, 100, 1000, 10000}) b->Arg(heavyCount * k / 100);
-    b->Iterations(3)->Unit(benchmark::kMillisecond);
+    b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_OpenPlainReports)->Apply([](auto* b) { workshopSizes(b, heavy::kKeptRepairs); });
 BENCHMARK(BM_OpenReports)->Apply([](auto* b) { workshopSizes(b, heavy::kKeptRepairs); });
+BENCHMARK(BM_OpenYearReportAgainstMonth)->Apply([](auto* b) { heavySizes(b, heavy::kKeptRepairs); });
 BENCHMARK(BM_OpenPlainCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
 BENCHMARK(BM_OpenCustomers)->Apply([](auto* b) { workshopSizes(b, heavy::kCustomers); });
 BENCHMARK(BM_OpenPlainLog)->Apply([](auto* b) { ownerSizes(b, heavy::kLogEntries); });
@@ -371,6 +440,31 @@ std::function<void(int)> controllerChange(FrameWindow& w, bool) {
 }
 
 void BM_ScrollReportsAgainstPlain(benchmark::State& s) { against(s, reports(), scrolling); }
+
+// The top of the report scrolled 240 pixels a frame, down to 2,400 and from
+// the top again: the day chart comes into view, goes out of the list's made
+// rows and comes back, as one looks through the figures of a year.
+std::function<void(int)> scrollingTop(FrameWindow& w, bool) {
+    QAbstractScrollArea* list = w.list();
+    if (!list) return nullptr;
+    QScrollBar* bar = list->verticalScrollBar();
+    return [bar, at = 0](int) mutable {
+        at = (at + 240) % std::max(1, std::min(2400, bar->maximum()));
+        bar->setValue(at);
+    };
+}
+
+// A year's report scrolled against the month's, both windows open.
+void BM_ScrollYearReportAgainstMonth(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto year = opened(reports(365), false, n), month = opened(reports(28), false, n);
+    const auto yearStep = scrollingTop(*year, false), monthStep = scrollingTop(*month, false);
+    if (!yearStep || !monthStep) {
+        state.SkipWithError("no list");
+        return;
+    }
+    mer::bench::timeAgainst(state, *year, yearStep, *month, monthStep);
+}
 void BM_ShowMoreReportsAgainstPlain(benchmark::State& s) { against(s, reports(), showingMore); }
 void BM_ScrollCustomersAgainstPlain(benchmark::State& s) { against(s, customers(), scrolling); }
 void BM_ScrollLogTabAgainstPlain(benchmark::State& s) { against(s, logTab(), scrolling); }
@@ -384,6 +478,7 @@ void workshopSteps(benchmark::internal::Benchmark* b, int heavyCount, int upToPe
     b->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_ScrollReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
+BENCHMARK(BM_ScrollYearReportAgainstMonth)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
 BENCHMARK(BM_ShowMoreReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kKeptRepairs, 1000); });
 BENCHMARK(BM_ScrollCustomersAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kCustomers); });
 BENCHMARK(BM_ScrollLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });

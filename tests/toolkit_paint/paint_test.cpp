@@ -1,7 +1,10 @@
 // Paths, canvases and shapes, checked on offscreen renders (pixel probes).
 #include "toolkit/testing/pixels.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLinearGradient>
+#include <QToolTip>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
@@ -279,6 +282,47 @@ TEST(CustomPaint, RepaintsOnlyWhenItsInputsChangeAndABoundaryKeepsThePicture) {
     host.drawFrame();
     host.render(&img);
     EXPECT_EQ(*paints, 2);
+}
+
+namespace {
+// Two marks side by side: "left" and "right" (plain text, angle brackets and all).
+class HalvesPainter : public tk::CustomPainter {
+public:
+    void paint(tk::Canvas&, tk::Size) const override {}
+    QString tooltipAt(tk::Size s, double x, double) const override { return x < s.width / 2 ? QStringLiteral("<b>left</b>") : QString(); }
+};
+}  // namespace
+
+TEST(CustomPaint, AHoverTellsTheMarkThePainterFindsUnderThePointer) {
+    rt::FakeClock clock;
+    tk::qt::Host host(tk::Align({.alignment = tk::Alignment::topLeft(),
+                                 .child = tk::CustomPaint({.painter = std::make_shared<HalvesPainter>(), .width = 100, .height = 40})}),
+                      clock);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(200, 100);
+    host.show();
+    host.drawFrame();
+    QWidget* view = nullptr;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+        if (!e || view) return;
+        if (dynamic_cast<const tk::CustomPaint*>(&e->widget())) view = host.viewOf(e);
+        e->visitChildren(walk);
+    };
+    walk(host.binding().rootElement());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->size(), QSize(100, 40));
+    // Whether the view took the hover.
+    auto hover = [&](QPoint at) {
+        QHelpEvent e(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &e);
+        return e.isAccepted();
+    };
+    ASSERT_TRUE(hover(QPoint(10, 20)));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;left&lt;/b&gt;"))) << QToolTip::text().toStdString();
+    // No mark there: the tip goes and the hover is left to the views below.
+    EXPECT_FALSE(hover(QPoint(90, 20)));
+    QToolTip::hideText();
 }
 
 TEST(Pixels, APathDrawnAgainFromItsCachedPictureLooksTheSame) {

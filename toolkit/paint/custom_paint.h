@@ -28,6 +28,15 @@ public:
     }
     // The inputs of the painter by name, for tests and the gallery.
     virtual QVariantMap parameters() const { return {}; }
+    // The hover text of the mark at (x, y) of a painting of `size`, or an
+    // empty text where there is none: a chart of many marks is one painted
+    // view, and finds the mark under the pointer itself.
+    virtual QString tooltipAt(Size size, double x, double y) const {
+        (void)size;
+        (void)x;
+        (void)y;
+        return {};
+    }
 };
 using PainterPtr = std::shared_ptr<const CustomPainter>;
 

@@ -5,6 +5,7 @@
 #include "toolkit/qt/view_adapter.h"
 #include "toolkit/qt/views.h"
 #include "toolkit/scopes.h"
+#include "toolkit/theme.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QRegion>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -35,6 +38,10 @@ public:
     void set(PainterPtr p, bool changed) {
         painter_ = std::move(p);
         if (changed) cache_ = QImage();
+    }
+    QString tooltipAt(QSize size, QPoint at) const {
+        if (!painter_) return {};
+        return painter_->tooltipAt(Size{double(size.width()), double(size.height())}, at.x(), at.y());
     }
     void paint(QPainter& q, QSize size, double dpr, TextDirection d, bool cache) {
         if (!painter_) return;
@@ -99,6 +106,23 @@ protected:
         QPainter q(this);
         back.paint(q, size(), devicePixelRatioF(), dir, cache);
     }
+    // The painter names the mark under the pointer; a view with a tooltip of
+    // its own (written onto it from above) keeps that one.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const QString tip = back.tooltipAt(size(), help->pos());
+            if (tip.isEmpty()) {
+                QToolTip::hideText();
+                e->ignore();
+            } else {
+                // Always plain text: a day or a name with "<b>" shows the angle brackets.
+                QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), this);
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         if (front) front->setGeometry(rect());
@@ -121,6 +145,8 @@ public:
         if (a.height) v->setFixedHeight(int(*a.height));
         v->setSizePolicy(a.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, a.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
         v->back.set(a.painter, true);
+        // Tooltips drawn from the painter's marks take the page's colours.
+        if (a.painter) applyScheme(nullptr, Theme::of(e).colorScheme);
         if (a.foregroundPainter && !v->front) {
             v->front = new ForegroundView(v);
             v->front->setGeometry(v->rect());

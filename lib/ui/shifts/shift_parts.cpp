@@ -14,6 +14,8 @@
 #include "lib/ui/kit/look_parts.h"
 #include "lib/ui/kit/screen_work.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -429,21 +431,50 @@ tk::WidgetPtr WorkBars::build(tk::BuildContext& ctx) const {
     const tk::Color vivid = MerLook::of(ctx).vivid();
     double scale = 1;
     for (const auto& [label, value] : bars) scale = std::max(scale, std::abs(value));
-    std::vector<tk::WidgetPtr> columns;
+    std::vector<WorkBarsPainter::Bar> drawn;
+    QStringList said;
     for (const auto& [label, value] : bars) {
-        const tk::Color colour = value < 0 ? tk::Color(kShiftUrgent) : vivid;
-        columns.push_back(tk::Expanded(
-            {.child = tk::Semantics({.label = label + QStringLiteral(": ") + fmtPlain(value),
-                                     .excludeSemantics = true,
-                                     .child = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::end,
-                                                          .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                          .children = {tk::Padding({.padding = tk::EdgeInsets::symmetric(2, 0),
-                                                                                    .child = tk::SizedBox({.height = barHeight(value, scale),
-                                                                                                           .child = tk::DecoratedBox({.decoration = {.color = colour, .borderRadius = tk::BorderRadius::circular(6)}})})}),
-                                                                       tk::gap(4),
-                                                                       tk::Text(label, {.style = theme.textTheme.bodySmall.merge({.fontSize = 11}), .textAlign = tk::TextAlign::center, .maxLines = 1})}})})}));
+        drawn.push_back({.label = label, .height = barHeight(value, scale), .colour = value < 0 ? tk::Color(kShiftUrgent) : vivid});
+        said << label + QStringLiteral(": ") + fmtPlain(value);
     }
-    return tk::SizedBox({.height = 132, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::end, .textDirection = tk::TextDirection::ltr, .children = std::move(columns)})});
+    auto painter = std::make_shared<WorkBarsPainter>(std::move(drawn), theme.textTheme.bodySmall.merge({.fontSize = 11}));
+    return tk::Semantics({.label = said.join(u'\n'),
+                          .excludeSemantics = true,
+                          .child = tk::CustomPaint({.painter = std::move(painter), .height = 132})});
+}
+
+void WorkBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
+    if (bars.empty() || size.width <= 0) return;
+    constexpr double kLabel = 16, kGap = 4, kInset = 2;
+    const double column = size.width / double(bars.size());
+    const double base = size.height - kLabel - kGap;
+    QPainter& q = canvas.painter();
+    QFont font;
+    if (labelStyle.fontFamily) font.setFamily(*labelStyle.fontFamily);
+    font.setPixelSize(std::max(1, int(std::lround(labelStyle.fontSize.value_or(11)))));
+    font.setWeight(QFont::Weight(labelStyle.fontWeight.value_or(400)));
+    const tk::Color ink = labelStyle.color.value_or(tk::colors::black);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        // Always left to right, whatever the page's direction.
+        const double left = std::round(double(i) * column), right = std::round(double(i + 1) * column);
+        const double w = right - left - 2 * kInset;
+        if (w > 0) {
+            const QRectF bar(left + kInset, base - bars[i].height, w, bars[i].height);
+            canvas.drawRRect(bar, std::min({6.0, w / 2, bars[i].height / 2}), tk::Paint::fill(bars[i].colour));
+        }
+        q.save();
+        q.setFont(font);
+        q.setPen(QColor(ink.red(), ink.green(), ink.blue(), ink.alpha()));
+        const QRectF box(left, size.height - kLabel, right - left, kLabel);
+        q.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetricsF(font).elidedText(bars[i].label, Qt::ElideRight, box.width()));
+        q.restore();
+    }
+}
+
+bool WorkBarsPainter::shouldRepaint(const tk::CustomPainter& old) const {
+    const auto& o = static_cast<const WorkBarsPainter&>(old);
+    return o.bars != bars || !(o.labelStyle == labelStyle);
 }
 
 // ----------------------------------------------------------- home strip

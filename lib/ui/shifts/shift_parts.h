@@ -8,6 +8,7 @@
 #include "lib/ui/kit/glyphs.h"
 #include "runtime/instant.h"
 #include "runtime/task.h"
+#include "toolkit/paint/custom_paint.h"
 #include "toolkit/tk.h"
 
 #include <QString>
@@ -107,8 +108,10 @@ public:
     WorkReport report;
 };
 
-// Columns of equal width on one base line, always left to right; a value
-// below zero is drawn in the urgent colour, as tall as the same value above.
+// Columns of equal width on one base line, always left to right, each bar's
+// label under it; a value below zero is drawn in the urgent colour, as tall
+// as the same value above. One painted view; its semantics label gives
+// every bar as "label: value", a line each.
 class WorkBars : public tk::StatelessWidget {
 public:
     explicit WorkBars(std::vector<std::pair<QString, double>> bars, tk::Key key = {})
@@ -117,6 +120,23 @@ public:
     std::vector<std::pair<QString, double>> bars;
     // The height in px of a bar of `value` under the largest absolute value.
     static double barHeight(double value, double scale);
+};
+
+// The drawing of WorkBars, 132 high: the labels in the bottom 16 px, the
+// bars standing 4 px above them, 2 px in from either side of their column.
+class WorkBarsPainter : public tk::CustomPainter {
+public:
+    struct Bar {
+        QString label;
+        double height = 0;
+        tk::Color colour;
+        bool operator==(const Bar&) const = default;
+    };
+    WorkBarsPainter(std::vector<Bar> bars, tk::TextStyle labelStyle) : bars(std::move(bars)), labelStyle(std::move(labelStyle)) {}
+    void paint(tk::Canvas& canvas, tk::Size size) const override;
+    bool shouldRepaint(const tk::CustomPainter& old) const override;
+    std::vector<Bar> bars;
+    tk::TextStyle labelStyle;
 };
 
 // The home tab's strip of the running shift of the current car: its fares,

@@ -6,6 +6,7 @@
 #include "lib/ui/shifts/shift_parts.h"
 #include "lib/ui/shifts/shift_views.h"
 #include "tests/ui/shifts/shift_rig.h"
+#include "toolkit/paint/custom_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -377,14 +378,18 @@ TEST(ShiftReportView, BarsRunLeftToRightAndLossesAreUrgent) {
     r.tapKey("shift-tab-1");
     const Finder bars = find::byKey("report-days-IQD");
     ASSERT_TRUE(r.t.exists(bars));
-    const Finder row = descendantOf(bars, find::byType<tk::Row>());
-    EXPECT_EQ(r.t.widget<tk::Row>(row).args.textDirection, std::optional<tk::TextDirection>(tk::TextDirection::ltr));
-    std::vector<tk::Color> colours;
-    for (tk::Element* e : r.t.all(descendantOf(bars, find::byType<tk::DecoratedBox>())))
-        colours.push_back(*static_cast<const tk::DecoratedBox&>(e->widget()).decoration.color);
-    ASSERT_EQ(colours.size(), 2u);
-    EXPECT_EQ(colours[0], tk::Color(mer::kShiftUrgent)) << "the older day, on the left";
-    EXPECT_NE(colours[1], tk::Color(mer::kShiftUrgent));
+    // One painted view, drawn from the left in the order given whatever the
+    // page's direction.
+    const auto& paint = r.t.widget<tk::CustomPaint>(descendantOf(bars, find::byType<tk::CustomPaint>()));
+    const auto* painter = dynamic_cast<const mer::WorkBarsPainter*>(paint.args.painter.get());
+    ASSERT_TRUE(painter);
+    ASSERT_EQ(painter->bars.size(), 2u);
+    EXPECT_EQ(painter->bars[0].colour, tk::Color(mer::kShiftUrgent)) << "the older day, on the left";
+    EXPECT_NE(painter->bars[1].colour, tk::Color(mer::kShiftUrgent));
+    // Each bar is told as "label: value", oldest first.
+    const QStringList said = r.t.widget<tk::Semantics>(descendantOf(bars, find::byType<tk::Semantics>())).args.label.split(u'\n');
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].startsWith(painter->bars[0].label + QStringLiteral(": "))) << said[0].toStdString();
 }
 
 TEST(ShiftHistoryView, ListsFinishedShiftsAndDeletesOneAfterAsking) {

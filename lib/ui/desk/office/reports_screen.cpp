@@ -33,6 +33,8 @@
 #include <utility>
 #include <algorithm>
 #include <map>
+#include <cmath>
+#include <numbers>
 
 namespace mer {
 
@@ -64,22 +66,77 @@ std::vector<double> DayBars::heights(const std::vector<ReportDay>& days) {
     return out;
 }
 
+std::vector<QString> DayBars::tips(const std::vector<ReportDay>& days, const QString& currency) {
+    std::vector<QString> out;
+    out.reserve(days.size());
+    for (const ReportDay& d : days) out.push_back(QStringLiteral(u"\u2066") + d.day + QStringLiteral(u"\u2069: ") + fmtSum(d.total, currency));
+    return out;
+}
+
 tk::WidgetPtr DayBars::build(tk::BuildContext& context) const {
-    const tk::Color accent = MerLook::of(context).accent();
-    const std::vector<double> h = heights(days);
-    std::vector<tk::WidgetPtr> bars;
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const QString tip = QStringLiteral(u"\u2066") + days[i].day + QStringLiteral(u"\u2069: ") + fmtSum(days[i].total, currency);
-        // The tooltip is written onto the bar itself, which keeps its size.
-        tk::WidgetPtr bar = tk::SizedBox({.height = 90 * h[i],
-                                          .child = tk::DecoratedBox({.decoration = {.color = accent, .borderRadius = tk::BorderRadius::top(3)}}),
-                                          .key = QStringLiteral("rep-day-") + QString::number(i)});
-        bars.push_back(tk::Expanded(tk::Padding({.padding = tk::EdgeInsets::symmetric(1, 0),
-                                                 .child = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::end,
-                                                                      .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                                      .children = {tk::TooltipBox(tip, bar)}})})));
+    const bool rtl = tk::Directionality::of(context) == tk::TextDirection::rtl;
+    std::vector<QString> t = tips(days, currency);
+    QStringList lines;
+    lines.reserve(qsizetype(t.size()));
+    for (const QString& tip : t) lines << tip;
+    auto painter = std::make_shared<DayBarsPainter>(heights(days), std::move(t), MerLook::of(context).accent(), rtl);
+    return tk::Semantics({.label = lines.join(u'\n'),
+                          .excludeSemantics = true,
+                          .child = tk::CustomPaint({.painter = std::move(painter), .height = 90, .isComplex = true, .key = QStringLiteral("rep-day-paint")}),
+                          .key = QStringLiteral("rep-day-bars")});
+}
+
+std::pair<int, int> DayBarsPainter::column(std::size_t i, double width) const {
+    const std::size_t n = heights.size();
+    if (n == 0 || i >= n) return {0, 0};
+    const double slot = width / double(n);
+    const std::size_t k = rtl ? n - 1 - i : i;
+    return {int(std::lround(double(k) * slot)), int(std::lround(double(k + 1) * slot))};
+}
+
+void DayBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
+    const tk::Paint fill = tk::Paint::fill(colour);
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        auto [left, right] = column(i, size.width);
+        if (right - left >= 4) {
+            left += 1;
+            right -= 1;
+        }
+        const double w = right - left;
+        if (w <= 0) continue;
+        const double h = size.height * heights[i];
+        const QRectF bar(left, size.height - h, w, h);
+        const double r = std::min({3.0, w / 2, h});
+        if (r < 1) {
+            canvas.drawRect(bar, fill);
+            continue;
+        }
+        // Rounded at the top only, as the bar stands on the chart's base.
+        tk::Path p;
+        p.moveTo(bar.left(), bar.bottom());
+        p.lineTo(bar.left(), bar.top() + r);
+        p.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), std::numbers::pi, std::numbers::pi / 2);
+        p.lineTo(bar.right() - r, bar.top());
+        p.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 1.5 * std::numbers::pi, std::numbers::pi / 2);
+        p.lineTo(bar.right(), bar.bottom());
+        p.close();
+        canvas.drawPath(p, fill);
     }
-    return tk::SizedBox({.height = 90, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(bars)})});
+}
+
+bool DayBarsPainter::shouldRepaint(const tk::CustomPainter& old) const {
+    const auto& o = static_cast<const DayBarsPainter&>(old);
+    // The tips are what the view tells on hover: a change of them alone is
+    // handed to the view as well.
+    return o.heights != heights || o.tips != tips || o.colour != colour || o.rtl != rtl;
+}
+
+QString DayBarsPainter::tooltipAt(tk::Size size, double x, double y) const {
+    if (heights.empty() || x < 0 || y < 0 || x >= size.width || y >= size.height || size.width <= 0) return {};
+    const std::size_t n = heights.size();
+    const std::size_t k = std::min(n - 1, std::size_t(x / (size.width / double(n))));
+    const std::size_t i = rtl ? n - 1 - k : k;
+    return i < tips.size() ? tips[i] : QString();
 }
 
 namespace office_reports {

@@ -23,6 +23,7 @@
 #include "toolkit/testing/motion.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QImage>
 #include <QLayout>
 #include <QSet>
@@ -297,6 +298,24 @@ TEST_F(OfficeRenders, Reports) {
                 render("reports-long", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 3200),
                        {l->doReports(), QStringLiteral("Oil filter 1.6"), QStringLiteral("Omar"), QStringLiteral("J-32")});
         }
+    }
+}
+
+// A year's span: a bar for each of 365 days, rising through each week and
+// higher in the summer, so the chart's reading direction shows.
+TEST_F(OfficeRenders, ReportsOfAYear) {
+    rt::Json days = rt::Json::array();
+    for (int i = 0; i < 365; ++i)
+        days.push_back({{"day", QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate).toStdString()},
+                        {"total", 20000 * (i % 7 + 1) + (i > 150 && i < 250 ? 150000 : 0) + (i == 0 ? 400000 : 0)}});
+    const rt::Json report = {{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"before", {{"from", "2025-01-01"}, {"to", "2025-12-31"}}},
+                             {"currencies", rt::Json::array({{{"currency", "IQD"}, {"sales", 1500000}, {"days", days}}})}};
+    for (const char* lang : {"en", "ar"}) {
+        officetest::Rig r(lang);
+        r.route("GET /shop/reports", [report](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, report); });
+        r.start();
+        const auto l = texts(lang);
+        render("reports-year", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 1400), {l->doReports(), l->doByDay()});
     }
 }
 

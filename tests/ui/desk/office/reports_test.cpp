@@ -11,8 +11,10 @@
 #include "toolkit/testing/tester_ext.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace office_reports_test_t {
 
@@ -62,7 +64,7 @@ struct QtSaid {
 };
 
 struct Reports : officetest::Rig {
-    explicit Reports(const char* answer = kReport, bool open = true) : report(js(answer)) {
+    explicit Reports(const char* answer = kReport, bool open = true, const char* lang = "en") : officetest::Rig(lang), report(js(answer)) {
         t.clock().setNow(rt::localTime(2026, 3, 20, 12));
         route("GET /shop/reports", [this](const rt::HttpRequest& r) {
             queries.push_back(sortedQuery(r));
@@ -99,6 +101,15 @@ struct Reports : officetest::Rig {
     }
     bool selected(const char* span) { return t.widget<tk::ChoiceChip>(byKey(QStringLiteral("rep-span-") + QLatin1StringView(span))).args.selected; }
     bool in(const QString& key, const QString& what) { return t.exists(descendant(byKey(key), textContaining(what))); }
+    // The painter of the day chart inside the card keyed `card`.
+    const mer::DayBarsPainter& dayBars(const QString& card) {
+        const auto& paint = t.widget<tk::CustomPaint>(descendant(byKey(card), byKey(QStringLiteral("rep-day-paint"))));
+        const auto* painter = dynamic_cast<const mer::DayBarsPainter*>(paint.args.painter.get());
+        if (!painter) throw std::runtime_error("the day chart has no painter of its own");
+        return *painter;
+    }
+    // The elements below the element keyed `key`.
+    int below(const QString& key) { return t.count(descendant(byKey(key), tk::testing::find::byWidget([](const tk::Widget&) { return true; }))); }
     std::optional<tk::Color> figureColour(const QString& key, const QString& figure) {
         return t.widget<tk::Text>(descendant(byKey(key), text(figure))).args.style.color;
     }
@@ -141,10 +152,8 @@ TEST(Reports, EachCurrencysBlockFromTheFigures) {
     EXPECT_TRUE(r.in(QStringLiteral("rep-usd-turnaround"), en().doNone()));  // no average, even with a longest
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("rep-iqd-days"))));
     const QString tip = QStringLiteral(u"\u20662026-03-02\u2069: ") + sum(250000);  // each day's bar tells its day and total
-    EXPECT_TRUE(r.t.exists(tk::testing::find::byWidget([&](const tk::Widget& w) {
-        const auto* box = dynamic_cast<const tk::TooltipBox*>(&w);
-        return box && box->message == tip;
-    })));
+    EXPECT_EQ(r.dayBars(QStringLiteral("rep-iqd-days")).tooltipAt({300, 90}, 150, 80), tip);
+    EXPECT_TRUE(r.t.exists(descendant(byKey(QStringLiteral("rep-iqd-days")), tk::testing::find::bySemanticsLabel(tip))));
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("rep-usd-days"))));
     EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-tech"), en().doNoTech()));
     EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-tech"), en().doCarsOut(QStringLiteral("3")) + QStringLiteral(" · ") + en().doDaysAvg()));
@@ -337,6 +346,77 @@ TEST(ReportFigures, ShareBarAndDayBars) {
     EXPECT_EQ(mer::DayBars::heights(Days{day(0), day(0)}), (std::vector<double>{0.03, 0.03}));
     EXPECT_EQ(mer::DayBars::heights(Days{day(0.5)}), std::vector<double>{0.5});
     EXPECT_EQ(mer::DayBars::heights(Days{day(200), day(100), day(-4)}), (std::vector<double>{1, 0.5, 0.03}));
+}
+
+// A report of `days` days of March onwards, day i's total 1000 * (i % 7).
+std::string daysReport(int days) {
+    rt::Json list = rt::Json::array();
+    for (int i = 0; i < days; ++i) {
+        const QDate d = QDate(2026, 1, 1).addDays(i);
+        list.push_back({{"day", d.toString(Qt::ISODate).toStdString()}, {"total", 1000 * (i % 7)}});
+    }
+    const rt::Json r = {{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"currencies", rt::Json::array({{{"currency", "IQD"}, {"days", list}}})}};
+    return r.dump();
+}
+
+TEST(Reports, AYearOfDaysIsOneChartThatTellsEachDay) {
+    const std::string year = daysReport(365), week = daysReport(7);
+    Reports longer(year.c_str()), shorter(week.c_str());
+    // As many elements for a year as for a week: the days are drawn, not built.
+    EXPECT_EQ(longer.below(QStringLiteral("rep-iqd-days")), shorter.below(QStringLiteral("rep-iqd-days")));
+    const mer::DayBarsPainter& bars = longer.dayBars(QStringLiteral("rep-iqd-days"));
+    ASSERT_EQ(bars.heights.size(), 365u);
+    EXPECT_FALSE(bars.rtl);
+    const QString first = QStringLiteral(u"\u20662026-01-01\u2069: ") + mer::fmtSum(0, QStringLiteral("IQD"));
+    const QString last = QStringLiteral(u"\u20662026-12-31\u2069: ") + mer::fmtSum(0, QStringLiteral("IQD"));
+    const QString second = QStringLiteral(u"\u20662026-01-02\u2069: ") + mer::fmtSum(1000, QStringLiteral("IQD"));
+    EXPECT_EQ(bars.tooltipAt({730, 90}, 0.5, 89), first);
+    EXPECT_EQ(bars.tooltipAt({730, 90}, 2.5, 1), second);  // above a short bar, in its column
+    EXPECT_EQ(bars.tooltipAt({730, 90}, 729.5, 45), last);
+    // Every day's tip is in the chart's label, in order, for the tester and assistive technology.
+    const QStringList label = longer.t.widget<tk::Semantics>(descendant(byKey(QStringLiteral("rep-iqd-days")), byKey(QStringLiteral("rep-day-bars")))).args.label.split(u'\n');
+    ASSERT_EQ(label.size(), 365);
+    EXPECT_EQ(label.front(), first);
+    EXPECT_EQ(label[1], second);
+    EXPECT_EQ(label.back(), last);
+
+    // Arabic reads from the right: the first day stands at the right end.
+    Reports arabic(week.c_str(), true, "ar");
+    const mer::DayBarsPainter& mirrored = arabic.dayBars(QStringLiteral("rep-iqd-days"));
+    EXPECT_TRUE(mirrored.rtl);
+    EXPECT_TRUE(mirrored.tooltipAt({70, 90}, 69, 45).contains(QStringLiteral("2026-01-01")));
+    EXPECT_TRUE(mirrored.tooltipAt({70, 90}, 0, 45).contains(QStringLiteral("2026-01-07")));
+}
+
+TEST(ReportFigures, DayColumnsAndTheirTips) {
+    using mer::DayBarsPainter;
+    const std::vector<QString> tips{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const DayBarsPainter ltr({1, 0.5, 0.03}, tips, tk::Color(0xFF00AA00), false), rtl({1, 0.5, 0.03}, tips, tk::Color(0xFF00AA00), true);
+    // Whole pixels, edge to edge with no gap nor overlap, mirrored from the right.
+    EXPECT_EQ(ltr.column(0, 100), std::make_pair(0, 33));
+    EXPECT_EQ(ltr.column(1, 100), std::make_pair(33, 67));
+    EXPECT_EQ(ltr.column(2, 100), std::make_pair(67, 100));
+    EXPECT_EQ(rtl.column(0, 100), std::make_pair(67, 100));
+    EXPECT_EQ(rtl.column(2, 100), std::make_pair(0, 33));
+    struct Case {
+        double x, y;
+        QString ltr, rtl;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, "a", "c"},
+                                           {50, 89.9, "b", "b"},
+                                           {99.9, 10, "c", "a"},
+                                           {-1, 10, "", ""},
+                                           {100, 10, "", ""},
+                                           {50, 90, "", ""},
+                                           {50, -0.5, "", ""}}) {
+        EXPECT_EQ(ltr.tooltipAt({100, 90}, c.x, c.y), c.ltr) << c.x << "," << c.y;
+        EXPECT_EQ(rtl.tooltipAt({100, 90}, c.x, c.y), c.rtl) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(DayBarsPainter({}, {}, tk::Color(0xFF00AA00), false).tooltipAt({100, 90}, 50, 50), QString());
+    // A change of a tip alone reaches the view, though the picture stays.
+    const DayBarsPainter renamed({1, 0.5, 0.03}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")}, tk::Color(0xFF00AA00), false);
+    EXPECT_TRUE(renamed.shouldRepaint(ltr));
+    EXPECT_FALSE(DayBarsPainter(ltr).shouldRepaint(ltr));
 }
 
 }  // namespace office_reports_test_t
