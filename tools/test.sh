@@ -20,6 +20,9 @@ if [ "${SANITIZE:-0}" = 1 ]; then
     if [ -n "$s" ] && [ -x "$s" ]; then export ASAN_SYMBOLIZER_PATH="$s"; break; fi
   done
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+  # A line for each time the leak check's own machinery failed and was run
+  # again (tests/support/main/last_thread.h).
+  export MER_LEAK_CHECK_LOG=${MER_LEAK_CHECK_LOG:-$PWD/$BUILD_DIR/leak-check-retries.txt}
 fi
 # Every test runs once: a test that fails fails the run.
 # shellcheck disable=SC2086

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +91,13 @@ inline void leakCheckInAFork() {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ::_exit(exitCode());
         if (WIFEXITED(status) && WEXITSTATUS(status) == kLeaked) ::_exit(1);
         std::fprintf(stderr, "The leak check failed by itself (try %d of 3)\n", attempt);
+        // A passing test's output is not shown: MER_LEAK_CHECK_LOG names a
+        // file that keeps a line for each such failure.
+        if (const char* log = std::getenv("MER_LEAK_CHECK_LOG"); log && *log)
+            if (std::FILE* f = std::fopen(log, "a")) {
+                std::fprintf(f, "pid %d: the leak check failed by itself (try %d of 3)\n", int(::getpid()), attempt);
+                std::fclose(f);
+            }
     }
     std::fprintf(stderr, "The leak check failed by itself three times\n");
     std::fflush(stderr);
