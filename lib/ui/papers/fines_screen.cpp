@@ -36,11 +36,6 @@
 namespace mer {
 namespace fines_page {
 
-constexpr char32_t kIconAdd = glyph::add;
-constexpr char32_t kIconUnpaid = glyph::report_problem;  // a ticket
-constexpr char32_t kIconPaid = glyph::done;    // a check mark
-constexpr char32_t kIconClock = glyph::access_time;
-
 QString& storeHost() {
     static QString host = QStringLiteral("apps.mervane.app");
     return host;
@@ -121,7 +116,7 @@ public:
                                                               .children = std::move(lines)}),
                                          .key = QStringLiteral("fines-total")}));
         }
-        if (list.empty()) items.push_back(EmptyState({.icon = merIcon(kIconUnpaid), .message = l.finesEmpty(), .key = QStringLiteral("fines-empty")}));
+        if (list.empty()) items.push_back(EmptyState({.icon = merIcon(glyph::report_problem), .message = l.finesEmpty(), .key = QStringLiteral("fines-empty")}));
         for (const Shown& s : list) items.push_back(fineCard(ctx, vehicle->id, s, now, rules));
 
         const tk::ContextRef ref = ctx.ref();
@@ -144,7 +139,7 @@ public:
                                                             .spacing = 10,
                                                             .children = std::move(items)})}}),
              .floatingActionButton = tk::FilledButton({.onPressed = [ref, id = vehicle->id] { runWhileMounted(ref, [&] { return showFineSheet(ref, id); }); },
-                                                       .icon = tk::Icon(merIcon(kIconAdd), {.size = 20}),
+                                                       .icon = tk::Icon(merIcon(glyph::add), {.size = 20}),
                                                        .child = tk::Text(l.finesAdd()),
                                                        .key = QStringLiteral("fine-add")})});
     }
@@ -174,7 +169,7 @@ private:
 
         std::vector<tk::WidgetPtr> rows{
             tk::Row({.spacing = 12,
-                     .children = {LeadingTile({.icon = merIcon(paid ? kIconPaid : kIconUnpaid), .size = 40}),
+                     .children = {LeadingTile({.icon = merIcon(paid ? glyph::done : glyph::report_problem), .size = 40}),
                                   tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                            .mainAxisSize = tk::MainAxisSize::min,
                                                            .spacing = 2,
@@ -189,7 +184,7 @@ private:
                                       .child = tk::TextButton({.onPressed = [ref, vehicleId, f, due = s.state.due] {
                                                                    runWhileMounted(ref, [&] { return showFinePaid(ref, vehicleId, f, due); });
                                                                },
-                                                               .icon = tk::Icon(merIcon(kIconClock), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::access_time), {.size = 18}),
                                                                .child = tk::Text(l.fineMarkPaid()),
                                                                .key = QStringLiteral("fine-pay-") + f.id})}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
