@@ -1,10 +1,10 @@
 #include "lib/core/dashcam/dashcam_store.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/uuid.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
-#include <QUuid>
 #include <initializer_list>
 
 namespace mer {
@@ -164,7 +164,7 @@ QString clipExtension(const QString& name) {
 }
 
 QString newClipId(const QString& name) {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces) + clipExtension(name);
+    return newUuid() + clipExtension(name);
 }
 
 DcLedger DcLedger::of(const std::optional<rt::Json>& json) {

@@ -1,5 +1,6 @@
 #include "lib/ui/papers/car_accident_screen.h"
 
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/accident_report.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -26,7 +27,6 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
-#include <QUuid>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -87,7 +87,7 @@ class CarAccidentState : public tk::State<CarAccidentScreen> {
 public:
     void initState() override {
         const std::optional<OwnAccident>& a = widget().args.accident;
-        id_ = a ? a->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = a ? a->id : newUuid();
         const rt::LocalDate today = rt::localDate(context().clock().now());
         const std::optional<rt::LocalDate> parsed = a ? rt::parseDay(QStringView(a->happenedOn).left(10)) : std::nullopt;
         const rt::LocalDate day = parsed.value_or(today);

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/documents_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
@@ -28,7 +29,6 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
-#include <QUuid>
 
 namespace mer {
 namespace papers_list {
@@ -287,7 +287,7 @@ private:
     CarDocument paperOfForm() const {
         const auto& args = widget().args;
         CarDocument d;
-        d.id = args.existing ? args.existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        d.id = args.existing ? args.existing->id : newUuid();
         d.vehicleId = args.vehicleId;
         d.kind = kind_;
         d.title = trimmedOrNone(title_->text());

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/fines_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/warranty.h"
@@ -29,7 +30,6 @@
 #include <QDate>
 #include <QTime>
 #include <QUrlQuery>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -268,7 +268,7 @@ private:
         }
         const auto& e = widget().args.existing;
         Fine f = e ? *e : Fine{};
-        if (!e) f.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!e) f.id = newUuid();
         f.what = what_;
         f.amount = *a == std::floor(*a) && std::fabs(*a) < 9e15 ? Num(qint64(*a)) : Num(*a);
         f.currency = currency_;
@@ -420,7 +420,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     co_await std::move(store);
     if (!*addCost) co_return;
     Expense e;
-    e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    e.id = newUuid();
     e.vehicleId = vehicleId;
     e.spentOn = day;
     e.category = QStringLiteral("fine");

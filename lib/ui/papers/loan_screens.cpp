@@ -1,6 +1,7 @@
 #include "lib/ui/papers/loan_screens.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/blob_names.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
@@ -29,7 +30,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <cmath>
 
 namespace mer {
@@ -169,7 +169,7 @@ private:
 class LoanOutState : public tk::State<LoanOutScreen> {
 public:
     void initState() override {
-        id_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = newUuid();
         LogFacade& app = AppScope::read<LogFacade>(context());
         vehicle_ = app.currentVehicle();
         if (vehicle_ && vehicle_->odometerKm) km_->setText(QString::number(*vehicle_->odometerKm));

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/parts_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -29,7 +30,6 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -147,7 +147,7 @@ public:
         GarageFacade& app = AppScope::read<GarageFacade>(context());
         const std::optional<CarPart>& x = a.existing ? a.existing : a.draft;
         work_ = a.existing ? a.existing->work : a.draft ? a.draft->work : a.work;
-        id_ = a.existing ? a.existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = a.existing ? a.existing->id : newUuid();
         category_ = x ? x->category : work_ ? QStringLiteral("engine") : QStringLiteral("battery_12v");
         currency_ = x && x->currency ? *x->currency : QStringLiteral("IQD");
         if (x) origin_ = x->origin;

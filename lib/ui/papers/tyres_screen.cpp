@@ -3,6 +3,7 @@
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/assistant/ai_records.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/notices/usage_meter.h"
@@ -31,7 +32,6 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
-#include <QUuid>
 #include <cmath>
 
 namespace mer {
@@ -63,7 +63,7 @@ public:
         if (vehicle_) kept_ = app.carBook().tyres(vehicle_->id);
         // The set edited in this visit keeps one id: a second save replaces
         // the first rather than adding another set.
-        id_ = kept_ ? kept_->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = kept_ ? kept_->id : newUuid();
         for (const QString& wheel : TyreSet::wheels()) {
             auto c = std::make_shared<tk::TextEditingController>();
             if (kept_) c->setText(kept_->dot(wheel).value_or(QString()));

@@ -1,6 +1,7 @@
 #include "lib/ui/store/work_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
@@ -25,7 +26,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -237,7 +237,7 @@ private:
         if (incomeError_ || kmError_) return;
         const auto& e = widget().args.existing;
         WorkDay d;
-        d.id = e ? e->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        d.id = e ? e->id : newUuid();
         d.day = QStringLiteral("%1-%2-%3").arg(day_.year(), 4, 10, QChar(u'0')).arg(day_.month(), 2, 10, QChar(u'0')).arg(day_.day(), 2, 10, QChar(u'0'));
         d.income = *income == std::floor(*income) && std::fabs(*income) < 9e15 ? Num(qint64(*income)) : Num(*income);
         d.currency = currency_;

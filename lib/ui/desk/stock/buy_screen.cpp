@@ -1,6 +1,7 @@
 #include "lib/ui/desk/stock/buy_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/desk/buy_form.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
@@ -21,7 +22,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <vector>
 
 namespace mer {
@@ -29,7 +29,6 @@ namespace buy_screen_impl {
 
 using Field = std::shared_ptr<tk::TextEditingController>;
 Field field() { return std::make_shared<tk::TextEditingController>(); }
-QString newClientKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // A line with the fields the user types in.
 struct UiLine {
@@ -420,7 +419,7 @@ private:
             found_.clear();
             searched_ = false;
             saved_.reset();
-            clientKey_ = newClientKey();
+            clientKey_ = newUuid();
         });
     }
 
@@ -432,7 +431,7 @@ private:
     QString currency_ = QStringLiteral("IQD");
     QString account_ = QStringLiteral("cash");
     double rate_ = 1320;
-    QString clientKey_ = newClientKey();
+    QString clientKey_ = newUuid();
     bool saving_ = false;
     bool searched_ = false;
     std::optional<BuyDone> saved_;

@@ -1,6 +1,7 @@
 #include "lib/ui/desk/stock/stock_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_file.h"
 #include "lib/core/desk/stock_numbers.h"
@@ -29,7 +30,6 @@
 #include "toolkit/widgets.h"
 
 #include <QStringDecoder>
-#include <QUuid>
 #include <algorithm>
 
 namespace mer {
@@ -323,7 +323,7 @@ private:
         // answer is answered by the desk's first import, never imported twice.
         if (text != importText_) {
             importText_ = text;
-            importKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            importKey_ = newUuid();
         }
         const QString key = importKey_;
         std::optional<StockImport> done;
