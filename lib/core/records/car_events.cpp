@@ -2,6 +2,8 @@
 
 #include "lib/core/base/json_read.h"
 
+#include <utility>
+
 namespace mer {
 
 std::optional<AiNote> AiNote::fromJson(const rt::Json& value) {
@@ -208,6 +210,13 @@ constexpr char id[] = "id", vehicleId[] = "vehicleId", type[] = "type", occurred
                definitionId[] = "definitionId", definitionVersion[] = "definitionVersion", origin[] = "origin",
                simulated[] = "simulated", deviceId[] = "deviceId", createdAt[] = "createdAt",
                updatedAt[] = "updatedAt", deletedAt[] = "deletedAt", rev[] = "rev";
+// The optional texts after the title and the moments after the body, each
+// run in stored order, read and written alike.
+constexpr std::pair<const char*, std::optional<QString> LogEntry::*> kTexts[] = {
+    {body, &LogEntry::body}, {code, &LogEntry::code}, {codeKind, &LogEntry::codeKind},
+    {eventId, &LogEntry::eventId}, {definitionId, &LogEntry::definitionId}};
+constexpr std::pair<const char*, std::optional<rt::Instant> LogEntry::*> kMoments[] = {
+    {createdAt, &LogEntry::createdAt}, {updatedAt, &LogEntry::updatedAt}, {deletedAt, &LogEntry::deletedAt}};
 }  // namespace log_key
 
 LogEntry LogEntry::fromJson(const rt::Json& object) {
@@ -220,18 +229,12 @@ LogEntry LogEntry::fromJson(const rt::Json& object) {
     e.occurredAt = at.value_or(rt::Instant{});
     if (!at) e.occurredAtText = jText(occurred);
     e.title = jStrOr(object, log_key::title, {});
-    e.body = jStr(object, log_key::body);
-    e.code = jStr(object, log_key::code);
-    e.codeKind = jStr(object, log_key::codeKind);
-    e.eventId = jStr(object, log_key::eventId);
-    e.definitionId = jStr(object, log_key::definitionId);
+    for (const auto& [name, text] : log_key::kTexts) e.*text = jStr(object, name);
     e.definitionVersion = jInt(object, log_key::definitionVersion);
     e.origin = jStrOr(object, log_key::origin, e.origin);
     e.simulated = jFlag(object, log_key::simulated);
     e.deviceId = jStr(object, log_key::deviceId);
-    e.createdAt = jTime(object, log_key::createdAt);
-    e.updatedAt = jTime(object, log_key::updatedAt);
-    e.deletedAt = jTime(object, log_key::deletedAt);
+    for (const auto& [name, moment] : log_key::kMoments) e.*moment = jTime(object, name);
     e.rev = jInt(object, log_key::rev);
     return e;
 }
@@ -242,11 +245,7 @@ rt::Json LogEntry::toPutBody() const {
     const bool asGiven = occurredAtText && occurredAt == rt::Instant{};
     o[log_key::occurredAt] = jsonOf(asGiven ? *occurredAtText : mer::isoUtc(occurredAt));
     o[log_key::title] = jsonOf(title);
-    o[log_key::body] = jsonOf(body);
-    o[log_key::code] = jsonOf(code);
-    o[log_key::codeKind] = jsonOf(codeKind);
-    o[log_key::eventId] = jsonOf(eventId);
-    o[log_key::definitionId] = jsonOf(definitionId);
+    for (const auto& [name, text] : log_key::kTexts) o[name] = jsonOf(this->*text);
     o[log_key::definitionVersion] = jsonOf(definitionVersion);
     o[log_key::origin] = jsonOf(origin);
     o[log_key::simulated] = simulated;
@@ -260,9 +259,7 @@ rt::Json LogEntry::toLocalJson() const {
     o[log_key::vehicleId] = jsonOf(vehicleId);
     const rt::Json body = toPutBody();
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
-    o[log_key::createdAt] = jsonOf(createdAt);
-    o[log_key::updatedAt] = jsonOf(updatedAt);
-    o[log_key::deletedAt] = jsonOf(deletedAt);
+    for (const auto& [name, moment] : log_key::kMoments) o[name] = jsonOf(this->*moment);
     o[log_key::rev] = jsonOf(rev);
     return o;
 }

@@ -32,9 +32,9 @@ struct Item {
 };
 using ItemState = CollectionState<Item, NoExtra>;
 
-// A store with hard deletes and no extra members; each case below changes
-// one thing of it.
-struct Settings {
+// The settings of a store with hard deletes and no extra members, all but
+// whether a delete keeps the refused mark.
+struct SettingsBut {
     using Extra = NoExtra;
     static constexpr const char* kKeyPrefix = "items.";
     static constexpr const char* kCollection = "items";
@@ -43,10 +43,13 @@ struct Settings {
     static constexpr bool kPaged = false;
     static constexpr bool kPutsFirst = false;
     static constexpr bool kSaveCancelsDelete = false;
-    static constexpr bool kDeleteKeepsRefusal = false;
     static constexpr StoredMember kStored[] = {{"entries", Stored::entries}, {"refused", Stored::refused}};
     static std::optional<Item> read(const rt::Json&) { return std::nullopt; }
     static rt::Json write(const Item&) { return {}; }
+};
+// All of them; each case below changes one thing of a policy over them.
+struct Settings : SettingsBut {
+    static constexpr bool kDeleteKeepsRefusal = false;
 };
 
 struct Sound : Settings {
@@ -85,22 +88,11 @@ struct OrderNotBool : Settings {
 static_assert(!CollectionPolicy<OrderNotBool, Item>);
 
 // A setting misspelt is as missing as a hook.
-struct WithoutSetting {
-    using Extra = NoExtra;
-    static constexpr const char* kKeyPrefix = "items.";
-    static constexpr const char* kCollection = "items";
-    static constexpr const char* kWhat = "item";
-    static constexpr bool kTombstones = false;
-    static constexpr bool kPaged = false;
-    static constexpr bool kPutsFirst = false;
-    static constexpr bool kSaveCancelsDelete = false;
+struct MisspeltSetting : SettingsBut {
     static constexpr bool kDeleteKeepRefusal = false;
-    static constexpr StoredMember kStored[] = {{"entries", Stored::entries}};
-    static std::optional<Item> read(const rt::Json&) { return std::nullopt; }
-    static rt::Json write(const Item&) { return {}; }
     static constexpr NoHook before{}, tombstone{}, onSave{}, onRemove{}, afterFetch{}, readExtra{}, writeExtra{};
 };
-static_assert(!CollectionPolicy<WithoutSetting, Item>);
+static_assert(!CollectionPolicy<MisspeltSetting, Item>);
 
 // Tombstones want a tombstone; hard deletes want none.
 struct TombstonesWithout : Sound {

@@ -27,26 +27,26 @@ struct Form {
     std::function<rt::Task<void>(mer::KvStore&)> rewrite;
 };
 
+// Reads the vehicle "v1" into a fresh Repo, then runs `write` on it.
 template <class Repo>
-std::function<rt::Task<void>(mer::KvStore&)> removingNone() {
-    return [](mer::KvStore& kv) -> rt::Task<void> {
+std::function<rt::Task<void>(mer::KvStore&)> rewriting(std::function<rt::Task<void>(Repo&)> write) {
+    return [write](mer::KvStore& kv) -> rt::Task<void> {
         Repo repo(kv);
         auto read = repo.whenLoaded(u"v1"_s);
         co_await std::move(read);
-        auto write = repo.removeAll(u"v1"_s, {});
-        co_await std::move(write);
+        auto written = write(repo);
+        co_await std::move(written);
     };
 }
 
 template <class Repo>
+std::function<rt::Task<void>(mer::KvStore&)> removingNone() {
+    return rewriting<Repo>([](Repo& repo) { return repo.removeAll(u"v1"_s, {}); });
+}
+
+template <class Repo>
 std::function<rt::Task<void>(mer::KvStore&)> resettingCursor() {
-    return [](mer::KvStore& kv) -> rt::Task<void> {
-        Repo repo(kv);
-        auto read = repo.whenLoaded(u"v1"_s);
-        co_await std::move(read);
-        auto write = repo.resetCursor(u"v1"_s);
-        co_await std::move(write);
-    };
+    return rewriting<Repo>([](Repo& repo) { return repo.resetCursor(u"v1"_s); });
 }
 
 TEST(StoredForms, ReadAndWrittenAgainByteForByte) {
