@@ -1,7 +1,6 @@
 #pragma once
 // The glyphs of the application's own icon font that the shell and the
-// service-centre directory share: one glyph per service category, and the
-// glyphs of the shell's tabs and buttons.
+// service-centre directory share: one glyph per service category.
 #include "lib/ui/kit/glyphs.h"
 #include "toolkit/tk.h"
 
